@@ -1,0 +1,37 @@
+# Helpers that give every library the same shape: lib/<name>/ builds tavro_<name> from its sources and
+# tavro_<name>_tests from the *_test.cpp files beside them.
+
+# tavro_library(<name> [DIRS <subfolder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
+#   Sources: every .cpp in the current folder, in internal/ and in the named subfolders, except tests.
+function(tavro_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  add_library(tavro_${name} STATIC ${sources})
+  target_link_libraries(tavro_${name} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tavro_tests(<label> [DIRS <subfolder>...] [DEPS <target>...] [SOURCES <extra>...])
+#   One test program, tavro_<label>_tests, from the *_test.cpp files of the current folder (and the named
+#   subfolders); its cases carry the label <label>, so `ctest -L <label>` runs them alone.
+function(tavro_tests label)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES" ${ARGN})
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*_test.cpp")
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${patterns})
+  set(target tavro_${label}_tests)
+  add_executable(${target} ${tests} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
