@@ -1,6 +1,7 @@
 # Compile options shared by every target of the project.
 add_library(tavro_options INTERFACE)
-target_compile_options(tavro_options INTERFACE -Wall -Wextra -Wpedantic)
+# Designated initialisers that leave fields at their defaults are how option structs are filled in.
+target_compile_options(tavro_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()

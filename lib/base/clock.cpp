@@ -1,0 +1,139 @@
+#include "base/clock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace tavro::base {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  SteadyTime now() const override { return std::chrono::steady_clock::now(); }
+  WallTime wall_now() const override { return std::chrono::system_clock::now(); }
+  void sleep_until(SteadyTime deadline) override { std::this_thread::sleep_until(deadline); }
+  bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, SteadyTime deadline,
+                  const std::function<bool()>& pred) override {
+    return cv.wait_until(lock, deadline, [&] { return pred(); });
+  }
+};
+
+}  // namespace
+
+SteadyTime deadline_after(SteadyTime now, Duration d) {
+  if (d <= Duration::zero()) return now;
+  if (d >= SteadyTime::max() - now) return SteadyTime::max();
+  return now + d;
+}
+
+void Clock::sleep_for(Duration d) { sleep_until(deadline_after(now(), d)); }
+
+bool Clock::wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
+                     const std::function<bool()>& pred) {
+  return wait_until(lock, cv, deadline_after(now(), timeout), pred);
+}
+
+Clock& system_clock() {
+  static SystemClock* clock = new SystemClock;  // never destroyed: detached threads may still use it at exit
+  return *clock;
+}
+
+ManualClock::ManualClock()
+    : now_(SteadyTime(std::chrono::hours(1000))),
+      wall_(std::chrono::sys_days(std::chrono::year(2026) / std::chrono::January / 1)) {}
+
+SteadyTime ManualClock::now() const {
+  std::lock_guard guard(mutex_);
+  return now_;
+}
+
+WallTime ManualClock::wall_now() const {
+  std::lock_guard guard(mutex_);
+  return wall_;
+}
+
+void ManualClock::sleep_until(SteadyTime deadline) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::unique_lock lock(mutex);
+  wait_until(lock, cv, deadline, [] { return false; });
+}
+
+// The waiter holds its own mutex from each check of time and predicate until cv.wait releases it, and
+// advance() takes that mutex before notifying: so a notify can never fall between a check and the wait.
+bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                             SteadyTime deadline, const std::function<bool()>& pred) {
+  Waiter self{lock.mutex(), &cv};
+  std::unique_lock guard(mutex_);
+  waiters_.push_back(&self);
+  for (;;) {
+    const bool due = now_ >= deadline;
+    guard.unlock();
+    const bool result = pred();  // outside mutex_: the predicate may read this clock
+    guard.lock();
+    // While an advance() is about to lock our mutex, `self` must stay registered and alive: wait for its
+    // notify instead of returning.
+    if ((result || due) && self.pinned == 0) {
+      set_blocked(self, false);
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
+      return result;
+    }
+    // An advance() that came in meanwhile notifies us once we wait: we are not settled until we looked again.
+    set_blocked(self, !result && !due && self.pinned == 0);
+    guard.unlock();
+    cv.wait(lock);
+    guard.lock();
+  }
+}
+
+void ManualClock::advance(Duration d) {
+  d = std::max(d, Duration::zero());
+  std::vector<Waiter*> woken;
+  {
+    std::lock_guard guard(mutex_);
+    now_ += d;
+    wall_ += std::chrono::duration_cast<WallTime::duration>(d);
+    woken = waiters_;
+    for (Waiter* w : woken) {
+      ++w->pinned;
+      set_blocked(*w, false);
+    }
+  }
+  for (Waiter* w : woken) {
+    std::lock_guard waiter_lock(*w->mutex);
+    std::condition_variable* cv = w->cv;
+    {
+      std::lock_guard guard(mutex_);
+      --w->pinned;
+    }
+    // Still under the waiter's mutex: it cannot leave wait_until (and free its cv) before this returns.
+    cv->notify_all();
+  }
+}
+
+void ManualClock::set_wall(WallTime t) {
+  std::lock_guard guard(mutex_);
+  wall_ = t;
+}
+
+std::size_t ManualClock::waiters() const {
+  std::lock_guard guard(mutex_);
+  return blocked_;
+}
+
+void ManualClock::await_waiters(std::size_t n) const {
+  std::unique_lock guard(mutex_);
+  waiters_changed_.wait(guard, [&] { return blocked_ >= n; });
+}
+
+void ManualClock::set_blocked(Waiter& w, bool blocked) {
+  if (w.blocked == blocked) return;
+  w.blocked = blocked;
+  if (blocked) {
+    ++blocked_;
+    waiters_changed_.notify_all();
+  } else {
+    --blocked_;
+  }
+}
+
+}  // namespace tavro::base

@@ -1,0 +1,112 @@
+// Files: atomic replacement, bounded reading, and the user's XDG folders.
+//
+// Every file the program stores is written with write_file_atomic: the content goes to "<name>.tmp" beside
+// the target, is flushed to disk, then renamed over the target, so that a crash or a failure at any moment
+// leaves either the old file or the new one, never a mix. Files are read with a size limit, so that a huge
+// or hostile file cannot take the memory.
+//
+//   namespace base = tavro::base;
+//   const auto folders = base::program_folders();          // e.g. ~/.config/tavro, ~/.local/share/tavro
+//   if (auto ok = base::ensure_private_folder(folders.config); !ok) return ok;
+//   auto written = base::write_file_atomic(folders.config / "settings.json", text);
+//   auto back = base::read_file(folders.config / "settings.json", 1 << 20);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tavro::base {
+
+// Permissions for files only their user may read (keys, tokens).
+inline constexpr std::filesystem::perms kPrivateFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// write_file_atomic: replaces the file at `path` with `bytes`. The folder of `path` must exist.
+// A new file gets 0644 (less the umask); a replaced file keeps its permissions.
+// Fails with Io "could not write the file"; the old file (or its absence) is then as it was, and the ".tmp"
+// file this call made is removed (one exception: when only the final fsync of the folder fails, the new
+// content is already in place). A ".tmp" left by an earlier, killed write is replaced. Writes to the same
+// path must not run at the same time (they share the ".tmp"): the caller serialises them.
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// write_file_atomic: as above, and the file gets exactly the permissions `mode` (e.g. kPrivateFile), also
+// when it replaces a file with other permissions. The content is never readable with wider permissions.
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                               std::filesystem::perms mode);
+
+// FileWriter: what write_file_atomic_with hands its producer. Not copyable; valid only during the call.
+class FileWriter {
+ public:
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // write: appends `bytes` to the new content. Fails with Io "could not write the file".
+  Result<void> write(std::string_view bytes);
+
+  // bytes_written: the size of the new content so far.
+  std::uint64_t bytes_written() const { return written_; }
+
+ private:
+  friend class AtomicFile;
+  explicit FileWriter(int fd) : fd_(fd) {}
+  int fd_;
+  std::uint64_t written_ = 0;
+};
+
+// write_file_atomic_with: replaces the file at `path` with what `produce` writes to the FileWriter, for
+// content that comes in chunks. The target changes only if `produce` succeeds and the file is complete on
+// disk. When `produce` fails its error is returned unchanged; other failures are Io "could not write the
+// file". Either way the old file stays intact and the ".tmp" is removed. `mode` as in write_file_atomic
+// (nullopt: 0644 for a new file, the old permissions for a replaced one). An exception thrown by `produce`
+// also removes the ".tmp" and then propagates.
+Result<void> write_file_atomic_with(const std::filesystem::path& path,
+                                    const std::function<Result<void>(FileWriter&)>& produce,
+                                    std::optional<std::filesystem::perms> mode = std::nullopt);
+
+// temp_path_for: the ".tmp" path write_file_atomic uses for `path` ("<name>.tmp" in the same folder).
+std::filesystem::path temp_path_for(const std::filesystem::path& path);
+
+// read_file: the whole content of the file at `path`, if it holds at most `max_bytes` bytes.
+// Fails with NotFound "the file does not exist"; InvalidInput "the file is too large" (found without
+// reading more than max_bytes + 1 bytes); Io "could not read the file" (a folder, no permission, a read
+// error).
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
+
+// UserFolders: the user's XDG base folders.
+struct UserFolders {
+  std::filesystem::path config;   // $XDG_CONFIG_HOME, else ~/.config
+  std::filesystem::path data;     // $XDG_DATA_HOME, else ~/.local/share
+  std::filesystem::path cache;    // $XDG_CACHE_HOME, else ~/.cache
+  std::filesystem::path runtime;  // $XDG_RUNTIME_DIR, else /tmp/tavro-runtime-<uid> (create it with
+                                  // ensure_private_folder before use)
+};
+
+// Looks up an environment variable: nullopt when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// user_folders: the folders from the process environment. A variable that is unset, empty or relative is
+// ignored (as the XDG rules say) and the fallback is used; ~ is $HOME, else the home folder of the user's
+// account, else "/". Never fails; does not create anything.
+UserFolders user_folders();
+
+// user_folders: the same rules with the environment given by `env` and the user id `uid` (for tests).
+UserFolders user_folders(const EnvLookup& env, unsigned uid);
+
+// program_folders: the program's own folders, <folder>/tavro for each of `folders`.
+UserFolders program_folders(const UserFolders& folders);
+UserFolders program_folders();  // program_folders(user_folders())
+
+// ensure_private_folder: makes sure `path` is a folder that only the user can use. Creates it (and missing
+// parents) with mode 0700 when missing; an existing folder of the user loses any group/other permissions.
+// Fails with Io "could not create the folder"; Io "the path is not a folder" (a file or a symbolic link is
+// there); Io "the folder belongs to another user".
+Result<void> ensure_private_folder(const std::filesystem::path& path);
+
+}  // namespace tavro::base

@@ -1,0 +1,183 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavro::base {
+namespace {
+
+using namespace std::string_literals;
+
+struct Utf8Case {
+  const char* what;
+  std::string bytes;
+  bool valid;
+};
+
+// Edges of each sequence length and each way a sequence can be ill-formed.
+const std::vector<Utf8Case>& utf8_cases() {
+  static const std::vector<Utf8Case> cases = {
+      {"empty", "", true},
+      {"ascii with NUL", "a\0b"s, true},
+      {"U+007F", "\x7F", true},
+      {"U+0080", "\xC2\x80", true},
+      {"U+07FF", "\xDF\xBF", true},
+      {"U+0800", "\xE0\xA0\x80", true},
+      {"U+D7FF", "\xED\x9F\xBF", true},
+      {"U+E000", "\xEE\x80\x80", true},
+      {"U+FFFF", "\xEF\xBF\xBF", true},
+      {"U+10000", "\xF0\x90\x80\x80", true},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+      {"Korean and emoji", "\xED\x95\x9C\xEA\xB8\x80 \xF0\x9F\x98\x80", true},
+      {"overlong 2-byte NUL", "\xC0\x80", false},
+      {"overlong 2-byte slash", "\xC1\xBF", false},
+      {"overlong 3-byte", "\xE0\x80\xAF", false},
+      {"overlong 3-byte max", "\xE0\x9F\xBF", false},
+      {"overlong 4-byte", "\xF0\x8F\xBF\xBF", false},
+      {"surrogate U+D800", "\xED\xA0\x80", false},
+      {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+      {"surrogate pair in CESU form", "\xED\xA0\xBD\xED\xB8\x80", false},
+      {"U+110000", "\xF4\x90\x80\x80", false},
+      {"lead F5", "\xF5\x80\x80\x80", false},
+      {"lead FF", "\xFF", false},
+      {"lone continuation", "a\x80z", false},
+      {"truncated 2-byte at end", "ab\xC3", false},
+      {"truncated 3-byte at end", "\xE2\x82", false},
+      {"truncated 4-byte at end", "\xF0\x9F\x98", false},
+      {"truncated 3-byte before ASCII", "\xE2\x82z", false},
+  };
+  return cases;
+}
+
+TEST(Utf8Validity, MatchesTheTable) {
+  for (const auto& c : utf8_cases()) {
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
+    EXPECT_EQ(utf8_to_utf16(c.bytes).has_value(), c.valid) << c.what;
+    // Lossy decoding repairs exactly the invalid texts.
+    EXPECT_EQ(utf8_lossy(c.bytes) == c.bytes, c.valid) << c.what;
+    EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.bytes))) << c.what;
+  }
+}
+
+TEST(Utf8Validity, InvalidTextGivesTheFixedError) {
+  auto r = utf8_to_utf16("ok\xC0\x80");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), (Error{ErrorKind::InvalidInput, "the text is not valid UTF-8"}));
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"a\x80z", "a" + R + "z"},
+      // A truncated sequence is one maximal subpart: one replacement, the following byte is kept.
+      {"\xF0\x9F\x98z", R + "z"},
+      {"\xE2\x82", R},
+      // A byte that can never continue the sequence ends the subpart at the lead byte.
+      {"\xE0\x80\x80", R + R + R},
+      {"\xED\xA0\x80", R + R + R},
+      {"\xC0\xAF", R + R},
+      {"\xF4\x90\x80\x80", R + R + R + R},
+      // Two truncated sequences in a row are two subparts.
+      {"\xE2\x82\xE2\x82", R + R},
+      // The example of the Unicode standard (U+0061 F1 80 80 E1 80 C2 62 80 63 80 BF 64).
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+}
+
+TEST(NextCodePoint, DecodesValuesAndSizes) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80";
+  struct Step {
+    char32_t value;
+    std::size_t size;
+    bool valid;
+  };
+  const std::vector<Step> expected = {
+      {U'a', 1, true}, {U'\u00E9', 2, true}, {U'\u20AC', 3, true}, {U'\U0001F600', 4, true},
+      {kReplacementCharacter, 1, false}};
+  std::size_t at = 0;
+  for (const auto& step : expected) {
+    const CodePoint cp = next_code_point(text, at);
+    EXPECT_EQ(cp.value, step.value) << at;
+    EXPECT_EQ(cp.size, step.size) << at;
+    EXPECT_EQ(cp.valid, step.valid) << at;
+    at += cp.size;
+  }
+  EXPECT_EQ(at, text.size());
+  EXPECT_EQ(next_code_point(text, at).size, 0u);
+}
+
+TEST(Utf16, RoundTripsAstralCharacters) {
+  const std::vector<std::string> texts = {
+      "", "plain", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",  // 한국어
+      "\xF0\x9F\x98\x80\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7",     // emoji and a flag
+      "\xF0\xA0\x80\x8B",                                     // U+2000B, a CJK extension B character
+      "\xF4\x8F\xBF\xBF\xEF\xBF\xBF",                         // U+10FFFF U+FFFF
+  };
+  for (const auto& t : texts) {
+    auto u16 = utf8_to_utf16(t);
+    ASSERT_TRUE(u16.has_value()) << t;
+    EXPECT_EQ(utf16_to_utf8(*u16), t);
+  }
+  EXPECT_EQ(*utf8_to_utf16("\xF0\x9F\x98\x80"), u"\U0001F600");
+  EXPECT_EQ(utf8_to_utf16("\xF0\x9F\x98\x80")->size(), 2u);
+  EXPECT_EQ(*utf8_to_utf16("\xF4\x8F\xBF\xBF"), (std::u16string{char16_t(0xDBFF), char16_t(0xDFFF)}));
+}
+
+TEST(Utf16, LoneSurrogatesBecomeReplacements) {
+  const std::string R = "\xEF\xBF\xBD";
+  struct Case {
+    std::u16string in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{char16_t(0xD83D)}, R},
+      {{char16_t(0xDE00)}, R},
+      {{u'a', char16_t(0xD83D), u'b'}, "a" + R + "b"},
+      {{char16_t(0xDE00), char16_t(0xD83D)}, R + R},  // reversed pair
+      {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, R + "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf16_to_utf8(c.in), c.out);
+}
+
+TEST(AppendUtf8, WritesReplacementForNonScalarValues) {
+  std::string out;
+  append_utf8(out, 0xD800);
+  append_utf8(out, 0x110000);
+  append_utf8(out, 0x10FFFF);
+  EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
+}
+
+TEST(Ascii, CaseChangesOnlyAsciiLetters) {
+  // É (C3 89) and é (C3 A9) must survive: a byte-wise tolower in a Latin-1 locale would break them.
+  EXPECT_EQ(ascii_lower("MiXeD 123 \xC3\x89"), "mixed 123 \xC3\x89");
+  EXPECT_EQ(ascii_upper("MiXeD [@`{] \xC3\xA9"), "MIXED [@`{] \xC3\xA9");
+  EXPECT_TRUE(iequals_ascii("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(iequals_ascii("abc", "abd"));
+  EXPECT_FALSE(iequals_ascii("abc", "abcd"));
+  EXPECT_FALSE(iequals_ascii("\xC3\x89", "\xC3\xA9"));  // non-ASCII letters are not folded
+  EXPECT_FALSE(iequals_ascii("@", "`"));                 // differ by 0x20 but are not letters
+}
+
+TEST(Ascii, TrimRemovesAsciiWhiteSpaceOnly) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {" \t\r\n\v\f", ""},
+      {"  a b  ", "a b"},
+      {"\tx\n", "x"},
+      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // no-break space is not ASCII white space
+      {"\0x"s, "\0x"s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace tavro::base

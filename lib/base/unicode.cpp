@@ -1,0 +1,192 @@
+// The only file of the program that includes ICU.
+#include "base/unicode.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
+
+#include <cstddef>
+
+#include "base/text.h"
+
+namespace tavro::base {
+namespace {
+
+// ICU counts in int32_t UTF-16 units; well below that, so that the work cannot overflow it.
+constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+
+bool is_code_point(char32_t cp) { return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
+
+UChar32 as_uchar32(char32_t cp) { return static_cast<UChar32>(cp); }
+
+// ICU's own UTF-8 reader also substitutes, but going through utf8_lossy keeps one repair rule everywhere.
+icu::UnicodeString to_icu(const std::string& valid_utf8) {
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(valid_utf8.data(), static_cast<int32_t>(valid_utf8.size())));
+}
+
+std::string from_icu(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+const icu::Normalizer2* normalizer(NormalForm form) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = nullptr;
+  switch (form) {
+    case NormalForm::Nfc: n = icu::Normalizer2::getNFCInstance(status); break;
+    case NormalForm::Nfd: n = icu::Normalizer2::getNFDInstance(status); break;
+    case NormalForm::Nfkc: n = icu::Normalizer2::getNFKCInstance(status); break;
+    case NormalForm::Nfkd: n = icu::Normalizer2::getNFKDInstance(status); break;
+  }
+  return U_SUCCESS(status) ? n : nullptr;
+}
+
+icu::Locale locale_of(std::string_view tag) {
+  if (tag.empty()) return icu::Locale::getRoot();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale =
+      icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+  if (U_FAILURE(status) || locale.isBogus()) return icu::Locale::getRoot();
+  return locale;
+}
+
+bool in_category(char32_t cp, uint32_t mask) {
+  return is_code_point(cp) && (U_MASK(u_charType(as_uchar32(cp))) & mask) != 0;
+}
+
+}  // namespace
+
+std::string normalize(std::string_view text, NormalForm form) {
+  std::string valid = utf8_lossy(text);
+  const icu::Normalizer2* n = normalizer(form);
+  if (n == nullptr || valid.size() > kMaxBytes) return valid;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString result = n->normalize(to_icu(valid), status);
+  if (U_FAILURE(status) || result.isBogus()) return valid;
+  return from_icu(result);
+}
+
+bool is_normalized(std::string_view text, NormalForm form) {
+  if (!is_valid_utf8(text) || text.size() > kMaxBytes) return false;
+  const icu::Normalizer2* n = normalizer(form);
+  if (n == nullptr) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const bool yes = n->isNormalized(to_icu(std::string(text)), status);
+  return U_SUCCESS(status) && yes;
+}
+
+std::string fold_case(std::string_view text) {
+  std::string valid = utf8_lossy(text);
+  if (valid.size() > kMaxBytes) return valid;
+  icu::UnicodeString s = to_icu(valid);
+  s.foldCase(U_FOLD_CASE_DEFAULT);
+  return s.isBogus() ? valid : from_icu(s);
+}
+
+std::string to_lower(std::string_view text, std::string_view locale) {
+  std::string valid = utf8_lossy(text);
+  if (valid.size() > kMaxBytes) return valid;
+  icu::UnicodeString s = to_icu(valid);
+  s.toLower(locale_of(locale));
+  return s.isBogus() ? valid : from_icu(s);
+}
+
+std::string to_upper(std::string_view text, std::string_view locale) {
+  std::string valid = utf8_lossy(text);
+  if (valid.size() > kMaxBytes) return valid;
+  icu::UnicodeString s = to_icu(valid);
+  s.toUpper(locale_of(locale));
+  return s.isBogus() ? valid : from_icu(s);
+}
+
+bool is_letter(char32_t cp) { return in_category(cp, U_GC_L_MASK); }
+bool is_mark(char32_t cp) { return in_category(cp, U_GC_M_MASK); }
+bool is_number(char32_t cp) { return in_category(cp, U_GC_N_MASK); }
+bool is_digit(char32_t cp) { return in_category(cp, U_GC_ND_MASK); }
+bool is_punctuation(char32_t cp) { return in_category(cp, U_GC_P_MASK); }
+bool is_symbol(char32_t cp) { return in_category(cp, U_GC_S_MASK); }
+
+bool is_white_space(char32_t cp) { return is_code_point(cp) && u_isUWhiteSpace(as_uchar32(cp)); }
+
+Script script_of(char32_t cp) {
+  if (!is_code_point(cp)) return Script::Other;
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode code = uscript_getScript(as_uchar32(cp), &status);
+  if (U_FAILURE(status)) return Script::Other;
+  switch (code) {
+    case USCRIPT_COMMON: return Script::Common;
+    case USCRIPT_INHERITED: return Script::Inherited;
+    case USCRIPT_LATIN: return Script::Latin;
+    case USCRIPT_GREEK: return Script::Greek;
+    case USCRIPT_CYRILLIC: return Script::Cyrillic;
+    case USCRIPT_ARMENIAN: return Script::Armenian;
+    case USCRIPT_HEBREW: return Script::Hebrew;
+    case USCRIPT_ARABIC: return Script::Arabic;
+    case USCRIPT_DEVANAGARI: return Script::Devanagari;
+    case USCRIPT_THAI: return Script::Thai;
+    case USCRIPT_GEORGIAN: return Script::Georgian;
+    case USCRIPT_HANGUL: return Script::Hangul;
+    case USCRIPT_HIRAGANA: return Script::Hiragana;
+    case USCRIPT_KATAKANA: return Script::Katakana;
+    case USCRIPT_BOPOMOFO: return Script::Bopomofo;
+    case USCRIPT_HAN: return Script::Han;
+    default: return Script::Other;
+  }
+}
+
+std::string_view script_name(Script script) {
+  switch (script) {
+    case Script::Common: return "Common";
+    case Script::Inherited: return "Inherited";
+    case Script::Latin: return "Latin";
+    case Script::Greek: return "Greek";
+    case Script::Cyrillic: return "Cyrillic";
+    case Script::Armenian: return "Armenian";
+    case Script::Hebrew: return "Hebrew";
+    case Script::Arabic: return "Arabic";
+    case Script::Devanagari: return "Devanagari";
+    case Script::Thai: return "Thai";
+    case Script::Georgian: return "Georgian";
+    case Script::Hangul: return "Hangul";
+    case Script::Hiragana: return "Hiragana";
+    case Script::Katakana: return "Katakana";
+    case Script::Bopomofo: return "Bopomofo";
+    case Script::Han: return "Han";
+    case Script::Other: return "Other";
+  }
+  return "Other";
+}
+
+bool is_cjk(char32_t cp) {
+  switch (script_of(cp)) {
+    case Script::Han:
+    case Script::Hiragana:
+    case Script::Katakana:
+    case Script::Hangul:
+    case Script::Bopomofo: return true;
+    default: return false;
+  }
+}
+
+EastAsianWidth east_asian_width(char32_t cp) {
+  if (!is_code_point(cp)) return EastAsianWidth::Neutral;
+  switch (u_getIntPropertyValue(as_uchar32(cp), UCHAR_EAST_ASIAN_WIDTH)) {
+    case U_EA_AMBIGUOUS: return EastAsianWidth::Ambiguous;
+    case U_EA_HALFWIDTH: return EastAsianWidth::Halfwidth;
+    case U_EA_FULLWIDTH: return EastAsianWidth::Fullwidth;
+    case U_EA_NARROW: return EastAsianWidth::Narrow;
+    case U_EA_WIDE: return EastAsianWidth::Wide;
+    default: return EastAsianWidth::Neutral;
+  }
+}
+
+bool is_wide(char32_t cp) {
+  const EastAsianWidth w = east_asian_width(cp);
+  return w == EastAsianWidth::Wide || w == EastAsianWidth::Fullwidth;
+}
+
+}  // namespace tavro::base

@@ -1,0 +1,205 @@
+#include "base/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavro::base {
+namespace {
+
+struct NormalCase {
+  const char* what;
+  std::string in;
+  NormalForm form;
+  std::string out;
+};
+
+TEST(Normalize, ComposesAndDecomposesKoreanAndJapanese) {
+  const std::vector<NormalCase> cases = {
+      // Conjoining jamo ᄒ ᅡ ᆫ compose to the syllable 한, and back.
+      {"jamo to syllable", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", NormalForm::Nfc, "\xED\x95\x9C"},
+      {"syllable to jamo", "\xED\x95\x9C", NormalForm::Nfd, "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"},
+      {"LV syllable plus T jamo", "\xEA\xB0\x80\xE1\x86\xA8", NormalForm::Nfc, "\xEA\xB0\x81"},  // 가+ᆨ = 각
+      // か + combining voiced mark = が
+      {"kana voiced mark", "\xE3\x81\x8B\xE3\x82\x99", NormalForm::Nfc, "\xE3\x81\x8C"},
+      // Half-width ｶﾞ: canonical forms keep it, compatibility forms give the full-width ガ.
+      {"half-width kana NFC", "\xEF\xBD\xB6\xEF\xBE\x9E", NormalForm::Nfc, "\xEF\xBD\xB6\xEF\xBE\x9E"},
+      {"half-width kana NFKC", "\xEF\xBD\xB6\xEF\xBE\x9E", NormalForm::Nfkc, "\xE3\x82\xAC"},
+      {"half-width kana NFKD", "\xEF\xBD\xB6\xEF\xBE\x9E", NormalForm::Nfkd, "\xE3\x82\xAB\xE3\x82\x99"},
+      {"full-width Latin NFKC", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\x91", NormalForm::Nfkc, "AB1"},
+      {"square era name NFKC", "\xE3\x8D\xBB", NormalForm::Nfkc, "\xE5\xB9\xB3\xE6\x88\x90"},  // ㍻ -> 平成
+      // ﾡ -> ㄱ -> the conjoining jamo ᄀ: compatibility jamo decompose too.
+      {"half-width Hangul NFKC", "\xEF\xBE\xA1", NormalForm::Nfkc, "\xE1\x84\x80"},
+      {"e acute NFD", "\xC3\xA9", NormalForm::Nfd, "e\xCC\x81"},
+      {"e acute NFC", "e\xCC\x81", NormalForm::Nfc, "\xC3\xA9"},
+      {"ligature kept by NFC", "\xEF\xAC\x81", NormalForm::Nfc, "\xEF\xAC\x81"},
+      {"ligature split by NFKC", "\xEF\xAC\x81", NormalForm::Nfkc, "fi"},
+      {"empty", "", NormalForm::Nfkc, ""},
+      {"invalid bytes are repaired", "a\xFF\xE3\x81\x8B\xE3\x82\x99", NormalForm::Nfc,
+       "a\xEF\xBF\xBD\xE3\x81\x8C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(normalize(c.in, c.form), c.out) << c.what;
+}
+
+TEST(Normalize, IsNormalizedAgreesWithNormalize) {
+  const std::string jamo = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";
+  EXPECT_FALSE(is_normalized(jamo, NormalForm::Nfc));
+  EXPECT_TRUE(is_normalized(jamo, NormalForm::Nfd));
+  EXPECT_TRUE(is_normalized(normalize(jamo, NormalForm::Nfc), NormalForm::Nfc));
+  EXPECT_TRUE(is_normalized("\xEF\xBD\xB6", NormalForm::Nfc));
+  EXPECT_FALSE(is_normalized("\xEF\xBD\xB6", NormalForm::Nfkc));
+  EXPECT_FALSE(is_normalized("abc\xC0\x80", NormalForm::Nfc));  // invalid UTF-8 is never normalised
+}
+
+TEST(CaseFolding, IsFullAndLocaleIndependent) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"Stra\xC3\x9F" "e", "strasse"},          // ß folds to ss
+      {"STRASSE", "strasse"},
+      {"\xE1\xBA\x9E", "ss"},                    // capital ẞ
+      {"I", "i"},                                // never dotless ı
+      {"\xC4\xB0", "i\xCC\x87"},                 // İ -> i + combining dot above
+      {"\xCE\xA3\xCE\xB1\xCF\x82", "\xCF\x83\xCE\xB1\xCF\x83"},  // Σας -> σασ (final sigma folds too)
+      {"\xEF\xAC\x81", "fi"},                    // ﬁ
+      {"\xED\x95\x9C\xE3\x81\x8B", "\xED\x95\x9C\xE3\x81\x8B"},  // no case: unchanged
+      {"A\x80", "a\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fold_case(c.in), c.out) << c.in;
+  // Turkish lower-casing differs, folding does not.
+  EXPECT_EQ(to_lower("I", "tr"), "\xC4\xB1");
+  EXPECT_EQ(fold_case("I"), "i");
+}
+
+TEST(CaseMapping, FollowsTheLocaleTag) {
+  struct Case {
+    std::string in, locale;
+    bool upper;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"I", "tr", false, "\xC4\xB1"},        // I -> ı
+      {"I", "tr-TR", false, "\xC4\xB1"},
+      {"\xC4\xB0", "tr", false, "i"},        // İ -> i
+      {"i", "tr", true, "\xC4\xB0"},         // i -> İ
+      {"I", "en", false, "i"},
+      {"I", "", false, "i"},
+      {"I", "not a tag!", false, "i"},       // a bad tag falls back to the root rules
+      {"i", "", true, "I"},
+      {"stra\xC3\x9F" "e", "de", true, "STRASSE"},
+      {"\xCE\xA3\xCE\x91\xCE\xA3", "el", false, "\xCF\x83\xCE\xB1\xCF\x82"},  // ΣΑΣ -> σας
+      {"x\xFF", "", true, "X\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.upper ? to_upper(c.in, c.locale) : to_lower(c.in, c.locale), c.out)
+        << c.in << " in '" << c.locale << "'";
+  }
+}
+
+TEST(CharacterProperties, GeneralCategories) {
+  struct Case {
+    char32_t cp;
+    bool letter, mark, number, digit, punctuation, symbol, space;
+  };
+  const std::vector<Case> cases = {
+      {U'a', true, false, false, false, false, false, false},
+      {U'\uD55C', true, false, false, false, false, false, false},      // 한
+      {U'\u3042', true, false, false, false, false, false, false},      // あ
+      {U'\u0301', false, true, false, false, false, false, false},      // combining acute
+      {U'\u3099', false, true, false, false, false, false, false},      // combining voiced mark
+      {U'7', false, false, true, true, false, false, false},
+      {U'\uFF17', false, false, true, true, false, false, false},       // full-width 7
+      {U'\u0663', false, false, true, true, false, false, false},       // Arabic-Indic 3
+      {U'\u216B', false, false, true, false, false, false, false},      // Ⅻ
+      {U'\u00BD', false, false, true, false, false, false, false},      // ½
+      {U'.', false, false, false, false, true, false, false},
+      {U'\u3001', false, false, false, false, true, false, false},      // 、
+      {U'\u300C', false, false, false, false, true, false, false},      // 「
+      {U'+', false, false, false, false, false, true, false},
+      {U'\U0001F600', false, false, false, false, false, true, false},  // 😀
+      {U' ', false, false, false, false, false, false, true},
+      {U'\u00A0', false, false, false, false, false, false, true},
+      {U'\u3000', false, false, false, false, false, false, true},      // ideographic space
+      {U'\n', false, false, false, false, false, false, true},
+      {U'\u200B', false, false, false, false, false, false, false},     // zero width space is not White_Space
+      {char32_t(0xD800), false, false, false, false, false, false, false},
+      {char32_t(0x110000), false, false, false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto at = static_cast<unsigned>(c.cp);
+    EXPECT_EQ(is_letter(c.cp), c.letter) << std::hex << at;
+    EXPECT_EQ(is_mark(c.cp), c.mark) << std::hex << at;
+    EXPECT_EQ(is_number(c.cp), c.number) << std::hex << at;
+    EXPECT_EQ(is_digit(c.cp), c.digit) << std::hex << at;
+    EXPECT_EQ(is_punctuation(c.cp), c.punctuation) << std::hex << at;
+    EXPECT_EQ(is_symbol(c.cp), c.symbol) << std::hex << at;
+    EXPECT_EQ(is_white_space(c.cp), c.space) << std::hex << at;
+  }
+}
+
+TEST(CharacterProperties, Scripts) {
+  struct Case {
+    char32_t cp;
+    Script script;
+    const char* name;
+    bool cjk;
+  };
+  const std::vector<Case> cases = {
+      {U'A', Script::Latin, "Latin", false},
+      {U'\u00E9', Script::Latin, "Latin", false},
+      {U'\u03A9', Script::Greek, "Greek", false},          // Ω
+      {U'\u0416', Script::Cyrillic, "Cyrillic", false},    // Ж
+      {U'\u05D0', Script::Hebrew, "Hebrew", false},        // א
+      {U'\u0639', Script::Arabic, "Arabic", false},        // ع
+      {U'\u0915', Script::Devanagari, "Devanagari", false},
+      {U'\uD55C', Script::Hangul, "Hangul", true},         // 한
+      {U'\u1100', Script::Hangul, "Hangul", true},         // conjoining jamo ᄀ
+      {U'\uFFA1', Script::Hangul, "Hangul", true},         // half-width ﾡ
+      {U'\u6F22', Script::Han, "Han", true},               // 漢
+      {U'\U0002000B', Script::Han, "Han", true},           // CJK extension B
+      {U'\u3042', Script::Hiragana, "Hiragana", true},     // あ
+      {U'\u30A2', Script::Katakana, "Katakana", true},     // ア
+      {U'\uFF71', Script::Katakana, "Katakana", true},     // half-width ｱ
+      {U'\u3105', Script::Bopomofo, "Bopomofo", true},     // ㄅ
+      {U'\u30FC', Script::Common, "Common", false},        // ー is shared by both kana
+      {U'1', Script::Common, "Common", false},
+      {U'\u3001', Script::Common, "Common", false},
+      {U'\u0301', Script::Inherited, "Inherited", false},
+      {U'\u3099', Script::Inherited, "Inherited", false},
+      {U'\u0BA4', Script::Other, "Other", false},          // Tamil த
+      {char32_t(0x110000), Script::Other, "Other", false},
+  };
+  for (const auto& c : cases) {
+    const auto at = static_cast<unsigned>(c.cp);
+    EXPECT_EQ(script_of(c.cp), c.script) << std::hex << at;
+    EXPECT_EQ(script_name(script_of(c.cp)), c.name) << std::hex << at;
+    EXPECT_EQ(is_cjk(c.cp), c.cjk) << std::hex << at;
+  }
+}
+
+TEST(CharacterProperties, EastAsianWidth) {
+  struct Case {
+    char32_t cp;
+    EastAsianWidth width;
+  };
+  const std::vector<Case> cases = {
+      {U'A', EastAsianWidth::Narrow},
+      {U'\uD55C', EastAsianWidth::Wide},       // 한
+      {U'\u6F22', EastAsianWidth::Wide},       // 漢
+      {U'\u3000', EastAsianWidth::Fullwidth},  // ideographic space
+      {U'\uFF21', EastAsianWidth::Fullwidth},  // Ａ
+      {U'\uFF71', EastAsianWidth::Halfwidth},  // ｱ
+      {U'\u00A7', EastAsianWidth::Ambiguous},  // §
+      {U'\u05D0', EastAsianWidth::Neutral},    // א
+      {char32_t(0xDC00), EastAsianWidth::Neutral},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(east_asian_width(c.cp), c.width) << std::hex << static_cast<unsigned>(c.cp);
+    EXPECT_EQ(is_wide(c.cp), c.width == EastAsianWidth::Wide || c.width == EastAsianWidth::Fullwidth);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::base
