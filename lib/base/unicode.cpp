@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <cstddef>
 
@@ -103,6 +105,33 @@ std::string to_upper(std::string_view text, std::string_view locale) {
   return s.isBogus() ? valid : from_icu(s);
 }
 
+void append_lower(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp));
+    return;
+  }
+  // Most characters have no case; asking first spares the UTF-16 round trip on Hangul, kana and Han.
+  if (!is_code_point(cp) || !u_hasBinaryProperty(as_uchar32(cp), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+    append_utf8(out, cp);
+    return;
+  }
+  UChar source[2];
+  int32_t source_size = 0;
+  U16_APPEND_UNSAFE(source, source_size, as_uchar32(cp));
+  UChar lower[8];  // the longest full lower-case mapping is three code points
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t size = u_strToLower(lower, 8, source, source_size, "", &status);
+  if (U_FAILURE(status) || size > 8) {
+    append_utf8(out, cp);
+    return;
+  }
+  for (int32_t at = 0; at < size;) {
+    UChar32 c = 0;
+    U16_NEXT(lower, at, size, c);
+    append_utf8(out, static_cast<char32_t>(c));
+  }
+}
+
 bool is_letter(char32_t cp) { return in_category(cp, U_GC_L_MASK); }
 bool is_mark(char32_t cp) { return in_category(cp, U_GC_M_MASK); }
 bool is_number(char32_t cp) { return in_category(cp, U_GC_N_MASK); }
@@ -111,6 +140,10 @@ bool is_punctuation(char32_t cp) { return in_category(cp, U_GC_P_MASK); }
 bool is_symbol(char32_t cp) { return in_category(cp, U_GC_S_MASK); }
 
 bool is_white_space(char32_t cp) { return is_code_point(cp) && u_isUWhiteSpace(as_uchar32(cp)); }
+
+bool is_alphabetic(char32_t cp) { return is_code_point(cp) && u_isUAlphabetic(as_uchar32(cp)); }
+bool is_uppercase(char32_t cp) { return is_code_point(cp) && u_isUUppercase(as_uchar32(cp)); }
+bool is_lowercase(char32_t cp) { return is_code_point(cp) && u_isULowercase(as_uchar32(cp)); }
 
 Script script_of(char32_t cp) {
   if (!is_code_point(cp)) return Script::Other;

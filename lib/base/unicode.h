@@ -39,6 +39,11 @@ std::string fold_case(std::string_view text);
 std::string to_lower(std::string_view text, std::string_view locale = "");
 std::string to_upper(std::string_view text, std::string_view locale = "");
 
+// append_lower: appends to `out` the full lower-case mapping of the single code point `cp` under the root
+// rules, without context: "Σ" gives "σ" (never the final "ς"), "İ" gives "i̇" (two code points), a
+// character without case is appended unchanged. Values that are not code points append U+FFFD.
+void append_lower(std::string& out, char32_t cp);
+
 // General category predicates of a code point. Values that are not code points (surrogates, above U+10FFFF)
 // answer false everywhere.
 bool is_letter(char32_t cp);       // L*: Lu Ll Lt Lm Lo
@@ -48,6 +53,15 @@ bool is_digit(char32_t cp);        // Nd only: decimal digits of any script (e.g
 bool is_punctuation(char32_t cp);  // P*: e.g. ".", "、", "「"
 bool is_symbol(char32_t cp);       // S*: e.g. "+", "$", "©", emoji
 bool is_white_space(char32_t cp);  // the White_Space property (e.g. U+0020, U+00A0, U+3000, line feed)
+
+// is_alphabetic: the Alphabetic property: letters (L*), letter numbers (Nl, e.g. "Ⅻ") and the marks that
+// belong to words (e.g. Hangul jamo, Devanagari vowel signs). Broader than is_letter.
+bool is_alphabetic(char32_t cp);
+
+// is_uppercase / is_lowercase: the Uppercase / Lowercase properties, broader than the categories Lu / Ll
+// (e.g. "Ⓐ" is Uppercase, "ª" and "ʰ" are Lowercase).
+bool is_uppercase(char32_t cp);
+bool is_lowercase(char32_t cp);
 
 // Script: the scripts the program tells apart; everything else is Other.
 enum class Script {
