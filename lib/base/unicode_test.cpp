@@ -139,6 +139,55 @@ TEST(CharacterProperties, GeneralCategories) {
   }
 }
 
+TEST(CharacterProperties, Alphabetic) {
+  EXPECT_TRUE(is_alphabetic(U'a'));
+  EXPECT_TRUE(is_alphabetic(U'\uD55C'));   // 한
+  EXPECT_TRUE(is_alphabetic(U'\u216B'));   // Ⅻ: a letter number, not a letter
+  EXPECT_TRUE(is_alphabetic(U'\u0345'));   // combining ypogegrammeni: a mark that is Alphabetic
+  EXPECT_FALSE(is_letter(U'\u216B'));
+  EXPECT_FALSE(is_alphabetic(U'7'));
+  EXPECT_FALSE(is_alphabetic(U'\u00BD'));  // ½
+  EXPECT_FALSE(is_alphabetic(U'\u0301'));  // combining acute is no part of the property
+  EXPECT_FALSE(is_alphabetic(char32_t(0xD800)));
+}
+
+TEST(CharacterProperties, UppercaseAndLowercase) {
+  EXPECT_TRUE(is_uppercase(U'A'));
+  EXPECT_TRUE(is_uppercase(U'\u00C9'));   // É
+  EXPECT_TRUE(is_uppercase(U'\u24B6'));   // Ⓐ: a symbol with the Uppercase property
+  EXPECT_FALSE(is_uppercase(U'a'));
+  EXPECT_FALSE(is_uppercase(U'\uD55C'));  // 한 has no case
+  EXPECT_TRUE(is_lowercase(U'a'));
+  EXPECT_TRUE(is_lowercase(U'\u00AA'));   // ª
+  EXPECT_TRUE(is_lowercase(U'\u00DF'));   // ß
+  EXPECT_FALSE(is_lowercase(U'A'));
+  EXPECT_FALSE(is_lowercase(U'7'));
+  EXPECT_FALSE(is_lowercase(char32_t(0x110000)));
+}
+
+TEST(CaseMapping, OneCodePointWithoutContext) {
+  struct Case {
+    char32_t cp;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {U'A', "a"},
+      {U'z', "z"},
+      {U'\u00C9', "\xC3\xA9"},          // É -> é
+      {U'\u0130', "i\xCC\x87"},          // İ -> i + combining dot above: two code points
+      {U'\u03A3', "\xCF\x83"},           // Σ -> σ, never the final ς without context
+      {U'\u1E9E', "\xC3\x9F"},           // ẞ -> ß
+      {U'\uD55C', "\xED\x95\x9C"},       // 한: no case, unchanged
+      {U'\u2160', "\xE2\x85\xB0"},       // Ⅰ -> ⅰ
+      {char32_t(0xD800), "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    append_lower(out, c.cp);
+    EXPECT_EQ(out, "x" + c.out) << std::hex << static_cast<unsigned>(c.cp);
+  }
+}
+
 TEST(CharacterProperties, Scripts) {
   struct Case {
     char32_t cp;

@@ -1,0 +1,35 @@
+// The inference runtime: every neural model of the program except the large language model runs through ONNX
+// Runtime, and this library is the only place that talks to it.
+//
+// - "runtime/accelerator.h": where a model runs (Cpu, Cuda, DirectMl), display texts, the fallback order.
+// - "runtime/environment.h": the one ONNX Runtime environment of the process (logging from ORT_LOG).
+// - "runtime/session_builder.h": builders configured per accelerator, sessions from a file or from memory,
+//   thread counts and the calling thread's CPU override, run options, building with fallbacks.
+// - "runtime/session.h", "runtime/tensor.h": a session, its runs, and tensors in and out.
+// - "runtime/gpu_turns.h": the DirectML load lock and the first-come-first-served GPU turn.
+// - "runtime/gpu_memory.h": free memory of a DirectML adapter, from the platform's GPU facts.
+// - "runtime/ort_status.h": ONNX Runtime failures as tavro::Error, for C API calls made elsewhere.
+//
+// A model loader in short:
+//
+//   namespace rt = tavro::runtime;
+//   auto builder = rt::cpu_session_builder();                       // or rt::session_builder(accelerator)
+//   if (!builder) return std::unexpected(builder.error());
+//   auto session = builder->build_from_memory(model_bytes);          // or build_from_file(path)
+//   if (!session) return std::unexpected(session.error());
+//   std::vector<float> audio(16000);
+//   const std::int64_t shape[] = {1, 16000};
+//   auto input = rt::Tensor::view(std::span(audio), shape);
+//   const rt::Input inputs[] = {{"audio", &*input}};
+//   auto outputs = session->run(inputs);                             // every output, in the model's order
+//   auto scores = (*outputs)[0].data<float>();
+#pragma once
+
+#include "runtime/accelerator.h"
+#include "runtime/environment.h"
+#include "runtime/gpu_memory.h"
+#include "runtime/gpu_turns.h"
+#include "runtime/ort_status.h"
+#include "runtime/session.h"
+#include "runtime/session_builder.h"
+#include "runtime/tensor.h"

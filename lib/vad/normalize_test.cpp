@@ -1,0 +1,105 @@
+#include "vad/normalize.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace tavro::vad {
+namespace {
+
+// The 99.9th percentile as defined: a full sort and linear interpolation.
+float sorted_percentile(std::vector<float> x) {
+  for (float& v : x) v = std::fabs(v);
+  std::sort(x.begin(), x.end());
+  const std::size_t n = x.size();
+  const double e = static_cast<double>(n - 1) * 0.999;
+  const auto i = static_cast<std::size_t>(std::floor(e));
+  const std::size_t j = std::min(i + 1, n - 1);
+  return static_cast<float>(x[i] + (static_cast<double>(x[j]) - x[i]) * (e - std::trunc(e)));
+}
+
+TEST(LoudnessNormalize, TheSelectionGivesWhatASortGives) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> noise(0.0f, 0.2f);
+  for (std::size_t n : {512u, 1u, 2u, 1001u}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<float> x(n);
+      for (float& v : x) v = noise(random);
+      x[trial % n] = 0.9f;  // an outlier the percentile must not simply take
+      LoudnessNormalizer normalizer;
+      normalizer.level = 0.001;
+      const float q = sorted_percentile(x);
+      loudness_normalize(normalizer, x);
+      const double expected = std::max(std::max(static_cast<double>(q), 0.001 * std::pow(0.999, n / 800.0)), 0.001);
+      EXPECT_EQ(normalizer.level, expected)
+          << "n " << n << " trial " << trial;
+    }
+  }
+}
+
+TEST(LoudnessNormalize, FirstFramesSeeGainTenAndTheLevelFollowsLoudFramesAtOnce) {
+  LoudnessNormalizer normalizer;
+  std::vector<float> quiet(512, 0.01f);
+  loudness_normalize(normalizer, quiet);
+  const double decayed = 0.05 * std::pow(0.999, 0.64);
+  EXPECT_DOUBLE_EQ(normalizer.level, decayed);
+  EXPECT_FLOAT_EQ(quiet[0], 0.01f * static_cast<float>(0.5 / decayed));
+
+  std::vector<float> loud(512, 0.4f);
+  loud[3] = -0.4f;
+  loudness_normalize(normalizer, loud);
+  EXPECT_FLOAT_EQ(static_cast<float>(normalizer.level), 0.4f);
+  EXPECT_FLOAT_EQ(loud[0], 0.5f);
+  EXPECT_FLOAT_EQ(loud[3], -0.5f);
+}
+
+TEST(LoudnessNormalize, SilenceDecaysToTheFloorAndGainIsClamped) {
+  LoudnessNormalizer normalizer;
+  std::vector<float> zeros(512, 0.0f);
+  double previous = normalizer.level;
+  for (int i = 0; i < 20000; ++i) {
+    loudness_normalize(normalizer, zeros);
+    ASSERT_LE(normalizer.level, previous);
+    ASSERT_GE(normalizer.level, kLevelFloor);
+    previous = normalizer.level;
+  }
+  EXPECT_EQ(normalizer.level, kLevelFloor);
+
+  // A lone click lifts the level only to the interpolated percentile, so the click itself clips.
+  std::vector<float> click(512, 0.0f);
+  click[0] = 0.5f;
+  click[1] = -0.0005f;
+  loudness_normalize(normalizer, click);
+  EXPECT_LT(normalizer.level, 0.5);
+  EXPECT_EQ(click[0], 1.0f);
+  EXPECT_FLOAT_EQ(click[1], -0.0005f * static_cast<float>(0.5 / normalizer.level));
+}
+
+TEST(LoudnessNormalize, NonFiniteSamplesAreTakenAsZero) {
+  LoudnessNormalizer normalizer;
+  std::vector<float> frame(512, 0.2f);
+  loudness_normalize(normalizer, frame);
+  const double level = normalizer.level;
+
+  std::vector<float> bad(512, 0.1f);
+  bad[0] = std::numeric_limits<float>::quiet_NaN();
+  bad[1] = std::numeric_limits<float>::infinity();
+  bad[2] = -std::numeric_limits<float>::infinity();
+  loudness_normalize(normalizer, bad);
+  EXPECT_DOUBLE_EQ(normalizer.level, level * std::pow(0.999, 0.64));  // the 0.1 frame is below the level
+  EXPECT_EQ(bad[0], 0.0f);
+  EXPECT_EQ(bad[1], 0.0f);
+  EXPECT_EQ(bad[2], 0.0f);
+  EXPECT_FLOAT_EQ(bad[3], 0.1f * static_cast<float>(0.5 / normalizer.level));
+
+  std::vector<float> empty;
+  loudness_normalize(normalizer, empty);
+  EXPECT_DOUBLE_EQ(normalizer.level, level * std::pow(0.999, 0.64));
+}
+
+}  // namespace
+}  // namespace tavro::vad

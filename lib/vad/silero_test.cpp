@@ -1,0 +1,99 @@
+#include "vad/silero.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "vad/testing/speech.h"
+#include "vad/units.h"
+#include "vad/voice_detector.h"
+
+namespace tavro::vad {
+namespace {
+
+TEST(SileroModel, TheEmbeddedBytesAreTheSetUpsModel) {
+  std::ifstream in(TAVRO_SILERO_MODEL, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto bytes = silero_model_bytes();
+  EXPECT_EQ(bytes.size(), 2327524u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.begin(), file.end()));
+}
+
+TEST(SileroModel, StepCarriesStateAndContextAndResetClearsThem) {
+  auto model = SileroModel::create();
+  ASSERT_TRUE(model) << model.error().message;
+  SileroModel& silero = **model;
+  EXPECT_TRUE(std::all_of(silero.state().begin(), silero.state().end(), [](float v) { return v == 0.0f; }));
+
+  std::vector<float> frame(kFrameSamples);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+  auto p = silero_step(silero, frame);
+  ASSERT_TRUE(p) << p.error().message;
+  EXPECT_GE(*p, 0.0f);
+  EXPECT_LE(*p, 1.0f);
+  EXPECT_TRUE(std::any_of(silero.state().begin(), silero.state().end(), [](float v) { return v != 0.0f; }));
+  EXPECT_TRUE(std::equal(silero.context().begin(), silero.context().end(), frame.end() - kSileroContext));
+
+  silero.reset();
+  EXPECT_TRUE(std::all_of(silero.state().begin(), silero.state().end(), [](float v) { return v == 0.0f; }));
+  EXPECT_TRUE(std::all_of(silero.context().begin(), silero.context().end(), [](float v) { return v == 0.0f; }));
+  // The same frame from the same zero state gives the same probability.
+  auto again = silero_step(silero, frame);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *p);
+}
+
+TEST(SileroModel, RefusesOtherFrameSizesWithoutTouchingItsState) {
+  auto model = SileroModel::create();
+  ASSERT_TRUE(model);
+  std::vector<float> frame(kFrameSamples, 0.1f);
+  ASSERT_TRUE(silero_step(**model, frame));
+  const std::vector<float> state((*model)->state().begin(), (*model)->state().end());
+  std::vector<float> wrong(kFrameSamples + 1, 0.5f);
+  EXPECT_EQ(silero_step(**model, wrong).error(),
+            (Error{ErrorKind::InvalidInput, "Silero takes frames of 512 samples"}));
+  EXPECT_TRUE(std::equal(state.begin(), state.end(), (*model)->state().begin()));
+}
+
+// The real model on real (synthesised) speech with silence around it.
+TEST(VoiceDetectorOnSpeech, OneStartOneEndOneUtteranceFromTheLeadIn) {
+  auto audio = testing::spoken_samples("The quick brown fox jumps over the lazy dog",
+                                       {.lead_s = 1.0, .tail_s = 2.5});
+  ASSERT_TRUE(audio) << audio.error().message;
+  std::vector<float> samples = std::move(*audio);
+  samples.resize((samples.size() + kFrameSamples - 1) / kFrameSamples * kFrameSamples, 0.0f);
+  const std::size_t onset = testing::speech_onset(samples);
+  ASSERT_GT(onset, 15000u);  // a second of silence, give or take espeak's own
+
+  auto detector = voice_detector_new(VadConfig{}, 1000, 12000);
+  ASSERT_TRUE(detector) << detector.error().message;
+  std::vector<VadStep> events;
+  std::vector<Utterance> utterances;
+  for (std::size_t at = 0; at < samples.size(); at += kFrameSamples) {
+    auto step = voice_detector_push(*detector, std::span(samples).subspan(at, kFrameSamples));
+    ASSERT_TRUE(step) << step.error().message;
+    if (step->event != VadEvent::None) events.push_back(*step);
+    if (step->utterance) utterances.push_back(std::move(*step->utterance));
+  }
+
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event, VadEvent::Start);
+  EXPECT_EQ(events[1].event, VadEvent::End);
+  ASSERT_EQ(utterances.size(), 1u);
+  const Utterance& u = utterances[0];
+  // The utterance opens with the 96 ms lead-in before the frame that started it, which lies at most two frames
+  // after the onset.
+  EXPECT_LE(u.start, onset);
+  EXPECT_LE(onset - u.start, kLeadInSamples + 2 * kFrameSamples) << "onset " << onset << " start " << u.start;
+  EXPECT_LE(events[0].position, onset);
+  EXPECT_GT(events[1].position, onset + 16000);  // the sentence lasts more than a second
+  EXPECT_GE(u.start + u.samples.size(), events[1].position);
+}
+
+}  // namespace
+}  // namespace tavro::vad
