@@ -1,0 +1,40 @@
+#include "llama/alive.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "base/clock.h"
+
+namespace tavro::llama {
+namespace {
+
+TEST(LiveModels, WaitIdleAnswersAtOnceWhenNoneIsAlive) {
+  LiveModels models;
+  base::ManualClock clock;
+  EXPECT_TRUE(models.wait_idle(std::chrono::seconds(5), clock));
+  models.remove();  // never below zero
+  EXPECT_EQ(models.count(), 0u);
+}
+
+TEST(LiveModels, WaitIdleEndsWhenTheLastModelGoesOrTheTimeRunsOut) {
+  LiveModels models;
+  base::ManualClock clock;
+  models.add();
+  models.add();
+
+  auto timed_out = std::async(std::launch::async, [&] { return models.wait_idle(std::chrono::seconds(5), clock); });
+  clock.await_waiters(1);
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_FALSE(timed_out.get());
+
+  auto idle = std::async(std::launch::async, [&] { return models.wait_idle(std::chrono::seconds(5), clock); });
+  clock.await_waiters(1);
+  models.remove();
+  EXPECT_EQ(models.count(), 1u);
+  models.remove();
+  EXPECT_TRUE(idle.get());
+}
+
+}  // namespace
+}  // namespace tavro::llama

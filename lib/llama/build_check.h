@@ -1,0 +1,53 @@
+// Which llama.cpp build a folder holds, and whether it is the one this program binds against.
+//
+// The in-process model calls into llama.cpp's libraries directly, so it only accepts the build that
+// tools/setup builds and the model catalogue pins; its server program tells the build with "--version":
+// "version: 0.9.0-dev (build 1, commit eaced9a)".
+//
+//   auto checked = tavro::llama::check_llama_build(config.server_path, stop_flag);
+//   if (!checked) return std::unexpected(checked.error());
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "translate/translation_error.h"
+
+namespace tavro::llama {
+
+// BuildIdentity: a llama.cpp build as its tools report it.
+struct BuildIdentity {
+  std::uint32_t build = 0;
+  std::string commit;  // the short commit id; empty when the tool does not say
+
+  friend bool operator==(const BuildIdentity&, const BuildIdentity&) = default;
+};
+
+// kPinnedBuild: the llama.cpp build the bridge is written against (the one tools/setup builds).
+inline const BuildIdentity kPinnedBuild{1, "eaced9a"};
+
+// build_identity_text: "1 (commit eaced9a)", or "1" without a commit.
+std::string build_identity_text(const BuildIdentity& identity);
+
+// parse_build_identity: the build that a tool's version output names: the ASCII digits after the first
+// "(build " (an unsigned 32-bit number), and the commit id after a following ", commit ". nullopt when there
+// is no "(build ", no digits, or the number overflows.
+std::optional<BuildIdentity> parse_build_identity(std::string_view output);
+
+// pinned_build_check: success when `output` names kPinnedBuild; else Server "cannot tell the llama.cpp build"
+// (no build in it) or "llama.cpp build {found} is not the pinned build {pinned}".
+std::expected<void, translate::TranslationError> pinned_build_check(std::string_view output);
+
+// check_llama_build: runs `tool` (an absolute path) with "--version" (input empty, both outputs read, each
+// bounded) and checks what it prints, standard output first, with pinned_build_check. Server "cannot tell the
+// llama.cpp build" when the tool is not an absolute path, cannot be run, or does not end within 30 s (it is
+// killed then); Stopped when `stop` turns non-zero while it runs.
+std::expected<void, translate::TranslationError> check_llama_build(const std::filesystem::path& tool,
+                                                                   const std::atomic<std::uint8_t>& stop);
+
+}  // namespace tavro::llama

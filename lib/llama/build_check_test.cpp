@@ -1,0 +1,109 @@
+#include "llama/build_check.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/random.h"
+
+namespace tavro::llama {
+namespace {
+
+using translate::TranslationError;
+
+const std::filesystem::path kLlamaDir = TAVRO_LLAMA_DIR;
+
+TEST(BuildCheck, ReadsTheBuildFromVersionOutput) {
+  struct Case {
+    const char* output;
+    std::optional<BuildIdentity> identity;
+  };
+  const Case cases[] = {
+      {"version: 0.9.0-dev (build 1, commit eaced9a)\nbuilt with GNU 12.2.0", BuildIdentity{1, "eaced9a"}},
+      {"version: 6200 (build 6200)", BuildIdentity{6200, ""}},
+      {"x (build 7, commit ABC12)(build 8, commit 0)", BuildIdentity{7, "ABC12"}},
+      {"(build 4294967295)", BuildIdentity{4294967295u, ""}},
+      {"(build 4294967296)", std::nullopt},  // does not fit in 32 bits
+      {"(build)", std::nullopt},
+      {"(build x)", std::nullopt},
+      {"build 1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(parse_build_identity(c.output), c.identity);
+  }
+}
+
+TEST(BuildCheck, AcceptsOnlyThePinnedBuild) {
+  EXPECT_TRUE(pinned_build_check("version: 0.9.0-dev (build 1, commit eaced9a)").has_value());
+  struct Case {
+    const char* output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"(build 2, commit eaced9a)", "llama.cpp build 2 (commit eaced9a) is not the pinned build 1 (commit eaced9a)"},
+      {"(build 1, commit 1234567)", "llama.cpp build 1 (commit 1234567) is not the pinned build 1 (commit eaced9a)"},
+      {"(build 1)", "llama.cpp build 1 is not the pinned build 1 (commit eaced9a)"},
+      {"version: unknown", "cannot tell the llama.cpp build"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    auto checked = pinned_build_check(c.output);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error(), TranslationError::server(c.message));
+  }
+}
+
+// A private folder with a tool script that prints `script_body`'s output.
+class FakeTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto name = base::random_hex(8);
+    ASSERT_TRUE(name.has_value());
+    folder_ = std::filesystem::temp_directory_path() / ("tavro-llama-tool-" + *name);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path tool(const std::string& body) {
+    const std::filesystem::path path = folder_ / "llama-server";
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+
+  std::atomic<std::uint8_t> no_stop{0};
+  std::filesystem::path folder_;
+};
+
+TEST_F(FakeTool, ChecksWhatTheToolPrints) {
+  EXPECT_TRUE(check_llama_build(kLlamaDir / "llama-server", no_stop).has_value());
+  // Standard error counts as much as standard output, whatever the exit code.
+  EXPECT_TRUE(check_llama_build(tool("echo 'version: x (build 1, commit eaced9a)' >&2; exit 3"), no_stop).has_value());
+  auto other = check_llama_build(tool("echo 'version: x (build 9, commit eaced9a)'"), no_stop);
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error().text, "llama.cpp build 9 (commit eaced9a) is not the pinned build 1 (commit eaced9a)");
+}
+
+TEST_F(FakeTool, ToolsThatCannotTell) {
+  const std::filesystem::path missing = folder_ / "nothing-here";
+  const std::filesystem::path silent = tool("exit 0");
+  for (const std::filesystem::path& path : {missing, silent, std::filesystem::path("llama-server")}) {
+    SCOPED_TRACE(path);
+    auto checked = check_llama_build(path, no_stop);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error(), TranslationError::server("cannot tell the llama.cpp build"));
+  }
+}
+
+TEST_F(FakeTool, StopFlagEndsTheWait) {
+  std::atomic<std::uint8_t> stop{1};
+  auto checked = check_llama_build(tool("exec sleep 600"), stop);
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_EQ(checked.error(), TranslationError::stopped());
+}
+
+}  // namespace
+}  // namespace tavro::llama
