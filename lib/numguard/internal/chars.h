@@ -1,0 +1,102 @@
+// Code-point view of a text and the character classes every reader of the guard uses.
+//
+// The readers count positions in characters (Unicode scalar values) but copy their results out of the
+// original bytes, so a decoded text keeps the byte offset of every character.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::numguard::internal {
+
+// Chars: the code points of a text and where each starts; invalid bytes read as U+FFFD.
+class Chars {
+ public:
+  explicit Chars(std::string_view text);
+
+  std::size_t size() const { return cps_.size(); }
+  bool empty() const { return cps_.empty(); }
+  // at: the code point at `i`, or 0 past the end (so look-aheads need no bounds test).
+  char32_t at(std::size_t i) const { return i < cps_.size() ? cps_[i] : U'\0'; }
+  char32_t operator[](std::size_t i) const { return cps_[i]; }
+  const std::u32string& cps() const { return cps_; }
+  // offset: the byte offset of character `i`; offset(size()) is the text's length.
+  std::size_t offset(std::size_t i) const { return ascii_ ? i : offsets_[i]; }
+  // bytes: the original bytes of characters [from, to).
+  std::string_view bytes(std::size_t from, std::size_t to) const {
+    return text_.substr(offset(from), offset(to) - offset(from));
+  }
+  std::string_view text() const { return text_; }
+  // ascii: whether every character is ASCII (most English lines), so no CJK word can occur.
+  bool ascii() const { return ascii_; }
+  // starts_with: whether `word` stands at character `i`.
+  bool starts_with(std::size_t i, std::u32string_view word) const {
+    return i <= cps_.size() && std::u32string_view(cps_).substr(i).starts_with(word);
+  }
+
+ private:
+  std::string_view text_;
+  std::u32string cps_;
+  std::vector<std::size_t> offsets_;  // empty for an ASCII text, where offsets are indexes
+  bool ascii_ = true;
+};
+
+// ValidUtf8: `text` itself when it is valid UTF-8, else its repaired copy, so that what the guard copies
+// out of a text is always valid.
+class ValidUtf8 {
+ public:
+  explicit ValidUtf8(std::string_view text);
+  std::string_view view() const { return view_; }
+
+ private:
+  std::string repaired_;
+  std::string_view view_;
+};
+
+constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr bool is_fullwidth_digit(char32_t c) { return c >= U'\uFF10' && c <= U'\uFF19'; }
+// is_any_digit: an ASCII or a full-width digit.
+constexpr bool is_any_digit(char32_t c) { return is_ascii_digit(c) || is_fullwidth_digit(c); }
+constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+constexpr char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
+
+// The Unicode properties, with an ASCII fast path.
+bool is_alphabetic(char32_t c);    // Alphabetic
+bool is_numeric(char32_t c);       // general category N*
+bool is_alphanumeric(char32_t c);  // either of the two
+bool is_space(char32_t c);         // White_Space
+
+// Lowered: lower-cased slices of one text without a string per slice: an ASCII slice views one lower-cased
+// copy of the text, a slice that lower-casing leaves alone views the text itself, and only the rest is
+// stored. The views live as long as the object and the text; the object is neither copied nor moved.
+class Lowered {
+ public:
+  explicit Lowered(std::string_view text);
+  Lowered(const Lowered&) = delete;
+  Lowered& operator=(const Lowered&) = delete;
+
+  // slice: the lower-cased bytes [from, to) of the text (on character boundaries).
+  std::string_view slice(std::size_t from, std::size_t to);
+
+ private:
+  std::string_view text_;
+  std::string ascii_lowered_;
+  bool ascii_ = true;  // no slice needs more than ASCII lower-casing
+  std::deque<std::string> mapped_;
+};
+
+// lower: the full Unicode lower-case mapping of `text`.
+std::string lower(std::string_view text);
+// lower_chars: the same for code points, each mapped on its own.
+std::u32string lower_chars(std::u32string_view cps);
+
+// utf8: the UTF-8 form of code points.
+std::string utf8(std::u32string_view cps);
+
+// trim_spaces: `text` without leading and trailing White_Space characters.
+std::string_view trim_spaces(std::string_view text);
+
+}  // namespace tavro::numguard::internal

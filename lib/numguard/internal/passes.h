@@ -1,0 +1,21 @@
+// The time-of-day and money passes on texts decoded once, for the added pass and the check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "numguard/internal/guard_text.h"
+#include "numguard/money.h"
+#include "numguard/time_of_day.h"
+
+namespace tavro::numguard::internal {
+
+std::vector<TimeOfDayMention> time_of_day_mentions(const GuardText& text);
+DayHalves source_day_halves(const GuardText& source);
+// unbacked_times: the texts of `mentions` that `halves` do not back, in order, without repeats.
+std::vector<std::string> unbacked_times(std::vector<TimeOfDayMention> mentions, DayHalves halves);
+
+std::vector<MoneyMention> currency_mentions(const GuardText& text);
+std::vector<Currency> currencies_in(const GuardText& text);
+
+}  // namespace tavro::numguard::internal

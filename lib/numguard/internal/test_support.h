@@ -1,0 +1,31 @@
+// Helpers for the guard's tests: short item builders and readable failure output.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "numguard/model.h"
+
+namespace tavro::numguard {
+
+inline void PrintTo(const NumberItem& item, std::ostream* os) {
+  *os << "{\"" << item.text << "\", " << item.value << ", unit " << static_cast<int>(item.unit) << ", [";
+  for (std::size_t i = 0; i < item.alternatives.size(); ++i) *os << (i ? ", " : "") << item.alternatives[i];
+  *os << "]}";
+}
+
+inline void PrintTo(const NumberFinding& f, std::ostream* os) {
+  *os << "{\"" << f.text << "\", kind " << static_cast<int>(f.kind) << "}";
+}
+
+namespace testing_support {
+
+// item: a NumberItem in the order tests read best: text, value, unit, alternatives.
+inline NumberItem item(std::string text, double value, NumberUnit unit = NumberUnit::None,
+                       std::vector<double> alternatives = {}) {
+  return NumberItem{std::move(text), std::move(alternatives), value, unit};
+}
+
+}  // namespace testing_support
+}  // namespace tavro::numguard

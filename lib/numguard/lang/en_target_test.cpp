@@ -1,0 +1,89 @@
+#include "numguard/lang/en_target.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavro::numguard {
+namespace {
+
+struct ValuesCase {
+  const char* text;
+  std::vector<double> values;
+};
+
+void expect_values(const std::vector<ValuesCase>& cases) {
+  for (const ValuesCase& c : cases) {
+    EXPECT_EQ(english_numbers(c.text), c.values) << c.text;
+  }
+}
+
+TEST(EnglishTargetReader, MonthsAndExtraWords) {
+  expect_values({
+      {"The meeting is on May 5", {5, 5}},
+      {"It happened twice", {2}},
+      {"a dozen eggs", {12}},
+      {"at noon", {12}},
+      {"midnight", {0}},
+      {"He was first", {1}},
+      {"the second item", {2}},
+      {"once", {1}},
+      {"one of them", {1}},
+      {"double", {2}},
+      {"the nineteenth", {19}},
+  });
+}
+
+TEST(EnglishTargetReader, OrdinalsAndCompounds) {
+  expect_values({
+      {"twenty-first", {20, 1}},
+      {"the twenty-third", {23, 3}},
+      {"one hundred", {100, 1}},
+      {"march 3rd", {3, 3}},
+  });
+}
+
+TEST(EnglishTargetReader, ScaleWordsAfterAOrAn) {
+  expect_values({
+      {"a hundred people", {100}},
+      {"an hour", {}},
+      {"a thousand", {1000}},
+      {"an eighty", {80}},  // only the word pass reads it: eighty is no scale word
+      {"A Million", {1000000}},
+  });
+}
+
+TEST(EnglishTargetReader, ItemsWithAlternatives) {
+  expect_values({
+      {"3 hours", {3, 180}},
+      {"2 and a half hours", {2.5, 150}},
+  });
+}
+
+TEST(EnglishTargetReader, CodesGiveTheirWholeAndTheirPieces) {
+  expect_values({
+      {"version 2.1", {2.1, 2, 1}},
+      {"get v10", {10, 10}},
+      {"1.2.3", {1, 2, 3}},
+      {"3.5", {3.5, 3, 5}},
+      {"2.x", {2}},
+  });
+}
+
+TEST(EnglishTargetReader, TextsWithoutNumbers) {
+  expect_values({
+      {"", {}},
+      {"nothing to count here", {}},
+  });
+}
+
+TEST(EnglishTargetReader, TypedValuesHaveNoUnit) {
+  const std::vector<TypedValue> typed = kEnglishTargetReader.read_typed_values("5 minutes");
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0], (TypedValue{5, NumberUnit::None}));
+  EXPECT_EQ(typed[1], (TypedValue{300, NumberUnit::None}));
+}
+
+}  // namespace
+}  // namespace tavro::numguard

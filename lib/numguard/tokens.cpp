@@ -1,0 +1,50 @@
+#include "numguard/tokens.h"
+
+#include "numguard/internal/guard_text.h"
+
+namespace tavro::numguard {
+namespace internal {
+namespace {
+
+bool is_trimmed(char32_t c) { return c == U'\'' || c == U'.' || c == U':' || c == U'\u2019'; }
+
+bool is_token_char(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c) || is_trimmed(c);
+  if (c == U'\u2019') return true;
+  return (c >= 0xAA && is_alphabetic(c)) || (c >= 0xB2 && is_numeric(c));
+}
+
+}  // namespace
+
+GuardText::GuardText(std::string_view text) : chars(text), lowered(text) {
+  const std::size_t n = chars.size();
+  tokens.reserve(n / 4 + 4);
+  for (std::size_t i = 0; i < n;) {
+    if (!is_token_char(chars[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t first = i;
+    std::size_t last = i;
+    while (last < n && is_token_char(chars[last])) ++last;
+    i = last;
+    while (first < last && is_trimmed(chars[first])) ++first;
+    while (last > first && is_trimmed(chars[last - 1])) --last;
+    if (first == last) continue;
+    tokens.push_back(Token{lowered.slice(chars.offset(first), chars.offset(last)), first, last});
+  }
+}
+
+}  // namespace internal
+
+std::vector<GuardToken> guard_tokens(std::string_view text) {
+  const internal::GuardText guard(text);
+  std::vector<GuardToken> out;
+  out.reserve(guard.tokens.size());
+  for (const internal::Token& t : guard.tokens) {
+    out.push_back(GuardToken{std::string(t.text), guard.chars.offset(t.first), guard.chars.offset(t.last)});
+  }
+  return out;
+}
+
+}  // namespace tavro::numguard

@@ -1,0 +1,28 @@
+// The guard's word tokens, shared by the time-of-day and the money passes.
+//
+//   for (const GuardToken& t : guard_tokens("At 3 P.M.")) ...  // "at" 0-2, "3" 3-4, "p.m" 5-8
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::numguard {
+
+// GuardToken: one token of a text.
+struct GuardToken {
+  std::string text;       // the token, lower-cased (full Unicode lower-case mapping)
+  std::size_t start = 0;  // byte offset of the token in the given text
+  std::size_t end = 0;    // byte offset just past it
+
+  friend bool operator==(const GuardToken&, const GuardToken&) = default;
+};
+
+// guard_tokens: the tokens of `text` in text order. A token is a maximal run of letters (ASCII letters and
+// Alphabetic characters), digits (ASCII digits and numeric characters), apostrophes ("'" and "’"), "." and
+// ":", with the apostrophes, periods and colons at both of its ends trimmed off; runs left empty are dropped.
+// Offsets fall on character boundaries. Never fails.
+std::vector<GuardToken> guard_tokens(std::string_view text);
+
+}  // namespace tavro::numguard
