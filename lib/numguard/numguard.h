@@ -25,11 +25,16 @@
 //   shown.h        numbers_shown: the translation's numbers that show a source number correctly
 //   tokens.h       the guard tokens the time-of-day and money passes read
 //   lang/en_*.h    the English readers and number words
+//   lang/ko_*.h    the Korean readers, number words and reading operations
+//   lang/es_*.h    the Spanish readers and tokens
+//   lang/han_*.h   the Chinese and Japanese readers and the Han text they share
 //
 // A language's readers live in lang/ as `<Language>SourceReader` and `<Language>TargetReader` with one
-// constexpr instance each (kEnglishSourceReader ...); what every reader shares (decoded characters with byte
-// offsets, Unicode classes, lower-casing, word tables, decimal parsing, the Korean and Chinese number
-// characters, items that drop overflowed values) is in internal/.
+// constexpr instance each (kEnglishSourceReader, kKoreanTargetReader, kJapaneseSourceReader ...); each of
+// the five languages has both, so any pair of them can be checked. What every reader shares (decoded
+// characters with byte offsets, Unicode classes, lower-casing, word tables, decimal parsing, the Korean and
+// Chinese number characters, items that drop overflowed values) is in internal/; lang/*_internal.h hold
+// what one language's two readers share.
 #pragma once
 
 #include "numguard/added.h"
@@ -37,6 +42,16 @@
 #include "numguard/lang/en_source.h"
 #include "numguard/lang/en_target.h"
 #include "numguard/lang/en_words.h"
+#include "numguard/lang/es_source.h"
+#include "numguard/lang/es_target.h"
+#include "numguard/lang/es_words.h"
+#include "numguard/lang/han_source.h"
+#include "numguard/lang/han_target.h"
+#include "numguard/lang/han_text.h"
+#include "numguard/lang/ko_source.h"
+#include "numguard/lang/ko_target.h"
+#include "numguard/lang/ko_word_numbers.h"
+#include "numguard/lang/ko_words.h"
 #include "numguard/model.h"
 #include "numguard/money.h"
 #include "numguard/shown.h"
