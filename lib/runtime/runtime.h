@@ -9,6 +9,12 @@
 // - "runtime/gpu_turns.h": the DirectML load lock and the first-come-first-served GPU turn.
 // - "runtime/gpu_memory.h": free memory of a DirectML adapter, from the platform's GPU facts.
 // - "runtime/ort_status.h": ONNX Runtime failures as tavro::Error, for C API calls made elsewhere.
+// - "runtime/buffer.h": model bytes the program owns (a file read whole, room for a rewritten model).
+// - "runtime/cpu_features.h": whether the processor lacks VNNI, which decides how INT8 weights load.
+// - Load-time model rewrites on the protobuf bytes, each answering a new model or an error (then the caller
+//   loads the model unchanged): "runtime/int8_weights.h" (INT8 weights as UINT8), "runtime/projection.h"
+//   (MatMul over transposed weights as an integer product), "runtime/window.h" (an encoder that takes any
+//   window); written with "runtime/model_writer.h", read with "runtime/proto.h" and "runtime/onnx_fields.h".
 //
 // A model loader in short:
 //
@@ -26,10 +32,18 @@
 #pragma once
 
 #include "runtime/accelerator.h"
+#include "runtime/buffer.h"
+#include "runtime/cpu_features.h"
 #include "runtime/environment.h"
 #include "runtime/gpu_memory.h"
 #include "runtime/gpu_turns.h"
+#include "runtime/int8_weights.h"
+#include "runtime/model_writer.h"
+#include "runtime/onnx_fields.h"
 #include "runtime/ort_status.h"
+#include "runtime/projection.h"
+#include "runtime/proto.h"
 #include "runtime/session.h"
 #include "runtime/session_builder.h"
 #include "runtime/tensor.h"
+#include "runtime/window.h"
