@@ -1,0 +1,93 @@
+#include "speakers/name_match.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavro::speakers {
+namespace {
+
+TEST(TextFold, SoundsAlikeKeysAlike) {
+  struct Case {
+    const char* text;
+    const char* key;
+  };
+  for (const Case c : {Case{"Robert", "6163"}, Case{"Rupert", "6163"}, Case{"Laura", "46"}, Case{"Lora", "46"},
+                       Case{"Ashcraft", "2613"},  // h keeps the s, so c is not written again
+                       Case{"Pfister", "1236"},   // f repeats p's digit; four digits at most
+                       Case{"Tymczak", "3522"},   // y clears; z repeats c
+                       Case{"O'Brien", "165"}, Case{"obrien", "165"}, Case{"Zoë", "2"}, Case{"zoe", "2"},
+                       Case{"Gutiérrez", "2362"}, Case{"ÜNAL", "54"}, Case{"민수", ""}, Case{"", ""}}) {
+    EXPECT_EQ(text_fold(c.text), c.key) << c.text;
+  }
+}
+
+TEST(CommonRunCount, CountsTheLongestRunsRecursively) {
+  struct Case {
+    std::u32string a, b;
+    std::size_t count;
+  };
+  for (const Case& c :
+       {Case{U"laura", U"lora", 3}, Case{U"abxcd", U"abcd", 4}, Case{U"o'brien", U"obrien", 6}, Case{U"zoë", U"zoe", 2},
+        Case{U"abc", U"xyz", 0}, Case{U"", U"abc", 0}, Case{U"abc", U"", 0}, Case{U"aaaa", U"aa", 2}}) {
+    EXPECT_EQ(common_run_count(c.a, c.b), c.count);
+    EXPECT_EQ(common_run_count(c.b, c.a), c.count);
+  }
+  // One run of one character per step, 100 steps deep.
+  const std::u32string same(200, U'a');
+  std::u32string alternating;
+  for (int i = 0; i < 200; ++i) alternating += (i % 2 == 0) ? U'a' : U'b';
+  EXPECT_EQ(common_run_count(same, alternating), 100u);
+}
+
+TEST(NameMatches, KnownNamesAndTheirSpellings) {
+  struct Case {
+    const char* candidate;
+    const char* known;
+    bool matches;
+  };
+  for (const Case c : {
+           Case{"Laura", "Laura", true},
+           Case{"laura", "Laura", true},  // equal once lower-cased
+           Case{"Lara", "Laura", true},   // same key, ratio 8/9
+           Case{"Mira", "Mara", true},    // same key, ratio exactly 0.75
+           Case{"Lora", "Laura", false},  // same key, ratio 6/9
+           Case{"Mika", "Mara", false},   // another key
+           Case{"Zoë", "zoe", false},     // same key, ratio 2/3
+           Case{"O'Brien", "obrien", true},
+           Case{"lara", "Laura", false},   // not capitalised
+           Case{"Al", "Ali", false},       // under three characters
+           Case{"Here", "Hera", false},    // a stop word
+           Case{"Hello", "Hallo", false},  // a greeting
+           Case{"Émile", "Emile", true},   // both vowels clear: same key, ratio 8/10
+           Case{"", "", true},
+       }) {
+    EXPECT_EQ(name_matches(c.candidate, c.known), c.matches) << c.candidate << " / " << c.known;
+  }
+}
+
+TEST(NameSimilarity, EqualKeysCountAsClose) {
+  EXPECT_DOUBLE_EQ(name_similarity("Lora", "Laura"), 0.9);  // 6/9 raised
+  EXPECT_DOUBLE_EQ(name_similarity("LAURA", "laura"), 1.0);
+  EXPECT_DOUBLE_EQ(name_similarity("", ""), 1.0);
+  EXPECT_DOUBLE_EQ(name_similarity("Bob", "Xu"), 0.0);
+  EXPECT_NEAR(name_similarity("Laura", "Luis"), 2.0 * 2 / 9, 1e-12);  // "l" + "u"
+}
+
+TEST(NameLike, AnotherPersonsName) {
+  const std::vector<std::string> names = {"Laura", " Luis  Ortega "};
+  struct Case {
+    const char* word;
+    bool like;
+  };
+  for (const Case c : {Case{"Smith", true}, Case{"Smith's", true}, Case{"Émile", true}, Case{"smith", false},
+                       Case{"Laura", false}, Case{"Laura's", false}, Case{"Lara", false}, Case{"Ortega", false},
+                       Case{"I'm", false}, Case{"I\u2019ve", false}, Case{"Thanks", false}, Case{"Okay", false},
+                       Case{"Everyone", false}, Case{"'s", false}, Case{"", false}}) {
+    EXPECT_EQ(name_like(names, c.word), c.like) << c.word;
+  }
+}
+
+}  // namespace
+}  // namespace tavro::speakers
