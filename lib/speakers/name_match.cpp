@@ -4,108 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/phonetic.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "speakers/internal/text.h"
 #include "speakers/internal/word_lists.h"
 
 namespace tavro::speakers {
-namespace {
-
-char fold_digit(char32_t c) {
-  switch (c) {
-    case U'b':
-    case U'f':
-    case U'p':
-    case U'v': return '1';
-    case U'c':
-    case U'g':
-    case U'j':
-    case U'k':
-    case U'q':
-    case U's':
-    case U'x':
-    case U'z': return '2';
-    case U'd':
-    case U't': return '3';
-    case U'l': return '4';
-    case U'm':
-    case U'n': return '5';
-    case U'r': return '6';
-    default: return 0;
-  }
-}
-
-// The longest common run of a and b: (start in a, start in b, length), the first in scanning order among the
-// longest. Runs are counted by where they end, one row of a at a time; for runs of one length the order of their
-// ends is the order of their starts, so a strictly longer run is the only one that replaces the best.
-struct Run {
-  std::size_t a = 0;
-  std::size_t b = 0;
-  std::size_t length = 0;
-};
-
-Run longest_run(std::u32string_view a, std::u32string_view b) {
-  Run best;
-  std::vector<std::size_t> previous(b.size() + 1, 0);
-  std::vector<std::size_t> current(b.size() + 1, 0);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      current[j + 1] = a[i] == b[j] ? previous[j] + 1 : 0;
-      if (current[j + 1] > best.length) best = {i + 1 - current[j + 1], j + 1 - current[j + 1], current[j + 1]};
-    }
-    std::swap(previous, current);
-  }
-  return best;
-}
-
-double ratio(std::string_view a_lower, std::string_view b_lower) {
-  const std::u32string a = internal::chars(a_lower);
-  const std::u32string b = internal::chars(b_lower);
-  if (a.empty() && b.empty()) return 1.0;
-  return 2.0 * static_cast<double>(common_run_count(a, b)) / static_cast<double>(a.size() + b.size());
-}
-
-}  // namespace
-
-std::string text_fold(std::string_view text) {
-  std::string key;
-  char last = 0;
-  for (char32_t c : internal::chars(internal::lower(text))) {
-    if (key.size() == 4) break;
-    const char digit = fold_digit(c);
-    if (digit != 0) {
-      if (digit != last) key.push_back(digit);
-      last = digit;
-    } else if (c != U'h' && c != U'w') {
-      last = 0;
-    }
-  }
-  return key;
-}
-
-std::size_t common_run_count(std::u32string_view a, std::u32string_view b) {
-  // The halves left to do, on a stack instead of recursion: a long text cannot exhaust the call stack.
-  std::vector<std::pair<std::u32string_view, std::u32string_view>> pending = {{a, b}};
-  std::size_t count = 0;
-  while (!pending.empty()) {
-    auto [x, y] = pending.back();
-    pending.pop_back();
-    if (x.empty() || y.empty()) continue;
-    const Run run = longest_run(x, y);
-    if (run.length == 0) continue;
-    count += run.length;
-    pending.emplace_back(x.substr(0, run.a), y.substr(0, run.b));
-    pending.emplace_back(x.substr(run.a + run.length), y.substr(run.b + run.length));
-  }
-  return count;
-}
-
 double name_similarity(std::string_view a, std::string_view b) {
   const std::string la = internal::lower(a);
   const std::string lb = internal::lower(b);
-  const double r = ratio(la, lb);
-  return text_fold(la) == text_fold(lb) ? std::max(r, 0.9) : r;
+  const double r = base::similarity_ratio(la, lb);
+  return base::sound_code(la) == base::sound_code(lb) ? std::max(r, 0.9) : r;
 }
 
 bool name_matches(std::string_view candidate, std::string_view known) {
@@ -117,10 +27,10 @@ bool name_matches(std::string_view candidate, std::string_view known) {
       internal::in_list(internal::kNotNames, lc)) {
     return false;
   }
-  const std::string fc = text_fold(lc);
-  if (fc != text_fold(lk)) return false;
+  const std::string fc = base::sound_code(lc);
+  if (fc != base::sound_code(lk)) return false;
   if (lc.empty() && lk.empty()) return true;
-  return ratio(lc, lk) >= 0.75;
+  return base::similarity_ratio(lc, lk) >= 0.75;
 }
 
 bool name_like(std::span<const std::string> names, std::string_view word) {

@@ -8,39 +8,6 @@
 namespace tavro::speakers {
 namespace {
 
-TEST(TextFold, SoundsAlikeKeysAlike) {
-  struct Case {
-    const char* text;
-    const char* key;
-  };
-  for (const Case c : {Case{"Robert", "6163"}, Case{"Rupert", "6163"}, Case{"Laura", "46"}, Case{"Lora", "46"},
-                       Case{"Ashcraft", "2613"},  // h keeps the s, so c is not written again
-                       Case{"Pfister", "1236"},   // f repeats p's digit; four digits at most
-                       Case{"Tymczak", "3522"},   // y clears; z repeats c
-                       Case{"O'Brien", "165"}, Case{"obrien", "165"}, Case{"Zoë", "2"}, Case{"zoe", "2"},
-                       Case{"Gutiérrez", "2362"}, Case{"ÜNAL", "54"}, Case{"민수", ""}, Case{"", ""}}) {
-    EXPECT_EQ(text_fold(c.text), c.key) << c.text;
-  }
-}
-
-TEST(CommonRunCount, CountsTheLongestRunsRecursively) {
-  struct Case {
-    std::u32string a, b;
-    std::size_t count;
-  };
-  for (const Case& c :
-       {Case{U"laura", U"lora", 3}, Case{U"abxcd", U"abcd", 4}, Case{U"o'brien", U"obrien", 6}, Case{U"zoë", U"zoe", 2},
-        Case{U"abc", U"xyz", 0}, Case{U"", U"abc", 0}, Case{U"abc", U"", 0}, Case{U"aaaa", U"aa", 2}}) {
-    EXPECT_EQ(common_run_count(c.a, c.b), c.count);
-    EXPECT_EQ(common_run_count(c.b, c.a), c.count);
-  }
-  // One run of one character per step, 100 steps deep.
-  const std::u32string same(200, U'a');
-  std::u32string alternating;
-  for (int i = 0; i < 200; ++i) alternating += (i % 2 == 0) ? U'a' : U'b';
-  EXPECT_EQ(common_run_count(same, alternating), 100u);
-}
-
 TEST(NameMatches, KnownNamesAndTheirSpellings) {
   struct Case {
     const char* candidate;

@@ -7,7 +7,7 @@
 #include "translate/glossary_text.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
-#include "translate/internal/similarity.h"
+#include "base/phonetic.h"
 #include "translate/sound_code.h"
 #include "translate/word_forms.h"
 
@@ -78,7 +78,7 @@ void find_sound_names(const internal::TermList& list, std::size_t slot, const in
     double best_ratio = 0;
     for (const internal::SoundName& name : list.sound_names) {
       if (name.code != code) continue;
-      const double ratio = internal::similarity_ratio(token.lower, name.name);
+      const double ratio = base::similarity_ratio(token.lower, name.name);
       if (best == nullptr || ratio >= best_ratio) {  // a later name wins a tie
         best = &name;
         best_ratio = ratio;

@@ -3,19 +3,14 @@
 //
 //   sound_code("Robert") == sound_code("Rupert");  // both "6163"
 //
-// Pure function over UTF-8; any thread.
+// The code itself lives in base (base/phonetic.h), so that the speaker tracker, which comes before this
+// library, shares it.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "base/phonetic.h"
 
 namespace tavro::translate {
 
-// sound_code: a code in the manner of American Soundex in which every letter is coded, the first one
-// included: b f p v = 1, c g j k q s x z = 2, d t = 3, l = 4, m n = 5, r = 6, each written when it differs
-// from the previous code; "h" and "w" keep the previous code, every other character (vowels, "y", digits,
-// other scripts) clears it. At most four digits; "" when nothing is coded. Characters are lower-cased one
-// by one with the full mapping first.
-std::string sound_code(std::string_view text);
+using base::sound_code;
 
 }  // namespace tavro::translate
