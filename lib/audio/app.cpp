@@ -37,6 +37,25 @@ ProcessTable process_snapshot(platform::Processes& processes) {
   return process_table(*all);
 }
 
+std::unordered_set<std::uint32_t> process_tree(const ProcessTable& table, std::uint32_t root) {
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> children;
+  for (const auto& [pid, record] : table) {
+    if (record.parent != pid) children[record.parent].push_back(pid);
+  }
+  std::unordered_set<std::uint32_t> tree = {root};
+  std::vector<std::uint32_t> todo = {root};
+  while (!todo.empty()) {
+    const std::uint32_t member = todo.back();
+    todo.pop_back();
+    auto it = children.find(member);
+    if (it == children.end()) continue;
+    for (std::uint32_t child : it->second) {
+      if (tree.insert(child).second) todo.push_back(child);
+    }
+  }
+  return tree;
+}
+
 bool exe_names_equal(std::string_view a, std::string_view b) { return base::iequals_ascii(base::trim(a), base::trim(b)); }
 
 std::uint32_t app_root(const ProcessTable& table, std::uint32_t pid) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/processes.h"
@@ -72,6 +73,10 @@ ProcessTable process_table(const std::vector<platform::ProcessInfo>& processes);
 
 // process_snapshot: the table of every process now; empty when the process list cannot be read.
 ProcessTable process_snapshot(platform::Processes& processes);
+
+// process_tree: `root` and every process descended from it in the table (parent links, whatever the
+// executables); just `root` when the table does not hold it. Safe against cycles.
+std::unordered_set<std::uint32_t> process_tree(const ProcessTable& table, std::uint32_t root);
 
 // exe_names_equal: true when both texts, trimmed of leading and trailing white space, are equal ignoring the
 // case of ASCII letters (other characters compared exactly).

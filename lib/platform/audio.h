@@ -7,6 +7,11 @@
 // A stream hands over the samples exactly as the device produces them (interleaved, in the device's own
 // format, rate and channel count); converting them is the caller's business.
 //
+// AppAudio, below, is the other half: the sound of applications. Each application plays through sessions
+// (PulseAudio: sink inputs) that carry the process that plays them and a volume of their own; a session's
+// sound alone can be recorded. Its Linux implementation is in "platform/linux/pulse_app_audio.h", the fake
+// in "platform/fake/fake_app_audio.h".
+//
 //   std::unique_ptr<tavro::platform::AudioSystem> audio = tavro::platform::pulse_audio_system();
 //   auto mic = audio->default_device(tavro::platform::AudioDirection::Input);
 //   if (!mic || !*mic) return;                                   // no server, or no microphone
@@ -128,6 +133,53 @@ class AudioSystem {
   // whenever devices or defaults change, until the returned watch is destroyed. Fails when the audio system
   // cannot be reached.
   virtual Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) = 0;
+};
+
+// SoundSession: one stream an application plays (a PulseAudio sink input).
+struct SoundSession {
+  std::string id;         // the server's identifier of the stream; never reused while the server runs
+  std::string device_id;  // the output device it plays on (an AudioDevice id)
+  std::uint32_t pid = 0;  // the process that plays it; 0 when the server does not know
+  std::string binary;     // the executable name the application reports; may be empty
+  std::string app_name;   // the name the application gives itself; may be empty
+  std::string role;       // its media role ("event" for notification sounds, "music", ...); may be empty
+  bool active = false;    // playing now: not paused by the application, and its device not suspended
+  float volume = 0;       // linear amplitude of its loudest channel: 1 is 100 %, more when boosted
+
+  friend bool operator==(const SoundSession&, const SoundSession&) = default;
+};
+
+// SessionChange: what a session watcher hears. Sessions: a session came, went or changed (volume, pause,
+// device); Lost: the connection to the audio system broke (sessions are not followed until the next call
+// reconnects).
+enum class SessionChange { Sessions, Lost };
+
+// AppAudio: the sound of applications. Implementations are thread-safe. Failures are errors of kind
+// Unavailable whose message is the audio system's own description of the cause, unless said otherwise.
+class AppAudio {
+ public:
+  virtual ~AppAudio() = default;
+
+  // sessions: every session of every output device now, in the system's order. Fails when the audio system
+  // cannot be reached or cannot list them.
+  virtual Result<std::vector<SoundSession>> sessions() = 0;
+
+  // set_volume: sets the session's volume (linear amplitude, clamped to 0..1) keeping the balance between
+  // its channels. Fails with NotFound when no session has that id.
+  virtual Result<void> set_volume(const std::string& session_id, float volume) = 0;
+
+  // open_session_stream: starts recording the sound of that one session, before its device mixes it with
+  // anything else, delivering buffers of `format` (the audio system converts). The stream stops with a
+  // problem when the session ends or moves to another device. Fails with NotFound when no session has that
+  // id, and when the audio system refuses; the callbacks are then released without being called.
+  virtual Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
+                                                                   const StreamFormat& format,
+                                                                   StreamCallbacks callbacks) = 0;
+
+  // watch_sessions: calls `on_change` (on the audio system's own thread, under the rules of StreamCallbacks)
+  // whenever sessions change or the connection is lost, until the returned watch is destroyed. Fails when
+  // the audio system cannot be reached.
+  virtual Result<std::unique_ptr<AudioWatch>> watch_sessions(std::function<void(SessionChange change)> on_change) = 0;
 };
 
 }  // namespace tavro::platform

@@ -118,15 +118,24 @@ class PulseTestDaemon {
     return run("pactl", args);
   }
 
-  // play_tone: plays a sine tone of `hz` for `seconds` (48 kHz stereo) into the sink; the Child ends when
-  // the tone has played (drop it to stop early).
-  Result<base::Child> play_tone(const std::string& sink, int hz, int seconds) const {
-    auto wav = folder_ / ("tone-" + std::to_string(hz) + ".wav");
-    auto made = run("sox", {"-n", "-r", "48000", "-c", "2", "-b", "16", wav.string(), "synth", std::to_string(seconds),
-                            "sine", std::to_string(hz), "vol", "0.5"});
-    if (!made) return std::unexpected(made.error());
+  // play_tone: plays a sine tone of `hz` for `seconds` (48 kHz stereo) into the sink with `program` (paplay,
+  // or a copy of it under another name); the Child ends when the tone has played (drop it to stop early).
+  Result<base::Child> play_tone(const std::string& sink, int hz, int seconds,
+                                const std::string& program = "paplay") const {
+    // Made once per tone: rewriting the file would cut it short under a player still reading it.
+    const std::string stem = "tone-" + std::to_string(hz) + "-" + std::to_string(seconds);
+    auto wav = folder_ / (stem + ".wav");
+    if (!std::filesystem::exists(wav)) {
+      auto part = folder_ / (stem + ".part.wav");
+      auto made = run("sox", {"-n", "-r", "48000", "-c", "2", "-b", "16", part.string(), "synth",
+                              std::to_string(seconds), "sine", std::to_string(hz), "vol", "0.5"});
+      if (!made) return std::unexpected(made.error());
+      std::error_code error;
+      std::filesystem::rename(part, wav, error);
+      if (error) return fail(ErrorKind::Io, "the tone could not be stored");
+    }
     return base::start_child(
-        options("paplay", {"--server=" + server(), "--device=" + sink, "--latency-msec=20", wav.string()}));
+        options(program, {"--server=" + server(), "--device=" + sink, "--latency-msec=20", wav.string()}));
   }
 
   // stop: asks the daemon to end and waits until it has (its pid file names it).

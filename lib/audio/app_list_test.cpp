@@ -1,0 +1,141 @@
+#include "audio/app_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_app_audio.h"
+#include "platform/fake/fake_app_catalog.h"
+#include "platform/fake/fake_processes.h"
+
+namespace tavro::audio {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+ProcessTable table_of(std::initializer_list<ProcessRecord> records) {
+  ProcessTable table;
+  for (const auto& r : records) table[r.pid] = r;
+  return table;
+}
+
+ListedApp listed(std::string exe, std::uint32_t pid, bool playing) { return {{}, std::move(exe), std::nullopt, pid, playing}; }
+
+TEST(AppListBuild, OneEntryPerApplicationPlayingFirstAndNeverTheProgramItself) {
+  const auto table = table_of({
+      {"shell", 1, 0},
+      {"tavro", 100, 1},
+      {"tavro", 101, 100},         // the program's own child of the same executable
+      {"espeak-ng", 102, 100},     // a helper the program started
+      {"tavro", 150, 1},           // another copy of the program
+      {"browser", 200, 1},
+      {"browser", 201, 200},       // the browser's media process
+      {"host", 300, 1},
+      {"msedgewebview2.exe", 301, 300},
+      {"player", 400, 1},
+      {"radio", 500, 1},
+  });
+  const std::vector<SessionEntry> sessions = {
+      {100, true}, {101, true}, {102, true}, {150, true},  // the program's: never listed
+      {0, true},   {999, true},                            // no process, or one not in the table
+      {500, false},                                        // found first, never playing
+      {200, false}, {201, true},                           // one browser, playing through its child
+      {301, true},                                         // a web view plays inside its host
+      {400, true},
+  };
+  EXPECT_THAT(app_list_build(table, sessions, 100),
+              ElementsAre(listed("browser", 200, true), listed("host", 300, true), listed("player", 400, true),
+                          listed("radio", 500, false)));
+  EXPECT_THAT(app_list_build({}, sessions, 100), IsEmpty()) << "no process table, no list";
+}
+
+TEST(AppListWithCurrent, AddsTheChosenApplicationWhenItIsNotListed) {
+  const std::vector<AppEntry> entries = {{"Player", "player.exe", true, std::nullopt, false}};
+  const AppEntry missing{"Radio", "Radio.exe", std::nullopt, std::nullopt, true};
+  struct Case {
+    std::optional<std::string> current;
+    std::vector<AppEntry> expected;
+  };
+  for (const Case& c : {
+           Case{std::nullopt, entries},
+           Case{"   ", entries},
+           Case{"Player.EXE", entries},
+           Case{" Radio.exe ", {entries[0], missing}},
+       }) {
+    EXPECT_EQ(app_list_with_current(entries, c.current), c.expected) << c.current.value_or("(none)");
+  }
+  EXPECT_THAT(app_list_with_current({}, "org.example.player"),
+              ElementsAre(AppEntry{"player", "org.example.player", std::nullopt, std::nullopt, true}));
+}
+
+TEST(AppEntriesJson, WritesTheFieldsInOrderCompactly) {
+  EXPECT_EQ(app_entries_json({}), "[]");
+  EXPECT_EQ(app_entries_json({{"Media \"Player\"", "player", true, "data:image/png;base64,AA==", false},
+                              {"Radio", "radio", false, std::nullopt, false},
+                              {"Gone", "gone", std::nullopt, std::nullopt, true}}),
+            R"([{"name":"Media \"Player\"","exe":"player","playing":true,"icon":"data:image/png;base64,AA==","missing":false},)"
+            R"({"name":"Radio","exe":"radio","playing":false,"icon":null,"missing":false},)"
+            R"({"name":"Gone","exe":"gone","playing":null,"icon":null,"missing":true}])");
+}
+
+TEST(AppIconDataUrl, IsTheBase64OfTheCatalogsPng) {
+  platform::FakeAppCatalog catalog;
+  struct Case {
+    std::string bytes;
+    std::string base64;
+  };
+  for (const Case& c : {Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob\xff", "Zm9vYv8="}}) {
+    catalog.set("/usr/bin/a", std::nullopt, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(app_icon_data_url(&catalog, "/usr/bin/a"), "data:image/png;base64," + c.base64);
+  }
+  EXPECT_EQ(app_icon_data_url(&catalog, "/usr/bin/none"), std::nullopt);
+  EXPECT_EQ(app_icon_data_url(nullptr, "/usr/bin/a"), std::nullopt);
+}
+
+class AudioAppsTest : public ::testing::Test {
+ protected:
+  AudioAppsTest() {
+    processes->set({{.pid = 1, .parent_pid = 0, .exe_path = "/sbin/init", .name = "init"},
+                    {.pid = 100, .parent_pid = 1, .exe_path = "/opt/tavro/tavro", .name = "tavro"},
+                    {.pid = 200, .parent_pid = 1, .exe_path = "/usr/lib/firefox-esr/firefox-esr", .name = "firefox-esr"},
+                    {.pid = 300, .parent_pid = 1, .exe_path = "/usr/bin/pacat", .name = "pacat"},
+                    {.pid = 400, .parent_pid = 1, .name = "secret"}});
+    catalog->set("/usr/lib/firefox-esr/firefox-esr", "Firefox ESR", std::vector<std::uint8_t>{'P', 'N', 'G'});
+  }
+  AppSoundSystem system() { return {.apps = apps, .processes = processes, .catalog = catalog, .own_pid = 100}; }
+
+  std::shared_ptr<platform::FakeAppAudio> apps = std::make_shared<platform::FakeAppAudio>();
+  std::shared_ptr<platform::FakeProcesses> processes = std::make_shared<platform::FakeProcesses>();
+  std::shared_ptr<platform::FakeAppCatalog> catalog = std::make_shared<platform::FakeAppCatalog>();
+};
+
+TEST_F(AudioAppsTest, NamesEachApplicationByTheDesktopItsSessionsOrItsFile) {
+  apps->set_sessions({{.id = "1", .pid = 300, .app_name = "paplay", .active = false},
+                      {.id = "2", .pid = 200, .app_name = "Firefox", .active = true},
+                      {.id = "3", .pid = 400, .active = true},
+                      {.id = "4", .pid = 100, .app_name = "Tavro", .active = true},
+                      {.id = "5", .pid = 300, .role = "event", .active = true}});  // a notification sound
+  auto list = audio_apps_list(system());
+  ASSERT_TRUE(list) << audio_error_fmt(list.error());
+  EXPECT_THAT(*list, ElementsAre(ListedApp{"Firefox ESR", "firefox-esr", "/usr/lib/firefox-esr/firefox-esr", 200, true},
+                                 ListedApp{"secret", "secret", std::nullopt, 400, true},
+                                 ListedApp{"paplay", "pacat", "/usr/bin/pacat", 300, false}));
+  EXPECT_EQ(audio_apps(system(), "vlc").value(),
+            R"([{"name":"Firefox ESR","exe":"firefox-esr","playing":true,"icon":"data:image/png;base64,UE5H","missing":false},)"
+            R"({"name":"secret","exe":"secret","playing":true,"icon":null,"missing":false},)"
+            R"({"name":"paplay","exe":"pacat","playing":false,"icon":null,"missing":false},)"
+            R"({"name":"vlc","exe":"vlc","playing":null,"icon":null,"missing":true}])");
+}
+
+TEST_F(AudioAppsTest, FailsWithTheAudioSystemsTextAndIsEmptyWithoutSessions) {
+  EXPECT_EQ(audio_apps(system(), std::nullopt).value(), "[]");
+  EXPECT_EQ(audio_apps(system(), "Player.exe").value(),
+            R"([{"name":"Player","exe":"Player.exe","playing":null,"icon":null,"missing":true}])");
+  apps->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
+  auto failed = audio_apps(system(), std::nullopt);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(audio_error_fmt(failed.error()), "app sound: Connection refused");
+}
+
+}  // namespace
+}  // namespace tavro::audio
