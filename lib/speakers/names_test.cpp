@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "base/testing/work_budget.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,9 +91,8 @@ TEST(NamesInText, NamesInListOrderAndManyWords) {
 TEST(NamesInText, ALongLineIsQuick) {
   std::string line;
   for (int i = 0; i < 20000; ++i) line += "Laura said so and ";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(names_in_text(line, kLaura), mentioned("Laura"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  base::testing::expect_within_budget("names_in_text",
+                                      [&] { EXPECT_EQ(names_in_text(line, kLaura), mentioned("Laura")); });
 }
 
 TEST(Introductions, FoundAndMatched) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "base/testing/work_budget.h"
+
 #include <random>
 #include <string>
 #include <vector>
@@ -116,11 +117,10 @@ TEST(DraftText, LongListsStayBounded) {
     b.push_back("w" + std::to_string(i));
     b.push_back("x" + std::to_string(i));
   }
-  const auto start = std::chrono::steady_clock::now();
-  const std::size_t n = word_match_count(a, b);
+  std::size_t n = 0;
+  base::testing::expect_within_budget("word_match_count", [&] { n = word_match_count(a, b); });
   EXPECT_LE(n, a.size());
   EXPECT_GT(n, 0u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   const std::vector<std::string> same(a);
   EXPECT_EQ(word_match_count(a, same), a.size());  // one run: a single step
 }

@@ -2,6 +2,8 @@
 // changes the length of a text must neither break the checks nor make them take quadratic time.
 #include <gtest/gtest.h>
 
+#include "base/testing/work_budget.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -24,13 +26,6 @@ namespace {
 
 constexpr int kWords = 10000;
 
-// Far above what these linear passes need, far below what a pass per word costs at this size (tens of
-// seconds). Unoptimised sanitizer builds run the same passes about twenty times slower.
-#ifdef NDEBUG
-constexpr std::chrono::milliseconds kBudget{1500};
-#else
-constexpr std::chrono::milliseconds kBudget{20000};
-#endif
 
 std::string repeated(const std::string& piece, int times) {
   std::string out;
@@ -52,12 +47,7 @@ std::string numbered(char first, char last, int count) {
   return out;
 }
 
-void within_budget(const char* what, const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LT(spent, kBudget) << what << " took " << spent.count() << " ms";
-}
+using base::testing::expect_within_budget;
 
 TEST(LongLines, NegationChecksStayLinear) {
   // English with tag questions, objections and "until"; Korean full of objection words and lexical
@@ -68,43 +58,43 @@ TEST(LongLines, NegationChecksStayLinear) {
   const std::string japanese = repeated("行かないと", kWords) + "だめ";
   const std::string chinese = repeated("是不是我不去未来", kWords / 4);
   const std::string spanish = repeated("no dejes de venir, ¿no? sin ", kWords / 6);
-  within_budget("negation_pair_en_ko", [&] {
+  expect_within_budget("negation_pair_en_ko", [&] {
     const auto [e, k] = negation_pair_en_ko(english, korean);
     EXPECT_GT(e.implied + k.implied, 0u);
   });
-  within_budget("negation_count_ja", [&] { EXPECT_EQ(negation_count_ja(japanese), (NegationCount{1, kWords / 2})); });
-  within_budget("negation_count_zh", [&] { EXPECT_GT(negation_count_zh(chinese).explicit_, 0u); });
-  within_budget("negation_count_es", [&] { EXPECT_GT(negation_count_es(spanish).implied, 0u); });
-  within_budget("negation_changed", [&] { negation_changed("ko", "en", korean, english); });
-  within_budget("bare_no_check", [&] { bare_no_check("zh", "en", "对，" + chinese, "No, " + english); });
-  within_budget("mentions_negation", [&] { EXPECT_TRUE(mentions_negation(korean + japanese)); });
+  expect_within_budget("negation_count_ja", [&] { EXPECT_EQ(negation_count_ja(japanese), (NegationCount{1, kWords / 2})); });
+  expect_within_budget("negation_count_zh", [&] { EXPECT_GT(negation_count_zh(chinese).explicit_, 0u); });
+  expect_within_budget("negation_count_es", [&] { EXPECT_GT(negation_count_es(spanish).implied, 0u); });
+  expect_within_budget("negation_changed", [&] { negation_changed("ko", "en", korean, english); });
+  expect_within_budget("bare_no_check", [&] { bare_no_check("zh", "en", "对，" + chinese, "No, " + english); });
+  expect_within_budget("mentions_negation", [&] { EXPECT_TRUE(mentions_negation(korean + japanese)); });
 }
 
 TEST(LongLines, WordToolsStayLinear) {
   const std::string answer = numbered('x', 'z', kWords);
   const std::string korean_answer = repeated("자리를 예산이 가방에서 ", kWords / 3);
   const std::vector<std::string> lines = {numbered('x', 'y', kWords), repeated("자립을 예산으로 가방 ", kWords / 3)};
-  within_budget("words_missing_from en", [&] {
+  expect_within_budget("words_missing_from en", [&] {
     EXPECT_EQ(words_missing_from(answer, lines, content_words_en).size(), static_cast<std::size_t>(kWords));
   });
-  within_budget("words_missing_from ko", [&] {
+  expect_within_budget("words_missing_from ko", [&] {
     EXPECT_EQ(words_missing_from(korean_answer, lines, content_words_ko).size(),
               static_cast<std::size_t>(kWords / 3));
   });
   std::string items;
   for (int i = 0; i < kWords; ++i) items += "term" + std::to_string(i) + ": meaning, ";
-  within_budget("items_found_in", [&] { EXPECT_TRUE(items_found_in(items, lines).empty()); });
+  expect_within_budget("items_found_in", [&] { EXPECT_TRUE(items_found_in(items, lines).empty()); });
 
   const std::string mixed = repeated("\u0130STANBUL \u039F\u0394\u039F\u03A3 회의에서 会議の資料 don't ", kWords / 5);
-  within_budget("text_tokens", [&] { EXPECT_EQ(text_tokens(mixed).size(), static_cast<std::size_t>(kWords)); });
-  within_budget("lower_words", [&] { EXPECT_FALSE(lower_words(mixed).empty()); });
-  within_budget("content words", [&] {
+  expect_within_budget("text_tokens", [&] { EXPECT_EQ(text_tokens(mixed).size(), static_cast<std::size_t>(kWords)); });
+  expect_within_budget("lower_words", [&] { EXPECT_FALSE(lower_words(mixed).empty()); });
+  expect_within_budget("content words", [&] {
     EXPECT_FALSE(content_words_en(mixed).empty());
     EXPECT_FALSE(content_words_es(mixed).empty());
     EXPECT_FALSE(content_words_ja(mixed).empty());
     EXPECT_FALSE(content_words_ko(mixed).empty());
   });
-  within_budget("script tests", [&] {
+  expect_within_budget("script tests", [&] {
     EXPECT_FALSE(written_in_latin(mixed));
     EXPECT_TRUE(written_in_korean(mixed));
     EXPECT_FALSE(written_in_japanese(mixed));
@@ -112,10 +102,10 @@ TEST(LongLines, WordToolsStayLinear) {
   });
   const std::string thanks = repeated("thank you for watching ", kWords / 4);
   const std::vector<std::string_view> phrases = {"thank you for watching"};
-  within_budget("word_list_match", [&] { EXPECT_TRUE(word_list_match(thanks, phrases, false)); });
-  within_budget("is_filler", [&] { EXPECT_TRUE(is_filler(repeated("ummm uh ", kWords / 2), "en")); });
-  within_budget("sound_code", [&] { EXPECT_EQ(sound_code(repeated("aeiou", kWords) + "kim"), "25"); });
-  within_budget("word forms", [&] {
+  expect_within_budget("word_list_match", [&] { EXPECT_TRUE(word_list_match(thanks, phrases, false)); });
+  expect_within_budget("is_filler", [&] { EXPECT_TRUE(is_filler(repeated("ummm uh ", kWords / 2), "en")); });
+  expect_within_budget("sound_code", [&] { EXPECT_EQ(sound_code(repeated("aeiou", kWords) + "kim"), "25"); });
+  expect_within_budget("word forms", [&] {
     const std::string long_word = repeated("가", kWords) + "에서는";
     EXPECT_FALSE(particle_stems(long_word).empty());
     EXPECT_EQ(word_variants(repeated("s", kWords)).size(), 1u);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "base/testing/work_budget.h"
+
 #include <random>
 #include <string>
 #include <vector>
@@ -73,10 +74,10 @@ TEST(Repeats, LongLinesStayLinear) {
     line += "word" + std::to_string(i % 977) + " ";
     earlier += "other" + std::to_string(i % 991) + " ";
   }
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(repeats(line, {earlier}));
-  EXPECT_TRUE(repeats(line, {line}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  base::testing::expect_within_budget("repeats", [&] {
+    EXPECT_FALSE(repeats(line, {earlier}));
+    EXPECT_TRUE(repeats(line, {line}));
+  });
 }
 
 }  // namespace
