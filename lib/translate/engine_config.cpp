@@ -13,6 +13,15 @@ bool optional_eq(const std::optional<T>& a, const std::optional<T>& b, Eq eq) {
 // std::filesystem::path compares element by element, so repeated separators do not count.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return a == b; }
 
+// An updated model may keep its name: the bytes tell the two apart. Bytes never change once made, so the
+// same buffer needs no look.
+bool same_memory_model(const MemoryModel& a, const MemoryModel& b) {
+  if (a.name != b.name) return false;
+  if (a.bytes == b.bytes) return true;
+  if (!a.bytes || !b.bytes) return false;
+  return *a.bytes == *b.bytes;
+}
+
 }  // namespace
 
 bool engine_config_eq(const EngineConfig& a, const EngineConfig& b) {
@@ -21,8 +30,7 @@ bool engine_config_eq(const EngineConfig& a, const EngineConfig& b) {
          same_path(a.server_path, b.server_path) && same_path(a.model_path, b.model_path) &&
          a.start_timeout == b.start_timeout && a.request_timeout == b.request_timeout &&
          a.first_request_timeout == b.first_request_timeout && a.device_name == b.device_name &&
-         optional_eq(a.memory_model, b.memory_model,
-                     [](const MemoryModel& x, const MemoryModel& y) { return x.name == y.name; }) &&
+         optional_eq(a.memory_model, b.memory_model, same_memory_model) &&
          optional_eq(a.adapter_path, b.adapter_path, same_path);
 }
 

@@ -52,7 +52,8 @@ struct EngineConfig {
 // engine_config_eq: whether `a` and `b` are the same engine: equal numbers, flags and time-outs (exactly);
 // `server_path`, `model_path` and `adapter_path` equal as paths, component by component ("/m//x.gguf" is
 // "/m/x.gguf"; a backslash is part of a name here, not a separator); equal `device_name` bytes; and the same
-// `memory_model` name (its bytes are not compared). Absent optionals equal only absent ones.
+// `memory_model` name and bytes (the same buffer, or buffers of equal content: an updated model that keeps its
+// name is another engine). Absent optionals equal only absent ones.
 bool engine_config_eq(const EngineConfig& a, const EngineConfig& b);
 
 }  // namespace tavro::translate

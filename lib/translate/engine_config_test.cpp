@@ -40,11 +40,18 @@ TEST(EngineConfig, WhenTwoConfigurationsAreOneEngine) {
   };
   const Case cases[] = {
       {"nothing changed", [](EngineConfig&) {}, true},
+      // An updated model that keeps its name must not reuse the engine of the old one.
       {"memory model bytes differ, same name",
        [](EngineConfig& c) {
-         c.memory_model = in_memory("tavro", {9, 9});
+         c.memory_model = in_memory("tavro", {1, 9});
+       },
+       false},
+      {"the same bytes in another buffer",
+       [](EngineConfig& c) {
+         c.memory_model = in_memory("tavro", {1, 2});
        },
        true},
+      {"memory model without bytes on one side", [](EngineConfig& c) { c.memory_model->bytes = nullptr; }, false},
       {"a repeated separator", [](EngineConfig& c) { c.model_path = "/models//translate.gguf"; }, true},
       {"first request time-out", [](EngineConfig& c) { c.first_request_timeout = 181s; }, false},
       {"start time-out by a nanosecond", [](EngineConfig& c) { c.start_timeout += 1ns; }, false},

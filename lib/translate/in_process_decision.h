@@ -20,6 +20,8 @@ namespace tavro::translate {
 struct OpenerState {
   bool installed = false;
   std::optional<EngineStatus> recorded;
+
+  friend bool operator==(const OpenerState&, const OpenerState&) = default;
 };
 
 struct InProcessDecision {

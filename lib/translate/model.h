@@ -51,9 +51,10 @@ class TranslationModel {
 
   // generate: answers `messages` with at most `max_tokens` new tokens (0 or less: none beyond a prefill).
   // `on_piece` (may be empty) first receives the prefill text (empty when there is none), then the answer
-  // as it grows; `should_stop` (may be empty) is asked before each step. Returns the whole answer, nullopt
-  // when `should_stop` ended it, Stopped when abort() ended it, or a Request/Server error. The callbacks run
-  // on the calling thread.
+  // as it grows; `should_stop` (may be empty) is asked before each step, the first time before the prompt is
+  // evaluated (the engine counts the time from then to the first piece as work). Returns the whole answer,
+  // nullopt when `should_stop` ended it, Stopped when abort() ended it, or a Request/Server error. The
+  // callbacks run on the calling thread.
   virtual Generated generate(std::span<const ChatMessage> messages, std::int32_t max_tokens,
                              const PieceCallback& on_piece, const StopTest& should_stop) = 0;
 

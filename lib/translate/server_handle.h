@@ -26,6 +26,7 @@
 #include "base/clock.h"
 #include "translate/engine_config.h"
 #include "translate/engine_status.h"
+#include "translate/in_process_handle.h"
 #include "translate/request_timeouts.h"
 #include "translate/server_backend.h"
 #include "translate/server_child.h"
@@ -35,8 +36,9 @@
 
 namespace tavro::translate {
 
-// ServerHandle: one started server; shared by every thread that uses the engine. The plain members are set
-// while the start runs and never change once server_child_start has returned it.
+// ServerHandle: one started model, the server child or the model in this process (`worker`); shared by every
+// thread that uses the engine. The plain members are set while the start runs and never change once
+// server_start (or server_child_start) has returned it.
 class ServerHandle {
  public:
   ServerHandle() = default;
@@ -49,12 +51,17 @@ class ServerHandle {
   std::optional<ServerDevice> chosen_device;  // the device the server is pinned to
   std::chrono::nanoseconds client_timeout{};  // the whole-request time-out of requests without one of their own
   std::shared_ptr<ServerLog> log;
-  std::shared_ptr<ServerChild> child;
+  std::shared_ptr<ServerChild> child;                // the server child; none in this process
+  std::shared_ptr<InProcessHandle> worker;           // the model in this process; none with the server
+  std::optional<std::string> model_name;             // in this process: the name of the model opened from memory
   std::chrono::nanoseconds first_request_timeout{};  // chat requests use it until one answer came
   bool adapter_loaded = false;                       // the server runs a LoRA adapter: requests may turn it off
-  std::optional<InProcessReason> fallback_reason;    // why the model does not run in this process
+  // With the server: why the model does not run in this process. In this process: why the model in memory
+  // was not used (the model file was opened instead).
+  std::optional<InProcessReason> fallback_reason;
 
-  std::atomic<bool> warm{false};               // set by the first 200 answer of a non-streamed chat
+  // Set by the first 200 answer of a non-streamed chat from the server, or by any answer in this process.
+  std::atomic<bool> warm{false};
   std::atomic<float> tokens_per_second{0.0f};  // the last positive speed the server reported; 0 until one
 
   // timeouts: a copy of the request time-outs, read under the handle's lock.

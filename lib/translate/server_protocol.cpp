@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "translate/chat_body.h"
+#include "translate/in_process_chat.h"
 #include "translate/internal/answer_stream.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/http_client.h"
@@ -90,6 +91,13 @@ void record_speed(ServerHandle& handle, const nlohmann::json& answer) {
   if (std::isfinite(value) && value > 0.0f) handle.tokens_per_second.store(value);
 }
 
+// A request in this process: no answer is a stop for the calls that must answer.
+ChatResult in_process_answer(Generated generated) {
+  if (!generated) return std::unexpected(generated.error());
+  if (!*generated) return std::unexpected(TranslationError::stopped());
+  return ChatAnswer{std::move(**generated), false};
+}
+
 }  // namespace
 
 nanoseconds chat_request_timeout(const ServerHandle& handle) {
@@ -114,6 +122,7 @@ std::string answer_excerpt(const nlohmann::json& answer) {
 
 ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
                        base::Clock& clock) {
+  if (handle.worker) return in_process_answer(in_process_chat(handle, messages, max_tokens, {}, {}));
   const internal::HttpRequest request = chat_request(handle, messages, max_tokens, false);
   const base::SteadyTime sent = clock.now();
   auto reply = internal::http_fetch(request, kMaxAnswer);
@@ -135,6 +144,12 @@ ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messag
 
 StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
                                 const StopTest& should_cancel) {
+  if (handle.worker) {
+    Generated generated = in_process_chat(handle, messages, max_tokens, should_cancel, {});
+    if (!generated) return std::unexpected(generated.error());
+    if (!*generated) return std::nullopt;
+    return std::optional(ChatAnswer{std::move(**generated), false});
+  }
   if (should_cancel && should_cancel()) return std::nullopt;
   const internal::HttpRequest request = chat_request(handle, messages, max_tokens, true);
   internal::AnswerStream stream(should_cancel);
@@ -163,12 +178,18 @@ StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessag
 
 ChatResult server_chat_to_sink(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
                                const PieceCallback& on_piece, base::Clock& clock) {
+  if (handle.worker) return in_process_answer(in_process_chat(handle, messages, max_tokens, {}, on_piece));
   ChatResult answer = server_chat(handle, messages, max_tokens, clock);
   if (answer && on_piece) on_piece(answer->text);
   return answer;
 }
 
 std::expected<void, TranslationError> server_state(ServerHandle& handle) {
+  if (handle.worker) {
+    auto model = in_process_model_get(*handle.worker);
+    if (!model) return std::unexpected(model.error());
+    return {};
+  }
   if (auto status = child_exit_status(handle.child.get())) {
     return server_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
   }
@@ -185,6 +206,7 @@ HealthReport server_health_check(ServerHandle& handle, base::Clock& clock) {
   if (auto state = server_state(handle); !state) {
     return {.kind = HealthReport::Kind::Down, .error = state.error()};
   }
+  if (handle.worker) return {.kind = HealthReport::Kind::Answering, .busy = false};
   internal::HttpRequest request;
   request.url = handle.base_address + "/slots";
   request.bearer = handle.api_key;

@@ -13,7 +13,8 @@
 //     "slots_drop": true,             close "/slots" connections without an answer
 //     "slots_status": 200,
 //     "chat": {"status": 200, "body": {...} or "raw text", "delay_ms": 0},
-//     "stream": {"status": 200, "lines": ["data: ...", ...], "crlf": false, "crash_after": N},
+//     "stream": {"status": 200, "lines": ["data: ...", ...], "crlf": false, "crash_after": N,
+//                "hold_after": N},    after N lines, wait (at most 30 s) until a file "go" is in the folder
 //     "devices": "text"               what "--list-devices" prints on stdout
 //   }
 //
@@ -172,9 +173,17 @@ void serve_stream(int fd) {
   write_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
   const std::string end = stream.value("crlf", false) ? "\r\n\r\n" : "\n\n";
   const int crash_after = stream.value("crash_after", -1);
+  const int hold_after = stream.value("hold_after", -1);
   int sent = 0;
   for (const json& line : stream.value("lines", json::array())) {
     if (sent == crash_after) ::_exit(3);  // the server dies mid-answer
+    if (sent == hold_after) {
+      // The test lets the answer go on once its other requests are where it wants them.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!fs::exists(folder / "go") && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     write_all(fd, unescape(line.get<std::string>()) + end);
     ++sent;
   }
