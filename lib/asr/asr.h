@@ -10,6 +10,15 @@
 // - "asr/term_boost.h": pulling greedy decoding towards the user's terms.
 // - "asr/parakeet/parakeet.h": the Parakeet TDT recogniser; its vocabulary ("asr/parakeet/vocab.h"), feature
 //   graph ("asr/parakeet/features.h") and greedy decoding loop ("asr/parakeet/tdt.h").
+// - "asr/korean_numbers.h": Korean spoken numbers in digits.
+// - "asr/nemotron/nemotron.h": the Nemotron recogniser over the speech server child ("asr/nemotron/server.h"),
+//   its batch request ("asr/nemotron/request.h", "asr/nemotron/words.h") and realtime stream
+//   ("asr/nemotron/realtime.h").
+// - "asr/whisper/whisper.h": the Whisper recogniser; its token tables ("asr/whisper/tokens.h"), text encoder
+//   ("asr/whisper/bpe.h"), feature graphs ("asr/whisper/features.h"), decoding rules and loop
+//   ("asr/whisper/rules.h", "asr/whisper/decode.h"), stretch arithmetic ("asr/whisper/stretch.h") and timed
+//   pieces and hints ("asr/whisper/segments.h").
+// - "asr/language_fit.h": language fit checks of recognised lines and the spoken-language vote.
 // - "asr/whisper/files.h", "asr/nemotron/files.h": what the loader judges from those kinds' folders.
 //
 //   namespace asr = tavro::asr;
@@ -21,8 +30,12 @@
 #pragma once
 
 #include "asr/error.h"
+#include "asr/korean_numbers.h"
+#include "asr/language_fit.h"
 #include "asr/loader.h"
+#include "asr/nemotron/nemotron.h"
 #include "asr/parakeet/parakeet.h"
 #include "asr/recognizer.h"
 #include "asr/term_boost.h"
 #include "asr/transcript.h"
+#include "asr/whisper/whisper.h"

@@ -4,8 +4,11 @@
 #include <variant>
 
 #include "asr/nemotron/files.h"
+#include "asr/nemotron/nemotron.h"
 #include "asr/parakeet/parakeet.h"
 #include "asr/whisper/files.h"
+#include "asr/whisper/whisper.h"
+#include "runtime/cpu_features.h"
 #include "runtime/gpu_turns.h"
 
 namespace tavro::asr {
@@ -15,10 +18,6 @@ constexpr std::uint64_t kNemotronServerBytes = 500'000'000;
 
 bool stops_loading(const AsrError& error) {
   return error.kind == AsrError::Kind::Read || error.kind == AsrError::Kind::Model;
-}
-
-AsrError not_in_this_build(RecognizerKind kind) {
-  return AsrError::model("the " + recognizer_kind_name(kind) + " recognizer is not part of this build");
 }
 
 std::uint64_t nemotron_memory_needed(const std::filesystem::path& folder) {
@@ -48,7 +47,8 @@ SystemRecognizerSlot& system_recognizer_slot() {
 
 AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, const std::filesystem::path& folder,
                                                        std::string_view language,
-                                                       const runtime::Accelerator& accelerator) {
+                                                       const runtime::Accelerator& accelerator,
+                                                       const std::atomic<bool>* stop) {
   switch (kind) {
     case RecognizerKind::Parakeet: {
       auto parakeet = parakeet_load_files(folder, accelerator, kParakeetEncoderFile, kParakeetDecoderFile);
@@ -60,8 +60,16 @@ AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, cons
       if (factory == nullptr) return std::unexpected(AsrError::model("this app has no system recognizer"));
       return (*factory)(language);
     }
-    case RecognizerKind::Whisper:
-    case RecognizerKind::Nemotron: return std::unexpected(not_in_this_build(kind));
+    case RecognizerKind::Whisper: {
+      auto whisper = whisper_load(folder, language, accelerator, accelerator, runtime::lacks_vnni());
+      if (!whisper) return std::unexpected(std::move(whisper.error()));
+      return std::make_unique<Whisper>(std::move(*whisper));
+    }
+    case RecognizerKind::Nemotron: {
+      auto nemotron = nemotron_start(folder, language, accelerator, {.stop = stop});
+      if (!nemotron) return std::unexpected(std::move(nemotron.error()));
+      return std::make_unique<Nemotron>(std::move(*nemotron));
+    }
   }
   return std::unexpected(AsrError::model("unknown recognizer kind " + std::to_string(static_cast<unsigned>(kind))));
 }
@@ -93,9 +101,10 @@ AsrResult<LoadedRecognizer> load_first_of(std::span<const runtime::Accelerator> 
 
 AsrResult<LoadedRecognizer> load_recognizer_any(RecognizerKind kind, const std::filesystem::path& folder,
                                                 std::string_view language,
-                                                std::span<const runtime::Accelerator> accelerators) {
+                                                std::span<const runtime::Accelerator> accelerators,
+                                                const std::atomic<bool>* stop) {
   return load_first_of(accelerators, [&](const runtime::Accelerator& accelerator) {
-    return load_recognizer(kind, folder, language, accelerator);
+    return load_recognizer(kind, folder, language, accelerator, stop);
   });
 }
 

@@ -8,8 +8,7 @@
 //   if (loaded->first_failure) log_line("tavro-asr", loaded->first_failure->display());
 //   use(loaded->accelerator, std::move(loaded->recognizer));
 //
-// Parakeet loads here. The Whisper and speech-server kinds plug into load_recognizer when their recognisers
-// exist; until then they fail with Model "the {kind} recognizer is not part of this build".
+// Parakeet, Whisper and the speech server (Nemotron) load here.
 #pragma once
 
 #include <atomic>
@@ -65,11 +64,15 @@ SystemRecognizerSlot& system_recognizer_slot();
 // - Parakeet: parakeet_load_files with "encoder-model.onnx" and "decoder_joint-model.onnx" (never the int8 pair
 //   here); the language is not used. Its errors as it gives them.
 // - System: the registered factory's answer for `language`; Model "this app has no system recognizer" without one.
-// - Whisper, Nemotron: Model "the Whisper recognizer is not part of this build" (and so for Nemotron).
+// - Nemotron: nemotron_start ("asr/nemotron/nemotron.h") with `stop`, which ends its wait for the server as
+//   soon as it reads true (Message "the recognizer's server start was stopped"). Its errors as it gives them.
+// - Whisper: whisper_load ("asr/whisper/whisper.h") with the accelerator for both halves and uint8 weights when
+//   the processor lacks VNNI. Its errors as it gives them.
 // - Any other value: Model "unknown recognizer kind {n}".
 AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, const std::filesystem::path& folder,
                                                        std::string_view language,
-                                                       const runtime::Accelerator& accelerator);
+                                                       const runtime::Accelerator& accelerator,
+                                                       const std::atomic<bool>* stop = nullptr);
 
 // LoadOn: loads a recogniser on one accelerator (load_recognizer with the other arguments bound).
 using LoadOn = std::function<AsrResult<std::unique_ptr<Recognizer>>(const runtime::Accelerator& accelerator)>;
@@ -82,11 +85,12 @@ using LoadOn = std::function<AsrResult<std::unique_ptr<Recognizer>>(const runtim
 // on".
 AsrResult<LoadedRecognizer> load_first_of(std::span<const runtime::Accelerator> accelerators, const LoadOn& load);
 
-// load_recognizer_any: load_first_of with load_recognizer(kind, folder, language, ·). Callers pass
-// accelerator_fallbacks of the configured accelerator, or a list of one.
+// load_recognizer_any: load_first_of with load_recognizer(kind, folder, language, ·, stop). Callers pass
+// accelerator_fallbacks of the configured accelerator, or a list of one, and the session's stop flag (or null).
 AsrResult<LoadedRecognizer> load_recognizer_any(RecognizerKind kind, const std::filesystem::path& folder,
                                                 std::string_view language,
-                                                std::span<const runtime::Accelerator> accelerators);
+                                                std::span<const runtime::Accelerator> accelerators,
+                                                const std::atomic<bool>* stop = nullptr);
 
 // recognizer_memory_needed: the bytes `kind` needs on a device, from its files (a missing file counts 0):
 // Parakeet parakeet_memory_needed; Whisper whisper_memory_needed; Nemotron the ".gguf" model's size plus

@@ -142,8 +142,6 @@ TEST(LoadRecognizer, KindsWithoutALoaderHereFailWithAModelError) {
   };
   const Case cases[] = {
       {RecognizerKind::System, "unexpected model: this app has no system recognizer"},
-      {RecognizerKind::Whisper, "unexpected model: the Whisper recognizer is not part of this build"},
-      {RecognizerKind::Nemotron, "unexpected model: the Nemotron recognizer is not part of this build"},
       {static_cast<RecognizerKind>(7), "unexpected model: unknown recognizer kind 7"},
   };
   for (const auto& c : cases) {

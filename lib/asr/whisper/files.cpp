@@ -22,4 +22,9 @@ std::uint64_t whisper_memory_needed(const std::filesystem::path& folder) {
   return s + 3 * s / 4;
 }
 
+std::uint64_t whisper_encoder_memory_needed(const std::filesystem::path& folder) {
+  const std::uint64_t e = internal::file_size_or_zero(folder / kWhisperEncoderFile);
+  return e + 3 * e / 5;
+}
+
 }  // namespace tavro::asr

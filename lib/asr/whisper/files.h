@@ -1,5 +1,5 @@
 // The files of a Whisper model folder that can be judged without loading anything: which encoder and decoder
-// pair would load, and how much device memory they need.
+// pair would load, and how much device memory they need (the whole model, or the encoder alone).
 //
 //   auto [encoder, decoder] = tavro::asr::whisper_model_files(folder, tavro::runtime::Cpu{});
 #pragma once
@@ -26,5 +26,9 @@ std::pair<std::string, std::string> whisper_model_files(const std::filesystem::p
 // whisper_memory_needed: s + 3s / 4 bytes (integer division), s the sizes of the two fp16 files (a missing one
 // counts 0).
 std::uint64_t whisper_memory_needed(const std::filesystem::path& folder);
+
+// whisper_encoder_memory_needed: e + 3e / 5 bytes (integer division), e the size of "encoder_model_fp16.onnx" (0
+// when it is missing).
+std::uint64_t whisper_encoder_memory_needed(const std::filesystem::path& folder);
 
 }  // namespace tavro::asr
