@@ -4,7 +4,7 @@
 #include <array>
 
 #include "asr/internal/chars.h"
-#include "asr/nemotron/request.h"
+#include "asr/recognizer.h"
 #include "base/text.h"
 #include "base/unicode.h"
 

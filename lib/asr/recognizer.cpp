@@ -49,8 +49,10 @@ AsrError cannot_switch_error(std::string_view language) {
   return AsrError::model("cannot switch to " + std::string(language));
 }
 
+std::string language_base(std::string_view tag) { return base::ascii_lower(tag.substr(0, tag.find_first_of("-_"))); }
+
 bool is_cjk_language(std::string_view tag) {
-  const std::string primary = base::ascii_lower(tag.substr(0, tag.find_first_of("-_")));
+  const std::string primary = language_base(tag);
   return primary == "ko" || primary == "ja" || primary == "zh" || primary == "yue";
 }
 

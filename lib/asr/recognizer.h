@@ -149,8 +149,11 @@ class Recognizer {
 // cannot_switch_error: the Model error "cannot switch to {language}".
 AsrError cannot_switch_error(std::string_view language);
 
-// is_cjk_language: true when the primary subtag of `tag` (the text before the first "-" or "_"), with ASCII
-// letters lower-cased, is "ko", "ja", "zh" or "yue"; false otherwise, also for an empty subtag ("-ko").
+// language_base: the primary subtag of a language tag, the part before the first "-" or "_", ASCII letters
+// lower-cased ("en-US" → "en", "zh_Hant" → "zh", "" → "").
+std::string language_base(std::string_view tag);
+
+// is_cjk_language: true when language_base(tag) is "ko", "ja", "zh" or "yue"; false otherwise, also for an empty subtag ("-ko").
 bool is_cjk_language(std::string_view tag);
 
 // trim_non_alphanumeric: `text` without its leading and trailing characters that are not letters or digits

@@ -120,5 +120,11 @@ TEST(TrimNonAlphanumeric, KeepsTheRangeBetweenTheFirstAndLastLetterOrDigit) {
   EXPECT_EQ(trim_non_alphanumeric(text).data(), text.data() + 2);  // a view, not a copy
 }
 
+TEST(LanguageBase, TakesThePrimarySubtagInLowerCase) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"en-US", "en"}, {"zh_Hant", "zh"}, {"zh_Hant-TW", "zh"}, {"KO", "ko"}, {"", ""}, {"-ko", ""}, {"ja", "ja"}};
+  for (const auto& [tag, base] : cases) EXPECT_EQ(language_base(tag), base) << tag;
+}
+
 }  // namespace
 }  // namespace tavro::asr

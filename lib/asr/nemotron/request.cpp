@@ -59,11 +59,6 @@ std::string wav_from_samples(std::span<const float> samples) {
   return wav;
 }
 
-std::string language_base(std::string_view tag) {
-  const std::size_t end = tag.find_first_of("-_");
-  return base::ascii_lower(tag.substr(0, end));
-}
-
 Result<std::string> multipart_boundary(std::initializer_list<std::string_view> contents, const BoundarySource& source) {
   for (int draw = 0; draw < kBoundaryDraws; ++draw) {
     auto hex = source ? source() : base::random_hex(16);

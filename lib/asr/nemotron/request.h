@@ -31,9 +31,6 @@ std::string pcm16_from_samples(std::span<const float> samples);
 // to 32 bits.
 std::string wav_from_samples(std::span<const float> samples);
 
-// language_base: the part of a language tag before the first "-" or "_", ASCII letters lower-cased ("en-US" →
-// "en", "zh_Hant" → "zh", "" → "").
-std::string language_base(std::string_view tag);
 
 // BoundarySource: random hex digits for a boundary; base::random_hex(16) unless a test gives another.
 using BoundarySource = std::function<Result<std::string>()>;

@@ -38,12 +38,6 @@ TEST(WavFromSamples, WritesTheHeaderOf16BitMonoAt16kHz) {
   EXPECT_EQ(wav_from_samples({}).size(), 44u);
 }
 
-TEST(LanguageBase, TakesThePrimarySubtagInLowerCase) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"en-US", "en"}, {"zh_Hant", "zh"}, {"KO", "ko"}, {"", ""}, {"-ko", ""}, {"ja", "ja"}};
-  for (const auto& [tag, base] : cases) EXPECT_EQ(language_base(tag), base) << tag;
-}
-
 TEST(MultipartBody, HasExactlyTheThreePartsInOrder) {
   const std::string wav("RIFF\x00\x01", 6);
   const std::string expected =

@@ -276,7 +276,7 @@ AsrResult<std::optional<LanguageGuess>> whisper_detect_language(Whisper& whisper
 void whisper_set_previous(Whisper& whisper, std::string_view language, std::string_view text) {
   whisper.context.reset();
   if (!whisper.previous || whisper.context_off) return;
-  const std::string base = language_code_of(language);
+  const std::string base = language_base(language);
   const auto entry = std::find_if(whisper.languages.begin(), whisper.languages.end(),
                                   [&](const LanguageToken& l) { return l.code == base; });
   if (entry == whisper.languages.end()) return;
@@ -291,7 +291,7 @@ void whisper_set_previous(Whisper& whisper, std::string_view language, std::stri
 }
 
 AsrResult<void> whisper_set_language(Whisper& whisper, std::string_view language) {
-  const std::string base = language_code_of(language);
+  const std::string base = language_base(language);
   const auto entry = std::find_if(whisper.languages.begin(), whisper.languages.end(),
                                   [&](const LanguageToken& l) { return l.code == base; });
   if (entry == whisper.languages.end()) {

@@ -241,7 +241,7 @@ AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string
   auto config = read_generation_config(folder / kWhisperGenerationConfigFile);
   if (!config) return std::unexpected(std::move(config.error()));
 
-  const std::string language_token = "<|" + language_code_of(language) + "|>";
+  const std::string language_token = "<|" + language_base(language) + "|>";
   auto language_id = token_id(*added, *vocab, language_token);
   if (!language_id) return std::unexpected(AsrError::model("the model does not transcribe " + std::string(language)));
   auto start = token_id(*added, *vocab, "<|startoftranscript|>");

@@ -218,8 +218,4 @@ std::vector<LanguageToken> languages_of(const TokenMap& added) {
   return languages;
 }
 
-std::string language_code_of(std::string_view tag) {
-  return base::ascii_lower(tag.substr(0, tag.find_first_of("-_")));
-}
-
 }  // namespace tavro::asr

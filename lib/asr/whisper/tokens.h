@@ -115,8 +115,5 @@ std::optional<LanguageToken> language_token_code(std::string_view text, std::uin
 // languages_of: every language token of `added`, ascending by id.
 std::vector<LanguageToken> languages_of(const TokenMap& added);
 
-// language_code_of: the code a language tag asks for among the language tokens: the part before the first "-" or
-// "_", ASCII letters lower-cased ("pt-BR" → "pt", "zh_Hant" → "zh", "" → "").
-std::string language_code_of(std::string_view tag);
 
 }  // namespace tavro::asr

@@ -171,11 +171,6 @@ TEST(Languages, AreTwoOrThreeLowerCaseLettersInOrderOfId) {
   EXPECT_THAT(languages_of(added),
               ElementsAre(LanguageToken{"en", 50259}, LanguageToken{"ko", 50264}, LanguageToken{"haw", 50325}));
 
-  // A tag names its code by what comes before the region or script.
-  EXPECT_EQ(language_code_of("pt-BR"), "pt");
-  EXPECT_EQ(language_code_of("zh_Hant-TW"), "zh");
-  EXPECT_EQ(language_code_of("EN"), "en");
-  EXPECT_EQ(language_code_of("-x"), "");
 }
 
 TEST(Rules, TakeTheSettingsAndTheTwoIds) {
