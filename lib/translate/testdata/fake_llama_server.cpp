@@ -15,7 +15,12 @@
 //     "chat": {"status": 200, "body": {...} or "raw text", "delay_ms": 0},
 //     "stream": {"status": 200, "lines": ["data: ...", ...], "crlf": false, "crash_after": N,
 //                "hold_after": N},    after N lines, wait (at most 30 s) until a file "go" is in the folder
-//     "devices": "text"               what "--list-devices" prints on stdout
+//     "devices": "text",              what "--list-devices" prints on stdout
+//     "replies": [{"when": ["text", ...], "answers": ["first", "then", ...], "status": 200}, ...]
+//                                     chat answers by prompt: the first reply all of whose "when" texts
+//                                     occur in the request's turns (their texts joined by line feeds)
+//                                     gives its answers in turn, the last one repeating; a streamed
+//                                     request gets its answer as one piece; no reply fits: "chat"/"stream"
 //   }
 //
 // Every start writes "start.json" (arguments, the environment variables the program sets or removes, pid)
@@ -48,6 +53,7 @@ using nlohmann::json;
 
 fs::path folder;
 json script = json::object();
+std::vector<int> reply_uses;  // answers given per entry of "replies"
 
 std::string unescape(const std::string& text) {
   std::string out;
@@ -190,6 +196,41 @@ void serve_stream(int fd) {
   if (sent == crash_after) ::_exit(3);
 }
 
+// scripted_reply: the reply of "replies" that fits the request's turns; its next answer, or nothing.
+bool scripted_reply(const json& body, std::string& answer, int& status) {
+  const json replies = script.value("replies", json::array());
+  if (!replies.is_array() || replies.empty()) return false;
+  std::string turns;
+  for (const json& message : body.value("messages", json::array())) {
+    turns += message.value("content", std::string()) + "\n";
+  }
+  if (reply_uses.size() < replies.size()) reply_uses.resize(replies.size(), 0);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    const json& reply = replies[i];
+    bool fits = true;
+    for (const json& part : reply.value("when", json::array())) {
+      if (turns.find(part.get<std::string>()) == std::string::npos) fits = false;
+    }
+    if (!fits) continue;
+    const json answers = reply.value("answers", json::array({""}));
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(reply_uses[i]++), answers.size() - 1);
+    answer = answers.at(at).get<std::string>();
+    status = reply.value("status", 200);
+    return true;
+  }
+  return false;
+}
+
+void serve_reply(int fd, bool stream, const std::string& answer, int status) {
+  if (status != 200) return respond(fd, status, R"({"error":{"code":500,"message":"failed"}})");
+  if (!stream) {
+    return respond(fd, 200, json{{"choices", {{{"message", {{"content", answer}}}}}}}.dump());
+  }
+  write_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
+  write_all(fd, "data: " + json{{"choices", {{{"delta", {{"content", answer}}}}}}}.dump() + "\n\n");
+  write_all(fd, "data: [DONE]\n\n");
+}
+
 void serve(int fd, int& health_calls, std::size_t& slots_calls) {
   Request request;
   if (!read_request(fd, request)) return;
@@ -213,6 +254,11 @@ void serve(int fd, int& health_calls, std::size_t& slots_calls) {
   }
   if (request.path == "/v1/chat/completions") {
     auto body = tavro::base::parse_json(request.body);
+    std::string scripted;
+    int status = 200;
+    if (body && scripted_reply(*body, scripted, status)) {
+      return serve_reply(fd, body->value("stream", false), scripted, status);
+    }
     if (body && body->value("stream", false)) return serve_stream(fd);
     const json chat = script.value("chat", json::object());
     const int delay = chat.value("delay_ms", 0);

@@ -1,0 +1,87 @@
+// The cloud translator as the translation library sees it: an optional remote model that a line may go to
+// before the device, and the boost route table that keeps some language pairs on the device.
+//
+// The client itself (its keys, tokens and requests) is the cloud library's; this library only asks it for
+// answers through CloudTranslator.
+//
+//   if (backend.cloud && (!backend.routes || boost_route_allows(*backend.routes, pack.id))) {
+//     auto answer = cloud_translate_stream(*backend.cloud, messages, 300, on_text);
+//     if (!answer) log(answer.error().text);    // the device answers instead
+//   }
+//
+// A CloudTranslator is called from the translating threads; its implementations are safe to call from
+// several at once. The route table has a lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "translate/model.h"
+
+namespace tavro::translate {
+
+// CloudError: a failed cloud request; `text` is its display text, which the backend's failure log keeps.
+struct CloudError {
+  std::string text;
+
+  friend bool operator==(const CloudError&, const CloudError&) = default;
+};
+
+using CloudResult = std::expected<std::string, CloudError>;
+
+// CloudTranslator: one cloud translation client.
+class CloudTranslator {
+ public:
+  virtual ~CloudTranslator() = default;
+
+  // through_token_source: true when the client works with short-lived tokens of the maker's service, false
+  // when it uses the user's own key.
+  virtual bool through_token_source() const = 0;
+
+  // generate: one generate request with at most `max_tokens` tokens: the answer text or the cloud error.
+  virtual CloudResult generate(std::span<const ChatMessage> messages, std::int32_t max_tokens) = 0;
+
+  // generate_stream: as generate, its pieces passed to `on_text` (never empty) as they arrive; the whole
+  // answer at the end.
+  virtual CloudResult generate_stream(std::span<const ChatMessage> messages, std::int32_t max_tokens,
+                                      const PieceCallback& on_text) = 0;
+};
+
+// cloud_translate: translator.generate.
+CloudResult cloud_translate(CloudTranslator& translator, std::span<const ChatMessage> messages,
+                            std::int32_t max_tokens);
+
+// cloud_translate_stream: translator.generate_stream; an empty `on_text` receives nothing.
+CloudResult cloud_translate_stream(CloudTranslator& translator, std::span<const ChatMessage> messages,
+                                   std::int32_t max_tokens, const PieceCallback& on_text);
+
+// BoostRoutes: the route table of the boost routes: a value per language pair ("en-ko") and two run-time
+// switches, all behind one lock.
+class BoostRoutes {
+ public:
+  // set: the route of `pair` becomes `value` (1 keeps the pair on the device).
+  void set(std::string_view pair, std::uint8_t value);
+  // set_switches: the two run-time switches.
+  void set_switches(bool first, bool second);
+
+ private:
+  friend bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::uint8_t, std::less<>> routes_;
+  bool first_ = false;
+  bool second_ = false;
+};
+
+// boost_route_allows: whether `pair` may go to the cloud. The pair is looked up as written and reversed
+// ("ko-en" for "en-ko"): a pair in neither form answers true; a route of value 1 false; any other value the
+// second switch when the first is on, true when it is off.
+bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
+
+}  // namespace tavro::translate
