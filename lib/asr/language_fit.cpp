@@ -50,32 +50,13 @@ bool spanish_only(std::string_view word) {
   return listed(kSpanishFunctionWords, word) && !listed(kEnglishFunctionWords, word);
 }
 
-// pieces_of: the non-empty runs between White_Space characters.
-std::vector<std::string_view> pieces_of(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t begin = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto cp = base::next_code_point(text, at);
-    const bool white = cp.valid && base::is_white_space(cp.value);
-    if (white && begin != std::string_view::npos) {
-      pieces.push_back(text.substr(begin, at - begin));
-      begin = std::string_view::npos;
-    } else if (!white && begin == std::string_view::npos) {
-      begin = at;
-    }
-    at += cp.size;
-  }
-  if (begin != std::string_view::npos) pieces.push_back(text.substr(begin));
-  return pieces;
-}
-
 bool is_japanese(std::string_view tag) { return language_base(tag) == "ja"; }
 
 }  // namespace
 
 std::vector<std::string> check_words(std::string_view text) {
   std::vector<std::string> words;
-  for (const std::string_view piece : pieces_of(text)) {
+  for (const std::string_view piece : internal::pieces_of(text)) {
     std::string kept;
     for (std::size_t at = 0; at < piece.size();) {
       const auto cp = base::next_code_point(piece, at);
@@ -169,12 +150,12 @@ std::string merge_texts(std::string_view first, std::string_view second) {
 bool too_few_words(std::string_view text, std::size_t samples) {
   if (samples < 16000) return false;
   const float limit = static_cast<float>(samples) / 16000.0f * 1.2f;
-  return static_cast<float>(pieces_of(text).size()) < limit;
+  return static_cast<float>(internal::pieces_of(text).size()) < limit;
 }
 
 bool latin_not_shorter(std::string_view first, std::string_view second) {
-  const std::size_t c1 = pieces_of(first).size();
-  const std::size_t c2 = pieces_of(second).size();
+  const std::size_t c1 = internal::pieces_of(first).size();
+  const std::size_t c2 = internal::pieces_of(second).size();
   if (c2 == 0 || c2 + 1 < c1) return false;
   return !has_non_latin_letters(second);
 }
@@ -191,8 +172,8 @@ bool has_non_latin_letters(std::string_view text) {
 }
 
 bool much_longer(std::string_view first, std::string_view second) {
-  const std::size_t c1 = pieces_of(first).size();
-  const std::size_t c2 = pieces_of(second).size();
+  const std::size_t c1 = internal::pieces_of(first).size();
+  const std::size_t c2 = internal::pieces_of(second).size();
   return c2 >= c1 + 2 && static_cast<float>(c1) < 0.6f * static_cast<float>(c2);
 }
 

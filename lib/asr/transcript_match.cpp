@@ -11,30 +11,11 @@
 namespace tavro::asr {
 namespace {
 
-// The white-space separated pieces of `text`.
-std::vector<std::string_view> pieces_of(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t begin = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto cp = base::next_code_point(text, at);
-    const bool white = cp.valid && base::is_white_space(cp.value);
-    if (white && begin != std::string_view::npos) {
-      pieces.push_back(text.substr(begin, at - begin));
-      begin = std::string_view::npos;
-    } else if (!white && begin == std::string_view::npos) {
-      begin = at;
-    }
-    at += cp.size;
-  }
-  if (begin != std::string_view::npos) pieces.push_back(text.substr(begin));
-  return pieces;
-}
-
 // The comparison words of `text`: each piece's letters and digits, lower-cased; "percent" after a piece with
 // "%"; a piece without letters or digits gives an empty word.
 std::vector<std::string> comparison_words(std::string_view text) {
   std::vector<std::string> words;
-  for (const std::string_view piece : pieces_of(text)) {
+  for (const std::string_view piece : internal::pieces_of(text)) {
     std::string kept;
     for (std::size_t at = 0; at < piece.size();) {
       const auto cp = base::next_code_point(piece, at);
@@ -89,7 +70,7 @@ bool match_words_to_text(std::vector<TimedWord>& words, std::string_view text, b
     if (!followed_by_text(std::span(words).subspan(k))) return false;
   }
   const std::string head = join_word_texts(std::span(words).first(k));
-  const std::size_t count = pieces_of(head).size();
+  const std::size_t count = internal::pieces_of(head).size();
   if (!lenient && count == 0) return false;
   if (lenient) {
     if (count != 1 && count != 2) return false;

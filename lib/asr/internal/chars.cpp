@@ -57,4 +57,22 @@ std::size_t code_point_count(std::string_view text) {
   return count;
 }
 
+std::vector<std::string_view> pieces_of(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t begin = std::string_view::npos;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto cp = base::next_code_point(text, at);
+    const bool white = cp.valid && base::is_white_space(cp.value);
+    if (white && begin != std::string_view::npos) {
+      pieces.push_back(text.substr(begin, at - begin));
+      begin = std::string_view::npos;
+    } else if (!white && begin == std::string_view::npos) {
+      begin = at;
+    }
+    at += cp.size;
+  }
+  if (begin != std::string_view::npos) pieces.push_back(text.substr(begin));
+  return pieces;
+}
+
 }  // namespace tavro::asr::internal

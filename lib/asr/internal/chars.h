@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "base/unicode.h"
@@ -33,6 +34,9 @@ std::string_view trim_white_end(std::string_view text);
 
 // has_letter_or_digit: whether any character of `text` is a letter or digit.
 bool has_letter_or_digit(std::string_view text);
+
+// pieces_of: the non-empty runs of `text` between White_Space characters, as views into `text`.
+std::vector<std::string_view> pieces_of(std::string_view text);
 
 // code_point_count: the number of characters of `text` (each invalid subpart counts one).
 std::size_t code_point_count(std::string_view text);
