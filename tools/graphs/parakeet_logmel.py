@@ -11,16 +11,17 @@ the area-normalised Slaney mel bank (0..8 kHz); ln(x + 2^-24); then per band, ov
 frames are 0 when n <= 1, where no deviation can be taken.
 
 Usage: parakeet_logmel.py OUT.onnx
-Run with Debian's /usr/bin/python3 (python3-onnx, python3-numpy).
+Run with Debian's /usr/bin/python3 (python3-onnx, python3-numpy); the Slaney mel bank is whisper_features.py's.
 """
 import math
 import sys
 
 import numpy as np
 import onnx
-from onnx import TensorProto, helper, numpy_helper
+from onnx import TensorProto, helper
 
-RATE = 16000
+from whisper_features import const, mel_bank
+
 N_FFT = 512
 WINDOW = 400
 HOP = 160
@@ -31,36 +32,11 @@ LOG_GUARD = 2.0**-24
 STD_GUARD = 1e-5
 
 
-def slaney_mel(hz):
-    hz = np.asarray(hz, dtype=np.float64)
-    return np.where(hz < 1000.0, 3.0 * hz / 200.0, 15.0 + np.log(np.maximum(hz, 1e-300) / 1000.0) / (math.log(6.4) / 27.0))
-
-
-def slaney_hz(mel):
-    mel = np.asarray(mel, dtype=np.float64)
-    return np.where(mel < 15.0, 200.0 * mel / 3.0, 1000.0 * np.exp((mel - 15.0) * (math.log(6.4) / 27.0)))
-
-
-def mel_bank() -> np.ndarray:
-    """[257, 128]: filter m rises from h[m] to h[m+1], falls to h[m+2], scaled by 2 / (h[m+2] - h[m])."""
-    edges = slaney_hz(np.linspace(slaney_mel(0.0), slaney_mel(RATE / 2), MELS + 2))
-    freqs = np.arange(N_FFT // 2 + 1, dtype=np.float64) * RATE / N_FFT
-    lower, centre, upper = edges[:-2, None], edges[1:-1, None], edges[2:, None]
-    rise = (freqs[None, :] - lower) / (centre - lower)
-    fall = (upper - freqs[None, :]) / (upper - centre)
-    weights = np.maximum(0.0, np.minimum(rise, fall)) * (2.0 / (upper - lower))
-    return weights.T.astype(np.float32)
-
-
 def window() -> np.ndarray:
     n = np.arange(WINDOW, dtype=np.float64)
     hann = 0.5 - 0.5 * np.cos(2.0 * math.pi * n / (WINDOW - 1))
     side = (N_FFT - WINDOW) // 2
     return np.concatenate([np.zeros(side), hann, np.zeros(side)])
-
-
-def const(name, value):
-    return numpy_helper.from_array(np.asarray(value), name=name)
 
 
 def build() -> onnx.ModelProto:
@@ -81,7 +57,7 @@ def build() -> onnx.ModelProto:
         const("preemphasis", np.array(PREEMPHASIS, dtype=np.float32)),
         const("frame_length", np.array(N_FFT, dtype=np.int64)),
         const("window", window()),
-        const("mel_bank", mel_bank()),
+        const("mel_bank", mel_bank(MELS, N_FFT)),
         const("log_guard", np.array(LOG_GUARD, dtype=np.float32)),
         const("std_guard", np.array(STD_GUARD, dtype=np.float32)),
     ]

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes test vectors for the Parakeet feature graph (tools/graphs/parakeet_logmel.py), computed with plain
 numpy in 64-bit floats and nothing taken from the graph: pre-emphasis and framing by hand, numpy's real FFT, the
-mel filter bank built again from its definition with loops, and the normalisation written out.
+mel filter bank built again from its definition with loops (whisper_features_reference.py), and the normalisation
+written out.
 
 For each case it writes <dir>/<case>.input.f32 (the waveform), <dir>/<case>.lens.txt (the valid length given to
 the graph) and <dir>/<case>.features.f32 (128 x T features, row-major), raw little-endian 32-bit floats.
@@ -16,36 +17,12 @@ import sys
 
 import numpy as np
 
+from whisper_features_reference import filter_bank
+
 RATE = 16000
 N_FFT = 512
 HOP = 160
 MELS = 128
-
-
-def slaney_mel(hz: float) -> float:
-    if hz < 1000.0:
-        return 3.0 * hz / 200.0
-    return 15.0 + math.log(hz / 1000.0) / (math.log(6.4) / 27.0)
-
-
-def slaney_hz(mel: float) -> float:
-    if mel < 15.0:
-        return 200.0 * mel / 3.0
-    return 1000.0 * math.exp((mel - 15.0) * math.log(6.4) / 27.0)
-
-
-def filter_bank() -> np.ndarray:
-    bins = N_FFT // 2 + 1
-    top = slaney_mel(8000.0)
-    h = [slaney_hz(top * k / (MELS + 1)) for k in range(MELS + 2)]
-    bank = np.zeros((bins, MELS), dtype=np.float64)
-    for m in range(MELS):
-        lower, centre, upper = h[m], h[m + 1], h[m + 2]
-        for k in range(bins):
-            f = k * RATE / N_FFT
-            w = max(0.0, min((f - lower) / (centre - lower), (upper - f) / (upper - centre)))
-            bank[k, m] = w * 2.0 / (upper - lower)
-    return bank
 
 
 def features(wave: np.ndarray, valid: int) -> np.ndarray:
@@ -64,7 +41,7 @@ def features(wave: np.ndarray, valid: int) -> np.ndarray:
     for t in range(frames):
         spectrum = np.fft.rfft(y[t * HOP : t * HOP + N_FFT] * window)
         power[t] = spectrum.real**2 + spectrum.imag**2
-    log_mel = np.log(power @ filter_bank() + 2.0**-24).T  # [128, frames]
+    log_mel = np.log(power @ filter_bank(MELS, N_FFT) + 2.0**-24).T  # [128, frames]
     n = valid // HOP
     out = np.zeros_like(log_mel)
     if n > 1:
