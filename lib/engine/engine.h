@@ -1,0 +1,46 @@
+// The live engine: one live session from its configuration to its last event.
+//
+//   #include "engine/live_session.h"
+//   using namespace tavro::engine;
+//
+//   SessionConfig config;                       // built by the application from its settings
+//   config.pack = {.source = "ko", .target = "en"};
+//   auto session = live_session_start(std::move(config), services);   // services: EngineServices
+//   if (!session) return report(session.error().message);
+//   Controls controls = *live_session_controls(*session);
+//   controls_set_paused(controls, false);
+//   auto event = session->events().recv_for(std::chrono::milliseconds(100));   // the host's poll
+//   if (event) forward(*event);
+//   // dropping `session` stops it and joins its threads
+//
+// Headers:
+//   session_config.h     SessionConfig: everything a session needs, and how it clones
+//   event.h              Event (21 variants), with session_status.h (SessionStatus) and notice.h (Notice)
+//   command.h            Command (29 variants), the quiet and line-work classes
+//   live_session.h       live_session_start, the LiveSession handle, live_session_stop
+//   controls.h           Controls and every control operation; context_store.h, pack_slot.h
+//   pipeline.h           the start-up's decisions: pipeline, notes at start, glossary, term tables
+//   pace_state.h         the translation worker's pacing record and its start values
+//   thread_names.h       the engine's thread names, the fatal sentences and the role names
+//   engine_thread.h      ThreadStarter, the 2 MiB stack and the four start policies
+//   role_guard.h         the panic guard of the main workers
+//   recognition_thread.h, worker_threads.h   what "tavro-listen", "tavro-translate", "tavro-transcribe" run
+//   deferred_starters.h  the one-shot starters of "tavro-notes" and "tavro-others"
+//   engine_slot.h, engine_starter.h          the session's hold on the shared translation engine
+//   command_queue.h      the give-way tests of the worker's long model calls
+//   draft_sink.h         streamed drafts, at most one every 800 ms
+//   loading_status.h     each loading text once per session
+//   sentence.h           ends_sentence
+//   kept_record.h        packing loaded recognisers for the warm-up share
+//   placeholders.h       the Stopped and Gone recognisers, parakeet_warm_up
+//   voice_gate.h         a voice detector boxed for utterance bounds
+//   speakers_notice.h    the speakers thread's "speakers-unavailable" callback
+//   capture_input.h      the session's audio input over the program's audio capture
+//   services/            the least interfaces of the parts the start-up hands work to, named as their owners
+//                        name them (session loop, workers, speakers, notes, boost, refinement, warm-up,
+//                        translation engine, audio input); engine_services.h bundles them
+//   testing/             fakes of those services (target tavro_engine_testing)
+#pragma once
+
+#include "engine/controls.h"
+#include "engine/live_session.h"

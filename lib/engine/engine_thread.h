@@ -1,0 +1,69 @@
+// Starting the live engine's threads.
+//
+// Every engine thread has a fixed name (thread_names.h) and the same 2 MiB stack, and is started through a
+// ThreadStarter, so that tests can see which threads start in which order and can refuse a start. What a
+// refused start means is the starter's policy, one of four: fatal (start_thread_or_fail: the caller ends with
+// the thread's sentence), the same work on the calling thread (start_thread_or_run_here), nothing
+// (start_thread_or_skip), or an event the caller sends itself.
+//
+//   auto threads = system_thread_starter();
+//   auto listen = start_thread_or_fail(*threads, kListenThread, kListenStartFailed, [links] { run(links); });
+//   if (!listen) return std::unexpected(listen.error());   // "failed to start the listening thread: ..."
+//
+// A started thread's base::Thread joins when it goes; detach() lets it run to its end alone.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/thread.h"
+
+namespace tavro::engine {
+
+// kEngineStackBytes: the stack every engine thread is created with.
+inline constexpr std::size_t kEngineStackBytes = 2 * 1024 * 1024;
+
+// ThreadBody: what a thread runs; it owns everything its starter moved into it and releases it when it ends.
+using ThreadBody = std::function<void()>;
+
+// StartRefused: a start the system refused, with the body handed back unrun.
+struct StartRefused {
+  Error error;
+  ThreadBody body;
+};
+
+class ThreadStarter {
+ public:
+  virtual ~ThreadStarter() = default;
+
+  // start: runs `body` on a new thread named `name` with the engine's stack, the full name in the thread
+  // registry while it runs. Fails when the thread cannot be created; the body then comes back unrun.
+  virtual std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) = 0;
+};
+
+// system_thread_starter: the starter of real threads (base::spawn_thread); one for the process.
+std::shared_ptr<ThreadStarter> system_thread_starter();
+
+// start_thread_or_fail: the started thread, or an Unavailable error "{sentence}: {the start's error}"; the
+// body is dropped unrun.
+Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name,
+                                          std::string_view sentence, ThreadBody body);
+
+// start_thread_or_run_here: the started thread; when the start is refused the body runs to its end on the
+// calling thread and the answer is none.
+std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name,
+                                                     ThreadBody body);
+
+// start_thread_or_skip: the started thread; none when the start is refused (the body is dropped unrun).
+std::optional<base::Thread> start_thread_or_skip(ThreadStarter& starter, std::string_view name, ThreadBody body);
+
+// run_scoped: runs `body` on an unnamed thread and waits for it to end; what the body throws is thrown again
+// here. When no thread can be started the body runs on the calling thread.
+void run_scoped(ThreadStarter& starter, ThreadBody body);
+
+}  // namespace tavro::engine

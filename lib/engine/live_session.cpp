@@ -1,0 +1,263 @@
+#include "engine/live_session.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/deferred_starters.h"
+#include "engine/engine_slot.h"
+#include "engine/engine_starter.h"
+#include "engine/pace_state.h"
+#include "engine/recognition_thread.h"
+#include "engine/speakers_notice.h"
+#include "engine/thread_names.h"
+#include "engine/worker_threads.h"
+
+namespace tavro::engine {
+
+struct LiveSession::Parts {
+  base::Receiver<Event> events;
+  Pipeline pipeline = Pipeline::Translation;
+  std::optional<Controls> controls;
+  SharedFlag stop = make_flag(false);
+  SharedFlag finishing = make_flag(false);
+  std::shared_ptr<SharedEngineSlot> engine_slot = std::make_shared<SharedEngineSlot>();
+  std::shared_ptr<TranslationEngine> translation;
+  std::optional<base::Thread> listen_thread;
+  std::optional<base::Thread> worker_thread;
+  std::optional<base::Thread> speaker_thread;
+};
+
+LiveSession::LiveSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+LiveSession::LiveSession(LiveSession&& other) noexcept = default;
+
+LiveSession& LiveSession::operator=(LiveSession&& other) noexcept {
+  if (this != &other) {
+    live_session_stop(*this);
+    parts_ = std::move(other.parts_);
+  }
+  return *this;
+}
+
+LiveSession::~LiveSession() { live_session_stop(*this); }
+
+base::Receiver<Event>& LiveSession::events() { return parts_->events; }
+
+Pipeline LiveSession::pipeline() const { return parts_->pipeline; }
+
+namespace {
+
+Result<void> check_services(const SessionConfig& config, const EngineServices& services, Pipeline pipeline) {
+  auto missing = [](std::string_view what) { return fail(ErrorKind::InvalidInput, "the engine has no " + std::string(what)); };
+  if (!services.session_loop) return missing("session loop");
+  if (!services.translation) return missing("translation engine");
+  if (pipeline == Pipeline::Translation && !services.translation_worker) return missing("translation worker");
+  if (pipeline == Pipeline::Captions && !services.caption_worker) return missing("caption worker");
+  if (config.speakers && !services.speakers) return missing("speakers thread");
+  if (config.system_recognizer && !services.boost) return missing("restart loop for the application's recognizer");
+  return {};
+}
+
+}  // namespace
+
+Result<LiveSession> live_session_start(SessionConfig config, const EngineServices& services) {
+  const Pipeline pipeline = pipeline_for(config);
+  if (auto checked = check_services(config, services, pipeline); !checked) return std::unexpected(checked.error());
+  std::shared_ptr<ThreadStarter> threads = services.threads ? services.threads : system_thread_starter();
+  config.pack = refreshed_pack(config.pack, *services.translation);
+
+  // Declared first, so that every channel end made below has gone before a failed start's drop joins.
+  LiveSession session(std::make_unique<LiveSession::Parts>());
+  LiveSession::Parts& parts = *session.parts_;
+  parts.pipeline = pipeline;
+  parts.translation = services.translation;
+
+  auto [events, events_rx] = base::unbounded_channel<Event>();
+  auto [commands, commands_rx] = base::unbounded_channel<Command>();
+  parts.events = std::move(events_rx);
+  // Before any thread exists, so that it is the worker's first command.
+  if (takes_notes_at_start(config)) (void)commands.send(Command::TakeNotes{});
+
+  auto paused = make_flag(config.start_paused);
+  auto viewing = make_flag(config.viewing);
+  auto pack_slot = std::make_shared<PackSlot>();
+  auto store = std::make_shared<ContextStore>(config.context_texts);
+  auto speaker_slot = std::make_shared<SpeakerSlot>();
+
+  parts.controls = Controls{.commands = commands,
+                            .viewing = viewing,
+                            .pack_slot = pack_slot,
+                            .finishing = parts.finishing,
+                            .paused = paused,
+                            .store = store,
+                            .worker_takes_notes = pipeline == Pipeline::Captions};
+
+  std::optional<base::Sender<SpeakerRequest>> speaker_requests;
+  std::optional<base::Receiver<SpeakerUpdate>> speaker_updates;
+  if (config.speakers) {
+    auto [requests_tx, requests_rx] = base::unbounded_channel<SpeakerRequest>();
+    auto [updates_tx, updates_rx] = base::unbounded_channel<SpeakerUpdate>();
+    parts.controls->speaker_requests = requests_tx;
+    speaker_requests = std::move(requests_tx);
+    speaker_updates = std::move(updates_rx);
+    SpeakerThreadInputs inputs{.events = events,
+                               .settings = *config.speakers,
+                               .requests = std::move(requests_rx),
+                               .updates = std::move(updates_tx),
+                               .slot = speaker_slot,
+                               .stop = parts.stop,
+                               .speakers_unavailable = notice_speakers_unavailable(events)};
+    auto thread = start_thread_or_fail(
+        *threads, kSpeakersThread, kSpeakersStartFailed,
+        [speakers = services.speakers, inputs = std::move(inputs)]() mutable {
+          speakers->speaker_thread_main(std::move(inputs));
+        });
+    if (!thread) return std::unexpected(thread.error());
+    parts.speaker_thread = std::move(*thread);
+  }
+  const bool consent_voices = config.speakers && config.speakers->voices;
+  const bool consent_names = config.speakers && config.speakers->names;
+
+  // Term tables, the caption pipeline's glossary, and the device-side refinement.
+  std::optional<TermTables> terms;
+  std::optional<translate::Glossary> glossary;
+  std::optional<base::Sender<RefineJob>> refine_device;
+  // Captions in the spoken language only need neither, also with an application recogniser.
+  const bool captions_only = pipeline == Pipeline::Captions && config.translation_off;
+  if (!captions_only) {
+    if (config.system_recognizer) glossary = caption_glossary(config);
+    terms = term_tables_for(config, *services.translation);
+    if (services.refinement) {
+      refine_device = services.refinement->start_refine_device_thread(config.refine_on_device, config, events, *terms);
+    }
+  }
+
+  if (pipeline == Pipeline::Captions) {
+    CaptionWorkerInputs inputs{.events = events,
+                               .commands = std::move(commands_rx),
+                               .speaker_updates = std::move(speaker_updates),
+                               .stop = parts.stop,
+                               .consent_voices = consent_voices,
+                               .consent_names = consent_names,
+                               .glossary = std::move(glossary),
+                               .glossary_flag = config.glossary_flag,
+                               .terms = std::move(terms),
+                               .refine_device = std::move(refine_device),
+                               .worker_lists = config.worker_lists,
+                               .store = store};
+    if (!config.system_recognizer) {
+      if (services.notes) {
+        inputs.notes_starter =
+            notes_thread_starter(threads, services.notes, session_config_clone(config), events, parts.stop, kNotesPace);
+      }
+      if (config.other_side && services.other_side) {
+        inputs.others_starter = others_thread_starter(threads, services.other_side, session_config_clone(config),
+                                                      events, parts.engine_slot, parts.stop);
+      }
+    }
+    auto thread = start_thread_or_fail(*threads, kTranscribeThread, kTranscribeStartFailed,
+                                       [body = CaptionThreadInputs{services.caption_worker, std::move(inputs)}]() mutable {
+                                         caption_thread_main(kCaptionsRole, std::move(body));
+                                       });
+    if (!thread) return std::unexpected(thread.error());
+    parts.worker_thread = std::move(*thread);
+  } else {
+    auto route = std::make_shared<NotesRoute>();
+    route->events = events;
+    std::optional<base::Sender<NotesInput>> notes_input;
+    if (starts_notes_thread(config) && services.notes) {
+      NotesStarter starter = notes_thread_starter(threads, services.notes, session_config_clone(config), events,
+                                                  parts.stop, kNotesPaceCancellable);
+      auto notes = starter.start();
+      if (!notes) return std::unexpected(notes.error());
+      notes->thread.detach();  // it ends when its input closes or the session stops
+      route->input = notes->input;
+      notes_input = std::move(notes->input);
+    }
+    parts.controls->notes = route;
+
+    TranslationWorkerInputs inputs{
+        .commands = std::move(commands_rx),
+        .speaker_updates = std::move(speaker_updates),
+        .consent_voices = consent_voices,
+        .consent_names = consent_names,
+        .pace = pace_state_for(config),
+        .handover = handover_take(config.handover.get()),
+        .terms = std::move(*terms),
+        .engine_starter = engine_starter(services.translation, parts.stop, parts.engine_slot),
+        .engine_config = config.translation,
+        .notes = std::move(notes_input),
+        .refine_device = std::move(refine_device),
+        .worker_lists = config.worker_lists,
+        .events = events,
+        .stop = parts.stop,
+        .viewing = viewing,
+        .store = store,
+        .engine_slot = parts.engine_slot};
+    // The handover is owned by one thread only: moved into a shared cell so that the body stays copyable.
+    auto body = std::make_shared<TranslationThreadInputs>(
+        TranslationThreadInputs{services.translation_worker, std::move(inputs), std::move(route)});
+    auto thread = start_thread_or_fail(*threads, kTranslateThread, kTranslateStartFailed, [body]() mutable {
+      TranslationThreadInputs owned = std::move(*body);
+      body.reset();
+      translation_thread_main(kTranslationRole, std::move(owned));
+    });
+    if (!thread) return std::unexpected(thread.error());
+    parts.worker_thread = std::move(*thread);
+  }
+
+  RecognitionThreadInputs listen{.config = std::move(config),
+                                 .links = RecognitionLinks{.events = std::move(events),
+                                                           .commands = std::move(commands),
+                                                           .speaker_requests = std::move(speaker_requests),
+                                                           .stop = parts.stop,
+                                                           .finishing = parts.finishing,
+                                                           .paused = paused,
+                                                           .viewing = viewing,
+                                                           .pack_slot = pack_slot,
+                                                           .store = store,
+                                                           .speaker_slot = speaker_slot,
+                                                           .engine_slot = parts.engine_slot,
+                                                           .loading = std::make_shared<LoadingStatus>()},
+                                 .loop = services.session_loop,
+                                 .boost = services.boost,
+                                 .audio = services.audio,
+                                 .threads = threads};
+  auto thread = start_thread_or_fail(*threads, kListenThread, kListenStartFailed,
+                                     [listen = std::move(listen)]() mutable {
+                                       recognition_thread_main(kRecognitionRole, std::move(listen));
+                                     });
+  if (!thread) return std::unexpected(thread.error());
+  parts.listen_thread = std::move(*thread);
+  return session;
+}
+
+Result<Controls> live_session_controls(LiveSession& session) {
+  if (!session.parts_ || !session.parts_->controls) return fail(ErrorKind::Internal, "controls exist until drop");
+  return *session.parts_->controls;
+}
+
+void live_session_stop(LiveSession& session) {
+  if (!session.parts_) return;
+  LiveSession::Parts& parts = *session.parts_;
+  raise_flag(parts.stop);
+  raise_flag(parts.finishing);
+  // Before the joins: a worker blocked on the shared engine is freed by its release.
+  if (parts.translation) engine_slot_release(*parts.engine_slot, *parts.translation);
+  // The listening thread first: its RecognitionEnded must reach the worker before the senders go.
+  if (parts.listen_thread) {
+    parts.listen_thread->join();
+    parts.listen_thread.reset();
+  }
+  parts.controls.reset();  // the worker's and the speakers thread's inputs close with it
+  if (parts.worker_thread) {
+    parts.worker_thread->join();
+    parts.worker_thread.reset();
+  }
+  if (parts.speaker_thread) {
+    parts.speaker_thread->join();
+    parts.speaker_thread.reset();
+  }
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,121 @@
+// The session loop: the SessionLoop that "tavro-listen" runs ("engine/services/session_loop.h"). In every turn
+// it takes a batch of 16 kHz audio from the session's input, cleans, hushes and meters it, feeds the voice
+// detector, recognises the stretch being spoken while it grows (partials), early in each pause (a provisional
+// text that the final recognition reuses when the stretch closes on the same audio), and in full when the
+// detector closes it, and hands the finished line on: Event "heard", the line's span to the speakers thread
+// and Command::Line to the worker. Around that it relays the input's status, restarts a capture that ended,
+// honours pause, finish and stop, and tells the application about silence and lost audio. It never waits on
+// the worker.
+//
+//   SessionLoopOptions options;
+//   options.audio = std::make_shared<CaptureAudio>(capture_system);
+//   options.load_recognizers = [](SessionConfig& config, RecognitionLinks&) { return place(config); };
+//   services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+//
+// The steps that later parts of the engine own (finishing a line's text, recovering from recogniser failures)
+// are reached through LoopSteps, whose defaults do the least: a line goes out as recognised, and a failed
+// recognition is skipped with one "recognition-skipped" notice per run of failures.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asr/recognizer.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "engine/hush.h"
+#include "engine/line_output.h"
+#include "engine/services/audio_input.h"
+#include "engine/services/session_loop.h"
+#include "vad/voice_detector.h"
+
+namespace tavro::engine {
+
+// FinishedPiece: the recognised text of one piece of a closed stretch, ready to become a line.
+struct FinishedPiece {
+  std::string text;
+  std::vector<asr::TimedWord> words;
+  std::vector<float> audio;
+  std::uint64_t start = 0;  // sample position of its first sample
+  Instant instant;          // when its last sample was captured
+  LanguagePack pair;        // the session's current pair
+};
+
+// LoopSteps: the loop's later steps.
+class LoopSteps {
+ public:
+  virtual ~LoopSteps() = default;
+
+  // finish_line: turns a piece into a line. Default: an empty text retracts (or reports music); any other is
+  // sent as it is, in the session's own language (send_line, kind 0).
+  virtual void finish_line(LineOutput& out, FinishedPiece piece);
+
+  // recover_recognizer_failure: a running or final recognition failed with `error`; `first` is true for the
+  // first failure of a run. Returns true when handled (the stretch is dropped), or the text that ends the
+  // session. Default: the first of a run sends notice "recognition-skipped"; always handled.
+  virtual std::expected<void, std::string> recover_recognizer_failure(LineOutput& out, const std::string& error,
+                                                                      bool first);
+};
+
+// PackRules: how the loop takes a language pack the application leaves in the session's slot.
+struct PackRules {
+  bool follow_swap = true;      // accept the session's two languages swapped
+  bool keep_fixed = false;      // never change the pair otherwise
+  bool follow_heard = false;    // let the pack follow the heard language (same base language, another pair)
+};
+
+struct SessionLoopOptions {
+  base::Clock* clock = &base::system_clock();
+  // audio: opens the session's input (and every reopening). None: recordings and phones open on the clock
+  // above; a capture source fails with "there is no audio system".
+  std::shared_ptr<AudioCapture> audio;
+  // voice_detector: builds the detector; default: the embedded Silero model (threshold 0.5, 300 ms, 100 ms
+  // padding), a pause limit of 1,000 ms and utterances of at most 12 s.
+  std::function<Result<vad::VoiceDetector>()> voice_detector;
+  // load_recognizers: places and loads the session's recognisers (models_load). None: only a recogniser lent
+  // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
+  std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)> load_recognizers;
+  // pack_for_pair: the built-in pack of a pair (its code "en-ko" is source + "-" + target), none when no pack
+  // serves it. None: no pair has a built-in pack.
+  std::function<std::optional<LanguagePack>(const LanguagePack&)> pack_for_pair;
+  PackRules pack_rules;
+  std::shared_ptr<Hush> hush;                          // none: nothing hushes recognition
+  std::shared_ptr<std::atomic<std::uint32_t>> level;   // the input level meter; none: not metered
+  std::uint32_t chunk_count = 0;   // chunks of a turn and of the running recognition's rhythm
+  std::uint64_t first_line_id = 0;
+  bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
+  std::shared_ptr<LoopSteps> steps;  // none: the defaults
+};
+
+class LiveSessionLoop final : public SessionLoop {
+ public:
+  explicit LiveSessionLoop(SessionLoopOptions options);
+
+  // models_load: reports Status Loading "speech recognition" once, then takes the recogniser that the warm-up
+  // share lends (leaving the loan empty) or loads the set with load_recognizers. Fails with the loader's text,
+  // or "no speech recognizer is configured". The translator is started by model loading, not here.
+  std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                       std::optional<WarmLoan>& loan) override;
+
+  // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
+  // the input gives no more audio. Fails with the text of what ended it: the voice detector could not be built,
+  // the input could not be opened or reopened, the recogniser failed beyond recovery, or "no speech recognizer
+  // is loaded".
+  std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
+                                                    RecognitionLinks& links,
+                                                    std::unique_ptr<AudioInput> input) override;
+
+ private:
+  SessionLoopOptions options_;
+};
+
+// default_voice_detector: the detector every live session uses.
+Result<vad::VoiceDetector> default_voice_detector();
+
+}  // namespace tavro::engine

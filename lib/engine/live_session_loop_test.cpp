@@ -1,0 +1,273 @@
+// The session loop over scripted inputs and a voice detector with scripted probabilities: start-up, pause,
+// finish, restarts, detector failures, the backlog, cleaning and hushing, and changed language packs. Speech
+// through the real detector is the end-to-end test's (tests/e2e).
+#include "engine/live_session_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "engine/audio_intake.h"
+#include "engine/session_config.h"
+#include "engine/testing/fake_services.h"
+#include "vad/testing/scripted_scorer.h"
+
+namespace tavro::engine {
+namespace {
+
+std::vector<float> chunk_of(float value, std::size_t n = 512) { return std::vector<float>(n, value); }
+
+// ScriptInput: gives its reads in order; when they run out it raises `finish_when_done` (when set) and then
+// reads nothing.
+class ScriptInput final : public AudioInput {
+ public:
+  std::deque<AudioRead> reads;
+  std::deque<InputStatus> statuses;
+  SharedFlag finish_when_done;
+  std::function<void()> after_read;  // runs after each scripted read
+
+  AudioRead audio_input_read() override {
+    if (reads.empty()) {
+      store_flag(finish_when_done, true);
+      return {};
+    }
+    AudioRead read = std::move(reads.front());
+    reads.pop_front();
+    if (after_read) after_read();
+    return read;
+  }
+  std::optional<InputStatus> audio_input_status() override {
+    if (statuses.empty()) return std::nullopt;
+    InputStatus status = std::move(statuses.front());
+    statuses.pop_front();
+    return status;
+  }
+};
+
+// ScriptCapture: hands out its inputs in order and counts the opens.
+class ScriptCapture final : public AudioCapture {
+ public:
+  std::deque<std::unique_ptr<ScriptInput>> inputs;
+  std::atomic<int> opens{0};
+  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource&, bool) override {
+    ++opens;
+    if (inputs.empty()) return std::unexpected(std::string("no audio device found"));
+    std::unique_ptr<AudioInput> input = std::move(inputs.front());
+    inputs.pop_front();
+    return input;
+  }
+};
+
+class SessionLoopTest : public ::testing::Test {
+ protected:
+  SessionLoopTest() {
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+    events_ = std::move(events_rx);
+    commands_ = std::move(commands_rx);
+    links_.events = std::move(events_tx);
+    links_.commands = std::move(commands_tx);
+    links_.stop = make_flag(false);
+    links_.finishing = make_flag(false);
+    links_.paused = make_flag(false);
+    links_.pack_slot = std::make_shared<PackSlot>();
+    links_.speaker_slot = std::make_shared<SpeakerSlot>();
+    links_.loading = std::make_shared<LoadingStatus>();
+    config_.pack = {.source = "en", .target = "ko"};
+    options_.audio = capture_;
+    options_.voice_detector = [this]() -> Result<vad::VoiceDetector> {
+      ++detectors_built_;
+      return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(scores_), {}, 1000,
+                                             12000);
+    };
+    models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
+  }
+
+  // input: a scripted input for the capture to hand out, which finishes the session when it runs dry.
+  ScriptInput& input() {
+    capture_->inputs.push_back(std::make_unique<ScriptInput>());
+    capture_->inputs.back()->finish_when_done = links_.finishing;
+    return *capture_->inputs.back();
+  }
+
+  std::expected<void, std::string> run(std::unique_ptr<AudioInput> handed = nullptr) {
+    LiveSessionLoop loop(options_);
+    return loop.live_session_run(models_, config_, links_, std::move(handed));
+  }
+
+  std::vector<Event> events() {
+    std::vector<Event> all;
+    while (auto event = events_.try_recv()) all.push_back(std::move(*event));
+    return all;
+  }
+  std::vector<std::string> command_names() {
+    std::vector<std::string> names;
+    while (auto command = commands_.try_recv()) {
+      std::string name(command_name(*command));
+      if (const auto* no_skip = std::get_if<Command::NoSkip>(&command->value)) name += no_skip->on ? " on" : " off";
+      if (const auto* swapped = std::get_if<Command::LanguagesSwapped>(&command->value)) {
+        name += " " + swapped->pack->source + "-" + swapped->pack->target + (swapped->swapped ? " swapped" : "");
+      }
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  std::shared_ptr<testing::Journal> journal_ = std::make_shared<testing::Journal>();
+  std::shared_ptr<ScriptCapture> capture_ = std::make_shared<ScriptCapture>();
+  std::shared_ptr<vad::testing::Script> scores_ = std::make_shared<vad::testing::Script>();
+  int detectors_built_ = 0;
+  SessionLoopOptions options_;
+  SessionConfig config_;
+  RecognitionLinks links_;
+  LoadedModels models_;
+  base::Receiver<Event> events_;
+  base::Receiver<Command> commands_;
+};
+
+TEST_F(SessionLoopTest, AFinishBeforeTheStartEndsAtOnceWithoutOpeningAudio) {
+  store_flag(links_.finishing, true);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(capture_->opens, 0);
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(SessionLoopTest, WithoutARecognizerOrADetectorTheSessionEndsWithTheReason) {
+  models_.recognizers.main.reset();
+  EXPECT_EQ(run().error(), "no speech recognizer is loaded");
+  models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
+  options_.voice_detector = [] { return Result<vad::VoiceDetector>(fail(ErrorKind::Internal, "no model")); };
+  EXPECT_EQ(run().error(), "no model");
+  options_.voice_detector = nullptr;
+  EXPECT_EQ(run().error(), "no audio device found") << "the default detector builds; no input opens";
+}
+
+TEST_F(SessionLoopTest, APausedStartDropsTheHandedInputAndOpensNothingUntilResumed) {
+  store_flag(links_.paused, true);
+  input().statuses.push_back({InputStatus::Started{.channels = 1, .rate = 16000, .name = "USB"}});
+  auto handed = std::make_unique<ScriptInput>();
+  std::thread loop([&] { EXPECT_TRUE(run(std::move(handed))); });
+  auto paused = events_.recv_for(std::chrono::seconds(30));
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(*paused, status_event(SessionStatus::Paused{}));
+  EXPECT_EQ(capture_->opens, 0);
+  store_flag(links_.paused, false);
+  loop.join();
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(events(), (std::vector<Event>{status_event(SessionStatus::Listening{.device = "USB"})}));
+}
+
+TEST_F(SessionLoopTest, ACaptureThatEndsIsReopenedAfterOneSecond) {
+  base::ManualClock clock;
+  options_.clock = &clock;
+  input().reads.push_back({.ended = true});
+  input().reads.push_back({.chunks = {chunk_of(0.1f)}});
+  std::thread loop([&] { EXPECT_TRUE(run()); });
+  clock.await_waiters(1);
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(events(), (std::vector<Event>{status_event(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"})}));
+  clock.advance(std::chrono::milliseconds(999));
+  clock.await_waiters(1);
+  EXPECT_EQ(capture_->opens, 1);
+  clock.advance(std::chrono::milliseconds(1));
+  loop.join();
+  EXPECT_EQ(capture_->opens, 2);
+  EXPECT_EQ(scores_->frames, 1) << "the reopened input's chunk reached the detector";
+}
+
+TEST_F(SessionLoopTest, AnInputThatEndsWhileFinishingEndsTheSession) {
+  ScriptInput& only = input();
+  only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+  only.reads.push_back({.ended = true});
+  only.finish_when_done = nullptr;
+  only.after_read = [this] { store_flag(links_.finishing, true); };  // the finish comes before the end mark
+  ASSERT_TRUE(run());
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(scores_->frames, 1);
+}
+
+TEST_F(SessionLoopTest, TheHundredthDetectorFailureInARowRebuildsTheDetector) {
+  for (const int failures : {99, 100}) {
+    SCOPED_TRACE(failures);
+    detectors_built_ = 0;
+    AudioRead read;
+    for (int i = 0; i < failures; ++i) read.chunks.push_back(chunk_of(0.1f, 100));  // the detector takes 512
+    input().reads.push_back(std::move(read));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(detectors_built_, failures == 100 ? 2 : 1);
+    int skipped = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::RecognitionSkipped{.error = "Silero takes frames of 512 samples"})) ++skipped;
+    }
+    EXPECT_EQ(skipped, 1) << "one notice for the run of failures";
+    links_.finishing = make_flag(false);
+  }
+}
+
+TEST_F(SessionLoopTest, ABacklogIsWorkedOffInBoundedTurnsAndTheWorkerIsTold) {
+  AudioRead first;
+  for (int i = 0; i < 100; ++i) first.chunks.push_back(chunk_of(0.1f));
+  ScriptInput& only = input();
+  only.reads.push_back(std::move(first));
+  only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(scores_->frames, 101);
+  EXPECT_EQ(command_names(), (std::vector<std::string>{"NoSkip on", "NoSkip off"}));
+}
+
+TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
+  options_.level = std::make_shared<std::atomic<std::uint32_t>>(0);
+  input().reads.push_back({.chunks = {chunk_of(std::numeric_limits<float>::quiet_NaN())}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(level_read(*options_.level), 0.0f);
+
+  base::ManualClock clock;
+  options_.clock = &clock;
+  options_.hush = std::make_shared<Hush>();
+  HushGuard guard = hush_begin(options_.hush, clock);
+  links_.finishing = make_flag(false);
+  input().reads.push_back({.chunks = {chunk_of(0.5f)}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(level_read(*options_.level), 0.0f);
+
+  hush_end(guard);
+  clock.advance(kHushTail);
+  links_.finishing = make_flag(false);
+  input().reads.push_back({.chunks = {chunk_of(0.5f)}});
+  ASSERT_TRUE(run());
+  EXPECT_GT(level_read(*options_.level), 0.9f);
+}
+
+TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
+  const std::vector<LanguagePack> built_in = {{"en", "ko"}, {"ko", "en"}};
+  options_.pack_for_pair = [built_in](const LanguagePack& pair) -> std::optional<LanguagePack> {
+    for (const LanguagePack& pack : built_in) {
+      if (pack == pair) return pack;
+    }
+    return std::nullopt;
+  };
+  struct Case {
+    LanguagePack stored;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {{"ko", "en"}, {"LanguagesSwapped ko-en swapped"}},
+      {{"en", "ko"}, {}},  // the current pair
+      {{"en", "es"}, {}},  // neither swapped nor allowed to follow the heard language
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.source + "-" + c.stored.target);
+    links_.finishing = make_flag(false);
+    links_.pack_slot->store(c.stored);
+    input();
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(links_.pack_slot->peek()) << "the slot is left empty";
+    EXPECT_EQ(command_names(), c.sent);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,12 @@
+#include "engine/services/audio_input.h"
+
+namespace tavro::engine {
+
+bool is_capture_source(const AudioSource& source) {
+  return source.kind == AudioSourceKind::Microphone || source.kind == AudioSourceKind::SystemAudio ||
+         source.kind == AudioSourceKind::App;
+}
+
+bool source_needs_own_thread(const AudioSource& source) { return source.kind == AudioSourceKind::App; }
+
+}  // namespace tavro::engine

@@ -1,0 +1,134 @@
+// The session's audio input: where a live session's sound comes from, and the opened input that the session
+// loop, the watcher and the loading-time keeper read with the same two operations.
+//
+// Every kind yields chunks of mono 32-bit float samples at 16 kHz (512 samples for recordings and phones; a
+// capture's blocks as it delivers them) and a small stream of status messages. Reads never block for more than
+// about 100 ms, so a reader checks its flags at least ten times a second.
+//
+//   auto input = capture.audio_capture_open(config.audio_source, config.dub_capture);   // "engine/capture_input.h"
+//   if (!input) return std::unexpected(input.error());        // e.g. "no audio device found"
+//   while (auto status = (*input)->audio_input_status()) relay(*status);
+//   AudioRead read = (*input)->audio_input_read();
+//   if (read.ended) reopen();                                 // only a live capture ends
+//   for (auto& chunk : read.chunks) feed(chunk);
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavro::engine {
+
+class PhoneAudio;  // "engine/phone_audio.h"
+
+// Samples: a shared, read-only block of 16 kHz mono samples (a recording handed to the session).
+using Samples = std::shared_ptr<const std::vector<float>>;
+
+// AudioSourceKind: what a session listens to. The first three are live capture; the rest replay audio that
+// the program already holds or that phones stream to it.
+enum class AudioSourceKind : std::uint8_t {
+  Microphone = 0,
+  SystemAudio = 1,     // the PC's sound
+  App = 2,             // one application's sound
+  Recording = 3,       // `recording`, paced, then silence for ever
+  RecordingLoop = 4,   // `recording` again and again, `gap` of silence between
+  RecordingToEnd = 5,  // `recording` paced when `paced`, then about 2 s of silence and the end of the recording
+  Phones = 6,          // what the phones stream into `phones`
+};
+
+// AudioSource: the source and what it needs. Capture kinds read `device` (none: the system's default) and, with
+// App, `app`; the recording kinds read `recording` (and `gap`, `paced`); Phones reads `phones`.
+struct AudioSource {
+  AudioSourceKind kind = AudioSourceKind::Microphone;
+  std::optional<std::string> device;  // the device to open; none: the system's default
+  std::optional<std::string> app;     // with App: the application whose sound is captured
+  Samples recording;
+  std::chrono::nanoseconds gap{0};    // with RecordingLoop
+  bool paced = true;                  // with RecordingToEnd
+  std::shared_ptr<PhoneAudio> phones;
+
+  friend bool operator==(const AudioSource&, const AudioSource&) = default;
+};
+
+// is_capture_source: true for Microphone, SystemAudio and App.
+bool is_capture_source(const AudioSource& source);
+
+// source_needs_own_thread: true for the kinds whose recognition runs on a thread of its own beside the
+// listening thread while the input is open (one application's sound).
+bool source_needs_own_thread(const AudioSource& source);
+
+// InputStatus: a status message of an input. Started and Stopped are the first two kinds; Permission is the
+// wait for the recording permission; AppAudio is the report about one application's sound.
+struct InputStatus {
+  struct Started {
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    std::string name;  // "recording", "phones", or the captured device's name
+    friend bool operator==(const Started&, const Started&) = default;
+  };
+  struct Stopped {
+    std::string message;
+    friend bool operator==(const Stopped&, const Stopped&) = default;
+  };
+  struct Permission {
+    bool system = false;  // the PC's sound; false: the microphone
+    bool denied = false;
+    bool phone = false;
+    friend bool operator==(const Permission&, const Permission&) = default;
+  };
+  struct AppAudio {
+    std::string app;
+    bool alone = false;
+    bool denied = false;
+    friend bool operator==(const AppAudio&, const AppAudio&) = default;
+  };
+  std::variant<Started, Stopped, Permission, AppAudio> message;
+
+  friend bool operator==(const InputStatus&, const InputStatus&) = default;
+};
+
+// AudioRead: what one read gives: chunks in order (possibly none), or the end mark of a closed live capture.
+struct AudioRead {
+  std::vector<std::vector<float>> chunks;
+  bool ended = false;
+};
+
+// AudioInput: an opened input; dropping it stops and releases what it holds (a capture's thread). Used by the
+// reading thread only. The defaults are those of an input that has nothing: it ended, it has no status.
+class AudioInput {
+ public:
+  virtual ~AudioInput() = default;
+
+  // audio_input_read: the chunks that are due, waiting at most about 100 ms; the end mark when a live capture
+  // closed.
+  virtual AudioRead audio_input_read() { return {.ended = true}; }
+
+  // audio_input_status: the next status message, or none; never waits.
+  virtual std::optional<InputStatus> audio_input_status() { return std::nullopt; }
+
+  // dropped_blocks: for a live capture, the 512-sample blocks it threw away because its queue was full; none
+  // for every other input.
+  virtual std::optional<std::uint64_t> dropped_blocks() const { return std::nullopt; }
+
+  // phone_ids: for a phones input, the phone id of each chunk of the last read (0: no phone); empty otherwise.
+  virtual std::span<const std::uint32_t> phone_ids() const { return {}; }
+};
+
+// AudioCapture: opens a session's input.
+class AudioCapture {
+ public:
+  virtual ~AudioCapture() = default;
+
+  // audio_capture_open: the running input for `source`; `dub_capture` (leave out own) asks the PC's sound
+  // without the program's own. Fails with the capture's error text; nothing is left open then.
+  virtual std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource& source,
+                                                                                    bool dub_capture) = 0;
+};
+
+}  // namespace tavro::engine

@@ -1,0 +1,72 @@
+// What the session start-up uses of the live meeting notes work: the input of the notes thread
+// ("tavro-notes"), the pace constants its two bodies run with, and the body itself. The notes work owns the
+// notes; this is the least of it the start-up needs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/channel.h"
+#include "base/clock.h"
+#include "engine/event.h"
+#include "engine/services/language_pack.h"
+#include "engine/session_config.h"
+#include "engine/shared_values.h"
+
+namespace tavro::engine {
+
+// NotesInput: a message to the notes thread.
+struct NotesInput {
+  struct Line {  // a finished line, for the notes
+    std::uint64_t id = 0;
+    std::string text;
+    std::optional<std::uint32_t> speaker;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  struct TakeNotes {  // produce a notes update now
+    friend bool operator==(const TakeNotes&, const TakeNotes&) = default;
+  };
+  std::variant<Line, TakeNotes> message;
+
+  friend bool operator==(const NotesInput&, const NotesInput&) = default;
+};
+
+// NotesPace: how a notes thread asks the model.
+struct NotesPace {
+  std::uint32_t lines_per_request = 24;     // new lines per notes request
+  std::int32_t answer_tokens = 700;         // the answer limit of each request
+  std::optional<base::Duration> wait_limit;  // none: no limit
+  bool cancellable = false;                 // the cancellable body
+
+  friend bool operator==(const NotesPace&, const NotesPace&) = default;
+};
+
+// The two bodies' paces: the plain body, and the cancellable one started at once by translating sessions.
+inline const NotesPace kNotesPace{.lines_per_request = 24, .answer_tokens = 700, .wait_limit = std::nullopt,
+                                  .cancellable = false};
+inline const NotesPace kNotesPaceCancellable{.lines_per_request = 8, .answer_tokens = 256,
+                                             .wait_limit = std::chrono::seconds(15), .cancellable = true};
+
+// NotesThreadInputs: what "tavro-notes" owns.
+struct NotesThreadInputs {
+  SessionConfig config;
+  LanguagePack pack;
+  base::Receiver<NotesInput> input;
+  base::Sender<Event> events;
+  SharedFlag stop;
+  NotesPace pace;
+};
+
+class Notes {
+ public:
+  virtual ~Notes() = default;
+
+  // notes_thread_main: runs until the stop flag rises or every sender of `input` is gone; nothing is busy
+  // for it (its busy test always answers no).
+  virtual void notes_thread_main(NotesThreadInputs inputs) = 0;
+};
+
+}  // namespace tavro::engine

@@ -1,0 +1,30 @@
+// A session's loaded recognisers, as model loading (recogniser placement) hands them to the session loop and
+// as the warm-up share keeps them between sessions. Placement owns how the set is made; the start-up only
+// sets the main recogniser's language at a clean end and packs the set for the warm-up share.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "asr/recognizer.h"
+#include "runtime/accelerator.h"
+
+namespace tavro::engine {
+
+// RecognizerSet: the main recogniser (the set's first part) and the others loaded beside it (fallbacks, check
+// recognisers). Dropping a part releases its models.
+struct RecognizerSet {
+  std::unique_ptr<asr::Recognizer> main;
+  std::vector<std::unique_ptr<asr::Recognizer>> others;
+  std::optional<runtime::Accelerator> accelerator;  // where recognition ended up
+};
+
+// KeptRecognizers: a set packed for the warm-up share; it always has its main recogniser.
+struct KeptRecognizers {
+  std::unique_ptr<asr::Recognizer> main;
+  std::vector<std::unique_ptr<asr::Recognizer>> others;
+  std::optional<runtime::Accelerator> accelerator;
+};
+
+}  // namespace tavro::engine

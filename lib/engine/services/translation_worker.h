@@ -1,0 +1,59 @@
+// What the session start-up hands the translation worker, the body of "tavro-translate" in sessions that
+// translate, and the worker's entry point. The translation worker owns what it does with them; the start-up
+// only builds the inputs.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/channel.h"
+#include "engine/command.h"
+#include "engine/context_store.h"
+#include "engine/engine_slot.h"
+#include "engine/engine_starter.h"
+#include "engine/event.h"
+#include "engine/pace_state.h"
+#include "engine/services/handover.h"
+#include "engine/services/notes.h"
+#include "engine/services/refinement.h"
+#include "engine/services/speakers.h"
+#include "engine/services/translation_engine.h"
+#include "engine/shared_values.h"
+#include "translate/engine_config.h"
+
+namespace tavro::engine {
+
+// TranslationWorkerInputs: what the worker owns.
+struct TranslationWorkerInputs {
+  base::Receiver<Command> commands;                              // the session's one command channel
+  std::optional<base::Receiver<SpeakerUpdate>> speaker_updates;  // when the session labels speakers
+  bool consent_voices = false;                                   // the speaker settings' two display flags
+  bool consent_names = false;
+  PaceState pace;
+  std::unique_ptr<HandoverContent> handover;  // taken out of the configuration's slot
+  TermTables terms;
+  EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's engine slot
+  translate::EngineConfig engine_config;
+  std::optional<base::Sender<NotesInput>> notes;  // when the session runs a notes thread
+  std::optional<base::Sender<RefineJob>> refine_device;
+  std::array<std::vector<std::string>, 3> worker_lists;
+  base::Sender<Event> events;
+  SharedFlag stop;
+  SharedFlag viewing;
+  std::shared_ptr<ContextStore> store;
+  std::shared_ptr<SharedEngineSlot> engine_slot;
+};
+
+class TranslationWorker {
+ public:
+  virtual ~TranslationWorker() = default;
+
+  // translation_worker: receives the session's commands and sends its events until the command channel
+  // closes or the stop flag rises; releases everything it holds before it returns.
+  virtual void translation_worker(TranslationWorkerInputs inputs) = 0;
+};
+
+}  // namespace tavro::engine

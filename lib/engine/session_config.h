@@ -1,0 +1,118 @@
+// SessionConfig: the complete description of one live session.
+//
+// The application builds it from the settings in force and hands it to live_session_start
+// ("engine/live_session.h") by value; nothing in the engine reads the settings record itself. It owns all its
+// texts, lists and paths, and shares a few handles (reference-counted) with the application; copying it is
+// cloning it: the texts, lists and paths are copied, the handles (system_recognizer, warm_share, handover,
+// mic_share) are shared.
+//
+//   SessionConfig config;
+//   config.pack = {.source = "ko", .target = "en"};
+//   config.recognizer_kind = kRecognizerByLanguage;   // Whisper for Korean
+//   config.translation.model_path = models / "translate.gguf";
+//   auto session = live_session_start(std::move(config), services);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asr/recognizer.h"
+#include "base/clock.h"
+#include "engine/context_store.h"
+#include "engine/services/audio_input.h"
+#include "engine/services/handover.h"
+#include "engine/services/language_pack.h"
+#include "engine/services/mic_share.h"
+#include "engine/services/speakers.h"
+#include "engine/services/system_recognizer.h"
+#include "engine/services/translation_engine.h"
+#include "runtime/accelerator.h"
+#include "translate/engine_config.h"
+#include "translate/glossary_pack.h"
+
+namespace tavro::engine {
+
+class WarmShare;  // "engine/services/warm_share.h"
+
+// recognizer_kind values beyond asr::RecognizerKind: the language decides (Whisper for Korean, Japanese,
+// Chinese and Cantonese, Parakeet otherwise).
+inline constexpr std::uint8_t kRecognizerByLanguage = 255;
+
+// speed_tier values: 0 "real-time", 1 "delayed", 2 "slow", or not set.
+inline constexpr std::uint8_t kSpeedTierUnset = 255;
+
+// engine_sharing value that gives the session a private translation engine instead of the shared one.
+inline constexpr std::uint8_t kPrivateEngine = 2;
+
+// ModelFolder: a recogniser's model folder and the byte that tells its file variant.
+struct ModelFolder {
+  std::filesystem::path path;
+  std::uint8_t variant = 0;
+
+  friend bool operator==(const ModelFolder&, const ModelFolder&) = default;
+};
+
+struct SessionConfig {
+  // Languages and texts.
+  LanguagePack pack;                               // source: the language heard; target: translated into
+  std::optional<SpeakerSettings> speakers;         // speaker labelling on
+  std::string glossary_primary;                    // glossary pack text of the first term list
+  std::string glossary_secondary;                  // of the second term list
+  std::vector<translate::GlossaryPack> session_names;  // the session's name entries
+  std::vector<JargonEntry> jargon;
+  // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
+  std::array<std::vector<std::string>, 3> worker_lists;
+  ContextTexts context_texts;                      // what the ContextStore starts with
+
+  // Models and devices.
+  std::uint8_t recognizer_kind = kRecognizerByLanguage;  // asr::RecognizerKind, or kRecognizerByLanguage
+  ModelFolder recognizer_folder;
+  std::optional<std::filesystem::path> english_fallback_folder;
+  std::optional<std::filesystem::path> spanish_fallback_folder;
+  std::optional<ModelFolder> kept_whisper_folder;
+  std::optional<std::filesystem::path> nemotron_folder;
+  std::optional<std::filesystem::path> check_model_folder;  // the other side's check model
+  std::optional<runtime::Accelerator> accelerator;          // where recognition runs
+  translate::EngineConfig translation;
+  std::uint8_t engine_sharing = 0;                          // kPrivateEngine: a private engine
+  std::shared_ptr<SystemRecognizer> system_recognizer;      // the application's recogniser: caption pipeline
+  std::shared_ptr<WarmShare> warm_share;                    // the warm-up share
+  std::shared_ptr<HandoverSlot> handover;
+  std::shared_ptr<MicShare> mic_share;
+  MicShareMode mic_share_mode = MicShareMode::None;
+
+  // Audio.
+  AudioSource audio_source;
+  bool dub_capture = false;  // the PC's sound without the program's own, for dubbing
+
+  // Timing and behaviour.
+  base::Duration translation_pacing{0};   // the worker's draft interval
+  std::uint8_t speed_tier = kSpeedTierUnset;
+  bool viewing = false;                   // the settings profile is "viewing"
+  bool translation_off = false;           // captions in the spoken language only: the caption pipeline
+  bool same_language_notes = false;       // notes in a same-language session
+  bool notes = false;                     // live notes are on
+  bool start_paused = false;
+  bool refine_on_device = false;
+  bool other_side = false;                // the session takes the other side's lines
+  bool glossary_flag = false;             // handed to the caption pipeline's glossary matcher
+  bool language_reset = false;            // a clean end sets the main recogniser back to the source language
+  std::uint32_t draft_flag = 0;           // the worker's clause-pass switch unless the kind is the system's
+  bool drafting_flag = false;             // the worker's drafting switch
+  bool speed_notice_flag = false;         // the worker's translation-speed notice switch
+};
+
+// session_config_clone: a copy of `config`: texts, lists and paths copied, the four handles shared.
+SessionConfig session_config_clone(const SessionConfig& config);
+
+// effective_recognizer_kind: the configured kind; with kRecognizerByLanguage, Whisper when the source
+// language is Korean, Japanese, Chinese or Cantonese (asr::is_cjk_language), Parakeet otherwise. Other values
+// outside asr::RecognizerKind come back unchanged, for the loader to refuse.
+asr::RecognizerKind effective_recognizer_kind(const SessionConfig& config);
+
+}  // namespace tavro::engine

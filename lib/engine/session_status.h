@@ -1,0 +1,71 @@
+// The state of a live session as the application shows it: the payload of Event::Status.
+//
+//   events.send(Event{Event::Status{SessionStatus::Loading{"speech recognition"}}});
+//   events.send(engine_failure("internal error in translation: out of memory"));
+//   status_state_name(status);   // "loading", ... the JSON "state" the engine host writes
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tavro::engine {
+
+// PermissionSource: whose recording permission changed; JSON "mic" and "system".
+enum class PermissionSource : std::uint8_t { Mic = 0, System = 1 };
+
+// permission_source_name: "mic" or "system".
+std::string_view permission_source_name(PermissionSource source);
+
+// SessionStatus: one state, with the members its JSON object carries.
+struct SessionStatus {
+  struct Loading {  // a load step begins ("speech recognition", "translation model", ...)
+    std::string what;
+    friend bool operator==(const Loading&, const Loading&) = default;
+  };
+  struct Listening {  // audio capture runs
+    std::string device;
+    friend bool operator==(const Listening&, const Listening&) = default;
+  };
+  struct Waiting {  // the session waits; the reason says for what
+    std::string reason;
+    friend bool operator==(const Waiting&, const Waiting&) = default;
+  };
+  struct Permission {  // the recording permission of the microphone or of the system sound changed
+    PermissionSource source = PermissionSource::Mic;
+    bool denied = false;
+    bool phone = false;
+    friend bool operator==(const Permission&, const Permission&) = default;
+  };
+  struct Paused {
+    friend bool operator==(const Paused&, const Paused&) = default;
+  };
+  struct Failed {  // a thread failed or capture did not start
+    std::string code;   // "engine" for failures inside the engine
+    std::string error;  // the failure's text
+    friend bool operator==(const Failed&, const Failed&) = default;
+  };
+
+  using Kind = std::variant<Loading, Listening, Waiting, Permission, Paused, Failed>;
+  Kind value;
+
+  SessionStatus() = default;
+  template <class T>
+    requires std::is_constructible_v<Kind, T&&>
+  SessionStatus(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+
+  friend bool operator==(const SessionStatus&, const SessionStatus&) = default;
+};
+
+// kEngineFailureCode: the code of a failure inside the engine.
+inline constexpr std::string_view kEngineFailureCode = "engine";
+
+// status_state_name: the JSON "state" of the status: "loading", "listening", "waiting", "permission",
+// "paused" or "failed".
+std::string_view status_state_name(const SessionStatus& status);
+
+}  // namespace tavro::engine

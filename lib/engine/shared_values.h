@@ -1,0 +1,31 @@
+// The small shared values of a running session: flags that several threads read and set, and lock-guarded
+// slots taken and replaced whole.
+//
+//   SharedFlag stop = make_flag(false);
+//   std::thread worker([stop] { while (!flag_set(stop)) work(); });
+//   raise_flag(stop);              // also wakes threads blocked in stop->wait(false)
+//
+// A flag is one atomic boolean; its readers need no ordering beyond the value itself.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace tavro::engine {
+
+// SharedFlag: a boolean shared by reference count between the threads of a session.
+using SharedFlag = std::shared_ptr<std::atomic<bool>>;
+
+// make_flag: a new flag holding `initial`.
+SharedFlag make_flag(bool initial);
+
+// flag_set: the flag's value; false for a null flag.
+bool flag_set(const SharedFlag& flag);
+
+// store_flag: sets the flag to `value` and wakes every thread waiting on it; does nothing for a null flag.
+void store_flag(const SharedFlag& flag, bool value);
+
+// raise_flag: store_flag(flag, true).
+void raise_flag(const SharedFlag& flag);
+
+}  // namespace tavro::engine

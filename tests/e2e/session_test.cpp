@@ -1,0 +1,274 @@
+// A live session from end to end: three sentences spoken by espeak-ng with pauses between them, read as a
+// recording, through the real voice detector (the embedded Silero model) and the session loop, with a
+// recogniser that answers the scripted words of the sentence it is asked about. The worker and the
+// application are recorders. This is the spine that translation and speakers extend later.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/capture_input.h"
+#include "engine/controls.h"
+#include "engine/live_session.h"
+#include "engine/live_session_loop.h"
+#include "engine/testing/fake_services.h"
+#include "vad/testing/speech.h"
+
+namespace tavro::engine {
+namespace {
+
+constexpr double kRate = 16000.0;
+
+struct Sentence {
+  std::string text;
+  std::uint64_t begin = 0;  // samples where its speech begins and ends in the recording
+  std::uint64_t end = 0;
+};
+
+struct Call {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  bool partial = false;
+};
+
+// ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
+// sentence and placed relative to the stretch's first sample.
+class ScriptedRecognizer final : public asr::Recognizer {
+ public:
+  ScriptedRecognizer(std::vector<Sentence> sentences, std::shared_ptr<std::vector<Call>> calls,
+                     std::shared_ptr<std::mutex> mutex)
+      : sentences_(std::move(sentences)), calls_(std::move(calls)), mutex_(std::move(mutex)) {}
+
+  std::string describe() const override { return "scripted"; }
+  bool in_process() const override { return true; }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    return transcribe_stretch(0, samples, false);
+  }
+
+  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                     bool partial) override {
+    {
+      std::lock_guard lock(*mutex_);
+      calls_->push_back({offset, samples.size(), partial});
+    }
+    const std::uint64_t last = offset + samples.size();
+    const Sentence* best = nullptr;
+    std::uint64_t best_overlap = 0;
+    for (const Sentence& sentence : sentences_) {
+      const std::uint64_t from = std::max(offset, sentence.begin);
+      const std::uint64_t to = std::min(last, sentence.end);
+      if (to > from && to - from > best_overlap) {
+        best_overlap = to - from;
+        best = &sentence;
+      }
+    }
+    asr::Transcript transcript;
+    if (!best) return transcript;
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < best->text.size()) {
+      const std::size_t space = best->text.find(' ', at);
+      words.push_back(best->text.substr(at, space == std::string::npos ? std::string::npos : space - at));
+      if (space == std::string::npos) break;
+      at = space + 1;
+    }
+    const double duration = static_cast<double>(best->end - best->begin) / kRate;
+    const double lead = (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRate;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const double start = lead + duration * static_cast<double>(i) / static_cast<double>(words.size());
+      transcript.words.push_back({.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0))});
+    }
+    return transcript;
+  }
+
+ private:
+  std::vector<Sentence> sentences_;
+  std::shared_ptr<std::vector<Call>> calls_;
+  std::shared_ptr<std::mutex> mutex_;
+};
+
+// CommandLog: what the worker received, as far as the test looks.
+struct CommandLog {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<FinishedLine> lines;
+  std::vector<std::uint64_t> partial_ids;
+  std::vector<std::string> names;
+
+  bool await_lines(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(120), [&] { return lines.size() >= count; });
+  }
+};
+
+class SessionEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<std::string> texts = {"The weather is lovely today.", "We will meet again at noon.",
+                                            "Please bring the report with you."};
+    std::vector<float> recording;
+    for (const std::string& text : texts) {
+      auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
+      if (!spoken) GTEST_SKIP() << spoken.error().message;
+      const std::size_t onset = vad::testing::speech_onset(*spoken);
+      std::size_t last = spoken->size();
+      while (last > onset && std::fabs((*spoken)[last - 1]) <= 0.01f) --last;
+      sentences_.push_back({.text = text, .begin = recording.size() + onset, .end = recording.size() + last});
+      recording.insert(recording.end(), spoken->begin(), spoken->end());
+    }
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording));
+  }
+
+  std::vector<Sentence> sentences_;
+  Samples recording_;
+};
+
+template <class T>
+std::vector<const T*> all_of(const std::vector<Event>& events) {
+  std::vector<const T*> found;
+  for (const Event& event : events) {
+    if (const auto* kind = std::get_if<T>(&event.value)) found.push_back(kind);
+  }
+  return found;
+}
+
+long first_index(const std::vector<Event>& events, const std::function<bool(const Event&)>& match) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (match(events[i])) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
+  testing::FakeEngine fake;
+  auto log = std::make_shared<CommandLog>();
+  fake.translation_worker->end_after = "RecognitionEnded";
+  fake.translation_worker->on_command = [log](const Command& command, TranslationWorkerInputs&) {
+    std::lock_guard lock(log->mutex);
+    log->names.emplace_back(command_name(command));
+    if (const auto* line = std::get_if<Command::Line>(&command.value)) log->lines.push_back(line->line);
+    if (const auto* partial = std::get_if<Command::Partial>(&command.value)) log->partial_ids.push_back(partial->line_id);
+    log->changed.notify_all();
+  };
+
+  auto calls = std::make_shared<std::vector<Call>>();
+  auto calls_mutex = std::make_shared<std::mutex>();
+  SessionLoopOptions options;
+  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
+    RecognizerSet set;
+    set.main = std::make_unique<ScriptedRecognizer>(sentences_, calls, calls_mutex);
+    return set;
+  };
+  options.chunk_count = 8;
+  EngineServices services = fake.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+
+  SessionConfig config;
+  config.pack = {.source = "en", .target = "ko"};
+  config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = false};
+  auto session = live_session_start(std::move(config), services);
+  ASSERT_TRUE(session) << session.error().message;
+  base::Receiver<Event> events = session->events();
+  Controls controls = *live_session_controls(*session);
+
+  ASSERT_TRUE(log->await_lines(3)) << "lines so far: " << log->lines.size();
+  controls_finish(controls);
+  ASSERT_TRUE(fake.journal->await("translate: RecognitionEnded"));
+  ASSERT_TRUE(fake.journal->await("translate: end"));
+  live_session_stop(*session);
+  const std::vector<Event> seen = testing::drain_events(events);
+
+  // A clean stop: nothing failed, the loop ended, the worker was told.
+  EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
+
+  // Loading, then listening to the recording, then the first partial.
+  const long loading = first_index(seen, [](const Event& e) {
+    const auto* status = std::get_if<Event::Status>(&e.value);
+    return status && status->status == SessionStatus{SessionStatus::Loading{.what = "speech recognition"}};
+  });
+  const long listening = first_index(seen, [](const Event& e) {
+    const auto* status = std::get_if<Event::Status>(&e.value);
+    return status && status->status == SessionStatus{SessionStatus::Listening{.device = "recording"}};
+  });
+  const long first_partial = first_index(seen, [](const Event& e) { return std::holds_alternative<Event::Partial>(e.value); });
+  ASSERT_GE(loading, 0);
+  ASSERT_GT(listening, loading);
+  ASSERT_GT(first_partial, listening);
+
+  // One line per sentence, in order, with the scripted text, numbered upwards, over the sentence's audio.
+  std::vector<FinishedLine> lines;
+  {
+    std::lock_guard lock(log->mutex);
+    lines = log->lines;
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    const Sentence& sentence = sentences_[i];
+    EXPECT_EQ(lines[i].text, sentence.text);
+    if (i > 0) {
+      EXPECT_GT(lines[i].line_id, lines[i - 1].line_id);
+      EXPECT_GE(lines[i].from, lines[i - 1].to);
+    }
+    EXPECT_LT(lines[i].from, lines[i].to);
+    EXPECT_LE(lines[i].from, static_cast<double>(sentence.begin) / kRate + 0.1);
+    EXPECT_GE(lines[i].to, static_cast<double>(sentence.end) / kRate - 0.1);
+    EXPECT_LE(lines[i].to, static_cast<double>(sentence.end) / kRate + 1.5);
+    EXPECT_FALSE(lines[i].language);
+    EXPECT_FALSE(lines[i].main_pair);
+  }
+
+  // "heard" for each line, with the line's number and span, after that line's partials and before the next's.
+  const auto heard = all_of<Event::Heard>(seen);
+  ASSERT_EQ(heard.size(), 3u);
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i]->id, lines[i].line_id);
+    EXPECT_DOUBLE_EQ(heard[i]->from, lines[i].from);
+    EXPECT_DOUBLE_EQ(heard[i]->to, lines[i].to);
+  }
+  std::uint64_t shown_up_to = 0;
+  std::size_t heard_so_far = 0;
+  std::vector<std::uint64_t> partial_ids;
+  for (const Event& event : seen) {
+    if (const auto* partial = std::get_if<Event::Partial>(&event.value)) {
+      EXPECT_GE(partial->id, shown_up_to) << "line numbers only grow";
+      shown_up_to = partial->id;
+      if (heard_so_far < heard.size()) {
+        EXPECT_LE(partial->id, heard[heard_so_far]->id);
+      }
+      EXPECT_EQ(partial->lang, (Lang{.source = "en", .target = "ko"}));
+      partial_ids.push_back(partial->id);
+    } else if (std::holds_alternative<Event::Heard>(event.value)) {
+      ++heard_so_far;
+    }
+  }
+  for (const FinishedLine& line : lines) {
+    EXPECT_THAT(partial_ids, ::testing::Contains(line.line_id)) << "every line was shown as a partial first";
+  }
+
+  // The worker was offered drafts of the partials and of each pause's early text, and told the recognition ended.
+  {
+    std::lock_guard lock(log->mutex);
+    EXPECT_THAT(log->names, ::testing::Contains("Partial"));
+    EXPECT_THAT(log->names, ::testing::Contains("LineDraft"));
+    EXPECT_EQ(log->names.back(), "RecognitionEnded");
+  }
+
+  // The early recognition in each pause served as the final one: every sentence was recognised in full once.
+  std::lock_guard lock(*calls_mutex);
+  const auto finals = std::count_if(calls->begin(), calls->end(), [](const Call& call) { return !call.partial; });
+  EXPECT_EQ(finals, 3);
+}
+
+}  // namespace
+}  // namespace tavro::engine
