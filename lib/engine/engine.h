@@ -36,6 +36,13 @@
 //   voice_gate.h         a voice detector boxed for utterance bounds
 //   speakers_notice.h    the speakers thread's "speakers-unavailable" callback
 //   capture_input.h      the session's audio input over the program's audio capture
+//   recording_input.h, phone_audio.h        recordings (paced or to the end) and phones as session input
+//   live_session_loop.h  the session loop: intake, stretches, partials and lines (audio_intake.h,
+//                        stretch_tracker.h, hush.h, caption_state.h, line_output.h)
+//   speaker_thread.h     the speakers thread: voice labels into speaker numbers (speaker_numbers.h,
+//                        voice_tracker.h); separation_step.h, the voice separation step
+//   self_naming.h        speakers who introduce themselves get their name as their label
+//   watch.h              the watcher that listens outside a session
 //   services/            the least interfaces of the parts the start-up hands work to, named as their owners
 //                        name them (session loop, workers, speakers, notes, boost, refinement, warm-up,
 //                        translation engine, audio input); engine_services.h bundles them
