@@ -6,13 +6,18 @@
 #include <deque>
 #include <utility>
 
+#include "asr/parakeet/parakeet.h"
 #include "asr/transcript.h"
 #include "base/text.h"
 #include "engine/audio_intake.h"
 #include "engine/capture_input.h"
+#include "engine/cut_points.h"
+#include "engine/line_finish.h"
 #include "engine/loading_status.h"
 #include "engine/phone_audio.h"
+#include "engine/placeholders.h"
 #include "engine/recording_input.h"
+#include "engine/second_opinion.h"
 #include "engine/sentence.h"
 #include "engine/session_config.h"
 #include "engine/stretch_tracker.h"
@@ -32,6 +37,8 @@ constexpr std::size_t kPeaksKept = 1024;             // chunks: more than the lo
 constexpr std::uint32_t kCappedPauseMs = 700;
 constexpr auto kPauseStep = std::chrono::milliseconds(20);
 constexpr double kRate = 16000.0;
+constexpr double kSentenceShortest = 1.5;  // seconds of a segment before a sentence end may cut it
+constexpr double kSentenceMargin = 0.35;   // seconds: a sentence end this close to the segment's end waits
 
 std::string pair_code_of(const LanguagePack& pack) { return pack.source + "-" + pack.target; }
 
@@ -68,10 +75,13 @@ class Run {
         clock_(*options.clock),
         config_(config),
         links_(links),
+        set_(models.recognizers),
         recognizer_(models.recognizers.main.get()),
         input_(std::move(input)),
         pack_(config.pack),
         captions_only_(config.translation_off) {
+    reload_ = options.reload;
+    if (!reload_.load) reload_.load = load_language_recognizers;
     out_.line_id = options.first_line_id;
     out_.captions_only = captions_only_;
     out_.events = links.events;
@@ -94,7 +104,7 @@ class Run {
     if (!recognizer_) return std::unexpected(std::string("no speech recognizer is loaded"));
     if (auto built = build_detector(); !built) return built;
     if (flag_set(links_.finishing)) return {};
-    streaming_ = recognizer_->is_streaming();
+    refresh_recognizer();
     if (input_ && flag_set(links_.paused)) {
       input_.reset();
       send_status(SessionStatus::Paused{});
@@ -343,8 +353,10 @@ class Run {
     const std::vector<float> samples = segment.samples;
     auto transcript = recognizer_->transcribe_stretch(segment.start, samples, false);
     if (!transcript) return;  // a failed early recognition is dropped
-    const std::string text(base::trim(asr::words_text(transcript->words)));
+    if (continues_last_line(segment.start)) (void)words_end_check(transcript->words, last_text_, streaming_);
+    std::string text(base::trim(asr::words_text(transcript->words)));
     if (ends_sentence(text)) vad::voice_detector_cap(*detector_, kCappedPauseMs);
+    text = capitalize_after_sentence_end(text, ended_);
     if (!captions_only_) (void)links_.commands.send(Command::LineDraft{.line_id = out_.line_id, .text = text});
     stretch_keep_partial(tracker_, text, std::move(transcript->words));
   }
@@ -367,10 +379,42 @@ class Run {
     running_wait_ = static_cast<std::uint32_t>(std::min<std::int64_t>(3 * std::max<std::int64_t>(took, 0) / 32, kLongestWait));
     handled_start_ = start;
     since_handled_ = 0;
-    if (!transcript) return recover(transcript.error().display());
-    recognizer_failures_ = 0;
+    if (!transcript) {
+      auto handled = recover(transcript.error().display());
+      if (handled) handled_start_ = start;
+      return handled;
+    }
+    recognition_succeeded(recovery_);
+    if (auto cut = cut_point(transcript->words, start, length); cut) {
+      if (auto before = vad::take_samples_before(*detector_, *cut)) {
+        handled_start_.reset();
+        return finish_piece(std::move(before->samples), before->start, std::nullopt);
+      }
+    }
     publish(std::move(transcript->words), start, length);
     return {};
+  }
+
+  // cut_point: where the open segment is cut into a line now: a sentence end moved into the nearest pause,
+  // else a CJK pause, else a pause (or word gap) of a streaming recogniser; refined to a sentence end by
+  // the words. None: the segment goes on.
+  std::optional<std::uint64_t> cut_point(std::span<const asr::TimedWord> words, std::uint64_t start,
+                                         std::uint64_t length) {
+    const CutStretch stretch{.start = start, .length = length, .words = words};
+    const Pauses pauses = detector_pauses(*detector_);
+    Cut cut;
+    const double seconds = static_cast<double>(length) / kRate;
+    if (auto sentence = asr::words_cut_at_sentence(words, seconds, kSentenceShortest, kSentenceMargin)) {
+      const auto at = start + static_cast<std::uint64_t>(std::max(0.0, static_cast<double>(sentence->time)) * kRate);
+      cut = Cut{.found = true, .position = snap_cut_to_pause(stretch, at, recognizer_->has_context(), pauses)};
+    } else {
+      cut = pause_cut_with_fallback(cjk_pause_inside(pack_.source, stretch, pauses), streaming_, stretch, pauses);
+    }
+    if (!cut.found) return std::nullopt;
+    if (Cut refined = sentence_cut_by_words(stretch, pack_.source, cut.position); refined.found) {
+      cut.position = refined.position;
+    }
+    return cut.position;
   }
 
   // publish: the partial of the open segment: the words that end at least 0.6 s before its end are settled,
@@ -407,35 +451,70 @@ class Run {
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
     handled_start_.reset();
 
+    std::optional<std::vector<asr::TimedWord>> early;
+    if (auto kept = stretch_reuse_partial(tracker_, span.start, span.length, std::nullopt)) {
+      early = std::move(kept->words);
+    }
+    return finish_piece(std::move(stretch.samples), span.start, std::move(early));
+  }
+
+  // finish_piece: recognises a piece (or takes the early result), checks its text and hands the line on.
+  std::expected<void, std::string> finish_piece(std::vector<float> samples, std::uint64_t start,
+                                                std::optional<std::vector<asr::TimedWord>> early) {
     std::vector<asr::TimedWord> words;
-    if (auto early = stretch_reuse_partial(tracker_, span.start, span.length, std::nullopt)) {
-      words = std::move(early->words);
+    const bool reused = early.has_value();
+    if (reused) {
+      words = std::move(*early);
     } else {
-      auto transcript = recognizer_->transcribe_stretch(span.start, stretch.samples, false);
+      auto transcript = recognizer_->transcribe_stretch(start, samples, false);
       if (!transcript) {
         retract_partial(out_);
         return recover(transcript.error().display());
       }
-      recognizer_failures_ = 0;
+      recognition_succeeded(recovery_);
       words = std::move(transcript->words);
     }
+    // An early result had its head checked against the last line already.
+    if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);
 
     std::string text(base::trim(asr::words_text(words)));
-    if (text.empty()) {
+    if (!text.empty()) {
+      const OpinionRecognizers opinion{.main = recognizer_, .check = check_, .parakeet = parakeet_};
+      text = std::string(base::trim(second_opinion(opinion, samples, std::move(text), pack_.source,
+                                                   !flag_set(music_))));
+    }
+    // Recognisers make up sign-off phrases over silence and music; filler sounds are no line either.
+    if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
       retract_or_music(out_);
       return {};
     }
-    const std::uint64_t end = span.start + span.length;
-    FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(stretch.samples),
-                        .start = span.start, .instant = sample_instant(end), .pair = pack_};
+    text = capitalize_after_sentence_end(text, ended_);
+    ended_ = ends_sentence(text);
+    const std::uint64_t end = start + samples.size();
+    last_text_ = text;
+    last_end_ = end;
+    pass_previous_text(config_, *recognizer_, pack_.source, text);
+    FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(samples),
+                        .start = start, .instant = sample_instant(end), .pair = pack_};
     steps_.finish_line(out_, std::move(piece));
     return {};
   }
 
+  bool continues_last_line(std::uint64_t start) const { return last_end_ && *last_end_ == start && !last_text_.empty(); }
+
   std::expected<void, std::string> recover(const std::string& error) {
-    const bool first = recognizer_failures_ == 0;
-    ++recognizer_failures_;
-    return steps_.recover_recognizer_failure(out_, error, first);
+    auto handled = recover_recognizer_failure(recovery_, error, set_, config_, links_.events, reload_);
+    refresh_recognizer();
+    return handled;
+  }
+
+  // refresh_recognizer: the set's recognisers may have been replaced.
+  void refresh_recognizer() {
+    if (!set_.main) set_.main = std::make_unique<Stopped>();
+    recognizer_ = set_.main.get();
+    streaming_ = recognizer_->is_streaming();
+    check_ = options_.check_recognizer ? options_.check_recognizer(set_, config_) : check_recognizer(set_, config_);
+    parakeet_ = dynamic_cast<asr::Parakeet*>(recognizer_) != nullptr;
   }
 
   // --- helpers ---------------------------------------------------------------------------------------------
@@ -470,11 +549,18 @@ class Run {
   base::Clock& clock_;
   SessionConfig& config_;
   RecognitionLinks& links_;
+  RecognizerSet& set_;
   asr::Recognizer* recognizer_;
+  asr::Recognizer* check_ = nullptr;
+  bool parakeet_ = false;
+  RecognizerReload reload_;
+  RecoveryState recovery_;
+  std::string last_text_;                 // the last line's text
+  std::optional<std::uint64_t> last_end_; // where it ended
+  bool ended_ = false;                    // the last line ended a sentence
   std::unique_ptr<AudioInput> input_;
   std::optional<vad::VoiceDetector> detector_;
   std::uint32_t detector_failures_ = 0;
-  std::uint32_t recognizer_failures_ = 0;
   StretchTracker tracker_;
   std::deque<std::vector<float>> backlog_;
   LostAudio lost_;
@@ -510,12 +596,6 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   }
   send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn,
             piece.pair);
-}
-
-std::expected<void, std::string> LoopSteps::recover_recognizer_failure(LineOutput& out, const std::string& error,
-                                                                       bool first) {
-  if (first) (void)out.events.send(notice_event(Notice::RecognitionSkipped{.error = error}));
-  return {};
 }
 
 Result<vad::VoiceDetector> default_voice_detector() {

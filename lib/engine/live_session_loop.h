@@ -12,9 +12,11 @@
 //   options.load_recognizers = [](SessionConfig& config, RecognitionLinks&) { return place(config); };
 //   services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
 //
-// The steps that later parts of the engine own (finishing a line's text, recovering from recogniser failures)
-// are reached through LoopSteps, whose defaults do the least: a line goes out as recognised, and a failed
-// recognition is skipped with one "recognition-skipped" notice per run of failures.
+// A long stretch is cut into lines while it is spoken, at a sentence end or a pause (engine/cut_points.h).
+// Before a line goes out its text gets a second opinion (engine/second_opinion.h), phantom and filler lines
+// are dropped and capitals restored after a sentence end (engine/line_finish.h). A recogniser that keeps
+// failing is reloaded on the CPU or replaced (engine/recognizer_recovery.h). Handing the finished line on is
+// reached through LoopSteps, whose default sends it as it is.
 #pragma once
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "base/error.h"
 #include "engine/hush.h"
 #include "engine/line_output.h"
+#include "engine/recognizer_recovery.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/session_loop.h"
 #include "vad/voice_detector.h"
@@ -52,15 +55,9 @@ class LoopSteps {
  public:
   virtual ~LoopSteps() = default;
 
-  // finish_line: turns a piece into a line. Default: an empty text retracts (or reports music); any other is
-  // sent as it is, in the session's own language (send_line, kind 0).
+  // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
+  // reports music); any other is sent as it is, in the session's own language (send_line, kind 0).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
-
-  // recover_recognizer_failure: a running or final recognition failed with `error`; `first` is true for the
-  // first failure of a run. Returns true when handled (the stretch is dropped), or the text that ends the
-  // session. Default: the first of a run sends notice "recognition-skipped"; always handled.
-  virtual std::expected<void, std::string> recover_recognizer_failure(LineOutput& out, const std::string& error,
-                                                                      bool first);
 };
 
 // PackRules: how the loop takes a language pack the application leaves in the session's slot.
@@ -91,6 +88,10 @@ struct SessionLoopOptions {
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
+  // reload: how a failing recogniser is reloaded or replaced. An empty `load`: load_language_recognizers.
+  RecognizerReload reload;
+  // check_recognizer: the set's check recogniser for the second opinion. None: check_recognizer().
+  std::function<asr::Recognizer*(RecognizerSet&, const SessionConfig&)> check_recognizer;
 };
 
 class LiveSessionLoop final : public SessionLoop {

@@ -269,5 +269,207 @@ TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
   }
 }
 
+// SpanRecognizer: answers by sample range. Each call is logged; a rule whose range holds the stretch's middle
+// gives its words (or its failure) and moves the manual clock on by its latency.
+class SpanRecognizer final : public asr::Recognizer {
+ public:
+  struct Rule {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::vector<asr::TimedWord> words;
+    bool fails = false;
+    std::chrono::milliseconds latency{0};
+  };
+  struct Call {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool partial = false;
+  };
+  std::vector<Rule> rules;
+  std::vector<Call> calls;
+  base::ManualClock* clock = nullptr;
+  bool local = true;  // in_process: whether it gives early results
+
+  std::string describe() const override { return "SpanRecognizer"; }
+  bool in_process() const override { return local; }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    return transcribe_stretch(0, samples, false);
+  }
+  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                     bool partial) override {
+    calls.push_back({offset, samples.size(), partial});
+    const std::uint64_t middle = offset + samples.size() / 2;
+    for (const Rule& rule : rules) {
+      if (middle < rule.from || middle >= rule.to) continue;
+      if (clock) clock->advance(rule.latency);
+      if (rule.fails) return std::unexpected(asr::AsrError::message("decoder fell over"));
+      asr::Transcript heard;  // the words spoken within the samples given
+      for (const auto& word : rule.words) {
+        if (word.start * 16000.0f < static_cast<float>(samples.size())) heard.words.push_back(word);
+      }
+      return heard;
+    }
+    return asr::Transcript{};
+  }
+  int count(bool partial) const {
+    int n = 0;
+    for (const Call& call : calls) n += call.partial == partial ? 1 : 0;
+    return n;
+  }
+};
+
+std::vector<asr::TimedWord> said(std::vector<std::pair<std::string, float>> list) {
+  std::vector<asr::TimedWord> words;
+  for (auto& [text, start] : list) words.push_back({.text = text, .start = start});
+  return words;
+}
+
+class StretchRecognitionTest : public SessionLoopTest {
+ protected:
+  StretchRecognitionTest() {
+    auto recognizer = std::make_unique<SpanRecognizer>();
+    recognizer_ = recognizer.get();
+    recognizer_->clock = &clock_;
+    models_.recognizers.main = std::move(recognizer);
+    options_.clock = &clock_;
+    options_.chunk_count = 1000;  // no running recognition unless a test asks for it
+  }
+
+  // speak: `speech` frames of speech, then `pause` frames of silence, read in one batch each.
+  void speak(ScriptInput& in, int speech, int pause) {
+    AudioRead talk;
+    for (int i = 0; i < speech; ++i) {
+      scores_->next.push_back(0.9f);
+      talk.chunks.push_back(chunk_of(0.2f));
+    }
+    AudioRead quiet;
+    for (int i = 0; i < pause; ++i) {
+      scores_->next.push_back(0.0f);
+      quiet.chunks.push_back(chunk_of(0.0f));
+    }
+    if (speech > 0) in.reads.push_back(std::move(talk));
+    if (pause > 0) in.reads.push_back(std::move(quiet));
+  }
+
+  std::vector<FinishedLine> lines() {
+    std::vector<FinishedLine> all;
+    while (auto command = commands_.try_recv()) {
+      if (auto* line = std::get_if<Command::Line>(&command->value)) all.push_back(std::move(line->line));
+    }
+    return all;
+  }
+
+  base::ManualClock clock_;
+  SpanRecognizer* recognizer_ = nullptr;
+};
+
+TEST_F(StretchRecognitionTest, TheEarlyResultIsReusedAsTheFinalWhenNothingChanged) {
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(recognizer_->count(false), 1) << "the stretch was recognised once, early in its pause";
+  EXPECT_EQ(recognizer_->count(true), 0);
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped");
+}
+
+TEST_F(StretchRecognitionTest, ALineAfterASentenceEndStartsWithACapitalAndPhantomLinesAreDropped) {
+  // Three stretches: a sentence, a lower-case continuation, and a sign-off over silence.
+  recognizer_->rules.push_back({.from = 0, .to = 51200, .words = said({{" we", 0.0f}, {" shipped", 0.4f}, {".", 0.8f}})});
+  recognizer_->rules.push_back({.from = 51200, .to = 102400, .words = said({{" then", 0.0f}, {" we", 0.4f}, {" rested", 0.6f}})});
+  recognizer_->rules.push_back({.from = 102400, .to = 1'000'000,
+                                .words = said({{" Subtitles", 0.0f}, {" by", 0.4f}, {" Amara", 0.6f}})});
+  ScriptInput& in = input();
+  speak(in, 40, 60);  // 100 frames: 51,200 samples each
+  speak(in, 40, 60);
+  speak(in, 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text, "we shipped.");
+  EXPECT_EQ(sent[1].text, "Then we rested");
+}
+
+TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBeforeTheSameSegment) {
+  options_.chunk_count = 1;
+  struct Case {
+    std::chrono::milliseconds latency;
+    int wait;
+  };
+  for (const Case c : {Case{std::chrono::milliseconds(100), 9}, Case{std::chrono::milliseconds(2000), 94}}) {
+    SCOPED_TRACE(c.latency.count());
+    recognizer_->calls.clear();
+    recognizer_->rules = {{.from = 0, .to = 10'000'000, .words = said({{" one", 0.0f}, {" two", 0.5f}}),
+                           .latency = c.latency}};
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 300, 0);  // 9.6 s of speech, never closed
+    ASSERT_TRUE(run());
+    std::vector<std::uint64_t> at;  // the chunk each running recognition came on
+    for (const auto& call : recognizer_->calls) {
+      if (call.partial) at.push_back(call.length);
+    }
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_GE(at[0], 9600u) << "no running recognition below 0.6 s";
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], static_cast<std::uint64_t>(c.wait) * 512);
+  }
+}
+
+TEST_F(StretchRecognitionTest, ASentenceEndInsideTheRunningResultCutsThePieceBeforeItIntoALine) {
+  options_.chunk_count = 1;
+  // Once the segment is 3 s long its reading holds a finished sentence 1.5 s in; the rest goes on.
+  recognizer_->rules.push_back({.from = 0, .to = 10'000'000,
+                                .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f},
+                                               {" then", 2.2f}})});
+  speak(input(), 100, 0);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped.");
+  // The piece ends between the full stop (1.2 s) and "and" (1.8 s) of the segment it was cut from.
+  const SpanRecognizer::Call* final_call = nullptr;
+  for (const auto& call : recognizer_->calls) {
+    if (!call.partial) {
+      final_call = &call;
+      break;
+    }
+  }
+  ASSERT_TRUE(final_call);
+  EXPECT_GT(final_call->length, 1.2 * 16000);
+  EXPECT_LT(final_call->length, 1.8 * 16000);
+}
+
+TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARowReload) {
+  options_.chunk_count = 1'000'000;
+  int reloads = 0;
+  options_.reload.load = [&](const SessionConfig&, const runtime::Accelerator&,
+                             const std::optional<runtime::Accelerator>&) -> std::expected<RecognizerSet, std::string> {
+    ++reloads;
+    RecognizerSet set;
+    set.main = std::make_unique<SpanRecognizer>();
+    return set;
+  };
+  // A recogniser outside the process gives no early results: each stretch is recognised when it closes.
+  // Their finals: fail, fine, fail, fine, fail, fine, then three failures in a row.
+  recognizer_->local = false;
+  const std::uint64_t each = 100 * 512;
+  ScriptInput& in = input();
+  for (int i = 0; i < 9; ++i) {
+    speak(in, 40, 60);
+    const bool fails = i % 2 == 0 || i > 5;
+    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}),
+                                  .fails = fails});
+  }
+  ASSERT_TRUE(run());
+  EXPECT_EQ(reloads, 1) << "only the run of three reloads";
+  int skipped = 0;
+  for (const Event& event : events()) {
+    if (event == notice_event(Notice::RecognitionSkipped{.error = "decoder fell over"})) ++skipped;
+  }
+  EXPECT_EQ(skipped, 4) << "one notice for each run of failures";
+  EXPECT_EQ(lines().size(), 3u);
+}
+
 }  // namespace
 }  // namespace tavro::engine

@@ -18,7 +18,15 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   // models_load may replace the configuration; the share lent to it stays the one given back.
   std::shared_ptr<WarmShare> share = in.config.warm_share;
   std::optional<WarmLoan> loan;
+  // Every take is followed by a release, whichever way this ends; the last release arms the keep timer.
+  struct Hold {
+    WarmShare* share = nullptr;
+    ~Hold() {
+      if (share) share->warm_release();
+    }
+  } hold;
   if (share) {
+    hold.share = share.get();
     loan = share->warm_take(in.config, in.links.stop, [&in] {
       if (!in.links.loading) return;
       if (!in.config.translation_off) loading_status_once(*in.links.loading, in.links.events, kLoadingTranslation);
@@ -53,7 +61,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
     (void)loaded->recognizers.main->set_language(in.config.pack.source);
   }
   if (share) {
-    if (auto kept = models_kept_record(std::move(loaded->recognizers))) share->warm_keep(std::move(*kept));
+    if (auto kept = models_kept_record(std::move(loaded->recognizers))) share->warm_keep_for(in.config, std::move(*kept));
   }
 }
 

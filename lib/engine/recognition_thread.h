@@ -5,7 +5,8 @@
 // the session loop, which opens one itself), borrows the warm-up share's prepared recognisers (waiting, with
 // Status Loading for what it waits for, while the share still prepares them; a stop ends the wait and the
 // thread loads nothing), loads the session's models, runs Boost recognition beside the session loop, and at a clean end sets the main
-// recogniser back to the source language (when asked) and hands the recognisers to the warm-up share. For
+// recogniser back to the source language (when asked) and hands the recognisers to the warm-up share
+// (under the configuration loading left), releasing its hold on the share on every path. For
 // one application's sound all of that after the open runs on a scoped thread of its own.
 //
 // A failed load or a loop that ends with an error becomes Status Failed {code "engine", the error's text},

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "asr/recognizer.h"
 #include "engine/services/recognizer_set.h"
@@ -38,6 +39,17 @@ class WarmShare {
 
   // warm_keep: keeps a session's recognisers after a clean end, for the next session.
   virtual void warm_keep(KeptRecognizers kept) = 0;
+
+  // warm_keep_for: warm_keep for the configuration the set was loaded for (the session's, after loading may
+  // have replaced it). Default: warm_keep.
+  virtual void warm_keep_for(const SessionConfig& config, KeptRecognizers kept) {
+    (void)config;
+    warm_keep(std::move(kept));
+  }
+
+  // warm_release: the session no longer uses the share (every warm_take is followed by one, on every path);
+  // the last release arms the keep timer. Default: nothing.
+  virtual void warm_release() {}
 };
 
 }  // namespace tavro::engine

@@ -1,0 +1,88 @@
+// Choosing, placing and loading a session's recognisers: the main one and, for Parakeet, a fallback (a
+// second Parakeet for English, Whisper for Spanish), on the configured GPU when free memory allows and on the
+// CPU otherwise, with the notices that tell the session where recognition runs. A Korean session switches
+// from Whisper to Nemotron when only Nemotron fits the GPU, and a failed Nemotron retries once with the
+// Whisper it replaced.
+//
+//   auto planned = recognizers_fit_gpu(config, events, PlanServices{.memory = {.gpu = &gpu_facts}});
+//   if (!planned) return fail(planned.error());
+//   if (planned->replacement) config = std::move(*planned->replacement);
+#pragma once
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "asr/loader.h"
+#include "base/channel.h"
+#include "engine/event.h"
+#include "engine/kept_slot.h"
+#include "engine/placement.h"
+#include "engine/services/recognizer_set.h"
+#include "engine/session_config.h"
+
+namespace tavro::engine {
+
+// PlanServices: what planning reads and loads with; the defaults are the real ones.
+struct PlanServices {
+  MemoryQuestions memory;  // free memory and the recognisers' needs
+  // load: loads one recogniser over the accelerators in order. None: asr::load_recognizer_any with `stop`.
+  std::function<asr::AsrResult<asr::LoadedRecognizer>(asr::RecognizerKind, const std::filesystem::path&,
+                                                      std::string_view, std::span<const runtime::Accelerator>)>
+      load;
+  // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
+  std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
+  KeptSlot* kept = nullptr;                  // its GPU recogniser is dropped before memory is measured
+  const std::atomic<bool>* stop = nullptr;   // ends a Nemotron server's start
+};
+
+// PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
+struct PlannedRecognizers {
+  RecognizerSet set;
+  std::optional<SessionConfig> replacement;
+};
+
+// LoadedOn: a recogniser and where it loaded.
+struct LoadedOn {
+  std::unique_ptr<asr::Recognizer> recognizer;
+  runtime::Accelerator accelerator = runtime::Cpu{};
+};
+
+// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
+// Whisper CPU window switch applies); fails with the error's display text. Loaded on a later accelerator, it sends notice
+// "accelerator-unavailable" with the first failure, the accelerator asked for and the one used.
+std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
+                                                                    const std::filesystem::path& folder,
+                                                                    std::string_view language,
+                                                                    const runtime::Accelerator& accelerator,
+                                                                    base::Sender<Event>& events,
+                                                                    const PlanServices& services);
+
+// session_recognizers_plan: measures the needs and free memory, places (place_recognition, logging the
+// placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
+// recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback. Fails
+// with the first load error's text; a fallback that fails drops the main recogniser too.
+std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
+                                                                   base::Sender<Event>& events,
+                                                                   const PlanServices& services);
+
+// session_recognizers_load: the plan; when it fails for a Nemotron session that kept its Whisper folder,
+// notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration).
+std::expected<PlannedRecognizers, std::string> session_recognizers_load(const SessionConfig& config,
+                                                                        base::Sender<Event>& events,
+                                                                        const PlanServices& services);
+
+// recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
+// can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
+// free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
+// session_recognizers_load.
+std::expected<PlannedRecognizers, std::string> recognizers_fit_gpu(const SessionConfig& config,
+                                                                   base::Sender<Event>& events,
+                                                                   const PlanServices& services);
+
+}  // namespace tavro::engine

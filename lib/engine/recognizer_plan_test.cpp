@@ -1,0 +1,182 @@
+#include "engine/recognizer_plan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/log.h"
+#include "engine/testing/fake_services.h"
+#include "platform/fake/fake_gpu.h"
+
+namespace tavro::engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::uint64_t MB = kMegabyte;
+
+class RecognizerPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
+    services_.memory.gpu = &gpu_;
+    services_.memory.need = [this](asr::RecognizerKind kind, const std::filesystem::path&) { return needs_[kind]; };
+    services_.nemotron_ready = [](const std::filesystem::path&, const runtime::Accelerator&) { return true; };
+    services_.load = [this](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view,
+                            std::span<const runtime::Accelerator> order) -> asr::AsrResult<asr::LoadedRecognizer> {
+      loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
+      if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
+      asr::LoadedRecognizer loaded{.accelerator = order.front(),
+                                   .recognizer = std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr)};
+      if (fall_back_ && order.size() > 1) {
+        loaded.accelerator = order.back();
+        loaded.first_failure = asr::AsrError::message("device lost");
+      }
+      return loaded;
+    };
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+    config_.recognizer_folder.path = "/m/parakeet";
+    config_.english_fallback_folder = "/m/parakeet-en";
+    config_.pack = LanguagePack{.source = "en", .target = "ko"};
+    config_.translation_off = true;
+  }
+
+  std::vector<Notice> notices() {
+    std::vector<Notice> out;
+    while (auto event = rx_.try_recv()) {
+      if (auto* notice = std::get_if<Event::Notice>(&event->value)) out.push_back(notice->notice);
+    }
+    return out;
+  }
+
+  platform::FakeGpuFacts gpu_;
+  PlanServices services_;
+  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
+                                                       {asr::RecognizerKind::Whisper, 2350 * MB},
+                                                       {asr::RecognizerKind::Nemotron, 1000 * MB}};
+  std::vector<std::string> loads_;
+  std::optional<asr::RecognizerKind> failing_kind_;
+  bool fall_back_ = false;
+  SessionConfig config_;
+  base::Sender<Event> tx_;
+  base::Receiver<Event> rx_;
+
+  RecognizerPlanTest() {
+    auto [tx, rx] = base::unbounded_channel<Event>();
+    tx_ = std::move(tx);
+    rx_ = std::move(rx);
+  }
+};
+
+TEST_F(RecognizerPlanTest, OnTheCpuEverythingLoadsThereWithoutALogLine) {
+  config_.accelerator = runtime::Cpu{};
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_EQ(set->others.size(), 1u);
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
+  EXPECT_THAT(log.lines(), IsEmpty());
+  EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, CudaHasUnknownMemoryRecognitionStaysAndTheFallbackIsLeftOut) {
+  config_.accelerator = runtime::Cuda{};
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_TRUE(set->others.empty());
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CUDA (GPU 0)"));
+  EXPECT_THAT(log.lines(), ElementsAre("tavro-engine: recognition on CUDA (GPU 0) (1000 MB), free memory unknown; the "
+                                       "fallback left out (1000 MB), 0 MB kept for the other side's check, 0 MB for "
+                                       "translation loading beside it"));
+}
+
+TEST_F(RecognizerPlanTest, TooLittleMemoryMovesRecognitionToTheCpuAndSaysSo) {
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 1599 * MB);
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
+  EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOnCpu{.free_mb = 1599, .needed_mb = 1600}},
+                                     Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollowsIt) {
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 5000 * MB);
+  fall_back_ = true;
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on CPU"));
+  const auto sent = notices();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], (Notice{Notice::RecognizerFellBack{.wanted = "DirectML (GPU 0)", .used = "CPU", .on_cpu = true,
+                                                        .error = asr::AsrError::message("device lost").display()}}));
+  EXPECT_EQ(sent[1], (Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, AFailingFallbackFailsThePlan) {
+  config_.accelerator = runtime::Cpu{};
+  config_.english_fallback_folder.reset();
+  config_.pack.source = "es";
+  config_.spanish_fallback_folder = "/m/whisper-es";
+  failing_kind_ = asr::RecognizerKind::Whisper;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), asr::AsrError::model("no such model").display());
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/whisper-es on CPU"));
+}
+
+TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
+  config_.recognizer_kind = kRecognizerByLanguage;
+  config_.recognizer_folder.path = "/m/whisper";
+  config_.pack.source = "ko";
+  config_.nemotron_folder = "/m/nemotron";
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 2000 * MB);  // Whisper needs 2000 + 600 after its discount; Nemotron 1000 + 600
+  base::LogCapture log;
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned->replacement);
+  EXPECT_EQ(effective_recognizer_kind(*planned->replacement), asr::RecognizerKind::Nemotron);
+  EXPECT_EQ(planned->replacement->kept_whisper_folder->path, "/m/whisper");
+  EXPECT_EQ(loads_.front(), "/m/nemotron on DirectML (GPU 0)");
+  EXPECT_EQ(log.lines().front(),
+            "tavro-engine: Whisper does not fit on the GPU: Nemotron recognizes Korean there in its place");
+
+  // "ko-KR" is not "ko": Whisper stays.
+  loads_.clear();
+  config_.pack.source = "ko-KR";
+  planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  EXPECT_FALSE(planned->replacement);
+  EXPECT_EQ(loads_.front(), "/m/whisper on CPU");  // it does not fit: the CPU
+}
+
+TEST_F(RecognizerPlanTest, AFailedNemotronRetriesOnceWithItsWhisper) {
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.recognizer_folder.path = "/m/nemotron";
+  config_.kept_whisper_folder = ModelFolder{.path = "/m/whisper", .variant = 1};
+  config_.accelerator = runtime::Cpu{};
+  failing_kind_ = asr::RecognizerKind::Nemotron;
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned->replacement);
+  EXPECT_EQ(planned->replacement->recognizer_folder, (ModelFolder{.path = "/m/whisper", .variant = 1}));
+  EXPECT_FALSE(planned->replacement->kept_whisper_folder);
+  const auto sent = notices();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), (Notice{Notice::RecognizerRetry{.error = asr::AsrError::model("no such model").display()}}));
+
+  // Without a kept Whisper the first failure is the answer.
+  config_.kept_whisper_folder.reset();
+  planned = recognizers_fit_gpu(config_, tx_, services_);
+  EXPECT_FALSE(planned);
+}
+
+}  // namespace
+}  // namespace tavro::engine

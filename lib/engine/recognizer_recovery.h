@@ -1,0 +1,96 @@
+// Reloading the session's recognisers while the session runs: the loader of a language's recognisers
+// (main and check recogniser) and the policy that decides, each time recognition of a stretch fails, between
+// skipping the stretch, reloading on the CPU and replacing the recogniser with a Whisper fallback.
+//
+// Failures are counted in a row: a successful recognition starts the count again (recognition_succeeded), so
+// that scattered failures never end a session. The first failure of a run sends "recognition-skipped", the
+// second is silent, the third reloads (or replaces), at most twice a session; after that the error goes back
+// to the loop, which ends the session with it.
+//
+//   RecoveryState recovery;
+//   RecognizerReload reload = default_recognizer_reload();
+//   if (!transcript) {
+//     if (auto gave_up = recover_recognizer_failure(recovery, error, set, config, events, reload); !gave_up)
+//       return gave_up;   // ends the session with the text
+//   } else {
+//     recognition_succeeded(recovery);
+//   }
+//
+// The listening thread owns the state; nothing here locks.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/channel.h"
+#include "engine/event.h"
+#include "engine/services/recognizer_set.h"
+#include "engine/session_config.h"
+#include "runtime/accelerator.h"
+
+namespace tavro::engine {
+
+// RecognizerReload: how recognisers are loaded again; model loading supplies the parts it owns.
+struct RecognizerReload {
+  // load: load_language_recognizers: the set of `config`'s language with the main recogniser on `main` and
+  // the check recogniser on `check` (none: no check recogniser). Fails with the load's display text.
+  std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config,
+                                                          const runtime::Accelerator& main,
+                                                          const std::optional<runtime::Accelerator>& check)>
+      load;
+  // fallback: the Whisper configuration that replaces a failing recogniser (a Nemotron session naming a
+  // Whisper fallback); none: reload instead.
+  std::function<std::optional<SessionConfig>(const SessionConfig& starting)> fallback;
+  // replan: discards a kept recogniser and places and loads the set for `config`. Fails with its text.
+  std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config)> replan;
+};
+
+// load_language_recognizers: the main recogniser of the configured kind (Whisper for CJK languages and
+// Parakeet otherwise when unset) from the recogniser folder in the heard language, and, for Parakeet with a
+// check accelerator, a check recogniser: the English check model (Parakeet) for exactly "en", the Spanish
+// one (Whisper) for Spanish, placed first among the set's others. Fails with the display text of the first
+// load that failed.
+std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
+                                                                    const runtime::Accelerator& main,
+                                                                    const std::optional<runtime::Accelerator>& check);
+
+// default_recognizer_reload: load_language_recognizers and no fallback configuration.
+RecognizerReload default_recognizer_reload();
+
+// check_recognizer: the set's check recogniser: the first of its others when `config` holds a check model
+// for its Parakeet session's language ("en" exactly, or Spanish); null otherwise.
+asr::Recognizer* check_recognizer(RecognizerSet& set, const SessionConfig& config);
+
+// RecoveryState: the loop's record of failures, kept for the whole session.
+struct RecoveryState {
+  std::optional<SessionConfig> replacement;  // the configuration in force after a replacement
+  std::uint32_t failures = 0;                // in a row since the last reload or success
+  std::uint32_t reloads = 0;
+  std::vector<std::string> terms;            // handed to each new main recogniser
+};
+
+// recognition_succeeded: a recognition went through: the run of failures is over.
+void recognition_succeeded(RecoveryState& state);
+
+// recover_recognizer_failure: one more failure, with `error` its text. The first of a run sends notice
+// RecognitionSkipped{error}, the second nothing; the third replaces the recogniser with the fallback
+// configuration (notice RecognizerRetry{error}, "recognizer-replaced"), or else reloads on the CPU (notices
+// RecognitionReloaded{error}, RecognitionOn{"CPU"}, and RecognitionSlow{too_slow} when the new main
+// recogniser is not real-time). Returns nothing when handled; the error text when two reloads were done
+// already; the replan's or the reload's own text when that failed.
+std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state, const std::string& error,
+                                                            RecognizerSet& set, const SessionConfig& starting,
+                                                            base::Sender<Event>& events,
+                                                            const RecognizerReload& reload);
+
+// pass_previous_text: gives the main recogniser the finished line as decoding context (set_previous), only
+// when the session lends its microphone (MicShareMode::Lend) and the recogniser is Whisper (named, or left to
+// the language for a CJK one).
+void pass_previous_text(const SessionConfig& config, asr::Recognizer& main, std::string_view language,
+                        std::string_view text);
+
+}  // namespace tavro::engine

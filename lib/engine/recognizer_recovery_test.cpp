@@ -1,0 +1,197 @@
+// The failure policy: notices per run of failures, reloads on the CPU at the third failure in a row (at most
+// two), the count starting again after a success, and the Whisper replacement of a failing recogniser.
+#include "engine/recognizer_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/notice.h"
+#include "engine/testing/fake_services.h"
+
+namespace tavro::engine {
+namespace {
+
+class Slow final : public asr::Recognizer {
+ public:
+  explicit Slow(asr::DeviceSpeed speed) : speed_(speed) {}
+  std::string describe() const override { return "Slow"; }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
+  asr::DeviceSpeed speed() const override { return speed_; }
+  void set_terms(std::span<const std::string> terms) override { terms_ = {terms.begin(), terms.end()}; }
+  std::vector<std::string> terms_;
+
+ private:
+  asr::DeviceSpeed speed_;
+};
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  RecoveryTest() {
+    auto [tx, rx] = base::unbounded_channel<Event>();
+    events_tx_ = std::move(tx);
+    events_rx_ = std::move(rx);
+    set_.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
+    reload_.load = [this](const SessionConfig& config, const runtime::Accelerator& main,
+                          const std::optional<runtime::Accelerator>& check) -> std::expected<RecognizerSet, std::string> {
+      loads_.push_back(config.pack.source + (std::holds_alternative<runtime::Cpu>(main) ? " cpu" : " gpu") +
+                       (check && std::holds_alternative<runtime::Cpu>(*check) ? " cpu" : ""));
+      if (load_error_) return std::unexpected(*load_error_);
+      RecognizerSet set;
+      set.main = std::make_unique<Slow>(new_speed_);
+      return set;
+    };
+    starting_.pack = {.source = "en", .target = "ko"};
+  }
+
+  std::expected<void, std::string> fail() {
+    return recover_recognizer_failure(state_, "boom", set_, starting_, events_tx_, reload_);
+  }
+
+  std::vector<Event> events() {
+    std::vector<Event> all;
+    while (auto event = events_rx_.try_recv()) all.push_back(std::move(*event));
+    return all;
+  }
+
+  base::Sender<Event> events_tx_;
+  base::Receiver<Event> events_rx_;
+  RecognizerSet set_;
+  RecognizerReload reload_;
+  RecoveryState state_;
+  SessionConfig starting_;
+  std::vector<std::string> loads_;
+  std::optional<std::string> load_error_;
+  asr::DeviceSpeed new_speed_ = asr::DeviceSpeed::RealTime;
+};
+
+TEST_F(RecoveryTest, ThreeFailuresInARowSkipThenStaySilentThenReloadOnTheCpu) {
+  new_speed_ = asr::DeviceSpeed::Limited;
+  state_.terms = {"Tavro"};
+  ASSERT_TRUE(fail());
+  EXPECT_EQ(events(), (std::vector<Event>{notice_event(Notice::RecognitionSkipped{.error = "boom"})}));
+  ASSERT_TRUE(fail());
+  EXPECT_TRUE(events().empty());
+  ASSERT_TRUE(fail());
+  EXPECT_EQ(events(), (std::vector<Event>{notice_event(Notice::RecognitionReloaded{.error = "boom"}),
+                                          notice_event(Notice::RecognitionOn{.accelerator = "CPU"}),
+                                          notice_event(Notice::RecognitionSlow{.too_slow = false})}));
+  EXPECT_EQ(loads_, (std::vector<std::string>{"en cpu cpu"}));
+  EXPECT_EQ(static_cast<Slow&>(*set_.main).terms_, (std::vector<std::string>{"Tavro"})) << "terms go along";
+}
+
+TEST_F(RecoveryTest, FailuresGiveUpOnlyWhenTheyComeInARow) {
+  struct Case {
+    const char* name;
+    int failures;
+    int success_every;  // a success after this many failures; 0: none
+    bool gives_up;
+    std::size_t reloads;
+  };
+  const Case cases[] = {
+      {"3 in a row", 3, 0, false, 1},
+      {"6 in a row", 6, 0, false, 2},
+      {"9 in a row: the ninth ends the session", 9, 0, true, 2},
+      {"9 with a success after every second", 9, 2, false, 0},
+      {"9 with one success after the eighth", 9, 8, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_ = {};
+    loads_.clear();
+    bool gave_up = false;
+    for (int i = 1; i <= c.failures; ++i) {
+      auto handled = fail();
+      if (!handled) {
+        EXPECT_EQ(handled.error(), "boom");
+        EXPECT_EQ(i, c.failures);
+        gave_up = true;
+      }
+      if (c.success_every && i % c.success_every == 0) recognition_succeeded(state_);
+    }
+    EXPECT_EQ(gave_up, c.gives_up);
+    EXPECT_EQ(loads_.size(), c.reloads);
+    (void)events();
+  }
+}
+
+TEST_F(RecoveryTest, AFailedReloadEndsWithItsOwnText) {
+  load_error_ = "no model files";
+  ASSERT_TRUE(fail());
+  ASSERT_TRUE(fail());
+  EXPECT_EQ(fail().error(), "no model files");
+}
+
+TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbackReloadedNext) {
+  std::vector<std::string> plans;
+  reload_.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
+    SessionConfig whisper = session_config_clone(starting);
+    whisper.pack.source = "en-whisper";
+    return whisper;
+  };
+  reload_.replan = [&](const SessionConfig& config) -> std::expected<RecognizerSet, std::string> {
+    plans.push_back(config.pack.source);
+    RecognizerSet set;
+    set.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
+    return set;
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail());
+  const auto replaced = events();
+  ASSERT_EQ(replaced.size(), 2u);
+  EXPECT_EQ(replaced.back(), notice_event(Notice::RecognizerRetry{.error = "boom"}));
+  EXPECT_EQ(plans, (std::vector<std::string>{"en-whisper"}));
+  EXPECT_TRUE(loads_.empty()) << "a replacement, not a reload";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail());
+  EXPECT_EQ(loads_, (std::vector<std::string>{"en-whisper cpu cpu"})) << "the sixth reloads the fallback";
+  EXPECT_EQ(plans.size(), 1u);
+}
+
+TEST(RecognizerLoading, TheCheckRecognizerIsOnlyAParakeetSessionsOwnLanguagesModel) {
+  SessionConfig config;
+  config.english_fallback_folder = "/models/en-check";
+  config.spanish_fallback_folder = "/models/es-check";
+  RecognizerSet set;
+  set.others.push_back(std::make_unique<Slow>(asr::DeviceSpeed::RealTime));
+  struct Case {
+    std::string source;
+    std::uint8_t kind;
+    bool check;
+  };
+  const Case cases[] = {
+      {"en", kRecognizerByLanguage, true},
+      {"en-US", kRecognizerByLanguage, false},  // exactly "en"
+      {"es-MX", kRecognizerByLanguage, true},
+      {"ko", kRecognizerByLanguage, false},     // Whisper by language
+      {"en", static_cast<std::uint8_t>(asr::RecognizerKind::Whisper), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    config.pack.source = c.source;
+    config.recognizer_kind = c.kind;
+    EXPECT_EQ(check_recognizer(set, config) != nullptr, c.check);
+  }
+}
+
+TEST(RecognizerLoading, ThePreviousLineIsPassedOnlyToALentWhisper) {
+  struct Previous final : asr::Recognizer {
+    std::string describe() const override { return "Previous"; }
+    asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
+    void set_previous(std::string_view language, std::string_view text) override {
+      seen.push_back(std::string(language) + ":" + std::string(text));
+    }
+    std::vector<std::string> seen;
+  };
+  SessionConfig config;
+  config.pack.source = "ko";
+  Previous main;
+  pass_previous_text(config, main, "ko", "안녕");
+  config.mic_share_mode = MicShareMode::Lend;
+  pass_previous_text(config, main, "ko", "네");
+  config.pack.source = "en";
+  pass_previous_text(config, main, "en", "hi");
+  EXPECT_EQ(main.seen, (std::vector<std::string>{"ko:네"}));
+}
+
+}  // namespace
+}  // namespace tavro::engine
