@@ -42,6 +42,13 @@
 //   speaker_thread.h     the speakers thread: voice labels into speaker numbers (speaker_numbers.h,
 //                        voice_tracker.h); separation_step.h, the voice separation step
 //   self_naming.h        speakers who introduce themselves get their name as their label
+//   cut_points.h, line_finish.h, second_opinion.h, recognizer_recovery.h
+//                        cutting long stretches, finishing lines, the check recogniser, recogniser failures
+//   placement.h, recognizer_plan.h           where recognisers go by free memory, and what a session loads
+//   kept_slot.h, live_warm_share.h           the kept recogniser and device claims; the warm-up share
+//   audio_keeper.h       the audio kept while recognisers load
+//   translation_restart.h                    restarting the translation engine after 0, 2 and 8 s
+//   face_to_face.h       moving recognition to the CPU for face to face
 //   watch.h              the watcher that listens outside a session
 //   services/            the least interfaces of the parts the start-up hands work to, named as their owners
 //                        name them (session loop, workers, speakers, notes, boost, refinement, warm-up,
