@@ -43,4 +43,19 @@ struct PaceState {
 // pace_state_for: the start values for a session with `config`.
 PaceState pace_state_for(const SessionConfig& config);
 
+// WaitingItem: the oldest waiting line or draft: its number and when it was captured.
+struct WaitingItem {
+  std::uint64_t number = 0;
+  base::SteadyTime since{};
+};
+
+// pace_lag_check: whether translation has fallen behind. An age runs from the item's instant, or from the
+// ready instant when that is later. Nullopt (no change) while the no-skip mark covers the oldest line or
+// draft, and when the worker is not behind; renewal limits only move the drafts-off instant. Behind: the
+// drafts-off instant becomes `now`, the behind flags are set and live extras go off; true when drafting was
+// on (it goes off and the drafts-off count rises), false for the first finding with drafting already off,
+// nullopt for a later one.
+std::optional<bool> pace_lag_check(PaceState& pace, base::SteadyTime now, std::uint64_t waiting,
+                                   std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> oldest_draft);
+
 }  // namespace tavro::engine

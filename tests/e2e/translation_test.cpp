@@ -1,0 +1,235 @@
+// A translating live session from end to end: three sentences spoken by espeak-ng, read as a recording,
+// through the real voice detector and the session loop, to the real translation worker, which translates
+// them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
+// one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/capture_input.h"
+#include "engine/controls.h"
+#include "engine/live_session.h"
+#include "engine/live_session_loop.h"
+#include "engine/loaded_translator.h"
+#include "engine/testing/fake_services.h"
+#include "engine/translation_turns.h"
+#include "translate/testdata/translator_fixture.h"
+#include "vad/testing/speech.h"
+
+namespace tavro::engine {
+namespace {
+
+using translate::testing::reply;
+
+constexpr double kRate = 16000.0;
+
+struct Sentence {
+  std::string text;
+  std::uint64_t begin = 0;  // samples where its speech begins and ends in the recording
+  std::uint64_t end = 0;
+};
+
+// ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
+// sentence and placed relative to the stretch's first sample.
+class ScriptedRecognizer final : public asr::Recognizer {
+ public:
+  explicit ScriptedRecognizer(std::vector<Sentence> sentences) : sentences_(std::move(sentences)) {}
+
+  std::string describe() const override { return "scripted"; }
+  bool in_process() const override { return true; }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    return transcribe_stretch(0, samples, false);
+  }
+
+  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                     bool) override {
+    const std::uint64_t last = offset + samples.size();
+    const Sentence* best = nullptr;
+    std::uint64_t best_overlap = 0;
+    for (const Sentence& sentence : sentences_) {
+      const std::uint64_t from = std::max(offset, sentence.begin);
+      const std::uint64_t to = std::min(last, sentence.end);
+      if (to > from && to - from > best_overlap) {
+        best_overlap = to - from;
+        best = &sentence;
+      }
+    }
+    asr::Transcript transcript;
+    if (!best) return transcript;
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < best->text.size()) {
+      const std::size_t space = best->text.find(' ', at);
+      words.push_back(best->text.substr(at, space == std::string::npos ? std::string::npos : space - at));
+      if (space == std::string::npos) break;
+      at = space + 1;
+    }
+    const double duration = static_cast<double>(best->end - best->begin) / kRate;
+    const double lead = (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRate;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const double start = lead + duration * static_cast<double>(i) / static_cast<double>(words.size());
+      transcript.words.push_back({.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0))});
+    }
+    return transcript;
+  }
+
+ private:
+  std::vector<Sentence> sentences_;
+};
+
+const std::vector<std::string> kTexts = {"The weather is lovely today.", "We will meet again at noon.",
+                                         "Please bring the report with you."};
+
+class TranslationEndToEnd : public translate::testing::TranslatorTest {
+ protected:
+  void SetUp() override {
+    std::vector<float> recording;
+    for (const std::string& text : kTexts) {
+      auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
+      if (!spoken) GTEST_SKIP() << spoken.error().message;
+      const std::size_t onset = vad::testing::speech_onset(*spoken);
+      std::size_t last = spoken->size();
+      while (last > onset && std::fabs((*spoken)[last - 1]) <= 0.01f) --last;
+      sentences_.push_back({.text = text, .begin = recording.size() + onset, .end = recording.size() + last});
+      recording.insert(recording.end(), spoken->begin(), spoken->end());
+    }
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording));
+  }
+
+  // run: the session over the recording with the translator over `config`'s engine; the events until three
+  // lines arrived (at most 120 s), then the rest once the session has stopped.
+  std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting) {
+    testing::FakeEngine fake;
+    SessionLoopOptions options;
+    options.load_recognizers = [this](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
+      RecognizerSet set;
+      set.main = std::make_unique<ScriptedRecognizer>(sentences_);
+      return set;
+    };
+    options.chunk_count = 8;
+    EngineServices services = fake.services();
+    services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+    services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+    services.translation_worker = std::make_shared<LiveTranslationWorker>();
+
+    SessionConfig config;
+    config.pack = {.source = "en", .target = "ko"};
+    config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = paced};
+    config.drafting_flag = drafting;
+    auto session = live_session_start(std::move(config), services);
+    EXPECT_TRUE(session) << session.error().message;
+    if (!session) return {};
+    base::Receiver<Event> events = session->events();
+    Controls controls = *live_session_controls(*session);
+
+    auto handle = translate::shared_engine_get(engine_config, translate::UserKind::Session, stop, list);
+    EXPECT_TRUE(handle) << handle.error().display();
+    if (handle) {
+      translate::Translator translator(*translate::pack_by_code("en-ko"), translate::glossary_new(),
+                                       std::make_unique<translate::EngineBackend>(std::move(*handle), clock));
+      (void)controls.commands.send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(std::move(translator))});
+    }
+
+    std::vector<Event> seen;
+    std::size_t lines = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (lines < kTexts.size() && std::chrono::steady_clock::now() < deadline) {
+      auto event = events.recv_for(std::chrono::milliseconds(500));
+      if (!event) continue;
+      if (std::holds_alternative<Event::Line>(event->value)) ++lines;
+      seen.push_back(std::move(*event));
+    }
+    controls_finish(controls);
+    live_session_stop(*session);
+    for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
+    EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
+    return seen;
+  }
+
+  static std::vector<Event::Line> lines_of(const std::vector<Event>& seen) {
+    std::vector<Event::Line> lines;
+    for (const Event& event : seen) {
+      if (const auto* line = std::get_if<Event::Line>(&event.value)) lines.push_back(*line);
+    }
+    return lines;
+  }
+
+  std::vector<Sentence> sentences_;
+  Samples recording_;
+};
+
+TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingAfterDrafts) {
+  const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
+  nlohmann::json script = nlohmann::json::array();
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  }
+  for (const char* start : {"Please", "We will", "The weather"}) script.push_back(reply({start}, {"초안입니다"}));
+  replies(script);
+
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/true);
+  const std::vector<Event::Line> lines = lines_of(seen);
+  ASSERT_EQ(lines.size(), kTexts.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(lines[i].source, kTexts[i]);
+    EXPECT_EQ(lines[i].target, targets[i]);
+    EXPECT_FALSE(lines[i].error.has_value());
+    if (i > 0) {
+      EXPECT_GT(lines[i].id, lines[i - 1].id);
+    }
+  }
+
+  // Each line's timing follows it; some draft of a line came before that line.
+  bool drafted_first = false;
+  std::size_t timings = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const auto* line = std::get_if<Event::Line>(&seen[i].value);
+    if (line == nullptr) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto* draft = std::get_if<Event::Draft>(&seen[j].value);
+      if (draft != nullptr && draft->id == line->id) drafted_first = true;
+    }
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      const auto* timing = std::get_if<Event::Timing>(&seen[j].value);
+      if (timing != nullptr && timing->id == line->id) {
+        ++timings;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(drafted_first);
+  EXPECT_EQ(timings, kTexts.size());
+}
+
+#if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)
+TEST_F(TranslationEndToEnd, WithTheRealServerEveryLineArrivesOnceInOrder) {
+  translate::EngineConfig config;
+  config.server_path = TAVRO_LLAMA_SERVER;
+  config.model_path = TAVRO_TINY_LLAMA;
+  config.threads = 2;
+  config.context_size = 512;
+  config.start_timeout = std::chrono::seconds(60);
+
+  const std::vector<Event> seen = run(config, /*paced=*/false, /*drafting=*/false);
+  const std::vector<Event::Line> lines = lines_of(seen);
+  ASSERT_EQ(lines.size(), kTexts.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(lines[i].source, kTexts[i]);
+    if (i > 0) {
+      EXPECT_GT(lines[i].id, lines[i - 1].id);
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace tavro::engine
