@@ -45,6 +45,7 @@
 //   cut_points.h, line_finish.h, second_opinion.h, recognizer_recovery.h
 //                        cutting long stretches, finishing lines, the check recogniser, recogniser failures
 //   placement.h, recognizer_plan.h           where recognisers go by free memory, and what a session loads
+//   session_models.h     the session loop's recogniser loading and reloading over the plan
 //   kept_slot.h, live_warm_share.h           the kept recogniser and device claims; the warm-up share
 //   audio_keeper.h       the audio kept while recognisers load
 //   translation_restart.h                    restarting the translation engine after 0, 2 and 8 s

@@ -12,6 +12,8 @@
 #include "engine/audio_intake.h"
 #include "engine/capture_input.h"
 #include "engine/cut_points.h"
+#include "engine/engine_slot.h"
+#include "engine/face_to_face.h"
 #include "engine/line_finish.h"
 #include "engine/loading_status.h"
 #include "engine/phone_audio.h"
@@ -19,6 +21,7 @@
 #include "engine/recording_input.h"
 #include "engine/second_opinion.h"
 #include "engine/sentence.h"
+#include "engine/session_models.h"
 #include "engine/session_config.h"
 #include "engine/stretch_tracker.h"
 
@@ -80,7 +83,7 @@ class Run {
         input_(std::move(input)),
         pack_(config.pack),
         captions_only_(config.translation_off) {
-    reload_ = options.reload;
+    reload_ = options.reload_for ? options.reload_for(links) : options.reload;
     if (!reload_.load) reload_.load = load_language_recognizers;
     out_.line_id = options.first_line_id;
     out_.captions_only = captions_only_;
@@ -142,6 +145,10 @@ class Run {
       }
       const bool paused = !blocking_pause() && flag_set(links_.paused);
 
+      if (!face_to_face_.tried && face_to_face_cpu_move(face_to_face_, face_to_face_now(), set_, load_on_cpu(), recovery_.terms,
+                                links_.events)) {
+        refresh_recognizer();
+      }
       take_changed_pack();
       relay_status();
       check_lost_audio();
@@ -208,6 +215,29 @@ class Run {
       }
     }
     return {};
+  }
+
+  // face_to_face_now: the face-to-face conditions as this turn sees them.
+  FaceToFaceConditions face_to_face_now() const {
+    const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
+    bool share_on = false;
+    if (in_force.mic_share) {
+      std::lock_guard lock(in_force.mic_share->mutex);
+      share_on = in_force.mic_share->share_on;
+    }
+    return FaceToFaceConditions{
+        .translates = !captions_only_,
+        .in_process_translation = in_force.translation.in_process_wanted,
+        .engine_usable = links_.engine_slot && links_.engine_slot->current() != nullptr,
+        .share_on = share_on,
+        .loaded_kind = set_.main ? std::optional(effective_recognizer_kind(in_force)) : std::nullopt};
+  }
+
+  LoadOn load_on_cpu() const {
+    return [this](const runtime::Accelerator& main, std::optional<runtime::Accelerator> check) {
+      const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
+      return reload_.load(in_force, main, check);
+    };
   }
 
   bool blocking_pause() const {
@@ -555,6 +585,7 @@ class Run {
   bool parakeet_ = false;
   RecognizerReload reload_;
   RecoveryState recovery_;
+  FaceToFaceMove face_to_face_;
   std::string last_text_;                 // the last line's text
   std::optional<std::uint64_t> last_end_; // where it ended
   bool ended_ = false;                    // the last line ended a sentence
@@ -610,6 +641,7 @@ LiveSessionLoop::LiveSessionLoop(SessionLoopOptions options) : options_(std::mov
 std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionConfig& config, RecognitionLinks& links,
                                                                       std::optional<WarmLoan>& loan) {
   if (links.loading) loading_status_once(*links.loading, links.events, "speech recognition");
+  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   LoadedModels models;
   if (loan && loan->recognizer) {
     models.recognizers.main = std::move(loan->recognizer);
@@ -617,6 +649,8 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
   }
   if (!options_.load_recognizers) return std::unexpected(std::string("no speech recognizer is configured"));
   auto set = options_.load_recognizers(config, links);
+  // A load the stop ended may have failed for that reason; either way its text is not the session's.
+  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   if (!set) return std::unexpected(std::move(set.error()));
   models.recognizers = std::move(*set);
   return models;

@@ -12,6 +12,9 @@
 //   options.load_recognizers = [](SessionConfig& config, RecognitionLinks&) { return place(config); };
 //   services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
 //
+// At the top of every turn, until it was tried once, a face-to-face session whose translation model runs in
+// this process moves recognition to the CPU (engine/face_to_face.h), loading with the reload's `load`.
+//
 // A long stretch is cut into lines while it is spoken, at a sentence end or a pause (engine/cut_points.h).
 // Before a line goes out its text gets a second opinion (engine/second_opinion.h), phantom and filler lines
 // are dropped and capitals restored after a sentence end (engine/line_finish.h). A recogniser that keeps
@@ -88,8 +91,12 @@ struct SessionLoopOptions {
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
-  // reload: how a failing recogniser is reloaded or replaced. An empty `load`: load_language_recognizers.
+  // reload: how a failing recogniser is reloaded or replaced, and how face to face reloads on the CPU. An
+  // empty `load`: load_language_recognizers.
   RecognizerReload reload;
+  // reload_for: the reload of one run, made from its links (engine/session_models.h); when set it is used
+  // instead of `reload`.
+  std::function<RecognizerReload(const RecognitionLinks&)> reload_for;
   // check_recognizer: the set's check recogniser for the second opinion. None: check_recognizer().
   std::function<asr::Recognizer*(RecognizerSet&, const SessionConfig&)> check_recognizer;
 };
@@ -100,7 +107,9 @@ class LiveSessionLoop final : public SessionLoop {
 
   // models_load: reports Status Loading "speech recognition" once, then takes the recogniser that the warm-up
   // share lends (leaving the loan empty) or loads the set with load_recognizers. Fails with the loader's text,
-  // or "no speech recognizer is configured". The translator is started by model loading, not here.
+  // or "no speech recognizer is configured"; with "stopped" (which the session does not report) when the stop
+  // flag had risen before or during the load, dropping what loaded. The translator is started by model
+  // loading, not here.
   std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
                                                        std::optional<WarmLoan>& loan) override;
 

@@ -3,6 +3,7 @@
 // through the real detector is the end-to-end test's (tests/e2e).
 #include "engine/live_session_loop.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,7 +11,9 @@
 #include <limits>
 #include <thread>
 
+#include "base/log.h"
 #include "engine/audio_intake.h"
+#include "engine/engine_slot.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "vad/testing/scripted_scorer.h"
@@ -240,6 +243,99 @@ TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
   ASSERT_TRUE(run());
   EXPECT_GT(level_read(*options_.level), 0.9f);
 }
+
+// Face to face: a translating session sharing one microphone with the shared engine running moves its
+// recognisers to the CPU once, at the first turn where the share is on.
+class FaceToFaceLoopTest : public SessionLoopTest {
+ protected:
+  FaceToFaceLoopTest() {
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+    config_.translation.in_process_wanted = true;
+    config_.mic_share = std::make_shared<MicShare>();
+    links_.engine_slot = std::make_shared<SharedEngineSlot>();
+    auto engine = translation_.shared_engine_start(translate::EngineConfig{}, links_.stop);
+    EXPECT_TRUE(engine);
+    engine_slot_keep(*links_.engine_slot, *engine, links_.stop, translation_);
+    options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
+                                  const std::optional<runtime::Accelerator>& check)
+        -> std::expected<RecognizerSet, std::string> {
+      loads_.push_back(runtime::accelerator_fmt(main) + (check ? " with check" : ""));
+      frames_at_move_ = scores_->frames;
+      if (load_fails_) return std::unexpected(std::string("out of memory"));
+      RecognizerSet set;
+      set.main = std::make_unique<testing::FakeRecognizer>("cpu", journal_);
+      return set;
+    };
+    // The share is switched on after the first turn.
+    ScriptInput& only = input();
+    for (int i = 0; i < 3; ++i) only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+    only.after_read = [this] {
+      std::lock_guard lock(config_.mic_share->mutex);
+      config_.mic_share->share_on = true;
+    };
+  }
+  ~FaceToFaceLoopTest() override { engine_slot_release(*links_.engine_slot, translation_); }
+
+  int cpu_notices() {
+    int n = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})})) ++n;
+    }
+    return n;
+  }
+
+  testing::FakeTranslationEngine translation_{journal_};
+  std::vector<std::string> loads_;
+  bool load_fails_ = false;
+  int frames_at_move_ = -1;
+};
+
+TEST_F(FaceToFaceLoopTest, TheMoveHappensOnceAtTheFirstTurnWithTheShareOn) {
+  base::LogCapture log;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(loads_, (std::vector<std::string>{"CPU"}));
+  EXPECT_EQ(frames_at_move_, 1) << "at the top of the second turn, the first with the share on";
+  EXPECT_EQ(models_.recognizers.main->describe(), "cpu");
+  EXPECT_EQ(cpu_notices(), 1);
+  EXPECT_THAT(log.lines(), ::testing::Contains(
+                               "tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
+}
+
+TEST_F(FaceToFaceLoopTest, AFailedMoveIsTriedOnceAndKeepsTheRecognizer) {
+  load_fails_ = true;
+  base::LogCapture log;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(loads_, (std::vector<std::string>{"CPU"}));
+  EXPECT_EQ(models_.recognizers.main->describe(), "main");
+  EXPECT_EQ(cpu_notices(), 0);
+  EXPECT_THAT(log.lines(), ::testing::Contains(
+                               "tavro-engine: recognition could not move to the CPU for face to face: out of memory"));
+}
+
+// Each case takes away one condition; none of them moves in any turn.
+class FaceToFaceConditionTest : public FaceToFaceLoopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaceToFaceConditionTest, NoMoveWhenAConditionFailsInEveryTurn) {
+  switch (GetParam()) {
+    case 0:  // recognition only
+      config_.translation_off = true;
+      break;
+    case 1:  // translation in a server
+      config_.translation.in_process_wanted = false;
+      break;
+    case 2:  // the speech server recognises
+      config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+      break;
+    default:  // the shared engine is not running
+      engine_slot_release(*links_.engine_slot, translation_);
+      break;
+  }
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(loads_.empty());
+  EXPECT_EQ(cpu_notices(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCondition, FaceToFaceConditionTest, ::testing::Range(0, 4));
 
 TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
   const std::vector<LanguagePack> built_in = {{"en", "ko"}, {"ko", "en"}};

@@ -60,7 +60,7 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
                                                                     const PlanServices& services) {
   const std::vector<runtime::Accelerator> order = runtime::accelerator_fallbacks(accelerator);
   // Loading runs on this thread, so its Whisper CPU window switch applies as the caller left it.
-  auto loaded = services.load ? services.load(kind, folder, language, order)
+  auto loaded = services.load ? services.load(kind, folder, language, order, services.stop)
                               : asr::load_recognizer_any(kind, folder, language, order, services.stop);
   if (!loaded) return std::unexpected(loaded.error().display());
   if (loaded->first_failure && !(loaded->accelerator == order.front())) {
@@ -118,6 +118,9 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   if (!main) return std::unexpected(std::move(main.error()));
   send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main->accelerator)});
   send_speed(events, *main->recognizer);
+
+  // A session stopped while the main recogniser loaded loads nothing more.
+  if (services.stop && services.stop->load()) return std::unexpected(std::string("stopped"));
 
   RecognizerSet set;
   set.accelerator = main->accelerator;

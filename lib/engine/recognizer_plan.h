@@ -31,14 +31,16 @@ namespace tavro::engine {
 // PlanServices: what planning reads and loads with; the defaults are the real ones.
 struct PlanServices {
   MemoryQuestions memory;  // free memory and the recognisers' needs
-  // load: loads one recogniser over the accelerators in order. None: asr::load_recognizer_any with `stop`.
+  // load: loads one recogniser over the accelerators in order, ending early when `stop` (may be null) rises.
+  // None: asr::load_recognizer_any.
   std::function<asr::AsrResult<asr::LoadedRecognizer>(asr::RecognizerKind, const std::filesystem::path&,
-                                                      std::string_view, std::span<const runtime::Accelerator>)>
+                                                      std::string_view, std::span<const runtime::Accelerator>,
+                                                      const std::atomic<bool>* stop)>
       load;
   // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
   std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
   KeptSlot* kept = nullptr;                  // its GPU recogniser is dropped before memory is measured
-  const std::atomic<bool>* stop = nullptr;   // ends a Nemotron server's start
+  const std::atomic<bool>* stop = nullptr;   // ends a load and a Nemotron server's start
 };
 
 // PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
@@ -66,7 +68,8 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
 // session_recognizers_plan: measures the needs and free memory, places (place_recognition, logging the
 // placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
 // recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback. Fails
-// with the first load error's text; a fallback that fails drops the main recogniser too.
+// with the first load error's text; a fallback that fails drops the main recogniser too. When `stop` rose
+// while the main recogniser loaded, the fallback is not loaded and it fails with "stopped".
 std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
                                                                    base::Sender<Event>& events,
                                                                    const PlanServices& services);

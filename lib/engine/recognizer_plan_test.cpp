@@ -25,7 +25,8 @@ class RecognizerPlanTest : public ::testing::Test {
     services_.memory.need = [this](asr::RecognizerKind kind, const std::filesystem::path&) { return needs_[kind]; };
     services_.nemotron_ready = [](const std::filesystem::path&, const runtime::Accelerator&) { return true; };
     services_.load = [this](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view,
-                            std::span<const runtime::Accelerator> order) -> asr::AsrResult<asr::LoadedRecognizer> {
+                            std::span<const runtime::Accelerator> order,
+                            const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
       loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
       if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
       asr::LoadedRecognizer loaded{.accelerator = order.front(),

@@ -21,80 +21,16 @@
 #include "engine/live_session.h"
 #include "engine/live_session_loop.h"
 #include "engine/testing/fake_services.h"
+#include "scripted_session.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine {
 namespace {
 
-constexpr double kRate = 16000.0;
-
-struct Sentence {
-  std::string text;
-  std::uint64_t begin = 0;  // samples where its speech begins and ends in the recording
-  std::uint64_t end = 0;
-};
-
-struct Call {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-  bool partial = false;
-};
-
-// ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
-// sentence and placed relative to the stretch's first sample.
-class ScriptedRecognizer final : public asr::Recognizer {
- public:
-  ScriptedRecognizer(std::vector<Sentence> sentences, std::shared_ptr<std::vector<Call>> calls,
-                     std::shared_ptr<std::mutex> mutex)
-      : sentences_(std::move(sentences)), calls_(std::move(calls)), mutex_(std::move(mutex)) {}
-
-  std::string describe() const override { return "scripted"; }
-  bool in_process() const override { return true; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
-    return transcribe_stretch(0, samples, false);
-  }
-
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool partial) override {
-    {
-      std::lock_guard lock(*mutex_);
-      calls_->push_back({offset, samples.size(), partial});
-    }
-    const std::uint64_t last = offset + samples.size();
-    const Sentence* best = nullptr;
-    std::uint64_t best_overlap = 0;
-    for (const Sentence& sentence : sentences_) {
-      const std::uint64_t from = std::max(offset, sentence.begin);
-      const std::uint64_t to = std::min(last, sentence.end);
-      if (to > from && to - from > best_overlap) {
-        best_overlap = to - from;
-        best = &sentence;
-      }
-    }
-    asr::Transcript transcript;
-    if (!best) return transcript;
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < best->text.size()) {
-      const std::size_t space = best->text.find(' ', at);
-      words.push_back(best->text.substr(at, space == std::string::npos ? std::string::npos : space - at));
-      if (space == std::string::npos) break;
-      at = space + 1;
-    }
-    const double duration = static_cast<double>(best->end - best->begin) / kRate;
-    const double lead = (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRate;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      const double start = lead + duration * static_cast<double>(i) / static_cast<double>(words.size());
-      transcript.words.push_back({.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0))});
-    }
-    return transcript;
-  }
-
- private:
-  std::vector<Sentence> sentences_;
-  std::shared_ptr<std::vector<Call>> calls_;
-  std::shared_ptr<std::mutex> mutex_;
-};
+using testing::kRecordingRate;
+using testing::RecognizerCalls;
+using testing::ScriptedRecognizer;
+using testing::Sentence;
 
 // CommandLog: what the worker received, as far as the test looks.
 struct CommandLog {
@@ -113,19 +49,10 @@ struct CommandLog {
 class SessionEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<std::string> texts = {"The weather is lovely today.", "We will meet again at noon.",
-                                            "Please bring the report with you."};
-    std::vector<float> recording;
-    for (const std::string& text : texts) {
-      auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
-      if (!spoken) GTEST_SKIP() << spoken.error().message;
-      const std::size_t onset = vad::testing::speech_onset(*spoken);
-      std::size_t last = spoken->size();
-      while (last > onset && std::fabs((*spoken)[last - 1]) <= 0.01f) --last;
-      sentences_.push_back({.text = text, .begin = recording.size() + onset, .end = recording.size() + last});
-      recording.insert(recording.end(), spoken->begin(), spoken->end());
-    }
-    recording_ = std::make_shared<const std::vector<float>>(std::move(recording));
+    auto recording = testing::spoken_recording(testing::kSpokenTexts);
+    if (!recording) GTEST_SKIP() << recording.error().message;
+    sentences_ = std::move(recording->sentences);
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
   }
 
   std::vector<Sentence> sentences_;
@@ -160,12 +87,11 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
     log->changed.notify_all();
   };
 
-  auto calls = std::make_shared<std::vector<Call>>();
-  auto calls_mutex = std::make_shared<std::mutex>();
+  auto calls = std::make_shared<RecognizerCalls>();
   SessionLoopOptions options;
   options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
     RecognizerSet set;
-    set.main = std::make_unique<ScriptedRecognizer>(sentences_, calls, calls_mutex);
+    set.main = std::make_unique<ScriptedRecognizer>(sentences_, calls);
     return set;
   };
   options.chunk_count = 8;
@@ -221,9 +147,9 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
       EXPECT_GE(lines[i].from, lines[i - 1].to);
     }
     EXPECT_LT(lines[i].from, lines[i].to);
-    EXPECT_LE(lines[i].from, static_cast<double>(sentence.begin) / kRate + 0.1);
-    EXPECT_GE(lines[i].to, static_cast<double>(sentence.end) / kRate - 0.1);
-    EXPECT_LE(lines[i].to, static_cast<double>(sentence.end) / kRate + 1.5);
+    EXPECT_LE(lines[i].from, static_cast<double>(sentence.begin) / kRecordingRate + 0.1);
+    EXPECT_GE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate - 0.1);
+    EXPECT_LE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate + 1.5);
     EXPECT_FALSE(lines[i].language);
     EXPECT_FALSE(lines[i].main_pair);
   }
@@ -265,8 +191,9 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
   }
 
   // The early recognition in each pause served as the final one: every sentence was recognised in full once.
-  std::lock_guard lock(*calls_mutex);
-  const auto finals = std::count_if(calls->begin(), calls->end(), [](const Call& call) { return !call.partial; });
+  std::lock_guard lock(calls->mutex);
+  const auto finals = std::count_if(calls->calls.begin(), calls->calls.end(),
+                                    [](const testing::RecognizerCall& call) { return !call.partial; });
   EXPECT_EQ(finals, 3);
 }
 

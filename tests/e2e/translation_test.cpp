@@ -20,6 +20,7 @@
 #include "engine/loaded_translator.h"
 #include "engine/testing/fake_services.h"
 #include "engine/translation_turns.h"
+#include "scripted_session.h"
 #include "translate/testdata/translator_fixture.h"
 #include "vad/testing/speech.h"
 
@@ -28,79 +29,18 @@ namespace {
 
 using translate::testing::reply;
 
-constexpr double kRate = 16000.0;
+using testing::ScriptedRecognizer;
+using testing::Sentence;
 
-struct Sentence {
-  std::string text;
-  std::uint64_t begin = 0;  // samples where its speech begins and ends in the recording
-  std::uint64_t end = 0;
-};
-
-// ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
-// sentence and placed relative to the stretch's first sample.
-class ScriptedRecognizer final : public asr::Recognizer {
- public:
-  explicit ScriptedRecognizer(std::vector<Sentence> sentences) : sentences_(std::move(sentences)) {}
-
-  std::string describe() const override { return "scripted"; }
-  bool in_process() const override { return true; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
-    return transcribe_stretch(0, samples, false);
-  }
-
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool) override {
-    const std::uint64_t last = offset + samples.size();
-    const Sentence* best = nullptr;
-    std::uint64_t best_overlap = 0;
-    for (const Sentence& sentence : sentences_) {
-      const std::uint64_t from = std::max(offset, sentence.begin);
-      const std::uint64_t to = std::min(last, sentence.end);
-      if (to > from && to - from > best_overlap) {
-        best_overlap = to - from;
-        best = &sentence;
-      }
-    }
-    asr::Transcript transcript;
-    if (!best) return transcript;
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < best->text.size()) {
-      const std::size_t space = best->text.find(' ', at);
-      words.push_back(best->text.substr(at, space == std::string::npos ? std::string::npos : space - at));
-      if (space == std::string::npos) break;
-      at = space + 1;
-    }
-    const double duration = static_cast<double>(best->end - best->begin) / kRate;
-    const double lead = (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRate;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      const double start = lead + duration * static_cast<double>(i) / static_cast<double>(words.size());
-      transcript.words.push_back({.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0))});
-    }
-    return transcript;
-  }
-
- private:
-  std::vector<Sentence> sentences_;
-};
-
-const std::vector<std::string> kTexts = {"The weather is lovely today.", "We will meet again at noon.",
-                                         "Please bring the report with you."};
+const std::vector<std::string>& kTexts = testing::kSpokenTexts;
 
 class TranslationEndToEnd : public translate::testing::TranslatorTest {
  protected:
   void SetUp() override {
-    std::vector<float> recording;
-    for (const std::string& text : kTexts) {
-      auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
-      if (!spoken) GTEST_SKIP() << spoken.error().message;
-      const std::size_t onset = vad::testing::speech_onset(*spoken);
-      std::size_t last = spoken->size();
-      while (last > onset && std::fabs((*spoken)[last - 1]) <= 0.01f) --last;
-      sentences_.push_back({.text = text, .begin = recording.size() + onset, .end = recording.size() + last});
-      recording.insert(recording.end(), spoken->begin(), spoken->end());
-    }
-    recording_ = std::make_shared<const std::vector<float>>(std::move(recording));
+    auto recording = testing::spoken_recording(kTexts);
+    if (!recording) GTEST_SKIP() << recording.error().message;
+    sentences_ = std::move(recording->sentences);
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
   }
 
   // run: the session over the recording with the translator over `config`'s engine; the events until three
