@@ -157,10 +157,10 @@ class PulseAppAudio final : public AppAudio {
       return std::unexpected(unavailable("the audio server cannot deliver " +
                                          std::string(sample_format_name(format.format)) + " samples"));
     }
-    pa_sample_spec spec{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
+    pa_sample_spec sample_format{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
     pa_channel_map map;
-    if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec) ||
-        !pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
+    if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format) ||
+        !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
     Core::Lock lock(*core_);
@@ -171,7 +171,7 @@ class PulseAppAudio final : public AppAudio {
     if (!sinks) return std::unexpected(sinks.error());
     auto sink = sinks->find(inputs->front().sink);
     if (sink == sinks->end() || sink->second.monitor_source.empty()) return std::unexpected(not_found());
-    if (auto connected = stream->connect(sink->second.monitor_source, spec, map, *index); !connected) {
+    if (auto connected = stream->connect(sink->second.monitor_source, sample_format, map, *index); !connected) {
       return std::unexpected(connected.error());
     }
     return std::unique_ptr<AudioStream>(std::move(stream));

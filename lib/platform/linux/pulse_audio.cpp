@@ -44,7 +44,7 @@ std::optional<SampleFormat> choose_format(pa_sample_format_t server) {
 struct DeviceInfo {
   std::string id;
   std::string name;
-  pa_sample_spec spec{};
+  pa_sample_spec sample_format{};
   pa_channel_map map{};
   std::string monitor_source;  // sinks: the source that records what they play
   bool is_monitor = false;     // sources: the monitor of a sink
@@ -55,7 +55,7 @@ DeviceInfo device_info(const Info* i) {
   DeviceInfo d;
   d.id = text_of(i->name);
   d.name = text_of(i->description);
-  d.spec = i->sample_spec;
+  d.sample_format = i->sample_spec;
   d.map = i->channel_map;
   return d;
 }
@@ -121,10 +121,10 @@ class PulseAudioSystem final : public AudioSystem {
     auto info = find_locked(direction, device_id);
     if (!info) return std::unexpected(info.error());
     if (!*info) return std::unexpected(not_found());
-    const pa_sample_spec& spec = (*info)->spec;
-    auto choice = choose_format(spec.format);
+    const pa_sample_spec& sample_format = (*info)->sample_format;
+    auto choice = choose_format(sample_format.format);
     if (!choice) return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_NOTSUPPORTED))));
-    return StreamFormat{*choice, spec.channels, spec.rate};
+    return StreamFormat{*choice, sample_format.channels, sample_format.rate};
   }
 
   Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
@@ -136,8 +136,8 @@ class PulseAudioSystem final : public AudioSystem {
       return std::unexpected(unavailable("the audio server cannot deliver " +
                                          std::string(sample_format_name(format.format)) + " samples"));
     }
-    pa_sample_spec spec{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
-    if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
+    pa_sample_spec sample_format{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
+    if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format)) {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
     auto info = find_locked(direction, device_id);
@@ -147,10 +147,10 @@ class PulseAudioSystem final : public AudioSystem {
     // An empty name would make the server pick its default source.
     if (source.empty()) return std::unexpected(not_found());
     pa_channel_map map = (*info)->map;
-    if (map.channels != spec.channels && !pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
-      pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    if (map.channels != sample_format.channels && !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
+      pa_channel_map_init_extend(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT);
     }
-    if (auto connected = stream->connect(source, spec, map); !connected) return std::unexpected(connected.error());
+    if (auto connected = stream->connect(source, sample_format, map); !connected) return std::unexpected(connected.error());
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 

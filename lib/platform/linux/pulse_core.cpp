@@ -188,9 +188,9 @@ RecordStream::~RecordStream() {
   }
 }
 
-Result<void> RecordStream::connect(const std::string& source, const pa_sample_spec& spec, const pa_channel_map& map,
+Result<void> RecordStream::connect(const std::string& source, const pa_sample_spec& sample_format, const pa_channel_map& map,
                                    std::optional<std::uint32_t> monitor_of) {
-  stream_ = pa_stream_new(core_->context(), "Tavro capture", &spec, &map);
+  stream_ = pa_stream_new(core_->context(), "Tavro capture", &sample_format, &map);
   if (!stream_) return std::unexpected(unavailable(core_->last_error()));
   if (monitor_of && pa_stream_set_monitor_stream(stream_, *monitor_of) < 0) {
     auto error = unavailable(core_->last_error());
@@ -205,7 +205,7 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   attr.tlength = static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
-  attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));  // 20 ms buffers
+  attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &sample_format));  // 20 ms buffers
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     auto error = unavailable(core_->last_error());

@@ -122,7 +122,7 @@ class RecordStream final : public AudioStream {
 
   // connect: connects the stream to `source` (with `monitor_of`: the sound of that sink input alone, taken
   // from its sink's monitor `source`) and waits until it runs. Requires the lock. Fails with Unavailable.
-  Result<void> connect(const std::string& source, const pa_sample_spec& spec, const pa_channel_map& map,
+  Result<void> connect(const std::string& source, const pa_sample_spec& sample_format, const pa_channel_map& map,
                        std::optional<std::uint32_t> monitor_of = std::nullopt);
 
  private:
