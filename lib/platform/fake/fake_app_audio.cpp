@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fake/fake_handles.h"
+
 namespace tavro::platform {
 
 struct FakeAppAudio::StreamState {
@@ -20,35 +22,8 @@ struct FakeAppAudio::WatchState {
 
 namespace {
 
-class FakeStream final : public AudioStream {
- public:
-  explicit FakeStream(std::shared_ptr<FakeAppAudio::StreamState> state) : state_(std::move(state)) {}
-  ~FakeStream() override {
-    StreamCallbacks released;
-    std::lock_guard lock(state_->mutex);
-    state_->open = false;
-    state_->running = false;
-    released = std::move(state_->callbacks);
-    state_->callbacks = {};
-  }
-
- private:
-  std::shared_ptr<FakeAppAudio::StreamState> state_;
-};
-
-class FakeWatch final : public AudioWatch {
- public:
-  explicit FakeWatch(std::shared_ptr<FakeAppAudio::WatchState> state) : state_(std::move(state)) {}
-  ~FakeWatch() override {
-    std::function<void(SessionChange)> released;
-    std::lock_guard lock(state_->mutex);
-    released = std::move(state_->on_change);
-    state_->on_change = nullptr;
-  }
-
- private:
-  std::shared_ptr<FakeAppAudio::WatchState> state_;
-};
+using FakeStream = fake::StreamHandle<FakeAppAudio::StreamState>;
+using FakeWatch = fake::WatchHandle<FakeAppAudio::WatchState, SessionChange>;
 
 void stop_stream(FakeAppAudio::StreamState& s, const std::string& text) {
   if (!s.open || !s.running) return;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/fake/fake_handles.h"
+
 namespace tavro::platform {
 
 struct FakeAudioSystem::StreamState {
@@ -35,37 +37,8 @@ struct FakeAudioSystem::WatchState {
 
 namespace {
 
-class FakeStream final : public AudioStream {
- public:
-  explicit FakeStream(std::shared_ptr<FakeAudioSystem::StreamState> state) : state_(std::move(state)) {}
-  ~FakeStream() override {
-    StreamCallbacks released;
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->open = false;
-      state_->running = false;
-      released = std::move(state_->callbacks);
-      state_->callbacks = {};
-    }
-  }
-
- private:
-  std::shared_ptr<FakeAudioSystem::StreamState> state_;
-};
-
-class FakeWatch final : public AudioWatch {
- public:
-  explicit FakeWatch(std::shared_ptr<FakeAudioSystem::WatchState> state) : state_(std::move(state)) {}
-  ~FakeWatch() override {
-    std::function<void(AudioChange)> released;
-    std::lock_guard lock(state_->mutex);
-    released = std::move(state_->on_change);
-    state_->on_change = nullptr;
-  }
-
- private:
-  std::shared_ptr<FakeAudioSystem::WatchState> state_;
-};
+using FakeStream = fake::StreamHandle<FakeAudioSystem::StreamState>;
+using FakeWatch = fake::WatchHandle<FakeAudioSystem::WatchState, AudioChange>;
 
 template <class T>
 void put(std::vector<std::byte>& out, T value) {
