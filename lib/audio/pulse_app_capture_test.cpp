@@ -23,17 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::PulseTestDaemon;
 
-// power_at: the power of `hz` in 16 kHz samples (Goertzel).
-double power_at(const std::vector<float>& x, double hz) {
-  const double w = 2 * std::numbers::pi * hz / kBlockRate;
-  double s1 = 0, s2 = 0;
-  for (float v : x) {
-    const double s0 = v + 2 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-}
+// power_at: the power of `hz` in 16 kHz samples.
+double power_at(const std::vector<float>& x, double hz) { return platform::tone_power(x, hz, kBlockRate); }
 
 class PulseAppCaptureTest : public ::testing::Test {
  protected:

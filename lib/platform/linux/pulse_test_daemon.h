@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,6 +32,18 @@
 #include "base/error.h"
 
 namespace tavro::platform {
+
+// tone_power: the power of the frequency `hz` in mono samples at `rate` (Goertzel), to tell which tone was heard.
+inline double tone_power(const std::vector<float>& samples, double hz, double rate) {
+  const double w = 2 * std::numbers::pi * hz / rate;
+  double s1 = 0, s2 = 0;
+  for (float v : samples) {
+    const double s0 = v + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+}
 
 class PulseTestDaemon {
  public:
