@@ -1,6 +1,8 @@
 // Helpers for the guard's tests: short item builders and readable failure output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,21 @@ namespace testing_support {
 inline NumberItem item(std::string text, double value, NumberUnit unit = NumberUnit::None,
                        std::vector<double> alternatives = {}) {
   return NumberItem{std::move(text), std::move(alternatives), value, unit};
+}
+
+// ReadCase: a text and the numbers and codes a source reader must find in it.
+struct ReadCase {
+  std::string text;
+  std::vector<NumberItem> numbers;
+  std::vector<std::string> codes = {};
+};
+
+inline void expect_readings(const SourceNumberReader& reader, const std::vector<ReadCase>& cases) {
+  for (const ReadCase& c : cases) {
+    const NumberReading reading = reader.read_numbers(c.text);
+    EXPECT_EQ(reading.numbers, c.numbers) << c.text;
+    EXPECT_EQ(reading.codes, c.codes) << c.text;
+  }
 }
 
 }  // namespace testing_support

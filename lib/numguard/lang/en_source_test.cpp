@@ -13,19 +13,9 @@ namespace {
 using testing_support::item;
 using enum NumberUnit;
 
-struct ReadCase {
-  std::string text;
-  std::vector<NumberItem> numbers;
-  std::vector<std::string> codes = {};
-};
+using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) {
-  for (const ReadCase& c : cases) {
-    const NumberReading reading = kEnglishSourceReader.read_numbers(c.text);
-    EXPECT_EQ(reading.numbers, c.numbers) << c.text;
-    EXPECT_EQ(reading.codes, c.codes) << c.text;
-  }
-}
+void expect_readings(const std::vector<ReadCase>& cases) { testing_support::expect_readings(kEnglishSourceReader, cases); }
 
 TEST(EnglishSourceReader, PlainNumbersAndThousands) {
   expect_readings({

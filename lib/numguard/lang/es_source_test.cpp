@@ -15,19 +15,9 @@ namespace {
 using testing_support::item;
 using ::testing::ElementsAre;
 
-struct ReadCase {
-  std::string text;
-  std::vector<NumberItem> numbers;
-  std::vector<std::string> codes = {};
-};
+using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) {
-  for (const ReadCase& c : cases) {
-    const NumberReading reading = kSpanishSourceReader.read_numbers(c.text);
-    EXPECT_EQ(reading.numbers, c.numbers) << c.text;
-    EXPECT_EQ(reading.codes, c.codes) << c.text;
-  }
-}
+void expect_readings(const std::vector<ReadCase>& cases) { testing_support::expect_readings(kSpanishSourceReader, cases); }
 
 TEST(SpanishTokens, LowerCaseWordsAndNumbers) {
   EXPECT_THAT(spanish_tokens("Son 1.500 euros, ¿vale?"), ElementsAre("son", "1.500", "euros", "vale"));

@@ -13,19 +13,8 @@ namespace {
 using testing_support::item;
 using enum NumberUnit;
 
-struct ReadCase {
-  std::string text;
-  std::vector<NumberItem> numbers;
-  std::vector<std::string> codes = {};
-};
-
-void expect_readings(const SourceNumberReader& reader, const std::vector<ReadCase>& cases) {
-  for (const ReadCase& c : cases) {
-    const NumberReading reading = reader.read_numbers(c.text);
-    EXPECT_EQ(reading.numbers, c.numbers) << c.text;
-    EXPECT_EQ(reading.codes, c.codes) << c.text;
-  }
-}
+using testing_support::expect_readings;
+using testing_support::ReadCase;
 
 // Both languages read numerals alike.
 void expect_both(const std::vector<ReadCase>& cases) {
