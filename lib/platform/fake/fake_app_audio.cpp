@@ -46,17 +46,7 @@ std::vector<std::shared_ptr<FakeAppAudio::StreamState>> FakeAppAudio::streams_of
 }
 
 void FakeAppAudio::notify(SessionChange change) {
-  std::vector<std::shared_ptr<WatchState>> watches;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& weak : watches_) {
-      if (auto w = weak.lock()) watches.push_back(std::move(w));
-    }
-  }
-  for (auto& w : watches) {
-    std::lock_guard lock(w->mutex);
-    if (w->on_change) w->on_change(change);
-  }
+  fake::notify_watches(mutex_, watches_, change);
 }
 
 void FakeAppAudio::set_sessions(std::vector<SoundSession> sessions) {

@@ -127,17 +127,7 @@ std::vector<std::shared_ptr<FakeAudioSystem::StreamState>> FakeAudioSystem::stre
 }
 
 void FakeAudioSystem::notify(AudioChange change) {
-  std::vector<std::shared_ptr<WatchState>> watches;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& weak : watches_) {
-      if (auto w = weak.lock()) watches.push_back(std::move(w));
-    }
-  }
-  for (auto& w : watches) {
-    std::lock_guard lock(w->mutex);
-    if (w->on_change) w->on_change(change);
-  }
+  fake::notify_watches(mutex_, watches_, change);
 }
 
 void FakeAudioSystem::set_devices(AudioDirection direction, std::vector<FakeAudioDevice> devices) {

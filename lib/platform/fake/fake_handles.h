@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -45,5 +46,22 @@ class WatchHandle final : public AudioWatch {
  private:
   std::shared_ptr<State> state_;
 };
+
+// notify_watches: `change` to every watch still alive, each under its own lock; the owner's list is read under
+// `owner_mutex`, which is not held while the callbacks run.
+template <class State, class Change>
+void notify_watches(std::mutex& owner_mutex, const std::vector<std::weak_ptr<State>>& watches, const Change& change) {
+  std::vector<std::shared_ptr<State>> alive;
+  {
+    std::lock_guard lock(owner_mutex);
+    for (const auto& weak : watches) {
+      if (auto watch = weak.lock()) alive.push_back(std::move(watch));
+    }
+  }
+  for (auto& watch : alive) {
+    std::lock_guard lock(watch->mutex);
+    if (watch->on_change) watch->on_change(change);
+  }
+}
 
 }  // namespace tavro::platform::fake
