@@ -7,14 +7,16 @@
 namespace tavro::engine {
 
 DraftStreamSink::DraftStreamSink(bool drafts_on, DraftSource line, Lang lang, Masking masking,
-                                 base::Sender<Event> events, const DraftText& shaping, const base::Clock& clock)
+                                 base::Sender<Event> events, const DraftText& shaping, const base::Clock& clock,
+                                 std::optional<std::string> shown)
     : drafts_on_(drafts_on),
       line_(std::move(line)),
       lang_(std::move(lang)),
       masking_(masking),
       events_(std::move(events)),
       shaping_(&shaping),
-      clock_(&clock) {}
+      clock_(&clock),
+      last_draft_(std::move(shown)) {}
 
 void DraftStreamSink::operator()(std::string_view piece) {
   if (!drafts_on_) return;

@@ -31,9 +31,11 @@ struct DraftSource {
 
 class DraftStreamSink {
  public:
-  // DraftStreamSink: `shaping` and `clock` must outlive the sink.
+  // DraftStreamSink: `shaping` and `clock` must outlive the sink. `shown`: the draft the viewer already
+  // sees for this line, which the first streamed draft must not merely repeat.
   DraftStreamSink(bool drafts_on, DraftSource line, Lang lang, Masking masking, base::Sender<Event> events,
-                  const DraftText& shaping, const base::Clock& clock);
+                  const DraftText& shaping, const base::Clock& clock,
+                  std::optional<std::string> shown = std::nullopt);
 
   // operator(): one streamed piece (draft_stream_sink). Nothing while drafts are off. Otherwise appends the
   // piece, makes the draft (the text so far, trimmed of ASCII white space, through remark_then_gloss with the
@@ -44,7 +46,7 @@ class DraftStreamSink {
 
   // text: everything streamed so far.
   const std::string& text() const { return text_; }
-  // last_draft: the last draft sent, if any.
+  // last_draft: the last draft sent (or the one shown before the sink began), if any.
   const std::optional<std::string>& last_draft() const { return last_draft_; }
 
  private:

@@ -37,4 +37,14 @@ bool boost_route_allows(const BoostRoutes& routes, std::string_view pair) {
   return routes.first_ ? routes.second_ : true;
 }
 
+void boost_routes_flag_on(BoostRoutes& routes) {
+  std::lock_guard lock(routes.mutex_);
+  routes.first_ = true;
+}
+
+void boost_routes_flag_set(BoostRoutes& routes, bool on) {
+  std::lock_guard lock(routes.mutex_);
+  routes.second_ = on;
+}
+
 }  // namespace tavro::translate

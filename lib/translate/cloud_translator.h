@@ -73,6 +73,14 @@ class BoostRoutes {
  private:
   friend bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
 
+// boost_routes_flag_on: turns the first switch on (the second then decides), leaving the second as it is.
+void boost_routes_flag_on(BoostRoutes& routes);
+
+// boost_routes_flag_set: sets the second switch, leaving the first as it is.
+void boost_routes_flag_set(BoostRoutes& routes, bool on);
+  friend void boost_routes_flag_on(BoostRoutes& routes);
+  friend void boost_routes_flag_set(BoostRoutes& routes, bool on);
+
   mutable std::mutex mutex_;
   std::map<std::string, std::uint8_t, std::less<>> routes_;
   bool first_ = false;
@@ -83,5 +91,11 @@ class BoostRoutes {
 // ("ko-en" for "en-ko"): a pair in neither form answers true; a route of value 1 false; any other value the
 // second switch when the first is on, true when it is off.
 bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
+
+// boost_routes_flag_on: turns the first switch on (the second then decides), leaving the second as it is.
+void boost_routes_flag_on(BoostRoutes& routes);
+
+// boost_routes_flag_set: sets the second switch, leaving the first as it is.
+void boost_routes_flag_set(BoostRoutes& routes, bool on);
 
 }  // namespace tavro::translate
