@@ -1,0 +1,117 @@
+// What the translation worker's requests use of the meeting work: the session translator's questions,
+// recall summaries, replies and fresh translations, the slide state and the live notes. The meeting work owns
+// the prompts, the checks of answers and the notes; these are the least interfaces the engine needs. Every
+// model call blocks the worker thread until its answer.
+//
+//   auto summary = model.recall_summary(translator, joined_lines);   // 160 tokens at most
+//   auto unsupported = model.unsupported_words(*summary, glossary_text, joined_lines);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "engine/event.h"
+#include "engine/services/notes_content.h"
+#include "engine/services/retranslation.h"
+#include "engine/services/session_translator.h"
+#include "engine/shared_values.h"
+#include "translate/language_pack.h"
+#include "translate/model.h"
+
+namespace tavro::engine {
+
+// QuestionExcerpt: a question about the meeting: its id and at most the first 300 characters of its text.
+struct QuestionExcerpt {
+  std::uint64_t id = 0;
+  std::string text;
+
+  friend bool operator==(const QuestionExcerpt&, const QuestionExcerpt&) = default;
+};
+
+class RequestModel {
+ public:
+  virtual ~RequestModel() = default;
+
+  // recall_summary: asks the plain model with the translator's recall prompt and `lines` as the user's
+  // message, at most 160 tokens.
+  virtual ModelAnswer recall_summary(SessionTranslator& translator, std::string_view lines) = 0;
+
+  // unsupported_words: the words of `answer` whose stems are neither among those of `glossary_text` nor of
+  // `lines`, in answer order.
+  virtual std::vector<std::string> unsupported_words(std::string_view answer, std::string_view glossary_text,
+                                                     std::string_view lines) = 0;
+
+  // reply: a reply for the user's `text` in the meeting's language, given the recent `lines`.
+  virtual ModelAnswer reply(SessionTranslator& translator, std::string_view lines, std::string_view text) = 0;
+
+  // answer_question: answers `question` over the session's lines and `notes`; none when it gave no answer
+  // (also when `stop` rose while it waited for the model).
+  virtual std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                                                       const LiveNotes& notes, std::string_view glossary_text,
+                                                       const SharedFlag& stop) = 0;
+
+  // translate_fresh: `text` translated by a fresh translation pass over the translator's cloud part with
+  // `pack` and the two glossary texts as its term lists, with the repeat check.
+  virtual ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
+                                      std::string_view first_glossary, std::string_view second_glossary,
+                                      std::string_view text) = 0;
+
+  // chat: one request to the translation engine, at most `max_tokens` tokens.
+  virtual ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
+                           std::int32_t max_tokens) = 0;
+
+  // set_style: the speak-to-type style flag for the translator's later requests.
+  virtual void set_style(SessionTranslator& translator, bool style) = 0;
+};
+
+// Slides: the slide state of the screen text.
+class Slides {
+ public:
+  virtual ~Slides() = default;
+
+  // set_text: the screen's latest text.
+  virtual void set_text(std::string text) = 0;
+  // take: a finished slide when one is ready.
+  virtual std::optional<Event::Slide> take() = 0;
+  // first_sent / set_first_sent: the flag of the first slide, sent even while the live extras are off.
+  virtual bool first_sent() const = 0;
+  virtual void set_first_sent() = 0;
+  // due: whether a slide translation is due at `now`, speech being under way or not.
+  virtual bool due(base::SteadyTime now, bool speech_not_quiet) = 0;
+  // translate: translates the screen text with the translator; gives way when `stop` rises.
+  virtual void translate(SessionTranslator& translator, const SharedFlag& stop) = 0;
+};
+
+// NotesWork: the session's live notes and their translation into the other language.
+class NotesWork {
+ public:
+  virtual ~NotesWork() = default;
+
+  // has_notes: whether the session keeps live notes.
+  virtual bool has_notes() const = 0;
+  // current: the notes as they are.
+  virtual LiveNotes current() const = 0;
+  // update: one last notes update with the translator, finished by `deadline`; then the notes.
+  virtual LiveNotes update(SessionTranslator& translator, std::string_view glossary_text,
+                           base::SteadyTime deadline) = 0;
+  // translate_final: translates `notes` into the other language, finished by `deadline`.
+  virtual void translate_final(const LiveNotes& notes, base::SteadyTime deadline) = 0;
+  // take_translation: the translated copy of the notes when one is ready.
+  virtual std::optional<Event::NotesTranslated> take_translation() = 0;
+  // pass_due / pass: whether a live notes pass is due at `now`; one pass with the first glossary text and the
+  // drafting switch, giving the notes when they changed.
+  virtual bool pass_due(base::SteadyTime now) = 0;
+  virtual std::optional<LiveNotes> pass(SessionTranslator& translator, std::string_view glossary_text,
+                                        bool drafting) = 0;
+  // translation_due / translate: whether translating the notes into the other language is due at `now`;
+  // translating them.
+  virtual bool translation_due(base::SteadyTime now) = 0;
+  virtual void translate(SessionTranslator& translator) = 0;
+};
+
+}  // namespace tavro::engine
