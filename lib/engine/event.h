@@ -23,7 +23,9 @@
 #include "engine/notice.h"
 #include "engine/services/notes_content.h"
 #include "engine/session_status.h"
+#include "engine/term_mentions.h"
 #include "numguard/model.h"
+#include "translate/jargon.h"
 
 namespace tavro::engine {
 
@@ -118,8 +120,9 @@ struct Event {
   struct Line {  // 3, "line": a finished, translated line
     std::uint64_t id = 0;
     std::string source;
-    std::string target;
-    std::string lang;
+    std::string target;  // empty when the translation failed
+    std::string lang;    // the id of the pack the line belongs to ("en-ko")
+    Lang pair;           // that pack's two codes; both the line's own language when it has one
     numguard::NumberReport numbers;
     bool checked = false;
     bool untranslated = false;
@@ -127,15 +130,18 @@ struct Event {
     std::optional<LineVia> via;
     std::uint64_t latency = 0;  // milliseconds from the end of speech to the translation
     std::optional<std::string> error;
-    std::optional<std::uint32_t> speaker;
+    std::optional<std::uint32_t> speaker;  // none: no speaker known
     bool overlapping = false;
-    std::optional<std::string> nuance;
-    std::optional<std::string> phrase;
+    std::optional<std::string> nuance;  // the idiom's remark
+    std::optional<std::string> phrase;  // the idiom as the line said it
     std::optional<std::string> note;
-    bool unsure = false;
-    std::vector<std::string> glossary;
-    std::vector<std::string> jargon;
+    std::vector<std::string> unsure;  // the words the recogniser was not sure of
+    std::vector<TermMention> glossary;  // names said whose rendering the translation is missing
+    std::vector<translate::JargonHit> jargon;
     std::optional<std::string> brief;
+    std::uint8_t refine = 0;  // the session's refinement mode: 1 the line goes to refinement, 3 the other
+                              // mode, 0 none (the second pass may take it)
+    bool aside = false;       // only a backchannel: left out of the checks, notes and refinement
     friend bool operator==(const Line&, const Line&) = default;
   };
   struct Also {  // 4, "also": an extra translation of a line into a listener's language

@@ -24,6 +24,8 @@ struct NotesInput {
     std::uint64_t id = 0;
     std::string text;
     std::optional<std::uint32_t> speaker;
+    std::string translation;
+    std::optional<std::string> speaker_name;  // the name shown for the speaker ("Speaker 2" without one)
     friend bool operator==(const Line&, const Line&) = default;
   };
   struct TakeNotes {  // produce a notes update now

@@ -1,0 +1,38 @@
+// The lines the live notes are made from, as the translation worker publishes them: each with its
+// translation, who said it, whether it may open a new topic, and when it came. Lines whose words the
+// recogniser was mostly unsure of, asides and lines heard while viewing never get here.
+//
+//   notes_line_add(record, NotesLine{.id = 7, .text = "Next, the budget.", .opens_topic = true, .at = now});
+//
+// Owned by the translation worker's thread; no lock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+
+namespace tavro::engine {
+
+struct NotesLine {
+  std::uint64_t id = 0;
+  std::string text;
+  std::string translation;
+  std::optional<std::string> speaker_name;  // none: no speaker known
+  bool opens_topic = false;                 // the text holds one of the pack's topic-change cues
+  base::SteadyTime at{};
+
+  friend bool operator==(const NotesLine&, const NotesLine&) = default;
+};
+
+// LiveNotesRecord: the lines not yet taken by a notes update, oldest first.
+struct LiveNotesRecord {
+  std::vector<NotesLine> lines;
+};
+
+// notes_line_add: appends `line`.
+void notes_line_add(LiveNotesRecord& record, NotesLine line);
+
+}  // namespace tavro::engine

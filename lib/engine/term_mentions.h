@@ -1,0 +1,37 @@
+// Term renderings a translation left out: the session's names-and-terms text may say how a name is to be
+// written in the translation ("Jira (지라)", "Anika (아니카 / 애니카)"). When a line says such a name and its
+// translation holds none of the renderings, the line keeps the first rendering as missing, so that the
+// caption can point at it and a later, better translation can be checked against it.
+//
+//   auto missing = find_term_mentions("Ask Anika's team.", "팀에 물어보세요.", "Anika (아니카 / 애니카)");
+//   // {{"Anika", "아니카"}}
+//
+// Pure functions over UTF-8; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::engine {
+
+// TermMention: a name the source says and the rendering its translation is missing.
+struct TermMention {
+  std::string name;
+  std::string rendering;
+
+  friend bool operator==(const TermMention&, const TermMention&) = default;
+};
+
+// strip_whitespace: `text` without any Unicode white space.
+std::string strip_whitespace(std::string_view text);
+
+// find_term_mentions: for each "Name (rendering / rendering ...)" of `terms_text`, in order, at most once per
+// name: the name with its first rendering (trimmed) when a word of `source` is the name (compared
+// lower-cased; a trailing "'s" and outer "'" of the word are dropped) and no rendering occurs in
+// `translation` (renderings and translation compared without white space). Empty renderings are ignored;
+// an entry with none is skipped.
+std::vector<TermMention> find_term_mentions(std::string_view source, std::string_view translation,
+                                            std::string_view terms_text);
+
+}  // namespace tavro::engine
