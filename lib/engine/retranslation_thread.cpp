@@ -47,7 +47,9 @@ std::optional<RetranslatedLine> refine(const RefineRecord& record, const CloudRe
   RetranslatedLine refined{.line = job.line};
   refined.line.numbers = translate::pack_numbers_check(record.pack, job.source, text);
   refined.line.negation_flipped = translate::negation_changed(record.pack, job.source, text);
-  refined.line.glossary = record.jobs->names_mentioned(job.names, text);
+  for (std::string& name : record.jobs->names_mentioned(job.names, text)) {
+    refined.line.glossary.push_back(TermMention{.name = std::move(name)});
+  }
   refined.line.target = std::move(text);
   refined.refine_seconds = std::chrono::duration<float>(record.clock->now() - job.made_at).count();
   return refined;

@@ -200,7 +200,7 @@ TEST_F(RefineTest, TheRefinedLineCarriesItsChecksAndAge) {
   EXPECT_EQ(refined.line.source, "민수가 3시에 와요");
   EXPECT_EQ(refined.line.target, "Minsu comes at 4.");
   EXPECT_FALSE(refined.line.numbers.empty()) << "the lost 3 is reported";
-  EXPECT_EQ(refined.line.glossary, std::vector<std::string>{"Minsu"});
+  EXPECT_EQ(refined.line.glossary, std::vector<TermMention>{{.name = "Minsu"}});
   EXPECT_EQ(refined.refine_seconds, 1.5f);
 }
 

@@ -16,7 +16,7 @@ std::string restarting_with(std::string_view error) {
 bool stopping(const SharedFlag& stop) { return stop && stop->load(); }
 
 // The second consecutive failure without a clear verdict restarts; the first is only counted.
-std::optional<std::string> count_or_restart(WorkerRestart& state, std::string_view why) {
+std::optional<std::string> count_or_restart(RestartSlot& state, std::string_view why) {
   if (state.unanswered > 0) return std::string(kNotAnsweringPrefix) + std::string(why);
   ++state.unanswered;
   return std::nullopt;
@@ -24,9 +24,9 @@ std::optional<std::string> count_or_restart(WorkerRestart& state, std::string_vi
 
 }  // namespace
 
-void request_succeeded(WorkerRestart& state) { state.unanswered = 0; }
+void request_succeeded(RestartSlot& state) { state.unanswered = 0; }
 
-FailureJudgement judge_failed_request(WorkerRestart& state, const FailedRequest& failure, EngineHealth& health,
+FailureJudgement judge_failed_request(RestartSlot& state, const FailedRequest& failure, EngineHealth& health,
                                       const SharedFlag& stop, std::uint64_t line_id,
                                       std::vector<std::uint64_t>& retranslate_later) {
   if (!engine_healthy(state)) return {.line_text = restarting_with(failure.error)};
@@ -64,19 +64,19 @@ FailureJudgement judge_failed_request(WorkerRestart& state, const FailedRequest&
   return {.restart_reason = std::move(reason), .line_text = restarting_with(failure.error)};
 }
 
-void restart_begun(WorkerRestart& state, base::Receiver<EngineLoad> result) { state.running = std::move(result); }
+void restart_begun(RestartSlot& state, base::Receiver<EngineLoad> result) { state.running = std::move(result); }
 
-std::optional<std::string> unhealthy_line_text(const WorkerRestart& state) {
+std::optional<std::string> unhealthy_line_text(const RestartSlot& state) {
   if (restart_running(state)) return std::string(kLineRestartingText);
   if (state.last_failure) return std::string(kLineUnavailablePrefix) + state.last_failure->error;
   return std::nullopt;
 }
 
-bool kept_error_retry_due(const WorkerRestart& state, base::SteadyTime now) {
+bool kept_error_retry_due(const RestartSlot& state, base::SteadyTime now) {
   return !restart_running(state) && state.last_failure && now - state.last_failure->at >= kKeptErrorRetry;
 }
 
-RestartTaken take_restart_result(WorkerRestart& state, base::SteadyTime now) {
+RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now) {
   if (!state.running) return {};
   auto result = state.running->try_recv();
   if (!result && result.error() == base::RecvError::Empty) return {};
@@ -84,7 +84,7 @@ RestartTaken take_restart_result(WorkerRestart& state, base::SteadyTime now) {
 
   if (!result) {
     // The restart thread ended without a word: the engine is as broken as before, and the user must hear so.
-    state.last_failure = KeptFailure{std::string(kRestartLostText), now};
+    state.last_failure = RestartFailure{std::string(kRestartLostText), now};
     return {.kind = RestartTaken::Kind::Unavailable, .error = std::string(kRestartLostText)};
   }
   if (auto* loaded = std::get_if<EngineLoad::Loaded>(&result->result)) {
@@ -93,7 +93,7 @@ RestartTaken take_restart_result(WorkerRestart& state, base::SteadyTime now) {
     return {.kind = RestartTaken::Kind::Restored, .engine = std::move(loaded->engine)};
   }
   if (auto* failed = std::get_if<EngineLoad::Failed>(&result->result)) {
-    state.last_failure = KeptFailure{failed->error, now};
+    state.last_failure = RestartFailure{failed->error, now};
     return {.kind = RestartTaken::Kind::Unavailable, .error = failed->error};
   }
   return {.kind = RestartTaken::Kind::Cancelled};
@@ -112,7 +112,7 @@ std::optional<Notice> restart_notice(const RestartTaken& taken) {
   return std::nullopt;
 }
 
-bool health_check_due(const WorkerRestart& state, base::SteadyTime last, base::SteadyTime now) {
+bool health_check_due(const RestartSlot& state, base::SteadyTime last, base::SteadyTime now) {
   return engine_healthy(state) && now - last >= kHealthCheckEvery;
 }
 

@@ -28,6 +28,7 @@
 #include "engine/notice.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/restart_slot.h"
 #include "engine/translation_restart.h"
 
 namespace tavro::engine {
@@ -44,29 +45,13 @@ inline constexpr std::chrono::seconds kKeptErrorRetry{60};
 // kHealthCheckEvery: the least time between two health checks of an idle worker.
 inline constexpr std::chrono::seconds kHealthCheckEvery{5};
 
-// KeptFailure: the last restart's failure, kept until a restart succeeds.
-struct KeptFailure {
-  std::string error;
-  base::SteadyTime at{};
-
-  friend bool operator==(const KeptFailure&, const KeptFailure&) = default;
-};
-
-// WorkerRestart: the engine restart as the worker sees it: idle or running (with the channel of the restart
-// thread's one result), the kept failure, and the line requests that failed in a row without a clear verdict.
-struct WorkerRestart {
-  std::optional<base::Receiver<EngineLoad>> running;
-  std::optional<KeptFailure> last_failure;
-  std::uint32_t unanswered = 0;
-};
-
 // restart_running / failure_kept: whether a restart runs / a failure is kept; engine_healthy: neither.
-inline bool restart_running(const WorkerRestart& state) { return state.running.has_value(); }
-inline bool failure_kept(const WorkerRestart& state) { return state.last_failure.has_value(); }
-inline bool engine_healthy(const WorkerRestart& state) { return !restart_running(state) && !failure_kept(state); }
+inline bool restart_running(const RestartSlot& state) { return state.running.has_value(); }
+inline bool failure_kept(const RestartSlot& state) { return state.last_failure.has_value(); }
+inline bool engine_healthy(const RestartSlot& state) { return !restart_running(state) && !failure_kept(state); }
 
 // request_succeeded: a line request answered: the consecutive-failure count starts again from 0.
-void request_succeeded(WorkerRestart& state);
+void request_succeeded(RestartSlot& state);
 
 // EngineVerdict: what the engine says about itself after a failed request.
 struct EngineVerdict {
@@ -112,21 +97,21 @@ struct FailureJudgement {
 // the second consecutive failure and only counts the first. A restart pushes `line_id` on
 // `retranslate_later` and gives the text "translation is restarting: {error}"; no restart gives the error's
 // text. `stop` is looked at before and after asking the engine.
-FailureJudgement judge_failed_request(WorkerRestart& state, const FailedRequest& failure, EngineHealth& health,
+FailureJudgement judge_failed_request(RestartSlot& state, const FailedRequest& failure, EngineHealth& health,
                                       const SharedFlag& stop, std::uint64_t line_id,
                                       std::vector<std::uint64_t>& retranslate_later);
 
 // restart_begun: the restart thread was started with `result` as its result channel.
-void restart_begun(WorkerRestart& state, base::Receiver<EngineLoad> result);
+void restart_begun(RestartSlot& state, base::Receiver<EngineLoad> result);
 
 // unhealthy_line_text: the text a line that goes to the device gets instead of a request: "translation is
 // restarting" while a restart runs, "translation unavailable: {kept}" while a failure is kept; none when the
 // engine is healthy.
-std::optional<std::string> unhealthy_line_text(const WorkerRestart& state);
+std::optional<std::string> unhealthy_line_text(const RestartSlot& state);
 
 // kept_error_retry_due: a failure has been kept for 60 s or more at `now` and no restart runs: the next plain
 // line (to the device or to the cloud) starts a restart again, with the kept text as its reason.
-bool kept_error_retry_due(const WorkerRestart& state, base::SteadyTime now);
+bool kept_error_retry_due(const RestartSlot& state, base::SteadyTime now);
 
 // RestartTaken: what polling the restart's result found.
 struct RestartTaken {
@@ -145,7 +130,7 @@ struct RestartTaken {
 // failure is dropped and the count is 0. Unavailable: idle, and the failure is kept with `now` — also when the
 // result channel closed without a result (the thread died), which keeps kRestartLostText. Cancelled: idle.
 // None while the restart has not answered, and when no restart runs; the state then is unchanged.
-RestartTaken take_restart_result(WorkerRestart& state, base::SteadyTime now);
+RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now);
 
 // restart_notice: TranslationRestored for Restored, TranslationUnavailable {error} for Unavailable, none
 // otherwise.
@@ -154,6 +139,6 @@ std::optional<Notice> restart_notice(const RestartTaken& taken);
 // health_check_due: at least 5 s have passed since `last` (the translator's ready instant or the last check)
 // and the engine is healthy; the caller then sets `last` to now and asks the engine's state, and a failure
 // state starts a restart with its text.
-bool health_check_due(const WorkerRestart& state, base::SteadyTime last, base::SteadyTime now);
+bool health_check_due(const RestartSlot& state, base::SteadyTime last, base::SteadyTime now);
 
 }  // namespace tavro::engine

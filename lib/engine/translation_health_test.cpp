@@ -43,7 +43,7 @@ class JudgeTest : public ::testing::Test {
     return out;
   }
 
-  WorkerRestart state;
+  RestartSlot state;
   FakeHealth health;
   SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
 };
@@ -82,7 +82,7 @@ TEST_F(JudgeTest, VerdictsDecideBetweenRestartAndText) {
        "translation is restarting: boom", 1, 0},
   };
   for (const auto& c : cases) {
-    state = WorkerRestart{.unanswered = c.failures_before};
+    state = RestartSlot{.unanswered = c.failures_before};
     health = FakeHealth{};
     health.answer = c.verdict;
     health.grows_left = c.grows_left;
@@ -108,11 +108,11 @@ TEST_F(JudgeTest, TimeOutsGrowUntilTheMaximumThenTheSecondRestarts) {
 }
 
 TEST_F(JudgeTest, AnEngineInTroubleIsNotAskedAgain) {
-  for (auto prepare : {+[](WorkerRestart& s) { s.running = base::unbounded_channel<EngineLoad>().second; },
-                       +[](WorkerRestart& s) {
-                         s.last_failure = KeptFailure{"gone", {}};
+  for (auto prepare : {+[](RestartSlot& s) { s.running = base::unbounded_channel<EngineLoad>().second; },
+                       +[](RestartSlot& s) {
+                         s.last_failure = RestartFailure{"gone", {}};
                        }}) {
-    state = WorkerRestart{};
+    state = RestartSlot{};
     prepare(state);
     const auto judged = judge({.error = "boom"});
     EXPECT_EQ(judged.judgement.line_text, "translation is restarting: boom");
@@ -144,7 +144,7 @@ class RestartResultTest : public ::testing::Test {
   }
 
   base::ManualClock clock;
-  WorkerRestart state{.unanswered = 2};
+  RestartSlot state{.unanswered = 2};
   base::Sender<EngineLoad> result;
 };
 
@@ -155,7 +155,7 @@ TEST_F(RestartResultTest, NothingYetChangesNothing) {
 }
 
 TEST_F(RestartResultTest, ARebuiltEngineRestoresTheWorker) {
-  state.last_failure = KeptFailure{"old", clock.now()};
+  state.last_failure = RestartFailure{"old", clock.now()};
   auto engine = std::make_shared<SharedEngine>();
   ASSERT_TRUE(result.send(EngineLoad{EngineLoad::Loaded{engine}}));
   const auto taken = take_restart_result(state, clock.now());
@@ -197,7 +197,7 @@ TEST_F(RestartResultTest, ACancelledRestartOnlyGoesIdle) {
 
 TEST(KeptErrorRetry, ComesAfterSixtySecondsAndNotDuringARestart) {
   base::ManualClock clock;
-  WorkerRestart state{.last_failure = KeptFailure{"gone", clock.now()}};
+  RestartSlot state{.last_failure = RestartFailure{"gone", clock.now()}};
   struct Case {
     base::Duration after;
     bool due;
@@ -207,16 +207,16 @@ TEST(KeptErrorRetry, ComesAfterSixtySecondsAndNotDuringARestart) {
   for (const auto& c : cases) EXPECT_EQ(kept_error_retry_due(state, clock.now() + c.after), c.due);
   state.running = base::unbounded_channel<EngineLoad>().second;
   EXPECT_FALSE(kept_error_retry_due(state, clock.now() + std::chrono::seconds(600)));
-  EXPECT_FALSE(kept_error_retry_due(WorkerRestart{}, clock.now() + std::chrono::seconds(600)));
+  EXPECT_FALSE(kept_error_retry_due(RestartSlot{}, clock.now() + std::chrono::seconds(600)));
 }
 
 TEST(HealthCheck, AtMostOnceEveryFiveSecondsAndOnlyWhenHealthy) {
   base::ManualClock clock;
   const auto last = clock.now();
-  EXPECT_FALSE(health_check_due(WorkerRestart{}, last, last + std::chrono::milliseconds(4999)));
-  EXPECT_TRUE(health_check_due(WorkerRestart{}, last, last + std::chrono::seconds(5)));
+  EXPECT_FALSE(health_check_due(RestartSlot{}, last, last + std::chrono::milliseconds(4999)));
+  EXPECT_TRUE(health_check_due(RestartSlot{}, last, last + std::chrono::seconds(5)));
   EXPECT_FALSE(
-      health_check_due(WorkerRestart{.last_failure = KeptFailure{"x", last}}, last, last + std::chrono::seconds(9)));
+      health_check_due(RestartSlot{.last_failure = RestartFailure{"x", last}}, last, last + std::chrono::seconds(9)));
 }
 
 }  // namespace

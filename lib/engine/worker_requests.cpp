@@ -112,7 +112,7 @@ void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, R
 }
 
 void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
-                              const WorkerRestart& restart, RequestModel& model, Retranslation& retranslation,
+                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
                               std::string_view first_glossary, std::string_view second_glossary,
                               base::Sender<Event>& events) {
   auto job = retranslation.job_find(line_id);
@@ -143,7 +143,7 @@ void screen_text_request(std::string text, SessionTranslator* translator, Slides
 }
 
 bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
-                             const WorkerRestart& restart, RequestModel& model, const NotesWork* notes,
+                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
                              std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events) {
   if (!slot || restart_running(restart)) return true;
   auto question = std::move(*slot);

@@ -83,7 +83,7 @@ void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, R
 // restarting" while the engine restarts or keeps a failure; and the check's own reasons. The line's own
 // source text is checked as it stands, without a model request.
 void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
-                              const WorkerRestart& restart, RequestModel& model, Retranslation& retranslation,
+                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
                               std::string_view first_glossary, std::string_view second_glossary,
                               base::Sender<Event>& events);
 
@@ -96,7 +96,7 @@ void screen_text_request(std::string text, SessionTranslator* translator, Slides
 // Unavailable when none came and `stop` is not set. While a failure is kept it is answered Unavailable at
 // once; while a restart runs it stays in the slot. False when the answer could not be sent.
 bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
-                             const WorkerRestart& restart, RequestModel& model, const NotesWork* notes,
+                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
                              std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events);
 
 // retranslate_after_restart: the idle unit that retranslates one line whose request failed into a restart,
@@ -115,7 +115,7 @@ struct FinalNotesInputs {
   bool notes_on = false;                                            // PaceState's notes switch
   bool notes_translation = false;                                   // the NotesTranslation switch
   SessionTranslator* translator = nullptr;
-  const WorkerRestart* restart = nullptr;
+  const RestartSlot* restart = nullptr;
   std::string_view glossary_text;
   std::optional<base::SteadyTime> deadline;  // 24 s after Finish
   base::SteadyTime now{};

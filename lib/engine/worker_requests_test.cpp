@@ -173,17 +173,17 @@ TEST_F(RequestsTest, PendingQuestionWithoutAnAnswer) {
   struct Case {
     const char* name;
     bool stop_while_answering;
-    WorkerRestart restart;
+    RestartSlot restart;
     bool asked;
     bool answered_unavailable;
     bool stays;
   };
-  WorkerRestart restarting;
+  RestartSlot restarting;
   restarting.running = base::unbounded_channel<EngineLoad>().second;
   const Case cases[] = {
       {"no answer: unavailable", false, {}, true, true, false},
       {"no answer because the session stops: nothing", true, {}, true, false, false},
-      {"a kept failure answers at once", false, {.last_failure = KeptFailure{"gone", {}}}, false, true, false},
+      {"a kept failure answers at once", false, {.last_failure = RestartFailure{"gone", {}}}, false, true, false},
   };
   for (const auto& c : cases) {
     model = FakeRequestModel{};
@@ -252,7 +252,7 @@ TEST_F(RequestsTest, RetranslateTextRefusals) {
     std::string source_language;
     std::string target_language;
     bool with_translator;
-    WorkerRestart restart;
+    RestartSlot restart;
     Event expected;
   };
   const Case cases[] = {
@@ -278,7 +278,7 @@ TEST_F(RequestsTest, RetranslateTextRefusals) {
        "ko",
        "es",
        true,
-       {.last_failure = KeptFailure{"gone", {}}},
+       {.last_failure = RestartFailure{"gone", {}}},
        not_retranslated(7, "translation is restarting")},
   };
   for (const auto& c : cases) {
@@ -376,7 +376,7 @@ class FinalNotesTest : public RequestsTest {
   }
 
   FakeNotesWork notes;
-  WorkerRestart restart;
+  RestartSlot restart;
   bool wind_down = true;
 };
 
@@ -411,7 +411,7 @@ TEST_F(FinalNotesTest, WhichNotesAreSent) {
   };
   for (const auto& c : cases) {
     notes.calls.clear();
-    restart = c.kept_error ? WorkerRestart{.last_failure = KeptFailure{"gone", {}}} : WorkerRestart{};
+    restart = c.kept_error ? RestartSlot{.last_failure = RestartFailure{"gone", {}}} : RestartSlot{};
     auto in = inputs();
     in.viewing = c.viewing;
     in.notes_on = c.notes_on;
@@ -443,7 +443,7 @@ TEST_F(FinalNotesTest, TranslatedNotesComeFirstWithinTheDeadline) {
 }
 
 TEST_F(FinalNotesTest, NoTranslationWhileAFailureIsKeptAndAGoneApplicationEndsTheLoop) {
-  restart.last_failure = KeptFailure{"gone", {}};
+  restart.last_failure = RestartFailure{"gone", {}};
   auto in = inputs();
   in.notes_translation = true;
   received.reset();
