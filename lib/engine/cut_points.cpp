@@ -8,6 +8,7 @@
 #include "asr/transcript.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "engine/word_confidence.h"
 
 namespace tavro::engine {
 namespace {
@@ -21,6 +22,9 @@ constexpr std::uint64_t kFallbackLongest = 112000;  // 7 s
 constexpr std::uint64_t kSnapBefore = 4800;
 constexpr std::uint64_t kSnapAfter = 16000;
 constexpr std::uint64_t kAfterLastWord = 2400;
+constexpr std::uint64_t kSplitShortest = 48000;  // 3 s
+constexpr std::uint64_t kSplitMargin = 24000;    // 1.5 s from either end
+constexpr std::uint64_t kSplitPause = 6400;      // 0.4 s
 
 bool any_text(std::span<const asr::TimedWord> words) {
   return std::any_of(words.begin(), words.end(), [](const asr::TimedWord& word) { return asr::word_has_text(word); });
@@ -100,6 +104,32 @@ Cut pause_cut_with_fallback(Cut earlier, bool streaming, const CutStretch& stret
   const double limit = static_cast<double>(stretch.length) / kRate - 1.0;
   if (Cut cut = gap_cut_by_time(stretch, limit, true); cut.found) return cut;
   return gap_cut_by_time(stretch, limit, false);
+}
+
+Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch) {
+  if (!candidate.found) return candidate;
+  const double at = candidate.position > stretch.start ? static_cast<double>(candidate.position - stretch.start) : 0.0;
+  const auto split = token_split_at(stretch.words, static_cast<float>(at / kRate),
+                                    static_cast<float>(static_cast<double>(stretch.length) / kRate));
+  candidate.found = split.split;
+  return candidate;
+}
+
+bool pause_at_word_split(const CutStretch& stretch, const Pauses& pauses) {
+  if (stretch.length < kSplitShortest || !pauses.quiet_point) return false;
+  auto pause = pauses.quiet_point(stretch.start + kSplitMargin, stretch.start + stretch.length - kSplitMargin,
+                                  kSplitPause);
+  if (!pause || *pause < stretch.start) return false;
+  const double at = static_cast<double>(*pause - stretch.start) / kRate;
+  return token_split_at(stretch.words, static_cast<float>(at),
+                        static_cast<float>(static_cast<double>(stretch.length) / kRate))
+      .split;
+}
+
+Cut cjk_pause_cut(Cut earlier, const OtherSideCut& side, const CutStretch& stretch, const Pauses& pauses) {
+  if (earlier.found) return earlier;
+  if (side.split_pending || !side.check_ready || side.music || side.mic_lent || !side.words_unsure) return {};
+  return cjk_pause_inside(side.language, stretch, pauses);
 }
 
 std::uint64_t snap_cut_to_pause(const CutStretch& stretch, std::uint64_t cut, bool snap, const Pauses& pauses) {

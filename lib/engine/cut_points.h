@@ -8,6 +8,9 @@
 //   Cut cut = cjk_pause_inside("ko", stretch, pauses);
 //   cut = pause_cut_with_fallback(cut, streaming, stretch, pauses);
 //
+// A few rules weigh the other side's state (the second recognition of a shared conversation); they take it as a
+// plain OtherSideCut, which the session fills from that state each time.
+//
 // Pure functions over their arguments; the listening thread calls them.
 #pragma once
 
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "asr/recognizer.h"
@@ -62,6 +66,31 @@ Cut cjk_pause_inside(std::string_view language, const CutStretch& stretch, const
 // lenient). No cut otherwise.
 Cut pause_cut_with_fallback(Cut earlier, bool streaming, const CutStretch& stretch, const Pauses& pauses);
 
+// cut_at_word_boundary: `candidate`, found only when it was found and a cut at its time separates a doubtful
+// part of the stretch from a sound one (token_split_at, "engine/word_confidence.h"). The position stays.
+Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch);
+
+// pause_at_word_inside: `value` when the stretch lasts at least 48,000 samples and the quiet point of at least
+// 6,400 samples inside [start + 24,000, end − 24,000] falls where token_split_at splits the words; else null.
+// The loop passes the other side it may hand a part of the stretch to.
+template <class T>
+T* pause_at_word_inside(T* value, const CutStretch& stretch, const Pauses& pauses);
+
+// OtherSideCut: the other side's state, as the CJK pause rule weighs it.
+struct OtherSideCut {
+  bool split_pending = false;   // the loop holds a split it has not handed on
+  bool check_ready = false;     // the other side can check words now and has a default pack
+  bool music = false;           // music is playing
+  bool mic_lent = false;        // the one-microphone share's lent recogniser is alive
+  bool words_unsure = false;    // the loop found the stretch's words unsure (mostly_unsure_any)
+  std::string language;         // the other side's language
+};
+
+// cjk_pause_cut: `earlier` when found. Otherwise, only with no split pending, the other side check-ready,
+// no music, the microphone not lent, the words unsure and the other side's language CJK: cjk_pause_inside in
+// that language.
+Cut cjk_pause_cut(Cut earlier, const OtherSideCut& side, const CutStretch& stretch, const Pauses& pauses);
+
 // snap_cut_to_pause: without `snap`, `cut`. With it, the middle of the longest pause in
 // [max(start, cut − 4,800), min(end, cut + 16,000)], clamped to [start + 1, end]; `cut` when there is none.
 std::uint64_t snap_cut_to_pause(const CutStretch& stretch, std::uint64_t cut, bool snap, const Pauses& pauses);
@@ -71,5 +100,13 @@ std::uint64_t snap_cut_to_pause(const CutStretch& stretch, std::uint64_t cut, bo
 // start, or 2,400 samples after the position when no word follows, never past the stretch end. No cut when
 // the position is not inside (start, end], there are no words, or no word before it has a letter or digit.
 Cut sentence_cut_by_words(const CutStretch& stretch, std::string_view language, std::uint64_t position);
+
+// pause_at_word_split: the test behind pause_at_word_inside.
+bool pause_at_word_split(const CutStretch& stretch, const Pauses& pauses);
+
+template <class T>
+T* pause_at_word_inside(T* value, const CutStretch& stretch, const Pauses& pauses) {
+  return pause_at_word_split(stretch, pauses) ? value : nullptr;
+}
 
 }  // namespace tavro::engine

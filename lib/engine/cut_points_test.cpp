@@ -152,3 +152,97 @@ TEST(CutPoints, ASentenceEndBeforeThePositionGivesACutBetweenItAndTheNextWord) {
 
 }  // namespace
 }  // namespace tavro::engine
+
+namespace tavro::engine {
+namespace {
+
+// Four sound words in the first 1.5 s of a stretch.
+const std::vector<asr::TimedWord> kHalfSpoken =
+    words_of({{" we", 0.0f}, {" are", 0.4f}, {" done", 0.8f}, {" now", 1.2f}});
+
+TEST(CutPoints, ADecidedCutStandsOnlyWhereItSplitsDoubtfulWordsFromSoundOnes) {
+  struct Case {
+    const char* name;
+    std::uint64_t length;
+    Cut candidate;
+    bool found;
+  };
+  const Case cases[] = {
+      {"after the words, before 2 s of nothing", 64000, {.found = true, .position = at(2.0)}, true},
+      {"inside a 2 s stretch of sound words", 32000, {.found = true, .position = at(0.6)}, false},
+      {"inside words, before 3.4 s with only two", 64000, {.found = true, .position = at(0.6)}, true},
+      {"no candidate", 64000, {.found = false, .position = at(2.0)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CutStretch stretch{.start = kStart, .length = c.length, .words = kHalfSpoken};
+    const Cut cut = cut_at_word_boundary(c.candidate, stretch);
+    EXPECT_EQ(cut.found, c.found);
+    EXPECT_EQ(cut.position, c.candidate.position) << "the position is carried either way";
+  }
+}
+
+TEST(CutPoints, APauseAtAWordSplitPassesTheOtherSideOnlyInLongStretches) {
+  int other_side = 7;
+  const auto throughout = words_of({{" we", 0.0f}, {" are", 0.5f}, {" done", 1.0f}, {" now", 1.5f}, {" so", 2.5f},
+                                    {" thank", 3.0f}, {" you", 3.5f}});
+  struct Case {
+    const char* name;
+    std::uint64_t length;
+    std::pair<double, double> pause;  // seconds after the start
+    const std::vector<asr::TimedWord>* words;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"a 0.5 s pause after the words", 64000, {1.8, 2.3}, &kHalfSpoken, true},
+      {"the same pause in a stretch under 3 s", 47999, {1.6, 2.1}, &kHalfSpoken, false},
+      {"a pause of 0.3 s", 64000, {1.9, 2.2}, &kHalfSpoken, false},
+      {"a pause with sound words on both sides", 64000, {1.8, 2.3}, &throughout, false},
+      {"a pause less than 1.5 s from the end", 64000, {2.3, 2.9}, &kHalfSpoken, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptedPauses scripted{{{at(c.pause.first), at(c.pause.second)}}};
+    const CutStretch stretch{.start = kStart, .length = c.length, .words = *c.words};
+    EXPECT_EQ(pause_at_word_inside(&other_side, stretch, scripted.pauses()) == &other_side, c.passes);
+  }
+}
+
+TEST(CutPoints, TheOtherSidesCjkPauseNeedsItsCheckReadyAndUnsureWords) {
+  const auto words = words_of({{" 네", 0.1f}, {" 그래서", 2.8f}});
+  const CutStretch stretch{.start = kStart, .length = 64000, .words = words};
+  const ScriptedPauses scripted{{{at(2.0), at(2.6)}}};
+  const OtherSideCut ready{.check_ready = true, .words_unsure = true, .language = "ko-KR"};
+  struct Case {
+    const char* name;
+    OtherSideCut side;
+    bool found;
+  };
+  auto with = [&](auto change) {
+    OtherSideCut side = ready;
+    change(side);
+    return side;
+  };
+  const Case cases[] = {
+      {"ready, unsure, Korean", ready, true},
+      {"a split pending", with([](OtherSideCut& s) { s.split_pending = true; }), false},
+      {"not check-ready", with([](OtherSideCut& s) { s.check_ready = false; }), false},
+      {"music", with([](OtherSideCut& s) { s.music = true; }), false},
+      {"the microphone lent", with([](OtherSideCut& s) { s.mic_lent = true; }), false},
+      {"sure words", with([](OtherSideCut& s) { s.words_unsure = false; }), false},
+      {"English", with([](OtherSideCut& s) { s.language = "en"; }), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cut cut = cjk_pause_cut(Cut{}, c.side, stretch, scripted.pauses());
+    EXPECT_EQ(cut.found, c.found);
+    if (c.found) {
+      EXPECT_EQ(cut.position, at(2.3));
+    }
+  }
+  const Cut earlier{.found = true, .position = at(1.0)};
+  EXPECT_EQ(cjk_pause_cut(earlier, OtherSideCut{}, stretch, scripted.pauses()), earlier);
+}
+
+}  // namespace
+}  // namespace tavro::engine

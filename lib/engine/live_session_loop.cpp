@@ -24,6 +24,9 @@
 #include "engine/session_models.h"
 #include "engine/session_config.h"
 #include "engine/stretch_tracker.h"
+#include "engine/voice_change.h"
+#include "engine/word_confidence.h"
+#include "vad/turn.h"
 
 namespace tavro::engine {
 namespace {
@@ -67,6 +70,13 @@ float peak_of(std::span<const float> chunk) {
   for (float x : chunk) peak = std::max(peak, std::fabs(x));
   return peak;
 }
+
+// ChunkMark: what the loop remembers of a recent chunk.
+struct ChunkMark {
+  std::uint64_t at = 0;  // its first sample
+  float peak = 0;
+  bool phone = false;    // it came from a phone
+};
 
 // The state of one run of the loop; it lives on the listening thread for the length of the session.
 class Run {
@@ -145,11 +155,15 @@ class Run {
       }
       const bool paused = !blocking_pause() && flag_set(links_.paused);
 
-      if (!face_to_face_.tried && face_to_face_cpu_move(face_to_face_, face_to_face_now(), set_, load_on_cpu(), recovery_.terms,
-                                links_.events)) {
-        refresh_recognizer();
+      if (!face_to_face_.tried) {
+        std::vector<std::string> terms = set_.terms;
+        if (face_to_face_cpu_move(face_to_face_, face_to_face_now(), set_, load_on_cpu(), terms, links_.events)) {
+          set_.terms = std::move(terms);  // the new set's recogniser has them
+          refresh_recognizer();
+        }
       }
       take_changed_pack();
+      take_changed_terms();
       relay_status();
       check_lost_audio();
 
@@ -200,8 +214,9 @@ class Run {
       }
 
       for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (i < ids.size() && ids[i] != 0) out_.fixed_speaker = ids[i];
-        if (auto handled = on_chunk(batch[i]); !handled) return handled;
+        const bool from_phone = i < ids.size() && ids[i] != 0;
+        if (from_phone) out_.fixed_speaker = ids[i];
+        if (auto handled = on_chunk(batch[i], from_phone); !handled) return handled;
       }
 
       if (paused) {
@@ -299,6 +314,15 @@ class Run {
                                                          .swapped = swapped});
   }
 
+  void take_changed_terms() {
+    if (!options_.session_terms || !links_.store) return;
+    std::optional<ContextTexts> texts = links_.store->take_changed();
+    if (!texts) return;
+    set_.terms = options_.session_terms(*texts);
+    recognizer_->set_terms(set_.terms);
+    stretch_reset(tracker_);  // an early text was read without the new terms
+  }
+
   void relay_status() {
     while (auto status = input_->audio_input_status()) {
       if (std::holds_alternative<InputStatus::Started>(status->message) ||
@@ -339,7 +363,7 @@ class Run {
 
   // --- one chunk -------------------------------------------------------------------------------------------
 
-  std::expected<void, std::string> on_chunk(const std::vector<float>& chunk) {
+  std::expected<void, std::string> on_chunk(const std::vector<float>& chunk, bool from_phone) {
     auto step = vad::voice_detector_push(*detector_, chunk);
     if (!step) {
       ++detector_failures_;
@@ -356,7 +380,7 @@ class Run {
 
     const std::uint64_t end = detector_->current_sample();
     const std::uint64_t first = end >= chunk.size() ? end - chunk.size() : 0;
-    peaks_.emplace_back(first, peak_of(chunk));
+    peaks_.push_back(ChunkMark{.at = first, .peak = peak_of(chunk), .phone = from_phone});
     if (peaks_.size() > kPeaksKept) peaks_.pop_front();
     if (streaming_) recognizer_->stream_push(first, chunk);
     ++since_handled_;
@@ -379,6 +403,12 @@ class Run {
     tracker_.partial_tried = true;
     tracker_.partial_start = segment.start;
     tracker_.partial_length = segment.samples.size();
+    // With one microphone shared, an early text could belong to either person: the stretch is read when it
+    // closes.
+    if (config_.mic_share) {
+      stretch_reset(tracker_);
+      return;
+    }
     if (!recognizer_->in_process() || streaming_ || recognizer_->speed() != asr::DeviceSpeed::RealTime) return;
     const std::vector<float> samples = segment.samples;
     auto transcript = recognizer_->transcribe_stretch(segment.start, samples, false);
@@ -425,20 +455,28 @@ class Run {
     return {};
   }
 
-  // cut_point: where the open segment is cut into a line now: a sentence end moved into the nearest pause,
-  // else a CJK pause, else a pause (or word gap) of a streaming recogniser; refined to a sentence end by
-  // the words. None: the segment goes on.
+  // cut_point: where the open segment is cut into a line now, by the rules in their order (see the header);
+  // a cut found is refined to a sentence end by the words. None: the segment goes on.
   std::optional<std::uint64_t> cut_point(std::span<const asr::TimedWord> words, std::uint64_t start,
                                          std::uint64_t length) {
     const CutStretch stretch{.start = start, .length = length, .words = words};
     const Pauses pauses = detector_pauses(*detector_);
     Cut cut;
+    if (auto shared = steps_.shared_cut(stretch)) {
+      cut = cut_at_word_boundary(Cut{.found = true, .position = *shared}, stretch);
+    }
+    OtherSideCut side = steps_.other_side_cut();
+    side.music = flag_set(music_);
+    side.words_unsure = mostly_unsure_any(words);
+    cut = cjk_pause_cut(cut, side, stretch, pauses);
     const double seconds = static_cast<double>(length) / kRate;
-    if (auto sentence = asr::words_cut_at_sentence(words, seconds, kSentenceShortest, kSentenceMargin)) {
-      const auto at = start + static_cast<std::uint64_t>(std::max(0.0, static_cast<double>(sentence->time)) * kRate);
-      cut = Cut{.found = true, .position = snap_cut_to_pause(stretch, at, recognizer_->has_context(), pauses)};
-    } else {
-      cut = pause_cut_with_fallback(cjk_pause_inside(pack_.source, stretch, pauses), streaming_, stretch, pauses);
+    if (!cut.found) {
+      if (auto sentence = asr::words_cut_at_sentence(words, seconds, kSentenceShortest, kSentenceMargin)) {
+        const auto at = start + static_cast<std::uint64_t>(std::max(0.0, static_cast<double>(sentence->time)) * kRate);
+        cut = Cut{.found = true, .position = snap_cut_to_pause(stretch, at, recognizer_->has_context(), pauses)};
+      } else {
+        cut = pause_cut_with_fallback(cjk_pause_inside(pack_.source, stretch, pauses), streaming_, stretch, pauses);
+      }
     }
     if (!cut.found) return std::nullopt;
     if (Cut refined = sentence_cut_by_words(stretch, pack_.source, cut.position); refined.found) {
@@ -481,16 +519,42 @@ class Run {
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
     handled_start_.reset();
 
+    // Two voices one after the other make two lines.
+    std::vector<float> later;
+    std::uint64_t later_start = 0;
+    if (const auto change = voice_change(stretch.samples, span.start); change.changed) {
+      const std::size_t head = static_cast<std::size_t>(change.cut - span.start);
+      later.assign(stretch.samples.begin() + static_cast<std::ptrdiff_t>(head), stretch.samples.end());
+      later_start = change.cut;
+      stretch.samples.resize(head);
+    }
+
+    if (auto finished = closed_piece(std::move(stretch.samples), span.start); !finished) return finished;
+    if (later.empty()) return {};
+    return closed_piece(std::move(later), later_start);
+  }
+
+  // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
+  std::expected<void, std::string> closed_piece(std::vector<float> samples, std::uint64_t start) {
     std::optional<std::vector<asr::TimedWord>> early;
-    if (auto kept = stretch_reuse_partial(tracker_, span.start, span.length, std::nullopt)) {
+    if (auto kept = stretch_reuse_partial(tracker_, start, samples.size(), std::nullopt)) {
       early = std::move(kept->words);
     }
-    return finish_piece(std::move(stretch.samples), span.start, std::move(early));
+    return finish_piece(std::move(samples), start, std::move(early));
+  }
+
+  // voice_change: asks the speakers thread, when there is one, whether the voice changes inside a closed
+  // stretch; phone audio has its speaker already and music has none.
+  VoiceChange voice_change(std::span<const float> samples, std::uint64_t start) {
+    if (!links_.speaker_requests || flag_set(music_) || from_phone(start, start + samples.size())) return {};
+    const base::SteadyTime deadline = voice_change_deadline(clock_);
+    return speaker_change_cut(samples, start, detector_pauses(*detector_), *links_.speaker_requests, deadline, clock_);
   }
 
   // finish_piece: recognises a piece (or takes the early result), checks its text and hands the line on.
   std::expected<void, std::string> finish_piece(std::vector<float> samples, std::uint64_t start,
                                                 std::optional<std::vector<asr::TimedWord>> early) {
+    if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
     std::vector<asr::TimedWord> words;
     const bool reused = early.has_value();
     if (reused) {
@@ -554,14 +618,20 @@ class Run {
     if (!built) return std::unexpected(std::move(built.error().message));
     detector_.emplace(std::move(*built));
     detector_failures_ = 0;
+    // Without its end-of-turn model the detector waits out its fixed pause, which works too.
+    if (config_.turn_model) (void)vad::turn_model_start(*detector_, *config_.turn_model);
     return {};
   }
 
   bool has_mark(std::uint64_t from, std::uint64_t to) const {
-    for (const auto& [at, peak] : peaks_) {
-      if (at >= from && at < to && peak >= kMarkPeak) return true;
-    }
-    return false;
+    return std::any_of(peaks_.begin(), peaks_.end(), [&](const ChunkMark& mark) {
+      return mark.at >= from && mark.at < to && mark.peak >= kMarkPeak;
+    });
+  }
+
+  bool from_phone(std::uint64_t from, std::uint64_t to) const {
+    return std::any_of(peaks_.begin(), peaks_.end(),
+                       [&](const ChunkMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
   }
 
   // sample_instant: when the sample at `position` was captured, taking the newest sample as captured now.
@@ -606,7 +676,7 @@ class Run {
   bool finishing_ = false;
   bool first_turn_ = true;
   bool last_backlog_sent_ = false;
-  std::deque<std::pair<std::uint64_t, float>> peaks_;  // (first sample, peak) of the recent chunks
+  std::deque<ChunkMark> peaks_;  // the recent chunks
   std::uint32_t running_count_ = 0;
   std::uint32_t running_wait_ = 0;
   std::uint32_t since_handled_ = 0;
@@ -627,6 +697,14 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   }
   send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn,
             piece.pair);
+}
+
+std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
+
+OtherSideCut LoopSteps::other_side_cut() { return {}; }
+
+std::optional<Notice> LoopSteps::heard_language_vote(asr::Recognizer&, std::span<const float>, std::string_view) {
+  return std::nullopt;
 }
 
 Result<vad::VoiceDetector> default_voice_detector() {

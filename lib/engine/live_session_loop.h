@@ -15,7 +15,12 @@
 // At the top of every turn, until it was tried once, a face-to-face session whose translation model runs in
 // this process moves recognition to the CPU (engine/face_to_face.h), loading with the reload's `load`.
 //
-// A long stretch is cut into lines while it is spoken, at a sentence end or a pause (engine/cut_points.h).
+// A long stretch is cut into lines while it is spoken (engine/cut_points.h), trying in this order: a cut that
+// the other side decided, when it falls on a word boundary; a CJK pause the other side's check wants; a sentence
+// end moved into the nearest pause; a CJK pause; a pause of a streaming recogniser. In a session that labels
+// speakers, a closed stretch in which the voice changes, as the speakers thread tells (engine/voice_change.h),
+// becomes two lines (not for phone audio, which has its speaker, nor over music). With one microphone shared
+// (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
 // Before a line goes out its text gets a second opinion (engine/second_opinion.h), phantom and filler lines
 // are dropped and capitals restored after a sentence end (engine/line_finish.h). A recogniser that keeps
 // failing is reloaded on the CPU or replaced (engine/recognizer_recovery.h). Handing the finished line on is
@@ -28,14 +33,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asr/recognizer.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "engine/context_store.h"
+#include "engine/cut_points.h"
 #include "engine/hush.h"
 #include "engine/line_output.h"
+#include "engine/notice.h"
 #include "engine/recognizer_recovery.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/session_loop.h"
@@ -53,7 +63,8 @@ struct FinishedPiece {
   LanguagePack pair;        // the session's current pair
 };
 
-// LoopSteps: the loop's later steps.
+// LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
+// defaults stand for a session without them.
 class LoopSteps {
  public:
   virtual ~LoopSteps() = default;
@@ -61,6 +72,19 @@ class LoopSteps {
   // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
   // reports music); any other is sent as it is, in the session's own language (send_line, kind 0).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
+
+  // shared_cut: the sample position at which the other side (or the recogniser lent by the one-microphone
+  // share) would cut the open segment; the loop takes it only at a word boundary. Default: none.
+  virtual std::optional<std::uint64_t> shared_cut(const CutStretch& segment);
+
+  // other_side_cut: the other side's state for the CJK pause rule; the loop fills in `music` and
+  // `words_unsure` itself. Default: no other side (never check-ready).
+  virtual OtherSideCut other_side_cut();
+
+  // heard_language_vote: a piece of a finished stretch, before it is recognised in `language`; a notice it
+  // returns is sent. Default: none.
+  virtual std::optional<Notice> heard_language_vote(asr::Recognizer& recognizer, std::span<const float> samples,
+                                                    std::string_view language);
 };
 
 // PackRules: how the loop takes a language pack the application leaves in the session's slot.
@@ -76,7 +100,9 @@ struct SessionLoopOptions {
   // above; a capture source fails with "there is no audio system".
   std::shared_ptr<AudioCapture> audio;
   // voice_detector: builds the detector; default: the embedded Silero model (threshold 0.5, 300 ms, 100 ms
-  // padding), a pause limit of 1,000 ms and utterances of at most 12 s.
+  // padding), a pause limit of 1,000 ms and utterances of at most 12 s. Either way, when the configuration names
+  // an end-of-turn model it is started in the detector (vad::turn_model_start); a model that does not start
+  // leaves the detector with its fixed pause.
   std::function<Result<vad::VoiceDetector>()> voice_detector;
   // load_recognizers: places and loads the session's recognisers (models_load). None: only a recogniser lent
   // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
@@ -91,6 +117,11 @@ struct SessionLoopOptions {
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
+  // session_terms: the recogniser's terms built from the session's context (glossary, material, slides). Each
+  // turn that finds the context store changed, the list goes to the recogniser (set_terms) and stays with the
+  // recogniser set, so that a reloaded recogniser gets it too; the early result is dropped. None: the store is
+  // left alone.
+  std::function<std::vector<std::string>(const ContextTexts&)> session_terms;
   // reload: how a failing recogniser is reloaded or replaced, and how face to face reloads on the CPU. An
   // empty `load`: load_language_recognizers.
   RecognizerReload reload;

@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -31,6 +34,7 @@ class ScriptInput final : public AudioInput {
   std::deque<InputStatus> statuses;
   SharedFlag finish_when_done;
   std::function<void()> after_read;  // runs after each scripted read
+  std::uint32_t phone = 0;           // the phone every chunk comes from; 0: none
 
   AudioRead audio_input_read() override {
     if (reads.empty()) {
@@ -39,15 +43,20 @@ class ScriptInput final : public AudioInput {
     }
     AudioRead read = std::move(reads.front());
     reads.pop_front();
+    if (phone != 0) ids_.assign(read.chunks.size(), phone);
     if (after_read) after_read();
     return read;
   }
+  std::span<const std::uint32_t> phone_ids() const override { return ids_; }
   std::optional<InputStatus> audio_input_status() override {
     if (statuses.empty()) return std::nullopt;
     InputStatus status = std::move(statuses.front());
     statuses.pop_front();
     return status;
   }
+
+ private:
+  std::vector<std::uint32_t> ids_;
 };
 
 // ScriptCapture: hands out its inputs in order and counts the opens.
@@ -292,10 +301,12 @@ class FaceToFaceLoopTest : public SessionLoopTest {
 
 TEST_F(FaceToFaceLoopTest, TheMoveHappensOnceAtTheFirstTurnWithTheShareOn) {
   base::LogCapture log;
+  models_.recognizers.terms = {"Tavro"};
   ASSERT_TRUE(run());
   EXPECT_EQ(loads_, (std::vector<std::string>{"CPU"}));
   EXPECT_EQ(frames_at_move_, 1) << "at the top of the second turn, the first with the share on";
   EXPECT_EQ(models_.recognizers.main->describe(), "cpu");
+  EXPECT_EQ(models_.recognizers.terms, (std::vector<std::string>{"Tavro"})) << "the terms move along";
   EXPECT_EQ(cpu_notices(), 1);
   EXPECT_THAT(log.lines(), ::testing::Contains(
                                "tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
@@ -388,6 +399,8 @@ class SpanRecognizer final : public asr::Recognizer {
 
   std::string describe() const override { return "SpanRecognizer"; }
   bool in_process() const override { return local; }
+  void set_terms(std::span<const std::string> given) override { terms.assign(given.begin(), given.end()); }
+  std::vector<std::string> terms;
   asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
     return transcribe_stretch(0, samples, false);
   }
@@ -468,6 +481,27 @@ TEST_F(StretchRecognitionTest, TheEarlyResultIsReusedAsTheFinalWhenNothingChange
   const auto sent = lines();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].text, "we shipped");
+}
+
+TEST_F(StretchRecognitionTest, WithOneMicrophoneSharedNoEarlyTextIsDrafted) {
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "not shared");
+    if (shared) config_.mic_share = std::make_shared<MicShare>();
+    links_.finishing = make_flag(false);
+    recognizer_->calls.clear();
+    speak(input(), 40, 60);
+    ASSERT_TRUE(run());
+    int drafts = 0;
+    std::vector<std::string> texts;
+    while (auto command = commands_.try_recv()) {
+      if (const auto* draft = std::get_if<Command::LineDraft>(&command->value); draft && draft->text) ++drafts;
+      if (const auto* line = std::get_if<Command::Line>(&command->value)) texts.push_back(line->line.text);
+    }
+    EXPECT_EQ(drafts, shared ? 0 : 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"we shipped"}));
+    EXPECT_EQ(recognizer_->count(false), 1) << "read once either way";
+  }
 }
 
 TEST_F(StretchRecognitionTest, ALineAfterASentenceEndStartsWithACapitalAndPhantomLinesAreDropped) {
@@ -565,6 +599,173 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
   }
   EXPECT_EQ(skipped, 4) << "one notice for each run of failures";
   EXPECT_EQ(lines().size(), 3u);
+}
+
+// StretchSteps: the loop's later steps with a cut decided elsewhere and a heard-language vote, sending lines
+// as the default steps do.
+class StretchSteps final : public LoopSteps {
+ public:
+  std::optional<std::uint64_t> cut;  // offered while it lies inside the open segment
+  int votes = 0;
+
+  std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override {
+    if (cut && *cut > segment.start && *cut < segment.start + segment.length) return cut;
+    return std::nullopt;
+  }
+  std::optional<Notice> heard_language_vote(asr::Recognizer&, std::span<const float>,
+                                            std::string_view language) override {
+    ++votes;
+    return Notice{Notice::LanguageDetected{.language = std::string(language)}};
+  }
+};
+
+TEST_F(StretchRecognitionTest, ACutDecidedElsewhereComesFirstButOnlyAtAWordBoundary) {
+  // The first running recognition, 70 chunks (2.24 s) in, reads a sentence end at 1.2 s followed by "and".
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> decided;
+    std::uint64_t least;  // where the first piece may end
+    std::uint64_t most;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"nothing decided: the sentence end", std::nullopt, 19200, 28800, "we shipped."},
+      {"decided after the words: taken first", 32000, 32000, 32000, "we shipped. and"},
+      {"decided between sound words: the sentence end", 4800, 19200, 28800, "we shipped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto steps = std::make_shared<StretchSteps>();
+    steps->cut = c.decided;
+    options_.steps = steps;
+    options_.chunk_count = 70;
+    recognizer_->calls.clear();
+    recognizer_->rules = {{.from = 0, .to = 10'000'000,
+                           .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f}})}};
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 100, 60);
+    ASSERT_TRUE(run());
+    const auto first = std::find_if(recognizer_->calls.begin(), recognizer_->calls.end(),
+                                    [](const SpanRecognizer::Call& call) { return !call.partial; });
+    ASSERT_NE(first, recognizer_->calls.end());
+    EXPECT_GE(first->offset + first->length, c.least);
+    EXPECT_LE(first->offset + first->length, c.most);
+    EXPECT_EQ(lines().front().text, c.line) << "the piece before the cut became a line";
+    (void)events();
+  }
+}
+
+// ScriptedSpeakers: a speakers thread that answers every voice-change question with `yes` and records the
+// audio before each proposed cut.
+class ScriptedSpeakers {
+ public:
+  explicit ScriptedSpeakers(bool yes) {
+    auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
+    sender = std::move(tx);
+    thread_ = std::thread([this, yes, rx = std::move(rx)]() mutable {
+      while (auto request = rx.recv()) {
+        auto* check = std::get_if<SpeakerRequest::SplitCheck>(&request->message);
+        if (!check) continue;
+        heads.fetch_add(1);
+        head_length = check->before.size();
+        (void)check->reply.send(yes);
+      }
+    });
+  }
+  ~ScriptedSpeakers() { thread_.join(); }  // ends once every sender is gone
+
+  base::Sender<SpeakerRequest> sender;
+  std::atomic<int> heads{0};
+  std::atomic<std::size_t> head_length{0};
+
+ private:
+  std::thread thread_;
+};
+
+TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLines) {
+  // 3.2 s of one voice, 0.4 s of quiet, 3.2 s of another, then the pause that closes the stretch.
+  recognizer_->rules.push_back({.from = 0, .to = 54000, .words = said({{" hello", 0.0f}, {" there", 0.5f}})});
+  recognizer_->rules.push_back({.from = 54000, .to = 1'000'000, .words = said({{" good", 0.0f}, {" morning", 0.5f}})});
+  auto steps = std::make_shared<StretchSteps>();
+  options_.steps = steps;
+  struct Case {
+    const char* name;
+    bool speakers;
+    bool yes;
+    std::uint32_t phone;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"another voice", true, true, 0, {"hello there", "good morning"}},
+      {"the same voice", true, false, 0, {"good morning"}},
+      {"no speakers thread", false, false, 0, {"good morning"}},
+      {"a phone's audio", true, true, 3, {"good morning"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    steps->votes = 0;
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    ScriptInput& in = input();
+    in.phone = c.phone;
+    speak(in, 100, 12);
+    speak(in, 100, 60);
+    std::optional<ScriptedSpeakers> speakers;
+    if (c.speakers) {
+      speakers.emplace(c.yes);
+      links_.speaker_requests = speakers->sender;
+      speakers->sender.reset();
+    }
+    ASSERT_TRUE(run());
+    links_.speaker_requests.reset();
+    std::vector<std::string> texts;
+    for (const auto& line : lines()) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines);
+    EXPECT_EQ(steps->votes, static_cast<int>(c.lines.size())) << "every piece goes to the vote";
+    int detected = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::LanguageDetected{.language = "en"})) ++detected;
+    }
+    EXPECT_EQ(detected, steps->votes) << "and its notices are sent";
+    if (speakers && c.phone == 0) {
+      const std::size_t head = speakers->head_length;
+      EXPECT_EQ(speakers->heads, 1);
+      EXPECT_GT(head, 51200u) << "the cut lies inside the quiet";
+      EXPECT_LT(head, 57344u);
+    } else if (speakers) {
+      EXPECT_EQ(speakers->heads, 0) << "a phone's audio has its speaker";
+    }
+  }
+}
+
+TEST_F(StretchRecognitionTest, AnEndOfTurnModelThatDoesNotStartLeavesTheFixedPause) {
+  config_.turn_model = std::filesystem::path("/nonexistent/smart-turn.onnx");
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped");
+}
+
+TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayWithTheSet) {
+  for (const bool builds : {false, true}) {
+    SCOPED_TRACE(builds ? "with a term builder" : "without one");
+    links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro = 타브로"});
+    if (builds) {
+      options_.session_terms = [](const ContextTexts& texts) {
+        return std::vector<std::string>{texts.glossary_text.substr(0, texts.glossary_text.find(' '))};
+      };
+    }
+    links_.finishing = make_flag(false);
+    speak(input(), 4, 4);
+    ASSERT_TRUE(run());
+    const std::vector<std::string> expected = builds ? std::vector<std::string>{"Tavro"} : std::vector<std::string>{};
+    EXPECT_EQ(recognizer_->terms, expected);
+    EXPECT_EQ(models_.recognizers.terms, expected);
+    EXPECT_EQ(links_.store->changed(), !builds) << "only a loop that builds terms takes the change";
+  }
 }
 
 }  // namespace

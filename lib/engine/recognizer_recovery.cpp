@@ -4,6 +4,7 @@
 
 #include "asr/language_fit.h"
 #include "asr/loader.h"
+#include "asr/whisper/whisper.h"
 #include "engine/notice.h"
 #include "engine/placeholders.h"
 
@@ -28,8 +29,9 @@ std::optional<std::pair<asr::RecognizerKind, std::filesystem::path>> check_model
   return std::nullopt;
 }
 
-void hand_terms(RecognizerSet& set, const std::vector<std::string>& terms) {
+void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
   if (set.main) set.main->set_terms(terms);
+  set.terms = std::move(terms);
 }
 
 }  // namespace
@@ -77,6 +79,8 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
   if (state.reloads >= kMostReloads) return std::unexpected(error);
   ++state.reloads;
   state.failures = 0;
+  // The terms stay in the old set until a new one replaces it, so that a failed load loses none.
+  std::vector<std::string> terms = set.terms;
 
   if (!state.replacement && reload.fallback && reload.replan) {
     if (std::optional<SessionConfig> fallback = reload.fallback(starting)) {
@@ -85,7 +89,7 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
       send(events, Notice::RecognizerRetry{.error = error});
       auto planned = reload.replan(*fallback);
       if (!planned) return std::unexpected(std::move(planned.error()));
-      hand_terms(*planned, state.terms);
+      hand_terms(*planned, std::move(terms));
       set = std::move(*planned);
       state.replacement = std::move(*fallback);
       return {};
@@ -95,9 +99,13 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
   if (!reload.load) return std::unexpected(error);
   const SessionConfig& config = state.replacement ? *state.replacement : starting;
   const runtime::Accelerator cpu = runtime::Cpu{};
+  // A Whisper encoder reloaded on the CPU hears a shorter window, to keep up there.
+  const bool window_before = asr::whisper_tls_flag();
+  asr::set_whisper_tls_flag(true);
   auto loaded = reload.load(config, cpu, cpu);
+  asr::set_whisper_tls_flag(window_before);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
-  hand_terms(*loaded, state.terms);
+  hand_terms(*loaded, std::move(terms));
   set = std::move(*loaded);
   send(events, Notice::RecognitionReloaded{.error = error});
   send(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(cpu)});

@@ -70,7 +70,6 @@ struct RecoveryState {
   std::optional<SessionConfig> replacement;  // the configuration in force after a replacement
   std::uint32_t failures = 0;                // in a row since the last reload or success
   std::uint32_t reloads = 0;
-  std::vector<std::string> terms;            // handed to each new main recogniser
 };
 
 // recognition_succeeded: a recognition went through: the run of failures is over.
@@ -80,8 +79,10 @@ void recognition_succeeded(RecoveryState& state);
 // RecognitionSkipped{error}, the second nothing; the third replaces the recogniser with the fallback
 // configuration (notice RecognizerRetry{error}, "recognizer-replaced"), or else reloads on the CPU (notices
 // RecognitionReloaded{error}, RecognitionOn{"CPU"}, and RecognitionSlow{too_slow} when the new main
-// recogniser is not real-time). Returns nothing when handled; the error text when two reloads were done
-// already; the replan's or the reload's own text when that failed.
+// recogniser is not real-time), loading with the calling thread's Whisper CPU window on (asr::whisper_tls_flag)
+// and its old value put back after. The set's terms go to the new main recogniser and into the new set; a
+// failed load leaves them in the old one. Returns nothing when handled; the error text when two reloads were
+// done already; the replan's or the reload's own text when that failed.
 std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state, const std::string& error,
                                                             RecognizerSet& set, const SessionConfig& starting,
                                                             base::Sender<Event>& events,

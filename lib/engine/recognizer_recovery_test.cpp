@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "asr/whisper/whisper.h"
 #include "engine/notice.h"
 #include "engine/testing/fake_services.h"
 
@@ -37,6 +38,7 @@ class RecoveryTest : public ::testing::Test {
                           const std::optional<runtime::Accelerator>& check) -> std::expected<RecognizerSet, std::string> {
       loads_.push_back(config.pack.source + (std::holds_alternative<runtime::Cpu>(main) ? " cpu" : " gpu") +
                        (check && std::holds_alternative<runtime::Cpu>(*check) ? " cpu" : ""));
+      window_during_load_ = asr::whisper_tls_flag();
       if (load_error_) return std::unexpected(*load_error_);
       RecognizerSet set;
       set.main = std::make_unique<Slow>(new_speed_);
@@ -64,11 +66,12 @@ class RecoveryTest : public ::testing::Test {
   std::vector<std::string> loads_;
   std::optional<std::string> load_error_;
   asr::DeviceSpeed new_speed_ = asr::DeviceSpeed::RealTime;
+  bool window_during_load_ = false;
 };
 
 TEST_F(RecoveryTest, ThreeFailuresInARowSkipThenStaySilentThenReloadOnTheCpu) {
   new_speed_ = asr::DeviceSpeed::Limited;
-  state_.terms = {"Tavro"};
+  set_.terms = {"Tavro"};
   ASSERT_TRUE(fail());
   EXPECT_EQ(events(), (std::vector<Event>{notice_event(Notice::RecognitionSkipped{.error = "boom"})}));
   ASSERT_TRUE(fail());
@@ -78,7 +81,10 @@ TEST_F(RecoveryTest, ThreeFailuresInARowSkipThenStaySilentThenReloadOnTheCpu) {
                                           notice_event(Notice::RecognitionOn{.accelerator = "CPU"}),
                                           notice_event(Notice::RecognitionSlow{.too_slow = false})}));
   EXPECT_EQ(loads_, (std::vector<std::string>{"en cpu cpu"}));
+  EXPECT_TRUE(window_during_load_) << "a Whisper encoder reloads with the CPU window";
+  EXPECT_FALSE(asr::whisper_tls_flag()) << "and the thread's flag is back";
   EXPECT_EQ(static_cast<Slow&>(*set_.main).terms_, (std::vector<std::string>{"Tavro"})) << "terms go along";
+  EXPECT_EQ(set_.terms, (std::vector<std::string>{"Tavro"})) << "and stay in the new set";
 }
 
 TEST_F(RecoveryTest, FailuresGiveUpOnlyWhenTheyComeInARow) {
@@ -116,11 +122,14 @@ TEST_F(RecoveryTest, FailuresGiveUpOnlyWhenTheyComeInARow) {
   }
 }
 
-TEST_F(RecoveryTest, AFailedReloadEndsWithItsOwnText) {
+TEST_F(RecoveryTest, AFailedReloadEndsWithItsOwnTextAndKeepsTheTerms) {
   load_error_ = "no model files";
+  set_.terms = {"Tavro"};
   ASSERT_TRUE(fail());
   ASSERT_TRUE(fail());
   EXPECT_EQ(fail().error(), "no model files");
+  EXPECT_EQ(set_.terms, (std::vector<std::string>{"Tavro"}));
+  EXPECT_FALSE(asr::whisper_tls_flag());
 }
 
 TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbackReloadedNext) {
@@ -136,7 +145,10 @@ TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbac
     set.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
     return set;
   };
+  set_.terms = {"Kotlin"};
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail());
+  EXPECT_EQ(static_cast<Slow&>(*set_.main).terms_, (std::vector<std::string>{"Kotlin"}));
+  EXPECT_EQ(set_.terms, (std::vector<std::string>{"Kotlin"}));
   const auto replaced = events();
   ASSERT_EQ(replaced.size(), 2u);
   EXPECT_EQ(replaced.back(), notice_event(Notice::RecognizerRetry{.error = "boom"}));

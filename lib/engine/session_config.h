@@ -77,6 +77,7 @@ struct SessionConfig {
   std::optional<ModelFolder> kept_whisper_folder;
   std::optional<std::filesystem::path> nemotron_folder;
   std::optional<std::filesystem::path> check_model_folder;  // the other side's check model
+  std::optional<std::filesystem::path> turn_model;          // the end-of-turn model file; none: fixed pauses
   std::optional<runtime::Accelerator> accelerator;          // where recognition runs
   translate::EngineConfig translation;
   std::uint8_t engine_sharing = 0;                          // kPrivateEngine: a private engine

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "asr/recognizer.h"
@@ -13,8 +14,10 @@
 namespace tavro::engine {
 
 // RecognizerSet: the main recogniser (the set's first part) and the others loaded beside it (fallbacks, check
-// recognisers). Dropping a part releases its models.
+// recognisers), with the terms the main recogniser was given (set_terms): a set that replaces this one hands
+// them to its own main recogniser. Dropping a part releases its models.
 struct RecognizerSet {
+  std::vector<std::string> terms;
   std::unique_ptr<asr::Recognizer> main;
   std::vector<std::unique_ptr<asr::Recognizer>> others;
   std::optional<runtime::Accelerator> accelerator;  // where recognition ended up
