@@ -3,20 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/audience_translations.h"
+#include "engine/cloud_health.h"
 #include "engine/command_queue.h"
+#include "engine/line_join.h"
 #include "engine/line_publish.h"
 #include "engine/loaded_translator.h"
 #include "engine/speaker_labels.h"
+#include "engine/translator_upkeep.h"
 #include "translate/clause.h"
 #include "translate/draft_text.h"
 #include "translate/glossary.h"
 #include "translate/heard_terms.h"
 #include "translate/pack_checks.h"
+#include "translate/request_timer.h"
 #include "translate/translator.h"
 #include "translate/translator_drafts.h"
 
@@ -30,6 +36,19 @@ struct LastDraft {
   std::string source;
   std::string translation;
 };
+
+// RestartState: the translation engine's restart as the line paths see it. The restart thread and its
+// result handling fill it; `again` starts a restart once more when the kept error has grown old (empty:
+// nobody can restart the engine).
+struct RestartState {
+  bool running = false;
+  std::optional<std::string> error;  // the last error text, kept until a restart succeeds
+  base::SteadyTime error_at{};
+  std::function<void(const std::string& reason)> again;
+};
+
+// plain: a line of the session's own pair, which the batch and the listeners' translations may take.
+bool plain(const FinishedLine& line) { return !line.language && !line.pair && !line.main_pair; }
 
 std::optional<std::string> backend_word(const translate::Translator& translator) {
   auto backend = translate::engine_backend(translator.backend().engine);
@@ -139,7 +158,11 @@ class TurnLoop {
     translate::glossary_set_primary(translator.glossary, glossary_text_);
     translate::glossary_set_secondary(translator.glossary, second_glossary_text_);
     translator.condensed = condensed_;
-    translate::glossary_set_names(translator.glossary, session_names_);
+    set_session_names(translator, session_names_);
+    if (kept_pack_) {
+      switch_pack(translator, *kept_pack_);
+      kept_pack_.reset();
+    }
     if (pace_.clause_pass_off) loaded->clause_switch = false;
     send_notice(Notice::TranslationWarming{});
     if (stopping()) {
@@ -188,7 +211,7 @@ class TurnLoop {
       send_notice(Notice::PackOn{.id = pack.id});
       session_names_.push_back(std::move(pack));
     }
-    if (!heard.empty() && translator_ != nullptr) translate::glossary_set_names(translator_->glossary, session_names_);
+    if (!heard.empty() && translator_ != nullptr) set_session_names(*translator_, session_names_);
   }
 
   void handle(Command::GlossaryFiles& files) {
@@ -222,6 +245,13 @@ class TurnLoop {
   void handle(Command::NoSkip& no_skip) { no_skip_ = no_skip.on; }
 
   void handle(Command::LanguagesSwapped& swapped) {
+    if (swapped.pack) {
+      if (translator_ != nullptr) {
+        switch_pack(*translator_, *swapped.pack);
+      } else {
+        kept_pack_ = *swapped.pack;
+      }
+    }
     if (swapped.swapped) {
       for (FinishedLine& line : queue_) {
         if (!line.language && !line.pair) line.main_pair = !line.main_pair;
@@ -229,6 +259,26 @@ class TurnLoop {
     }
     pending_partial_.reset();
     last_draft_.reset();
+  }
+
+  void handle(Command::ListenerPacks& listeners) {
+    std::vector<std::optional<translate::LanguagePack>> packs;
+    for (const LanguagePack& pair : listeners.packs) {
+      packs.push_back(translate::pack_by_code(pair.source + "-" + pair.target));
+    }
+    audience_set_packs(audience_, packs);
+  }
+
+  // switch_pack: the translator moves to the built-in pack of `pair`; a pair without one leaves it as it was.
+  void switch_pack(translate::Translator& translator, const LanguagePack& pair) {
+    std::optional<translate::LanguagePack> pack = translate::pack_by_code(pair.source + "-" + pair.target);
+    if (!pack) {
+      std::fputs(("tavro-engine: no language pack for " + pair.source + "-" + pair.target + "; the translation "
+                  "stays " + std::string(translator.pack.id) + "\n").c_str(),
+                 stderr);
+      return;
+    }
+    set_translator_pack(translator, *pack, session_names_);
   }
 
   // The requests, slides and notes have their own worker steps; without them these are accepted and left.
@@ -289,46 +339,236 @@ class TurnLoop {
   }
 
   void translate_front() {
+    wake_at_.reset();
+    if (!viewing() && hold_and_join()) return;
+    if (!running_ || queue_.empty()) return;
     falling_behind_check();
+    if (viewing() && translate::cloud_allowed(*translator_) && batch()) return;
+    single_line();
+  }
+
+  // The session's two languages, for the languages of the queued lines.
+  std::string_view first_language() const { return translator_->pack.source; }
+  std::string_view second_language() const { return translator_->pack.target; }
+
+  // hold_and_join: joins the front line with the next line worth translating while the front looks
+  // unfinished, then holds the queue when only asides follow an unfinished front line that is still young.
+  // True when the lines are held (the unit of work ends).
+  bool hold_and_join() {
+    for (;;) {
+      FinishedLine& front = queue_.front();
+      const std::string language = line_language(front, first_language(), second_language());
+      const bool unfinished = line_continues(front.text, language);
+      const AsideScan next = first_non_aside(queue_, 1, first_language(), second_language());
+      if (next.found && unfinished && next.position < kJoinAsidesLimit &&
+          can_join_lines(front, queue_[1 + next.position], language) &&
+          same_speaker(front.line_id, queue_[1 + next.position].line_id)) {
+        join_front(1 + next.position, language);
+        if (!running_) return true;
+        continue;
+      }
+      if (wind_down_ || next.found || queue_.size() > 1 + kHoldAsidesLimit || !unfinished) return false;
+      const base::Duration since_sent = clock_.wall_now() - wall_of(front.sent);
+      if (since_sent >= (active_partial_ ? kHoldWhileSpeaking : kHoldUnfinished)) return false;
+      for (FinishedLine& line : queue_) held_.push_back(std::move(line));
+      queue_.clear();
+      return true;
+    }
+  }
+
+  // same_speaker: whether the speakers thread leaves the two lines to one speaker, waiting at most
+  // kSpeakerAnswerWait for both answers. A line whose own answer is late takes the answer of the line after it.
+  bool same_speaker(std::uint64_t first, std::uint64_t second) {
+    if (labels_.updates == nullptr) return true;
+    const base::SteadyTime deadline = clock_.now() + kSpeakerAnswerWait;
+    while (!labels_.answers.contains(first) || !labels_.answers.contains(second)) {
+      auto update = labels_.updates->recv_until(deadline, clock_);
+      if (!update) break;
+      speaker_update_apply(labels_, *update);
+    }
+    const auto a = labels_.answers.find(first);
+    const auto b = labels_.answers.find(second);
+    const bool first_known = a != labels_.answers.end() && a->second.known;
+    const bool second_known = b != labels_.answers.end() && b->second.known;
+    if (first_known && second_known) return a->second.speaker == b->second.speaker;
+    if (second_known) labels_.answers[first] = b->second;
+    return true;
+  }
+
+  void join_front(std::size_t at, const std::string& language) {
+    FinishedLine second = std::move(queue_[at]);
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
+    FinishedLine first = std::move(queue_.front());
+    queue_.pop_front();
+    if (last_draft_ && last_draft_->id == second.line_id) last_draft_.reset();
+    (void)in_.events.send(Event{Event::Discard{.id = second.line_id}});
+    FinishedLine joined = join_lines(std::move(first), std::move(second), language);
+    if (joined.heard) {
+      (void)in_.events.send(
+          Event{Event::Heard{.id = joined.line_id, .from = joined.from, .to = joined.to, .mark = joined.heard}});
+    }
+    queue_.push_front(std::move(joined));
+  }
+
+  // batch: in viewing mode with the cloud, up to kBatchLines plain lines in one request. True when the unit
+  // of work ends here (the batch was published, or the worker waits for more lines); false to go on with
+  // the single line path.
+  bool batch() {
+    std::size_t count = 0;
+    for (const FinishedLine& line : queue_) {
+      if (!plain(line) || (batch_failed_ && line.line_id <= *batch_failed_)) break;
+      ++count;
+    }
+    if (count == 0) return false;
+    if (count < kBatchLines) {
+      const base::Duration age = clock_.wall_now() - wall_of(queue_.front().captured);
+      if (!wind_down_ && age < kBatchWait) {
+        wake_at_ = steady_of(queue_.front().captured) + kBatchWait;
+        return true;
+      }
+      if (count == 1) return false;
+    }
+    count = std::min(count, kBatchLines);
+    std::vector<FinishedLine> lines(std::make_move_iterator(queue_.begin()),
+                                    std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(count)));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<std::string> texts;
+    for (const FinishedLine& line : lines) {
+      if (last_draft_ && last_draft_->id == line.line_id) last_draft_.reset();
+      texts.push_back(line.text);
+    }
+    std::optional<std::vector<translate::LineTranslation>> results =
+        translate::translate_final_line(*translator_, texts);
+    if (!results) {
+      batch_failed_ = lines.back().line_id;
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it) queue_.push_front(std::move(*it));
+      return false;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      translate::LineTranslation& result = (*results)[i];
+      LineOutcome outcome{.text = result.text, .numbers = result.numbers, .source_kept = result.source_kept,
+                          .via = LineVia::Cloud};
+      if (!publish(&translator_->pack, lines[i], std::move(outcome))) {
+        running_ = false;
+        return true;
+      }
+      // Listeners follow the batched lines as they follow every other line of the session's pair.
+      const bool busy = lines.size() - i - 1 + queue_.size() >= 2 || engine_troubled();
+      if (!also_translate(lines[i], busy)) return true;
+      falling_behind_check();
+    }
+    cloud_fallback_report(cloud_health_, translator_->backend(), in_.events);
+    return true;
+  }
+
+  // engine_troubled: a restart runs or an error is kept: lines get a short text instead of a translation.
+  bool engine_troubled() const { return restart_.running || restart_.error.has_value(); }
+
+  // also_translate: the listeners' translations of a plain line; false (the loop ends) when the application
+  // no longer receives events.
+  bool also_translate(const FinishedLine& line, bool busy) {
+    if (!audience_serves(audience_, translator_->pack.source, translator_->pack.target)) return true;
+    const AudienceLine offered{.id = line.line_id, .text = line.text, .busy = busy};
+    if (also_translate_line(audience_, *translator_, offered, glossaries(), in_.events)) return true;
+    running_ = false;
+    return false;
+  }
+
+  GlossaryTexts glossaries() const { return {glossary_text_, second_glossary_text_}; }
+
+  void single_line() {
     FinishedLine line = std::move(queue_.front());
     queue_.pop_front();
+    const bool had_draft = last_draft_ && last_draft_->id == line.line_id;
     std::optional<LastDraft> hint;
-    if (last_draft_ && last_draft_->id == line.line_id) {
+    if (had_draft) {
       hint = std::move(last_draft_);
       last_draft_.reset();
       if (!loaded_->draft_context || !to_device()) hint.reset();
     }
 
+    if (line.language) return own_language_line(line);
+    const base::Duration queued = clock_.wall_now() - wall_of(line.captured);
+    translate::request_timer_start();
     const translate::LanguagePack* pack = &translator_->pack;
-    LineOutcome outcome;
     std::optional<translate::LanguagePack> other;
-    if (line.language) {
-      outcome.text = line.text;
-      if (!publish(pack, line, std::move(outcome))) running_ = false;
-      return;
-    }
-    const std::uint32_t queued_ms = saturated_ms(clock_.wall_now() - wall_of(line.captured));
+    LineOutcome outcome;
     if (line.pair || line.main_pair) {
       outcome = other_pair(line, other);
       if (other) pack = &*other;
     } else {
-      translate::LineResult result =
-          hint ? translate::translate_request_checked(*translator_, line.text, {hint->source, hint->translation})
-               : translate::translate_request_run(*translator_, line.text, {});
-      if (result) {
-        outcome = LineOutcome{.text = result->text, .numbers = result->numbers, .source_kept = result->source_kept};
-      } else {
-        outcome.error = result.error().display();
-      }
+      outcome = plain_line(line, hint, !had_draft || !pace_.drafting);
     }
-    const std::uint64_t id = line.line_id;
-    const std::uint32_t handed_ms = saturated_ms(wall_of(line.sent) - wall_of(line.captured));
-    if (!publish(pack, line, std::move(outcome)) ||
-        !in_.events.send(Event{Event::Timing{.id = id, .handed_ms = handed_ms, .queued_ms = queued_ms}})) {
+    const std::optional<translate::RequestTimer> timer = translate::request_timer_take();
+
+    if (!publish(pack, line, std::move(outcome)) || !in_.events.send(Event{timing(line, queued, timer)})) {
       running_ = false;
       return;
     }
+    if (plain(line) && !also_translate(line, queue_.size() >= 2 || engine_troubled())) return;
     falling_behind_check();
+    cloud_fallback_report(cloud_health_, translator_->backend(), in_.events);
+  }
+
+  // own_language_line: a line heard in a language of its own stands as its own translation; a line in the
+  // session's target language still reaches the listeners who read it in another language.
+  void own_language_line(const FinishedLine& line) {
+    if (!publish(&translator_->pack, line, LineOutcome{.text = line.text})) {
+      running_ = false;
+      return;
+    }
+    const std::string_view target = translator_->pack.target;
+    if (language_base(*line.language) != target || !audience_serves(audience_, target, target)) return;
+    const AudienceLine offered{
+        .id = line.line_id, .text = line.text, .busy = queue_.size() >= 2 || engine_troubled()};
+    if (!also_translate_own_line(audience_, *translator_, offered, glossaries(), in_.events)) running_ = false;
+  }
+
+  // plain_line: the translation of a line of the session's own pair. `fresh`: the line had no draft of its
+  // own, or drafting is off. This is the one place the streaming translation of plain lines slots in.
+  LineOutcome plain_line(const FinishedLine& line, const std::optional<LastDraft>& hint, bool fresh) {
+    (void)fresh;
+    if (restart_.running && to_device()) return LineOutcome{.error = std::string(kRestartingText)};
+    if (restart_.error) {
+      if (clock_.now() - restart_.error_at >= kRestartAgainAfter && restart_.again) restart_.again(*restart_.error);
+      if (to_device()) return LineOutcome{.error = std::string(kUnavailablePrefix) + *restart_.error};
+    }
+    translate::LineResult result =
+        hint ? translate::translate_request_checked(*translator_, line.text, {hint->source, hint->translation})
+             : translate::translate_request_run(*translator_, line.text, {});
+    if (!result) return LineOutcome{.error = result.error().display()};
+    return LineOutcome{.text = result->text,
+                       .numbers = result->numbers,
+                       .source_kept = result->source_kept,
+                       .via = line_via(translator_->backend())};
+  }
+
+  static std::optional<LineVia> line_via(const translate::EngineBackend& backend) {
+    switch (backend.last_route.load()) {
+      case translate::kRouteCloud: return LineVia::Cloud;
+      case translate::kRouteCloudFailed: return LineVia::Fallback;
+      default: return std::nullopt;
+    }
+  }
+
+  Event::Timing timing(const FinishedLine& line, base::Duration queued,
+                       const std::optional<translate::RequestTimer>& timer) const {
+    Event::Timing timing{.id = line.line_id,
+                         .handed_ms = saturated_ms(wall_of(line.sent) - wall_of(line.captured)),
+                         .queued_ms = saturated_ms(queued)};
+    if (!timer) return timing;
+    timing.gate = Event::TimingGate{.to_gate_ms = saturated_ms(timer->first_asked_at - steady_of(line.captured)),
+                                    .waited_ms = saturated_ms(timer->total_wait),
+                                    .sent_ms = saturated_ms(timer->total_run),
+                                    .requests = timer->requests};
+    timing.ran = true;
+    timing.own_finals = timer->passed_over[0];
+    timing.own_drafts = timer->passed_over[1];
+    timing.own_notes = timer->passed_over[2];
+    timing.other_finals = timer->passed_over[3];
+    timing.other_drafts = timer->passed_over[4];
+    timing.other_notes = timer->passed_over[5];
+    return timing;
   }
 
   // other_pair: a line of another pair (its own pair code, or the session's pair the other way) through a
@@ -339,15 +579,16 @@ class TurnLoop {
       pack = translate::pack_by_code(*line.pair);
       if (!pack) outcome.error = "no pack " + *line.pair;
     } else {
-      pack = translate::pack_by_code(std::string(translator_->pack.target) + "-" +
-                                     std::string(translator_->pack.source));
+      pack = translate::reverse_pack(translator_->pack);
       if (!pack) outcome.error = "no pack the other way";
     }
     if (!pack) return outcome;
+    if (engine_troubled()) return LineOutcome{.error = std::string(kRestartingText)};
     translate::Glossary glossary = translate::glossary_new();
     translate::glossary_set_primary(glossary, glossary_text_);
     translate::glossary_set_secondary(glossary, second_glossary_text_);
     translate::Translator pass(*pack, std::move(glossary), translator_->backend());
+    set_session_names(pass, session_names_);
     translate::LineResult result = translate::translate_with_repeat_check(pass, line.text, {});
     if (!result) {
       outcome.error = result.error().display();
@@ -444,6 +685,11 @@ class TurnLoop {
 
   SpeakerLabels labels_;
   PublishStores stores_;
+  Audience audience_;
+  CloudHealth cloud_health_;
+  RestartState restart_;
+  std::optional<std::uint64_t> batch_failed_;  // lines up to this number are translated one by one
+  std::optional<LanguagePack> kept_pack_;       // a swap that came before the translator
 
   std::optional<base::SteadyTime> finishing_since_;
   bool recognition_ended_ = false;

@@ -11,9 +11,17 @@
 // has arrived in arrival order, then run at most one unit of work (lines first, then the kept line draft,
 // then a draft of the partial line). A stop, a command received while stopping, or the loss of every sender
 // ends the loop; so does an event of a unit of work that cannot be sent.
+//
+// Lines: an unfinished line is joined with the next one when the speakers thread gives both to one speaker
+// (waiting at most 500 ms for its answers), and held for a moment when only asides follow it; in viewing mode
+// with the cloud, up to four lines share one request; every other line is translated alone and followed by
+// its "timing". The listeners' packs ("also") get their own translation of every line of the session's two
+// languages, batched or not.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <string_view>
 
 #include "base/clock.h"
 #include "engine/services/translation_worker.h"
@@ -29,6 +37,23 @@ inline constexpr std::chrono::seconds kLongerFinishGrace{20};
 inline constexpr std::chrono::seconds kWindDownDeadline{24};
 // kLastDraftStart: the last-draft instant at start lies this far back, so that the first partial drafts at once.
 inline constexpr std::chrono::milliseconds kLastDraftStart{800};
+// kHoldUnfinished, kHoldWhileSpeaking: how long after it was sent an unfinished line followed by nothing but
+// asides waits for its continuation, and how long while a partial line is being spoken.
+inline constexpr std::chrono::milliseconds kHoldUnfinished{1200};
+inline constexpr std::chrono::seconds kHoldWhileSpeaking{4};
+// kJoinAsidesLimit: an unfinished line is joined with a later one only across fewer asides than this;
+// kHoldAsidesLimit: the most asides behind an unfinished line that still let it wait for its continuation.
+inline constexpr std::size_t kJoinAsidesLimit = 3;
+inline constexpr std::size_t kHoldAsidesLimit = 2;
+// kBatchLines, kBatchWait: in viewing mode with the cloud, up to this many lines share one request, and a
+// smaller batch waits for more lines until this long after its first line was captured.
+inline constexpr std::size_t kBatchLines = 4;
+inline constexpr std::chrono::milliseconds kBatchWait{1200};
+// kRestartAgainAfter: a kept engine error this old starts the restart again at the next line.
+inline constexpr std::chrono::seconds kRestartAgainAfter{60};
+// The texts a line gets instead of a translation while the engine restarts or stays unavailable.
+inline constexpr std::string_view kRestartingText = "translation is restarting";
+inline constexpr std::string_view kUnavailablePrefix = "translation unavailable: ";
 
 class LiveTranslationWorker final : public TranslationWorker {
  public:

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/loaded_translator.h"
+#include "engine/speaker_labels.h"
 #include "translate/testdata/translator_fixture.h"
 
 namespace tavro::engine {
@@ -17,12 +18,19 @@ using std::chrono::seconds;
 
 const std::string kSentence = "Sentence to translate: ";
 
-FinishedLine finished(std::uint64_t id, std::string text) {
+// instant: `clock`'s wall time `ago` back, as a line carries it.
+Instant instant(const base::Clock& clock, base::Duration ago = {}) {
   const auto nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(base::system_clock().wall_now().time_since_epoch()).count();
-  const Instant now{.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                    .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)};
-  return FinishedLine{.text = std::move(text), .captured = now, .sent = now, .line_id = id, .main_pair = false};
+      std::chrono::duration_cast<std::chrono::nanoseconds>((clock.wall_now() - ago).time_since_epoch()).count();
+  return Instant{.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
+                 .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)};
+}
+
+// finished: a plain line captured and sent `ago` back on `clock`.
+FinishedLine finished(std::uint64_t id, std::string text, const base::Clock& clock = base::system_clock(),
+                      base::Duration ago = {}) {
+  const Instant at = instant(clock, ago);
+  return FinishedLine{.text = std::move(text), .captured = at, .sent = at, .line_id = id, .main_pair = false};
 }
 
 class TranslationWorkerTest : public translate::testing::TranslatorTest {
@@ -46,8 +54,9 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     inputs.commands = std::move(command_rx_);
     inputs.events = std::move(event_tx_);
     inputs.stop = std::make_shared<std::atomic<bool>>(false);
-    inputs.viewing = std::make_shared<std::atomic<bool>>(false);
+    inputs.viewing = std::make_shared<std::atomic<bool>>(viewing);
     inputs.pace = pace;
+    if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
     worker_ = std::make_unique<LiveTranslationWorker>(worker_clock);
     thread_ = std::thread(
         [this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
@@ -55,6 +64,38 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
 
   void send(Command command) { ASSERT_TRUE(commands.send(std::move(command))); }
   void hand_translator() { send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(make())}); }
+  void hand_translator(translate::Translator translator) {
+    send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(std::move(translator))});
+  }
+
+  // with_speakers: the worker runs beside a speakers thread whose answers the test sends.
+  base::Sender<SpeakerUpdate>& with_speakers() {
+    auto [tx, rx] = base::unbounded_channel<SpeakerUpdate>();
+    speakers = std::move(tx);
+    speaker_rx_ = std::move(rx);
+    return speakers;
+  }
+
+  // settled: every event the worker has sent once it sleeps on the manual clock again.
+  std::vector<Event> settled() {
+    clock.await_waiters(1);
+    std::vector<Event> seen;
+    while (auto event = events.try_recv()) seen.push_back(std::move(*event));
+    return seen;
+  }
+
+  // advance: moves the manual clock on in turns of at most the longest wait, collecting the events.
+  std::vector<Event> advance(base::Duration by) {
+    std::vector<Event> seen;
+    while (by > base::Duration{0}) {
+      const base::Duration step = std::min<base::Duration>(by, kTurnWaitLimit);
+      clock.advance(step);
+      by -= step;
+      std::vector<Event> more = settled();
+      seen.insert(seen.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return seen;
+  }
 
   // until: the events received up to and including the first of kind T (at most 10 s).
   template <class T>
@@ -82,10 +123,13 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   }
 
   PaceState pace;
+  bool viewing = false;
   base::Sender<Command> commands;
   base::Receiver<Event> events;
+  base::Sender<SpeakerUpdate> speakers;
 
  private:
+  std::optional<base::Receiver<SpeakerUpdate>> speaker_rx_;
   base::Receiver<Command> command_rx_;
   base::Sender<Event> event_tx_;
   std::unique_ptr<LiveTranslationWorker> worker_;
@@ -192,6 +236,292 @@ TEST_F(TranslationWorkerTest, APartialIsDraftedButARetractedOneIsNot) {
   EXPECT_EQ(drafts[0].lang, (Lang{"en", "ko"}));
   EXPECT_FALSE(drafts[0].delay_ms.has_value());  // the partial had no capture instant
 }
+
+TEST_F(TranslationWorkerTest, ALineGetsItsTimingWithTheFiguresOfTheModelsGate) {
+  replies({reply({kSentence + "Hello."}, {"안녕하세요."})});
+  FinishedLine line = finished(6, "Hello.", base::system_clock(), std::chrono::milliseconds(300));
+  line.sent = instant(base::system_clock(), std::chrono::milliseconds(100));
+  send(Command::Line{line});
+  hand_translator();
+  start();
+  const auto timings = only<Event::Timing>(until<Event::Timing>());
+  ASSERT_EQ(timings.size(), 1u);
+  EXPECT_EQ(timings[0].id, 6u);
+  EXPECT_NEAR(timings[0].handed_ms, 200, 2);
+  EXPECT_GE(timings[0].queued_ms, 300u);
+  ASSERT_TRUE(timings[0].gate.has_value());
+  EXPECT_EQ(timings[0].gate->requests, 1u);
+  EXPECT_GE(timings[0].gate->to_gate_ms, timings[0].queued_ms);
+  EXPECT_TRUE(timings[0].ran);
+}
+
+// Joining: the worker's clock is the manual one, so that the speakers thread's answers and the holds are
+// timed by the test.
+TEST_F(TranslationWorkerTest, AnUnfinishedLineIsJoinedWithItsContinuationAndHeardAgain) {
+  replies({reply({kSentence + "so we decided to ship on Friday."}, {"그래서 금요일에 출시하기로 했어요."})});
+  FinishedLine first = finished(1, "so we decided", clock);
+  first.heard = false;
+  first.from = 3.0;
+  first.to = 4.0;
+  FinishedLine second = finished(2, "to ship on Friday.", clock);
+  second.heard = true;
+  second.from = 4.5;
+  second.to = 6.0;
+  hand_translator();
+  send(Command::Line{first});
+  send(Command::Line{second});
+  start(clock);
+  const std::vector<Event> seen = settled();
+  EXPECT_THAT(only<Event::Discard>(seen), ::testing::ElementsAre(Event::Discard{.id = 2}));
+  EXPECT_THAT(only<Event::Heard>(seen),
+              ::testing::ElementsAre(Event::Heard{.id = 1, .from = 3.0, .to = 6.0, .mark = true}));
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].id, 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[0].target, "그래서 금요일에 출시하기로 했어요.");
+}
+
+TEST_F(TranslationWorkerTest, AJoinReachesPastAnAsideWhichFollowsTheJoinedLine) {
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "yeah", clock)});
+  send(Command::Line{finished(3, "to ship on Friday.", clock)});
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < 2) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  EXPECT_THAT(only<Event::Discard>(seen), ::testing::ElementsAre(Event::Discard{.id = 3}));
+  EXPECT_TRUE(only<Event::Heard>(seen).empty());  // the lines carried no heard mark
+  const auto lines = only<Event::Line>(seen);
+  EXPECT_EQ(lines[0].id, 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[1].id, 2u);
+  EXPECT_EQ(lines[1].source, "yeah");
+}
+
+TEST_F(TranslationWorkerTest, LinesOfTwoSpeakersAreTranslatedApart) {
+  base::Sender<SpeakerUpdate>& answers = with_speakers();
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 1, .line_id = 1}));
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 2, .line_id = 2}));
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "to ship on Friday.", clock)});
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < 2) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  const auto lines = only<Event::Line>(seen);
+  EXPECT_EQ(lines[0].source, "so we decided");
+  EXPECT_EQ(lines[0].speaker, 1u);
+  EXPECT_EQ(lines[1].source, "to ship on Friday.");
+  EXPECT_EQ(lines[1].speaker, 2u);
+  EXPECT_TRUE(only<Event::Discard>(seen).empty());
+}
+
+TEST_F(TranslationWorkerTest, ALateAnswerForTheFirstLineIsWaitedForThenTakenFromTheSecond) {
+  base::Sender<SpeakerUpdate>& answers = with_speakers();
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 3, .line_id = 2}));
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "to ship on Friday.", clock)});
+  start(clock);
+  clock.await_waiters(1);  // waiting for the first line's answer
+  EXPECT_TRUE(only<Event::Line>(advance(kSpeakerAnswerWait - std::chrono::milliseconds(1))).empty());
+  const auto lines = only<Event::Line>(advance(std::chrono::milliseconds(1)));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[0].speaker, 3u);
+}
+
+// Holding: an unfinished line with nothing after it waits a moment for its continuation, longer while the
+// next line is being spoken.
+struct HoldCase {
+  bool speaking;
+  base::Duration hold;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << (c.speaking ? "while speaking" : "quiet"); }
+
+class HoldUnfinished : public TranslationWorkerTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldUnfinished, TheLineIsTranslatedOnlyOnceTheHoldHasPassed) {
+  const base::Duration sent_ago = std::chrono::seconds(1);
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock, sent_ago)});
+  if (GetParam().speaking) send(Command::Partial{.text = "and then", .line_id = 2});
+  start(clock);
+  EXPECT_TRUE(only<Event::Line>(settled()).empty());
+  EXPECT_TRUE(only<Event::Line>(advance(GetParam().hold - sent_ago - std::chrono::milliseconds(1))).empty());
+  const auto lines = only<Event::Line>(advance(std::chrono::milliseconds(1)));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].source, "so we decided");
+}
+
+TEST_F(TranslationWorkerTest, WindingDownHoldsNoLine) {
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Finish{});
+  send(Command::RecognitionEnded{});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 1u);  // at once
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, HoldUnfinished,
+                         ::testing::Values(HoldCase{false, kHoldUnfinished}, HoldCase{true, kHoldWhileSpeaking}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) {
+                           return std::string(info.param.speaking ? "WhileSpeaking" : "Quiet");
+                         });
+
+// Viewing with the cloud: plain lines share one cloud request, up to four of them.
+class BatchTest : public TranslationWorkerTest {
+ protected:
+  BatchTest() { viewing = true; }
+
+  translate::testing::FakeCloud& cloud_translator(std::vector<translate::CloudResult> answers) {
+    translator_ = make();
+    translate::testing::FakeCloud& cloud = with_cloud(*translator_);
+    cloud.takes = {};
+    cloud.answers = std::move(answers);
+    return cloud;
+  }
+
+  void hand_over() { hand_translator(std::move(*translator_)); }
+
+  std::optional<translate::Translator> translator_;
+};
+
+TEST_F(BatchTest, AFewLinesWaitForMoreUntilTheirMomentHasPassed) {
+  translate::testing::FakeCloud& cloud = cloud_translator({std::string("1. 하나.\n2. 둘.\n3. 셋.")});
+  hand_over();
+  for (std::uint64_t id = 1; id <= 3; ++id) send(Command::Line{finished(id, "Line " + std::to_string(id), clock)});
+  start(clock);
+  EXPECT_TRUE(only<Event::Line>(settled()).empty());
+  EXPECT_TRUE(only<Event::Line>(advance(kBatchWait - std::chrono::milliseconds(1))).empty());
+  const std::vector<Event> seen = advance(std::chrono::milliseconds(1));
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].target, "셋.");
+  EXPECT_EQ(cloud.calls.size(), 1u);
+  EXPECT_TRUE(only<Event::Timing>(seen).empty());
+}
+
+TEST_F(BatchTest, FourLinesGoAtOnceAndAFifthWaitsForTheNextBatch) {
+  translate::testing::FakeCloud& cloud =
+      cloud_translator({std::string("1. 하나.\n2. 둘.\n3. 셋.\n4. 넷."), std::string("다섯.")});
+  hand_over();
+  for (std::uint64_t id = 1; id <= 5; ++id) send(Command::Line{finished(id, "Line " + std::to_string(id), clock)});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 4u);
+  EXPECT_EQ(cloud.calls.size(), 1u);
+  const auto fifth = only<Event::Line>(advance(kBatchWait));
+  ASSERT_EQ(fifth.size(), 1u);
+  EXPECT_EQ(fifth[0].target, "다섯.");
+  EXPECT_EQ(cloud.calls.size(), 2u);
+}
+
+TEST_F(BatchTest, AFailedBatchIsTranslatedLineByLineAndNotBatchedAgain) {
+  translate::testing::FakeCloud& cloud = cloud_translator(
+      {std::unexpected(translate::CloudError{"cloud down"}), std::string("하나."), std::string("둘.")});
+  hand_over();
+  send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});
+  send(Command::Line{finished(2, "Two.", clock, std::chrono::seconds(2))});
+  start(clock);
+  std::vector<Event> seen = settled();
+  std::vector<Event> more = advance(kTurnWaitLimit);
+  seen.insert(seen.end(), more.begin(), more.end());
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].target, "하나.");
+  EXPECT_EQ(lines[1].target, "둘.");
+  EXPECT_EQ(only<Event::Timing>(seen).size(), 2u);  // single lines have their timing
+  ASSERT_EQ(cloud.calls.size(), 3u);
+  EXPECT_THAT(cloud.calls[2].back().text, ::testing::Not(::testing::HasSubstr("1. ")));
+}
+
+TEST_F(BatchTest, WindingDownSendsTheLastFewLinesWithoutWaitingForMore) {
+  translate::testing::FakeCloud& cloud = cloud_translator({std::string("1. 하나.\n2. 둘.")});
+  hand_over();
+  send(Command::Line{finished(1, "Line 1", clock)});
+  send(Command::Line{finished(2, "Line 2", clock)});
+  send(Command::Finish{});
+  send(Command::RecognitionEnded{});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 2u);  // at once, in one request
+  EXPECT_EQ(cloud.calls.size(), 1u);
+}
+
+TEST_F(BatchTest, ListenersGetTheirTranslationsOfBatchedLines) {
+  replies({reply({kSentence + "One."}, {"一つ。"}), reply({kSentence + "Two."}, {"二つ。"})});
+  cloud_translator({std::string("1. 하나.\n2. 둘.")});
+  translator_->backend().routes = std::make_shared<translate::BoostRoutes>();
+  translator_->backend().routes->set("en-ja", 1);  // the listeners' pair stays on the device
+  hand_over();
+  send(Command::ListenerPacks{.packs = {LanguagePack{.source = "en", .target = "ja"}}});
+  send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});
+  send(Command::Line{finished(2, "Two.", clock, std::chrono::seconds(2))});
+  start(clock);
+  const std::vector<Event> seen = settled();
+  EXPECT_EQ(only<Event::Line>(seen).size(), 2u);
+  EXPECT_THAT(only<Event::Also>(seen),
+              ::testing::ElementsAre(Event::Also{.id = 1, .lang = "ja", .text = "一つ。"},
+                                     Event::Also{.id = 2, .lang = "ja", .text = "二つ。"}));
+}
+
+TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession) {
+  replies({reply({kSentence + "안녕하세요."}, {"こんにちは。"}),
+           reply({kSentence + "Good morning.", "Simplified Chinese"}, {"早上好。"}),
+           reply({kSentence + "Good morning."}, {"좋은 아침입니다."})});
+  hand_translator();
+  send(Command::ListenerPacks{.packs = {LanguagePack{.source = "ko", .target = "ja"},
+                                        LanguagePack{.source = "en", .target = "zh"}}});
+  FinishedLine own = finished(4, "안녕하세요.");
+  own.language = "ko";
+  send(Command::Line{own});
+  send(Command::Line{finished(5, "Good morning.")});
+  start();
+  std::vector<Event> seen = until<Event::Also>();
+  std::vector<Event> more = until<Event::Also>();
+  seen.insert(seen.end(), more.begin(), more.end());
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].target, "안녕하세요.");  // heard in the target language: its own translation
+  EXPECT_EQ(lines[1].target, "좋은 아침입니다.");
+  EXPECT_THAT(only<Event::Also>(seen),
+              ::testing::ElementsAre(Event::Also{.id = 4, .lang = "ja", .text = "こんにちは。"},
+                                     Event::Also{.id = 5, .lang = "zh", .text = "早上好。"}));
+  EXPECT_EQ(sent().size(), 3u);  // each listener reads only the lines of its own source
+}
+
+// Swapped languages: the translator follows the new pair, also when the swap came before the translator.
+class LanguagesSwap : public TranslationWorkerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LanguagesSwap, TheNextLineIsTranslatedInTheNewPair) {
+  replies({reply({kSentence + "회의를 시작할게요."}, {"Let's start the meeting."})});
+  const bool before_translator = GetParam();
+  auto swap = [&] {
+    auto pair = std::make_unique<LanguagePack>(LanguagePack{.source = "ko", .target = "en"});
+    send(Command::LanguagesSwapped{.pack = std::move(pair)});
+  };
+  if (before_translator) swap();
+  hand_translator();
+  if (!before_translator) swap();
+  send(Command::Line{finished(3, "회의를 시작할게요.")});
+  start();
+  const auto lines = only<Event::Line>(until<Event::Line>());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].lang, "ko-en");
+  EXPECT_EQ(lines[0].target, "Let's start the meeting.");
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, LanguagesSwap, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "BeforeTheTranslator" : "WithTheTranslator");
+                         });
 
 // Finishing without the end of recognition: the worker waits the grace (longer after ExtendFinish), then
 // winds down; both without a translator.

@@ -1,5 +1,7 @@
 #include "translate/engine_backend.h"
 
+#include <utility>
+
 #include "translate/engine_chat.h"
 
 namespace tavro::translate {
@@ -16,6 +18,11 @@ void cloud_failure_record(EngineBackend& backend, const CloudError& error, base:
   }
   backend.failures.fetch_add(1);
   backend.last_route.store(kRouteCloudFailed);
+}
+
+std::vector<CloudFailure> cloud_failures_take(EngineBackend& backend) {
+  std::lock_guard lock(backend.log_mutex_);
+  return std::exchange(backend.log_, {});
 }
 
 TextResult chat_device(EngineBackend& backend, std::span<const ChatMessage> messages, std::int32_t max_tokens) {

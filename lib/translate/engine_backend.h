@@ -67,6 +67,7 @@ class EngineBackend {
 
  private:
   friend void cloud_failure_record(EngineBackend& backend, const CloudError& error, base::SteadyTime started);
+  friend std::vector<CloudFailure> cloud_failures_take(EngineBackend& backend);
 
   mutable std::mutex log_mutex_;
   std::vector<CloudFailure> log_;
@@ -75,6 +76,10 @@ class EngineBackend {
 // cloud_failure_record: logs (the error's text, the time since `started`) while the log holds fewer than
 // kFailureLogLimit records, adds 1 to `failures` and sets `last_route` to kRouteCloudFailed.
 void cloud_failure_record(EngineBackend& backend, const CloudError& error, base::SteadyTime started);
+
+// cloud_failures_take: the failure log, oldest first, leaving it empty, so that reported failures make room
+// for new ones.
+std::vector<CloudFailure> cloud_failures_take(EngineBackend& backend);
 
 // chat_cloud_first: with a cloud translator, cloud_translate first: its answer (failures 0, last_route
 // kRouteCloud), or on its error cloud_failure_record and then chat on the device engine. Without one,
