@@ -1,4 +1,5 @@
 #include "engine/audio_keeper.h"
+#include "engine/kept_audio_input.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,31 @@ TEST(LoadWithAudioKept, AThrowingLoadEndsTheKeeperFirst) {
                }),
                std::runtime_error);
   EXPECT_TRUE(closed);
+}
+
+TEST(WithKeptAudio, TheKeptChunksComeFirstInOneReadThenTheInputReadsOn) {
+  auto input = std::make_unique<Numbered>(std::nullopt, 2);
+  auto* raw = input.get();
+  KeptAudio kept{.input = std::move(input), .chunks = {}};
+  for (float n : {10.0f, 11.0f, 12.0f}) kept.chunks.push_back(std::vector<float>(4, n));
+  std::unique_ptr<AudioInput> session = with_kept_audio(std::move(kept));
+  ASSERT_NE(session, nullptr);
+  const auto firsts = [](const AudioRead& read) {
+    std::vector<float> out;
+    for (const auto& chunk : read.chunks) out.push_back(chunk[0]);
+    return out;
+  };
+  EXPECT_EQ(firsts(session->audio_input_read()), (std::vector<float>{10, 11, 12}));
+  EXPECT_EQ(raw->reads.load(), 0u);
+  EXPECT_EQ(firsts(session->audio_input_read()), (std::vector<float>{0, 1}));
+  EXPECT_EQ(firsts(session->audio_input_read()), (std::vector<float>{2, 3}));
+}
+
+TEST(WithKeptAudio, NothingKeptLeavesTheInputAsItIsAndAClosedOneGivesNone) {
+  auto input = std::make_unique<Numbered>(std::nullopt, 1);
+  auto* raw = input.get();
+  EXPECT_EQ(with_kept_audio(KeptAudio{.input = std::move(input), .chunks = {}}).get(), raw);
+  EXPECT_EQ(with_kept_audio(std::nullopt), nullptr);
 }
 
 }  // namespace

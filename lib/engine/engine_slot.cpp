@@ -18,7 +18,8 @@ bool engine_slot_keep(SharedEngineSlot& slot, SharedEngineRef engine, const Shar
     if (engine) translation.shared_engine_release(engine);
     return false;
   }
-  if (slot.engine_ && slot.engine_ != engine) translation.shared_engine_release(slot.engine_);
+  // The slot holds one user: a second start of the same shared engine counted another, which goes again.
+  if (slot.engine_) translation.shared_engine_release(slot.engine_);
   slot.engine_ = std::move(engine);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/engine_starter.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/sharing_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -53,6 +54,20 @@ TEST_F(EngineSlotTest, AnEngineThatFinishesStartingAfterTheDropIsReleasedAtOnce)
   EXPECT_FALSE(engine_slot_keep(*slot_, *engine, stop_, *engine_));
   EXPECT_EQ(engine_->users(), 0);
   EXPECT_EQ(slot_->current(), nullptr);
+}
+
+TEST(EngineSlotSharing, TheSameSharedEngineStartedAgainStaysOneUser) {
+  auto engines = std::make_shared<testing::SharingEngine>();
+  auto slot = std::make_shared<SharedEngineSlot>();
+  SharedFlag stop = make_flag(false);
+  EngineStarter start = engine_starter(engines, stop, slot);
+  auto first = start(translate::EngineConfig{});
+  auto again = start(translate::EngineConfig{});
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(*first, *again);
+  EXPECT_EQ(engines->users(*first), 1);
+  engine_slot_release(*slot, *engines);
+  EXPECT_EQ(engines->users(*first), 0);
 }
 
 }  // namespace

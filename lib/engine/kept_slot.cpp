@@ -92,6 +92,14 @@ ClaimGuard KeptSlot::device_claim_wait() {
   return ClaimGuard{.generation = claim_generation_, .discards = discards_};
 }
 
+std::optional<ClaimGuard> KeptSlot::device_claim_try() {
+  std::lock_guard lock(mutex_);
+  if (claim_.held) return std::nullopt;
+  claim_ = DeviceClaim{.held = true};
+  claim_generation_ = ++claims_made_;
+  return ClaimGuard{.generation = claim_generation_, .discards = discards_};
+}
+
 std::unique_ptr<asr::Recognizer> KeptSlot::device_claim_finish(const ClaimGuard& guard, const RecognizerKey& key) {
   std::optional<Kept> taken;
   {

@@ -92,6 +92,10 @@ class KeptSlot {
   // device_claim_wait: waits while the claim is held, then claims it (no device yet) and returns its guard.
   ClaimGuard device_claim_wait();
 
+  // device_claim_try: claims the device as device_claim_wait does when the claim is free; none, without
+  // waiting, when it is held.
+  std::optional<ClaimGuard> device_claim_try();
+
   // device_claim_finish: records where the current claim runs (the key's in-use accelerator, else the asked
   // one), then takes the kept recogniser out: returned when its key matches `key`, dropped otherwise. A stale
   // guard records nothing but still empties the slot.

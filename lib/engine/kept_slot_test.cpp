@@ -120,6 +120,18 @@ TEST_F(KeptSlotTest, AClaimIsExclusiveAndAStaleGuardChangesNothing) {
   EXPECT_FALSE(slot_.claim().held);
 }
 
+TEST_F(KeptSlotTest, ATryClaimsOnlyAFreeDeviceAndNeverWaits) {
+  const std::optional<ClaimGuard> first = slot_.device_claim_try();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(slot_.device_claim_try());
+  slot_.waiter_slot_release(*first);
+  const std::optional<ClaimGuard> again = slot_.device_claim_try();
+  ASSERT_TRUE(again);
+  EXPECT_GT(again->generation, first->generation);
+  slot_.waiter_slot_release(*again);
+  EXPECT_FALSE(slot_.claim().held);
+}
+
 TEST_F(KeptSlotTest, FinishingAClaimHandsBackAMatchingKeptRecognizerAndDropsAnother) {
   slot_.spawn_kept_thread(key_on(runtime::Cpu{}), recognizer("kept"), std::nullopt);
   const ClaimGuard guard = slot_.device_claim_wait();

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "engine/live_session_loop.h"
+#include "engine/models_in_order.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/sharing_engine.h"
 #include "engine/thread_names.h"
 
 namespace tavro::engine {
@@ -107,7 +110,10 @@ TEST_F(LiveSessionTest, EachShapeStartsItsThreadsInOrder) {
     auto session = live_session_start(config, fake.services());
     ASSERT_TRUE(session) << session.error().message;
     EXPECT_EQ(session->pipeline(), shape.pipeline);
-    EXPECT_EQ(fake.threads->started(), shape.threads);
+    // Unnamed helpers (the keeper of a capture while the models load) may start any time after "tavro-listen".
+    std::vector<std::string> named = fake.threads->started();
+    std::erase(named, std::string());
+    EXPECT_EQ(named, shape.threads);
     for (const std::string& name : shape.threads) {
       if (name == "tavro-notes") continue;  // detached: it may be anywhere in its short life
       EXPECT_THAT(base::live_thread_names(), Contains(name));
@@ -396,7 +402,35 @@ TEST_F(LiveSessionTest, OneApplicationsSoundIsRecognisedOnAThreadOfItsOwn) {
   config_.audio_source = {.kind = AudioSourceKind::App, .app = "zoom"};
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("listen: run input"));
-  EXPECT_THAT(fake_.threads->started(), ElementsAre("tavro-translate", "tavro-listen", ""));
+  // The scoped recognition thread, then the keeper that drains the capture while the models load.
+  EXPECT_THAT(fake_.threads->started(), ElementsAre("tavro-translate", "tavro-listen", "", ""));
+}
+
+TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker) {
+  auto engines = std::make_shared<testing::SharingEngine>();
+  ModelsLoadServices models;
+  models.plan.load = [](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
+                        std::span<const runtime::Accelerator> order,
+                        const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+    return asr::LoadedRecognizer{.accelerator = order.front(),
+                                 .recognizer = std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr)};
+  };
+  models.plan.memory.need = [](asr::RecognizerKind, const std::filesystem::path&) { return 0; };
+  models.translation.translation = engines;
+  SessionLoopOptions options;
+  options.load_recognizers = session_models_loader(models);
+  EngineServices services = fake_.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  services.translation = engines;
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+  config_.recognizer_folder.path = "/m/parakeet";
+  config_.accelerator = runtime::Cpu{};
+  config_.start_paused = true;
+  auto session = live_session_start(config_, services);
+  ASSERT_TRUE(session) << session.error().message;
+  EXPECT_TRUE(fake_.journal->await("translate: TranslatorReady"));
+  live_session_stop(*session);
+  EXPECT_FALSE(engine_threads_left());
 }
 
 TEST_F(LiveSessionTest, AFailedLoadIsReportedAndTheLoanGoesBack) {

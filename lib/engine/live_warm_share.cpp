@@ -3,8 +3,12 @@
 #include <span>
 #include <utility>
 
+#include "base/thread.h"
+
+#include "engine/placement.h"
 #include "engine/session_config.h"
 #include "engine/thread_names.h"
+#include "translate/shared_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -46,9 +50,16 @@ LiveWarmShare::LiveWarmShare(WarmShareOptions options) : options_(std::move(opti
   if (!options_.threads) options_.threads = system_thread_starter();
 }
 
+LiveWarmShare::~LiveWarmShare() { release_engine(engine_); }
+
+void LiveWarmShare::release_engine(std::optional<HeldEngine>& held) {
+  if (held && held->engine && held->translation) held->translation->shared_engine_release(held->engine);
+  held.reset();
+}
+
 std::uint8_t LiveWarmShare::status_locked() const {
   if (preparing_ > 0) return kWarmPreparing;
-  return prepared_ ? kWarmHeld : kWarmEmpty;
+  return prepared_ || engine_ ? kWarmHeld : kWarmEmpty;
 }
 
 std::uint8_t LiveWarmShare::warm_status() const {
@@ -107,7 +118,7 @@ void LiveWarmShare::warm_timer_start() {
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(mutex_);
-    if (preparing_ > 0 || !prepared_) return;
+    if (preparing_ > 0 || (!prepared_ && !engine_)) return;
     deadline = base::deadline_after(options_.clock->now(), keep);
     deadline_ = deadline;
     generation = generation_;
@@ -142,13 +153,67 @@ bool LiveWarmShare::warm_expire(base::SteadyTime now) {
 
 void LiveWarmShare::warm_discard() {
   std::optional<PreparedSet> dropped;
+  std::optional<HeldEngine> engine;
   {
     std::lock_guard lock(mutex_);
     ++generation_;
     deadline_.reset();
     dropped = std::exchange(prepared_, std::nullopt);
+    engine = std::exchange(engine_, std::nullopt);
   }
+  release_engine(engine);
   dropped.reset();
+  warm_notify();
+}
+
+std::uint64_t LiveWarmShare::warm_generation() const { return generation(); }
+
+void LiveWarmShare::warm_return_for(const SessionConfig& config, KeptRecognizers kept, std::uint64_t generation) {
+  if (!kept.main) return;
+  warm_give_back_prepared(PreparedSet{warm_key_of(config), std::move(kept)}, generation);
+}
+
+bool LiveWarmShare::warm_engine_matches(const translate::EngineConfig& config) const {
+  std::lock_guard lock(mutex_);
+  return engine_ && translate::engine_config_eq(engine_->config, config);
+}
+
+void LiveWarmShare::store_engine(HeldEngine held, std::optional<std::uint64_t> generation) {
+  std::optional<HeldEngine> released{std::move(held)};
+  bool stored = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!generation || *generation == generation_) {
+      std::swap(engine_, released);
+      stored = true;
+    }
+  }
+  release_engine(released);
+  if (stored) warm_notify();
+}
+
+void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+                                     TranslationEngine& translation) {
+  if (!engine || warm_engine_matches(config)) return;
+  // The share's own user of the running engine; an engine other than the one given is not kept.
+  static const SharedFlag kNeverStops = make_flag(false);
+  auto own = translation.shared_engine_start(config, kNeverStops);
+  if (!own) return;
+  if (*own != engine) {
+    translation.shared_engine_release(*own);
+    return;
+  }
+  store_engine(HeldEngine{config, std::move(*own), &translation}, std::nullopt);
+}
+
+void LiveWarmShare::warm_drop_engine_unless(const translate::EngineConfig& config) {
+  std::optional<HeldEngine> released;
+  {
+    std::lock_guard lock(mutex_);
+    if (!engine_ || translate::engine_config_eq(engine_->config, config)) return;
+    released = std::exchange(engine_, std::nullopt);
+  }
+  release_engine(released);
   warm_notify();
 }
 
@@ -214,18 +279,26 @@ void LiveWarmShare::warm_prepare(const SessionConfig& config) {
   warm_notify();
   auto self = shared_from_this();
   auto started = options_.threads->start(kPrepareThread, [self, copy = session_config_clone(config), generation] {
-    // Whatever ends the work, the count goes back down.
+    // Whatever ends the work, the count goes back down, once.
     struct Finish {
       LiveWarmShare& share;
-      ~Finish() {
+      bool done = false;
+      void now() {
+        if (std::exchange(done, true)) return;
         {
           std::lock_guard lock(share.mutex_);
           if (share.preparing_ > 0) --share.preparing_;
         }
         share.warm_notify();
       }
+      ~Finish() { now(); }
     } finish{*self};
-    self->prepare_work(copy, generation);
+    std::optional<runtime::Accelerator> prepared = self->prepare_work(copy, generation);
+    std::optional<CheckModelClaim> check;
+    if (prepared) check = self->reserve_check_model(copy, generation, *prepared);
+    // A session waiting for the preparation goes on while the check model loads.
+    finish.now();
+    if (check) self->options_.check_model_preload(copy, check->accelerator, check->claim);
   });
   if (started) {
     started->detach();
@@ -238,32 +311,95 @@ void LiveWarmShare::warm_prepare(const SessionConfig& config) {
   warm_notify();
 }
 
-void LiveWarmShare::prepare_work(const SessionConfig& config, std::uint64_t generation) {
-  if (!options_.prepare_recognizers) return;
+std::optional<runtime::Accelerator> LiveWarmShare::prepare_work(const SessionConfig& config, std::uint64_t generation) {
+  const bool together = options_.load_together && options_.load_together(config);
+  std::optional<runtime::Accelerator> prepared;
+  if (!together) {
+    prepare_translation(config, generation);
+    prepared = prepare_recognition(config, generation);
+  } else {
+    prepared = prepare_side_by_side(config, generation);
+  }
+  if (this->generation() != generation) return std::nullopt;
+  return prepared;
+}
+
+std::optional<runtime::Accelerator> LiveWarmShare::prepare_side_by_side(const SessionConfig& config,
+                                                                       std::uint64_t generation) {
+  // Side by side: translation on an unnamed thread, joined before the preparation counts as ended.
+  auto self = shared_from_this();
+  auto started = options_.threads->start("", [self, copy = session_config_clone(config), generation] {
+    self->prepare_translation(copy, generation);
+  });
+  std::optional<base::Thread> translation;
+  if (started) {
+    translation = std::move(*started);
+  } else {
+    prepare_translation(config, generation);
+  }
+  std::optional<runtime::Accelerator> prepared = prepare_recognition(config, generation);
+  if (translation) translation->join();
+  return prepared;
+}
+
+void LiveWarmShare::prepare_translation(const SessionConfig& config, std::uint64_t generation) {
+  if (!options_.translation || config.translation_off) return;
+  warm_drop_engine_unless(config.translation);
+  if (warm_engine_matches(config.translation)) return;
+  static const SharedFlag kNeverStops = make_flag(false);
+  auto engine = options_.translation->shared_engine_start(config.translation, kNeverStops);
+  if (!engine) return;  // the session starts it itself and reports what fails
+  store_engine(HeldEngine{config.translation, std::move(*engine), options_.translation.get()}, generation);
+}
+
+std::optional<runtime::Accelerator> LiveWarmShare::prepare_recognition(const SessionConfig& config,
+                                                                      std::uint64_t generation) {
+  if (!options_.prepare_recognizers) return std::nullopt;
   // One-microphone sessions lending Whisper use the one shared Whisper instead.
   if (config.mic_share && config.mic_share_mode == MicShareMode::Lend &&
       effective_recognizer_kind(config) == asr::RecognizerKind::Whisper) {
-    return;
+    return std::nullopt;
   }
   const WarmKey key = warm_key_of(config);
+  const runtime::Accelerator configured = config.accelerator.value_or(runtime::Accelerator{runtime::DirectMl{}});
   std::lock_guard loading(recognizer_load_lock());
   std::optional<PreparedSet> dropped;
   {
     std::lock_guard lock(mutex_);
-    if (generation_ != generation) return;
-    if (prepared_ && warm_key_eq(prepared_->key, key)) return;
+    if (generation_ != generation) return std::nullopt;
+    if (prepared_ && warm_key_eq(prepared_->key, key)) return prepared_->set.accelerator.value_or(configured);
     dropped = std::exchange(prepared_, std::nullopt);
   }
   dropped.reset();
   std::optional<KeptRecognizers> loaded = options_.prepare_recognizers(config);
-  if (!loaded || !loaded->main) return;
+  if (!loaded || !loaded->main) return std::nullopt;
   empty_terms(*loaded);
+  const runtime::Accelerator on = loaded->accelerator.value_or(configured);
   std::optional<PreparedSet> stored{PreparedSet{key, std::move(*loaded)}};
   {
     std::lock_guard lock(mutex_);
-    if (generation_ != generation) return;  // discarded meanwhile: `stored` goes, outside the lock
+    if (generation_ != generation) return std::nullopt;  // discarded meanwhile: `stored` goes, outside the lock
     std::swap(prepared_, stored);
   }
+  return on;
+}
+
+std::optional<LiveWarmShare::CheckModelClaim> LiveWarmShare::reserve_check_model(const SessionConfig& config,
+                                                                                std::uint64_t generation,
+                                                                                runtime::Accelerator prepared) {
+  if (!options_.check_model_preload || !options_.other_side_pack) return std::nullopt;
+  const asr::RecognizerKind kind = effective_recognizer_kind(config);
+  if (config.translation_off || !config.other_side) return std::nullopt;
+  if (kind != asr::RecognizerKind::Parakeet && kind != asr::RecognizerKind::System) return std::nullopt;
+  if (!options_.other_side_pack(config)) return std::nullopt;
+  KeptSlot& kept = options_.kept ? *options_.kept : kept_slot();
+  std::optional<ClaimGuard> claim = kept.device_claim_try();
+  if (!claim) return std::nullopt;  // a busy claim: no check model for this preparation
+  if (this->generation() != generation) {
+    kept.waiter_slot_release(*claim);
+    return std::nullopt;
+  }
+  return CheckModelClaim{check_model_accelerator(config, prepared), *claim};
 }
 
 std::optional<WarmLoan> LiveWarmShare::warm_take(const SessionConfig& config, const SharedFlag& stop,
@@ -287,8 +423,25 @@ std::optional<WarmLoan> LiveWarmShare::warm_take(const SessionConfig& config, co
   if (stopped()) return std::nullopt;
   std::optional<PreparedSet> taken = warm_take_recognizers(warm_key_of(config));
   if (!taken) return std::nullopt;
+  if (taken->set.accelerator && std::holds_alternative<runtime::DirectMl>(*taken->set.accelerator) &&
+      face_to_face_beside_translation(config)) {
+    taken.reset();
+    warm_notify();
+    return std::nullopt;
+  }
   std::lock_guard lock(mutex_);
   return WarmLoan{.recognizer = std::move(taken->set.main), .generation = generation_};
+}
+
+bool LiveWarmShare::face_to_face_beside_translation(const SessionConfig& config) const {
+  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace) return false;
+  {
+    std::lock_guard lock(config.mic_share->mutex);
+    if (!config.mic_share->share_on) return false;
+  }
+  if (config.translation_off || config.translation.gpu_layers == 0) return false;
+  return options_.runs_in_process ? options_.runs_in_process(config.translation)
+                                  : translate::will_run_in_process(config.translation);
 }
 
 void LiveWarmShare::warm_give_back(WarmLoan loan) {

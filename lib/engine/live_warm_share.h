@@ -4,7 +4,7 @@
 // SessionConfig carries it, and a session holds it from warm_take until warm_release.
 //
 //   auto share = LiveWarmShare::warm_share_new({.prepare_recognizers = plan});
-//   share->warm_request(std::min(keep_warm_minutes, 60u) * 60, 0);
+//   share->warm_request(keep_warm_seconds(settings.keep_warm_minutes), 0);
 //   share->warm_prepare(config);          // status 1 while it loads, then 2
 //   ... a session: warm_take → models → warm_keep / warm_give_back → warm_release
 //   share->warm_discard();                // at exit
@@ -25,9 +25,11 @@
 #include "asr/recognizer.h"
 #include "base/clock.h"
 #include "engine/engine_thread.h"
+#include "engine/kept_slot.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/warm_share.h"
 #include "runtime/accelerator.h"
+#include "translate/engine_config.h"
 
 namespace tavro::engine {
 
@@ -60,6 +62,9 @@ inline constexpr std::uint8_t kWarmHeld = 2;
 // The keep duration of a new share.
 inline constexpr base::Duration kDefaultKeepWarm = std::chrono::seconds(600);
 
+// keep_warm_seconds: the keep duration for the setting `keep_warm_minutes`: at most 60 minutes, in seconds.
+constexpr std::uint64_t keep_warm_seconds(std::uint64_t minutes) { return (minutes < 60 ? minutes : 60) * 60; }
+
 // recognizer_load_lock: the process's lock around loading recognisers: a preparation holds it while it checks
 // and loads, and a session's own loading takes it too, so the two never load at the same time.
 std::mutex& recognizer_load_lock();
@@ -71,6 +76,25 @@ struct WarmShareOptions {
   // prepare_recognizers: loads the recognisers of a configuration for the share (the session's placement with
   // no warm-up share and its notices discarded); none when they could not be loaded. None: nothing prepares.
   std::function<std::optional<KeptRecognizers>(const SessionConfig&)> prepare_recognizers;
+  // translation: the shared engines a preparation warms and the held engine is released to. None: no
+  // engine is prepared.
+  std::shared_ptr<TranslationEngine> translation;
+  // load_together: whether recognition and translation fit the GPU together, so that a preparation loads
+  // them side by side (translation on an unnamed thread); otherwise translation first. None: one after the
+  // other.
+  std::function<bool(const SessionConfig&)> load_together;
+  // runs_in_process: whether the translation of a configuration runs in this process (a face-to-face session
+  // beside it refuses a set prepared on DirectML). None: translate::will_run_in_process.
+  std::function<bool(const translate::EngineConfig&)> runs_in_process;
+  // The other side's check model, prepared beside a session that takes the other side's lines (translating,
+  // with Parakeet or the system recogniser): other_side_pack tells whether the other side has a language
+  // pack; then the device claim of `kept` is reserved without waiting and check_model_preload loads the
+  // model on the accelerator given (check_model_accelerator of where recognition was prepared), owning the
+  // claim (it releases it when it loads nothing). A discard meanwhile releases the claim at once. None of
+  // either: no check model is prepared.
+  std::function<bool(const SessionConfig&)> other_side_pack;
+  std::function<void(const SessionConfig&, runtime::Accelerator, ClaimGuard)> check_model_preload;
+  KeptSlot* kept = nullptr;  // none: kept_slot()
 };
 
 class LiveWarmShare final : public WarmShare, public std::enable_shared_from_this<LiveWarmShare> {
@@ -82,19 +106,23 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // the keep timer with it.
   void warm_request(std::uint64_t seconds, std::uint32_t nanoseconds);
 
-  // warm_status: kWarmPreparing while a preparation runs; else kWarmHeld while recognisers are held; else
-  // kWarmEmpty.
+  // ~LiveWarmShare: releases a held engine.
+  ~LiveWarmShare() override;
+
+  // warm_status: kWarmPreparing while a preparation runs; else kWarmHeld while recognisers or an engine are
+  // held; else kWarmEmpty.
   std::uint8_t warm_status() const;
 
   // set_listener: the callback told the new status after every change, outside every lock.
   void set_listener(std::function<void(std::uint8_t)> listener);
 
-  // warm_prepare: loads the recognisers of `config` on "tavro-prepare" and keeps them, unless they are held
-  // already (same key) or a discard happens meanwhile. A configuration with a system recogniser prepares
-  // nothing. A thread that cannot start is not reported.
+  // warm_prepare: loads the translation engine and the recognisers of `config` on "tavro-prepare" and keeps
+  // them, unless they are held already (same configuration, same key) or a discard happens meanwhile. A
+  // configuration with a system recogniser prepares nothing. A thread that cannot start is not reported; a
+  // model that fails to load is not kept and not reported either (the session loads it and reports).
   void warm_prepare(const SessionConfig& config);
 
-  // warm_discard: drops everything held and raises the generation.
+  // warm_discard: drops everything held (the engine released, outside the lock) and raises the generation.
   void warm_discard();
 
   // warm_drop_recognizers: drops the prepared set only.
@@ -128,25 +156,59 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // prepared main recogniser when its key is the configuration's. warm_give_back keeps a lent recogniser
   // again when the generation is unchanged. warm_keep_for keeps a session's set under its configuration's
   // key (warm_keep: under the key of the last take). warm_release ends the hold; the last one arms the keep timer.
+  // A face-to-face session (the share on) whose translation runs on the GPU in this process refuses a set
+  // prepared on DirectML: it is dropped, and the session plans afresh on the CPU.
   std::optional<WarmLoan> warm_take(const SessionConfig& config, const SharedFlag& stop,
                                     const std::function<void()>& waiting) override;
   void warm_give_back(WarmLoan loan) override;
   void warm_keep(KeptRecognizers kept) override;
   void warm_keep_for(const SessionConfig& config, KeptRecognizers kept) override;
   void warm_release() override;
+  std::uint64_t warm_generation() const override;
+  void warm_return_for(const SessionConfig& config, KeptRecognizers kept, std::uint64_t generation) override;
+  bool warm_engine_matches(const translate::EngineConfig& config) const override;
+  void warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+                        TranslationEngine& translation) override;
+  void warm_drop_engine_unless(const translate::EngineConfig& config) override;
 
  private:
+  // HeldEngine: one user of a running engine, released through the engines that gave it.
+  struct HeldEngine {
+    translate::EngineConfig config;
+    SharedEngineRef engine;
+    TranslationEngine* translation = nullptr;
+  };
+  static void release_engine(std::optional<HeldEngine>& held);
+  // store_engine: keeps `held` (its user becomes the share's) when the generation is still `generation`;
+  // otherwise releases it. What it replaces is released.
+  void store_engine(HeldEngine held, std::optional<std::uint64_t> generation);
+  void prepare_translation(const SessionConfig& config, std::uint64_t generation);
+  std::optional<runtime::Accelerator> prepare_side_by_side(const SessionConfig& config, std::uint64_t generation);
+  std::optional<runtime::Accelerator> prepare_recognition(const SessionConfig& config, std::uint64_t generation);
+
   explicit LiveWarmShare(WarmShareOptions options);
 
   void warm_notify();
   void warm_timer_start();
-  void prepare_work(const SessionConfig& config, std::uint64_t generation);
+  // prepare_work: the accelerator the recognisers were prepared on; none when they were not, or a discard
+  // came meanwhile.
+  std::optional<runtime::Accelerator> prepare_work(const SessionConfig& config, std::uint64_t generation);
+  struct CheckModelClaim {
+    runtime::Accelerator accelerator;
+    ClaimGuard claim;
+  };
+  // reserve_check_model: the claim for the other side's check model, when the preparation has one to make
+  // and the generation still stands.
+  std::optional<CheckModelClaim> reserve_check_model(const SessionConfig& config, std::uint64_t generation,
+                                                     runtime::Accelerator prepared);
   std::uint8_t status_locked() const;  // requires mutex_
+  bool face_to_face_beside_translation(const SessionConfig& config) const;
 
   WarmShareOptions options_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<PreparedSet> prepared_;
+  std::optional<HeldEngine> engine_;
   std::optional<base::SteadyTime> deadline_;
   std::uint64_t preparing_ = 0;
   std::uint64_t users_ = 0;

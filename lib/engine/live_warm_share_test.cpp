@@ -12,6 +12,7 @@
 #include "base/thread.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/sharing_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -240,6 +241,217 @@ TEST_F(LiveWarmShareTest, AGiveBackFromBeforeADiscardIsDropped) {
   clock_.await_waiters(1);
   share->warm_discard();
   await_thread_end("tavro-warm");
+}
+
+TEST_F(LiveWarmShareTest, FaceToFaceBesideTranslationInThisProcessRefusesASetPreparedOnDirectMl) {
+  WarmShareOptions options;
+  options.clock = &clock_;
+  options.runs_in_process = [](const translate::EngineConfig&) { return true; };
+  auto share = LiveWarmShare::warm_share_new(std::move(options));
+  config_.mic_share = std::make_shared<MicShare>();
+  config_.mic_share->share_on = true;
+  config_.mic_share_mode = MicShareMode::FaceToFace;
+  for (runtime::Accelerator on : {runtime::Accelerator{runtime::Cpu{}}, runtime::Accelerator{runtime::DirectMl{}}}) {
+    KeptRecognizers set = kept("Main");
+    set.accelerator = on;
+    share->warm_keep_for(config_, std::move(set));
+    auto loan = share->warm_take(config_, stop_, {});
+    EXPECT_EQ(loan.has_value(), !runtime::is_gpu(on)) << runtime::accelerator_fmt(on);
+    EXPECT_EQ(share->warm_status(), kWarmEmpty);
+    share->warm_release();
+  }
+  share->warm_discard();
+}
+
+class CheckModelPreparationTest : public LiveWarmShareTest {
+ protected:
+  std::shared_ptr<LiveWarmShare> make_check_share(Gate* gate = nullptr) {
+    WarmShareOptions options;
+    options.clock = &clock_;
+    options.kept = &kept_;
+    options.prepare_recognizers = [gate](const SessionConfig&) -> std::optional<KeptRecognizers> {
+      if (gate) gate->enter_and_wait();
+      return KeptRecognizers{.main = std::make_unique<testing::FakeRecognizer>("Prepared", nullptr),
+                             .accelerator = runtime::Cpu{}};
+    };
+    options.other_side_pack = [this](const SessionConfig&) { return pack_found_; };
+    options.check_model_preload = [this](const SessionConfig&, runtime::Accelerator on, ClaimGuard claim) {
+      std::lock_guard lock(mutex_);
+      preloads_.push_back(runtime::accelerator_fmt(on));
+      kept_.waiter_slot_release(claim);
+    };
+    return LiveWarmShare::warm_share_new(std::move(options));
+  }
+
+  void SetUp() override {
+    LiveWarmShareTest::SetUp();
+    config_.other_side = true;
+    config_.accelerator = runtime::DirectMl{.device = 0};
+  }
+
+  std::vector<std::string> preloads() {
+    std::lock_guard lock(mutex_);
+    return preloads_;
+  }
+
+  KeptSlot kept_{clock_};
+  bool pack_found_ = true;
+  std::mutex mutex_;
+  std::vector<std::string> preloads_;
+};
+
+TEST_F(CheckModelPreparationTest, APreparationReservesTheClaimAndPreloadsOnTheTranslationsGpu) {
+  auto share = make_check_share();
+  share->warm_prepare(config_);
+  await_thread_end("tavro-prepare");
+  EXPECT_EQ(preloads(), (std::vector<std::string>{"DirectML (GPU 0)"}));
+  EXPECT_FALSE(kept_.claim().held);
+  share->warm_discard();
+}
+
+TEST_F(CheckModelPreparationTest, NoPackABusyClaimOrADiscardMeanwhilePreparesNoCheckModel) {
+  {
+    pack_found_ = false;
+    auto share = make_check_share();
+    share->warm_prepare(config_);
+    await_thread_end("tavro-prepare");
+    share->warm_discard();
+    pack_found_ = true;
+  }
+  {
+    const ClaimGuard busy = kept_.device_claim_wait();
+    auto share = make_check_share();
+    share->warm_prepare(config_);
+    await_thread_end("tavro-prepare");
+    kept_.waiter_slot_release(busy);
+    share->warm_discard();
+  }
+  {
+    Gate gate;
+    auto share = make_check_share(&gate);
+    share->warm_prepare(config_);
+    gate.await_entered();
+    share->warm_discard();
+    gate.release();
+    await_thread_end("tavro-prepare");
+  }
+  EXPECT_TRUE(preloads().empty());
+  EXPECT_FALSE(kept_.claim().held);
+}
+
+TEST(KeepWarmSeconds, TheSettingIsCappedAtAnHour) {
+  struct Case {
+    std::uint64_t minutes;
+    std::uint64_t seconds;
+  };
+  const Case cases[] = {{0, 0}, {10, 600}, {60, 3600}, {61, 3600}, {UINT64_MAX, 3600}};
+  for (const Case& c : cases) EXPECT_EQ(keep_warm_seconds(c.minutes), c.seconds) << c.minutes;
+}
+
+class WarmEngineTest : public LiveWarmShareTest {
+ protected:
+  std::shared_ptr<LiveWarmShare> make_engine_share(bool together = false, Gate* gate = nullptr) {
+    WarmShareOptions options;
+    options.clock = &clock_;
+    options.translation = engine_;
+    options.load_together = [together](const SessionConfig&) { return together; };
+    options.prepare_recognizers = [this, gate](const SessionConfig&) -> std::optional<KeptRecognizers> {
+      ++loads_;
+      if (gate) gate->enter_and_wait();
+      return KeptRecognizers{.main = std::make_unique<testing::FakeRecognizer>("Prepared", nullptr)};
+    };
+    return LiveWarmShare::warm_share_new(std::move(options));
+  }
+
+  // session_engine: a session's own user of the engine of `config`.
+  SharedEngineRef session_engine(const translate::EngineConfig& config) {
+    auto engine = engine_->shared_engine_start(config, stop_);
+    return engine ? *engine : nullptr;
+  }
+
+  void SetUp() override {
+    LiveWarmShareTest::SetUp();
+    config_.translation.model_path = "/models/translate.gguf";
+  }
+
+  std::shared_ptr<testing::SharingEngine> engine_ = std::make_shared<testing::SharingEngine>();
+};
+
+TEST_F(WarmEngineTest, AKeptEngineCountsOneUserOfItsOwnUntilTheKeepTimerDropsIt) {
+  auto share = make_engine_share();
+  share->warm_request(60, 0);
+  const SharedEngineRef engine = session_engine(config_.translation);
+  (void)share->warm_take(config_, stop_, {});
+  share->warm_keep_engine(config_.translation, engine, *engine_);
+  share->warm_keep_engine(config_.translation, engine, *engine_);  // the same configuration: nothing more
+  EXPECT_EQ(engine_->users(engine), 2);
+  EXPECT_EQ(share->warm_status(), kWarmHeld);
+  engine_->shared_engine_release(engine);  // the session ends
+  share->warm_release();
+  clock_.await_waiters(1);
+  clock_.advance(std::chrono::seconds(60));
+  await_thread_end("tavro-warm");
+  EXPECT_EQ(engine_->users(engine), 0);
+  EXPECT_EQ(share->warm_status(), kWarmEmpty);
+}
+
+TEST_F(WarmEngineTest, WithNothingToKeepWarmTheEngineGoesAtTheLastRelease) {
+  auto share = make_engine_share();
+  share->warm_request(0, 0);
+  const SharedEngineRef engine = session_engine(config_.translation);
+  (void)share->warm_take(config_, stop_, {});
+  share->warm_keep_engine(config_.translation, engine, *engine_);
+  share->warm_release();
+  EXPECT_EQ(engine_->users(engine), 1);  // the session's own
+  EXPECT_EQ(share->warm_status(), kWarmEmpty);
+  engine_->shared_engine_release(engine);
+}
+
+TEST_F(WarmEngineTest, AnEngineOfAnotherConfigurationIsDroppedAndOneOfTheSameKept) {
+  auto share = make_engine_share();
+  const SharedEngineRef engine = session_engine(config_.translation);
+  share->warm_keep_engine(config_.translation, engine, *engine_);
+  share->warm_drop_engine_unless(config_.translation);
+  EXPECT_TRUE(share->warm_engine_matches(config_.translation));
+  translate::EngineConfig other = config_.translation;
+  other.model_path = "/models/other.gguf";
+  share->warm_drop_engine_unless(other);
+  EXPECT_FALSE(share->warm_engine_matches(config_.translation));
+  EXPECT_EQ(engine_->users(engine), 1);
+  engine_->shared_engine_release(engine);
+}
+
+TEST_F(WarmEngineTest, APreparationWarmsTheEngineBesideTheRecognizersWhenTheyFitTogether) {
+  for (bool together : {false, true}) {
+    auto share = make_engine_share(together);
+    share->warm_prepare(config_);
+    await_thread_end("tavro-prepare");
+    await_status_not(*share, kWarmPreparing);
+    EXPECT_TRUE(share->warm_engine_matches(config_.translation)) << together;
+    EXPECT_TRUE(share->warm_has_recognizers(warm_key_of(config_))) << together;
+    const SharedEngineRef engine = session_engine(config_.translation);
+    EXPECT_EQ(engine_->users(engine), 2) << together;
+    engine_->shared_engine_release(engine);
+    share->warm_discard();
+    EXPECT_EQ(engine_->users(engine), 0) << together;
+  }
+}
+
+TEST_F(WarmEngineTest, ADiscardDuringAPreparationReleasesTheEngineItStarts) {
+  Gate gate;
+  auto share = make_engine_share(false, nullptr);
+  engine_->on_start = [&gate] { gate.enter_and_wait(); };
+  share->warm_prepare(config_);
+  gate.await_entered();
+  share->warm_discard();
+  gate.release();
+  await_thread_end("tavro-prepare");
+  await_status_not(*share, kWarmPreparing);
+  EXPECT_EQ(share->warm_status(), kWarmEmpty);
+  engine_->on_start = nullptr;
+  const SharedEngineRef engine = session_engine(config_.translation);
+  EXPECT_EQ(engine_->users(engine), 1);  // only the one just taken
+  engine_->shared_engine_release(engine);
 }
 
 }  // namespace

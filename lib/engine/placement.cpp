@@ -1,5 +1,6 @@
 #include "engine/placement.h"
 
+#include <mutex>
 #include <system_error>
 
 #include "asr/loader.h"
@@ -141,6 +142,17 @@ MemoryFit recognizer_fits_gpu(const MemoryQuestions& questions, const SessionCon
     return {MemoryFit::Short{.known = true, .free_mb = megabytes(room), .needed_mb = megabytes(wanted)}};
   }
   return {MemoryFit::Fits{}};
+}
+
+runtime::Accelerator check_model_accelerator(const SessionConfig& config, const runtime::Accelerator& recognition) {
+  if (runtime::is_gpu(recognition) || config.translation_off || config.translation.gpu_layers == 0) return recognition;
+  const std::optional<runtime::Accelerator>& translation = config.accelerator;
+  if (!translation || !runtime::is_gpu(*translation)) return recognition;
+  if (config.mic_share && config.mic_share_mode == MicShareMode::FaceToFace) {
+    std::lock_guard lock(config.mic_share->mutex);
+    if (config.mic_share->share_on) return recognition;
+  }
+  return *translation;
 }
 
 }  // namespace tavro::engine

@@ -106,6 +106,12 @@ std::string placement_log_text(const Placement& placement, const PlacementNeeds&
 bool nemotron_fits_instead(const runtime::Accelerator& accelerator, std::optional<std::uint64_t> free,
                            std::uint64_t whisper_need, std::uint64_t nemotron_need);
 
+// check_model_accelerator: where the other side's check model goes beside a session whose recognition
+// ended on `recognition`: there, except that recognition on the CPU gives way to the configured GPU when the
+// session translates with GPU layers there and is not face to face with the one-microphone share on (the
+// translation's GPU then hosts the check model).
+runtime::Accelerator check_model_accelerator(const SessionConfig& config, const runtime::Accelerator& recognition);
+
 // memory_fit_for_need: Fits when `need` is 0, or when free memory is known and at least need + headroom;
 // otherwise Short with what was known and (need + headroom) in megabytes.
 MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t need);

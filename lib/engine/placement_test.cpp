@@ -51,6 +51,37 @@ TEST(PlaceRecognition, FollowsThePlacementTable) {
   }
 }
 
+TEST(CheckModelAccelerator, RecognitionOnTheCpuGivesWayToTheTranslationsGpu) {
+  struct Case {
+    const char* name;
+    runtime::Accelerator recognition;
+    bool translation_off;
+    std::uint32_t gpu_layers;
+    std::optional<runtime::Accelerator> configured;
+    bool face_to_face_on;
+    runtime::Accelerator expected;
+  };
+  const Case cases[] = {
+      {"recognition on a GPU stays", kGpu, false, 99, kGpu, false, kGpu},
+      {"the CPU beside translation on a GPU", runtime::Cpu{}, false, 99, kGpu, false, kGpu},
+      {"recognition only", runtime::Cpu{}, true, 99, kGpu, false, runtime::Cpu{}},
+      {"no GPU layers", runtime::Cpu{}, false, 0, kGpu, false, runtime::Cpu{}},
+      {"everything on the CPU", runtime::Cpu{}, false, 99, runtime::Cpu{}, false, runtime::Cpu{}},
+      {"face to face with the share on", runtime::Cpu{}, false, 99, kGpu, true, runtime::Cpu{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionConfig config;
+    config.translation_off = c.translation_off;
+    config.translation.gpu_layers = c.gpu_layers;
+    config.accelerator = c.configured;
+    config.mic_share = std::make_shared<MicShare>();
+    config.mic_share->share_on = c.face_to_face_on;
+    config.mic_share_mode = MicShareMode::FaceToFace;
+    EXPECT_EQ(check_model_accelerator(config, c.recognition), c.expected);
+  }
+}
+
 TEST(PlaceRecognition, TheCpuNoticeCarriesFreeAndNeededMegabytes) {
   const Placement placed = place_recognition(kGpu, 900 * MB + 999, PlacementNeeds{.recognition = 1000 * MB + 5});
   ASSERT_TRUE(placed.on_cpu);

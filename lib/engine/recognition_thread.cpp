@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/audio_keeper.h"
+#include "engine/kept_audio_input.h"
 #include "engine/kept_record.h"
 #include "engine/loading_status.h"
 #include "engine/role_guard.h"
@@ -39,7 +41,16 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
     return;
   }
 
-  auto loaded = in.loop->models_load(in.config, in.links, loan);
+  std::expected<LoadedModels, std::string> loaded;
+  if (input && in.threads && is_capture_source(in.config.audio_source)) {
+    // A live capture that nobody reads while the models load loses sound: a keeper drains it meanwhile.
+    AudioKeeper keeper(*in.threads, std::move(input),
+                       KeptAudioFlags{.stop = in.links.stop, .finishing = in.links.finishing, .paused = in.links.paused});
+    loaded = in.loop->models_load(in.config, in.links, loan);
+    input = with_kept_audio(keeper.finish());
+  } else {
+    loaded = in.loop->models_load(in.config, in.links, loan);
+  }
   if (share && loan && loan->recognizer) share->warm_give_back(std::move(*loan));
   if (!loaded) {
     input.reset();

@@ -4,7 +4,8 @@
 // Otherwise it opens the session's audio input (unless the session starts paused; a failed open is left to
 // the session loop, which opens one itself), borrows the warm-up share's prepared recognisers (waiting, with
 // Status Loading for what it waits for, while the share still prepares them; a stop ends the wait and the
-// thread loads nothing), loads the session's models, runs Boost recognition beside the session loop, and at a clean end sets the main
+// thread loads nothing), loads the session's models (a live capture is drained meanwhile and its newest 625
+// chunks start the session loop, engine/kept_audio_input.h), runs Boost recognition beside the session loop, and at a clean end sets the main
 // recogniser back to the source language (when asked) and hands the recognisers to the warm-up share
 // (under the configuration loading left), releasing its hold on the share on every path. For
 // one application's sound all of that after the open runs on a scoped thread of its own.

@@ -5,10 +5,12 @@
 
 #include "asr/language_fit.h"
 #include "asr/nemotron/files.h"
+#include "asr/parakeet/parakeet.h"
 #include "base/log.h"
 #include "engine/live_warm_share.h"
 #include "engine/notice.h"
 #include "runtime/gpu_memory.h"
+#include "translate/shared_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -42,7 +44,7 @@ std::uint64_t translation_file_need(const SessionConfig& config) {
 }
 
 // Whether recognition and the translation model fit the GPU together (else translation loads first).
-bool recognition_translation_fit(const SessionConfig& config, std::optional<std::uint64_t> free, std::uint64_t r) {
+bool recognition_translation_fit_free(const SessionConfig& config, std::optional<std::uint64_t> free, std::uint64_t r) {
   const runtime::Accelerator accelerator = configured_of(config);
   if (std::holds_alternative<runtime::Cuda>(accelerator)) return config.translation.gpu_layers == 0;
   if (!runtime::is_gpu(accelerator)) return true;
@@ -50,7 +52,42 @@ bool recognition_translation_fit(const SessionConfig& config, std::optional<std:
   return !(free && *free < saturating_add(saturating_add(r, translation_file_need(config)), kHeadroomBytes));
 }
 
+// int8_english_fallback: the English fallback loaded from its 8-bit pair on the CPU; none when the folder has
+// no such pair.
+std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
+    const PlanServices& services, const std::filesystem::path& folder) {
+  if (services.int8_fallback) return services.int8_fallback(folder);
+  if (!asr::parakeet_has_int8(folder)) return std::nullopt;
+  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
+  if (!parakeet) return std::unexpected(parakeet.error());
+  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
+}
+
+// face_to_face_beside_translation: a face-to-face session whose translation runs on the GPU in this process.
+bool face_to_face_beside_translation(const SessionConfig& config, const PlanServices& services) {
+  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace || !share_on(config)) return false;
+  if (config.translation_off || config.translation.gpu_layers == 0) return false;
+  return services.runs_in_process ? services.runs_in_process(config.translation)
+                                  : translate::will_run_in_process(config.translation);
+}
+
 }  // namespace
+
+std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services) {
+  const asr::RecognizerKind kind = effective_recognizer_kind(config);
+  const std::uint64_t need = need_of(services, kind, config.recognizer_folder.path);
+  return kind == asr::RecognizerKind::Whisper ? whisper_discounted(need) : need;
+}
+
+std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& services) {
+  return saturating_add(saturating_add(recognition_need(config, services), translation_file_need(config)),
+                        kHeadroomBytes);
+}
+
+bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services) {
+  return recognition_translation_fit_free(config, question_free_memory(services.memory, configured_of(config)),
+                                          recognition_need(config, services));
+}
 
 std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
                                                                     const std::filesystem::path& folder,
@@ -101,7 +138,7 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
   const bool engine_loaded = config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
                              services.memory.engine_running(config.translation);
-  const bool before = engine_loaded || !recognition_translation_fit(config, free, needs.recognition);
+  const bool before = engine_loaded || !recognition_translation_fit_free(config, free, needs.recognition);
   if (std::holds_alternative<runtime::DirectMl>(configured) && !config.translation_off &&
       config.translation.gpu_layers > 0 && !before) {
     needs.translation = translation_file_need(config);
@@ -111,6 +148,13 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   if (runtime::is_gpu(configured)) {
     base::log_line("tavro-engine", placement_log_text(placed, needs));
     if (placed.on_cpu) send_notice(events, *placed.on_cpu);
+  }
+  // Both on one GPU would compete for it: recognition gives way. The fallback would not be kept, so it
+  // does not load at all.
+  if (std::holds_alternative<runtime::DirectMl>(placed.recognition) && face_to_face_beside_translation(config, services)) {
+    base::log_line("tavro-engine", "face to face beside translation in this process: recognition loads on the CPU");
+    placed.recognition = runtime::Cpu{};
+    if (placed.fallback == FallbackPlan::Loads) placed.fallback = FallbackPlan::LeftOut;
   }
 
   auto main = recognizer_load_with_fallbacks(kind, config.recognizer_folder.path, language, placed.recognition, events,
@@ -127,9 +171,18 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   if (fallback && placed.fallback == FallbackPlan::Loads) {
     // A fallback planned beside recognition follows where the main recogniser really loaded.
     const runtime::Accelerator on = placed.fallback_on == placed.recognition ? main->accelerator : placed.fallback_on;
-    auto loaded = recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services);
-    if (!loaded) return std::unexpected(std::move(loaded.error()));  // the main recogniser goes too
-    set.others.push_back(std::move(loaded->recognizer));
+    std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8;
+    if (fallback->first == asr::RecognizerKind::Parakeet && !runtime::is_gpu(on)) {
+      int8 = int8_english_fallback(services, fallback->second);
+    }
+    if (int8) {
+      if (!*int8) return std::unexpected(int8->error().display());  // the main recogniser goes too
+      set.others.push_back(std::move(**int8));
+    } else {
+      auto loaded = recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services);
+      if (!loaded) return std::unexpected(std::move(loaded.error()));  // the main recogniser goes too
+      set.others.push_back(std::move(loaded->recognizer));
+    }
   }
   set.main = std::move(main->recognizer);
   return set;

@@ -39,6 +39,13 @@ struct PlanServices {
       load;
   // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
   std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
+  // int8_fallback: an English Parakeet fallback that runs on the CPU, from its folder's 8-bit pair; none when
+  // the folder has no such pair. None: asr::parakeet_has_int8 and asr::load_parakeet.
+  std::function<std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>>(const std::filesystem::path&)>
+      int8_fallback;
+  // runs_in_process: whether the translation of a configuration runs in this process. None:
+  // translate::will_run_in_process.
+  std::function<bool(const translate::EngineConfig&)> runs_in_process;
   KeptSlot* kept = nullptr;                  // its GPU recogniser is dropped before memory is measured
   const std::atomic<bool>* stop = nullptr;   // ends a load and a Nemotron server's start
 };
@@ -55,6 +62,19 @@ struct LoadedOn {
   runtime::Accelerator accelerator = runtime::Cpu{};
 };
 
+// recognition_need: the main recogniser's need, Whisper discounted.
+std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services);
+
+// both_models_need: the main recogniser's need, two thirds of the translation model file (0 when it cannot
+// be read) and the headroom.
+std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& services);
+
+// recognition_translation_fit: whether recognition and the translation model may load side by side. On
+// CUDA only when translation asks for no GPU layers; on the CPU, with translation off, without GPU layers or
+// with translation outside this process, yes; otherwise unless free memory is known and below
+// both_models_need. False means the translation model loads first.
+bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services);
+
 // recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
 // Whisper CPU window switch applies); fails with the error's display text. Loaded on a later accelerator, it sends notice
 // "accelerator-unavailable" with the first failure, the accelerator asked for and the one used.
@@ -67,7 +87,11 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
 
 // session_recognizers_plan: measures the needs and free memory, places (place_recognition, logging the
 // placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
-// recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback. Fails
+// recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
+// English Parakeet fallback on the CPU from its 8-bit pair when the folder holds one). Face to face (the
+// one-microphone share on in that mode) beside translation on the GPU in this process, recognition placed on
+// DirectML loads on the CPU instead, without a fallback, and says so ("tavro-engine: face to face beside
+// translation in this process: recognition loads on the CPU"). Fails
 // with the first load error's text; a fallback that fails drops the main recogniser too. When `stop` rose
 // while the main recogniser loaded, the fallback is not loaded and it fails with "stopped".
 std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,

@@ -120,6 +120,78 @@ TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollo
   EXPECT_EQ(sent[1], (Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
 }
 
+TEST_F(RecognizerPlanTest, AnEnglishFallbackOnTheCpuLoadsFromItsEightBitPair) {
+  struct Case {
+    const char* name;
+    runtime::Accelerator accelerator;
+    bool main_falls_back;
+    std::vector<std::string> loads;
+    std::vector<std::string> int8;
+  };
+  const Case cases[] = {
+      {"the CPU", runtime::Cpu{}, false, {"/m/parakeet on CPU"}, {"/m/parakeet-en"}},
+      {"after the main one fell back", runtime::DirectMl{.device = 0}, true, {"/m/parakeet on DirectML (GPU 0)"},
+       {"/m/parakeet-en"}},
+      {"a GPU", runtime::DirectMl{.device = 0}, false,
+       {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}, {}},
+  };
+  gpu_.set_free_memory(0, 5000 * MB);
+  for (const Case& c : cases) {
+    std::vector<std::string> int8;
+    services_.int8_fallback = [&int8](const std::filesystem::path& folder)
+        -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
+      int8.push_back(folder.string());
+      return std::unique_ptr<asr::Recognizer>(std::make_unique<testing::FakeRecognizer>("int8", nullptr));
+    };
+    loads_.clear();
+    config_.accelerator = c.accelerator;
+    fall_back_ = c.main_falls_back;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << c.name << ": " << set.error();
+    ASSERT_EQ(set->others.size(), 1u) << c.name;
+    EXPECT_EQ(loads_, c.loads) << c.name;
+    EXPECT_EQ(int8, c.int8) << c.name;
+    EXPECT_EQ(set->others[0]->describe(), c.int8.empty() ? "/m/parakeet-en" : "int8") << c.name;
+  }
+}
+
+TEST_F(RecognizerPlanTest, FaceToFaceBesideTranslationInThisProcessRecognitionLoadsOnTheCpu) {
+  struct Case {
+    const char* name;
+    bool share_on;
+    bool in_process;
+    std::uint32_t gpu_layers;
+    std::vector<std::string> loads;
+  };
+  const Case cases[] = {
+      {"in this process", true, true, 99, {"/m/parakeet on CPU"}},
+      {"the share off", false, true, 99, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+      {"the server", true, false, 99, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+      {"no GPU layers", true, true, 0, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.translation_off = false;
+  config_.mic_share = std::make_shared<MicShare>();
+  config_.mic_share_mode = MicShareMode::FaceToFace;
+  gpu_.set_free_memory(0, 5000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.mic_share->share_on = c.share_on;
+    config_.translation.gpu_layers = c.gpu_layers;
+    services_.runs_in_process = [&c](const translate::EngineConfig&) { return c.in_process; };
+    loads_.clear();
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(loads_, c.loads);
+    EXPECT_EQ(set->others.size(), c.loads.size() - 1);
+    const bool said = std::ranges::count(log.lines(), std::string("tavro-engine: face to face beside translation in "
+                                                                  "this process: recognition loads on the CPU")) == 1;
+    EXPECT_EQ(said, c.loads.size() == 1);
+  }
+}
+
 TEST_F(RecognizerPlanTest, AFailingFallbackFailsThePlan) {
   config_.accelerator = runtime::Cpu{};
   config_.english_fallback_folder.reset();

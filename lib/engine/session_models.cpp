@@ -12,7 +12,10 @@ namespace {
 
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
-// lock_unless_stopped: the load lock, or none when the stop flag rose first.
+bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+}  // namespace
+
 std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const std::atomic<bool>* stop) {
   std::unique_lock lock(recognizer_load_lock(), std::try_to_lock);
   while (!lock.owns_lock()) {
@@ -22,10 +25,6 @@ std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const std::atomi
   }
   return lock;
 }
-
-bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
-
-}  // namespace
 
 RecognizersLoader session_recognizers_loader(PlanServices services) {
   return [services](SessionConfig& config, RecognitionLinks& links) -> std::expected<RecognizerSet, std::string> {

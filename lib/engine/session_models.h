@@ -1,5 +1,6 @@
 // Loading a session's recognisers for the session loop: the loop's load_recognizers hook and the reload parts
-// its failure policy uses, both over the placement plan (engine/recognizer_plan.h). The session's stop flag
+// its failure policy uses, both over the placement plan (engine/recognizer_plan.h). A session that also loads
+// its translation model uses session_models_loader (engine/models_in_order.h) as its hook instead. The session's stop flag
 // reaches every recogniser load and the speech server's start, so a session dropped while it loads ends soon.
 //
 //   SessionLoopOptions options;
@@ -9,8 +10,10 @@
 //   };
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,6 +29,10 @@ using RecognizersLoader = std::function<std::expected<RecognizerSet, std::string
 
 // The text of a load ended by the session's stop flag; the session does not report it.
 inline constexpr std::string_view kLoadStopped = "stopped";
+
+// lock_unless_stopped: recognizer_load_lock, waited for while a warm-up preparation holds it; none when
+// `stop` (may be null) rose first.
+std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const std::atomic<bool>* stop);
 
 // session_recognizers_loader: a hook that waits for recognizer_load_lock (a warm-up preparation may be
 // loading), then places and loads with recognizers_fit_gpu, `services.stop` being the session's stop flag.

@@ -11,7 +11,9 @@
 
 #include "asr/recognizer.h"
 #include "engine/services/recognizer_set.h"
+#include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "translate/engine_config.h"
 
 namespace tavro::engine {
 
@@ -50,6 +52,36 @@ class WarmShare {
   // warm_release: the session no longer uses the share (every warm_take is followed by one, on every path);
   // the last release arms the keep timer. Default: nothing.
   virtual void warm_release() {}
+
+  // warm_generation: the share's generation now; a discard raises it. Default: 0.
+  virtual std::uint64_t warm_generation() const { return 0; }
+
+  // warm_return_for: keeps a set loaded for `config` that its session no longer takes (it stopped while the
+  // set loaded), only while the generation is still `generation`. Default: warm_keep_for.
+  virtual void warm_return_for(const SessionConfig& config, KeptRecognizers kept, std::uint64_t generation) {
+    (void)generation;
+    warm_keep_for(config, std::move(kept));
+  }
+
+  // warm_engine_matches: the share holds an engine of exactly this translation configuration. Default: false.
+  virtual bool warm_engine_matches(const translate::EngineConfig& config) const {
+    (void)config;
+    return false;
+  }
+
+  // warm_keep_engine: keeps the running `engine` of `config` warm as one more of its users (taken from
+  // `translation`, which must outlive the share), replacing an engine of another configuration; the caller's own
+  // user stays the caller's.
+  // Default: nothing.
+  virtual void warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+                                TranslationEngine& translation) {
+    (void)config;
+    (void)engine;
+    (void)translation;
+  }
+
+  // warm_drop_engine_unless: releases a held engine of another translation configuration. Default: nothing.
+  virtual void warm_drop_engine_unless(const translate::EngineConfig& config) { (void)config; }
 };
 
 }  // namespace tavro::engine
