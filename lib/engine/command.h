@@ -51,7 +51,7 @@ struct FinishedLine {
   std::uint64_t line_id = 0;
   std::optional<std::string> language;        // the language recognised
   std::optional<std::string> pair;            // five-character code of the language pair serving it
-  bool main_pair = true;
+  bool main_pair = false;                     // the line belongs to the pair the other way round
   bool overlap = false;
 
   friend bool operator==(const FinishedLine&, const FinishedLine&) = default;

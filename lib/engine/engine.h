@@ -50,6 +50,24 @@
 //   audio_keeper.h       the audio kept while recognisers load
 //   translation_restart.h                    restarting the translation engine after 0, 2 and 8 s
 //   face_to_face.h       moving recognition to the CPU for face to face
+//   voice_change.h, word_confidence.h       voice changes inside a stretch; a recogniser's unsure word pieces
+//   models_in_order.h    loading recognition and translation side by side or one after the other
+//   translation_model_load.h, handle_engine.h, loaded_translator.h
+//                        the session translator over the shared engine, handed to the worker
+//   kept_audio_input.h   the chunks kept while loading, read first
+//   translation_turns.h  the translation worker ("tavro-translate"): its turn loop over the command channel
+//   finishing_filter.h, line_join.h          the worker's finishing filter; holding and joining lines
+//   translate_text.h, translator_draft_text.h, audience_translations.h, translator_upkeep.h, cloud_health.h
+//                        translating a line with streamed drafts; listener translations; pair switches; cloud
+//   translation_notices.h, translation_speed.h, speed_probe.h
+//                        the engine's ready, speed and falling-behind notices
+//   restart_slot.h, translation_health.h, behind_rules.h
+//                        restarting a failed engine; failure verdicts; skipping and drafts off when behind
+//   line_publish.h       publishing a finished line (speaker_labels.h, term_mentions.h, text_measures.h,
+//                        notes_lines.h, line_offers.h, heard_lines.h)
+//   worker_requests.h, slides_and_notes.h, notes_pass.h, list_operations.h, retranslation_thread.h
+//                        the worker's requests and idle units, notes passes, retranslation and refinement
+//   shared_values.h      flags and slots shared between a session's threads
 //   watch.h              the watcher that listens outside a session
 //   services/            the least interfaces of the parts the start-up hands work to, named as their owners
 //                        name them (session loop, workers, speakers, notes, boost, refinement, warm-up,

@@ -718,10 +718,19 @@ LiveSessionLoop::LiveSessionLoop(SessionLoopOptions options) : options_(std::mov
 
 std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionConfig& config, RecognitionLinks& links,
                                                                       std::optional<WarmLoan>& loan) {
-  if (links.loading) loading_status_once(*links.loading, links.events, "speech recognition");
+  if (links.loading && !options_.load_translation) {
+    loading_status_once(*links.loading, links.events, kLoadingRecognition);
+  }
   if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   LoadedModels models;
   if (loan && loan->recognizer) {
+    // The lent recogniser skips the loader, which would also have handed the worker its translator. It is
+    // taken only once that went well, so a failure leaves it in the loan to go back to the share.
+    if (options_.load_translation) {
+      auto go = options_.load_translation(config, links);
+      if (!go) return std::unexpected(std::move(go.error()));
+      if (!*go || flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+    }
     models.recognizers.main = std::move(loan->recognizer);
     return models;
   }

@@ -107,6 +107,11 @@ struct SessionLoopOptions {
   // load_recognizers: places and loads the session's recognisers (models_load). None: only a recogniser lent
   // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
   std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)> load_recognizers;
+  // load_translation: loads the translation model and hands the translator to the worker, for a session whose
+  // recogniser the warm-up share lent (load_recognizers loads both otherwise, in its own order); true to go on,
+  // false when the session stopped meanwhile. When set, the loaders report what is loading in the order they
+  // load; when not, models_load reports "speech recognition" first.
+  std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)> load_translation;
   // pack_for_pair: the built-in pack of a pair (its code "en-ko" is source + "-" + target), none when no pack
   // serves it. None: no pair has a built-in pack.
   std::function<std::optional<LanguagePack>(const LanguagePack&)> pack_for_pair;

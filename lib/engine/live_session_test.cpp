@@ -15,6 +15,7 @@
 #include "base/thread.h"
 #include "engine/live_session_loop.h"
 #include "engine/models_in_order.h"
+#include "engine/translation_model_load.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
 #include "engine/thread_names.h"
@@ -431,6 +432,42 @@ TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker
   EXPECT_TRUE(fake_.journal->await("translate: TranslatorReady"));
   live_session_stop(*session);
   EXPECT_FALSE(engine_threads_left());
+}
+
+TEST_F(LiveSessionTest, ARecogniserLentByTheWarmUpShareStillGetsTheWorkerItsTranslator) {
+  auto share = std::make_shared<testing::FakeWarmShare>(fake_.journal);
+  share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
+  config_.warm_share = share;
+  config_.start_paused = true;
+  auto engines = std::make_shared<testing::SharingEngine>();
+  SessionLoopOptions options;
+  options.load_translation = session_translation_loader(TranslationLoadServices{.translation = engines});
+  EngineServices services = fake_.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  services.translation = engines;
+  auto session = live_session_start(config_, services);
+  ASSERT_TRUE(session) << session.error().message;
+  EXPECT_TRUE(fake_.journal->await("translate: TranslatorReady"));
+  live_session_stop(*session);
+  EXPECT_FALSE(engine_threads_left());
+}
+
+TEST_F(LiveSessionTest, ATranslationLoadThatFailsBesideALentRecogniserGivesTheLoanBack) {
+  auto share = std::make_shared<testing::FakeWarmShare>(fake_.journal);
+  share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
+  config_.warm_share = share;
+  SessionLoopOptions options;
+  options.load_translation = [](SessionConfig&, RecognitionLinks&) -> std::expected<bool, std::string> {
+    return std::unexpected(std::string("translation server: exited with code 1"));
+  };
+  EngineServices services = fake_.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  fake_.translation_worker->end_after = "RecognitionEnded";
+  auto session = live_session_start(config_, services);
+  ASSERT_TRUE(session) << session.error().message;
+  std::vector<Event> events = testing::drain_events(session->events());
+  EXPECT_THAT(testing::failures(events), ElementsAre("translation server: exited with code 1"));
+  EXPECT_TRUE(fake_.journal->has("warm: give back Prepared"));
 }
 
 TEST_F(LiveSessionTest, AFailedLoadIsReportedAndTheLoanGoesBack) {
