@@ -11,11 +11,14 @@
 
 #include "base/thread.h"
 #include "engine/session_config.h"
+#include "engine/testing/gate.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
 
 namespace tavro::engine {
 namespace {
+
+using testing::Gate;
 
 bool thread_running(std::string_view name) {
   const auto names = base::live_thread_names();
@@ -25,29 +28,6 @@ bool thread_running(std::string_view name) {
 void await_thread_end(std::string_view name) {
   while (thread_running(name)) std::this_thread::yield();
 }
-
-// Gate: holds a preparation until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool entered = false;
-  bool open = false;
-  void enter_and_wait() {
-    std::unique_lock lock(mutex);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [this] { return open; });
-  }
-  void await_entered() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return entered; });
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    open = true;
-    cv.notify_all();
-  }
-};
 
 class LiveWarmShareTest : public ::testing::Test {
  protected:

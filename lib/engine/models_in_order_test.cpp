@@ -13,12 +13,15 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "engine/live_warm_share.h"
+#include "engine/testing/gate.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
 #include "platform/fake/fake_gpu.h"
 
 namespace tavro::engine {
 namespace {
+
+using testing::Gate;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -47,29 +50,6 @@ class Starter final : public ThreadStarter {
  private:
   std::mutex mutex_;
   std::vector<std::string> names_;
-};
-
-// Gate: holds a recogniser load until the test opens it.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool entered = false;
-  bool open = false;
-  void enter_and_wait() {
-    std::unique_lock lock(mutex);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [this] { return open; });
-  }
-  void await_entered() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return entered; });
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    open = true;
-    cv.notify_all();
-  }
 };
 
 class ModelsInOrderTest : public ::testing::Test {

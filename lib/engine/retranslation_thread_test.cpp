@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/testing/fake_requests.h"
+#include "engine/testing/fake_services.h"
 #include "translate/request_tools.h"
 
 namespace tavro::engine {
@@ -19,23 +20,9 @@ std::vector<translate::ChatMessage> condensed_request(std::string source) {
   return {{.text = std::move(source) + "\n\n" + std::string(translate::kCondensedNote)}};
 }
 
-class EventsTest : public ::testing::Test {
+class EventsTest : public ::testing::Test, public testing::EventTap {
  protected:
-  EventsTest() {
-    auto [tx, rx] = base::unbounded_channel<Event>();
-    events = std::move(tx);
-    received = std::move(rx);
-  }
-
-  std::vector<Event> sent() {
-    std::vector<Event> out;
-    while (auto event = received.try_recv()) out.push_back(std::move(*event));
-    return out;
-  }
-
   std::shared_ptr<FakeRetranslation> jobs = std::make_shared<FakeRetranslation>();
-  base::Sender<Event> events;
-  base::Receiver<Event> received;
 };
 
 class StrongerModelTest : public EventsTest {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/testing/fake_requests.h"
+#include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
 namespace {
@@ -17,20 +18,8 @@ using testing::FakeRetranslation;
 using testing::FakeSlides;
 using testing::FakeTranslator;
 
-class RequestsTest : public ::testing::Test {
+class RequestsTest : public ::testing::Test, public testing::EventTap {
  protected:
-  RequestsTest() {
-    auto [tx, rx] = base::unbounded_channel<Event>();
-    events = std::move(tx);
-    received = std::move(rx);
-  }
-
-  std::vector<Event> sent() {
-    std::vector<Event> out;
-    while (auto event = received.try_recv()) out.push_back(std::move(*event));
-    return out;
-  }
-
   // Recent lines numbered from 1, captured `ages` seconds ago (oldest first).
   std::deque<RecentLine> recent_lines(std::vector<int> ages) {
     std::deque<RecentLine> lines;
@@ -56,8 +45,6 @@ class RequestsTest : public ::testing::Test {
   FakeTranslator translator;
   FakeRequestModel model;
   FakeRetranslation retranslation;
-  base::Sender<Event> events;
-  base::Receiver<Event> received;
   SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
 };
 

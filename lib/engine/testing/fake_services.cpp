@@ -295,6 +295,18 @@ EngineServices FakeEngine::services() const {
                         .other_side = other_side};
 }
 
+EventTap::EventTap() {
+  auto [tx, rx] = base::unbounded_channel<Event>();
+  events = std::move(tx);
+  received = std::move(rx);
+}
+
+std::vector<Event> EventTap::sent() {
+  std::vector<Event> out;
+  while (auto event = received.try_recv()) out.push_back(std::move(*event));
+  return out;
+}
+
 std::vector<Event> drain_events(base::Receiver<Event>& events) {
   std::vector<Event> all;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;

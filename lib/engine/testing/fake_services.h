@@ -276,6 +276,15 @@ struct FakeEngine {
 // drain_events: every event of the channel until it closes (or 30 s pass: the list so far).
 std::vector<Event> drain_events(base::Receiver<Event>& events);
 
+// EventTap: an event channel for tests that call the worker's functions directly: hand them `events`, then
+// read with sent() what they sent so far (without waiting).
+struct EventTap {
+  EventTap();
+  base::Sender<Event> events;
+  base::Receiver<Event> received;
+  std::vector<Event> sent();
+};
+
 // failures: the texts of the Failed statuses among `events`.
 std::vector<std::string> failures(const std::vector<Event>& events);
 
