@@ -193,7 +193,9 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .stop = parts.stop,
         .viewing = viewing,
         .store = store,
-        .engine_slot = parts.engine_slot};
+        .engine_slot = parts.engine_slot,
+        .threads = threads,
+        .translation = services.translation};
     // The handover is owned by one thread only: moved into a shared cell so that the body stays copyable.
     auto body = std::make_shared<TranslationThreadInputs>(
         TranslationThreadInputs{services.translation_worker, std::move(inputs), std::move(route)});

@@ -10,19 +10,36 @@
 #include <vector>
 
 #include "engine/audience_translations.h"
+#include "engine/behind_rules.h"
 #include "engine/cloud_health.h"
 #include "engine/command_queue.h"
+#include "engine/finishing_filter.h"
+#include "engine/handle_engine.h"
 #include "engine/line_join.h"
 #include "engine/line_publish.h"
 #include "engine/loaded_translator.h"
+#include "engine/restart_slot.h"
+#include "engine/slides_and_notes.h"
 #include "engine/speaker_labels.h"
+#include "engine/speed_probe.h"
+#include "engine/translate_text.h"
+#include "engine/translation_health.h"
+#include "engine/translation_notices.h"
+#include "engine/translation_speed.h"
+#include "engine/translator_draft_text.h"
 #include "engine/translator_upkeep.h"
+#include "engine/worker_requests.h"
 #include "translate/clause.h"
 #include "translate/draft_text.h"
+#include "translate/engine_backend.h"
 #include "translate/glossary.h"
 #include "translate/heard_terms.h"
+#include "translate/jargon.h"
 #include "translate/pack_checks.h"
 #include "translate/request_timer.h"
+#include "translate/request_tools.h"
+#include "translate/server_protocol.h"
+#include "translate/shared_engine.h"
 #include "translate/translator.h"
 #include "translate/translator_drafts.h"
 
@@ -37,38 +54,155 @@ struct LastDraft {
   std::string translation;
 };
 
-// RestartState: the translation engine's restart as the line paths see it. The restart thread and its
-// result handling fill it; `again` starts a restart once more when the kept error has grown old (empty:
-// nobody can restart the engine).
-struct RestartState {
-  bool running = false;
-  std::optional<std::string> error;  // the last error text, kept until a restart succeeds
-  base::SteadyTime error_at{};
-  std::function<void(const std::string& reason)> again;
-};
-
 // plain: a line of the session's own pair, which the batch and the listeners' translations may take.
 bool plain(const FinishedLine& line) { return !line.language && !line.pair && !line.main_pair; }
 
-std::optional<std::string> backend_word(const translate::Translator& translator) {
-  auto backend = translate::engine_backend(translator.backend().engine);
-  if (!backend) return std::nullopt;
-  switch (*backend) {
-    case translate::ServerBackend::Cpu: return "cpu";
-    case translate::ServerBackend::Cuda: return "cuda";
-    case translate::ServerBackend::Vulkan: return "vulkan";
-    case translate::ServerBackend::Metal: return "metal";
-    case translate::ServerBackend::OtherGpu: return "gpu";
+std::string absent_text() { return std::string(kRequestsAbsentText); }
+
+// The meeting work a session may lack. Standing in for it, each request gets the answer it would get when
+// the work cannot serve it: no summary, no reply, a question unanswered, a line no longer known.
+class AbsentRequestModel final : public RequestModel {
+ public:
+  ModelAnswer recall_summary(SessionTranslator&, std::string_view) override { return std::unexpected(absent_text()); }
+  std::vector<std::string> unsupported_words(std::string_view, std::string_view, std::string_view) override {
+    return {};
   }
-  return std::nullopt;
+  ModelAnswer reply(SessionTranslator&, std::string_view, std::string_view) override {
+    return std::unexpected(absent_text());
+  }
+  std::optional<AnswerOutcome> answer_question(SessionTranslator&, const QuestionExcerpt&, const LiveNotes&,
+                                               std::string_view, const SharedFlag&) override {
+    return std::nullopt;
+  }
+  ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view, std::string_view,
+                              std::string_view) override {
+    return std::unexpected(absent_text());
+  }
+  ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage>, std::int32_t) override {
+    return std::unexpected(absent_text());
+  }
+  void set_style(SessionTranslator&, bool) override {}
+};
+
+class AbsentRetranslation final : public Retranslation {
+ public:
+  explicit AbsentRetranslation(base::Sender<Event>& events) : events_(events) {}
+
+  std::optional<RetranslateJob> job_find(std::uint64_t) override { return std::nullopt; }
+  std::vector<translate::ChatMessage> messages_for(const RetranslateJob&) override { return {}; }
+  CheckedLine check_answer(const translate::LanguagePack&, const Event::Line&, const ModelAnswer&,
+                           std::string_view) override {
+    return std::unexpected(failed_refusal(absent_text()));
+  }
+  CheckedLine check_condensed(const Event::Line&, const ModelAnswer&) override {
+    return std::unexpected(failed_refusal(absent_text()));
+  }
+  bool publish(const RetranslatedLine&, base::Sender<Event>&) override { return true; }
+  void run(SessionTranslator&, std::span<const std::uint64_t> lines, std::string_view) override {
+    for (const std::uint64_t line : lines) forgotten(line);
+  }
+  void unavailable(std::uint64_t line_id) override { forgotten(line_id); }
+  void start_thread(std::uint64_t line_id, SessionTranslator*, std::string_view) override { forgotten(line_id); }
+  std::vector<std::string> names_mentioned(const std::vector<std::pair<std::string, std::string>>&,
+                                           std::string_view) override {
+    return {};
+  }
+
+ private:
+  void forgotten(std::uint64_t line_id) {
+    (void)events_.send(Event::NotRetranslated{.id = line_id, .reason = NotRetranslatedReason::Forgotten});
+  }
+
+  base::Sender<Event>& events_;
+};
+
+class AbsentSlides final : public Slides {
+ public:
+  void set_text(std::string) override {}
+  std::optional<Event::Slide> take() override { return std::nullopt; }
+  bool first_sent() const override { return true; }
+  void set_first_sent() override {}
+  bool due(base::SteadyTime, bool) override { return false; }
+  void translate(SessionTranslator&, const SharedFlag&) override {}
+};
+
+// DeviceHealth: what the translator's device engine says about itself after a failed line request.
+class DeviceHealth final : public EngineHealth {
+ public:
+  explicit DeviceHealth(const translate::Translator& translator) : server_(translator.backend().engine.server()) {}
+
+  std::optional<EngineVerdict> verdict(bool full) override {
+    if (!server_) return std::nullopt;
+    if (!full) {
+      auto state = translate::server_state(*server_);
+      if (!state) return EngineVerdict{.kind = EngineVerdict::Kind::Failed, .text = state.error().display()};
+      return EngineVerdict{};
+    }
+    const translate::HealthReport report = translate::server_health_check(*server_);
+    switch (report.kind) {
+      case translate::HealthReport::Kind::Down:
+        return EngineVerdict{.kind = EngineVerdict::Kind::Failed,
+                             .text = report.error ? report.error->display() : report.text};
+      case translate::HealthReport::Kind::Unresponsive:
+        return EngineVerdict{.kind = EngineVerdict::Kind::NotAnswering, .text = report.text};
+      case translate::HealthReport::Kind::Answering:
+        if (report.busy) return EngineVerdict{.kind = EngineVerdict::Kind::Busy};
+        return EngineVerdict{};
+      case translate::HealthReport::Kind::Unreadable:
+        return EngineVerdict{};
+    }
+    return std::nullopt;
+  }
+
+  bool grow_request_timeout() override { return server_ && translate::double_request_timeout(*server_); }
+
+ private:
+  std::shared_ptr<translate::ServerHandle> server_;
+};
+
+// restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
+// worker's next line needs it.
+void restart_warm_up(const SharedEngineRef& engine, std::span<const translate::ChatMessage> request) {
+  auto backend = handle_engine_backend(engine);
+  if (!backend) return;
+  (void)translate::chat_device(**backend, request, kWarmUpTokens);
+}
+
+// restart_handles: what a restart takes of the worker's inputs; none when they cannot restart an engine.
+std::optional<RestartHandles> restart_handles(const TranslationWorkerInputs& in, base::Clock& clock) {
+  if (!in.threads || !in.translation || !in.engine_slot || !in.engine_starter) return std::nullopt;
+  return RestartHandles{.threads = in.threads,
+                        .translation = in.translation,
+                        .slot = in.engine_slot,
+                        .stop = in.stop,
+                        .get = [starter = in.engine_starter, config = in.engine_config] { return starter(config); },
+                        .warm_up = restart_warm_up,
+                        .clock = &clock};
+}
+
+// jargon_table: the session's jargon terms as the jargon check reads them; none without terms.
+std::optional<translate::JargonTable> jargon_table(const TermTables& terms) {
+  if (terms.jargon.entries.empty()) return std::nullopt;
+  std::vector<translate::JargonTerm> listed;
+  for (const JargonEntry& entry : terms.jargon.entries) listed.push_back(translate::JargonTerm{.term = entry.term});
+  return translate::jargon_list(listed);
 }
 
 class TurnLoop {
  public:
   TurnLoop(TranslationWorkerInputs inputs, base::Clock& clock)
-      : in_(std::move(inputs)), clock_(clock), pace_(in_.pace) {
+      : in_(std::move(inputs)),
+        clock_(clock),
+        pace_(in_.pace),
+        restart_handles_(restart_handles(in_, clock)),
+        absent_retranslation_(in_.events),
+        requests_(in_.requests ? *in_.requests : absent_requests_),
+        retranslation_(in_.retranslation ? *in_.retranslation : absent_retranslation_),
+        slides_(in_.slides ? *in_.slides : absent_slides_),
+        jargon_(jargon_table(in_.terms)) {
     labels_ = speaker_labels_new(in_.speaker_updates ? &*in_.speaker_updates : nullptr, in_.consent_voices,
                                  in_.consent_names, clock_);
+    self_names_.enabled = in_.consent_voices && in_.consent_names;
     const base::SteadyTime now = clock_.now();
     last_draft_at_ = now.time_since_epoch() >= kLastDraftStart ? now - kLastDraftStart : now;
   }
@@ -103,6 +237,8 @@ class TurnLoop {
       if (!running_) break;
       finishing_check();
       ready_mark();
+      restart_result();
+      if (!running_) break;
       unit_of_work();
     }
   }
@@ -127,23 +263,7 @@ class TurnLoop {
 
   // take: the finishing filter, then the command's handling.
   void take(Command command) {
-    if ((command.is<Command::Partial>() || command.is<Command::LineDraft>()) && finishing_since_) return;
-    if (auto* line = std::get_if<Command::Line>(&command.value); line && recognition_ended_) {
-      (void)in_.events.send(Event{Event::Discard{.id = line->line.line_id}});
-      return;
-    }
-    if (command.is<Command::Finish>()) {
-      if (!finishing_since_) finishing_since_ = clock_.now();
-      return;
-    }
-    if (command.is<Command::RecognitionEnded>()) {
-      recognition_ended_ = true;
-      return;
-    }
-    if (command.is<Command::ExtendFinish>()) {
-      longer_grace_ = true;
-      return;
-    }
+    if (finishing_filter(finishing_, command, in_.events, clock_.now()) == Filtered::Handled) return;
     std::visit([this](auto& kind) { handle(kind); }, command.value);
   }
 
@@ -158,6 +278,7 @@ class TurnLoop {
     translate::glossary_set_primary(translator.glossary, glossary_text_);
     translate::glossary_set_secondary(translator.glossary, second_glossary_text_);
     translator.condensed = condensed_;
+    if (in_.requests && style_) in_.requests->set_style(*ready.translator, style_);
     set_session_names(translator, session_names_);
     if (kept_pack_) {
       switch_pack(translator, *kept_pack_);
@@ -171,10 +292,23 @@ class TurnLoop {
     }
     ready_at_ = clock_.now();
     ready_wall_ = clock_.wall_now();
-    send_notice(Notice::TranslationReady{.backend = backend_word(translator)});
+    last_health_check_ = clock_.now();
+    translation_ready_notice(translator, in_.events);
+    speed_probe_when_due(translator);
+    if (stopping()) {
+      running_ = false;
+      return;
+    }
     slot_ = std::move(ready.translator);
     loaded_ = loaded;
     translator_ = &translator;
+  }
+
+  // speed_probe_when_due: the configuration asks for one speed notice, measured on a healthy engine.
+  void speed_probe_when_due(translate::Translator& translator) {
+    if (!pace_.speed_notice_due || !engine_healthy(restart_)) return;
+    pace_.speed_notice_due = false;
+    translation_speed_probe(translator, pace_, in_.events);
   }
 
   void handle(Command::Partial& partial) {
@@ -241,7 +375,57 @@ class TurnLoop {
 
   void handle(Command::NameSpeaker& name) { speaker_names_set(labels_, name.speaker, name.name); }
   void handle(Command::ParticipantNames& names) { participant_names_ = std::move(names.names); }
-  void handle(Command::Consent& consent) { speaker_labels_consent(labels_, consent.voices, consent.names); }
+  void handle(Command::Consent& consent) {
+    speaker_labels_consent(labels_, consent.voices, consent.names);
+    self_names_.enabled = consent.voices && consent.names;
+  }
+
+  void handle(Command::Material& material) {
+    material_terms_ = std::move(material.terms);
+    terms_changed();
+  }
+
+  void handle(Command::SlideTerms& slide) {
+    slide_terms_ = std::move(slide.terms);
+    terms_changed();
+  }
+
+  void terms_changed() {
+    terms_ = material_terms_;
+    terms_.insert(terms_.end(), slide_terms_.begin(), slide_terms_.end());
+  }
+
+  void handle(Command::NotesTranslation& notes) { notes_translation_ = notes.on; }
+
+  // The application's requests: answered as they arrive; a failed send is ignored.
+  void handle(Command::Recall& recall) {
+    recall_request(recall.span, stores_.recent_lines, clock_.wall_now(), slot_.get(), requests_, glossary_text_,
+                   in_.events);
+  }
+
+  void handle(Command::Ask& ask) {
+    // Without the meeting work the question could only wait for an answer that never comes.
+    ask_request(ask.question_id, ask.text, in_.requests ? slot_.get() : nullptr, question_, in_.events);
+  }
+
+  void handle(Command::Reply& reply) {
+    reply_request(reply.text, stores_.recent_lines, slot_.get(), requests_, in_.events);
+  }
+
+  void handle(Command::SpeakToType& speak) {
+    speak_to_type_request(speak.lines, speak.style, style_, slot_.get(), requests_, retranslation_, glossary_text_);
+  }
+
+  void handle(Command::Retranslate& retranslate) {
+    retranslate_request(retranslate.line, slot_.get(), retranslation_, glossary_text_);
+  }
+
+  void handle(Command::RetranslateText& retranslate) {
+    retranslate_text_request(retranslate.line, retranslate.text, slot_.get(), restart_, requests_, retranslation_,
+                             glossary_text_, second_glossary_text_, in_.events);
+  }
+
+  void handle(Command::ScreenText& screen) { screen_text_request(std::move(screen.text), slot_.get(), slides_, in_.events); }
   void handle(Command::NoSkip& no_skip) { no_skip_ = no_skip.on; }
 
   void handle(Command::LanguagesSwapped& swapped) {
@@ -281,39 +465,169 @@ class TurnLoop {
     set_translator_pack(translator, *pack, session_names_);
   }
 
-  // The requests, slides and notes have their own worker steps; without them these are accepted and left.
+  // The rest is taken by the finishing filter, or asks nothing of this worker yet.
   template <class Other>
   void handle(Other&) {}
 
   void finishing_check() {
-    if (!finishing_since_ || wind_down_entered_) return;
-    const base::Duration grace = longer_grace_ ? kLongerFinishGrace : kFinishGrace;
-    const auto waited = duration_cast<std::chrono::seconds>(clock_.now() - *finishing_since_);
-    if (!recognition_ended_ && waited < grace) return;
-    wind_down_deadline_ = *finishing_since_ + kWindDownDeadline;
+    if (!finishing_.finish_at || wind_down_entered_) return;
+    const base::Duration grace = finishing_.extended ? kLongerFinishGrace : kFinishGrace;
+    const auto waited = duration_cast<std::chrono::seconds>(clock_.now() - *finishing_.finish_at);
+    if (!finishing_.recognition_ended && waited < grace) return;
+    wind_down_deadline_ = *finishing_.finish_at + kWindDownDeadline;
     pending_partial_.reset();
     wind_down_ = true;
     wind_down_entered_ = true;
   }
 
+  // queued_view: what the skip rules read of a queued line. Captures are compared on the steady clock, so
+  // the ready instant is taken as the wall clock saw it.
+  QueuedLine queued_view(const FinishedLine& line) const {
+    return QueuedLine{.number = line.line_id,
+                      .captured = steady_of(line.captured),
+                      .own_language = line.language.has_value()};
+  }
+
   void ready_mark() {
     if (!ready_at_) return;
-    pace_.ready_at = *ready_at_;
+    std::vector<QueuedLine> queued;
     for (const FinishedLine& line : queue_) {
-      if (wall_of(line.captured) <= ready_wall_) pace_.no_skip = std::max(pace_.no_skip.value_or(0), line.line_id);
+      QueuedLine view = queued_view(line);
+      // Captures are wall instants: compared with the wall reading of the ready instant, so that the two
+      // clocks drifting apart cannot move a line across the mark.
+      view.captured = wall_of(line.captured) <= ready_wall_ ? *ready_at_ : *ready_at_ + base::Duration{1};
+      queued.push_back(view);
     }
+    mark_ready(pace_, *ready_at_, queued);
     ready_at_.reset();
+  }
+
+  // restart_result: the running restart's result, when it has one: the rebuilt engine goes into the
+  // translator, and the application hears how the restart ended.
+  void restart_result() {
+    if (!restart_running(restart_)) return;
+    RestartTaken taken = take_restart_result(restart_, clock_.now());
+    if (taken.kind == RestartTaken::Kind::Restored) install_engine(taken.engine);
+    if (std::optional<Notice> notice = restart_notice(taken)) send_notice(std::move(*notice));
+    if (taken.kind != RestartTaken::Kind::Restored || translator_ == nullptr) return;
+    last_health_check_ = clock_.now();
+    // A restarted engine that no longer runs as configured (another device, another process) is announced
+    // again, so that the application shows where translation runs now.
+    const translate::ServerHandle* server = translator_->backend().engine.server().get();
+    if (server != nullptr && server->fallback_reason) translation_ready_notice(*translator_, in_.events);
+    last_draft_.reset();
+    speed_probe_when_due(*translator_);
+  }
+
+  void install_engine(const SharedEngineRef& engine) {
+    auto* held = dynamic_cast<HandleEngine*>(engine.get());
+    if (held == nullptr || translator_ == nullptr) {
+      std::fputs("tavro-engine: the restarted translation engine carries no model handle; the old one stays\n",
+                 stderr);
+      return;
+    }
+    translator_->backend().engine = held->handle;
+  }
+
+  // start_restart: a restart of the engine with `reason`. A session that cannot restart its engine keeps
+  // the failure, so that its lines say why they are not translated.
+  void start_restart(const std::string& reason) {
+    if (restart_handles_) {
+      spawn_translate_restart(restart_, *translator_, reason, in_.events, *restart_handles_);
+      return;
+    }
+    if (!failure_kept(restart_)) send_notice(Notice::TranslationUnavailable{.error = reason});
+    restart_.last_failure = RestartFailure{.error = reason, .at = clock_.now()};
   }
 
   void unit_of_work() {
     if (translator_ != nullptr && !queue_.empty()) return translate_front();
+    if (translator_ == nullptr) {
+      if (wind_down_) empty_final_notes();
+      return;
+    }
     if (wind_down_) return final_notes();
-    if (translator_ == nullptr) return;
+    if (!engine_healthy(restart_)) {
+      pending_partial_.reset();
+      if (failure_kept(restart_) && question_) answer_question();
+      return;
+    }
     if (line_draft()) return;
+    if (!retranslate_later_.empty()) {
+      // Only the meeting work can retranslate; without it the lines keep what they were given.
+      if (!in_.requests || !in_.retranslation) {
+        retranslate_later_.clear();
+      } else {
+        if (!retranslate_after_restart(retranslate_later_, *slot_, requests_, retranslation_, translator_->pack,
+                                       glossary_text_, in_.events)) {
+          running_ = false;
+        }
+        return;
+      }
+    }
+    if (held_.empty() && question_) return answer_question();
+    health_check();
+    if (!running_) return;
+    if (!slides_and_notes()) {
+      running_ = false;
+      return;
+    }
     partial_draft();
   }
 
+  void answer_question() {
+    if (!answer_pending_question(question_, *slot_, restart_, requests_, in_.notes_work.get(), glossary_text_,
+                                 in_.stop, in_.events)) {
+      running_ = false;
+    }
+  }
+
+  // health_check: an idle engine is asked now and then whether it still runs; then the way back from
+  // falling behind.
+  void health_check() {
+    const base::SteadyTime now = clock_.now();
+    if (health_check_due(restart_, last_health_check_, now)) {
+      last_health_check_ = now;
+      if (auto state = translate::engine_state(translator_->backend().engine); !state) {
+        start_restart(state.error().display());
+        return;
+      }
+    }
+    for (Notice& notice : behind_recovery(pace_, now)) send_notice(std::move(notice));
+  }
+
+  bool slides_and_notes() {
+    const IdleInputs idle{.now = clock_.now(),
+                          .lines_held = !held_.empty(),
+                          .live_extras = pace_.live_extras,
+                          .notes_on = pace_.notes,
+                          .behind = pace_.behind,
+                          .drafting = pace_.drafting,
+                          .viewing = viewing(),
+                          .pending_partial = pending_partial_.has_value(),
+                          .glossary_text = glossary_text_,
+                          .stop = in_.stop};
+    extras_.partial_active = active_partial_;
+    return slides_and_notes_unit(extras_, idle, *slot_, slides_, in_.notes_work.get(), in_.events);
+  }
+
+  // final_notes: with a translator. The notes thread's sender is not handed over: the session's notes route
+  // holds another one, so dropping this one would not end the thread, and nobody would send the final notes.
   void final_notes() {
+    const FinalNotesInputs inputs{.viewing = viewing(),
+                                  .notes_thread = nullptr,
+                                  .notes = in_.notes_work.get(),
+                                  .notes_on = pace_.notes,
+                                  .notes_translation = notes_translation_,
+                                  .translator = slot_.get(),
+                                  .restart = &restart_,
+                                  .glossary_text = glossary_text_,
+                                  .deadline = wind_down_deadline_,
+                                  .now = clock_.now()};
+    if (!send_final_notes(inputs, wind_down_, in_.events)) running_ = false;
+  }
+
+  void empty_final_notes() {
     wind_down_ = false;
     if (!in_.events.send(Event{Event::FinalNotes{}})) running_ = false;
   }
@@ -332,19 +646,35 @@ class TurnLoop {
     if (pending_partial_ && pending_partial_->captured) {
       draft = WaitingItem{pending_partial_->line_id, steady_of(*pending_partial_->captured)};
     }
-    auto answer = pace_lag_check(pace_, clock_.now(), queue_.size(), line, draft);
-    if (!answer) return;
-    kept_line_draft_.reset();
-    send_notice(Notice::FallingBehind{.drafts_off = *answer});
+    engine::falling_behind_check(*translator_, pace_, kept_line_draft_, queue_.size(), line, draft, in_.events,
+                                 clock_.now());
   }
 
   void translate_front() {
     wake_at_.reset();
     if (!viewing() && hold_and_join()) return;
     if (!running_ || queue_.empty()) return;
+    if (!skip_behind() || queue_.empty()) return;
     falling_behind_check();
     if (viewing() && translate::cloud_allowed(*translator_) && batch()) return;
     single_line();
+  }
+
+  // skip_behind: the front lines the worker can no longer catch up with are published as skipped, their
+  // listeners told too. False when the loop ends.
+  bool skip_behind() {
+    while (!queue_.empty() && skip_front_line(queue_.size(), queued_view(queue_.front()), pace_, wind_down_,
+                                              clock_.now())) {
+      FinishedLine line = std::move(queue_.front());
+      queue_.pop_front();
+      if (last_draft_ && last_draft_->id == line.line_id) last_draft_.reset();
+      if (!publish(line, LineOutcome{.error = std::string(kFellBehindText)})) {
+        running_ = false;
+        return false;
+      }
+      if (plain(line) && !also_translate(line, true)) return false;
+    }
+    return true;
   }
 
   // The session's two languages, for the languages of the queued lines.
@@ -448,7 +778,7 @@ class TurnLoop {
       translate::LineTranslation& result = (*results)[i];
       LineOutcome outcome{.text = result.text, .numbers = result.numbers, .source_kept = result.source_kept,
                           .via = LineVia::Cloud};
-      if (!publish(&translator_->pack, lines[i], std::move(outcome))) {
+      if (!publish(lines[i], std::move(outcome))) {
         running_ = false;
         return true;
       }
@@ -462,7 +792,7 @@ class TurnLoop {
   }
 
   // engine_troubled: a restart runs or an error is kept: lines get a short text instead of a translation.
-  bool engine_troubled() const { return restart_.running || restart_.error.has_value(); }
+  bool engine_troubled() const { return !engine_healthy(restart_); }
 
   // also_translate: the listeners' translations of a plain line; false (the loop ends) when the application
   // no longer receives events.
@@ -481,27 +811,33 @@ class TurnLoop {
     queue_.pop_front();
     const bool had_draft = last_draft_ && last_draft_->id == line.line_id;
     std::optional<LastDraft> hint;
+    std::string shown;  // what the viewer already sees of the line, also when its draft is no hint
     if (had_draft) {
       hint = std::move(last_draft_);
       last_draft_.reset();
+      shown = hint->translation;
       if (!loaded_->draft_context || !to_device()) hint.reset();
     }
 
     if (line.language) return own_language_line(line);
     const base::Duration queued = clock_.wall_now() - wall_of(line.captured);
     translate::request_timer_start();
-    const translate::LanguagePack* pack = &translator_->pack;
-    std::optional<translate::LanguagePack> other;
     LineOutcome outcome;
     if (line.pair || line.main_pair) {
+      std::optional<translate::LanguagePack> other;
       outcome = other_pair(line, other);
-      if (other) pack = &*other;
     } else {
-      outcome = plain_line(line, hint, !had_draft || !pace_.drafting);
+      std::optional<LineOutcome> plain_outcome = plain_line(line, hint, shown);
+      if (!plain_outcome) {
+        (void)translate::request_timer_take();
+        running_ = false;  // the session stops: the line is abandoned
+        return;
+      }
+      outcome = std::move(*plain_outcome);
     }
     const std::optional<translate::RequestTimer> timer = translate::request_timer_take();
 
-    if (!publish(pack, line, std::move(outcome)) || !in_.events.send(Event{timing(line, queued, timer)})) {
+    if (!publish(line, std::move(outcome)) || !in_.events.send(Event{timing(line, queued, timer)})) {
       running_ = false;
       return;
     }
@@ -513,7 +849,7 @@ class TurnLoop {
   // own_language_line: a line heard in a language of its own stands as its own translation; a line in the
   // session's target language still reaches the listeners who read it in another language.
   void own_language_line(const FinishedLine& line) {
-    if (!publish(&translator_->pack, line, LineOutcome{.text = line.text})) {
+    if (!publish(line, LineOutcome{.text = line.text})) {
       running_ = false;
       return;
     }
@@ -524,23 +860,39 @@ class TurnLoop {
     if (!also_translate_own_line(audience_, *translator_, offered, glossaries(), in_.events)) running_ = false;
   }
 
-  // plain_line: the translation of a line of the session's own pair. `fresh`: the line had no draft of its
-  // own, or drafting is off. This is the one place the streaming translation of plain lines slots in.
-  LineOutcome plain_line(const FinishedLine& line, const std::optional<LastDraft>& hint, bool fresh) {
-    (void)fresh;
-    if (restart_.running && to_device()) return LineOutcome{.error = std::string(kRestartingText)};
-    if (restart_.error) {
-      if (clock_.now() - restart_.error_at >= kRestartAgainAfter && restart_.again) restart_.again(*restart_.error);
-      if (to_device()) return LineOutcome{.error = std::string(kUnavailablePrefix) + *restart_.error};
+  // plain_line: the translation of a line of the session's own pair, continuing `hint` when there is one,
+  // else streamed as drafts that start from `shown`. While the engine is in trouble a line to the device
+  // gets a short text instead, and a failure kept long enough starts another restart. None when the session
+  // stops while a failed request is judged.
+  std::optional<LineOutcome> plain_line(const FinishedLine& line, const std::optional<LastDraft>& hint,
+                                        std::string_view shown) {
+    if (kept_error_retry_due(restart_, clock_.now())) start_restart(restart_.last_failure->error);
+    if (to_device()) {
+      if (std::optional<std::string> text = unhealthy_line_text(restart_)) return LineOutcome{.error = *text};
     }
+    std::optional<translate::DraftTranslation> draft_hint;
+    if (hint) draft_hint = translate::DraftTranslation{hint->source, hint->translation};
+    const TranslatorDraftText shaping(loaded_->masking);
     translate::LineResult result =
-        hint ? translate::translate_request_checked(*translator_, line.text, {hint->source, hint->translation})
-             : translate::translate_request_run(*translator_, line.text, {});
-    if (!result) return LineOutcome{.error = result.error().display()};
+        translate_text(*loaded_, line, draft_hint, in_.events, translate_streaming_on(*translator_, pace_.drafting),
+                       shown, shaping, clock_);
+    if (!result) return failed_line(line, result.error());
+    request_succeeded(restart_);
     return LineOutcome{.text = result->text,
                        .numbers = result->numbers,
                        .source_kept = result->source_kept,
                        .via = line_via(translator_->backend())};
+  }
+
+  // failed_line: the engine's verdict on a failed request decides whether it restarts; the line says so.
+  std::optional<LineOutcome> failed_line(const FinishedLine& line, const translate::TranslationError& error) {
+    DeviceHealth health(*translator_);
+    const FailureJudgement judged =
+        judge_failed_request(restart_, FailedRequest{.error = error.display(), .timed_out = translate::is_timeout(error)},
+                             health, in_.stop, line.line_id, retranslate_later_);
+    if (judged.stop) return std::nullopt;
+    if (judged.restart_reason) start_restart(*judged.restart_reason);
+    return LineOutcome{.error = judged.line_text};
   }
 
   static std::optional<LineVia> line_via(const translate::EngineBackend& backend) {
@@ -583,7 +935,7 @@ class TurnLoop {
       if (!pack) outcome.error = "no pack the other way";
     }
     if (!pack) return outcome;
-    if (engine_troubled()) return LineOutcome{.error = std::string(kRestartingText)};
+    if (engine_troubled()) return LineOutcome{.error = std::string(kLineRestartingText)};
     translate::Glossary glossary = translate::glossary_new();
     translate::glossary_set_primary(glossary, glossary_text_);
     translate::glossary_set_secondary(glossary, second_glossary_text_);
@@ -597,13 +949,21 @@ class TurnLoop {
     return LineOutcome{.text = result->text, .numbers = result->numbers, .source_kept = result->source_kept};
   }
 
-  bool publish(const translate::LanguagePack* pack, const FinishedLine& line, LineOutcome outcome) {
-    PublishContext context{.pack = pack,
+  // publish: line publishing picks the line's own pack from the translator's, so every line hands it that.
+  bool publish(const FinishedLine& line, LineOutcome outcome) {
+    PublishContext context{.pack = translator_ != nullptr ? &translator_->pack : nullptr,
                            .labels = labels_,
                            .stores = stores_,
                            .viewing = viewing(),
                            .events = in_.events,
-                           .clock = clock_};
+                           .clock = clock_,
+                           .glossary_text = glossary_text_,
+                           .jargon = jargon_ ? &*jargon_ : nullptr,
+                           .participants = participant_names_,
+                           .terms = terms_,
+                           .self_names = self_names_.enabled ? &self_names_ : nullptr,
+                           .notes = in_.notes ? &*in_.notes : nullptr,
+                           .refine = in_.refine_device ? &*in_.refine_device : nullptr};
     return line_publish(context, line, std::move(outcome));
   }
 
@@ -687,13 +1047,14 @@ class TurnLoop {
   PublishStores stores_;
   Audience audience_;
   CloudHealth cloud_health_;
-  RestartState restart_;
+  RestartSlot restart_;
+  std::optional<RestartHandles> restart_handles_;  // none: this session cannot restart its engine
+  std::vector<std::uint64_t> retranslate_later_;   // lines whose request failed into a restart
+  base::SteadyTime last_health_check_{};
   std::optional<std::uint64_t> batch_failed_;  // lines up to this number are translated one by one
   std::optional<LanguagePack> kept_pack_;       // a swap that came before the translator
 
-  std::optional<base::SteadyTime> finishing_since_;
-  bool recognition_ended_ = false;
-  bool longer_grace_ = false;
+  FinishingFilter finishing_;
   bool wind_down_ = false;
   bool wind_down_entered_ = false;
   std::optional<base::SteadyTime> wind_down_deadline_;
@@ -707,6 +1068,23 @@ class TurnLoop {
   std::vector<std::string> participant_names_;
   std::vector<translate::GlossaryPack> session_names_;  // the packs turned on
   translate::HeardTerms heard_terms_;                   // the packs on offer
+  std::vector<TermRecord> material_terms_;
+  std::vector<TermRecord> slide_terms_;
+  std::vector<TermRecord> terms_;  // both of the above, for the second pass
+  SelfNames self_names_;
+
+  // The meeting work, or what stands in for it when the session has none.
+  AbsentRequestModel absent_requests_;
+  AbsentRetranslation absent_retranslation_;
+  AbsentSlides absent_slides_;
+  RequestModel& requests_;
+  Retranslation& retranslation_;
+  Slides& slides_;
+  std::optional<QuestionExcerpt> question_;
+  IdleExtras extras_;
+  bool style_ = false;
+  bool notes_translation_ = false;
+  std::optional<translate::JargonTable> jargon_;
 };
 
 }  // namespace

@@ -16,7 +16,19 @@
 // (waiting at most 500 ms for its answers), and held for a moment when only asides follow it; in viewing mode
 // with the cloud, up to four lines share one request; every other line is translated alone and followed by
 // its "timing". The listeners' packs ("also") get their own translation of every line of the session's two
-// languages, batched or not.
+// languages, batched or not. A worker that falls too far behind publishes the front line as skipped, except
+// while the session winds down and for the lines that waited for the model.
+//
+// Engine health: a failed line request is judged by what the engine says of itself; a failure state, or a
+// second failure in a row, restarts the engine on "tavro-translate-restart" (with the inputs' thread starter
+// and translation engine; without them the failure is kept and reported). Lines meanwhile get "translation is
+// restarting" or "translation unavailable: {error}" instead of a request; the restarted engine goes into the
+// translator, and a failure kept for a minute starts another restart at the next line. An idle worker asks
+// its engine every few seconds whether it still runs.
+//
+// Requests (recall, ask, reply, speak-to-type, retranslate, screen text) are answered as they arrive; the
+// pending question, slides and notes are idle work. The meeting work behind them is optional in the inputs:
+// without it a request gets its "unavailable" answer at once.
 #pragma once
 
 #include <chrono>
@@ -49,11 +61,10 @@ inline constexpr std::size_t kHoldAsidesLimit = 2;
 // smaller batch waits for more lines until this long after its first line was captured.
 inline constexpr std::size_t kBatchLines = 4;
 inline constexpr std::chrono::milliseconds kBatchWait{1200};
-// kRestartAgainAfter: a kept engine error this old starts the restart again at the next line.
-inline constexpr std::chrono::seconds kRestartAgainAfter{60};
-// The texts a line gets instead of a translation while the engine restarts or stays unavailable.
-inline constexpr std::string_view kRestartingText = "translation is restarting";
-inline constexpr std::string_view kUnavailablePrefix = "translation unavailable: ";
+// The texts a line gets while the engine restarts or stays unavailable, and the retry of a kept failure, are
+// those of "engine/translation_health.h"; the skipped line's text is in "engine/behind_rules.h".
+// kRequestsAbsentText: the failure text of a request whose meeting work this session does not have.
+inline constexpr std::string_view kRequestsAbsentText = "not available in this session";
 
 class LiveTranslationWorker final : public TranslationWorker {
  public:

@@ -4,10 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
+#include "engine/behind_rules.h"
+#include "engine/handle_engine.h"
 #include "engine/loaded_translator.h"
 #include "engine/speaker_labels.h"
+#include "engine/testing/fake_services.h"
+#include "engine/translation_health.h"
 #include "translate/testdata/translator_fixture.h"
 
 namespace tavro::engine {
@@ -45,8 +50,28 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   }
 
   ~TranslationWorkerTest() override {
+    if (restartable_ && !restart_released_) restart_go_.set_value();
     commands.reset();  // the loss of every sender ends the loop by itself
     if (thread_.joinable()) thread_.join();
+  }
+
+  // restartable: the worker can restart its engine; the restart's engine start waits for release_restart()
+  // and then hands over a second fake server, which answers as `restarted` scripts it.
+  void restartable() {
+    restartable_ = true;
+    translation_ = std::make_shared<testing::FakeTranslationEngine>(std::make_shared<testing::Journal>());
+    engine_starter_ = [this, go = restart_go_.get_future().share()](const translate::EngineConfig&)
+        -> std::expected<SharedEngineRef, translate::TranslationError> {
+      go.wait();
+      auto handle = translate::shared_engine_get(restarted.config(), translate::UserKind::Session, stop, list);
+      if (!handle) return std::unexpected(handle.error());
+      return std::make_shared<HandleEngine>(std::move(*handle));
+    };
+  }
+
+  void release_restart() {
+    restart_released_ = true;
+    restart_go_.set_value();
   }
 
   void start(base::Clock& worker_clock = base::system_clock()) {
@@ -57,6 +82,10 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     inputs.viewing = std::make_shared<std::atomic<bool>>(viewing);
     inputs.pace = pace;
     if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
+    inputs.threads = system_thread_starter();
+    inputs.engine_slot = std::make_shared<SharedEngineSlot>();
+    inputs.translation = translation_;
+    inputs.engine_starter = engine_starter_;
     worker_ = std::make_unique<LiveTranslationWorker>(worker_clock);
     thread_ = std::thread(
         [this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
@@ -100,6 +129,31 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   // until: the events received up to and including the first of kind T (at most 10 s).
   template <class T>
   std::vector<Event> until() {
+    return until_event([](const Event& event) { return std::holds_alternative<T>(event.value); });
+  }
+
+  // until_notice: the events received up to and including the first notice of kind N.
+  template <class N>
+  std::vector<Event> until_notice() {
+    return until_event([](const Event& event) {
+      const auto* notice = std::get_if<Event::Notice>(&event.value);
+      return notice != nullptr && std::holds_alternative<N>(notice->notice.value);
+    });
+  }
+
+  // lines_until: the events up to the `count`th line event.
+  std::vector<Event> lines_until(std::size_t count) {
+    std::vector<Event> seen;
+    while (only<Event::Line>(seen).size() < count) {
+      std::vector<Event> more = until<Event::Line>();
+      if (more.empty()) break;
+      seen.insert(seen.end(), more.begin(), more.end());
+    }
+    return seen;
+  }
+
+  template <class Last>
+  std::vector<Event> until_event(const Last& last_one) {
     std::vector<Event> seen;
     for (;;) {
       auto event = events.recv_for(seconds(10));
@@ -107,10 +161,19 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
         ADD_FAILURE() << "no event of the kind waited for";
         return seen;
       }
-      const bool last = std::holds_alternative<T>(event->value);
+      const bool last = last_one(*event);
       seen.push_back(std::move(*event));
       if (last) return seen;
     }
+  }
+
+  template <class N>
+  static std::vector<N> notices(const std::vector<Event>& seen) {
+    std::vector<N> found;
+    for (const Event::Notice& notice : only<Event::Notice>(seen)) {
+      if (const N* kind = std::get_if<N>(&notice.notice.value)) found.push_back(*kind);
+    }
+    return found;
   }
 
   template <class T>
@@ -122,6 +185,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     return found;
   }
 
+  translate::testing::FakeServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
   base::Sender<Command> commands;
@@ -129,6 +193,11 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   base::Sender<SpeakerUpdate> speakers;
 
  private:
+  bool restartable_ = false;
+  bool restart_released_ = false;
+  std::promise<void> restart_go_;
+  std::shared_ptr<TranslationEngine> translation_;
+  EngineStarter engine_starter_;
   std::optional<base::Receiver<SpeakerUpdate>> speaker_rx_;
   base::Receiver<Command> command_rx_;
   base::Sender<Event> event_tx_;
@@ -553,6 +622,124 @@ INSTANTIATE_TEST_SUITE_P(TranslationWorker, FinishGrace,
                          [](const ::testing::TestParamInfo<GraceCase>& info) {
                            return std::string(info.param.extend ? "AfterExtendFinish" : "Plain");
                          });
+
+// A restart: the second failed request in a row restarts the engine; the lines that come while it restarts
+// are not sent to it, and once it is back the next line is translated again.
+TEST_F(TranslationWorkerTest, TwoFailedRequestsRestartTheEngineAndTheRestartedOneTranslatesAgain) {
+  folder.script({{"chat", {{"status", 500}, {"body", "broken"}}}});
+  restartable();
+  start();
+  hand_translator();
+  send(Command::Line{finished(1, "One.")});
+  send(Command::Line{finished(2, "Two.")});
+  send(Command::Line{finished(3, "Three.")});
+  const std::vector<Event> seen = lines_until(3);
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_TRUE(lines[0].error && lines[1].error && lines[2].error);
+  EXPECT_THAT(*lines[0].error, ::testing::Not(::testing::HasSubstr(kLineRestartingText)));  // only counted
+  EXPECT_EQ(*lines[1].error, std::string(kLineRestartingText) + ": " + *lines[0].error);
+  EXPECT_EQ(*lines[2].error, kLineRestartingText);
+  const auto restarting = notices<Notice::TranslationRestarting>(seen);
+  ASSERT_EQ(restarting.size(), 1u);
+  EXPECT_EQ(restarting[0].reason, std::string(kNotAnsweringPrefix) + *lines[0].error);
+  EXPECT_EQ(sent().size(), 2u);  // the third line never reached the engine
+
+  restarted.script({{"replies", nlohmann::json::array({reply({kSentence + "Four."}, {"넷."})})}});
+  release_restart();
+  (void)until_notice<Notice::TranslationRestored>();
+  send(Command::Line{finished(4, "Four.")});
+  const auto after = only<Event::Line>(until<Event::Line>());
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].target, "넷.");
+  EXPECT_FALSE(after[0].error.has_value());
+  EXPECT_EQ(sent().size(), 2u);  // the failed engine was asked nothing more
+}
+
+// Falling behind: five waiting lines skip the front one, unless the session winds down and every line left
+// is translated. The lines are captured after the translator was ready, so that no mark protects them.
+struct SkipCase {
+  const char* name;
+  bool finishing;
+  std::size_t skipped;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipWhenBehind : public TranslationWorkerTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipWhenBehind, FiveWaitingLinesSkipTheFrontOne) {
+  const std::vector<std::string> texts = {"One.", "Two.", "Three.", "Four.", "Five."};
+  const std::vector<std::string> korean = {"하나.", "둘.", "셋.", "넷.", "다섯."};
+  nlohmann::json answers = nlohmann::json::array();
+  for (std::size_t i = 0; i < texts.size(); ++i) answers.push_back(reply({kSentence + texts[i]}, {korean[i]}));
+  replies(answers);
+  hand_translator();
+  for (std::uint64_t id = 1; id <= texts.size(); ++id) {
+    send(Command::Line{finished(id, texts[id - 1], clock, -seconds(1))});
+  }
+  if (GetParam().finishing) {
+    send(Command::Finish{});
+    send(Command::RecognitionEnded{});
+  }
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < texts.size()) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  const auto lines = only<Event::Line>(seen);
+  std::size_t skipped = 0;
+  for (const Event::Line& line : lines) {
+    if (line.error == kFellBehindText) ++skipped;
+  }
+  EXPECT_EQ(skipped, GetParam().skipped);
+  EXPECT_EQ(lines[0].error == kFellBehindText, GetParam().skipped > 0);
+  EXPECT_EQ(sent().size(), texts.size() - GetParam().skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, SkipWhenBehind,
+                         ::testing::Values(SkipCase{"Talking", false, 1}, SkipCase{"Finishing", true, 0}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+// Requests whose meeting work the session lacks: each gets its "cannot" answer at once, with the model
+// loaded, and asks the model nothing.
+struct AbsentCase {
+  const char* name;
+  Command (*command)();
+  Event answer;
+};
+
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestWithoutItsWork : public TranslationWorkerTest, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(RequestWithoutItsWork, IsAnsweredAsUnavailable) {
+  hand_translator();
+  start();
+  (void)until_notice<Notice::TranslationReady>();
+  send(GetParam().command());
+  const std::vector<Event> seen = until_event([](const Event& event) { return !std::holds_alternative<Event::Notice>(event.value); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), GetParam().answer);
+  EXPECT_TRUE(sent().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TranslationWorker, RequestWithoutItsWork,
+    ::testing::Values(
+        AbsentCase{"Ask", [] { return Command{Command::Ask{.text = "Who decides?", .question_id = 7}}; },
+                   Event{Event::Answer{.id = 7, .question = "Who decides?", .outcome = {AnswerOutcome::Unavailable{}}}}},
+        AbsentCase{"Reply", [] { return Command{Command::Reply{.text = "Sounds good"}}; },
+                   Event{Event::Reply{.written = "Sounds good", .error = std::string(kRequestsAbsentText)}}},
+        AbsentCase{"Recall", [] { return Command{Command::Recall{.span = seconds(60)}}; }, Event{Event::Recall{}}},
+        AbsentCase{"Retranslate", [] { return Command{Command::Retranslate{.line = 4}}; },
+                   Event{Event::NotRetranslated{.id = 4, .reason = NotRetranslatedReason::Forgotten}}},
+        AbsentCase{"RetranslateText", [] { return Command{Command::RetranslateText{.line = 5, .text = "Fixed."}}; },
+                   Event{Event::NotRetranslated{.id = 5, .reason = NotRetranslatedReason::Forgotten}}},
+        AbsentCase{"SpeakToType", [] { return Command{Command::SpeakToType{.lines = {6}}}; },
+                   Event{Event::NotRetranslated{.id = 6, .reason = NotRetranslatedReason::Forgotten}}}),
+    [](const ::testing::TestParamInfo<AbsentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavro::engine

@@ -14,11 +14,14 @@
 #include "engine/context_store.h"
 #include "engine/engine_slot.h"
 #include "engine/engine_starter.h"
+#include "engine/engine_thread.h"
 #include "engine/event.h"
 #include "engine/pace_state.h"
 #include "engine/services/handover.h"
 #include "engine/services/notes.h"
 #include "engine/services/refinement.h"
+#include "engine/services/request_model.h"
+#include "engine/services/retranslation.h"
 #include "engine/services/speakers.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
@@ -45,6 +48,15 @@ struct TranslationWorkerInputs {
   SharedFlag viewing;
   std::shared_ptr<ContextStore> store;
   std::shared_ptr<SharedEngineSlot> engine_slot;
+  // What restarting a failed engine needs; without both the worker keeps the failure and reports it.
+  std::shared_ptr<ThreadStarter> threads;
+  std::shared_ptr<TranslationEngine> translation;
+  // The meeting work behind the application's requests and the idle slides and notes; each may be null,
+  // and the requests it would serve are then answered as unavailable.
+  std::shared_ptr<RequestModel> requests;
+  std::shared_ptr<Retranslation> retranslation;
+  std::shared_ptr<Slides> slides;
+  std::shared_ptr<NotesWork> notes_work;
 };
 
 class TranslationWorker {
