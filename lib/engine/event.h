@@ -194,12 +194,16 @@ struct Event {
     bool addressed = false;
     friend bool operator==(const NameCalled&, const NameCalled&) = default;
   };
+  struct RecallWithheld {  // a summary kept back: the model's answer and the words the span does not bear out
+    std::string answer;
+    std::vector<std::string> unsupported;
+    friend bool operator==(const RecallWithheld&, const RecallWithheld&) = default;
+  };
   struct Recall {  // 11, "recall": a summary of the recent span
     std::optional<std::uint64_t> first_line;
     std::optional<std::uint64_t> last_line;
     std::optional<std::string> summary;
-    bool withheld = false;
-    bool unsupported = false;
+    std::optional<RecallWithheld> withheld;  // set instead of `summary`
     friend bool operator==(const Recall&, const Recall&) = default;
   };
   struct Answer {  // 12, "answer"

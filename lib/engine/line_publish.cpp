@@ -50,12 +50,16 @@ void keep_recent(std::deque<RecentLine>& recent, RecentLine entry) {
 }
 
 // self_name: the name `text` gives its speaker, when self-naming is on and the user has not named the
-// speaker already.
+// speaker already. A name found becomes the speaker's name in the labels, so that the notes, the history
+// and later relabels say it instead of the number.
 std::optional<std::string> self_name(PublishContext& context, std::optional<std::uint32_t> speaker,
                                      std::string_view text) {
   if (context.self_names == nullptr) return std::nullopt;
   if (speaker && context.labels.asked.contains(*speaker)) return std::nullopt;
-  return speaker_self_name(*context.self_names, context.name_model, context.glossary_text, speaker, text);
+  std::optional<std::string> name =
+      speaker_self_name(*context.self_names, context.name_model, context.glossary_text, speaker, text);
+  if (name && speaker) speaker_names_set(context.labels, *speaker, *name);
+  return name;
 }
 
 // to_notes: hands a line whose unsure words weigh little to the live notes.

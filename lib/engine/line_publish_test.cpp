@@ -337,6 +337,28 @@ TEST_F(Publisher, ANameCalledAndASelfIntroductionFollowTheLine) {
   EXPECT_EQ(seen[2], (Event{Event::NameCalled{.line = 3, .name = "Laura", .addressed = true}}));
 }
 
+TEST_F(Publisher, ASelfGivenNameIsKeptForTheNotesTheHistoryAndLaterLines) {
+  SelfNames names{.enabled = true};
+  context.self_names = &names;
+  FinishedLine intro = line(3, "Hi everyone, I'm David and I run the budget.");
+  intro.speaker = 2;
+  ASSERT_TRUE(publish(intro, "안녕하세요, 저는 데이비드이고 예산을 맡고 있어요."));
+  FinishedLine later = line(4, "The budget for next quarter is ready.");
+  later.speaker = 2;
+  ASSERT_TRUE(publish(later, "다음 분기 예산이 준비됐어요."));
+
+  EXPECT_EQ(speaker_display_name(labels, 2), "David");
+  EXPECT_TRUE(labels.asked.contains(2));
+  ASSERT_EQ(stores.line_history.size(), 2u);
+  EXPECT_EQ(stores.line_history[0].speaker_name, "David");
+  EXPECT_EQ(stores.line_history[1].speaker_name, "David");
+  const auto sent = drain(notes);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(std::get<NotesInput::Line>(sent[1].message).speaker_name, "David");
+  ASSERT_EQ(notes_record.lines.size(), 2u);
+  EXPECT_EQ(notes_record.lines[1].speaker_name, "David");
+}
+
 TEST_F(Publisher, WithoutAKnownSpeakerNoSelfNameIsSent) {
   SelfNames names{.enabled = true};
   context.self_names = &names;

@@ -50,12 +50,13 @@ void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& rec
   if (translator != nullptr && !text.empty()) {
     auto answer = model.recall_summary(*translator, text);
     if (answer && !answer->empty()) {
-      if (model.unsupported_words(*answer, glossary_text, text).empty()) {
+      std::vector<std::string> unsupported = model.unsupported_words(*answer, glossary_text, text);
+      if (unsupported.empty()) {
         recall.summary = std::move(*answer);
       } else {
-        // A summary that says what nobody said is worse than none: the application shows it as withheld.
-        recall.withheld = true;
-        recall.unsupported = true;
+        // A summary that says what nobody said is worse than none: the application shows it as withheld,
+        // with the words that nobody said.
+        recall.withheld = Event::RecallWithheld{.answer = std::move(*answer), .unsupported = std::move(unsupported)};
       }
     }
   }

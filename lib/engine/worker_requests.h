@@ -50,8 +50,8 @@ QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text);
 
 // recall_request: sends Event::Recall for the recent lines captured within `span` before `now`: their
 // first and last numbers (none without lines) and, with a translator and some text, the model's summary —
-// withheld (withheld and unsupported set, no summary) when it uses words the lines and the glossary text do
-// not support. A failed or empty answer gives no summary.
+// withheld (no summary; the answer and its unsupported words in `withheld`) when it uses words the lines and
+// the glossary text do not support. A failed or empty answer gives no summary.
 void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::WallTime now,
                     SessionTranslator* translator, RequestModel& model, std::string_view glossary_text,
                     base::Sender<Event>& events);
