@@ -136,6 +136,8 @@ class Run {
 
     auto ended = turns();
     input_.reset();
+    // What the session keeps afterwards is kept under the configuration its recognisers were loaded for.
+    if (recovery_.replacement) config_ = std::move(*recovery_.replacement);
     return ended;
   }
 
@@ -587,7 +589,8 @@ class Run {
     const std::uint64_t end = start + samples.size();
     last_text_ = text;
     last_end_ = end;
-    pass_previous_text(config_, *recognizer_, pack_.source, text);
+    // The fallback configuration, once in force, says which recogniser hears the session now.
+    pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
     FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(samples),
                         .start = start, .instant = sample_instant(end), .pair = pack_};
     steps_.finish_line(out_, std::move(piece));
@@ -732,6 +735,16 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
       if (!*go || flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
     }
     models.recognizers.main = std::move(loan->recognizer);
+    models.recognizers.others = std::move(loan->others);
+    models.recognizers.accelerator = loan->accelerator;
+    // The session is told where its recognition runs, as its own placement would have told it.
+    if (loan->accelerator) {
+      (void)links.events.send(
+          notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(*loan->accelerator)}));
+    }
+    if (const asr::DeviceSpeed speed = models.recognizers.main->speed(); speed != asr::DeviceSpeed::RealTime) {
+      (void)links.events.send(notice_event(Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}));
+    }
     return models;
   }
   if (!options_.load_recognizers) return std::unexpected(std::string("no speech recognizer is configured"));

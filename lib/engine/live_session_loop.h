@@ -141,8 +141,9 @@ class LiveSessionLoop final : public SessionLoop {
  public:
   explicit LiveSessionLoop(SessionLoopOptions options);
 
-  // models_load: reports Status Loading "speech recognition" once, then takes the recogniser that the warm-up
-  // share lends (leaving the loan empty) or loads the set with load_recognizers. Fails with the loader's text,
+  // models_load: reports Status Loading "speech recognition" once, then takes the set that the warm-up share
+  // lends (leaving the loan empty; notice "recognition-on" where it runs and "recognition-slow" when it does
+  // not keep up, as a placement would send) or loads the set with load_recognizers. Fails with the loader's text,
   // or "no speech recognizer is configured"; with "stopped" (which the session does not report) when the stop
   // flag had risen before or during the load, dropping what loaded. The translator is started by model
   // loading, not here.
@@ -152,7 +153,8 @@ class LiveSessionLoop final : public SessionLoop {
   // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
   // the input gives no more audio. Fails with the text of what ended it: the voice detector could not be built,
   // the input could not be opened or reopened, the recogniser failed beyond recovery, or "no speech recognizer
-  // is loaded".
+  // is loaded". A recogniser replaced by its fallback while the loop ran leaves `config` the fallback's, the
+  // configuration the session's recognisers now belong to.
   std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
                                                     RecognitionLinks& links,
                                                     std::unique_ptr<AudioInput> input) override;

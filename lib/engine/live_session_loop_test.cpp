@@ -601,6 +601,71 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
   EXPECT_EQ(lines().size(), 3u);
 }
 
+TEST_F(StretchRecognitionTest, ARecognizerReplacedByItsFallbackLeavesTheSessionWithTheFallbacksConfiguration) {
+  options_.chunk_count = 1'000'000;
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.recognizer_folder.path = "/m/nemotron";
+  options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
+    SessionConfig whisper = session_config_clone(starting);
+    whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+    whisper.recognizer_folder.path = "/m/whisper";
+    return whisper;
+  };
+  options_.reload.replan = [](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+    RecognizerSet set;
+    set.main = std::make_unique<SpanRecognizer>();
+    return set;
+  };
+  recognizer_->local = false;
+  const std::uint64_t each = 100 * 512;
+  ScriptInput& in = input();
+  for (int i = 0; i < 3; ++i) {
+    speak(in, 40, 60);
+    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .fails = true});
+  }
+  ASSERT_TRUE(run());
+  EXPECT_EQ(effective_recognizer_kind(config_), asr::RecognizerKind::Whisper);
+  EXPECT_EQ(config_.recognizer_folder.path, "/m/whisper");
+}
+
+TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePreviousLine) {
+  // The fallback hears every stretch as "fine" and keeps what it is given as context.
+  struct Fallback final : asr::Recognizer {
+    std::vector<std::string>* previous = nullptr;
+    std::string describe() const override { return "Fallback"; }
+    bool in_process() const override { return false; }
+    asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override {
+      return asr::Transcript{.words = said({{" fine", 0.0f}})};
+    }
+    void set_previous(std::string_view, std::string_view text) override { previous->push_back(std::string(text)); }
+  };
+  std::vector<std::string> previous;
+  options_.chunk_count = 1'000'000;
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.mic_share_mode = MicShareMode::Lend;
+  options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
+    SessionConfig whisper = session_config_clone(starting);
+    whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+    return whisper;
+  };
+  options_.reload.replan = [&previous](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+    auto fallback = std::make_unique<Fallback>();
+    fallback->previous = &previous;
+    RecognizerSet set;
+    set.main = std::move(fallback);
+    return set;
+  };
+  recognizer_->local = false;
+  const std::uint64_t each = 100 * 512;
+  ScriptInput& in = input();
+  for (int i = 0; i < 4; ++i) {
+    speak(in, 40, 60);
+    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .fails = true});
+  }
+  ASSERT_TRUE(run());
+  EXPECT_EQ(previous, (std::vector<std::string>{"fine"}));
+}
+
 // StretchSteps: the loop's later steps with a cut decided elsewhere and a heard-language vote, sending lines
 // as the default steps do.
 class StretchSteps final : public LoopSteps {

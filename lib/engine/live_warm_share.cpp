@@ -1,5 +1,7 @@
 #include "engine/live_warm_share.h"
 
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -430,7 +432,11 @@ std::optional<WarmLoan> LiveWarmShare::warm_take(const SessionConfig& config, co
     return std::nullopt;
   }
   std::lock_guard lock(mutex_);
-  return WarmLoan{.recognizer = std::move(taken->set.main), .generation = generation_};
+  loans_.emplace_back(taken->set.main.get(), taken->key);
+  return WarmLoan{.recognizer = std::move(taken->set.main),
+                  .generation = generation_,
+                  .others = std::move(taken->set.others),
+                  .accelerator = taken->set.accelerator};
 }
 
 bool LiveWarmShare::face_to_face_beside_translation(const SessionConfig& config) const {
@@ -449,10 +455,18 @@ void LiveWarmShare::warm_give_back(WarmLoan loan) {
   std::optional<WarmKey> key;
   {
     std::lock_guard lock(mutex_);
-    key = lent_key_;
+    const auto lent = std::find_if(loans_.rbegin(), loans_.rend(),
+                                   [&](const auto& entry) { return entry.first == loan.recognizer.get(); });
+    if (lent != loans_.rend()) {
+      key = lent->second;
+      loans_.erase(std::next(lent).base());
+    }
   }
-  if (!key) return;
-  warm_give_back_prepared(PreparedSet{*key, KeptRecognizers{.main = std::move(loan.recognizer)}}, loan.generation);
+  if (!key) return;  // not lent by this share: the loan goes
+  warm_give_back_prepared(PreparedSet{*key, KeptRecognizers{.main = std::move(loan.recognizer),
+                                                             .others = std::move(loan.others),
+                                                             .accelerator = loan.accelerator}},
+                          loan.generation);
 }
 
 void LiveWarmShare::warm_keep(KeptRecognizers kept) {
@@ -476,6 +490,7 @@ void LiveWarmShare::warm_release() {
     std::lock_guard lock(mutex_);
     if (users_ > 0) --users_;
     last = users_ == 0;
+    if (last) loans_.clear();  // what was lent and not given back is a session's own now
   }
   // The timer may expire at once and take the state lock: it starts after the lock is let go.
   if (last) warm_timer_start();

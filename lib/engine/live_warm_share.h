@@ -21,6 +21,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asr/recognizer.h"
 #include "base/clock.h"
@@ -153,8 +155,8 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
 
   // WarmShare. warm_take holds the share (users + 1, the keep timer disarmed), waits while a preparation
   // runs (calling `waiting` once, in steps of at most 100 ms, giving up when `stop` rises) and lends the
-  // prepared main recogniser when its key is the configuration's. warm_give_back keeps a lent recogniser
-  // again when the generation is unchanged. warm_keep_for keeps a session's set under its configuration's
+  // prepared set (main recogniser, the others, the accelerator) when its key is the configuration's. warm_give_back keeps a lent recogniser
+  // again, under the key it was lent for, when the generation is unchanged. warm_keep_for keeps a session's set under its configuration's
   // key (warm_keep: under the key of the last take). warm_release ends the hold; the last one arms the keep timer.
   // A face-to-face session (the share on) whose translation runs on the GPU in this process refuses a set
   // prepared on DirectML: it is dropped, and the session plans afresh on the CPU.
@@ -214,6 +216,9 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   std::uint64_t users_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<WarmKey> lent_key_;  // the key of the last session that took the share
+  // The key of each recogniser lent and not yet given back, newest last: sessions may hold the share side by
+  // side, and a loan goes back under its own session's key. Emptied when the last session lets go.
+  std::vector<std::pair<const asr::Recognizer*, WarmKey>> loans_;
 
   mutable std::mutex keep_mutex_;
   base::Duration keep_ = kDefaultKeepWarm;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "engine/live_session_loop.h"
 #include "engine/session_config.h"
 #include "engine/testing/gate.h"
 #include "engine/testing/fake_services.h"
@@ -108,6 +109,38 @@ TEST_F(LiveWarmShareTest, ANewSessionDisarmsTheKeepTimerAndTakesTheSetOfItsKey) 
   EXPECT_EQ(share->users(), 1u);
   share->warm_release();
   EXPECT_EQ(share->users(), 0u);
+}
+
+TEST_F(LiveWarmShareTest, APreparedSetIsLentWholeAndTheSessionIsToldWhereItRuns) {
+  auto share = make_share();
+  KeptRecognizers set = kept("Main");
+  set.others.push_back(std::make_unique<testing::FakeRecognizer>("English check", nullptr));
+  set.accelerator = runtime::DirectMl{.device = 0};
+  share->warm_keep_for(config_, std::move(set));
+
+  // A loan that goes back unused comes back whole.
+  auto loan = share->warm_take(config_, stop_, {});
+  ASSERT_TRUE(loan);
+  share->warm_give_back(std::move(*loan));
+  loan = share->warm_take(config_, stop_, {});
+  ASSERT_TRUE(loan);
+
+  auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+  RecognitionLinks links{.events = std::move(events_tx), .stop = make_flag(false)};
+  LiveSessionLoop loop{SessionLoopOptions{}};
+  auto models = loop.models_load(config_, links, loan);
+  ASSERT_TRUE(models) << models.error();
+  const RecognizerSet& loaded = models->recognizers;
+  ASSERT_EQ(loaded.others.size(), 1u);
+  EXPECT_EQ(loaded.others[0]->describe(), "English check");
+  EXPECT_EQ(loaded.accelerator, (std::optional<runtime::Accelerator>{runtime::DirectMl{.device = 0}}));
+  std::vector<Notice> notices;
+  while (auto event = events_rx.try_recv()) {
+    if (auto* notice = std::get_if<Event::Notice>(&event->value)) notices.push_back(notice->notice);
+  }
+  EXPECT_EQ(notices, (std::vector<Notice>{Notice{Notice::RecognitionOn{.accelerator = "DirectML (GPU 0)"}}}));
+  share->warm_release();
+  share->warm_discard();
 }
 
 TEST_F(LiveWarmShareTest, ASetOfAnotherKeyIsDroppedNotKept) {
@@ -221,6 +254,28 @@ TEST_F(LiveWarmShareTest, AGiveBackFromBeforeADiscardIsDropped) {
   clock_.await_waiters(1);
   share->warm_discard();
   await_thread_end("tavro-warm");
+}
+
+TEST_F(LiveWarmShareTest, ALoanGoesBackUnderTheKeyOfTheSessionItWasLentTo) {
+  auto share = make_share();
+  share->warm_keep_for(config_, kept("English Parakeet"));
+  auto loan = share->warm_take(config_, stop_, {});
+  ASSERT_TRUE(loan);
+  // A second session of another language holds the share meanwhile; it finds nothing of its own.
+  SessionConfig korean = config_;
+  korean.recognizer_kind = kRecognizerByLanguage;
+  korean.pack = LanguagePack{.source = "ko", .target = "en"};
+  EXPECT_FALSE(share->warm_take(korean, stop_, {}));
+
+  share->warm_give_back(std::move(*loan));  // the first session's load failed
+  EXPECT_TRUE(share->warm_has_recognizers(warm_key_of(config_)));
+  EXPECT_FALSE(share->warm_has_recognizers(warm_key_of(korean)));
+  auto next = share->warm_take(korean, stop_, {});
+  EXPECT_FALSE(next) << "a Korean session must not be lent " << next->recognizer->describe();
+  share->warm_release();
+  share->warm_release();
+  share->warm_release();
+  share->warm_discard();
 }
 
 TEST_F(LiveWarmShareTest, FaceToFaceBesideTranslationInThisProcessRefusesASetPreparedOnDirectMl) {

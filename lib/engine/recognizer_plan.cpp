@@ -136,8 +136,11 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
                                  (kind == asr::RecognizerKind::Parakeet || kind == asr::RecognizerKind::System) &&
                                  !share_on(config);
   if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
-  const bool engine_loaded = config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
-                             services.memory.engine_running(config.translation);
+  // An engine the warm-up share keeps for this translation configuration is the one the session takes over.
+  const bool engine_loaded =
+      (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||
+      (config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
+       services.memory.engine_running(config.translation));
   const bool before = engine_loaded || !recognition_translation_fit_free(config, free, needs.recognition);
   if (std::holds_alternative<runtime::DirectMl>(configured) && !config.translation_off &&
       config.translation.gpu_layers > 0 && !before) {
@@ -196,6 +199,8 @@ std::expected<PlannedRecognizers, std::string> session_recognizers_load(const Se
   if (effective_recognizer_kind(config) != asr::RecognizerKind::Nemotron || !config.kept_whisper_folder) {
     return std::unexpected(std::move(planned.error()));
   }
+  // A Nemotron that failed because the session stopped is not replaced: nothing more loads for it.
+  if (services.stop && services.stop->load()) return std::unexpected(std::move(planned.error()));
   SessionConfig whisper = session_config_clone(config);
   whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
   whisper.recognizer_folder = *config.kept_whisper_folder;

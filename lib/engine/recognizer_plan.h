@@ -85,7 +85,8 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
                                                                     base::Sender<Event>& events,
                                                                     const PlanServices& services);
 
-// session_recognizers_plan: measures the needs and free memory, places (place_recognition, logging the
+// session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
+// share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
 // placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
 // recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
 // English Parakeet fallback on the CPU from its 8-bit pair when the folder holds one). Face to face (the
@@ -99,7 +100,8 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
                                                                    const PlanServices& services);
 
 // session_recognizers_load: the plan; when it fails for a Nemotron session that kept its Whisper folder,
-// notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration).
+// notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration), unless
+// `stop` has risen meanwhile.
 std::expected<PlannedRecognizers, std::string> session_recognizers_load(const SessionConfig& config,
                                                                         base::Sender<Event>& events,
                                                                         const PlanServices& services);

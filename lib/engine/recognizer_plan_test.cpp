@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/log.h"
+#include "engine/services/warm_share.h"
 #include "engine/testing/fake_services.h"
 #include "platform/fake/fake_gpu.h"
 
@@ -192,6 +195,58 @@ TEST_F(RecognizerPlanTest, FaceToFaceBesideTranslationInThisProcessRecognitionLo
   }
 }
 
+// A warm-up share that holds an engine of one translation model.
+class EngineHoldingShare final : public WarmShare {
+ public:
+  explicit EngineHoldingShare(std::filesystem::path model) : model_(std::move(model)) {}
+  std::optional<WarmLoan> warm_take(const SessionConfig&, const SharedFlag&, const std::function<void()>&) override {
+    return std::nullopt;
+  }
+  void warm_give_back(WarmLoan) override {}
+  void warm_keep(KeptRecognizers) override {}
+  bool warm_engine_matches(const translate::EngineConfig& config) const override {
+    return config.model_path == model_;
+  }
+
+ private:
+  std::filesystem::path model_;
+};
+
+TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecognition) {
+  // Two thirds of a 3,000 MB model: 2,000 MB, which would leave no room for the fallback.
+  const std::filesystem::path model = std::filesystem::temp_directory_path() / "recognizer_plan_test_model.gguf";
+  { std::ofstream(model, std::ios::binary).put('x'); }
+  std::filesystem::resize_file(model, 3000 * MB);
+  struct Case {
+    const char* name;
+    std::shared_ptr<WarmShare> share;
+    std::size_t fallbacks;
+    std::string kept_for_translation;
+  };
+  const Case cases[] = {
+      {"no share", nullptr, 0, "2000 MB"},
+      {"the share keeps this model", std::make_shared<EngineHoldingShare>(model), 1, "0 MB"},
+      {"the share keeps another", std::make_shared<EngineHoldingShare>("/m/other.gguf"), 0, "2000 MB"},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.translation_off = false;
+  config_.translation.model_path = model;
+  config_.translation.gpu_layers = 99;
+  gpu_.set_free_memory(0, 4000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.warm_share = c.share;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(set->others.size(), c.fallbacks);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].ends_with(c.kept_for_translation + " for translation loading beside it")) << log.lines()[0];
+  }
+  config_.warm_share.reset();
+  std::filesystem::remove(model);
+}
+
 TEST_F(RecognizerPlanTest, AFailingFallbackFailsThePlan) {
   config_.accelerator = runtime::Cpu{};
   config_.english_fallback_folder.reset();
@@ -228,6 +283,27 @@ TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
   ASSERT_TRUE(planned) << planned.error();
   EXPECT_FALSE(planned->replacement);
   EXPECT_EQ(loads_.front(), "/m/whisper on CPU");  // it does not fit: the CPU
+}
+
+TEST_F(RecognizerPlanTest, ANemotronThatFailsBecauseTheSessionStoppedIsNotReplaced) {
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.recognizer_folder.path = "/m/nemotron";
+  config_.kept_whisper_folder = ModelFolder{.path = "/m/whisper"};
+  config_.accelerator = runtime::Cpu{};
+  std::atomic<bool> stop = false;
+  services_.stop = &stop;
+  services_.load = [this, &stop](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
+                                 std::span<const runtime::Accelerator>,
+                                 const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+    loads_.push_back(folder.string());
+    stop = true;  // the session stops while the server starts, which then gives up
+    return std::unexpected(asr::AsrError::message("the recognizer's server start was stopped"));
+  };
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_FALSE(planned);
+  EXPECT_EQ(planned.error(), asr::AsrError::message("the recognizer's server start was stopped").display());
+  EXPECT_THAT(loads_, ElementsAre("/m/nemotron"));
+  EXPECT_THAT(notices(), IsEmpty());
 }
 
 TEST_F(RecognizerPlanTest, AFailedNemotronRetriesOnceWithItsWhisper) {

@@ -4,6 +4,7 @@
 
 #include "asr/language_fit.h"
 #include "asr/loader.h"
+#include "asr/parakeet/parakeet.h"
 #include "asr/whisper/whisper.h"
 #include "engine/notice.h"
 #include "engine/placeholders.h"
@@ -29,6 +30,13 @@ std::optional<std::pair<asr::RecognizerKind, std::filesystem::path>> check_model
   return std::nullopt;
 }
 
+std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_check_model(const std::filesystem::path& folder) {
+  if (!asr::parakeet_has_int8(folder)) return std::nullopt;
+  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
+  if (!parakeet) return std::unexpected(parakeet.error());
+  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
+}
+
 void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
   if (set.main) set.main->set_terms(terms);
   set.terms = std::move(terms);
@@ -39,15 +47,30 @@ void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
 std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
                                                                     const runtime::Accelerator& main,
                                                                     const std::optional<runtime::Accelerator>& check) {
+  return load_language_recognizers_using(config, main, check, LanguageLoads{});
+}
+
+std::expected<RecognizerSet, std::string> load_language_recognizers_using(
+    const SessionConfig& config, const runtime::Accelerator& main, const std::optional<runtime::Accelerator>& check,
+    const LanguageLoads& loads) {
+  const auto load = [&loads](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view language,
+                             const runtime::Accelerator& on) {
+    return loads.load ? loads.load(kind, folder, language, on) : asr::load_recognizer(kind, folder, language, on);
+  };
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
-  auto loaded = asr::load_recognizer(kind, config.recognizer_folder.path, config.pack.source, main);
+  auto loaded = load(kind, config.recognizer_folder.path, config.pack.source, main);
   if (!loaded) return std::unexpected(loaded.error().display());
   RecognizerSet set;
   set.main = std::move(*loaded);
   set.accelerator = main;
   if (check) {
     if (auto model = check_model(config)) {
-      auto second = asr::load_recognizer(model->first, model->second, config.pack.source, *check);
+      // The English check model keeps up on the CPU only in its 8-bit form.
+      std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8;
+      if (model->first == asr::RecognizerKind::Parakeet && !runtime::is_gpu(*check)) {
+        int8 = loads.int8 ? loads.int8(model->second) : int8_check_model(model->second);
+      }
+      auto second = int8 ? std::move(*int8) : load(model->first, model->second, config.pack.source, *check);
       if (!second) return std::unexpected(second.error().display());
       set.others.push_back(std::move(*second));
     }

@@ -21,11 +21,15 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "asr/recognizer.h"
 #include "base/channel.h"
 #include "engine/event.h"
 #include "engine/services/recognizer_set.h"
@@ -49,14 +53,30 @@ struct RecognizerReload {
   std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config)> replan;
 };
 
+// LanguageLoads: how load_language_recognizers loads; the defaults are the real ones.
+struct LanguageLoads {
+  // load: one recogniser on one accelerator. None: asr::load_recognizer.
+  std::function<asr::AsrResult<std::unique_ptr<asr::Recognizer>>(asr::RecognizerKind, const std::filesystem::path&,
+                                                                 std::string_view, const runtime::Accelerator&)>
+      load;
+  // int8: the English check model from its folder's 8-bit pair on the CPU; none when the folder has no such
+  // pair. None: asr::parakeet_has_int8 and asr::load_parakeet.
+  std::function<std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>>(const std::filesystem::path&)> int8;
+};
+
 // load_language_recognizers: the main recogniser of the configured kind (Whisper for CJK languages and
 // Parakeet otherwise when unset) from the recogniser folder in the heard language, and, for Parakeet with a
 // check accelerator, a check recogniser: the English check model (Parakeet) for exactly "en", the Spanish
-// one (Whisper) for Spanish, placed first among the set's others. Fails with the display text of the first
-// load that failed.
+// one (Whisper) for Spanish, placed first among the set's others. An English check model on the CPU loads
+// from its 8-bit pair when the folder holds one. Fails with the display text of the first load that failed.
 std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
                                                                     const runtime::Accelerator& main,
                                                                     const std::optional<runtime::Accelerator>& check);
+
+// load_language_recognizers_using: load_language_recognizers with `loads`.
+std::expected<RecognizerSet, std::string> load_language_recognizers_using(
+    const SessionConfig& config, const runtime::Accelerator& main, const std::optional<runtime::Accelerator>& check,
+    const LanguageLoads& loads);
 
 // default_recognizer_reload: load_language_recognizers and no fallback configuration.
 RecognizerReload default_recognizer_reload();

@@ -185,6 +185,71 @@ TEST(RecognizerLoading, TheCheckRecognizerIsOnlyAParakeetSessionsOwnLanguagesMod
   }
 }
 
+TEST(RecognizerLoading, AnEnglishCheckModelOnTheCpuLoadsFromItsEightBitPair) {
+  struct Case {
+    const char* name;
+    std::string source;
+    runtime::Accelerator check;
+    bool has_int8;
+    std::vector<std::string> loads;  // what the ordinary loader was asked for
+    std::string check_model;         // the check recogniser the set ends up with
+  };
+  const Case cases[] = {
+      {"English on the CPU with the pair", "en", runtime::Cpu{}, true, {"/m/main on CPU"}, "int8 /m/en-check"},
+      {"English on the CPU without it", "en", runtime::Cpu{}, false, {"/m/main on CPU", "/m/en-check on CPU"},
+       "/m/en-check"},
+      {"English on a GPU", "en", runtime::DirectMl{.device = 0}, true,
+       {"/m/main on CPU", "/m/en-check on DirectML (GPU 0)"}, "/m/en-check"},
+      {"Spanish on the CPU", "es", runtime::Cpu{}, true, {"/m/main on CPU", "/m/es-check on CPU"}, "/m/es-check"},
+  };
+  SessionConfig config;
+  config.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+  config.recognizer_folder.path = "/m/main";
+  config.english_fallback_folder = "/m/en-check";
+  config.spanish_fallback_folder = "/m/es-check";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.pack.source = c.source;
+    std::vector<std::string> loads;
+    LanguageLoads with{
+        .load = [&loads](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
+                         const runtime::Accelerator& on) -> asr::AsrResult<std::unique_ptr<asr::Recognizer>> {
+          loads.push_back(folder.string() + " on " + runtime::accelerator_fmt(on));
+          return std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr);
+        },
+        .int8 = [&c](const std::filesystem::path& folder)
+            -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
+          if (!c.has_int8) return std::nullopt;
+          return std::unique_ptr<asr::Recognizer>(std::make_unique<testing::FakeRecognizer>("int8 " + folder.string(), nullptr));
+        },
+    };
+    auto set = load_language_recognizers_using(config, runtime::Cpu{}, c.check, with);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(loads, c.loads);
+    ASSERT_EQ(set->others.size(), 1u);
+    EXPECT_EQ(set->others[0]->describe(), c.check_model);
+  }
+}
+
+TEST(RecognizerLoading, AFailingEightBitCheckModelFailsTheLoadWithItsText) {
+  SessionConfig config;
+  config.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+  config.pack.source = "en";
+  config.english_fallback_folder = "/m/en-check";
+  LanguageLoads with{
+      .load = [](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
+                 const runtime::Accelerator&) -> asr::AsrResult<std::unique_ptr<asr::Recognizer>> {
+        return std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr);
+      },
+      .int8 = [](const std::filesystem::path&) -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
+        return asr::AsrResult<std::unique_ptr<asr::Recognizer>>(std::unexpected(asr::AsrError::model("bad int8")));
+      },
+  };
+  auto set = load_language_recognizers_using(config, runtime::Cpu{}, runtime::Accelerator{runtime::Cpu{}}, with);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), asr::AsrError::model("bad int8").display());
+}
+
 TEST(RecognizerLoading, ThePreviousLineIsPassedOnlyToALentWhisper) {
   struct Previous final : asr::Recognizer {
     std::string describe() const override { return "Previous"; }

@@ -8,21 +8,26 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "asr/recognizer.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "runtime/accelerator.h"
 #include "translate/engine_config.h"
 
 namespace tavro::engine {
 
 struct SessionConfig;  // "engine/session_config.h"
 
-// WarmLoan: what the share lends a session: the prepared recogniser and the share's generation at the time.
+// WarmLoan: what the share lends a session: the prepared recogniser and the share's generation at the time,
+// with the recognisers prepared beside it (fallbacks, check recognisers) and where the recogniser runs.
 struct WarmLoan {
   std::unique_ptr<asr::Recognizer> recognizer;
   std::uint64_t generation = 0;
+  std::vector<std::unique_ptr<asr::Recognizer>> others;
+  std::optional<runtime::Accelerator> accelerator;
 };
 
 class WarmShare {
