@@ -145,26 +145,35 @@ void LiveWarmShare::warm_timer_start() {
 }
 
 bool LiveWarmShare::warm_expire(base::SteadyTime now) {
+  Kept kept;
   {
+    // The test and the taking share one lock: a session that takes the share meanwhile keeps what it found.
     std::lock_guard lock(mutex_);
     if (users_ > 0 || preparing_ > 0 || !deadline_ || now < *deadline_) return false;
+    kept = take_kept();
   }
-  warm_discard();
+  drop_kept(std::move(kept));
   return true;
 }
 
 void LiveWarmShare::warm_discard() {
-  std::optional<PreparedSet> dropped;
-  std::optional<HeldEngine> engine;
+  Kept kept;
   {
     std::lock_guard lock(mutex_);
-    ++generation_;
-    deadline_.reset();
-    dropped = std::exchange(prepared_, std::nullopt);
-    engine = std::exchange(engine_, std::nullopt);
+    kept = take_kept();
   }
-  release_engine(engine);
-  dropped.reset();
+  drop_kept(std::move(kept));
+}
+
+LiveWarmShare::Kept LiveWarmShare::take_kept() {
+  ++generation_;
+  deadline_.reset();
+  return Kept{.prepared = std::exchange(prepared_, std::nullopt), .engine = std::exchange(engine_, std::nullopt)};
+}
+
+void LiveWarmShare::drop_kept(Kept kept) {
+  release_engine(kept.engine);
+  kept.prepared.reset();
   warm_notify();
 }
 

@@ -181,6 +181,15 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
     TranslationEngine* translation = nullptr;
   };
   static void release_engine(std::optional<HeldEngine>& held);
+  // Kept: what a discard takes out under the state lock, to be dropped after it is let go.
+  struct Kept {
+    std::optional<PreparedSet> prepared;
+    std::optional<HeldEngine> engine;
+  };
+  // take_kept: with the state lock held: raises the generation and takes out everything kept.
+  Kept take_kept();
+  // drop_kept: without the lock: releases the engine, drops the recognisers and wakes the waiters.
+  void drop_kept(Kept kept);
   // store_engine: keeps `held` (its user becomes the share's) when the generation is still `generation`;
   // otherwise releases it. What it replaces is released.
   void store_engine(HeldEngine held, std::optional<std::uint64_t> generation);
