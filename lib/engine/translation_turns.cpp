@@ -290,10 +290,15 @@ class TurnLoop {
       running_ = false;
       return;
     }
+    // The first line should not pay for loading the model: one request makes it load now.
+    const auto warmed = warm_up_translation(translator);
+    if (stopping()) {
+      running_ = false;
+      return;
+    }
     ready_at_ = clock_.now();
     ready_wall_ = clock_.wall_now();
-    last_health_check_ = clock_.now();
-    translation_ready_notice(translator, in_.events);
+    warmed_up(translator, warmed.has_value());
     speed_probe_when_due(translator);
     if (stopping()) {
       running_ = false;
@@ -302,6 +307,21 @@ class TurnLoop {
     slot_ = std::move(ready.translator);
     loaded_ = loaded;
     translator_ = &translator;
+  }
+
+  // warmed_up: a warm-up that failed on an engine that still runs was a passing hiccup, and the translator
+  // is ready; an engine in a failure state is restarted first, and the application hears that translation
+  // is ready only once the restart has brought it back.
+  void warmed_up(translate::Translator& translator, bool answered) {
+    if (!answered) {
+      if (auto state = translate::engine_state(translator.backend().engine); !state) {
+        start_restart(translator, state.error().display());
+        ready_notice_due_ = true;
+        return;
+      }
+    }
+    last_health_check_ = clock_.now();
+    translation_ready_notice(translator, in_.events);
   }
 
   // speed_probe_when_due: the configuration asks for one speed notice, measured on a healthy engine.
@@ -512,9 +532,13 @@ class TurnLoop {
     if (taken.kind != RestartTaken::Kind::Restored || translator_ == nullptr) return;
     last_health_check_ = clock_.now();
     // A restarted engine that no longer runs as configured (another device, another process) is announced
-    // again, so that the application shows where translation runs now.
+    // again, so that the application shows where translation runs now; a translator whose warm-up found the
+    // engine broken was never announced, and is now.
     const translate::ServerHandle* server = translator_->backend().engine.server().get();
-    if (server != nullptr && server->fallback_reason) translation_ready_notice(*translator_, in_.events);
+    if (ready_notice_due_ || (server != nullptr && server->fallback_reason)) {
+      translation_ready_notice(*translator_, in_.events);
+      ready_notice_due_ = false;
+    }
     last_draft_.reset();
     speed_probe_when_due(*translator_);
   }
@@ -531,9 +555,12 @@ class TurnLoop {
 
   // start_restart: a restart of the engine with `reason`. A session that cannot restart its engine keeps
   // the failure, so that its lines say why they are not translated.
-  void start_restart(const std::string& reason) {
+  void start_restart(const std::string& reason) { start_restart(*translator_, reason); }
+
+  // start_restart: for `translator`, also one not installed yet (its warm-up found the engine broken).
+  void start_restart(const translate::Translator& translator, const std::string& reason) {
     if (restart_handles_) {
-      spawn_translate_restart(restart_, *translator_, reason, in_.events, *restart_handles_);
+      spawn_translate_restart(restart_, translator, reason, in_.events, *restart_handles_);
       return;
     }
     if (!failure_kept(restart_)) send_notice(Notice::TranslationUnavailable{.error = reason});
@@ -1051,6 +1078,7 @@ class TurnLoop {
   std::optional<RestartHandles> restart_handles_;  // none: this session cannot restart its engine
   std::vector<std::uint64_t> retranslate_later_;   // lines whose request failed into a restart
   base::SteadyTime last_health_check_{};
+  bool ready_notice_due_ = false;  // the restart started by a failed warm-up announces the translator
   std::optional<std::uint64_t> batch_failed_;  // lines up to this number are translated one by one
   std::optional<LanguagePack> kept_pack_;       // a swap that came before the translator
 

@@ -19,6 +19,11 @@
 // languages, batched or not. A worker that falls too far behind publishes the front line as skipped, except
 // while the session winds down and for the lines that waited for the model.
 //
+// Installing a translator: "translation-warming", then one short request that makes the model load before
+// the first line needs it (the session's lines wait meanwhile), then "translation-ready". A warm-up that
+// fails on an engine in a failure state restarts the engine instead, and "translation-ready" follows the
+// restart that brings it back; one that fails on an engine that still runs is not held against it.
+//
 // Engine health: a failed line request is judged by what the engine says of itself; a failure state, or a
 // second failure in a row, restarts the engine on "tavro-translate-restart" (with the inputs' thread starter
 // and translation engine; without them the failure is kept and reported). Lines meanwhile get "translation is

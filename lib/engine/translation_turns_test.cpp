@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -11,6 +14,7 @@
 #include "engine/handle_engine.h"
 #include "engine/loaded_translator.h"
 #include "engine/speaker_labels.h"
+#include "engine/speed_probe.h"
 #include "engine/testing/fake_services.h"
 #include "engine/translation_health.h"
 #include "translate/testdata/translator_fixture.h"
@@ -22,6 +26,11 @@ using translate::testing::reply;
 using std::chrono::seconds;
 
 const std::string kSentence = "Sentence to translate: ";
+
+// stream_piece: one line of a streamed answer as the server sends it.
+std::string stream_piece(const std::string& content) {
+  return "data: " + nlohmann::json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
+}
 
 // instant: `clock`'s wall time `ago` back, as a line carries it.
 Instant instant(const base::Clock& clock, base::Duration ago = {}) {
@@ -90,6 +99,36 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     thread_ = std::thread(
         [this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
   }
+
+  // line_requests: the chat requests after the warm-up, which every installed translator sends first.
+  std::vector<std::vector<translate::ChatMessage>> line_requests() const {
+    std::vector<std::vector<translate::ChatMessage>> all = sent();
+    const std::vector<int> limits = sent_limits();
+    if (all.empty()) {
+      ADD_FAILURE() << "the translator was not warmed up";
+      return all;
+    }
+    EXPECT_EQ(limits.front(), kWarmUpTokens);
+    EXPECT_THAT(all.front().back().text, ::testing::HasSubstr(std::string(kWarmUpLine)));
+    all.erase(all.begin());
+    return all;
+  }
+
+  // draft_requested: the fake has received a streamed request (real time, bounded: the fake is another
+  // process).
+  bool draft_requested() const {
+    const auto deadline = std::chrono::steady_clock::now() + seconds(20);
+    for (;;) {
+      for (const nlohmann::json& request : folder.requests()) {
+        if (request["body"].get<std::string>().find("\"stream\": true") != std::string::npos) return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // let_answer_go: a held streamed answer goes on.
+  void let_answer_go() const { std::ofstream(folder.path() / "go") << ""; }
 
   void send(Command command) { ASSERT_TRUE(commands.send(std::move(command))); }
   void hand_translator() { send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(make())}); }
@@ -242,7 +281,7 @@ TEST_F(TranslationWorkerTest, ALineOfItsOwnLanguageKeepsItsTextAndAsksNoModel) {
   const auto lines = only<Event::Line>(until<Event::Line>());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].target, "안녕하세요.");
-  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(line_requests().empty());
 }
 
 TEST_F(TranslationWorkerTest, APackOnOfferIsTurnedOnByTheLineThatHearsItOnce) {
@@ -261,7 +300,7 @@ TEST_F(TranslationWorkerTest, APackOnOfferIsTurnedOnByTheLineThatHearsItOnce) {
     if (const auto* on = std::get_if<Notice::PackOn>(&notice.notice.value)) packs_on.push_back(on->id);
   }
   EXPECT_THAT(packs_on, ::testing::ElementsAre("places"));
-  EXPECT_THAT(sent().front()[0].text, ::testing::HasSubstr("Jeju Island"));  // its names reach the prompt
+  EXPECT_THAT(line_requests().front()[0].text, ::testing::HasSubstr("Jeju Island"));  // its names reach the prompt
 }
 
 TEST_F(TranslationWorkerTest, AFailedRequestGivesTheLineTheErrorText) {
@@ -286,7 +325,7 @@ TEST_F(TranslationWorkerTest, ALineAfterRecognitionEndedIsDiscardedAndTheSession
   const std::vector<Event> seen = until<Event::FinalNotes>();
   EXPECT_THAT(only<Event::Discard>(seen), ::testing::ElementsAre(Event::Discard{.id = 5}));
   EXPECT_TRUE(only<Event::Line>(seen).empty());
-  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(line_requests().empty());
 }
 
 TEST_F(TranslationWorkerTest, APartialIsDraftedButARetractedOneIsNot) {
@@ -305,6 +344,84 @@ TEST_F(TranslationWorkerTest, APartialIsDraftedButARetractedOneIsNot) {
   EXPECT_EQ(drafts[0].lang, (Lang{"en", "ko"}));
   EXPECT_FALSE(drafts[0].delay_ms.has_value());  // the partial had no capture instant
 }
+
+// A second partial draft of a line must not take back what the first one showed: an answer that does not
+// continue the first translation is sent only when it says at least as much.
+struct SecondDraftCase {
+  const char* name;
+  const char* answer;
+  bool shown;
+};
+
+void PrintTo(const SecondDraftCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondPartialDraft : public TranslationWorkerTest, public ::testing::WithParamInterface<SecondDraftCase> {};
+
+constexpr const char* kFirstDraft = "우리는 출시할 거예요. 곧 출시해요.";  // two sentence ends
+
+TEST_P(SecondPartialDraft, IsSentOnlyWhenItDoesNotShrinkTheFirst) {
+  // The longer line first: the fake takes the first reply whose texts all occur in the request.
+  replies({reply({"We are going to ship it on Friday"}, {GetParam().answer}),
+           reply({"We are going to ship"}, {kFirstDraft})});
+  pace.drafting = true;
+  translate::Translator translator = make();
+  translator.prefix_context = false;  // the answer is the model's own, not started from the first draft
+  hand_translator(std::move(translator));
+  send(Command::Partial{.text = "We are going to ship", .line_id = 3, .heard_seconds = 2.0f});
+  start(clock);
+  const auto first = only<Event::Draft>(settled());
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].target, kFirstDraft);
+
+  send(Command::Partial{.text = "We are going to ship it on Friday", .line_id = 3, .heard_seconds = 3.0f});
+  const auto second = only<Event::Draft>(advance(std::chrono::milliseconds(1)));
+  ASSERT_EQ(line_requests().size(), 2u);  // both drafts asked the model
+  if (!GetParam().shown) {
+    EXPECT_TRUE(second.empty());
+    return;
+  }
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].source, "We are going to ship it on Friday");
+  EXPECT_EQ(second[0].target, GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TranslationWorker, SecondPartialDraft,
+    ::testing::Values(SecondDraftCase{"FewerSentenceEnds", "금요일에 우리는 그것을 출시할 예정이에요", false},
+                      SecondDraftCase{"AsManyEndsFewerCharacters", "출시해요. 곧요.", false},
+                      SecondDraftCase{"MoreSentenceEnds", "금요일에 출시해요. 확실해요. 정말로요.", true},
+                      SecondDraftCase{"ContinuesTheFirst", "우리는 출시할 거예요. 곧 금요일에", true}),
+    [](const ::testing::TestParamInfo<SecondDraftCase>& info) { return std::string(info.param.name); });
+
+// A retraction that arrives while the partial is being drafted: the fake holds the draft's answer until
+// the test has sent it. The engine has a second user, as in a session with listeners: a draft on a shared
+// engine gives way only to another request, so the retraction is seen only once the answer is in.
+class RetractWhileDrafting : public TranslationWorkerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RetractWhileDrafting, SuppressesThatDraft) {
+  const bool retracted = GetParam();
+  folder.script({{"stream", {{"lines", {stream_piece("우리는 출시할 거예요"), "data: [DONE]"}}, {"hold_after", 1}}}});
+  const translate::EngineHandle other_user = engine();
+  pace.drafting = true;
+  hand_translator();
+  send(Command::Partial{.text = "We are going to ship", .line_id = 3, .heard_seconds = 2.0f});
+  start(clock);
+  ASSERT_TRUE(draft_requested());
+  if (retracted) send(Command::Retract{.line_id = 3});
+  let_answer_go();
+  const auto drafts = only<Event::Draft>(settled());
+  if (retracted) {
+    EXPECT_TRUE(drafts.empty());
+    return;
+  }
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].target, "우리는 출시할 거예요");
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, RetractWhileDrafting, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Retracted" : "NotRetracted");
+                         });
 
 TEST_F(TranslationWorkerTest, ALineGetsItsTimingWithTheFiguresOfTheModelsGate) {
   replies({reply({kSentence + "Hello."}, {"안녕하세요."})});
@@ -563,7 +680,7 @@ TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession)
   EXPECT_THAT(only<Event::Also>(seen),
               ::testing::ElementsAre(Event::Also{.id = 4, .lang = "ja", .text = "こんにちは。"},
                                      Event::Also{.id = 5, .lang = "zh", .text = "早上好。"}));
-  EXPECT_EQ(sent().size(), 3u);  // each listener reads only the lines of its own source
+  EXPECT_EQ(line_requests().size(), 3u);  // each listener reads only the lines of its own source
 }
 
 // Swapped languages: the translator follows the new pair, also when the swap came before the translator.
@@ -643,7 +760,7 @@ TEST_F(TranslationWorkerTest, TwoFailedRequestsRestartTheEngineAndTheRestartedOn
   const auto restarting = notices<Notice::TranslationRestarting>(seen);
   ASSERT_EQ(restarting.size(), 1u);
   EXPECT_EQ(restarting[0].reason, std::string(kNotAnsweringPrefix) + *lines[0].error);
-  EXPECT_EQ(sent().size(), 2u);  // the third line never reached the engine
+  EXPECT_EQ(line_requests().size(), 2u);  // the third line never reached the engine
 
   restarted.script({{"replies", nlohmann::json::array({reply({kSentence + "Four."}, {"넷."})})}});
   release_restart();
@@ -653,7 +770,53 @@ TEST_F(TranslationWorkerTest, TwoFailedRequestsRestartTheEngineAndTheRestartedOn
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].target, "넷.");
   EXPECT_FALSE(after[0].error.has_value());
-  EXPECT_EQ(sent().size(), 2u);  // the failed engine was asked nothing more
+  EXPECT_EQ(line_requests().size(), 2u);  // the failed engine was asked nothing more
+}
+
+// Warm-up failures: the engine's own state tells a hiccup from a broken engine.
+TEST_F(TranslationWorkerTest, AWarmUpRefusedByARunningEngineStillMakesTheTranslatorReady) {
+  replies({reply({kSentence + std::string(kWarmUpLine)}, {"busy"}, 500), reply({kSentence + "One."}, {"하나."})});
+  restartable();
+  start();
+  hand_translator();
+  send(Command::Line{finished(1, "One.")});
+  const std::vector<Event> seen = until<Event::Line>();
+  EXPECT_EQ(notices<Notice::TranslationReady>(seen).size(), 1u);
+  EXPECT_TRUE(notices<Notice::TranslationRestarting>(seen).empty());
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].target, "하나.");
+  EXPECT_FALSE(lines[0].error.has_value());
+  EXPECT_EQ(line_requests().size(), 1u);
+}
+
+TEST_F(TranslationWorkerTest, AWarmUpOnABrokenEngineRestartsItAndTheRestartAnnouncesTheTranslator) {
+  restartable();
+  translate::Translator translator = make();
+  const int pid = folder.record("start.json")["pid"].get<int>();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(translate::testing::process_gone(pid));
+  start();
+  hand_translator(std::move(translator));
+  send(Command::Line{finished(1, "One.")});
+  const std::vector<Event> seen = until<Event::Line>();
+  EXPECT_EQ(notices<Notice::TranslationWarming>(seen).size(), 1u);
+  EXPECT_TRUE(notices<Notice::TranslationReady>(seen).empty());  // not ready until the engine is back
+  const auto restarting = notices<Notice::TranslationRestarting>(seen);
+  ASSERT_EQ(restarting.size(), 1u);
+  EXPECT_THAT(restarting[0].reason, ::testing::HasSubstr("exited"));
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].error, std::string(kLineRestartingText));
+
+  restarted.script({{"replies", nlohmann::json::array({reply({kSentence + "Two."}, {"둘."})})}});
+  release_restart();
+  const std::vector<Event> back = until_notice<Notice::TranslationReady>();
+  EXPECT_EQ(notices<Notice::TranslationRestored>(back).size(), 1u);  // restored first, then ready
+  send(Command::Line{finished(2, "Two.")});
+  const auto after = only<Event::Line>(until<Event::Line>());
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].target, "둘.");
 }
 
 // Falling behind: five waiting lines skip the front one, unless the session winds down and every line left
@@ -695,7 +858,7 @@ TEST_P(SkipWhenBehind, FiveWaitingLinesSkipTheFrontOne) {
   }
   EXPECT_EQ(skipped, GetParam().skipped);
   EXPECT_EQ(lines[0].error == kFellBehindText, GetParam().skipped > 0);
-  EXPECT_EQ(sent().size(), texts.size() - GetParam().skipped);
+  EXPECT_EQ(line_requests().size(), texts.size() - GetParam().skipped);
 }
 
 INSTANTIATE_TEST_SUITE_P(TranslationWorker, SkipWhenBehind,
@@ -722,7 +885,7 @@ TEST_P(RequestWithoutItsWork, IsAnsweredAsUnavailable) {
   const std::vector<Event> seen = until_event([](const Event& event) { return !std::holds_alternative<Event::Notice>(event.value); });
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), GetParam().answer);
-  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(line_requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
