@@ -34,21 +34,21 @@ std::vector<T> only(const std::vector<Event>& seen) {
   return found;
 }
 
+// open_channel: a fresh unbounded channel into `tx` and `rx`.
+template <class T>
+void open_channel(base::Sender<T>& tx, base::Receiver<T>& rx) {
+  auto [sender, receiver] = base::unbounded_channel<T>();
+  tx = std::move(sender);
+  rx = std::move(receiver);
+}
+
 // Publisher: one worker's publishing state with every optional channel and record attached.
 struct Publisher : ::testing::Test {
   Publisher() {
-    auto [event_tx, event_rx] = base::unbounded_channel<Event>();
-    events_tx = std::move(event_tx);
-    events = std::move(event_rx);
-    auto [notes_tx, notes_rx] = base::unbounded_channel<NotesInput>();
-    notes_tx_ = std::move(notes_tx);
-    notes = std::move(notes_rx);
-    auto [refine_tx, refine_rx] = base::unbounded_channel<RefineJob>();
-    refine_tx_ = std::move(refine_tx);
-    refined = std::move(refine_rx);
-    auto [pass_tx, pass_rx] = base::unbounded_channel<SecondPassJob>();
-    pass_tx_ = std::move(pass_tx);
-    passed = std::move(pass_rx);
+    open_channel(events_tx, events);
+    open_channel(notes_tx_, notes);
+    open_channel(refine_tx_, refined);
+    open_channel(pass_tx_, passed);
     context.notes = &notes_tx_;
     context.refine = &refine_tx_;
     context.second_pass = &pass_tx_;
@@ -371,9 +371,7 @@ TEST_F(Publisher, WithoutAKnownSpeakerNoSelfNameIsSent) {
 
 struct PublisherWithSpeakers : Publisher {
   PublisherWithSpeakers() {
-    auto [tx, rx] = base::unbounded_channel<SpeakerUpdate>();
-    updates_tx = std::move(tx);
-    updates = std::move(rx);
+    open_channel(updates_tx, updates);
     labels = speaker_labels_new(&updates, true, true, clock);
   }
   base::Sender<SpeakerUpdate> updates_tx;
