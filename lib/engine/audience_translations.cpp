@@ -32,13 +32,11 @@ translate::TextResult ask(translate::EngineBackend& backend, const translate::La
   return translate::chat_device(backend, messages, kAudienceTokens);
 }
 
-bool serve(Audience& audience, std::deque<std::string>& lines, std::string_view from,
+bool serve(const Audience& audience, std::deque<std::string>& lines, std::string_view from,
            translate::Translator& session, const AudienceLine& line, GlossaryTexts glossaries,
            base::Sender<Event>& events) {
   const std::string context = audience_context_push(lines, line.text);
-  // A copy: a pack switch between two lines must not change the list while it is walked.
-  const std::vector<translate::LanguagePack> packs = audience.packs;
-  for (const translate::LanguagePack& pack : packs) {
+  for (const translate::LanguagePack& pack : audience.packs) {
     if (pack.source != from || pack.target == session.pack.target) continue;
     Event::Also also = line.busy ? kept(pack, line, std::string(kFellBehindNote))
                                  : audience_translate(session, pack, line, context, glossaries);

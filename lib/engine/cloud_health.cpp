@@ -22,7 +22,7 @@ std::uint64_t millis(base::Duration d) {
   return static_cast<std::uint64_t>(ms);
 }
 
-void send(base::Sender<Event>& events, Notice notice) { (void)events.send(Event{Event::Notice{std::move(notice)}}); }
+void send(base::Sender<Event>& events, Notice notice) { (void)events.send(notice_event(std::move(notice))); }
 
 }  // namespace
 

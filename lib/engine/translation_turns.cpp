@@ -133,7 +133,7 @@ void TurnLoop::handle(Command::Line& command) {
   FinishedLine& line = command.line;
   next_line_number_ = std::max(next_line_number_, line.line_id + 1);
   if (no_skip_) pace_.no_skip = std::max(pace_.no_skip.value_or(0), line.line_id);
-  if (!line.language && !line.pair && !line.main_pair) packs_heard_in(line.text);
+  if (plain(line)) packs_heard_in(line.text);
   queue_.push_back(std::move(line));
 }
 

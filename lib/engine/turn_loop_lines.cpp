@@ -16,9 +16,6 @@ namespace tavro::engine::internal {
 
 namespace {
 
-// plain: a line of the session's own pair, which the batch and the listeners' translations may take.
-bool plain(const FinishedLine& line) { return !line.language && !line.pair && !line.main_pair; }
-
 // DeviceHealth: what the translator's device engine says about itself after a failed line request.
 class DeviceHealth final : public EngineHealth {
  public:
@@ -225,8 +222,7 @@ void TurnLoop::single_line() {
   translate::request_timer_start();
   LineOutcome outcome;
   if (line.pair || line.main_pair) {
-    std::optional<translate::LanguagePack> other;
-    outcome = other_pair(line, other);
+    outcome = other_pair(line);
   } else {
     std::optional<LineOutcome> plain_outcome = plain_line(line, hint, shown);
     if (!plain_outcome) {
@@ -317,8 +313,9 @@ Event::Timing TurnLoop::timing(const FinishedLine& line, base::Duration queued,
   return timing;
 }
 
-LineOutcome TurnLoop::other_pair(const FinishedLine& line, std::optional<translate::LanguagePack>& pack) {
+LineOutcome TurnLoop::other_pair(const FinishedLine& line) {
   LineOutcome outcome;
+  std::optional<translate::LanguagePack> pack;
   if (line.pair) {
     pack = translate::pack_by_code(*line.pair);
     if (!pack) outcome.error = "no pack " + *line.pair;

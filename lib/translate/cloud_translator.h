@@ -72,12 +72,6 @@ class BoostRoutes {
 
  private:
   friend bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
-
-// boost_routes_flag_on: turns the first switch on (the second then decides), leaving the second as it is.
-void boost_routes_flag_on(BoostRoutes& routes);
-
-// boost_routes_flag_set: sets the second switch, leaving the first as it is.
-void boost_routes_flag_set(BoostRoutes& routes, bool on);
   friend void boost_routes_flag_on(BoostRoutes& routes);
   friend void boost_routes_flag_set(BoostRoutes& routes, bool on);
 

@@ -57,6 +57,9 @@ struct LastDraft {
   std::string translation;
 };
 
+// plain: a line of the session's own pair, which the batch and the listeners' translations may take.
+inline bool plain(const FinishedLine& line) { return !line.language && !line.pair && !line.main_pair; }
+
 // absent_text: the answer of every request this session has no meeting work for.
 inline std::string absent_text() { return std::string(kRequestsAbsentText); }
 
@@ -251,7 +254,7 @@ class TurnLoop {
 
   // other_pair: a line of another pair (its own pair code, or the session's pair the other way) through a
   // fresh translation pass on the same engine.
-  LineOutcome other_pair(const FinishedLine& line, std::optional<translate::LanguagePack>& pack);
+  LineOutcome other_pair(const FinishedLine& line);
 
   // publish: line publishing picks the line's own pack from the translator's, so every line hands it that.
   bool publish(const FinishedLine& line, LineOutcome outcome);
