@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "asr/recognizer.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "engine/line_publish.h"
@@ -33,11 +34,11 @@ bool letter_or_digit(char32_t cp) {
 }
 
 bool counted_by_characters(std::string_view language) {
-  const std::string_view base = language_base(language);
+  const std::string base = asr::language_base(language);
   return base == "zh" || base == "ja" || base == "yue";
 }
 
-bool korean(std::string_view language) { return language_base(language) == "ko"; }
+bool korean(std::string_view language) { return asr::language_base(language) == "ko"; }
 
 std::size_t word_count(std::u32string_view cps) {
   std::size_t words = 0;
@@ -93,11 +94,6 @@ std::string_view pair_source(const std::string& pair) {
 }
 
 }  // namespace
-
-std::string_view language_base(std::string_view code) {
-  const std::size_t cut = code.find_first_of("-_");
-  return cut == std::string_view::npos ? code : code.substr(0, cut);
-}
 
 std::size_t line_units(std::string_view text, std::string_view language) {
   const std::vector<char32_t> cps = code_points(text);

@@ -29,9 +29,6 @@ inline constexpr std::chrono::seconds kJoinGap{10};
 // kJoinUnits: the most language units two joined lines may hold together.
 inline constexpr std::size_t kJoinUnits = 40;
 
-// language_base: the part of `code` before the first "-" or "_" (all of it when there is none).
-std::string_view language_base(std::string_view code);
-
 // line_units: the length of `text` in units of `language`: for "zh", "ja" and "yue" half the number of its
 // letters and digits (Unicode), rounded up; otherwise its number of white-space-separated words.
 std::size_t line_units(std::string_view text, std::string_view language);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "asr/recognizer.h"
+
 namespace tavro::engine {
 namespace {
 
@@ -47,8 +49,8 @@ TEST(LineJoin, LinesAreCountedInWordsOrInHalvesOfCharacters) {
   EXPECT_EQ(line_units("明日、会議。", "ja_JP"), 2u);  // four characters; the marks do not count
   EXPECT_EQ(line_units("会議", "yue"), 1u);
   EXPECT_EQ(line_units("会議a", "zh"), 2u);
-  EXPECT_EQ(language_base("zh_Hant"), "zh");
-  EXPECT_EQ(language_base("ko-KR"), "ko");
+  EXPECT_EQ(asr::language_base("zh_Hant"), "zh");
+  EXPECT_EQ(asr::language_base("ko-KR"), "ko");
 }
 
 FinishedLine at(double seconds, std::string text) {

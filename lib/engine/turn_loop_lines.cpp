@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "asr/recognizer.h"
+
 namespace tavro::engine::internal {
 
 namespace {
@@ -249,7 +251,7 @@ void TurnLoop::own_language_line(const FinishedLine& line) {
     return;
   }
   const std::string_view target = translator_->pack.target;
-  if (language_base(*line.language) != target || !audience_serves(audience_, target, target)) return;
+  if (asr::language_base(*line.language) != target || !audience_serves(audience_, target, target)) return;
   const AudienceLine offered{
       .id = line.line_id, .text = line.text, .busy = queue_.size() >= 2 || engine_troubled()};
   if (!also_translate_own_line(audience_, *translator_, offered, glossaries(), in_.events)) running_ = false;
