@@ -468,6 +468,32 @@ class StretchRecognitionTest : public SessionLoopTest {
     return all;
   }
 
+  // recognise_apart: `count` stretches of speech from a recogniser outside the process, which gives no early
+  // results, so each stretch is recognised when it closes: as " fine", or failing where `fails` says so.
+  void recognise_apart(int count, const std::function<bool(int)>& fails) {
+    recognizer_->local = false;
+    const std::uint64_t each = 100 * 512;
+    ScriptInput& in = input();
+    for (int i = 0; i < count; ++i) {
+      speak(in, 40, 60);
+      recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}),
+                                    .fails = fails(i)});
+    }
+  }
+
+  // fall_back_to_whisper: a Nemotron session whose fallback is Whisper, loaded by `replan`.
+  void fall_back_to_whisper(std::function<std::expected<RecognizerSet, std::string>(const SessionConfig&)> replan) {
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+    config_.recognizer_folder.path = "/m/nemotron";
+    options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
+      SessionConfig whisper = session_config_clone(starting);
+      whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+      whisper.recognizer_folder.path = "/m/whisper";
+      return whisper;
+    };
+    options_.reload.replan = std::move(replan);
+  }
+
   base::ManualClock clock_;
   SpanRecognizer* recognizer_ = nullptr;
 };
@@ -580,17 +606,8 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
     set.main = std::make_unique<SpanRecognizer>();
     return set;
   };
-  // A recogniser outside the process gives no early results: each stretch is recognised when it closes.
   // Their finals: fail, fine, fail, fine, fail, fine, then three failures in a row.
-  recognizer_->local = false;
-  const std::uint64_t each = 100 * 512;
-  ScriptInput& in = input();
-  for (int i = 0; i < 9; ++i) {
-    speak(in, 40, 60);
-    const bool fails = i % 2 == 0 || i > 5;
-    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}),
-                                  .fails = fails});
-  }
+  recognise_apart(9, [](int i) { return i % 2 == 0 || i > 5; });
   ASSERT_TRUE(run());
   EXPECT_EQ(reloads, 1) << "only the run of three reloads";
   int skipped = 0;
@@ -603,26 +620,12 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
 
 TEST_F(StretchRecognitionTest, ARecognizerReplacedByItsFallbackLeavesTheSessionWithTheFallbacksConfiguration) {
   options_.chunk_count = 1'000'000;
-  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
-  config_.recognizer_folder.path = "/m/nemotron";
-  options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
-    SessionConfig whisper = session_config_clone(starting);
-    whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
-    whisper.recognizer_folder.path = "/m/whisper";
-    return whisper;
-  };
-  options_.reload.replan = [](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+  fall_back_to_whisper([](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
     RecognizerSet set;
     set.main = std::make_unique<SpanRecognizer>();
     return set;
-  };
-  recognizer_->local = false;
-  const std::uint64_t each = 100 * 512;
-  ScriptInput& in = input();
-  for (int i = 0; i < 3; ++i) {
-    speak(in, 40, 60);
-    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .fails = true});
-  }
+  });
+  recognise_apart(3, [](int) { return true; });
   ASSERT_TRUE(run());
   EXPECT_EQ(effective_recognizer_kind(config_), asr::RecognizerKind::Whisper);
   EXPECT_EQ(config_.recognizer_folder.path, "/m/whisper");
@@ -641,27 +644,15 @@ TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePrevio
   };
   std::vector<std::string> previous;
   options_.chunk_count = 1'000'000;
-  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
   config_.mic_share_mode = MicShareMode::Lend;
-  options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
-    SessionConfig whisper = session_config_clone(starting);
-    whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
-    return whisper;
-  };
-  options_.reload.replan = [&previous](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+  fall_back_to_whisper([&previous](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
     auto fallback = std::make_unique<Fallback>();
     fallback->previous = &previous;
     RecognizerSet set;
     set.main = std::move(fallback);
     return set;
-  };
-  recognizer_->local = false;
-  const std::uint64_t each = 100 * 512;
-  ScriptInput& in = input();
-  for (int i = 0; i < 4; ++i) {
-    speak(in, 40, 60);
-    recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .fails = true});
-  }
+  });
+  recognise_apart(4, [](int) { return true; });
   ASSERT_TRUE(run());
   EXPECT_EQ(previous, (std::vector<std::string>{"fine"}));
 }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/thread.h"
-
 #include "engine/placement.h"
 #include "engine/session_config.h"
 #include "engine/thread_names.h"
@@ -16,6 +15,12 @@ namespace tavro::engine {
 namespace {
 
 constexpr base::Duration kWaitStep = std::chrono::milliseconds(100);
+
+// never_stops: the stop flag of the share's own engine starts, which nothing raises.
+const SharedFlag& never_stops() {
+  static const SharedFlag flag = make_flag(false);
+  return flag;
+}
 
 void empty_terms(KeptRecognizers& set) {
   if (set.main) set.main->set_terms(std::span<const std::string>{});
@@ -207,8 +212,7 @@ void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, cons
                                      TranslationEngine& translation) {
   if (!engine || warm_engine_matches(config)) return;
   // The share's own user of the running engine; an engine other than the one given is not kept.
-  static const SharedFlag kNeverStops = make_flag(false);
-  auto own = translation.shared_engine_start(config, kNeverStops);
+  auto own = translation.shared_engine_start(config, never_stops());
   if (!own) return;
   if (*own != engine) {
     translation.shared_engine_release(*own);
@@ -357,8 +361,7 @@ void LiveWarmShare::prepare_translation(const SessionConfig& config, std::uint64
   if (!options_.translation || config.translation_off) return;
   warm_drop_engine_unless(config.translation);
   if (warm_engine_matches(config.translation)) return;
-  static const SharedFlag kNeverStops = make_flag(false);
-  auto engine = options_.translation->shared_engine_start(config.translation, kNeverStops);
+  auto engine = options_.translation->shared_engine_start(config.translation, never_stops());
   if (!engine) return;  // the session starts it itself and reports what fails
   store_engine(HeldEngine{config.translation, std::move(*engine), options_.translation.get()}, generation);
 }
@@ -435,7 +438,7 @@ std::optional<WarmLoan> LiveWarmShare::warm_take(const SessionConfig& config, co
   std::optional<PreparedSet> taken = warm_take_recognizers(warm_key_of(config));
   if (!taken) return std::nullopt;
   if (taken->set.accelerator && std::holds_alternative<runtime::DirectMl>(*taken->set.accelerator) &&
-      face_to_face_beside_translation(config)) {
+      face_to_face_beside_translation(config, options_.runs_in_process)) {
     taken.reset();
     warm_notify();
     return std::nullopt;
@@ -446,17 +449,6 @@ std::optional<WarmLoan> LiveWarmShare::warm_take(const SessionConfig& config, co
                   .generation = generation_,
                   .others = std::move(taken->set.others),
                   .accelerator = taken->set.accelerator};
-}
-
-bool LiveWarmShare::face_to_face_beside_translation(const SessionConfig& config) const {
-  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace) return false;
-  {
-    std::lock_guard lock(config.mic_share->mutex);
-    if (!config.mic_share->share_on) return false;
-  }
-  if (config.translation_off || config.translation.gpu_layers == 0) return false;
-  return options_.runs_in_process ? options_.runs_in_process(config.translation)
-                                  : translate::will_run_in_process(config.translation);
 }
 
 void LiveWarmShare::warm_give_back(WarmLoan loan) {

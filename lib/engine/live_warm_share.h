@@ -213,7 +213,6 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   std::optional<CheckModelClaim> reserve_check_model(const SessionConfig& config, std::uint64_t generation,
                                                      runtime::Accelerator prepared);
   std::uint8_t status_locked() const;  // requires mutex_
-  bool face_to_face_beside_translation(const SessionConfig& config) const;
 
   WarmShareOptions options_;
   mutable std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include "asr/loader.h"
 #include "engine/session_config.h"
 #include "runtime/gpu_memory.h"
+#include "translate/shared_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -148,11 +149,21 @@ runtime::Accelerator check_model_accelerator(const SessionConfig& config, const 
   if (runtime::is_gpu(recognition) || config.translation_off || config.translation.gpu_layers == 0) return recognition;
   const std::optional<runtime::Accelerator>& translation = config.accelerator;
   if (!translation || !runtime::is_gpu(*translation)) return recognition;
-  if (config.mic_share && config.mic_share_mode == MicShareMode::FaceToFace) {
-    std::lock_guard lock(config.mic_share->mutex);
-    if (config.mic_share->share_on) return recognition;
-  }
+  if (face_to_face_share_on(config)) return recognition;
   return *translation;
+}
+
+bool face_to_face_share_on(const SessionConfig& config) {
+  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace) return false;
+  std::lock_guard lock(config.mic_share->mutex);
+  return config.mic_share->share_on;
+}
+
+bool face_to_face_beside_translation(const SessionConfig& config,
+                                     const std::function<bool(const translate::EngineConfig&)>& runs_in_process) {
+  if (!face_to_face_share_on(config)) return false;
+  if (config.translation_off || config.translation.gpu_layers == 0) return false;
+  return runs_in_process ? runs_in_process(config.translation) : translate::will_run_in_process(config.translation);
 }
 
 }  // namespace tavro::engine

@@ -112,6 +112,14 @@ bool nemotron_fits_instead(const runtime::Accelerator& accelerator, std::optiona
 // translation's GPU then hosts the check model).
 runtime::Accelerator check_model_accelerator(const SessionConfig& config, const runtime::Accelerator& recognition);
 
+// face_to_face_share_on: a face-to-face session whose one-microphone share is attached and switched on.
+bool face_to_face_share_on(const SessionConfig& config);
+
+// face_to_face_beside_translation: a face-to-face session with the share on whose translation runs on the GPU in
+// this process, as `runs_in_process` tells (none: translate::will_run_in_process).
+bool face_to_face_beside_translation(const SessionConfig& config,
+                                     const std::function<bool(const translate::EngineConfig&)>& runs_in_process);
+
 // memory_fit_for_need: Fits when `need` is 0, or when free memory is known and at least need + headroom;
 // otherwise Short with what was known and (need + headroom) in megabytes.
 MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t need);

@@ -5,12 +5,11 @@
 
 #include "asr/language_fit.h"
 #include "asr/nemotron/files.h"
-#include "asr/parakeet/parakeet.h"
 #include "base/log.h"
 #include "engine/live_warm_share.h"
 #include "engine/notice.h"
+#include "engine/recognizer_recovery.h"
 #include "runtime/gpu_memory.h"
-#include "translate/shared_engine.h"
 
 namespace tavro::engine {
 namespace {
@@ -56,19 +55,7 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
 // no such pair.
 std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
     const PlanServices& services, const std::filesystem::path& folder) {
-  if (services.int8_fallback) return services.int8_fallback(folder);
-  if (!asr::parakeet_has_int8(folder)) return std::nullopt;
-  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
-  if (!parakeet) return std::unexpected(parakeet.error());
-  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
-}
-
-// face_to_face_beside_translation: a face-to-face session whose translation runs on the GPU in this process.
-bool face_to_face_beside_translation(const SessionConfig& config, const PlanServices& services) {
-  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace || !share_on(config)) return false;
-  if (config.translation_off || config.translation.gpu_layers == 0) return false;
-  return services.runs_in_process ? services.runs_in_process(config.translation)
-                                  : translate::will_run_in_process(config.translation);
+  return services.int8_fallback ? services.int8_fallback(folder) : int8_parakeet_on_cpu(folder);
 }
 
 }  // namespace
@@ -154,7 +141,8 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   }
   // Both on one GPU would compete for it: recognition gives way. The fallback would not be kept, so it
   // does not load at all.
-  if (std::holds_alternative<runtime::DirectMl>(placed.recognition) && face_to_face_beside_translation(config, services)) {
+  if (std::holds_alternative<runtime::DirectMl>(placed.recognition) &&
+      face_to_face_beside_translation(config, services.runs_in_process)) {
     base::log_line("tavro-engine", "face to face beside translation in this process: recognition loads on the CPU");
     placed.recognition = runtime::Cpu{};
     if (placed.fallback == FallbackPlan::Loads) placed.fallback = FallbackPlan::LeftOut;

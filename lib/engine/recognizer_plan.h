@@ -40,7 +40,7 @@ struct PlanServices {
   // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
   std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
   // int8_fallback: an English Parakeet fallback that runs on the CPU, from its folder's 8-bit pair; none when
-  // the folder has no such pair. None: asr::parakeet_has_int8 and asr::load_parakeet.
+  // the folder has no such pair. None: int8_parakeet_on_cpu (engine/recognizer_recovery.h).
   std::function<std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>>(const std::filesystem::path&)>
       int8_fallback;
   // runs_in_process: whether the translation of a configuration runs in this process. None:

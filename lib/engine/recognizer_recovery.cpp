@@ -30,19 +30,20 @@ std::optional<std::pair<asr::RecognizerKind, std::filesystem::path>> check_model
   return std::nullopt;
 }
 
-std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_check_model(const std::filesystem::path& folder) {
-  if (!asr::parakeet_has_int8(folder)) return std::nullopt;
-  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
-  if (!parakeet) return std::unexpected(parakeet.error());
-  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
-}
-
 void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
   if (set.main) set.main->set_terms(terms);
   set.terms = std::move(terms);
 }
 
 }  // namespace
+
+std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
+    const std::filesystem::path& folder) {
+  if (!asr::parakeet_has_int8(folder)) return std::nullopt;
+  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
+  if (!parakeet) return std::unexpected(parakeet.error());
+  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
+}
 
 std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
                                                                     const runtime::Accelerator& main,
@@ -68,7 +69,7 @@ std::expected<RecognizerSet, std::string> load_language_recognizers_using(
       // The English check model keeps up on the CPU only in its 8-bit form.
       std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8;
       if (model->first == asr::RecognizerKind::Parakeet && !runtime::is_gpu(*check)) {
-        int8 = loads.int8 ? loads.int8(model->second) : int8_check_model(model->second);
+        int8 = loads.int8 ? loads.int8(model->second) : int8_parakeet_on_cpu(model->second);
       }
       auto second = int8 ? std::move(*int8) : load(model->first, model->second, config.pack.source, *check);
       if (!second) return std::unexpected(second.error().display());

@@ -60,9 +60,14 @@ struct LanguageLoads {
                                                                  std::string_view, const runtime::Accelerator&)>
       load;
   // int8: the English check model from its folder's 8-bit pair on the CPU; none when the folder has no such
-  // pair. None: asr::parakeet_has_int8 and asr::load_parakeet.
+  // pair. None: int8_parakeet_on_cpu.
   std::function<std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>>(const std::filesystem::path&)> int8;
 };
+
+// int8_parakeet_on_cpu: the Parakeet of `folder` loaded from its 8-bit pair on the CPU; none when the folder
+// has no such pair (asr::parakeet_has_int8).
+std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
+    const std::filesystem::path& folder);
 
 // load_language_recognizers: the main recogniser of the configured kind (Whisper for CJK languages and
 // Parakeet otherwise when unset) from the recogniser folder in the heard language, and, for Parakeet with a
