@@ -48,11 +48,6 @@ constexpr double kSentenceMargin = 0.35;   // seconds: a sentence end this close
 
 std::string pair_code_of(const LanguagePack& pack) { return pack.source + "-" + pack.target; }
 
-std::string language_base(std::string_view tag) {
-  const std::size_t cut = tag.find_first_of("-_");
-  return base::ascii_lower(tag.substr(0, cut));
-}
-
 StretchChange change_of(vad::VadEvent event) {
   switch (event) {
     case vad::VadEvent::Start:
@@ -309,7 +304,7 @@ class Run {
     const bool swapped = swap_allowed_ && reverse_pack_ && pair_code_of(*pack) == pair_code_of(*reverse_pack_);
     const bool follows = !captions_only_ && !options_.pack_rules.keep_fixed && options_.pack_rules.follow_heard &&
                          pair_code_of(*pack) != pair_code_of(pack_) &&
-                         language_base(pack->source) == language_base(pack_.source);
+                         asr::language_base(pack->source) == asr::language_base(pack_.source);
     if (!swapped && !follows) return;
     pack_ = *pack;
     (void)links_.commands.send(Command::LanguagesSwapped{.pack = std::make_unique<LanguagePack>(*pack),
