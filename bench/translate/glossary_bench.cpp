@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "translate/glossary.h"
+#include "translate/glossary/glossary.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "translate/content_words.h"
-#include "translate/korean_words.h"
-#include "translate/negation.h"
+#include "translate/text/content_words.h"
+#include "translate/text/korean_words.h"
+#include "translate/checks/negation/negation.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "engine/services/language_pack.h"
 #include "engine/services/meeting_context.h"
 #include "engine/services/session_translator.h"
-#include "translate/glossary_pack.h"
+#include "translate/glossary/glossary_pack.h"
 
 namespace tavro::engine {
 

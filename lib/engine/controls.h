@@ -33,7 +33,7 @@
 #include "engine/services/notes.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"
-#include "translate/glossary_pack.h"
+#include "translate/glossary/glossary_pack.h"
 
 namespace tavro::engine {
 

@@ -23,9 +23,9 @@
 #include "engine/notice.h"
 #include "engine/services/notes_content.h"
 #include "engine/session_status.h"
-#include "engine/term_mentions.h"
+#include "engine/publish/term_mentions.h"
 #include "numguard/model.h"
-#include "translate/jargon.h"
+#include "translate/glossary/jargon.h"
 
 namespace tavro::engine {
 

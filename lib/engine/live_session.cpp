@@ -3,14 +3,14 @@
 #include <string>
 #include <utility>
 
-#include "engine/deferred_starters.h"
-#include "engine/engine_slot.h"
-#include "engine/engine_starter.h"
-#include "engine/pace_state.h"
-#include "engine/recognition_thread.h"
-#include "engine/speakers_notice.h"
-#include "engine/thread_names.h"
-#include "engine/worker_threads.h"
+#include "engine/startup/deferred_starters.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/translation/restart/engine_starter.h"
+#include "engine/startup/pace_state.h"
+#include "engine/startup/recognition_thread.h"
+#include "engine/speakers/speakers_notice.h"
+#include "engine/startup/thread_names.h"
+#include "engine/startup/worker_threads.h"
 
 namespace tavro::engine {
 

@@ -28,7 +28,7 @@
 #include "base/error.h"
 #include "engine/controls.h"
 #include "engine/event.h"
-#include "engine/pipeline.h"
+#include "engine/startup/pipeline.h"
 #include "engine/services/engine_services.h"
 #include "engine/session_config.h"
 

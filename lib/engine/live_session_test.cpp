@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "engine/live_session_loop.h"
-#include "engine/models_in_order.h"
-#include "engine/translation_model_load.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/models/models_in_order.h"
+#include "engine/models/translation_model_load.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
-#include "engine/thread_names.h"
+#include "engine/startup/thread_names.h"
 
 namespace tavro::engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pace_state.h"
-#include "engine/pipeline.h"
+#include "engine/startup/pace_state.h"
+#include "engine/startup/pipeline.h"
 #include "engine/testing/fake_services.h"
 
 namespace tavro::engine {

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "llama/chat_prompt.h"
 #include "llama/internal/text.h"
-#include "translate/request_flag.h"
+#include "translate/requests/request_flag.h"
 
 namespace tavro::llama {
 

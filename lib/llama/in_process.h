@@ -22,8 +22,8 @@
 #include <span>
 
 #include "llama/alive.h"
-#include "translate/engine_config.h"
-#include "translate/in_process.h"
+#include "translate/requests/engine_config.h"
+#include "translate/in_process/in_process.h"
 
 namespace tavro::llama {
 

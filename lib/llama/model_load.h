@@ -16,7 +16,7 @@
 #include <string>
 
 #include "llama/in_process_model.h"
-#include "translate/engine_config.h"
+#include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::llama {

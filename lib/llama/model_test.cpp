@@ -13,8 +13,8 @@
 #include "llama/in_process.h"
 #include "llama/library.h"
 #include "llama/model_load.h"
-#include "translate/in_process.h"
-#include "translate/request_flag.h"
+#include "translate/in_process/in_process.h"
+#include "translate/requests/request_flag.h"
 
 namespace tavro::llama {
 namespace {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "translate/check_words.h"
-#include "translate/content_words.h"
-#include "translate/filler.h"
-#include "translate/korean_words.h"
-#include "translate/negation.h"
-#include "translate/script.h"
-#include "translate/sound_code.h"
-#include "translate/tokens.h"
-#include "translate/word_forms.h"
-#include "translate/word_list.h"
-#include "translate/words.h"
+#include "translate/text/check_words.h"
+#include "translate/text/content_words.h"
+#include "translate/checks/filler.h"
+#include "translate/text/korean_words.h"
+#include "translate/checks/negation/negation.h"
+#include "translate/checks/script.h"
+#include "translate/glossary/sound_code.h"
+#include "translate/text/tokens.h"
+#include "translate/text/word_forms.h"
+#include "translate/text/word_list.h"
+#include "translate/text/words.h"
 
 namespace tavro::translate {
 namespace {

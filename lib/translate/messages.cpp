@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/text.h"
-#include "translate/glossary_entry.h"
+#include "translate/glossary/glossary_entry.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
 

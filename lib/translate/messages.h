@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "translate/language_pack.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::translate {
 
@@ -28,7 +28,7 @@ inline constexpr std::size_t kContextBudget = 1500;
 
 // system_message: the pack's system prompt alone when the trimmed `terms` are empty (or nothing is left of
 // them once section_text has run), else the prompt, "\n\n", the terms label, ": " and the terms, cut to the
-// glossary's hint budget (kHintBudget units, "translate/glossary_entry.h") at the last whole ", " item.
+// glossary's hint budget (kHintBudget units, "translate/glossary/glossary_entry.h") at the last whole ", " item.
 std::string system_message(const LanguagePack& pack, std::string_view terms);
 
 // user_message: "{context label}: {context}\n\n{sentence label}: {text}", or "{sentence label}: {text}"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "translate/glossary_entry.h"
+#include "translate/glossary/glossary_entry.h"
 
 namespace tavro::translate {
 namespace {

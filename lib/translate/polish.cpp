@@ -9,7 +9,7 @@
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
 #include "translate/internal/chars.h"
-#include "translate/negation.h"
+#include "translate/checks/negation/negation.h"
 
 namespace tavro::translate {
 namespace {

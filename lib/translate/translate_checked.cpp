@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "translate/pack_checks.h"
-#include "translate/term_protection.h"
+#include "translate/checks/pack_checks.h"
+#include "translate/glossary/term_protection.h"
 
 namespace tavro::translate {
 

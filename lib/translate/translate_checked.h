@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "numguard/model.h"
-#include "translate/glossary_entry.h"
-#include "translate/language_pack.h"
+#include "translate/glossary/glossary_entry.h"
+#include "translate/packs/language_pack.h"
 #include "translate/translation_error.h"
 
 namespace tavro::translate {

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "translate/pack_checks.h"
+#include "translate/checks/pack_checks.h"
 
 namespace tavro::translate {
 namespace {

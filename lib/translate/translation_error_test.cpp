@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "translate/request_flag.h"
+#include "translate/requests/request_flag.h"
 
 namespace tavro::translate {
 namespace {

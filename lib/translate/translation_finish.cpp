@@ -1,8 +1,8 @@
 #include "translate/translation_finish.h"
 
-#include "translate/gloss.h"
-#include "translate/pack_checks.h"
-#include "translate/refusal.h"
+#include "translate/checks/gloss.h"
+#include "translate/checks/pack_checks.h"
+#include "translate/checks/refusal.h"
 
 namespace tavro::translate {
 

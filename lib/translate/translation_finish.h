@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "numguard/model.h"
-#include "translate/language_pack.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::translate {
 

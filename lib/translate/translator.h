@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/engine_backend.h"
-#include "translate/glossary.h"
-#include "translate/language_pack.h"
+#include "translate/requests/engine_backend.h"
+#include "translate/glossary/glossary.h"
+#include "translate/packs/language_pack.h"
 #include "translate/model.h"
 #include "translate/tone.h"
 #include "translate/translation_error.h"

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "base/text.h"
-#include "translate/engine_chat.h"
-#include "translate/gloss.h"
-#include "translate/pack_checks.h"
-#include "translate/repeat.h"
-#include "translate/request_tools.h"
+#include "translate/requests/engine_chat.h"
+#include "translate/checks/gloss.h"
+#include "translate/checks/pack_checks.h"
+#include "translate/checks/repeat.h"
+#include "translate/requests/request_tools.h"
 
 namespace tavro::translate {
 namespace {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/draft_text.h"
+#include "translate/text/draft_text.h"
 #include "translate/model.h"
 #include "translate/translator.h"
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "translate/request_tools.h"
+#include "translate/requests/request_tools.h"
 #include "translate/testdata/translator_fixture.h"
 
 namespace tavro::translate {

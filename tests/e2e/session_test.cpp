@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/capture_input.h"
+#include "engine/listen/capture_input.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
-#include "engine/live_session_loop.h"
+#include "engine/listen/live_session_loop.h"
 #include "engine/testing/fake_services.h"
 #include "scripted_session.h"
 #include "vad/testing/speech.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/capture_input.h"
+#include "engine/listen/capture_input.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
-#include "engine/live_session_loop.h"
-#include "engine/speaker_thread.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
 #include "vad/testing/speech.h"
 

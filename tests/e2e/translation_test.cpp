@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/capture_input.h"
+#include "engine/listen/capture_input.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
-#include "engine/live_session_loop.h"
-#include "engine/loaded_translator.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
-#include "engine/translation_turns.h"
+#include "engine/translation/translation_turns.h"
 #include "scripted_session.h"
 #include "translate/testdata/translator_fixture.h"
 #include "vad/testing/speech.h"

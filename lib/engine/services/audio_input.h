@@ -5,7 +5,7 @@
 // capture's blocks as it delivers them) and a small stream of status messages. Reads never block for more than
 // about 100 ms, so a reader checks its flags at least ten times a second.
 //
-//   auto input = capture.audio_capture_open(config.audio_source, config.dub_capture);   // "engine/capture_input.h"
+//   auto input = capture.audio_capture_open(config.audio_source, config.dub_capture);   // "engine/listen/capture_input.h"
 //   if (!input) return std::unexpected(input.error());        // e.g. "no audio device found"
 //   while (auto status = (*input)->audio_input_status()) relay(*status);
 //   AudioRead read = (*input)->audio_input_read();
@@ -25,7 +25,7 @@
 
 namespace tavro::engine {
 
-class PhoneAudio;  // "engine/phone_audio.h"
+class PhoneAudio;  // "engine/listen/phone_audio.h"
 
 // Samples: a shared, read-only block of 16 kHz mono samples (a recording handed to the session).
 using Samples = std::shared_ptr<const std::vector<float>>;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/engine_thread.h"
+#include "engine/startup/engine_thread.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/boost.h"
 #include "engine/services/caption_worker.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/channel.h"
-#include "engine/engine_slot.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "engine/event.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"

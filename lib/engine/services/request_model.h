@@ -20,7 +20,7 @@
 #include "engine/services/retranslation.h"
 #include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
-#include "translate/language_pack.h"
+#include "translate/packs/language_pack.h"
 #include "translate/model.h"
 
 namespace tavro::engine {

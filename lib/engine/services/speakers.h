@@ -1,6 +1,6 @@
 // The speakers thread ("tavro-speakers"), which numbers the voices of a session: its settings, its two
 // channels' messages, the current-speaker slot it shares with the session loop, and its body's interface.
-// The body itself is SpeakerThread ("engine/speaker_thread.h").
+// The body itself is SpeakerThread ("engine/speakers/speaker_thread.h").
 //
 //   // the session loop, for every finished line:
 //   (void)speaker_requests.send(SpeakerRequest{SpeakerRequest::LineAudio{.line_id = id, .samples = audio}});

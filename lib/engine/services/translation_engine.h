@@ -19,7 +19,7 @@
 
 #include "engine/services/language_pack.h"
 #include "engine/shared_values.h"
-#include "translate/engine_config.h"
+#include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "engine/handle_engine.h"
+#include "engine/models/handle_engine.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
 

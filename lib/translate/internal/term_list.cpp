@@ -4,8 +4,8 @@
 
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
-#include "translate/sound_code.h"
-#include "translate/word_forms.h"
+#include "translate/glossary/sound_code.h"
+#include "translate/text/word_forms.h"
 
 namespace tavro::translate::internal {
 namespace {

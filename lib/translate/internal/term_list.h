@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "translate/glossary_entry.h"
-#include "translate/tokens.h"
+#include "translate/glossary/glossary_entry.h"
+#include "translate/text/tokens.h"
 
 namespace tavro::translate::internal {
 

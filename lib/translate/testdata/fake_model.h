@@ -22,7 +22,7 @@
 
 #include "base/thread.h"
 #include "translate/model.h"
-#include "translate/request_flag.h"
+#include "translate/requests/request_flag.h"
 
 namespace tavro::translate::testing {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "translate/server_handle.h"
-#include "translate/server_protocol.h"
-#include "translate/server_start.h"
+#include "translate/server/server_handle.h"
+#include "translate/server/server_protocol.h"
+#include "translate/server/server_start.h"
 
 namespace {
 

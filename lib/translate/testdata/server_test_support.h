@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "translate/engine_config.h"
+#include "translate/requests/engine_config.h"
 
 namespace tavro::translate::testing {
 

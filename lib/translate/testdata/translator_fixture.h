@@ -17,8 +17,8 @@
 
 #include "base/clock.h"
 #include "translate/cloud_translator.h"
-#include "translate/engine_backend.h"
-#include "translate/glossary.h"
+#include "translate/requests/engine_backend.h"
+#include "translate/glossary/glossary.h"
 #include "translate/testdata/server_test_support.h"
 #include "translate/translator.h"
 

@@ -1,0 +1,762 @@
+#include "engine/listen/live_session_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <utility>
+
+#include "asr/parakeet/parakeet.h"
+#include "asr/transcript.h"
+#include "base/text.h"
+#include "engine/listen/audio_intake.h"
+#include "engine/listen/capture_input.h"
+#include "engine/stretches/cut_points.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/models/face_to_face.h"
+#include "engine/stretches/line_finish.h"
+#include "engine/startup/loading_status.h"
+#include "engine/listen/phone_audio.h"
+#include "engine/startup/placeholders.h"
+#include "engine/listen/recording_input.h"
+#include "engine/stretches/second_opinion.h"
+#include "engine/stretches/sentence.h"
+#include "engine/models/session_models.h"
+#include "engine/session_config.h"
+#include "engine/stretches/stretch_tracker.h"
+#include "engine/stretches/voice_change.h"
+#include "engine/stretches/word_confidence.h"
+#include "vad/turn.h"
+
+namespace tavro::engine {
+namespace {
+
+constexpr std::uint64_t kEarlyAfter = 3200;          // 0.2 s into a pause
+constexpr std::uint64_t kEarlyLongest = 175'999;     // longer open segments get no early recognition
+constexpr std::uint64_t kRunningShortest = 9600;     // 0.6 s
+constexpr std::uint64_t kReuseBelow = 192'000;       // 12 s
+constexpr std::uint32_t kRebuildAfter = 100;         // consecutive detector failures
+constexpr std::uint32_t kLongestWait = 94;           // chunks before the same segment is recognised again
+constexpr float kMarkPeak = 0.001f;
+constexpr double kStableMargin = 0.6;                // seconds before the segment's end
+constexpr std::size_t kPeaksKept = 1024;             // chunks: more than the longest utterance
+constexpr std::uint32_t kCappedPauseMs = 700;
+constexpr auto kPauseStep = std::chrono::milliseconds(20);
+constexpr double kRate = 16000.0;
+constexpr double kSentenceShortest = 1.5;  // seconds of a segment before a sentence end may cut it
+constexpr double kSentenceMargin = 0.35;   // seconds: a sentence end this close to the segment's end waits
+
+std::string pair_code_of(const LanguagePack& pack) { return pack.source + "-" + pack.target; }
+
+StretchChange change_of(vad::VadEvent event) {
+  switch (event) {
+    case vad::VadEvent::Start:
+      return StretchChange::SpeechStart;
+    case vad::VadEvent::End:
+      return StretchChange::SpeechEnd;
+    case vad::VadEvent::None:
+      break;
+  }
+  return StretchChange::None;
+}
+
+float peak_of(std::span<const float> chunk) {
+  float peak = 0;
+  for (float x : chunk) peak = std::max(peak, std::fabs(x));
+  return peak;
+}
+
+// ChunkMark: what the loop remembers of a recent chunk.
+struct ChunkMark {
+  std::uint64_t at = 0;  // its first sample
+  float peak = 0;
+  bool phone = false;    // it came from a phone
+};
+
+// The state of one run of the loop; it lives on the listening thread for the length of the session.
+class Run {
+ public:
+  Run(const SessionLoopOptions& options, LoopSteps& steps, LoadedModels& models, SessionConfig& config,
+      RecognitionLinks& links, std::unique_ptr<AudioInput> input)
+      : options_(options),
+        steps_(steps),
+        clock_(*options.clock),
+        config_(config),
+        links_(links),
+        set_(models.recognizers),
+        recognizer_(models.recognizers.main.get()),
+        input_(std::move(input)),
+        pack_(config.pack),
+        captions_only_(config.translation_off) {
+    reload_ = options.reload_for ? options.reload_for(links) : options.reload;
+    if (!reload_.load) reload_.load = load_language_recognizers;
+    out_.line_id = options.first_line_id;
+    out_.captions_only = captions_only_;
+    out_.events = links.events;
+    out_.commands = links.commands;
+    out_.speaker_slot = links.speaker_slot;
+    out_.music = music_;
+    out_.speaker_requests = links.speaker_requests;
+    out_.clock = &clock_;
+    if (options.pack_for_pair) {
+      auto lookup = options.pack_for_pair;
+      out_.pair_code = [lookup](const LanguagePack& pair) -> std::optional<std::string> {
+        auto pack = lookup(pair);
+        if (!pack) return std::nullopt;
+        return pair_code_of(*pack);
+      };
+    }
+  }
+
+  std::expected<void, std::string> run() {
+    if (!recognizer_) return std::unexpected(std::string("no speech recognizer is loaded"));
+    if (auto built = build_detector(); !built) return built;
+    if (flag_set(links_.finishing)) return {};
+    refresh_recognizer();
+    if (input_ && flag_set(links_.paused)) {
+      input_.reset();
+      send_status(SessionStatus::Paused{});
+      if (!wait_while_paused()) return {};
+    }
+    if (!input_) {
+      auto opened = open_input();
+      if (!opened) return std::unexpected(std::move(opened.error()));
+      input_ = std::move(*opened);
+    }
+    if (options_.pack_for_pair) {
+      reverse_pack_ = options_.pack_for_pair(LanguagePack{.source = config_.pack.target, .target = config_.pack.source});
+    }
+    swap_allowed_ = options_.pack_rules.follow_swap && reverse_pack_ && !captions_only_ && !options_.pack_rules.keep_fixed;
+    if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
+
+    auto ended = turns();
+    input_.reset();
+    // What the session keeps afterwards is kept under the configuration its recognisers were loaded for.
+    if (recovery_.replacement) config_ = std::move(*recovery_.replacement);
+    return ended;
+  }
+
+ private:
+  // --- the turns -------------------------------------------------------------------------------------------
+
+  std::expected<void, std::string> turns() {
+    while (!flag_set(links_.stop)) {
+      finishing_ = flag_set(links_.finishing);
+      if (blocking_pause() && flag_set(links_.paused) && !finishing_) {
+        send_status(SessionStatus::Paused{});
+        while (flag_set(links_.paused) && !flag_set(links_.stop) && !flag_set(links_.finishing)) {
+          clock_.sleep_for(kPauseStep);
+        }
+        send_status(SessionStatus::Listening{.device = "recording"});
+        continue;
+      }
+      const bool paused = !blocking_pause() && flag_set(links_.paused);
+
+      if (!face_to_face_.tried) {
+        std::vector<std::string> terms = set_.terms;
+        if (face_to_face_cpu_move(face_to_face_, face_to_face_now(), set_, load_on_cpu(), terms, links_.events)) {
+          set_.terms = std::move(terms);  // the new set's recogniser has them
+          refresh_recognizer();
+        }
+      }
+      take_changed_pack();
+      take_changed_terms();
+      relay_status();
+      check_lost_audio();
+
+      const bool had_backlog = !backlog_.empty();
+      std::vector<std::vector<float>> batch;
+      std::vector<std::uint32_t> ids;
+      if (had_backlog) {
+        const std::size_t limit = batch_limit(options_.chunk_count);
+        const std::size_t take = (finishing_ || paused || backlog_.size() < limit) ? backlog_.size() : limit;
+        for (std::size_t i = 0; i < take; ++i) {
+          batch.push_back(std::move(backlog_.front()));
+          backlog_.pop_front();
+        }
+      } else {
+        AudioRead read = input_->audio_input_read();
+        if (read.ended || (finishing_ && read.chunks.empty())) {
+          // While finishing, an input with nothing more to give ends the session.
+          if (finishing_) break;
+          if (auto restarted = restart_input(); !restarted) return restarted;
+          first_turn_ = false;
+          continue;
+        }
+        batch = std::move(read.chunks);
+        const auto phone_ids = input_->phone_ids();
+        if (phone_ids.size() == batch.size()) ids.assign(phone_ids.begin(), phone_ids.end());
+        const std::size_t limit = batch_limit(options_.chunk_count);
+        if (first_turn_ && batch.size() > limit) {
+          for (std::size_t i = limit; i < batch.size(); ++i) backlog_.push_back(std::move(batch[i]));
+          batch.resize(limit);
+          ids.clear();
+        }
+      }
+      first_turn_ = false;
+
+      const bool backlog_now = had_backlog || !backlog_.empty();
+      if (backlog_now != last_backlog_sent_) {
+        last_backlog_sent_ = backlog_now;
+        (void)links_.commands.send(Command::NoSkip{.on = backlog_now});
+      }
+
+      clean_samples(batch);
+      if (options_.hush) hush_active(*options_.hush, clock_, batch);
+      if (!had_backlog) meter(batch);
+
+      if (paused) {
+        input_ = std::make_unique<SilentInput>(clock_);
+        send_status(SessionStatus::Paused{});
+      }
+
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const bool from_phone = i < ids.size() && ids[i] != 0;
+        if (from_phone) out_.fixed_speaker = ids[i];
+        if (auto handled = on_chunk(batch[i], from_phone); !handled) return handled;
+      }
+
+      if (paused) {
+        reset_listening();
+        if (!wait_while_paused()) break;
+        auto opened = open_input();
+        if (!opened) return std::unexpected(std::move(opened.error()));
+        input_ = std::move(*opened);
+        lost_ = {};
+        running_count_ = 0;
+      }
+    }
+    return {};
+  }
+
+  // face_to_face_now: the face-to-face conditions as this turn sees them.
+  FaceToFaceConditions face_to_face_now() const {
+    const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
+    bool share_on = false;
+    if (in_force.mic_share) {
+      std::lock_guard lock(in_force.mic_share->mutex);
+      share_on = in_force.mic_share->share_on;
+    }
+    return FaceToFaceConditions{
+        .translates = !captions_only_,
+        .in_process_translation = in_force.translation.in_process_wanted,
+        .engine_usable = links_.engine_slot && links_.engine_slot->current() != nullptr,
+        .share_on = share_on,
+        .loaded_kind = set_.main ? std::optional(effective_recognizer_kind(in_force)) : std::nullopt};
+  }
+
+  LoadOn load_on_cpu() const {
+    return [this](const runtime::Accelerator& main, std::optional<runtime::Accelerator> check) {
+      const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
+      return reload_.load(in_force, main, check);
+    };
+  }
+
+  bool blocking_pause() const {
+    return config_.audio_source.kind == AudioSourceKind::RecordingToEnd && !config_.audio_source.paced &&
+           options_.hold_while_paused;
+  }
+
+  // wait_while_paused: false when the stop or the finishing flag ended the wait.
+  bool wait_while_paused() {
+    while (flag_set(links_.paused)) {
+      if (flag_set(links_.stop) || flag_set(links_.finishing)) return false;
+      clock_.sleep_for(kPauseStep);
+    }
+    return !flag_set(links_.stop) && !flag_set(links_.finishing);
+  }
+
+  std::expected<std::unique_ptr<AudioInput>, std::string> open_input() {
+    if (options_.audio) return options_.audio->audio_capture_open(config_.audio_source, config_.dub_capture);
+    if (auto recording = recording_input_open(config_.audio_source, clock_)) return recording;
+    if (auto phones = phones_input_open(config_.audio_source, clock_)) return phones;
+    if (config_.audio_source.kind == AudioSourceKind::Phones) {
+      return std::unexpected(std::string("the phones' audio is not available"));
+    }
+    return std::unexpected(std::string("there is no audio system"));
+  }
+
+  std::expected<void, std::string> restart_input() {
+    reset_listening();
+    send_status(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"});
+    clock_.sleep_for(std::chrono::seconds(1));
+    auto opened = open_input();
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    input_ = std::move(*opened);
+    lost_ = {};
+    return {};
+  }
+
+  // reset_listening: the audio heard so far is no longer comparable with what comes next.
+  void reset_listening() {
+    vad::voice_detector_reset(*detector_);
+    peaks_.clear();
+    stretch_reset(tracker_);
+    retract_partial(out_);
+    handled_start_.reset();
+  }
+
+  void take_changed_pack() {
+    if (!links_.pack_slot) return;
+    std::optional<LanguagePack> pack = links_.pack_slot->take();
+    if (!pack) return;
+    stretch_reset(tracker_);
+    const bool swapped = swap_allowed_ && reverse_pack_ && pair_code_of(*pack) == pair_code_of(*reverse_pack_);
+    const bool follows = !captions_only_ && !options_.pack_rules.keep_fixed && options_.pack_rules.follow_heard &&
+                         pair_code_of(*pack) != pair_code_of(pack_) &&
+                         asr::language_base(pack->source) == asr::language_base(pack_.source);
+    if (!swapped && !follows) return;
+    pack_ = *pack;
+    (void)links_.commands.send(Command::LanguagesSwapped{.pack = std::make_unique<LanguagePack>(*pack),
+                                                         .swapped = swapped});
+  }
+
+  void take_changed_terms() {
+    if (!options_.session_terms || !links_.store) return;
+    std::optional<ContextTexts> texts = links_.store->take_changed();
+    if (!texts) return;
+    set_.terms = options_.session_terms(*texts);
+    recognizer_->set_terms(set_.terms);
+    stretch_reset(tracker_);  // an early text was read without the new terms
+  }
+
+  void relay_status() {
+    while (auto status = input_->audio_input_status()) {
+      if (std::holds_alternative<InputStatus::Started>(status->message) ||
+          std::holds_alternative<InputStatus::Stopped>(status->message)) {
+        if (auto notice = no_sound_restart(watch_)) send_notice(std::move(*notice));
+      }
+      if (const auto* started = std::get_if<InputStatus::Started>(&status->message)) {
+        send_status(SessionStatus::Listening{.device = started->name});
+      } else if (const auto* stopped = std::get_if<InputStatus::Stopped>(&status->message)) {
+        reset_listening();
+        send_status(SessionStatus::Waiting{.reason = stopped->message});
+      } else if (const auto* permission = std::get_if<InputStatus::Permission>(&status->message)) {
+        send_status(SessionStatus::Permission{
+            .source = permission->system ? PermissionSource::System : PermissionSource::Mic,
+            .denied = permission->denied, .phone = permission->phone});
+      } else if (const auto* app = std::get_if<InputStatus::AppAudio>(&status->message)) {
+        send_notice(Notice::AppAudio{.app = app->app, .alone = app->alone, .denied = app->denied});
+      }
+    }
+  }
+
+  void check_lost_audio() {
+    const auto dropped = input_->dropped_blocks();
+    if (!dropped) return;
+    if (auto notice = lost_audio_check(lost_, *dropped, clock_.now())) send_notice(std::move(*notice));
+  }
+
+  void meter(std::span<const std::vector<float>> batch) {
+    if (options_.level) {
+      for (const auto& chunk : batch) {
+        if (!chunk.empty()) level_raise(*options_.level, chunk_level(chunk));
+      }
+    }
+    if (input_->dropped_blocks()) {
+      for (Notice& notice : no_sound_feed(watch_, batch)) send_notice(std::move(notice));
+    }
+  }
+
+  // --- one chunk -------------------------------------------------------------------------------------------
+
+  std::expected<void, std::string> on_chunk(const std::vector<float>& chunk, bool from_phone) {
+    auto step = vad::voice_detector_push(*detector_, chunk);
+    if (!step) {
+      ++detector_failures_;
+      if (detector_failures_ == 1) send_notice(Notice::RecognitionSkipped{.error = step.error().message});
+      if (detector_failures_ >= kRebuildAfter) {
+        if (auto built = build_detector(); !built) return built;
+        peaks_.clear();
+        stretch_reset(tracker_);
+        retract_partial(out_);
+      }
+      return {};
+    }
+    detector_failures_ = 0;
+
+    const std::uint64_t end = detector_->current_sample();
+    const std::uint64_t first = end >= chunk.size() ? end - chunk.size() : 0;
+    peaks_.push_back(ChunkMark{.at = first, .peak = peak_of(chunk), .phone = from_phone});
+    if (peaks_.size() > kPeaksKept) peaks_.pop_front();
+    if (streaming_) recognizer_->stream_push(first, chunk);
+    ++since_handled_;
+
+    const StretchChange change = change_of(step->event);
+    if (stretch_track(tracker_, change, step->position) && !captions_only_) {
+      (void)links_.commands.send(Command::LineDraft{.line_id = out_.line_id, .text = std::nullopt});
+    }
+
+    if (step->utterance) return on_closed(std::move(*step->utterance));
+    early_recognition();
+    return running_recognition();
+  }
+
+  void early_recognition() {
+    if (!tracker_.open || detector_->current_sample() < tracker_.start + kEarlyAfter) return;
+    tracker_.open = false;
+    const vad::Utterance& segment = detector_->current();
+    if (segment.samples.empty() || segment.samples.size() > kEarlyLongest) return;
+    tracker_.partial_tried = true;
+    tracker_.partial_start = segment.start;
+    tracker_.partial_length = segment.samples.size();
+    // With one microphone shared, an early text could belong to either person: the stretch is read when it
+    // closes.
+    if (config_.mic_share) {
+      stretch_reset(tracker_);
+      return;
+    }
+    if (!recognizer_->in_process() || streaming_ || recognizer_->speed() != asr::DeviceSpeed::RealTime) return;
+    const std::vector<float> samples = segment.samples;
+    auto transcript = recognizer_->transcribe_stretch(segment.start, samples, false);
+    if (!transcript) return;  // a failed early recognition is dropped
+    if (continues_last_line(segment.start)) (void)words_end_check(transcript->words, last_text_, streaming_);
+    std::string text(base::trim(asr::words_text(transcript->words)));
+    if (ends_sentence(text)) vad::voice_detector_cap(*detector_, kCappedPauseMs);
+    text = capitalize_after_sentence_end(text, ended_);
+    if (!captions_only_) (void)links_.commands.send(Command::LineDraft{.line_id = out_.line_id, .text = text});
+    stretch_keep_partial(tracker_, text, std::move(transcript->words));
+  }
+
+  std::expected<void, std::string> running_recognition() {
+    const std::uint32_t every = std::max<std::uint32_t>(options_.chunk_count, 1);
+    if (++running_count_ < every) return {};
+    running_count_ = 0;
+    if (recognizer_->speed() != asr::DeviceSpeed::RealTime) return {};
+    const vad::Utterance& segment = detector_->current();
+    const std::uint64_t length = segment.samples.size();
+    if (length < kRunningShortest || !has_mark(segment.start, segment.start + length)) return {};
+    if (handled_start_ == segment.start && since_handled_ < running_wait_) return {};
+
+    const std::uint64_t start = segment.start;
+    const std::vector<float> samples = segment.samples;
+    const auto began = clock_.now();
+    auto transcript = recognizer_->transcribe_stretch(start, samples, true);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
+    running_wait_ = static_cast<std::uint32_t>(std::min<std::int64_t>(3 * std::max<std::int64_t>(took, 0) / 32, kLongestWait));
+    handled_start_ = start;
+    since_handled_ = 0;
+    if (!transcript) {
+      auto handled = recover(transcript.error().display());
+      if (handled) handled_start_ = start;
+      return handled;
+    }
+    recognition_succeeded(recovery_);
+    if (auto cut = cut_point(transcript->words, start, length); cut) {
+      if (auto before = vad::take_samples_before(*detector_, *cut)) {
+        handled_start_.reset();
+        return finish_piece(std::move(before->samples), before->start, std::nullopt);
+      }
+    }
+    publish(std::move(transcript->words), start, length);
+    return {};
+  }
+
+  // cut_point: where the open segment is cut into a line now, by the rules in their order (see the header);
+  // a cut found is refined to a sentence end by the words. None: the segment goes on.
+  std::optional<std::uint64_t> cut_point(std::span<const asr::TimedWord> words, std::uint64_t start,
+                                         std::uint64_t length) {
+    const CutStretch stretch{.start = start, .length = length, .words = words};
+    const Pauses pauses = detector_pauses(*detector_);
+    Cut cut;
+    if (auto shared = steps_.shared_cut(stretch)) {
+      cut = cut_at_word_boundary(Cut{.found = true, .position = *shared}, stretch);
+    }
+    OtherSideCut side = steps_.other_side_cut();
+    side.music = flag_set(music_);
+    side.words_unsure = mostly_unsure_any(words);
+    cut = cjk_pause_cut(cut, side, stretch, pauses);
+    const double seconds = static_cast<double>(length) / kRate;
+    if (!cut.found) {
+      if (auto sentence = asr::words_cut_at_sentence(words, seconds, kSentenceShortest, kSentenceMargin)) {
+        const auto at = start + static_cast<std::uint64_t>(std::max(0.0, static_cast<double>(sentence->time)) * kRate);
+        cut = Cut{.found = true, .position = snap_cut_to_pause(stretch, at, recognizer_->has_context(), pauses)};
+      } else {
+        cut = pause_cut_with_fallback(cjk_pause_inside(pack_.source, stretch, pauses), streaming_, stretch, pauses);
+      }
+    }
+    if (!cut.found) return std::nullopt;
+    if (Cut refined = sentence_cut_by_words(stretch, pack_.source, cut.position); refined.found) {
+      cut.position = refined.position;
+    }
+    return cut.position;
+  }
+
+  // publish: the partial of the open segment: the words that end at least 0.6 s before its end are settled,
+  // the rest is the tail (a streaming recogniser settles every word).
+  void publish(std::vector<asr::TimedWord> words, std::uint64_t start, std::uint64_t length) {
+    const double seconds = static_cast<double>(length) / kRate;
+    std::size_t settled = words.size();
+    if (!streaming_) {
+      settled = 0;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        const double word_end = i + 1 < words.size() ? words[i + 1].start : seconds;
+        if (word_end <= seconds - kStableMargin) settled = i + 1;
+      }
+    }
+    const std::span<const asr::TimedWord> all(words);
+    std::string text(base::trim(asr::words_text(all.first(settled))));
+    std::string tail(base::trim(asr::words_text(all.subspan(settled))));
+    std::optional<Instant> instant;
+    if (settled > 0) {
+      const double stable = settled < words.size() ? words[settled].start : seconds;
+      const std::uint64_t at = start + static_cast<std::uint64_t>(std::max(stable, 0.0) * kRate);
+      instant = sample_instant(at);
+    }
+    publish_partial(out_, std::move(text), std::move(tail), static_cast<float>(seconds), false,
+                    Lang{.source = pack_.source, .target = pack_.target}, streaming_, instant);
+  }
+
+  std::expected<void, std::string> on_closed(vad::Utterance stretch) {
+    const std::uint64_t length = stretch.samples.size();
+    const bool allowed = detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) &&
+                         length < kReuseBelow;
+    StretchSpan span{.start = stretch.start, .length = length};
+    stretch_close(tracker_, span, allowed);
+    if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
+    handled_start_.reset();
+
+    // Two voices one after the other make two lines.
+    std::vector<float> later;
+    std::uint64_t later_start = 0;
+    if (const auto change = voice_change(stretch.samples, span.start); change.changed) {
+      const std::size_t head = static_cast<std::size_t>(change.cut - span.start);
+      later.assign(stretch.samples.begin() + static_cast<std::ptrdiff_t>(head), stretch.samples.end());
+      later_start = change.cut;
+      stretch.samples.resize(head);
+    }
+
+    if (auto finished = closed_piece(std::move(stretch.samples), span.start); !finished) return finished;
+    if (later.empty()) return {};
+    return closed_piece(std::move(later), later_start);
+  }
+
+  // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
+  std::expected<void, std::string> closed_piece(std::vector<float> samples, std::uint64_t start) {
+    std::optional<std::vector<asr::TimedWord>> early;
+    if (auto kept = stretch_reuse_partial(tracker_, start, samples.size(), std::nullopt)) {
+      early = std::move(kept->words);
+    }
+    return finish_piece(std::move(samples), start, std::move(early));
+  }
+
+  // voice_change: asks the speakers thread, when there is one, whether the voice changes inside a closed
+  // stretch; phone audio has its speaker already and music has none.
+  VoiceChange voice_change(std::span<const float> samples, std::uint64_t start) {
+    if (!links_.speaker_requests || flag_set(music_) || from_phone(start, start + samples.size())) return {};
+    const base::SteadyTime deadline = voice_change_deadline(clock_);
+    return speaker_change_cut(samples, start, detector_pauses(*detector_), *links_.speaker_requests, deadline, clock_);
+  }
+
+  // finish_piece: recognises a piece (or takes the early result), checks its text and hands the line on.
+  std::expected<void, std::string> finish_piece(std::vector<float> samples, std::uint64_t start,
+                                                std::optional<std::vector<asr::TimedWord>> early) {
+    if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
+    std::vector<asr::TimedWord> words;
+    const bool reused = early.has_value();
+    if (reused) {
+      words = std::move(*early);
+    } else {
+      auto transcript = recognizer_->transcribe_stretch(start, samples, false);
+      if (!transcript) {
+        retract_partial(out_);
+        return recover(transcript.error().display());
+      }
+      recognition_succeeded(recovery_);
+      words = std::move(transcript->words);
+    }
+    // An early result had its head checked against the last line already.
+    if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);
+
+    std::string text(base::trim(asr::words_text(words)));
+    if (!text.empty()) {
+      const OpinionRecognizers opinion{.main = recognizer_, .check = check_, .parakeet = parakeet_};
+      text = std::string(base::trim(second_opinion(opinion, samples, std::move(text), pack_.source,
+                                                   !flag_set(music_))));
+    }
+    // Recognisers make up sign-off phrases over silence and music; filler sounds are no line either.
+    if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
+      retract_or_music(out_);
+      return {};
+    }
+    text = capitalize_after_sentence_end(text, ended_);
+    ended_ = ends_sentence(text);
+    const std::uint64_t end = start + samples.size();
+    last_text_ = text;
+    last_end_ = end;
+    // The fallback configuration, once in force, says which recogniser hears the session now.
+    pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
+    FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(samples),
+                        .start = start, .instant = sample_instant(end), .pair = pack_};
+    steps_.finish_line(out_, std::move(piece));
+    return {};
+  }
+
+  bool continues_last_line(std::uint64_t start) const { return last_end_ && *last_end_ == start && !last_text_.empty(); }
+
+  std::expected<void, std::string> recover(const std::string& error) {
+    auto handled = recover_recognizer_failure(recovery_, error, set_, config_, links_.events, reload_);
+    refresh_recognizer();
+    return handled;
+  }
+
+  // refresh_recognizer: the set's recognisers may have been replaced.
+  void refresh_recognizer() {
+    if (!set_.main) set_.main = std::make_unique<Stopped>();
+    recognizer_ = set_.main.get();
+    streaming_ = recognizer_->is_streaming();
+    check_ = options_.check_recognizer ? options_.check_recognizer(set_, config_) : check_recognizer(set_, config_);
+    parakeet_ = dynamic_cast<asr::Parakeet*>(recognizer_) != nullptr;
+  }
+
+  // --- helpers ---------------------------------------------------------------------------------------------
+
+  std::expected<void, std::string> build_detector() {
+    auto built = options_.voice_detector ? options_.voice_detector() : default_voice_detector();
+    if (!built) return std::unexpected(std::move(built.error().message));
+    detector_.emplace(std::move(*built));
+    detector_failures_ = 0;
+    // Without its end-of-turn model the detector waits out its fixed pause, which works too.
+    if (config_.turn_model) (void)vad::turn_model_start(*detector_, *config_.turn_model);
+    return {};
+  }
+
+  bool has_mark(std::uint64_t from, std::uint64_t to) const {
+    return std::any_of(peaks_.begin(), peaks_.end(), [&](const ChunkMark& mark) {
+      return mark.at >= from && mark.at < to && mark.peak >= kMarkPeak;
+    });
+  }
+
+  bool from_phone(std::uint64_t from, std::uint64_t to) const {
+    return std::any_of(peaks_.begin(), peaks_.end(),
+                       [&](const ChunkMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
+  }
+
+  // sample_instant: when the sample at `position` was captured, taking the newest sample as captured now.
+  Instant sample_instant(std::uint64_t position) {
+    const std::uint64_t now = detector_->current_sample();
+    const std::uint64_t behind = now > position ? now - position : 0;
+    return wall_instant(clock_, std::chrono::microseconds(behind * 1'000'000 / 16'000));
+  }
+
+  void send_status(SessionStatus status) { (void)links_.events.send(status_event(std::move(status))); }
+  void send_notice(Notice notice) { (void)links_.events.send(notice_event(std::move(notice))); }
+
+  const SessionLoopOptions& options_;
+  LoopSteps& steps_;
+  base::Clock& clock_;
+  SessionConfig& config_;
+  RecognitionLinks& links_;
+  RecognizerSet& set_;
+  asr::Recognizer* recognizer_;
+  asr::Recognizer* check_ = nullptr;
+  bool parakeet_ = false;
+  RecognizerReload reload_;
+  RecoveryState recovery_;
+  FaceToFaceMove face_to_face_;
+  std::string last_text_;                 // the last line's text
+  std::optional<std::uint64_t> last_end_; // where it ended
+  bool ended_ = false;                    // the last line ended a sentence
+  std::unique_ptr<AudioInput> input_;
+  std::optional<vad::VoiceDetector> detector_;
+  std::uint32_t detector_failures_ = 0;
+  StretchTracker tracker_;
+  std::deque<std::vector<float>> backlog_;
+  LostAudio lost_;
+  NoSoundWatch watch_;
+  LineOutput out_;
+  SharedFlag music_ = make_flag(false);  // nothing detects music yet
+  LanguagePack pack_;
+  std::optional<LanguagePack> reverse_pack_;
+  bool swap_allowed_ = false;
+  bool captions_only_ = false;
+  bool streaming_ = false;
+  bool finishing_ = false;
+  bool first_turn_ = true;
+  bool last_backlog_sent_ = false;
+  std::deque<ChunkMark> peaks_;  // the recent chunks
+  std::uint32_t running_count_ = 0;
+  std::uint32_t running_wait_ = 0;
+  std::uint32_t since_handled_ = 0;
+  std::optional<std::uint64_t> handled_start_;
+};
+
+LoopSteps& default_steps() {
+  static LoopSteps steps;
+  return steps;
+}
+
+}  // namespace
+
+void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
+  if (piece.text.empty()) {
+    retract_or_music(out);
+    return;
+  }
+  send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn,
+            piece.pair);
+}
+
+std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
+
+OtherSideCut LoopSteps::other_side_cut() { return {}; }
+
+std::optional<Notice> LoopSteps::heard_language_vote(asr::Recognizer&, std::span<const float>, std::string_view) {
+  return std::nullopt;
+}
+
+Result<vad::VoiceDetector> default_voice_detector() {
+  return vad::voice_detector_new(vad::VadConfig{.threshold = 0.5f, .min_silence_ms = 300, .speech_pad_ms = 100},
+                                 1000, 12000);
+}
+
+LiveSessionLoop::LiveSessionLoop(SessionLoopOptions options) : options_(std::move(options)) {
+  if (!options_.clock) options_.clock = &base::system_clock();
+}
+
+std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionConfig& config, RecognitionLinks& links,
+                                                                      std::optional<WarmLoan>& loan) {
+  if (links.loading && !options_.load_translation) {
+    loading_status_once(*links.loading, links.events, kLoadingRecognition);
+  }
+  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+  LoadedModels models;
+  if (loan && loan->recognizer) {
+    // The lent recogniser skips the loader, which would also have handed the worker its translator. It is
+    // taken only once that went well, so a failure leaves it in the loan to go back to the share.
+    if (options_.load_translation) {
+      auto go = options_.load_translation(config, links);
+      if (!go) return std::unexpected(std::move(go.error()));
+      if (!*go || flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+    }
+    models.recognizers.main = std::move(loan->recognizer);
+    models.recognizers.others = std::move(loan->others);
+    models.recognizers.accelerator = loan->accelerator;
+    // The session is told where its recognition runs, as its own placement would have told it.
+    if (loan->accelerator) {
+      (void)links.events.send(
+          notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(*loan->accelerator)}));
+    }
+    if (const asr::DeviceSpeed speed = models.recognizers.main->speed(); speed != asr::DeviceSpeed::RealTime) {
+      (void)links.events.send(notice_event(Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}));
+    }
+    return models;
+  }
+  if (!options_.load_recognizers) return std::unexpected(std::string("no speech recognizer is configured"));
+  auto set = options_.load_recognizers(config, links);
+  // A load the stop ended may have failed for that reason; either way its text is not the session's.
+  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+  if (!set) return std::unexpected(std::move(set.error()));
+  models.recognizers = std::move(*set);
+  return models;
+}
+
+std::expected<void, std::string> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config,
+                                                                   RecognitionLinks& links,
+                                                                   std::unique_ptr<AudioInput> input) {
+  LoopSteps& steps = options_.steps ? *options_.steps : default_steps();
+  Run run(options_, steps, models, config, links, std::move(input));
+  return run.run();
+}
+
+}  // namespace tavro::engine

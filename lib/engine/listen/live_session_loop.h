@@ -1,0 +1,169 @@
+// The session loop: the SessionLoop that "tavro-listen" runs ("engine/services/session_loop.h"). In every turn
+// it takes a batch of 16 kHz audio from the session's input, cleans, hushes and meters it, feeds the voice
+// detector, recognises the stretch being spoken while it grows (partials), early in each pause (a provisional
+// text that the final recognition reuses when the stretch closes on the same audio), and in full when the
+// detector closes it, and hands the finished line on: Event "heard", the line's span to the speakers thread
+// and Command::Line to the worker. Around that it relays the input's status, restarts a capture that ended,
+// honours pause, finish and stop, and tells the application about silence and lost audio. It never waits on
+// the worker.
+//
+//   SessionLoopOptions options;
+//   options.audio = std::make_shared<CaptureAudio>(capture_system);
+//   options.load_recognizers = [](SessionConfig& config, RecognitionLinks&) { return place(config); };
+//   services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+//
+// At the top of every turn, until it was tried once, a face-to-face session whose translation model runs in
+// this process moves recognition to the CPU (engine/models/face_to_face.h), loading with the reload's `load`.
+//
+// A long stretch is cut into lines while it is spoken (engine/stretches/cut_points.h), trying in this order: a cut that
+// the other side decided, when it falls on a word boundary; a CJK pause the other side's check wants; a sentence
+// end moved into the nearest pause; a CJK pause; a pause of a streaming recogniser. In a session that labels
+// speakers, a closed stretch in which the voice changes, as the speakers thread tells (engine/stretches/voice_change.h),
+// becomes two lines (not for phone audio, which has its speaker, nor over music). With one microphone shared
+// (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
+// Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
+// are dropped and capitals restored after a sentence end (engine/stretches/line_finish.h). A recogniser that keeps
+// failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
+// reached through LoopSteps, whose default sends it as it is.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asr/recognizer.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "engine/context_store.h"
+#include "engine/stretches/cut_points.h"
+#include "engine/listen/hush.h"
+#include "engine/listen/line_output.h"
+#include "engine/notice.h"
+#include "engine/models/recognizer_recovery.h"
+#include "engine/services/audio_input.h"
+#include "engine/services/session_loop.h"
+#include "vad/voice_detector.h"
+
+namespace tavro::engine {
+
+// FinishedPiece: the recognised text of one piece of a closed stretch, ready to become a line.
+struct FinishedPiece {
+  std::string text;
+  std::vector<asr::TimedWord> words;
+  std::vector<float> audio;
+  std::uint64_t start = 0;  // sample position of its first sample
+  Instant instant;          // when its last sample was captured
+  LanguagePack pair;        // the session's current pair
+};
+
+// LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
+// defaults stand for a session without them.
+class LoopSteps {
+ public:
+  virtual ~LoopSteps() = default;
+
+  // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
+  // reports music); any other is sent as it is, in the session's own language (send_line, kind 0).
+  virtual void finish_line(LineOutput& out, FinishedPiece piece);
+
+  // shared_cut: the sample position at which the other side (or the recogniser lent by the one-microphone
+  // share) would cut the open segment; the loop takes it only at a word boundary. Default: none.
+  virtual std::optional<std::uint64_t> shared_cut(const CutStretch& segment);
+
+  // other_side_cut: the other side's state for the CJK pause rule; the loop fills in `music` and
+  // `words_unsure` itself. Default: no other side (never check-ready).
+  virtual OtherSideCut other_side_cut();
+
+  // heard_language_vote: a piece of a finished stretch, before it is recognised in `language`; a notice it
+  // returns is sent. Default: none.
+  virtual std::optional<Notice> heard_language_vote(asr::Recognizer& recognizer, std::span<const float> samples,
+                                                    std::string_view language);
+};
+
+// PackRules: how the loop takes a language pack the application leaves in the session's slot.
+struct PackRules {
+  bool follow_swap = true;      // accept the session's two languages swapped
+  bool keep_fixed = false;      // never change the pair otherwise
+  bool follow_heard = false;    // let the pack follow the heard language (same base language, another pair)
+};
+
+struct SessionLoopOptions {
+  base::Clock* clock = &base::system_clock();
+  // audio: opens the session's input (and every reopening). None: recordings and phones open on the clock
+  // above; a capture source fails with "there is no audio system".
+  std::shared_ptr<AudioCapture> audio;
+  // voice_detector: builds the detector; default: the embedded Silero model (threshold 0.5, 300 ms, 100 ms
+  // padding), a pause limit of 1,000 ms and utterances of at most 12 s. Either way, when the configuration names
+  // an end-of-turn model it is started in the detector (vad::turn_model_start); a model that does not start
+  // leaves the detector with its fixed pause.
+  std::function<Result<vad::VoiceDetector>()> voice_detector;
+  // load_recognizers: places and loads the session's recognisers (models_load). None: only a recogniser lent
+  // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
+  std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)> load_recognizers;
+  // load_translation: loads the translation model and hands the translator to the worker, for a session whose
+  // recogniser the warm-up share lent (load_recognizers loads both otherwise, in its own order); true to go on,
+  // false when the session stopped meanwhile. When set, the loaders report what is loading in the order they
+  // load; when not, models_load reports "speech recognition" first.
+  std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)> load_translation;
+  // pack_for_pair: the built-in pack of a pair (its code "en-ko" is source + "-" + target), none when no pack
+  // serves it. None: no pair has a built-in pack.
+  std::function<std::optional<LanguagePack>(const LanguagePack&)> pack_for_pair;
+  PackRules pack_rules;
+  std::shared_ptr<Hush> hush;                          // none: nothing hushes recognition
+  std::shared_ptr<std::atomic<std::uint32_t>> level;   // the input level meter; none: not metered
+  std::uint32_t chunk_count = 0;   // chunks of a turn and of the running recognition's rhythm
+  std::uint64_t first_line_id = 0;
+  bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
+  std::shared_ptr<LoopSteps> steps;  // none: the defaults
+  // session_terms: the recogniser's terms built from the session's context (glossary, material, slides). Each
+  // turn that finds the context store changed, the list goes to the recogniser (set_terms) and stays with the
+  // recogniser set, so that a reloaded recogniser gets it too; the early result is dropped. None: the store is
+  // left alone.
+  std::function<std::vector<std::string>(const ContextTexts&)> session_terms;
+  // reload: how a failing recogniser is reloaded or replaced, and how face to face reloads on the CPU. An
+  // empty `load`: load_language_recognizers.
+  RecognizerReload reload;
+  // reload_for: the reload of one run, made from its links (engine/models/session_models.h); when set it is used
+  // instead of `reload`.
+  std::function<RecognizerReload(const RecognitionLinks&)> reload_for;
+  // check_recognizer: the set's check recogniser for the second opinion. None: check_recognizer().
+  std::function<asr::Recognizer*(RecognizerSet&, const SessionConfig&)> check_recognizer;
+};
+
+class LiveSessionLoop final : public SessionLoop {
+ public:
+  explicit LiveSessionLoop(SessionLoopOptions options);
+
+  // models_load: reports Status Loading "speech recognition" once, then takes the set that the warm-up share
+  // lends (leaving the loan empty; notice "recognition-on" where it runs and "recognition-slow" when it does
+  // not keep up, as a placement would send) or loads the set with load_recognizers. Fails with the loader's text,
+  // or "no speech recognizer is configured"; with "stopped" (which the session does not report) when the stop
+  // flag had risen before or during the load, dropping what loaded. The translator is started by model
+  // loading, not here.
+  std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                       std::optional<WarmLoan>& loan) override;
+
+  // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
+  // the input gives no more audio. Fails with the text of what ended it: the voice detector could not be built,
+  // the input could not be opened or reopened, the recogniser failed beyond recovery, or "no speech recognizer
+  // is loaded". A recogniser replaced by its fallback while the loop ran leaves `config` the fallback's, the
+  // configuration the session's recognisers now belong to.
+  std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
+                                                    RecognitionLinks& links,
+                                                    std::unique_ptr<AudioInput> input) override;
+
+ private:
+  SessionLoopOptions options_;
+};
+
+// default_voice_detector: the detector every live session uses.
+Result<vad::VoiceDetector> default_voice_detector();
+
+}  // namespace tavro::engine

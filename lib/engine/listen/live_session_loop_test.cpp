@@ -1,0 +1,828 @@
+// The session loop over scripted inputs and a voice detector with scripted probabilities: start-up, pause,
+// finish, restarts, detector failures, the backlog, cleaning and hushing, and changed language packs. Speech
+// through the real detector is the end-to-end test's (tests/e2e).
+#include "engine/listen/live_session_loop.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "base/log.h"
+#include "engine/listen/audio_intake.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/session_config.h"
+#include "engine/testing/fake_services.h"
+#include "vad/testing/scripted_scorer.h"
+
+namespace tavro::engine {
+namespace {
+
+std::vector<float> chunk_of(float value, std::size_t n = 512) { return std::vector<float>(n, value); }
+
+// ScriptInput: gives its reads in order; when they run out it raises `finish_when_done` (when set) and then
+// reads nothing.
+class ScriptInput final : public AudioInput {
+ public:
+  std::deque<AudioRead> reads;
+  std::deque<InputStatus> statuses;
+  SharedFlag finish_when_done;
+  std::function<void()> after_read;  // runs after each scripted read
+  std::uint32_t phone = 0;           // the phone every chunk comes from; 0: none
+
+  AudioRead audio_input_read() override {
+    if (reads.empty()) {
+      store_flag(finish_when_done, true);
+      return {};
+    }
+    AudioRead read = std::move(reads.front());
+    reads.pop_front();
+    if (phone != 0) ids_.assign(read.chunks.size(), phone);
+    if (after_read) after_read();
+    return read;
+  }
+  std::span<const std::uint32_t> phone_ids() const override { return ids_; }
+  std::optional<InputStatus> audio_input_status() override {
+    if (statuses.empty()) return std::nullopt;
+    InputStatus status = std::move(statuses.front());
+    statuses.pop_front();
+    return status;
+  }
+
+ private:
+  std::vector<std::uint32_t> ids_;
+};
+
+// ScriptCapture: hands out its inputs in order and counts the opens.
+class ScriptCapture final : public AudioCapture {
+ public:
+  std::deque<std::unique_ptr<ScriptInput>> inputs;
+  std::atomic<int> opens{0};
+  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource&, bool) override {
+    ++opens;
+    if (inputs.empty()) return std::unexpected(std::string("no audio device found"));
+    std::unique_ptr<AudioInput> input = std::move(inputs.front());
+    inputs.pop_front();
+    return input;
+  }
+};
+
+class SessionLoopTest : public ::testing::Test {
+ protected:
+  SessionLoopTest() {
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+    events_ = std::move(events_rx);
+    commands_ = std::move(commands_rx);
+    links_.events = std::move(events_tx);
+    links_.commands = std::move(commands_tx);
+    links_.stop = make_flag(false);
+    links_.finishing = make_flag(false);
+    links_.paused = make_flag(false);
+    links_.pack_slot = std::make_shared<PackSlot>();
+    links_.speaker_slot = std::make_shared<SpeakerSlot>();
+    links_.loading = std::make_shared<LoadingStatus>();
+    config_.pack = {.source = "en", .target = "ko"};
+    options_.audio = capture_;
+    options_.voice_detector = [this]() -> Result<vad::VoiceDetector> {
+      ++detectors_built_;
+      return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(scores_), {}, 1000,
+                                             12000);
+    };
+    models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
+  }
+
+  // input: a scripted input for the capture to hand out, which finishes the session when it runs dry.
+  ScriptInput& input() {
+    capture_->inputs.push_back(std::make_unique<ScriptInput>());
+    capture_->inputs.back()->finish_when_done = links_.finishing;
+    return *capture_->inputs.back();
+  }
+
+  std::expected<void, std::string> run(std::unique_ptr<AudioInput> handed = nullptr) {
+    LiveSessionLoop loop(options_);
+    return loop.live_session_run(models_, config_, links_, std::move(handed));
+  }
+
+  std::vector<Event> events() {
+    std::vector<Event> all;
+    while (auto event = events_.try_recv()) all.push_back(std::move(*event));
+    return all;
+  }
+  std::vector<std::string> command_names() {
+    std::vector<std::string> names;
+    while (auto command = commands_.try_recv()) {
+      std::string name(command_name(*command));
+      if (const auto* no_skip = std::get_if<Command::NoSkip>(&command->value)) name += no_skip->on ? " on" : " off";
+      if (const auto* swapped = std::get_if<Command::LanguagesSwapped>(&command->value)) {
+        name += " " + swapped->pack->source + "-" + swapped->pack->target + (swapped->swapped ? " swapped" : "");
+      }
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  std::shared_ptr<testing::Journal> journal_ = std::make_shared<testing::Journal>();
+  std::shared_ptr<ScriptCapture> capture_ = std::make_shared<ScriptCapture>();
+  std::shared_ptr<vad::testing::Script> scores_ = std::make_shared<vad::testing::Script>();
+  int detectors_built_ = 0;
+  SessionLoopOptions options_;
+  SessionConfig config_;
+  RecognitionLinks links_;
+  LoadedModels models_;
+  base::Receiver<Event> events_;
+  base::Receiver<Command> commands_;
+};
+
+TEST_F(SessionLoopTest, AFinishBeforeTheStartEndsAtOnceWithoutOpeningAudio) {
+  store_flag(links_.finishing, true);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(capture_->opens, 0);
+  EXPECT_TRUE(events().empty());
+}
+
+TEST_F(SessionLoopTest, WithoutARecognizerOrADetectorTheSessionEndsWithTheReason) {
+  models_.recognizers.main.reset();
+  EXPECT_EQ(run().error(), "no speech recognizer is loaded");
+  models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
+  options_.voice_detector = [] { return Result<vad::VoiceDetector>(fail(ErrorKind::Internal, "no model")); };
+  EXPECT_EQ(run().error(), "no model");
+  options_.voice_detector = nullptr;
+  EXPECT_EQ(run().error(), "no audio device found") << "the default detector builds; no input opens";
+}
+
+TEST_F(SessionLoopTest, APausedStartDropsTheHandedInputAndOpensNothingUntilResumed) {
+  store_flag(links_.paused, true);
+  input().statuses.push_back({InputStatus::Started{.channels = 1, .rate = 16000, .name = "USB"}});
+  auto handed = std::make_unique<ScriptInput>();
+  std::thread loop([&] { EXPECT_TRUE(run(std::move(handed))); });
+  auto paused = events_.recv_for(std::chrono::seconds(30));
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(*paused, status_event(SessionStatus::Paused{}));
+  EXPECT_EQ(capture_->opens, 0);
+  store_flag(links_.paused, false);
+  loop.join();
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(events(), (std::vector<Event>{status_event(SessionStatus::Listening{.device = "USB"})}));
+}
+
+TEST_F(SessionLoopTest, ACaptureThatEndsIsReopenedAfterOneSecond) {
+  base::ManualClock clock;
+  options_.clock = &clock;
+  input().reads.push_back({.ended = true});
+  input().reads.push_back({.chunks = {chunk_of(0.1f)}});
+  std::thread loop([&] { EXPECT_TRUE(run()); });
+  clock.await_waiters(1);
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(events(), (std::vector<Event>{status_event(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"})}));
+  clock.advance(std::chrono::milliseconds(999));
+  clock.await_waiters(1);
+  EXPECT_EQ(capture_->opens, 1);
+  clock.advance(std::chrono::milliseconds(1));
+  loop.join();
+  EXPECT_EQ(capture_->opens, 2);
+  EXPECT_EQ(scores_->frames, 1) << "the reopened input's chunk reached the detector";
+}
+
+TEST_F(SessionLoopTest, AnInputThatEndsWhileFinishingEndsTheSession) {
+  ScriptInput& only = input();
+  only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+  only.reads.push_back({.ended = true});
+  only.finish_when_done = nullptr;
+  only.after_read = [this] { store_flag(links_.finishing, true); };  // the finish comes before the end mark
+  ASSERT_TRUE(run());
+  EXPECT_EQ(capture_->opens, 1);
+  EXPECT_EQ(scores_->frames, 1);
+}
+
+TEST_F(SessionLoopTest, TheHundredthDetectorFailureInARowRebuildsTheDetector) {
+  for (const int failures : {99, 100}) {
+    SCOPED_TRACE(failures);
+    detectors_built_ = 0;
+    AudioRead read;
+    for (int i = 0; i < failures; ++i) read.chunks.push_back(chunk_of(0.1f, 100));  // the detector takes 512
+    input().reads.push_back(std::move(read));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(detectors_built_, failures == 100 ? 2 : 1);
+    int skipped = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::RecognitionSkipped{.error = "Silero takes frames of 512 samples"})) ++skipped;
+    }
+    EXPECT_EQ(skipped, 1) << "one notice for the run of failures";
+    links_.finishing = make_flag(false);
+  }
+}
+
+TEST_F(SessionLoopTest, ABacklogIsWorkedOffInBoundedTurnsAndTheWorkerIsTold) {
+  AudioRead first;
+  for (int i = 0; i < 100; ++i) first.chunks.push_back(chunk_of(0.1f));
+  ScriptInput& only = input();
+  only.reads.push_back(std::move(first));
+  only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(scores_->frames, 101);
+  EXPECT_EQ(command_names(), (std::vector<std::string>{"NoSkip on", "NoSkip off"}));
+}
+
+TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
+  options_.level = std::make_shared<std::atomic<std::uint32_t>>(0);
+  input().reads.push_back({.chunks = {chunk_of(std::numeric_limits<float>::quiet_NaN())}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(level_read(*options_.level), 0.0f);
+
+  base::ManualClock clock;
+  options_.clock = &clock;
+  options_.hush = std::make_shared<Hush>();
+  HushGuard guard = hush_begin(options_.hush, clock);
+  links_.finishing = make_flag(false);
+  input().reads.push_back({.chunks = {chunk_of(0.5f)}});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(level_read(*options_.level), 0.0f);
+
+  hush_end(guard);
+  clock.advance(kHushTail);
+  links_.finishing = make_flag(false);
+  input().reads.push_back({.chunks = {chunk_of(0.5f)}});
+  ASSERT_TRUE(run());
+  EXPECT_GT(level_read(*options_.level), 0.9f);
+}
+
+// Face to face: a translating session sharing one microphone with the shared engine running moves its
+// recognisers to the CPU once, at the first turn where the share is on.
+class FaceToFaceLoopTest : public SessionLoopTest {
+ protected:
+  FaceToFaceLoopTest() {
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+    config_.translation.in_process_wanted = true;
+    config_.mic_share = std::make_shared<MicShare>();
+    links_.engine_slot = std::make_shared<SharedEngineSlot>();
+    auto engine = translation_.shared_engine_start(translate::EngineConfig{}, links_.stop);
+    EXPECT_TRUE(engine);
+    engine_slot_keep(*links_.engine_slot, *engine, links_.stop, translation_);
+    options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
+                                  const std::optional<runtime::Accelerator>& check)
+        -> std::expected<RecognizerSet, std::string> {
+      loads_.push_back(runtime::accelerator_fmt(main) + (check ? " with check" : ""));
+      frames_at_move_ = scores_->frames;
+      if (load_fails_) return std::unexpected(std::string("out of memory"));
+      RecognizerSet set;
+      set.main = std::make_unique<testing::FakeRecognizer>("cpu", journal_);
+      return set;
+    };
+    // The share is switched on after the first turn.
+    ScriptInput& only = input();
+    for (int i = 0; i < 3; ++i) only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+    only.after_read = [this] {
+      std::lock_guard lock(config_.mic_share->mutex);
+      config_.mic_share->share_on = true;
+    };
+  }
+  ~FaceToFaceLoopTest() override { engine_slot_release(*links_.engine_slot, translation_); }
+
+  int cpu_notices() {
+    int n = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})})) ++n;
+    }
+    return n;
+  }
+
+  testing::FakeTranslationEngine translation_{journal_};
+  std::vector<std::string> loads_;
+  bool load_fails_ = false;
+  int frames_at_move_ = -1;
+};
+
+TEST_F(FaceToFaceLoopTest, TheMoveHappensOnceAtTheFirstTurnWithTheShareOn) {
+  base::LogCapture log;
+  models_.recognizers.terms = {"Tavro"};
+  ASSERT_TRUE(run());
+  EXPECT_EQ(loads_, (std::vector<std::string>{"CPU"}));
+  EXPECT_EQ(frames_at_move_, 1) << "at the top of the second turn, the first with the share on";
+  EXPECT_EQ(models_.recognizers.main->describe(), "cpu");
+  EXPECT_EQ(models_.recognizers.terms, (std::vector<std::string>{"Tavro"})) << "the terms move along";
+  EXPECT_EQ(cpu_notices(), 1);
+  EXPECT_THAT(log.lines(), ::testing::Contains(
+                               "tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
+}
+
+TEST_F(FaceToFaceLoopTest, AFailedMoveIsTriedOnceAndKeepsTheRecognizer) {
+  load_fails_ = true;
+  base::LogCapture log;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(loads_, (std::vector<std::string>{"CPU"}));
+  EXPECT_EQ(models_.recognizers.main->describe(), "main");
+  EXPECT_EQ(cpu_notices(), 0);
+  EXPECT_THAT(log.lines(), ::testing::Contains(
+                               "tavro-engine: recognition could not move to the CPU for face to face: out of memory"));
+}
+
+// Each case takes away one condition; none of them moves in any turn.
+class FaceToFaceConditionTest : public FaceToFaceLoopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaceToFaceConditionTest, NoMoveWhenAConditionFailsInEveryTurn) {
+  switch (GetParam()) {
+    case 0:  // recognition only
+      config_.translation_off = true;
+      break;
+    case 1:  // translation in a server
+      config_.translation.in_process_wanted = false;
+      break;
+    case 2:  // the speech server recognises
+      config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+      break;
+    default:  // the shared engine is not running
+      engine_slot_release(*links_.engine_slot, translation_);
+      break;
+  }
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(loads_.empty());
+  EXPECT_EQ(cpu_notices(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCondition, FaceToFaceConditionTest, ::testing::Range(0, 4));
+
+TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
+  const std::vector<LanguagePack> built_in = {{"en", "ko"}, {"ko", "en"}};
+  options_.pack_for_pair = [built_in](const LanguagePack& pair) -> std::optional<LanguagePack> {
+    for (const LanguagePack& pack : built_in) {
+      if (pack == pair) return pack;
+    }
+    return std::nullopt;
+  };
+  struct Case {
+    LanguagePack stored;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {{"ko", "en"}, {"LanguagesSwapped ko-en swapped"}},
+      {{"en", "ko"}, {}},  // the current pair
+      {{"en", "es"}, {}},  // neither swapped nor allowed to follow the heard language
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.source + "-" + c.stored.target);
+    links_.finishing = make_flag(false);
+    links_.pack_slot->store(c.stored);
+    input();
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(links_.pack_slot->peek()) << "the slot is left empty";
+    EXPECT_EQ(command_names(), c.sent);
+  }
+}
+
+// SpanRecognizer: answers by sample range. Each call is logged; a rule whose range holds the stretch's middle
+// gives its words (or its failure) and moves the manual clock on by its latency.
+class SpanRecognizer final : public asr::Recognizer {
+ public:
+  struct Rule {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::vector<asr::TimedWord> words;
+    bool fails = false;
+    std::chrono::milliseconds latency{0};
+  };
+  struct Call {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool partial = false;
+  };
+  std::vector<Rule> rules;
+  std::vector<Call> calls;
+  base::ManualClock* clock = nullptr;
+  bool local = true;  // in_process: whether it gives early results
+
+  std::string describe() const override { return "SpanRecognizer"; }
+  bool in_process() const override { return local; }
+  void set_terms(std::span<const std::string> given) override { terms.assign(given.begin(), given.end()); }
+  std::vector<std::string> terms;
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    return transcribe_stretch(0, samples, false);
+  }
+  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                     bool partial) override {
+    calls.push_back({offset, samples.size(), partial});
+    const std::uint64_t middle = offset + samples.size() / 2;
+    for (const Rule& rule : rules) {
+      if (middle < rule.from || middle >= rule.to) continue;
+      if (clock) clock->advance(rule.latency);
+      if (rule.fails) return std::unexpected(asr::AsrError::message("decoder fell over"));
+      asr::Transcript heard;  // the words spoken within the samples given
+      for (const auto& word : rule.words) {
+        if (word.start * 16000.0f < static_cast<float>(samples.size())) heard.words.push_back(word);
+      }
+      return heard;
+    }
+    return asr::Transcript{};
+  }
+  int count(bool partial) const {
+    int n = 0;
+    for (const Call& call : calls) n += call.partial == partial ? 1 : 0;
+    return n;
+  }
+};
+
+std::vector<asr::TimedWord> said(std::vector<std::pair<std::string, float>> list) {
+  std::vector<asr::TimedWord> words;
+  for (auto& [text, start] : list) words.push_back({.text = text, .start = start});
+  return words;
+}
+
+class StretchRecognitionTest : public SessionLoopTest {
+ protected:
+  StretchRecognitionTest() {
+    auto recognizer = std::make_unique<SpanRecognizer>();
+    recognizer_ = recognizer.get();
+    recognizer_->clock = &clock_;
+    models_.recognizers.main = std::move(recognizer);
+    options_.clock = &clock_;
+    options_.chunk_count = 1000;  // no running recognition unless a test asks for it
+  }
+
+  // speak: `speech` frames of speech, then `pause` frames of silence, read in one batch each.
+  void speak(ScriptInput& in, int speech, int pause) {
+    AudioRead talk;
+    for (int i = 0; i < speech; ++i) {
+      scores_->next.push_back(0.9f);
+      talk.chunks.push_back(chunk_of(0.2f));
+    }
+    AudioRead quiet;
+    for (int i = 0; i < pause; ++i) {
+      scores_->next.push_back(0.0f);
+      quiet.chunks.push_back(chunk_of(0.0f));
+    }
+    if (speech > 0) in.reads.push_back(std::move(talk));
+    if (pause > 0) in.reads.push_back(std::move(quiet));
+  }
+
+  std::vector<FinishedLine> lines() {
+    std::vector<FinishedLine> all;
+    while (auto command = commands_.try_recv()) {
+      if (auto* line = std::get_if<Command::Line>(&command->value)) all.push_back(std::move(line->line));
+    }
+    return all;
+  }
+
+  // recognise_apart: `count` stretches of speech from a recogniser outside the process, which gives no early
+  // results, so each stretch is recognised when it closes: as " fine", or failing where `fails` says so.
+  void recognise_apart(int count, const std::function<bool(int)>& fails) {
+    recognizer_->local = false;
+    const std::uint64_t each = 100 * 512;
+    ScriptInput& in = input();
+    for (int i = 0; i < count; ++i) {
+      speak(in, 40, 60);
+      recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}),
+                                    .fails = fails(i)});
+    }
+  }
+
+  // fall_back_to_whisper: a Nemotron session whose fallback is Whisper, loaded by `replan`.
+  void fall_back_to_whisper(std::function<std::expected<RecognizerSet, std::string>(const SessionConfig&)> replan) {
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+    config_.recognizer_folder.path = "/m/nemotron";
+    options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
+      SessionConfig whisper = session_config_clone(starting);
+      whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+      whisper.recognizer_folder.path = "/m/whisper";
+      return whisper;
+    };
+    options_.reload.replan = std::move(replan);
+  }
+
+  base::ManualClock clock_;
+  SpanRecognizer* recognizer_ = nullptr;
+};
+
+TEST_F(StretchRecognitionTest, TheEarlyResultIsReusedAsTheFinalWhenNothingChanged) {
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(recognizer_->count(false), 1) << "the stretch was recognised once, early in its pause";
+  EXPECT_EQ(recognizer_->count(true), 0);
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped");
+}
+
+TEST_F(StretchRecognitionTest, WithOneMicrophoneSharedNoEarlyTextIsDrafted) {
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "not shared");
+    if (shared) config_.mic_share = std::make_shared<MicShare>();
+    links_.finishing = make_flag(false);
+    recognizer_->calls.clear();
+    speak(input(), 40, 60);
+    ASSERT_TRUE(run());
+    int drafts = 0;
+    std::vector<std::string> texts;
+    while (auto command = commands_.try_recv()) {
+      if (const auto* draft = std::get_if<Command::LineDraft>(&command->value); draft && draft->text) ++drafts;
+      if (const auto* line = std::get_if<Command::Line>(&command->value)) texts.push_back(line->line.text);
+    }
+    EXPECT_EQ(drafts, shared ? 0 : 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"we shipped"}));
+    EXPECT_EQ(recognizer_->count(false), 1) << "read once either way";
+  }
+}
+
+TEST_F(StretchRecognitionTest, ALineAfterASentenceEndStartsWithACapitalAndPhantomLinesAreDropped) {
+  // Three stretches: a sentence, a lower-case continuation, and a sign-off over silence.
+  recognizer_->rules.push_back({.from = 0, .to = 51200, .words = said({{" we", 0.0f}, {" shipped", 0.4f}, {".", 0.8f}})});
+  recognizer_->rules.push_back({.from = 51200, .to = 102400, .words = said({{" then", 0.0f}, {" we", 0.4f}, {" rested", 0.6f}})});
+  recognizer_->rules.push_back({.from = 102400, .to = 1'000'000,
+                                .words = said({{" Subtitles", 0.0f}, {" by", 0.4f}, {" Amara", 0.6f}})});
+  ScriptInput& in = input();
+  speak(in, 40, 60);  // 100 frames: 51,200 samples each
+  speak(in, 40, 60);
+  speak(in, 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text, "we shipped.");
+  EXPECT_EQ(sent[1].text, "Then we rested");
+}
+
+TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBeforeTheSameSegment) {
+  options_.chunk_count = 1;
+  struct Case {
+    std::chrono::milliseconds latency;
+    int wait;
+  };
+  for (const Case c : {Case{std::chrono::milliseconds(100), 9}, Case{std::chrono::milliseconds(2000), 94}}) {
+    SCOPED_TRACE(c.latency.count());
+    recognizer_->calls.clear();
+    recognizer_->rules = {{.from = 0, .to = 10'000'000, .words = said({{" one", 0.0f}, {" two", 0.5f}}),
+                           .latency = c.latency}};
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 300, 0);  // 9.6 s of speech, never closed
+    ASSERT_TRUE(run());
+    std::vector<std::uint64_t> at;  // the chunk each running recognition came on
+    for (const auto& call : recognizer_->calls) {
+      if (call.partial) at.push_back(call.length);
+    }
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_GE(at[0], 9600u) << "no running recognition below 0.6 s";
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], static_cast<std::uint64_t>(c.wait) * 512);
+  }
+}
+
+TEST_F(StretchRecognitionTest, ASentenceEndInsideTheRunningResultCutsThePieceBeforeItIntoALine) {
+  options_.chunk_count = 1;
+  // Once the segment is 3 s long its reading holds a finished sentence 1.5 s in; the rest goes on.
+  recognizer_->rules.push_back({.from = 0, .to = 10'000'000,
+                                .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f},
+                                               {" then", 2.2f}})});
+  speak(input(), 100, 0);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped.");
+  // The piece ends between the full stop (1.2 s) and "and" (1.8 s) of the segment it was cut from.
+  const SpanRecognizer::Call* final_call = nullptr;
+  for (const auto& call : recognizer_->calls) {
+    if (!call.partial) {
+      final_call = &call;
+      break;
+    }
+  }
+  ASSERT_TRUE(final_call);
+  EXPECT_GT(final_call->length, 1.2 * 16000);
+  EXPECT_LT(final_call->length, 1.8 * 16000);
+}
+
+TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARowReload) {
+  options_.chunk_count = 1'000'000;
+  int reloads = 0;
+  options_.reload.load = [&](const SessionConfig&, const runtime::Accelerator&,
+                             const std::optional<runtime::Accelerator>&) -> std::expected<RecognizerSet, std::string> {
+    ++reloads;
+    RecognizerSet set;
+    set.main = std::make_unique<SpanRecognizer>();
+    return set;
+  };
+  // Their finals: fail, fine, fail, fine, fail, fine, then three failures in a row.
+  recognise_apart(9, [](int i) { return i % 2 == 0 || i > 5; });
+  ASSERT_TRUE(run());
+  EXPECT_EQ(reloads, 1) << "only the run of three reloads";
+  int skipped = 0;
+  for (const Event& event : events()) {
+    if (event == notice_event(Notice::RecognitionSkipped{.error = "decoder fell over"})) ++skipped;
+  }
+  EXPECT_EQ(skipped, 4) << "one notice for each run of failures";
+  EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(StretchRecognitionTest, ARecognizerReplacedByItsFallbackLeavesTheSessionWithTheFallbacksConfiguration) {
+  options_.chunk_count = 1'000'000;
+  fall_back_to_whisper([](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+    RecognizerSet set;
+    set.main = std::make_unique<SpanRecognizer>();
+    return set;
+  });
+  recognise_apart(3, [](int) { return true; });
+  ASSERT_TRUE(run());
+  EXPECT_EQ(effective_recognizer_kind(config_), asr::RecognizerKind::Whisper);
+  EXPECT_EQ(config_.recognizer_folder.path, "/m/whisper");
+}
+
+TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePreviousLine) {
+  // The fallback hears every stretch as "fine" and keeps what it is given as context.
+  struct Fallback final : asr::Recognizer {
+    std::vector<std::string>* previous = nullptr;
+    std::string describe() const override { return "Fallback"; }
+    bool in_process() const override { return false; }
+    asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override {
+      return asr::Transcript{.words = said({{" fine", 0.0f}})};
+    }
+    void set_previous(std::string_view, std::string_view text) override { previous->push_back(std::string(text)); }
+  };
+  std::vector<std::string> previous;
+  options_.chunk_count = 1'000'000;
+  config_.mic_share_mode = MicShareMode::Lend;
+  fall_back_to_whisper([&previous](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+    auto fallback = std::make_unique<Fallback>();
+    fallback->previous = &previous;
+    RecognizerSet set;
+    set.main = std::move(fallback);
+    return set;
+  });
+  recognise_apart(4, [](int) { return true; });
+  ASSERT_TRUE(run());
+  EXPECT_EQ(previous, (std::vector<std::string>{"fine"}));
+}
+
+// StretchSteps: the loop's later steps with a cut decided elsewhere and a heard-language vote, sending lines
+// as the default steps do.
+class StretchSteps final : public LoopSteps {
+ public:
+  std::optional<std::uint64_t> cut;  // offered while it lies inside the open segment
+  int votes = 0;
+
+  std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override {
+    if (cut && *cut > segment.start && *cut < segment.start + segment.length) return cut;
+    return std::nullopt;
+  }
+  std::optional<Notice> heard_language_vote(asr::Recognizer&, std::span<const float>,
+                                            std::string_view language) override {
+    ++votes;
+    return Notice{Notice::LanguageDetected{.language = std::string(language)}};
+  }
+};
+
+TEST_F(StretchRecognitionTest, ACutDecidedElsewhereComesFirstButOnlyAtAWordBoundary) {
+  // The first running recognition, 70 chunks (2.24 s) in, reads a sentence end at 1.2 s followed by "and".
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> decided;
+    std::uint64_t least;  // where the first piece may end
+    std::uint64_t most;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"nothing decided: the sentence end", std::nullopt, 19200, 28800, "we shipped."},
+      {"decided after the words: taken first", 32000, 32000, 32000, "we shipped. and"},
+      {"decided between sound words: the sentence end", 4800, 19200, 28800, "we shipped."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto steps = std::make_shared<StretchSteps>();
+    steps->cut = c.decided;
+    options_.steps = steps;
+    options_.chunk_count = 70;
+    recognizer_->calls.clear();
+    recognizer_->rules = {{.from = 0, .to = 10'000'000,
+                           .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f}})}};
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 100, 60);
+    ASSERT_TRUE(run());
+    const auto first = std::find_if(recognizer_->calls.begin(), recognizer_->calls.end(),
+                                    [](const SpanRecognizer::Call& call) { return !call.partial; });
+    ASSERT_NE(first, recognizer_->calls.end());
+    EXPECT_GE(first->offset + first->length, c.least);
+    EXPECT_LE(first->offset + first->length, c.most);
+    EXPECT_EQ(lines().front().text, c.line) << "the piece before the cut became a line";
+    (void)events();
+  }
+}
+
+// ScriptedSpeakers: a speakers thread that answers every voice-change question with `yes` and records the
+// audio before each proposed cut.
+class ScriptedSpeakers {
+ public:
+  explicit ScriptedSpeakers(bool yes) {
+    auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
+    sender = std::move(tx);
+    thread_ = std::thread([this, yes, rx = std::move(rx)]() mutable {
+      while (auto request = rx.recv()) {
+        auto* check = std::get_if<SpeakerRequest::SplitCheck>(&request->message);
+        if (!check) continue;
+        heads.fetch_add(1);
+        head_length = check->before.size();
+        (void)check->reply.send(yes);
+      }
+    });
+  }
+  ~ScriptedSpeakers() { thread_.join(); }  // ends once every sender is gone
+
+  base::Sender<SpeakerRequest> sender;
+  std::atomic<int> heads{0};
+  std::atomic<std::size_t> head_length{0};
+
+ private:
+  std::thread thread_;
+};
+
+TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLines) {
+  // 3.2 s of one voice, 0.4 s of quiet, 3.2 s of another, then the pause that closes the stretch.
+  recognizer_->rules.push_back({.from = 0, .to = 54000, .words = said({{" hello", 0.0f}, {" there", 0.5f}})});
+  recognizer_->rules.push_back({.from = 54000, .to = 1'000'000, .words = said({{" good", 0.0f}, {" morning", 0.5f}})});
+  auto steps = std::make_shared<StretchSteps>();
+  options_.steps = steps;
+  struct Case {
+    const char* name;
+    bool speakers;
+    bool yes;
+    std::uint32_t phone;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"another voice", true, true, 0, {"hello there", "good morning"}},
+      {"the same voice", true, false, 0, {"good morning"}},
+      {"no speakers thread", false, false, 0, {"good morning"}},
+      {"a phone's audio", true, true, 3, {"good morning"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    steps->votes = 0;
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    ScriptInput& in = input();
+    in.phone = c.phone;
+    speak(in, 100, 12);
+    speak(in, 100, 60);
+    std::optional<ScriptedSpeakers> speakers;
+    if (c.speakers) {
+      speakers.emplace(c.yes);
+      links_.speaker_requests = speakers->sender;
+      speakers->sender.reset();
+    }
+    ASSERT_TRUE(run());
+    links_.speaker_requests.reset();
+    std::vector<std::string> texts;
+    for (const auto& line : lines()) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines);
+    EXPECT_EQ(steps->votes, static_cast<int>(c.lines.size())) << "every piece goes to the vote";
+    int detected = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::LanguageDetected{.language = "en"})) ++detected;
+    }
+    EXPECT_EQ(detected, steps->votes) << "and its notices are sent";
+    if (speakers && c.phone == 0) {
+      const std::size_t head = speakers->head_length;
+      EXPECT_EQ(speakers->heads, 1);
+      EXPECT_GT(head, 51200u) << "the cut lies inside the quiet";
+      EXPECT_LT(head, 57344u);
+    } else if (speakers) {
+      EXPECT_EQ(speakers->heads, 0) << "a phone's audio has its speaker";
+    }
+  }
+}
+
+TEST_F(StretchRecognitionTest, AnEndOfTurnModelThatDoesNotStartLeavesTheFixedPause) {
+  config_.turn_model = std::filesystem::path("/nonexistent/smart-turn.onnx");
+  recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "we shipped");
+}
+
+TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayWithTheSet) {
+  for (const bool builds : {false, true}) {
+    SCOPED_TRACE(builds ? "with a term builder" : "without one");
+    links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro = 타브로"});
+    if (builds) {
+      options_.session_terms = [](const ContextTexts& texts) {
+        return std::vector<std::string>{texts.glossary_text.substr(0, texts.glossary_text.find(' '))};
+      };
+    }
+    links_.finishing = make_flag(false);
+    speak(input(), 4, 4);
+    ASSERT_TRUE(run());
+    const std::vector<std::string> expected = builds ? std::vector<std::string>{"Tavro"} : std::vector<std::string>{};
+    EXPECT_EQ(recognizer_->terms, expected);
+    EXPECT_EQ(models_.recognizers.terms, expected);
+    EXPECT_EQ(links_.store->changed(), !builds) << "only a loop that builds terms takes the change";
+  }
+}
+
+}  // namespace
+}  // namespace tavro::engine

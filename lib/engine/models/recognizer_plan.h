@@ -1,0 +1,117 @@
+// Choosing, placing and loading a session's recognisers: the main one and, for Parakeet, a fallback (a
+// second Parakeet for English, Whisper for Spanish), on the configured GPU when free memory allows and on the
+// CPU otherwise, with the notices that tell the session where recognition runs. A Korean session switches
+// from Whisper to Nemotron when only Nemotron fits the GPU, and a failed Nemotron retries once with the
+// Whisper it replaced.
+//
+//   auto planned = recognizers_fit_gpu(config, events, PlanServices{.memory = {.gpu = &gpu_facts}});
+//   if (!planned) return fail(planned.error());
+//   if (planned->replacement) config = std::move(*planned->replacement);
+#pragma once
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "asr/loader.h"
+#include "base/channel.h"
+#include "engine/event.h"
+#include "engine/models/kept_slot.h"
+#include "engine/models/placement.h"
+#include "engine/services/recognizer_set.h"
+#include "engine/session_config.h"
+
+namespace tavro::engine {
+
+// PlanServices: what planning reads and loads with; the defaults are the real ones.
+struct PlanServices {
+  MemoryQuestions memory;  // free memory and the recognisers' needs
+  // load: loads one recogniser over the accelerators in order, ending early when `stop` (may be null) rises.
+  // None: asr::load_recognizer_any.
+  std::function<asr::AsrResult<asr::LoadedRecognizer>(asr::RecognizerKind, const std::filesystem::path&,
+                                                      std::string_view, std::span<const runtime::Accelerator>,
+                                                      const std::atomic<bool>* stop)>
+      load;
+  // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
+  std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
+  // int8_fallback: an English Parakeet fallback that runs on the CPU, from its folder's 8-bit pair; none when
+  // the folder has no such pair. None: int8_parakeet_on_cpu (engine/models/recognizer_recovery.h).
+  std::function<std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>>(const std::filesystem::path&)>
+      int8_fallback;
+  // runs_in_process: whether the translation of a configuration runs in this process. None:
+  // translate::will_run_in_process.
+  std::function<bool(const translate::EngineConfig&)> runs_in_process;
+  KeptSlot* kept = nullptr;                  // its GPU recogniser is dropped before memory is measured
+  const std::atomic<bool>* stop = nullptr;   // ends a load and a Nemotron server's start
+};
+
+// PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
+struct PlannedRecognizers {
+  RecognizerSet set;
+  std::optional<SessionConfig> replacement;
+};
+
+// LoadedOn: a recogniser and where it loaded.
+struct LoadedOn {
+  std::unique_ptr<asr::Recognizer> recognizer;
+  runtime::Accelerator accelerator = runtime::Cpu{};
+};
+
+// recognition_need: the main recogniser's need, Whisper discounted.
+std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services);
+
+// both_models_need: the main recogniser's need, two thirds of the translation model file (0 when it cannot
+// be read) and the headroom.
+std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& services);
+
+// recognition_translation_fit: whether recognition and the translation model may load side by side. On
+// CUDA only when translation asks for no GPU layers; on the CPU, with translation off, without GPU layers or
+// with translation outside this process, yes; otherwise unless free memory is known and below
+// both_models_need. False means the translation model loads first.
+bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services);
+
+// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
+// Whisper CPU window switch applies); fails with the error's display text. Loaded on a later accelerator, it sends notice
+// "accelerator-unavailable" with the first failure, the accelerator asked for and the one used.
+std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
+                                                                    const std::filesystem::path& folder,
+                                                                    std::string_view language,
+                                                                    const runtime::Accelerator& accelerator,
+                                                                    base::Sender<Event>& events,
+                                                                    const PlanServices& services);
+
+// session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
+// share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
+// placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
+// recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
+// English Parakeet fallback on the CPU from its 8-bit pair when the folder holds one). Face to face (the
+// one-microphone share on in that mode) beside translation on the GPU in this process, recognition placed on
+// DirectML loads on the CPU instead, without a fallback, and says so ("tavro-engine: face to face beside
+// translation in this process: recognition loads on the CPU"). Fails
+// with the first load error's text; a fallback that fails drops the main recogniser too. When `stop` rose
+// while the main recogniser loaded, the fallback is not loaded and it fails with "stopped".
+std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
+                                                                   base::Sender<Event>& events,
+                                                                   const PlanServices& services);
+
+// session_recognizers_load: the plan; when it fails for a Nemotron session that kept its Whisper folder,
+// notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration), unless
+// `stop` has risen meanwhile.
+std::expected<PlannedRecognizers, std::string> session_recognizers_load(const SessionConfig& config,
+                                                                        base::Sender<Event>& events,
+                                                                        const PlanServices& services);
+
+// recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
+// can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
+// free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
+// session_recognizers_load.
+std::expected<PlannedRecognizers, std::string> recognizers_fit_gpu(const SessionConfig& config,
+                                                                   base::Sender<Event>& events,
+                                                                   const PlanServices& services);
+
+}  // namespace tavro::engine

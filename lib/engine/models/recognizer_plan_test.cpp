@@ -1,0 +1,331 @@
+#include "engine/models/recognizer_plan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "base/log.h"
+#include "engine/services/warm_share.h"
+#include "engine/testing/fake_services.h"
+#include "platform/fake/fake_gpu.h"
+
+namespace tavro::engine {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::uint64_t MB = kMegabyte;
+
+class RecognizerPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
+    services_.memory.gpu = &gpu_;
+    services_.memory.need = [this](asr::RecognizerKind kind, const std::filesystem::path&) { return needs_[kind]; };
+    services_.nemotron_ready = [](const std::filesystem::path&, const runtime::Accelerator&) { return true; };
+    services_.load = [this](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view,
+                            std::span<const runtime::Accelerator> order,
+                            const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+      loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
+      if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
+      asr::LoadedRecognizer loaded{.accelerator = order.front(),
+                                   .recognizer = std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr)};
+      if (fall_back_ && order.size() > 1) {
+        loaded.accelerator = order.back();
+        loaded.first_failure = asr::AsrError::message("device lost");
+      }
+      return loaded;
+    };
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+    config_.recognizer_folder.path = "/m/parakeet";
+    config_.english_fallback_folder = "/m/parakeet-en";
+    config_.pack = LanguagePack{.source = "en", .target = "ko"};
+    config_.translation_off = true;
+  }
+
+  std::vector<Notice> notices() {
+    std::vector<Notice> out;
+    while (auto event = rx_.try_recv()) {
+      if (auto* notice = std::get_if<Event::Notice>(&event->value)) out.push_back(notice->notice);
+    }
+    return out;
+  }
+
+  platform::FakeGpuFacts gpu_;
+  PlanServices services_;
+  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
+                                                       {asr::RecognizerKind::Whisper, 2350 * MB},
+                                                       {asr::RecognizerKind::Nemotron, 1000 * MB}};
+  std::vector<std::string> loads_;
+  std::optional<asr::RecognizerKind> failing_kind_;
+  bool fall_back_ = false;
+  SessionConfig config_;
+  base::Sender<Event> tx_;
+  base::Receiver<Event> rx_;
+
+  RecognizerPlanTest() {
+    auto [tx, rx] = base::unbounded_channel<Event>();
+    tx_ = std::move(tx);
+    rx_ = std::move(rx);
+  }
+};
+
+TEST_F(RecognizerPlanTest, OnTheCpuEverythingLoadsThereWithoutALogLine) {
+  config_.accelerator = runtime::Cpu{};
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_EQ(set->others.size(), 1u);
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
+  EXPECT_THAT(log.lines(), IsEmpty());
+  EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, CudaHasUnknownMemoryRecognitionStaysAndTheFallbackIsLeftOut) {
+  config_.accelerator = runtime::Cuda{};
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_TRUE(set->others.empty());
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CUDA (GPU 0)"));
+  EXPECT_THAT(log.lines(), ElementsAre("tavro-engine: recognition on CUDA (GPU 0) (1000 MB), free memory unknown; the "
+                                       "fallback left out (1000 MB), 0 MB kept for the other side's check, 0 MB for "
+                                       "translation loading beside it"));
+}
+
+TEST_F(RecognizerPlanTest, TooLittleMemoryMovesRecognitionToTheCpuAndSaysSo) {
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 1599 * MB);
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
+  EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOnCpu{.free_mb = 1599, .needed_mb = 1600}},
+                                     Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollowsIt) {
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 5000 * MB);
+  fall_back_ = true;
+  base::LogCapture log;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on CPU"));
+  const auto sent = notices();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], (Notice{Notice::RecognizerFellBack{.wanted = "DirectML (GPU 0)", .used = "CPU", .on_cpu = true,
+                                                        .error = asr::AsrError::message("device lost").display()}}));
+  EXPECT_EQ(sent[1], (Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, AnEnglishFallbackOnTheCpuLoadsFromItsEightBitPair) {
+  struct Case {
+    const char* name;
+    runtime::Accelerator accelerator;
+    bool main_falls_back;
+    std::vector<std::string> loads;
+    std::vector<std::string> int8;
+  };
+  const Case cases[] = {
+      {"the CPU", runtime::Cpu{}, false, {"/m/parakeet on CPU"}, {"/m/parakeet-en"}},
+      {"after the main one fell back", runtime::DirectMl{.device = 0}, true, {"/m/parakeet on DirectML (GPU 0)"},
+       {"/m/parakeet-en"}},
+      {"a GPU", runtime::DirectMl{.device = 0}, false,
+       {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}, {}},
+  };
+  gpu_.set_free_memory(0, 5000 * MB);
+  for (const Case& c : cases) {
+    std::vector<std::string> int8;
+    services_.int8_fallback = [&int8](const std::filesystem::path& folder)
+        -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
+      int8.push_back(folder.string());
+      return std::unique_ptr<asr::Recognizer>(std::make_unique<testing::FakeRecognizer>("int8", nullptr));
+    };
+    loads_.clear();
+    config_.accelerator = c.accelerator;
+    fall_back_ = c.main_falls_back;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << c.name << ": " << set.error();
+    ASSERT_EQ(set->others.size(), 1u) << c.name;
+    EXPECT_EQ(loads_, c.loads) << c.name;
+    EXPECT_EQ(int8, c.int8) << c.name;
+    EXPECT_EQ(set->others[0]->describe(), c.int8.empty() ? "/m/parakeet-en" : "int8") << c.name;
+  }
+}
+
+TEST_F(RecognizerPlanTest, FaceToFaceBesideTranslationInThisProcessRecognitionLoadsOnTheCpu) {
+  struct Case {
+    const char* name;
+    bool share_on;
+    bool in_process;
+    std::uint32_t gpu_layers;
+    std::vector<std::string> loads;
+  };
+  const Case cases[] = {
+      {"in this process", true, true, 99, {"/m/parakeet on CPU"}},
+      {"the share off", false, true, 99, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+      {"the server", true, false, 99, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+      {"no GPU layers", true, true, 0, {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.translation_off = false;
+  config_.mic_share = std::make_shared<MicShare>();
+  config_.mic_share_mode = MicShareMode::FaceToFace;
+  gpu_.set_free_memory(0, 5000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.mic_share->share_on = c.share_on;
+    config_.translation.gpu_layers = c.gpu_layers;
+    services_.runs_in_process = [&c](const translate::EngineConfig&) { return c.in_process; };
+    loads_.clear();
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(loads_, c.loads);
+    EXPECT_EQ(set->others.size(), c.loads.size() - 1);
+    const bool said = std::ranges::count(log.lines(), std::string("tavro-engine: face to face beside translation in "
+                                                                  "this process: recognition loads on the CPU")) == 1;
+    EXPECT_EQ(said, c.loads.size() == 1);
+  }
+}
+
+// A warm-up share that holds an engine of one translation model.
+class EngineHoldingShare final : public WarmShare {
+ public:
+  explicit EngineHoldingShare(std::filesystem::path model) : model_(std::move(model)) {}
+  std::optional<WarmLoan> warm_take(const SessionConfig&, const SharedFlag&, const std::function<void()>&) override {
+    return std::nullopt;
+  }
+  void warm_give_back(WarmLoan) override {}
+  void warm_keep(KeptRecognizers) override {}
+  bool warm_engine_matches(const translate::EngineConfig& config) const override {
+    return config.model_path == model_;
+  }
+
+ private:
+  std::filesystem::path model_;
+};
+
+TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecognition) {
+  // Two thirds of a 3,000 MB model: 2,000 MB, which would leave no room for the fallback.
+  const std::filesystem::path model = std::filesystem::temp_directory_path() / "recognizer_plan_test_model.gguf";
+  { std::ofstream(model, std::ios::binary).put('x'); }
+  std::filesystem::resize_file(model, 3000 * MB);
+  struct Case {
+    const char* name;
+    std::shared_ptr<WarmShare> share;
+    std::size_t fallbacks;
+    std::string kept_for_translation;
+  };
+  const Case cases[] = {
+      {"no share", nullptr, 0, "2000 MB"},
+      {"the share keeps this model", std::make_shared<EngineHoldingShare>(model), 1, "0 MB"},
+      {"the share keeps another", std::make_shared<EngineHoldingShare>("/m/other.gguf"), 0, "2000 MB"},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.translation_off = false;
+  config_.translation.model_path = model;
+  config_.translation.gpu_layers = 99;
+  gpu_.set_free_memory(0, 4000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.warm_share = c.share;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(set->others.size(), c.fallbacks);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].ends_with(c.kept_for_translation + " for translation loading beside it")) << log.lines()[0];
+  }
+  config_.warm_share.reset();
+  std::filesystem::remove(model);
+}
+
+TEST_F(RecognizerPlanTest, AFailingFallbackFailsThePlan) {
+  config_.accelerator = runtime::Cpu{};
+  config_.english_fallback_folder.reset();
+  config_.pack.source = "es";
+  config_.spanish_fallback_folder = "/m/whisper-es";
+  failing_kind_ = asr::RecognizerKind::Whisper;
+  auto set = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), asr::AsrError::model("no such model").display());
+  EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/whisper-es on CPU"));
+}
+
+TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
+  config_.recognizer_kind = kRecognizerByLanguage;
+  config_.recognizer_folder.path = "/m/whisper";
+  config_.pack.source = "ko";
+  config_.nemotron_folder = "/m/nemotron";
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  gpu_.set_free_memory(0, 2000 * MB);  // Whisper needs 2000 + 600 after its discount; Nemotron 1000 + 600
+  base::LogCapture log;
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned->replacement);
+  EXPECT_EQ(effective_recognizer_kind(*planned->replacement), asr::RecognizerKind::Nemotron);
+  EXPECT_EQ(planned->replacement->kept_whisper_folder->path, "/m/whisper");
+  EXPECT_EQ(loads_.front(), "/m/nemotron on DirectML (GPU 0)");
+  EXPECT_EQ(log.lines().front(),
+            "tavro-engine: Whisper does not fit on the GPU: Nemotron recognizes Korean there in its place");
+
+  // "ko-KR" is not "ko": Whisper stays.
+  loads_.clear();
+  config_.pack.source = "ko-KR";
+  planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  EXPECT_FALSE(planned->replacement);
+  EXPECT_EQ(loads_.front(), "/m/whisper on CPU");  // it does not fit: the CPU
+}
+
+TEST_F(RecognizerPlanTest, ANemotronThatFailsBecauseTheSessionStoppedIsNotReplaced) {
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.recognizer_folder.path = "/m/nemotron";
+  config_.kept_whisper_folder = ModelFolder{.path = "/m/whisper"};
+  config_.accelerator = runtime::Cpu{};
+  std::atomic<bool> stop = false;
+  services_.stop = &stop;
+  services_.load = [this, &stop](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
+                                 std::span<const runtime::Accelerator>,
+                                 const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+    loads_.push_back(folder.string());
+    stop = true;  // the session stops while the server starts, which then gives up
+    return std::unexpected(asr::AsrError::message("the recognizer's server start was stopped"));
+  };
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_FALSE(planned);
+  EXPECT_EQ(planned.error(), asr::AsrError::message("the recognizer's server start was stopped").display());
+  EXPECT_THAT(loads_, ElementsAre("/m/nemotron"));
+  EXPECT_THAT(notices(), IsEmpty());
+}
+
+TEST_F(RecognizerPlanTest, AFailedNemotronRetriesOnceWithItsWhisper) {
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
+  config_.recognizer_folder.path = "/m/nemotron";
+  config_.kept_whisper_folder = ModelFolder{.path = "/m/whisper", .variant = 1};
+  config_.accelerator = runtime::Cpu{};
+  failing_kind_ = asr::RecognizerKind::Nemotron;
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned->replacement);
+  EXPECT_EQ(planned->replacement->recognizer_folder, (ModelFolder{.path = "/m/whisper", .variant = 1}));
+  EXPECT_FALSE(planned->replacement->kept_whisper_folder);
+  const auto sent = notices();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), (Notice{Notice::RecognizerRetry{.error = asr::AsrError::model("no such model").display()}}));
+
+  // Without a kept Whisper the first failure is the answer.
+  config_.kept_whisper_folder.reset();
+  planned = recognizers_fit_gpu(config_, tx_, services_);
+  EXPECT_FALSE(planned);
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,72 @@
+#include "engine/models/translation_model_load.h"
+
+#include <utility>
+
+#include "engine/models/handle_engine.h"
+#include "engine/services/warm_share.h"
+#include "translate/glossary/glossary.h"
+#include "translate/packs/language_pack.h"
+
+namespace tavro::engine {
+
+std::expected<std::unique_ptr<LoadedTranslator>, std::string> session_translator_build(
+    const SessionConfig& config, std::unique_ptr<translate::EngineBackend> backend) {
+  const std::string code = config.pack.source + "-" + config.pack.target;
+  std::optional<translate::LanguagePack> pack = translate::pack_by_code(code);
+  if (!pack) return std::unexpected("no language pack serves " + code);
+  translate::Glossary glossary = translate::glossary_new();
+  translate::glossary_set_mode(glossary, config.pack.source == "ko");
+  translate::glossary_set_primary(glossary, config.glossary_primary);
+  translate::glossary_set_secondary(glossary, config.glossary_secondary);
+  translate::glossary_set_names(glossary, config.session_names);
+  return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
+}
+
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
+                                      SharedEngineSlot& slot, const SharedFlag& stop,
+                                      const TranslationLoadServices& services) {
+  if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
+  TranslationEngine& translation = *services.translation;
+  if (flag_set(stop)) return {EngineLoad::Cancelled{}};
+
+  // A private engine would outlive nothing with a warm-up share: such sessions share theirs.
+  const bool private_engine =
+      config.engine_sharing == kPrivateEngine && !config.warm_share && static_cast<bool>(services.private_engine);
+  auto engine = private_engine ? services.private_engine(config.translation, stop)
+                               : translation.shared_engine_start(config.translation, stop);
+  if (!engine) {
+    if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
+    return {EngineLoad::Failed{engine.error().display()}};
+  }
+  // The slot releases the engine itself when the stop rose meanwhile.
+  if (!engine_slot_keep(slot, *engine, stop, translation)) return {EngineLoad::Cancelled{}};
+  if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
+
+  auto backend = services.backend ? services.backend(*engine, config, events) : handle_engine_backend(*engine);
+  if (!backend) return {EngineLoad::Failed{std::move(backend.error())}};
+  auto translator = session_translator_build(config, std::move(*backend));
+  if (!translator) return {EngineLoad::Failed{std::move(translator.error())}};
+  return {TranslatorLoad::Loaded{std::move(*translator)}};
+}
+
+std::expected<bool, std::string> translation_handover(const SessionConfig& config, RecognitionLinks& links,
+                                                      const TranslationLoadServices& services) {
+  if (!links.engine_slot) links.engine_slot = std::make_shared<SharedEngineSlot>();
+  TranslatorLoad outcome = translation_model_load(config, links.events, *links.engine_slot, links.stop, services);
+  if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) return std::unexpected(std::move(failed->error));
+  auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
+  if (loaded == nullptr) return false;
+  // A worker that is gone drops it.
+  (void)links.commands.send(Command{Command::TranslatorReady{std::move(loaded->translator)}});
+  return !flag_set(links.stop);
+}
+
+TranslationLoader session_translation_loader(TranslationLoadServices services) {
+  return [services = std::move(services)](SessionConfig& config,
+                                          RecognitionLinks& links) -> std::expected<bool, std::string> {
+    if (config.translation_off || !services.translation) return true;
+    return translation_handover(config, links, services);
+  };
+}
+
+}  // namespace tavro::engine

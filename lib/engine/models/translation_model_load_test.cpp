@@ -1,0 +1,195 @@
+#include "engine/models/translation_model_load.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "engine/models/handle_engine.h"
+#include "engine/models/live_warm_share.h"
+#include "engine/testing/sharing_engine.h"
+
+namespace tavro::engine {
+namespace {
+
+using testing::SharingEngine;
+
+class TranslationModelLoadTest : public ::testing::Test {
+ protected:
+  TranslationModelLoadTest() {
+    config_.pack = {.source = "en", .target = "ko"};
+    config_.translation.model_path = "/models/translate.gguf";
+    services_.translation = engine_;
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    events_ = std::move(events_tx);
+    events_rx_ = std::move(events_rx);
+  }
+
+  TranslatorLoad load(SharedEngineSlot& slot) { return translation_model_load(config_, events_, slot, stop_, services_); }
+
+  std::shared_ptr<SharingEngine> engine_ = std::make_shared<SharingEngine>();
+  TranslationLoadServices services_;
+  SessionConfig config_;
+  SharedFlag stop_ = make_flag(false);
+  base::Sender<Event> events_;
+  base::Receiver<Event> events_rx_;
+};
+
+TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKeptInTheSlot) {
+  SharedEngineSlot slot;
+  TranslatorLoad outcome = load(slot);
+  auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->translator, nullptr);
+  EXPECT_EQ(loaded->translator->translator.pack.id, "en-ko");
+  auto* held = dynamic_cast<HandleEngine*>(slot.current().get());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(loaded->translator->translator.backend().engine.engine(), held->handle.engine());
+  const SharedEngineRef engine = slot.current();
+  EXPECT_EQ(engine_->users(engine), 1);
+  engine_slot_release(slot, *engine_);
+  EXPECT_EQ(engine_->users(engine), 0);
+}
+
+TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
+  struct Case {
+    LanguagePack pack;
+    bool korean;
+  };
+  const Case cases[] = {{{"ko", "en"}, true}, {{"en", "ko"}, false}, {{"ja", "ko"}, false}};
+  for (const Case& c : cases) {
+    config_.pack = c.pack;
+    config_.glossary_primary = "Minsu (민수)";
+    auto built = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
+                                                       dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+    ASSERT_TRUE(built) << c.pack.source << ": " << built.error();
+    EXPECT_EQ((*built)->translator.glossary.korean_source, c.korean) << c.pack.source;
+  }
+  config_.pack = {"ko-KR", "en"};
+  auto none = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
+                                                    dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "no language pack serves ko-KR-en");
+}
+
+TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
+  int privates = 0;
+  services_.private_engine = [&](const translate::EngineConfig&, const SharedFlag&)
+      -> std::expected<SharedEngineRef, translate::TranslationError> {
+    ++privates;
+    return SharingEngine::handle_engine();
+  };
+  SharedEngineSlot first;
+  SharedEngineSlot second;
+  ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(first).result));
+  ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(second).result));
+  EXPECT_EQ(first.current(), second.current());
+  EXPECT_EQ(engine_->users(first.current()), 2);
+
+  config_.engine_sharing = kPrivateEngine;
+  SharedEngineSlot own;
+  ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(own).result));
+  EXPECT_EQ(privates, 1);
+  EXPECT_NE(own.current(), first.current());
+
+  // With a warm-up share the engine must outlive the session: it is the shared one after all.
+  config_.warm_share = LiveWarmShare::warm_share_new();
+  SharedEngineSlot warm;
+  ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(warm).result));
+  EXPECT_EQ(privates, 1);
+  EXPECT_EQ(warm.current(), first.current());
+  engine_slot_release(first, *engine_);
+  engine_slot_release(second, *engine_);
+  engine_slot_release(warm, *engine_);
+}
+
+TEST_F(TranslationModelLoadTest, AStopBeforeOrDuringTheStartCancelsAndReleasesEverything) {
+  {
+    raise_flag(stop_);
+    SharedEngineSlot slot;
+    EXPECT_TRUE(std::holds_alternative<EngineLoad::Cancelled>(load(slot).result));
+    EXPECT_EQ(engine_->starts, 0);
+  }
+  {
+    stop_ = make_flag(false);
+    engine_->raise_on_start = stop_;  // the engine came up, but the session was dropped meanwhile
+    SharedEngineSlot slot;
+    EXPECT_TRUE(std::holds_alternative<EngineLoad::Cancelled>(load(slot).result));
+    EXPECT_EQ(slot.current(), nullptr);
+    SharedFlag fresh = make_flag(false);
+    auto engine = engine_->shared_engine_start(config_.translation, fresh);
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine_->users(*engine), 1);  // only the one just taken
+  }
+}
+
+TEST_F(TranslationModelLoadTest, AFailedStartGivesTheEngineErrorsText) {
+  engine_->failures = {translate::TranslationError::server("the model file is missing")};
+  SharedEngineSlot slot;
+  TranslatorLoad outcome = load(slot);
+  auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->error, "translation server: the model file is missing");
+  EXPECT_EQ(slot.current(), nullptr);
+}
+
+TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
+  auto share = LiveWarmShare::warm_share_new();
+  config_.warm_share = share;
+  SharedEngineSlot slot;
+  ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(slot).result));
+  const SharedEngineRef engine = slot.current();
+  EXPECT_EQ(engine_->users(engine), 2);
+  EXPECT_TRUE(share->warm_engine_matches(config_.translation));
+  EXPECT_EQ(share->warm_status(), kWarmHeld);
+  engine_slot_release(slot, *engine_);  // the session ends
+  EXPECT_EQ(engine_->users(engine), 1);
+  share->warm_discard();
+  EXPECT_EQ(engine_->users(engine), 0);
+  EXPECT_EQ(share->warm_status(), kWarmEmpty);
+}
+
+TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
+  auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+  RecognitionLinks links{.events = events_, .commands = commands_tx, .stop = stop_,
+                         .engine_slot = std::make_shared<SharedEngineSlot>()};
+  auto go_on = translation_handover(config_, links, services_);
+  ASSERT_TRUE(go_on);
+  EXPECT_TRUE(*go_on);
+  auto command = commands_rx.try_recv();
+  ASSERT_TRUE(command);
+  auto* ready = std::get_if<Command::TranslatorReady>(&command->value);
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(ready->translator, nullptr);
+  EXPECT_NE(translator_in(*ready->translator), nullptr);
+  engine_slot_release(*links.engine_slot, *engine_);
+
+  engine_->failures = {translate::TranslationError::server("no room")};
+  auto failed = translation_handover(config_, links, services_);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "translation server: no room");
+
+  raise_flag(stop_);
+  auto stopped = translation_handover(config_, links, services_);
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(*stopped);
+  EXPECT_FALSE(commands_rx.try_recv());
+}
+
+TEST_F(TranslationModelLoadTest, TheLoaderForALentRecognizerHandsOverOnlyWhenTheSessionTranslates) {
+  auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+  RecognitionLinks links{.events = events_, .commands = commands_tx, .stop = stop_,
+                         .engine_slot = std::make_shared<SharedEngineSlot>()};
+  TranslationLoader loader = session_translation_loader(services_);
+  config_.translation_off = true;
+  EXPECT_EQ(loader(config_, links), true);
+  EXPECT_FALSE(commands_rx.try_recv());
+  EXPECT_EQ(engine_->starts.load(), 0);
+  config_.translation_off = false;
+  EXPECT_EQ(loader(config_, links), true);
+  EXPECT_TRUE(commands_rx.try_recv());
+  engine_slot_release(*links.engine_slot, *engine_);
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,53 @@
+#include "engine/publish/term_mentions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavro::engine {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+TEST(FindTermMentions, ReportsNamesSaidWhoseRenderingTheTranslationLacks) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string translation;
+    std::string terms;
+    std::vector<TermMention> missing;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "Ask Anika.", "물어보세요.", "Anika (아니카)", {{"Anika", "아니카"}}},
+      {"rendered", "Ask Anika.", "아니카에게 물어보세요.", "Anika (아니카)", {}},
+      {"no space before the bracket", "Ask Anika.", "물어보세요.", "Anika(아니카)", {{"Anika", "아니카"}}},
+      {"not capitalised", "Ask anika.", "물어보세요.", "anika (아니카)", {}},
+      {"two capitals at the start", "Ask ANika.", "물어보세요.", "ANika (아니카)", {}},
+      {"not said", "Ask Laura.", "물어보세요.", "Anika (아니카)", {}},
+      {"said in another case", "ask ANIKA.", "물어보세요.", "Anika (아니카)", {{"Anika", "아니카"}}},
+      {"possessive", "Anika's team.", "팀.", "Anika (아니카)", {{"Anika", "아니카"}}},
+      {"possessive with a capital S", "Anika'S team.", "팀.", "Anika (아니카)", {}},
+      {"spaces ignored in the translation", "Ask Mary.", "메 리 에게", "Mary (메리)", {}},
+      {"spaces ignored in the rendering", "Ask Mary.", "메리에게", "Mary (메 리)", {}},
+      {"first of two renderings, trimmed", "Ask Anika.", "물어보세요.", "Anika ( 아니카 / 애니카 )",
+       {{"Anika", "아니카"}}},
+      {"second rendering present", "Ask Anika.", "애니카에게", "Anika (아니카 / 애니카)", {}},
+      {"listed twice, reported once", "Ask Anika.", "물어보세요.", "Anika (아니카), Anika (애니카)",
+       {{"Anika", "아니카"}}},
+      {"only slashes inside", "Ask Anika.", "물어보세요.", "Anika ( / )", {}},
+      {"order of the list", "Jira and Anika.", "그리고", "Anika (아니카) Jira (지라)",
+       {{"Anika", "아니카"}, {"Jira", "지라"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(find_term_mentions(c.source, c.translation, c.terms), ElementsAreArray(c.missing)) << c.what;
+  }
+}
+
+TEST(StripWhitespace, RemovesEveryKindOfWhiteSpace) {
+  EXPECT_EQ(strip_whitespace(" a\tb\u3000c\u00A0d\n"), "abcd");
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,210 @@
+#include "engine/requests/worker_requests.h"
+
+#include <utility>
+
+#include "translate/packs/language_pack.h"
+
+namespace tavro::engine {
+namespace {
+
+std::string joined(const std::vector<const RecentLine*>& lines, std::string_view separator) {
+  std::string text;
+  for (const auto* line : lines) {
+    if (!text.empty()) text += separator;
+    text += line->text;
+  }
+  return text;
+}
+
+void refuse(base::Sender<Event>& events, std::uint64_t line_id, std::string text) {
+  (void)events.send(
+      Event::NotRetranslated{.id = line_id, .reason = NotRetranslatedReason::Failed, .error = std::move(text)});
+}
+
+}  // namespace
+
+QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text) {
+  std::size_t chars = 0;
+  std::size_t end = 0;
+  for (; end < text.size(); ++end) {
+    const bool starts_char = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (starts_char && chars++ == kQuestionChars) break;
+  }
+  return {.id = question_id, .text = std::string(text.substr(0, end))};
+}
+
+void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::WallTime now,
+                    SessionTranslator* translator, RequestModel& model, std::string_view glossary_text,
+                    base::Sender<Event>& events) {
+  std::vector<const RecentLine*> within;
+  for (const auto& line : recent) {
+    const auto at = wall_of(line.captured);
+    if (at <= now && now - at <= span) within.push_back(&line);
+  }
+  Event::Recall recall;
+  if (!within.empty()) {
+    recall.first_line = within.front()->id;
+    recall.last_line = within.back()->id;
+  }
+  const auto text = joined(within, "\n");
+  if (translator != nullptr && !text.empty()) {
+    auto answer = model.recall_summary(*translator, text);
+    if (answer && !answer->empty()) {
+      std::vector<std::string> unsupported = model.unsupported_words(*answer, glossary_text, text);
+      if (unsupported.empty()) {
+        recall.summary = std::move(*answer);
+      } else {
+        // A summary that says what nobody said is worse than none: the application shows it as withheld,
+        // with the words that nobody said.
+        recall.withheld = Event::RecallWithheld{.answer = std::move(*answer), .unsupported = std::move(unsupported)};
+      }
+    }
+  }
+  (void)events.send(std::move(recall));
+}
+
+void ask_request(std::uint64_t question_id, std::string_view text, SessionTranslator* translator,
+                 std::optional<QuestionExcerpt>& slot, base::Sender<Event>& events) {
+  auto excerpt = line_excerpt(question_id, text);
+  if (translator != nullptr) {
+    slot = std::move(excerpt);
+    return;
+  }
+  (void)events.send(
+      Event::Answer{.id = excerpt.id, .question = std::move(excerpt.text), .outcome = {AnswerOutcome::Unavailable{}}});
+}
+
+void reply_request(std::string_view text, const std::deque<RecentLine>& recent, SessionTranslator* translator,
+                   RequestModel& model, base::Sender<Event>& events) {
+  Event::Reply reply{.written = std::string(text)};
+  if (translator == nullptr) {
+    reply.error = std::string(kModelLoadingText);
+  } else {
+    std::vector<const RecentLine*> last;
+    for (auto it = recent.size() > kReplyLines ? recent.end() - kReplyLines : recent.begin(); it != recent.end();
+         ++it) {
+      last.push_back(&*it);
+    }
+    auto answer = model.reply(*translator, joined(last, " "), text);
+    if (answer) {
+      reply.source = std::move(*answer);
+    } else {
+      reply.error = std::move(answer.error());
+    }
+  }
+  (void)events.send(std::move(reply));
+}
+
+void speak_to_type_request(std::span<const std::uint64_t> lines, bool style_flag, bool& style,
+                           SessionTranslator* translator, RequestModel& model, Retranslation& retranslation,
+                           std::string_view glossary_text) {
+  style = style_flag;
+  if (translator == nullptr) {
+    for (auto line : lines) retranslation.unavailable(line);
+    return;
+  }
+  model.set_style(*translator, style_flag);
+  retranslation.run(*translator, lines, glossary_text);
+}
+
+void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, Retranslation& retranslation,
+                         std::string_view glossary_text) {
+  retranslation.start_thread(line_id, translator, glossary_text);
+}
+
+void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
+                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
+                              std::string_view first_glossary, std::string_view second_glossary,
+                              base::Sender<Event>& events) {
+  auto job = retranslation.job_find(line_id);
+  if (!job) {
+    (void)events.send(Event::NotRetranslated{.id = line_id, .reason = NotRetranslatedReason::Forgotten});
+    return;
+  }
+  if (text == job->source) {
+    // The user kept the line's own words: its shown translation is checked as it stands.
+    (void)deliver_checked(retranslation.check_condensed(job->line, job->line.target), line_id, retranslation, events);
+    return;
+  }
+  const auto pack = translate::pack_by_code(job->source_language + "-" + job->target_language);
+  if (!pack) {
+    refuse(events, line_id, "no language pack from " + job->source_language + " into " + job->target_language);
+    return;
+  }
+  if (translator == nullptr) return refuse(events, line_id, std::string(kModelLoadingText));
+  if (!engine_healthy(restart)) return refuse(events, line_id, std::string(kLineRestartingText));
+  const auto answer = model.translate_fresh(*translator, *pack, first_glossary, second_glossary, text);
+  (void)deliver_checked(retranslation.check_condensed(job->line, answer), line_id, retranslation, events);
+}
+
+void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events) {
+  slides.set_text(std::move(text));
+  if (translator == nullptr) return;
+  if (auto slide = slides.take()) (void)events.send(std::move(*slide));
+}
+
+bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
+                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
+                             std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events) {
+  if (!slot || restart_running(restart)) return true;
+  auto question = std::move(*slot);
+  slot.reset();
+  std::optional<AnswerOutcome> outcome;
+  if (!failure_kept(restart)) {
+    outcome = model.answer_question(translator, question, notes != nullptr ? notes->current() : LiveNotes{},
+                                    glossary_text, stop);
+    if (!outcome && stop && stop->load()) return true;
+  }
+  return events
+      .send(Event::Answer{.id = question.id,
+                          .question = std::move(question.text),
+                          .outcome = outcome.value_or(AnswerOutcome{AnswerOutcome::Unavailable{}})})
+      .has_value();
+}
+
+bool retranslate_after_restart(std::vector<std::uint64_t>& later, SessionTranslator& translator, RequestModel& model,
+                               Retranslation& retranslation, const translate::LanguagePack& pack,
+                               std::string_view term_text, base::Sender<Event>& events) {
+  if (later.empty()) return true;
+  const auto line_id = later.back();
+  later.pop_back();
+  const auto job = retranslation.job_find(line_id);
+  if (!job) return true;
+  const auto request = retranslation.messages_for(*job);
+  const auto answer = model.chat(translator, request, kAfterRestartTokens);
+  const auto checked = retranslation.check_answer(pack, job->line, answer, term_text);
+  if (!checked) return true;
+  return retranslation.publish(*checked, events);
+}
+
+bool send_final_notes(FinalNotesInputs inputs, bool& wind_down, base::Sender<Event>& events) {
+  wind_down = false;
+  if (!inputs.viewing && inputs.notes_thread != nullptr && inputs.notes_thread->has_value()) {
+    // The notes thread makes the final notes itself once its input closes.
+    inputs.notes_thread->reset();
+    return true;
+  }
+  const bool healthy = inputs.restart == nullptr || engine_healthy(*inputs.restart);
+  const bool error_kept = inputs.restart != nullptr && failure_kept(*inputs.restart);
+  const auto deadline = inputs.deadline.value_or(inputs.now);
+
+  LiveNotes notes;
+  if (inputs.notes != nullptr && !inputs.viewing) {
+    if (inputs.notes_on && healthy && inputs.translator != nullptr) {
+      notes = inputs.notes->update(*inputs.translator, inputs.glossary_text, deadline);
+    } else {
+      notes = inputs.notes->current();
+    }
+  }
+  if (inputs.notes_translation && !error_kept && inputs.notes != nullptr) {
+    inputs.notes->translate_final(notes, deadline);
+  }
+  if (inputs.notes != nullptr) {
+    if (auto translated = inputs.notes->take_translation()) {
+      if (!events.send(std::move(*translated))) return false;
+    }
+  }
+  return events.send(Event::FinalNotes{.notes = std::move(notes)}).has_value();
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,132 @@
+// The translation worker's answers to the application's requests (recall, ask, reply, speak-to-type,
+// retranslate, retranslate a corrected text, screen text), the idle units that answer a pending question and
+// retranslate the lines whose request failed into a restart, and the final notes of a session that winds
+// down. Each takes what it needs of the worker; the model work itself is the meeting work's (RequestModel,
+// Retranslation, Slides, NotesWork).
+//
+//   // a request message, as it arrives (a failed send is ignored):
+//   recall_request(recall.span, stores.recent_lines, clock.wall_now(), translator, model, glossary_text, events);
+//
+//   // an idle unit (a false answer ends the loop: the application is gone):
+//   if (!answer_pending_question(question, translator, restart, model, notes, glossary_text, stop, events))
+//     return end_loop();
+//
+// Everything runs on the worker thread; the model calls block it until they answer.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/channel.h"
+#include "base/clock.h"
+#include "engine/event.h"
+#include "engine/publish/line_publish.h"
+#include "engine/services/notes.h"
+#include "engine/services/request_model.h"
+#include "engine/services/retranslation.h"
+#include "engine/services/session_translator.h"
+#include "engine/shared_values.h"
+#include "engine/translation/restart/translation_health.h"
+
+namespace tavro::engine {
+
+// kQuestionChars: how much of a question is kept. kReplyLines: the recent lines a reply is given.
+inline constexpr std::size_t kQuestionChars = 300;
+inline constexpr std::size_t kReplyLines = 4;
+// kAfterRestartTokens: the answer limit of a retranslation after a restart.
+inline constexpr std::int32_t kAfterRestartTokens = 300;
+// The refusals of requests that need the model when it cannot serve them.
+inline constexpr std::string_view kModelLoadingText = "the translation model is still loading";
+
+// line_excerpt: the question with at most its first 300 characters (whole UTF-8 characters).
+QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text);
+
+// recall_request: sends Event::Recall for the recent lines captured within `span` before `now`: their
+// first and last numbers (none without lines) and, with a translator and some text, the model's summary —
+// withheld (no summary; the answer and its unsupported words in `withheld`) when it uses words the lines and
+// the glossary text do not support. A failed or empty answer gives no summary.
+void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::WallTime now,
+                    SessionTranslator* translator, RequestModel& model, std::string_view glossary_text,
+                    base::Sender<Event>& events);
+
+// ask_request: with a translator the question's excerpt goes into `slot` (replacing one there) for an idle
+// turn; without one, Event::Answer with Unavailable and the excerpt is sent at once.
+void ask_request(std::uint64_t question_id, std::string_view text, SessionTranslator* translator,
+                 std::optional<QuestionExcerpt>& slot, base::Sender<Event>& events);
+
+// reply_request: sends Event::Reply with the user's `text` (`written`) and the reply (`source`) made from the
+// last 4 recent lines joined with spaces; on failure no reply and the error's text, without a translator
+// "the translation model is still loading".
+void reply_request(std::string_view text, const std::deque<RecentLine>& recent, SessionTranslator* translator,
+                   RequestModel& model, base::Sender<Event>& events);
+
+// speak_to_type_request: stores the style flag in `style` (and in the translator, when there is one), then
+// retranslates `lines` with the translator, or answers each as unavailable without one.
+void speak_to_type_request(std::span<const std::uint64_t> lines, bool style_flag, bool& style,
+                           SessionTranslator* translator, RequestModel& model, Retranslation& retranslation,
+                           std::string_view glossary_text);
+
+// retranslate_request: starts the stronger model's retranslation thread for `line_id`.
+void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, Retranslation& retranslation,
+                         std::string_view glossary_text);
+
+// retranslate_text_request: retranslates line `line_id` from the corrected `text`. Refusals, sent as
+// Event::NotRetranslated: Forgotten for an unknown line; "no language pack from {} into {}" for a pair
+// without a built-in pack; "the translation model is still loading" without a translator; "translation is
+// restarting" while the engine restarts or keeps a failure; and the check's own reasons. The line's own
+// source text is checked as it stands, without a model request.
+void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
+                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
+                              std::string_view first_glossary, std::string_view second_glossary,
+                              base::Sender<Event>& events);
+
+// screen_text_request: gives the text to the slide state; with a translator, sends a finished slide when one
+// is ready.
+void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events);
+
+// answer_pending_question: the pending-question idle unit. With a question in `slot` and a healthy engine, it
+// is taken out and answered (with the notes, or empty notes when `notes` is null): the answer's outcome, or
+// Unavailable when none came and `stop` is not set. While a failure is kept it is answered Unavailable at
+// once; while a restart runs it stays in the slot. False when the answer could not be sent.
+bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
+                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
+                             std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events);
+
+// retranslate_after_restart: the idle unit that retranslates one line whose request failed into a restart,
+// the newest first: pops it from `later`, asks the model for the line with its context (300 tokens at most)
+// and publishes an answer that passes the check. An unknown line or a refused answer is dropped. False when
+// the published line was not delivered.
+bool retranslate_after_restart(std::vector<std::uint64_t>& later, SessionTranslator& translator, RequestModel& model,
+                               Retranslation& retranslation, const translate::LanguagePack& pack,
+                               std::string_view term_text, base::Sender<Event>& events);
+
+// FinalNotesInputs: what the final notes read of the worker.
+struct FinalNotesInputs {
+  bool viewing = false;
+  std::optional<base::Sender<NotesInput>>* notes_thread = nullptr;  // the notes thread's sender, when it runs
+  NotesWork* notes = nullptr;                                       // null when the session keeps no notes
+  bool notes_on = false;                                            // PaceState's notes switch
+  bool notes_translation = false;                                   // the NotesTranslation switch
+  SessionTranslator* translator = nullptr;
+  const RestartSlot* restart = nullptr;
+  std::string_view glossary_text;
+  std::optional<base::SteadyTime> deadline;  // 24 s after Finish
+  base::SteadyTime now{};
+};
+
+// send_final_notes: once the line queue is empty while winding down. With the notes thread running and not
+// viewing, its sender is dropped so that the thread makes the final notes itself, and nothing is sent here.
+// Otherwise the notes (one last update when the notes are on, not viewing and the engine healthy; the notes
+// as they are when viewing is off; else empty notes), their translation when it is on and no failure is kept,
+// a translated copy when one is ready, and Event::FinalNotes. `wind_down` is switched off in every case.
+// False when FinalNotes could not be sent.
+bool send_final_notes(FinalNotesInputs inputs, bool& wind_down, base::Sender<Event>& events);
+
+}  // namespace tavro::engine

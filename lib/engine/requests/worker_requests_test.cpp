@@ -1,0 +1,445 @@
+#include "engine/requests/worker_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "engine/testing/fake_requests.h"
+#include "engine/testing/fake_services.h"
+
+namespace tavro::engine {
+namespace {
+
+using std::chrono::seconds;
+using testing::FakeNotesWork;
+using testing::FakeRequestModel;
+using testing::FakeRetranslation;
+using testing::FakeSlides;
+using testing::FakeTranslator;
+
+class RequestsTest : public ::testing::Test, public testing::EventTap {
+ protected:
+  // Recent lines numbered from 1, captured `ages` seconds ago (oldest first).
+  std::deque<RecentLine> recent_lines(std::vector<int> ages) {
+    std::deque<RecentLine> lines;
+    std::uint64_t number = 1;
+    for (int age : ages) {
+      const auto nanos =
+          std::chrono::duration_cast<std::chrono::nanoseconds>((clock.wall_now() - seconds(age)).time_since_epoch())
+              .count();
+      lines.push_back({.text = "line " + std::to_string(number),
+                       .captured = {.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
+                                    .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)},
+                       .id = number});
+      ++number;
+    }
+    return lines;
+  }
+
+  static Event not_retranslated(std::uint64_t id, std::string text) {
+    return Event::NotRetranslated{.id = id, .reason = NotRetranslatedReason::Failed, .error = std::move(text)};
+  }
+
+  base::ManualClock clock;
+  FakeTranslator translator;
+  FakeRequestModel model;
+  FakeRetranslation retranslation;
+  SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST(LineExcerpt, KeepsAtMostThreeHundredWholeCharacters) {
+  EXPECT_EQ(line_excerpt(3, "short").text, "short");
+  EXPECT_EQ(line_excerpt(3, std::string(301, 'a')).text, std::string(300, 'a'));
+  std::string korean;
+  for (int i = 0; i < 301; ++i) korean += "가";
+  const auto excerpt = line_excerpt(9, korean);
+  EXPECT_EQ(excerpt.id, 9u);
+  EXPECT_EQ(excerpt.text.size(), 300u * 3);
+}
+
+TEST_F(RequestsTest, RecallOverTheSpan) {
+  struct Case {
+    const char* name;
+    std::vector<int> ages;
+    bool with_translator;
+    ModelAnswer summary;
+    std::vector<std::string> unsupported;
+    Event::Recall expected;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"no lines in the span", {90, 70}, true, std::string("s"), {}, {}, {}},
+      {"lines give a summary",
+       {90, 50, 10},
+       true,
+       std::string("s"),
+       {},
+       {.first_line = 2, .last_line = 3, .summary = "s"},
+       {"recall: line 2\nline 3"}},
+      {"unsupported words withhold it, keeping the answer and the words",
+       {30},
+       true,
+       std::string("we meet on Mars"),
+       {"Mars"},
+       {.first_line = 1,
+        .last_line = 1,
+        .withheld = Event::RecallWithheld{.answer = "we meet on Mars", .unsupported = {"Mars"}}},
+       {"recall: line 1"}},
+      {"a failed request gives none",
+       {30},
+       true,
+       std::unexpected(std::string("timed out")),
+       {},
+       {.first_line = 1, .last_line = 1},
+       {"recall: line 1"}},
+      {"an empty answer gives none",
+       {30},
+       true,
+       std::string(),
+       {},
+       {.first_line = 1, .last_line = 1},
+       {"recall: line 1"}},
+      {"without a translator only the numbers",
+       {30},
+       false,
+       std::string("s"),
+       {},
+       {.first_line = 1, .last_line = 1},
+       {}},
+  };
+  for (const auto& c : cases) {
+    model = FakeRequestModel{};
+    model.summary = c.summary;
+    model.unsupported = c.unsupported;
+    recall_request(seconds(60), recent_lines(c.ages), clock.wall_now(), c.with_translator ? &translator : nullptr,
+                   model, "", events);
+    EXPECT_EQ(sent(), (std::vector<Event>{c.expected})) << c.name;
+    EXPECT_EQ(model.calls, c.calls) << c.name;
+  }
+}
+
+TEST_F(RequestsTest, AskBeforeTheModelIsAnsweredUnavailableAtOnce) {
+  std::optional<QuestionExcerpt> slot;
+  ask_request(5, "what was decided?", nullptr, slot, events);
+  EXPECT_FALSE(slot);
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Answer{
+                        .id = 5, .question = "what was decided?", .outcome = {AnswerOutcome::Unavailable{}}}}));
+}
+
+TEST_F(RequestsTest, OnlyTheLatestOfTwoQuestionsIsAnswered) {
+  std::optional<QuestionExcerpt> slot;
+  ask_request(1, "first?", &translator, slot, events);
+  ask_request(2, "second?", &translator, slot, events);
+  EXPECT_TRUE(sent().empty());
+  model.outcome = AnswerOutcome{AnswerOutcome::NotSaid{}};
+  EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
+  EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
+  EXPECT_EQ(model.calls, std::vector<std::string>{"ask: second?"});
+  EXPECT_EQ(sent(),
+            (std::vector<Event>{Event::Answer{.id = 2, .question = "second?", .outcome = {AnswerOutcome::NotSaid{}}}}));
+}
+
+TEST_F(RequestsTest, PendingQuestionSendsTheAnswersOutcome) {
+  const AnswerOutcome outcomes[] = {
+      {AnswerOutcome::Found{.lines = {3}, .quotes = {"we ship friday"}}},
+      {AnswerOutcome::NotSaid{}},
+      {AnswerOutcome::Withheld{.unsupported = true, .withheld_answer = "on Mars"}},
+      {AnswerOutcome::NoLines{}},
+      {AnswerOutcome::Unavailable{}},
+  };
+  for (const auto& outcome : outcomes) {
+    model.outcome = outcome;
+    std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 8, .text = "when?"};
+    EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(sent(), (std::vector<Event>{Event::Answer{.id = 8, .question = "when?", .outcome = outcome}}))
+        << answer_outcome_name(outcome);
+  }
+}
+
+TEST_F(RequestsTest, PendingQuestionWithoutAnAnswer) {
+  struct Case {
+    const char* name;
+    bool stop_while_answering;
+    RestartSlot restart;
+    bool asked;
+    bool answered_unavailable;
+    bool stays;
+  };
+  RestartSlot restarting;
+  restarting.running = base::unbounded_channel<EngineLoad>().second;
+  const Case cases[] = {
+      {"no answer: unavailable", false, {}, true, true, false},
+      {"no answer because the session stops: nothing", true, {}, true, false, false},
+      {"a kept failure answers at once", false, {.last_failure = RestartFailure{"gone", {}}}, false, true, false},
+  };
+  for (const auto& c : cases) {
+    model = FakeRequestModel{};
+    stop->store(false);
+    if (c.stop_while_answering) model.while_answering = [&] { stop->store(true); };
+    std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 4, .text = "who?"};
+    EXPECT_TRUE(answer_pending_question(slot, translator, c.restart, model, nullptr, "", stop, events)) << c.name;
+    EXPECT_EQ(model.calls.size(), c.asked ? 1u : 0u) << c.name;
+    const std::vector<Event> unavailable = {
+        Event::Answer{.id = 4, .question = "who?", .outcome = {AnswerOutcome::Unavailable{}}}};
+    EXPECT_EQ(sent(), c.answered_unavailable ? unavailable : std::vector<Event>{}) << c.name;
+  }
+  std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 4, .text = "who?"};
+  EXPECT_TRUE(answer_pending_question(slot, translator, restarting, model, nullptr, "", stop, events));
+  EXPECT_TRUE(slot) << "a restart keeps the question for later";
+}
+
+TEST_F(RequestsTest, PendingQuestionGetsTheNotesAndReportsAGoneApplication) {
+  FakeNotesWork notes;
+  notes.notes.summary.text = "so far";
+  model.outcome = AnswerOutcome{AnswerOutcome::NoLines{}};
+  std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 1, .text = "q"};
+  received.reset();
+  EXPECT_FALSE(answer_pending_question(slot, translator, {}, model, &notes, "", stop, events));
+  ASSERT_TRUE(model.notes_given);
+  EXPECT_EQ(model.notes_given->summary.text, "so far");
+}
+
+TEST_F(RequestsTest, ReplyFromTheLastFourLines) {
+  reply_request("tell them yes", recent_lines({50, 40, 30, 20, 10}), &translator, model, events);
+  EXPECT_EQ(model.calls, std::vector<std::string>{"reply: line 2 line 3 line 4 line 5 | tell them yes"});
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Reply{.written = "tell them yes", .source = "reply"}}));
+
+  model.reply_answer = std::unexpected(std::string("HTTP 500"));
+  reply_request("again", {}, &translator, model, events);
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Reply{.written = "again", .error = "HTTP 500"}}));
+
+  reply_request("early", {}, nullptr, model, events);
+  EXPECT_EQ(sent(),
+            (std::vector<Event>{Event::Reply{.written = "early", .error = "the translation model is still loading"}}));
+}
+
+TEST_F(RequestsTest, SpeakToTypeKeepsTheStyleAndRetranslatesOrAnswersUnavailable) {
+  const std::vector<std::uint64_t> lines = {4, 6};
+  bool style = false;
+  speak_to_type_request(lines, true, style, &translator, model, retranslation, "");
+  EXPECT_TRUE(style);
+  EXPECT_EQ(model.style, true);
+  EXPECT_EQ(retranslation.ran, lines);
+
+  speak_to_type_request(lines, false, style, nullptr, model, retranslation, "");
+  EXPECT_FALSE(style);
+  EXPECT_EQ(retranslation.unavailable_lines, lines);
+}
+
+TEST_F(RequestsTest, RetranslateStartsTheThreadWithOrWithoutATranslator) {
+  retranslate_request(3, &translator, retranslation, "");
+  retranslate_request(4, nullptr, retranslation, "");
+  EXPECT_EQ(retranslation.started, (std::vector<std::uint64_t>{3, 4}));
+  EXPECT_EQ(retranslation.started_with_translator, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RequestsTest, RetranslateTextRefusals) {
+  struct Case {
+    const char* name;
+    std::string source_language;
+    std::string target_language;
+    bool with_translator;
+    RestartSlot restart;
+    Event expected;
+  };
+  const Case cases[] = {
+      {"Japanese into Spanish has no pack",
+       "ja",
+       "es",
+       true,
+       {},
+       not_retranslated(7, "no language pack from ja into es")},
+      {"nor has a language outside the table",
+       "fr",
+       "en",
+       true,
+       {},
+       not_retranslated(7, "no language pack from fr into en")},
+      {"the model is still loading",
+       "ko",
+       "es",
+       false,
+       {},
+       not_retranslated(7, "the translation model is still loading")},
+      {"a kept failure",
+       "ko",
+       "es",
+       true,
+       {.last_failure = RestartFailure{"gone", {}}},
+       not_retranslated(7, "translation is restarting")},
+  };
+  for (const auto& c : cases) {
+    model = FakeRequestModel{};
+    retranslation.jobs[7] = {.line = {.id = 7, .target = "old"},
+                             .source = "원문",
+                             .source_language = c.source_language,
+                             .target_language = c.target_language};
+    retranslate_text_request(7, "고친 문장", c.with_translator ? &translator : nullptr, c.restart, model, retranslation,
+                             "", "", events);
+    EXPECT_EQ(sent(), (std::vector<Event>{c.expected})) << c.name;
+    EXPECT_TRUE(model.calls.empty()) << c.name;
+  }
+  retranslate_text_request(99, "text", &translator, {}, model, retranslation, "", "", events);
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::NotRetranslated{.id = 99, .reason = NotRetranslatedReason::Forgotten}}));
+}
+
+TEST_F(RequestsTest, RetranslateTextIsServedThroughAFreshPass) {
+  retranslation.jobs[7] = {
+      .line = {.id = 7, .target = "viejo"}, .source = "원문", .source_language = "ko", .target_language = "es"};
+  retranslate_text_request(7, "고친 문장", &translator, {}, model, retranslation, "first", "second", events);
+  EXPECT_EQ(model.calls, std::vector<std::string>{"fresh ko-es: 고친 문장 [first|second]"});
+  ASSERT_EQ(retranslation.published.size(), 1u);
+  EXPECT_EQ(retranslation.published[0].line.target, "fresh");
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(RequestsTest, RetranslateTextWithTheLinesOwnTextAsksNoModel) {
+  retranslation.jobs[7] = {
+      .line = {.id = 7, .target = "old"}, .source = "원문", .source_language = "ko", .target_language = "en"};
+  retranslation.check = [](const Event::Line&, const ModelAnswer&) -> CheckedLine {
+    return std::unexpected(RetranslateRefusal{.reason = NotRetranslatedReason::Same});
+  };
+  retranslate_text_request(7, "원문", &translator, {}, model, retranslation, "", "", events);
+  EXPECT_TRUE(model.calls.empty());
+  EXPECT_EQ(retranslation.checked_answers, std::vector<ModelAnswer>{std::string("old")});
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::NotRetranslated{.id = 7, .reason = NotRetranslatedReason::Same}}));
+}
+
+TEST_F(RequestsTest, ScreenTextSendsAReadySlideOnlyWithATranslator) {
+  FakeSlides slides;
+  slides.ready = Event::Slide{.language = "en", .line = "Agenda"};
+  screen_text_request("Agenda", nullptr, slides, events);
+  EXPECT_TRUE(sent().empty());
+  screen_text_request("Agenda 2", &translator, slides, events);
+  EXPECT_EQ(slides.texts, (std::vector<std::string>{"Agenda", "Agenda 2"}));
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Slide{.language = "en", .line = "Agenda"}}));
+}
+
+TEST_F(RequestsTest, RetranslateAfterRestartTakesTheNewestLineFirst) {
+  for (std::uint64_t id : {2u, 5u}) {
+    retranslation.jobs[id] = {.line = {.id = id, .target = "error"}, .source = "src " + std::to_string(id)};
+  }
+  std::vector<std::uint64_t> later = {2, 3, 5};
+  const auto pack = *translate::pack_by_code("ko-en");
+  EXPECT_TRUE(retranslate_after_restart(later, translator, model, retranslation, pack, "terms", events));
+  EXPECT_TRUE(retranslate_after_restart(later, translator, model, retranslation, pack, "terms", events));
+  EXPECT_EQ(later, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(retranslation.found, (std::vector<std::uint64_t>{5, 3}));
+  EXPECT_EQ(model.calls, std::vector<std::string>{"chat: again: src 5"}) << "an unknown line asks nothing";
+  EXPECT_EQ(model.chat_tokens, std::vector<std::int32_t>{300});
+  EXPECT_EQ(retranslation.term_texts, std::vector<std::string>{"terms"});
+  ASSERT_EQ(retranslation.published.size(), 1u);
+  EXPECT_EQ(retranslation.published[0].line.id, 5u);
+}
+
+TEST_F(RequestsTest, RetranslateAfterRestartDropsARefusalAndEndsWhenTheApplicationIsGone) {
+  retranslation.jobs[1] = {.line = {.id = 1}};
+  const auto pack = *translate::pack_by_code("ko-en");
+  std::vector<std::uint64_t> later = {1, 1};
+  model.chat_answer = std::unexpected(std::string("timed out"));
+  EXPECT_TRUE(retranslate_after_restart(later, translator, model, retranslation, pack, "", events));
+  EXPECT_TRUE(retranslation.published.empty());
+  EXPECT_TRUE(sent().empty()) << "no refusal is reported for a line nobody asked about";
+
+  model.chat_answer = std::string("fixed");
+  retranslation.deliver = false;
+  EXPECT_FALSE(retranslate_after_restart(later, translator, model, retranslation, pack, "", events));
+}
+
+class FinalNotesTest : public RequestsTest {
+ protected:
+  FinalNotesTest() {
+    notes.notes.summary.text = "as they are";
+    notes.updated.summary.text = "updated";
+  }
+
+  FinalNotesInputs inputs() {
+    return {.notes = &notes, .notes_on = true, .translator = &translator, .restart = &restart, .now = clock.now()};
+  }
+
+  bool run(FinalNotesInputs in) {
+    wind_down = true;
+    return send_final_notes(in, wind_down, events);
+  }
+
+  FakeNotesWork notes;
+  RestartSlot restart;
+  bool wind_down = true;
+};
+
+TEST_F(FinalNotesTest, TheNotesThreadMakesThemItselfWhenNotViewing) {
+  auto [tx, rx] = base::unbounded_channel<NotesInput>();
+  std::optional<base::Sender<NotesInput>> thread = std::move(tx);
+  auto in = inputs();
+  in.notes_thread = &thread;
+  EXPECT_TRUE(run(in));
+  EXPECT_FALSE(wind_down);
+  EXPECT_FALSE(thread) << "its input is closed";
+  EXPECT_EQ(rx.try_recv().error(), base::RecvError::Closed);
+  EXPECT_TRUE(sent().empty()) << "no FinalNotes from the worker";
+}
+
+TEST_F(FinalNotesTest, WhichNotesAreSent) {
+  struct Case {
+    const char* name;
+    bool viewing;
+    bool notes_on;
+    bool kept_error;
+    bool no_notes;
+    std::string summary;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"one last update", false, true, false, false, "updated", {"update"}},
+      {"notes off: as they are", false, false, false, false, "as they are", {}},
+      {"an engine in trouble: as they are", false, true, true, false, "as they are", {}},
+      {"viewing: empty notes", true, true, false, false, "", {}},
+      {"no notes kept: empty notes", false, true, false, true, "", {}},
+  };
+  for (const auto& c : cases) {
+    notes.calls.clear();
+    restart = c.kept_error ? RestartSlot{.last_failure = RestartFailure{"gone", {}}} : RestartSlot{};
+    auto in = inputs();
+    in.viewing = c.viewing;
+    in.notes_on = c.notes_on;
+    if (c.no_notes) in.notes = nullptr;
+    EXPECT_TRUE(run(in)) << c.name;
+    EXPECT_FALSE(wind_down) << c.name;
+    EXPECT_EQ(notes.calls, c.calls) << c.name;
+    const auto events_sent = sent();
+    ASSERT_EQ(events_sent.size(), 1u) << c.name;
+    const auto* final = std::get_if<Event::FinalNotes>(&events_sent[0].value);
+    ASSERT_NE(final, nullptr) << c.name;
+    EXPECT_EQ(final->notes.summary.text, c.summary) << c.name;
+  }
+}
+
+TEST_F(FinalNotesTest, TranslatedNotesComeFirstWithinTheDeadline) {
+  notes.translation = Event::NotesTranslated{.language = "en", .texts = {"summary"}};
+  auto in = inputs();
+  in.notes_translation = true;
+  in.deadline = clock.now() + seconds(24);
+  EXPECT_TRUE(run(in));
+  EXPECT_EQ(notes.calls, (std::vector<std::string>{"update", "translate"}));
+  EXPECT_EQ(notes.update_deadline, in.deadline);
+  EXPECT_EQ(notes.translate_deadline, in.deadline);
+  const auto events_sent = sent();
+  ASSERT_EQ(events_sent.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<Event::NotesTranslated>(events_sent[0].value));
+  EXPECT_TRUE(std::holds_alternative<Event::FinalNotes>(events_sent[1].value));
+}
+
+TEST_F(FinalNotesTest, NoTranslationWhileAFailureIsKeptAndAGoneApplicationEndsTheLoop) {
+  restart.last_failure = RestartFailure{"gone", {}};
+  auto in = inputs();
+  in.notes_translation = true;
+  received.reset();
+  EXPECT_FALSE(run(in));
+  EXPECT_FALSE(wind_down);
+  EXPECT_TRUE(notes.calls.empty());
+}
+
+}  // namespace
+}  // namespace tavro::engine

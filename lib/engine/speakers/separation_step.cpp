@@ -1,0 +1,36 @@
+#include "engine/speakers/separation_step.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace tavro::engine {
+
+Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, std::span<const float> samples,
+                                          base::Clock& clock) {
+  const auto began = clock.now();
+  for (float sample : samples) separator.delay.push_back(std::isfinite(sample) ? sample : 0.0f);
+
+  std::vector<float> out;
+  auto step = separate::separation_step(separator.stream, samples, out);
+  if (!step) separate::separation_stream_reset(separator.stream);
+
+  const auto audio = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(static_cast<double>(samples.size()) / 16000.0));
+  if (!separate::separation_keeps_up(separator.pace, audio, clock.now() - began)) separator.enabled = false;
+
+  if (!step) {
+    separator.delay.clear();
+    return std::unexpected(separate::to_error(step.error()));
+  }
+  for (float& sample : out) {
+    float input = 0.0f;
+    if (!separator.delay.empty()) {
+      input = separator.delay.front();
+      separator.delay.pop_front();
+    }
+    sample += separator.mix * input;
+  }
+  return out;
+}
+
+}  // namespace tavro::engine

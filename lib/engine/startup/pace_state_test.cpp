@@ -1,0 +1,82 @@
+#include "engine/startup/pace_state.h"
+
+#include <gtest/gtest.h>
+
+namespace tavro::engine {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const base::SteadyTime kNow = base::SteadyTime{} + seconds(1000);
+
+struct LagCase {
+  const char* name;
+  std::uint64_t waiting;
+  std::optional<base::Duration> line_age;
+  std::optional<base::Duration> draft_age;
+  bool behind;
+  bool renewed;
+};
+
+TEST(PaceLagCheck, TheLimitsDecideBehindAndRenewal) {
+  const LagCase cases[] = {
+      {"three lines, the oldest 5 s", 3, seconds(5), std::nullopt, true, true},
+      {"three lines, the oldest 4.999 s", 3, milliseconds(4999), std::nullopt, false, true},
+      {"two lines, the oldest an hour", 2, seconds(3600), std::nullopt, false, true},
+      {"two lines, the oldest 2.999 s", 2, milliseconds(2999), std::nullopt, false, false},
+      {"a draft of exactly 10 s", 0, std::nullopt, seconds(10), false, true},
+      {"a draft of 10.001 s", 0, std::nullopt, milliseconds(10001), true, true},
+      {"a draft of exactly 8 s", 0, std::nullopt, seconds(8), false, false},
+  };
+  for (const LagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaceState pace;
+    pace.drafting = true;
+    auto line = c.line_age ? std::optional(WaitingItem{1, kNow - *c.line_age}) : std::nullopt;
+    auto draft = c.draft_age ? std::optional(WaitingItem{1, kNow - *c.draft_age}) : std::nullopt;
+    auto answer = pace_lag_check(pace, kNow, c.waiting, line, draft);
+    EXPECT_EQ(answer, c.behind ? std::optional(true) : std::nullopt);
+    EXPECT_EQ(pace.drafts_off_at.has_value(), c.renewed);
+    EXPECT_EQ(pace.behind, c.behind);
+    EXPECT_EQ(pace.drafting, !c.behind);
+    EXPECT_EQ(pace.live_extras, !c.behind);
+  }
+}
+
+TEST(PaceLagCheck, AgesCountFromTheReadyInstantWhenThatIsLater) {
+  PaceState pace;
+  pace.ready_at = kNow - seconds(1);
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, WaitingItem{1, kNow - seconds(60)}, std::nullopt), std::nullopt);
+  pace.ready_at = kNow + seconds(1);  // after now: age 0
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, WaitingItem{1, kNow - seconds(60)}, std::nullopt), std::nullopt);
+  EXPECT_FALSE(pace.drafts_off_at.has_value());
+}
+
+TEST(PaceLagCheck, TheNoSkipMarkCoversLinesUpToIt) {
+  PaceState pace;
+  pace.drafting = true;
+  pace.no_skip = 7;
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, WaitingItem{7, kNow - seconds(60)}, std::nullopt), std::nullopt);
+  EXPECT_FALSE(pace.behind);
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, WaitingItem{8, kNow - seconds(60)}, std::nullopt), true);
+}
+
+TEST(PaceLagCheck, WithDraftingOffOnlyTheFirstFindingIsReported) {
+  PaceState pace;
+  pace.drafting = false;
+  const WaitingItem old{1, kNow - seconds(60)};
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, old, std::nullopt), false);
+  EXPECT_TRUE(pace.behind_notice_sent);
+  EXPECT_EQ(pace.drafts_off_count, 0u);
+  EXPECT_EQ(pace_lag_check(pace, kNow, 5, old, std::nullopt), std::nullopt);
+
+  PaceState drafting;
+  drafting.drafting = true;
+  EXPECT_EQ(pace_lag_check(drafting, kNow, 5, old, std::nullopt), true);
+  EXPECT_EQ(drafting.drafts_off_count, 1u);
+  EXPECT_EQ(pace_lag_check(drafting, kNow, 5, old, std::nullopt), std::nullopt);  // drafting already off
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,142 @@
+// The voice-change search over scripted quiet runs and a speakers thread that answers from a script: the
+// shortest stretch that is searched, the second try before a quiet point the speakers turned down, and the
+// deadline, a failed send and an unanswered check.
+#include "engine/stretches/voice_change.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tavro::engine {
+namespace {
+
+constexpr std::uint64_t kStart = 320000;  // 20 s into the session
+
+// quiet_runs: the newest run [a, b) of at least max(least, 1024) samples lying wholly inside [from, to].
+Pauses quiet_runs(std::vector<std::pair<std::uint64_t, std::uint64_t>> runs) {
+  return Pauses{.quiet_point = [runs](std::uint64_t from, std::uint64_t to,
+                                      std::uint64_t least) -> std::optional<std::uint64_t> {
+    std::optional<std::uint64_t> newest;
+    for (auto [a, b] : runs) {
+      if (b - a >= std::max<std::uint64_t>(least, 1024) && a >= from && b <= to) newest = (a + b) / 2;
+    }
+    return newest;
+  }};
+}
+
+// ScriptedSpeakers: answers each split check with the next scripted answer; none drops the reply unanswered.
+class ScriptedSpeakers {
+ public:
+  explicit ScriptedSpeakers(std::deque<std::optional<bool>> answers) {
+    auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
+    sender = std::move(tx);
+    thread_ = std::thread([this, rx = std::move(rx), answers = std::move(answers)]() mutable {
+      while (auto request = rx.recv()) {
+        auto* check = std::get_if<SpeakerRequest::SplitCheck>(&request->message);
+        if (!check) continue;
+        {
+          std::lock_guard lock(mutex_);
+          heads_.push_back(check->before.size());
+          tails_.push_back(check->after.size());
+        }
+        std::optional<bool> answer;
+        if (!answers.empty()) {
+          answer = answers.front();
+          answers.pop_front();
+        }
+        if (answer) (void)check->reply.send(*answer);
+      }
+    });
+  }
+  ~ScriptedSpeakers() {
+    sender.reset();
+    thread_.join();
+  }
+
+  std::vector<std::size_t> heads() {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
+  std::vector<std::size_t> tails() {
+    std::lock_guard lock(mutex_);
+    return tails_;
+  }
+
+  base::Sender<SpeakerRequest> sender;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::size_t> heads_;
+  std::vector<std::size_t> tails_;
+  std::thread thread_;
+};
+
+TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
+  // Quiet runs 1.5 s and 3 s into a 5 s stretch (0.4 s each, middles 1.7 s and 3.2 s).
+  const auto pauses = quiet_runs({{kStart + 24000, kStart + 30400}, {kStart + 48000, kStart + 54400}});
+  const std::vector<float> samples(80000, 0.1f);
+  struct Case {
+    const char* name;
+    std::deque<std::optional<bool>> answers;
+    VoiceChange change;
+    std::vector<std::size_t> heads;
+  };
+  const Case cases[] = {
+      {"a yes at the newest point", {true}, {true, kStart + 51200}, {51200}},
+      {"a no, then a yes before it", {false, true}, {true, kStart + 27200}, {51200, 27200}},
+      {"two noes", {false, false}, {}, {51200, 27200}},
+      {"an unanswered check, then a no", {std::nullopt, false}, {}, {51200, 27200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::ManualClock clock;
+    ScriptedSpeakers speakers(c.answers);
+    EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, voice_change_deadline(clock), clock),
+              c.change);
+    EXPECT_EQ(speakers.heads(), c.heads);
+    std::vector<std::size_t> tails;
+    for (std::size_t head : c.heads) tails.push_back(samples.size() - head);
+    EXPECT_EQ(speakers.tails(), tails) << "the two sides cover the stretch";
+  }
+}
+
+TEST(VoiceChange, NothingIsAskedWithoutRoomOrTime) {
+  base::ManualClock clock;
+  const auto pauses = quiet_runs({{kStart + 19200, kStart + 24000}, {kStart + 24000, kStart + 30400}});
+  struct Case {
+    const char* name;
+    std::size_t length;
+    base::SteadyTime deadline;
+  };
+  const Case cases[] = {
+      {"38,399 samples", 38399, voice_change_deadline(clock)},
+      {"38,400 samples: both bounds at the middle", 38400, voice_change_deadline(clock)},
+      {"the deadline passed", 80000, clock.now()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSpeakers speakers({true, true});
+    const std::vector<float> samples(c.length, 0.1f);
+    EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, c.deadline, clock), VoiceChange{});
+    EXPECT_TRUE(speakers.heads().empty());
+  }
+  EXPECT_EQ(voice_change_deadline(clock) - clock.now(), std::chrono::milliseconds(400));
+}
+
+TEST(VoiceChange, ASpeakersThreadThatIsGoneMeansNoChange) {
+  base::ManualClock clock;
+  auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
+  rx.reset();
+  const std::vector<float> samples(80000, 0.1f);
+  EXPECT_EQ(speaker_change_cut(samples, kStart, quiet_runs({{kStart + 24000, kStart + 30400}}), tx,
+                               voice_change_deadline(clock), clock),
+            VoiceChange{});
+}
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,22 @@
+#include "engine/translation/restart/engine_starter.h"
+
+#include <utility>
+
+namespace tavro::engine {
+
+EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, SharedFlag stop,
+                             std::shared_ptr<SharedEngineSlot> slot) {
+  return [translation = std::move(translation), stop = std::move(stop), slot = std::move(slot)](
+             const translate::EngineConfig& config)
+             -> std::expected<SharedEngineRef, translate::TranslationError> {
+    if (flag_set(stop)) return std::unexpected(translate::TranslationError::stopped());
+    auto engine = translation->shared_engine_start(config, stop);
+    if (!engine) return std::unexpected(engine.error());
+    if (!engine_slot_keep(*slot, *engine, stop, *translation)) {
+      return std::unexpected(translate::TranslationError::stopped());
+    }
+    return *engine;
+  };
+}
+
+}  // namespace tavro::engine

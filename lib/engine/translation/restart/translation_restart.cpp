@@ -1,0 +1,49 @@
+#include "engine/translation/restart/translation_restart.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace tavro::engine {
+namespace {
+
+// wait_or_stop: waits until `deadline` on `clock`, looking at `stop` at least every kRestartPoll; false when it
+// rose.
+bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFlag& stop) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  for (;;) {
+    if (flag_set(stop)) return false;
+    const base::SteadyTime now = clock.now();
+    if (now >= deadline) return true;
+    std::unique_lock lock(mutex);
+    (void)clock.wait_until(lock, cv, std::min(deadline, now + kRestartPoll), [&stop] { return flag_set(stop); });
+  }
+}
+
+}  // namespace
+
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
+                                      const SharedFlag& stop, base::Clock& clock, std::string last_error,
+                                      const std::function<void(const SharedEngineRef&)>& warm_up) {
+  for (base::Duration wait : kRestartWaits) {
+    if (!wait_or_stop(clock, base::deadline_after(clock.now(), wait), stop)) return {EngineLoad::Cancelled{}};
+    auto engine = get();
+    if (!engine) {
+      if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
+      last_error = engine.error().display();
+      continue;
+    }
+    // The slot releases the engine itself when the stop rose meanwhile.
+    if (!engine_slot_keep(slot, *engine, stop, translation)) return {EngineLoad::Cancelled{}};
+    if (warm_up) warm_up(*engine);
+    if (flag_set(stop)) {
+      engine_slot_release(slot, translation);
+      return {EngineLoad::Cancelled{}};
+    }
+    return {EngineLoad::Loaded{std::move(*engine)}};
+  }
+  return {EngineLoad::Failed{std::move(last_error)}};
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,52 @@
+// Restarting the shared translation engine in the background after it failed ("tavro-translate-restart"):
+// three attempts, after 0 s, 2 s and 8 s, each published in the session's engine slot once it succeeds. A
+// stop ends the waits within 50 ms.
+//
+//   auto outcome = translation_engine_restart(get, *translation, *slot, stop, base::system_clock(), error);
+//   if (auto* loaded = std::get_if<EngineLoad::Loaded>(&outcome.result)) install(loaded->engine);
+#pragma once
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "base/clock.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/services/translation_engine.h"
+#include "engine/shared_values.h"
+#include "translate/translation_error.h"
+
+namespace tavro::engine {
+
+// The waits before each attempt, and how often a wait looks at the stop flag.
+inline constexpr std::array<base::Duration, 3> kRestartWaits = {
+    std::chrono::seconds(0), std::chrono::seconds(2), std::chrono::seconds(8)};
+inline constexpr base::Duration kRestartPoll = std::chrono::milliseconds(50);
+
+// EngineLoad: how loading or restarting an engine ended.
+struct EngineLoad {
+  struct Loaded {
+    SharedEngineRef engine;
+  };
+  struct Failed {
+    std::string error;  // the engine error's display text
+  };
+  struct Cancelled {};
+  std::variant<Loaded, Failed, Cancelled> result;
+};
+
+// EngineGetter: starts or joins the engine once (the session's engine configuration and options inside).
+using EngineGetter = std::function<std::expected<SharedEngineRef, translate::TranslationError>()>;
+
+// translation_engine_restart: up to three attempts of `get`, each after its wait on `clock`. Loaded with the
+// engine once one succeeds (kept in `slot` and warmed with `warm_up`, when given, which may be slow); Failed
+// with the last attempt's display text after three failures; Cancelled when `stop` rises during a wait or an
+// attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is the failure
+// that made the restart start.
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
+                                      const SharedFlag& stop, base::Clock& clock, std::string last_error,
+                                      const std::function<void(const SharedEngineRef&)>& warm_up = {});
+
+}  // namespace tavro::engine

@@ -1,0 +1,61 @@
+#include "engine/translation/translation_speed.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/translation/speed_probe.h"
+
+namespace tavro::engine {
+
+std::optional<double> usable_mean(std::span<const std::optional<float>> speeds) {
+  double sum = 0;
+  std::uint32_t used = 0;
+  for (const std::optional<float>& speed : speeds) {
+    if (!speed || !std::isfinite(*speed) || *speed <= 0.0f) continue;
+    sum += static_cast<double>(*speed);
+    ++used;
+  }
+  if (used == 0) return std::nullopt;
+  return sum / used;
+}
+
+SpeedTier speed_tier_for(double mean) {
+  if (mean >= kRealTimeSpeed) return SpeedTier::RealTime;
+  if (mean >= kDelayedSpeed) return SpeedTier::Delayed;
+  return SpeedTier::Slow;
+}
+
+std::uint32_t speed_figure(double mean) {
+  constexpr double kLargestFloatBelow2To32 = 4'294'967'040.0;
+  const double rounded = std::round(mean);
+  if (!(rounded > 0)) return 0;  // also NaN
+  if (rounded > kLargestFloatBelow2To32) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(rounded);
+}
+
+std::optional<Notice::TranslationSpeed> translation_speed_apply(std::span<const std::optional<float>> speeds,
+                                                                translate::BoostRoutes* routes, PaceState& pace,
+                                                                base::Sender<Event>& events) {
+  const std::optional<double> mean = usable_mean(speeds);
+  if (!mean) return std::nullopt;
+  const SpeedTier tier = speed_tier_for(*mean);
+  if (tier == SpeedTier::Slow) {
+    pace.drafting = false;
+    pace.notes = false;
+    pace.live_extras = false;
+    pace.drafts_off_count = 0;
+  }
+  if (routes != nullptr) translate::boost_routes_flag_set(*routes, tier == SpeedTier::RealTime);
+  const Notice::TranslationSpeed notice{.tier = tier, .tokens_per_second = speed_figure(*mean)};
+  (void)events.send(notice_event(Notice{notice}));
+  return notice;
+}
+
+void translation_speed_probe(translate::Translator& translator, PaceState& pace, base::Sender<Event>& events) {
+  const std::vector<std::optional<float>> speeds = llm_speed_probe(translator, kProbeRuns);
+  (void)warm_up_translation(translator);
+  (void)translation_speed_apply(speeds, translator.backend().routes.get(), pace, events);
+}
+
+}  // namespace tavro::engine

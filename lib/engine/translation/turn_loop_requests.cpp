@@ -1,0 +1,81 @@
+// The turn loop's requests and idle work: the application's requests as they arrive, the pending question,
+// slides and notes, and the final notes of a session that winds down.
+#include "engine/translation/turn_loop.h"
+
+#include <utility>
+
+namespace tavro::engine::internal {
+
+void TurnLoop::handle(Command::Recall& recall) {
+  recall_request(recall.span, stores_.recent_lines, clock_.wall_now(), slot_.get(), requests_, glossary_text_,
+                 in_.events);
+}
+
+void TurnLoop::handle(Command::Ask& ask) {
+  // Without the meeting work the question could only wait for an answer that never comes.
+  ask_request(ask.question_id, ask.text, in_.requests ? slot_.get() : nullptr, question_, in_.events);
+}
+
+void TurnLoop::handle(Command::Reply& reply) {
+  reply_request(reply.text, stores_.recent_lines, slot_.get(), requests_, in_.events);
+}
+
+void TurnLoop::handle(Command::SpeakToType& speak) {
+  speak_to_type_request(speak.lines, speak.style, style_, slot_.get(), requests_, retranslation_, glossary_text_);
+}
+
+void TurnLoop::handle(Command::Retranslate& retranslate) {
+  retranslate_request(retranslate.line, slot_.get(), retranslation_, glossary_text_);
+}
+
+void TurnLoop::handle(Command::RetranslateText& retranslate) {
+  retranslate_text_request(retranslate.line, retranslate.text, slot_.get(), restart_, requests_, retranslation_,
+                           glossary_text_, second_glossary_text_, in_.events);
+}
+
+void TurnLoop::handle(Command::ScreenText& screen) {
+  screen_text_request(std::move(screen.text), slot_.get(), slides_, in_.events);
+}
+
+void TurnLoop::answer_question() {
+  if (!answer_pending_question(question_, *slot_, restart_, requests_, in_.notes_work.get(), glossary_text_,
+                               in_.stop, in_.events)) {
+    running_ = false;
+  }
+}
+
+bool TurnLoop::slides_and_notes() {
+  const IdleInputs idle{.now = clock_.now(),
+                        .lines_held = !held_.empty(),
+                        .live_extras = pace_.live_extras,
+                        .notes_on = pace_.notes,
+                        .behind = pace_.behind,
+                        .drafting = pace_.drafting,
+                        .viewing = viewing(),
+                        .pending_partial = pending_partial_.has_value(),
+                        .glossary_text = glossary_text_,
+                        .stop = in_.stop};
+  extras_.partial_active = active_partial_;
+  return slides_and_notes_unit(extras_, idle, *slot_, slides_, in_.notes_work.get(), in_.events);
+}
+
+void TurnLoop::final_notes() {
+  const FinalNotesInputs inputs{.viewing = viewing(),
+                                .notes_thread = nullptr,
+                                .notes = in_.notes_work.get(),
+                                .notes_on = pace_.notes,
+                                .notes_translation = notes_translation_,
+                                .translator = slot_.get(),
+                                .restart = &restart_,
+                                .glossary_text = glossary_text_,
+                                .deadline = wind_down_deadline_,
+                                .now = clock_.now()};
+  if (!send_final_notes(inputs, wind_down_, in_.events)) running_ = false;
+}
+
+void TurnLoop::empty_final_notes() {
+  wind_down_ = false;
+  if (!in_.events.send(Event{Event::FinalNotes{}})) running_ = false;
+}
+
+}  // namespace tavro::engine::internal

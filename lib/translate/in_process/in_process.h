@@ -1,0 +1,185 @@
+// The library-wide records of in-process translation: the slot that holds the model's opener, the status that
+// forbids translation in this process for the rest of the run, the workers that requests gave up on, the
+// marker file "in-app-translation.running" and the count of open models.
+//
+// The translation engine never names the in-process model's library: at start-up the program installs a
+// function that opens the model, and the engine calls it when a configuration runs in this process. The
+// marker file exists while the process is inside the model, so that the next start can tell that the process
+// ended there.
+//
+//   // start-up (the llama library's install_in_process_runner installs the opener):
+//   tavro::translate::in_process_marker_start(folders.data / "in-app-translation.running");
+//   tavro::translate::in_process_opener_install(&tavro::llama::in_process_open);
+//   // the engine, later:
+//   OpenerLookup lookup = tavro::translate::in_process_opener_get(config.in_process_only);
+//   InProcessDecision where = in_process_decision(config, lookup.state());
+//
+// The process has one InProcessRuntime (in_process_runtime()), which the free functions use; tests make their
+// own. Every member function takes only its own record's lock, for a few reads or writes; any thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/clock.h"
+#include "translate/requests/engine_config.h"
+#include "translate/requests/engine_status.h"
+#include "translate/in_process/in_process_decision.h"
+#include "translate/model.h"
+#include "translate/translation_error.h"
+
+namespace tavro::translate {
+
+// Opened: an opened in-process model, or why it could not be opened (Stopped when the load abort byte
+// stopped it, Server otherwise).
+using Opened = std::expected<std::unique_ptr<TranslationModel>, TranslationError>;
+
+// InProcessOpener: opens the in-process model of `config`. `memory`, when given, holds a GGUF model or a LoRA
+// adapter for the configured model; it must stay valid and unchanged during the call. The caller may set
+// `load_abort` to non-zero from another thread to stop the load.
+using InProcessOpener =
+    std::function<Opened(const EngineConfig& config, std::optional<std::span<const std::uint8_t>> memory,
+                         const std::atomic<std::uint8_t>& load_abort)>;
+
+// OpenerLookup: what in_process_opener_get found: the installed opener (none when nothing is installed), or
+// the status recorded against translation in this process (then there is no opener).
+struct OpenerLookup {
+  std::optional<InProcessOpener> opener;
+  std::optional<EngineStatus> recorded;
+
+  // state: the lookup as in_process_decision reads it.
+  OpenerState state() const { return {.installed = opener.has_value(), .recorded = recorded}; }
+};
+
+// How long a worker abandoned by a request may still run before the model counts as not answering.
+inline constexpr std::chrono::seconds kAbandonedWorkerLimit{3};
+
+class InProcessRuntime {
+ public:
+  // InProcessRuntime: empty records; `clock` (which must outlive the runtime) times the requests of the
+  // models opened with it, their workers' activity and the abandoned workers.
+  explicit InProcessRuntime(base::Clock& clock = base::system_clock());
+  InProcessRuntime(const InProcessRuntime&) = delete;
+  InProcessRuntime& operator=(const InProcessRuntime&) = delete;
+
+  base::Clock& clock() const { return clock_; }
+
+  // opener_install: stores `opener` unless an opener is stored (the first value stays). An empty function is
+  // ignored.
+  void opener_install(InProcessOpener opener);
+  // opener: the installed opener, or nullopt while none is installed; the status is not looked at.
+  std::optional<InProcessOpener> opener() const;
+
+  // opener_get: with `forced` false, first records StoppedAnswering when a worker that a request abandoned
+  // without a deliberate stop still runs kAbandonedWorkerLimit after (finished entries are dropped), then
+  // answers the recorded status when there is one. Otherwise (and always with `forced`, which ignores the
+  // status) the installed opener, or none.
+  OpenerLookup opener_get(bool forced);
+
+  // status_set: records `status` unless a status is recorded; a recorded status stays for the whole run.
+  void status_set(EngineStatus status);
+  // status: the recorded status, nullopt while none is.
+  std::optional<EngineStatus> status() const;
+
+  // worker_abandoned: a request gave up waiting for the worker whose finished flag is `finished`. A
+  // `deliberate` abandonment (the engine stopped the model on purpose) is listed but never counts against
+  // the model: a worker that takes a while to notice the abort of a model that is going anyway tells nothing
+  // about the next one.
+  void worker_abandoned(std::shared_ptr<const std::atomic<bool>> finished, bool deliberate);
+  // abandoned_workers: the listed workers that have not finished, dropping the finished ones.
+  std::size_t abandoned_workers();
+
+  // marker_path_set: where the marker file goes; the first path stays. While no path is set no file is
+  // written or deleted.
+  void marker_path_set(std::filesystem::path path);
+  // marker_start: the start-up's marker step: when a file is at `path` (the previous run ended inside the
+  // model), records CrashedLastTime and deletes it; then marker_path_set(path). Returns whether a file was
+  // found. A file that cannot be deleted is left; the next run reports it again.
+  bool marker_start(const std::filesystem::path& path);
+  // marker_enter: one more use of the model under way. Creates the marker file (empty) unless a use is under
+  // way and the file is there; a failure to write it is ignored.
+  void marker_enter();
+  // marker_leave: one use fewer (never below 0); the last one deletes the marker file (failures ignored).
+  void marker_leave();
+  // marker_uses: the uses under way.
+  std::uint64_t marker_uses() const;
+
+  // live_models: the models opened and not yet stopped or released. While it is above 0, translation runs in
+  // this process.
+  std::int64_t live_models() const { return live_models_.load(); }
+  // model_opened / model_closed: kept by InProcessHandle.
+  void model_opened() { live_models_.fetch_add(1); }
+  void model_closed() { live_models_.fetch_sub(1); }
+
+ private:
+  struct AbandonedWorker {
+    base::SteadyTime abandoned_at;
+    std::shared_ptr<const std::atomic<bool>> finished;
+    bool deliberate = false;
+  };
+
+  void prune_locked();  // requires abandoned_mutex_
+
+  base::Clock& clock_;
+
+  mutable std::mutex opener_mutex_;
+  std::optional<InProcessOpener> opener_;
+
+  mutable std::mutex status_mutex_;
+  std::optional<EngineStatus> status_;
+
+  mutable std::mutex abandoned_mutex_;
+  std::vector<AbandonedWorker> abandoned_;
+
+  mutable std::mutex marker_mutex_;
+  std::optional<std::filesystem::path> marker_path_;
+  std::uint64_t marker_uses_ = 0;
+
+  std::atomic<std::int64_t> live_models_{0};
+};
+
+// InProcessMarkerUse: one use of the model for the marker file, from its making to its end (marker_enter,
+// then marker_leave on every way out).
+class InProcessMarkerUse {
+ public:
+  explicit InProcessMarkerUse(InProcessRuntime& runtime) : runtime_(runtime) { runtime_.marker_enter(); }
+  InProcessMarkerUse(const InProcessMarkerUse&) = delete;
+  InProcessMarkerUse& operator=(const InProcessMarkerUse&) = delete;
+  ~InProcessMarkerUse() { runtime_.marker_leave(); }
+
+ private:
+  InProcessRuntime& runtime_;
+};
+
+// in_process_runtime: the process's records; created empty on first use, never destroyed.
+InProcessRuntime& in_process_runtime();
+
+// The process's records, as the rest of the program uses them (each forwards to in_process_runtime()):
+
+// in_process_opener_install: opener_install.
+void in_process_opener_install(InProcessOpener opener);
+// in_process_opener_get: the installed opener, or nullopt while none is installed.
+std::optional<InProcessOpener> in_process_opener_get();
+// in_process_opener_get(forced): opener_get(forced).
+OpenerLookup in_process_opener_get(bool forced);
+// in_process_status_set: status_set.
+void in_process_status_set(EngineStatus status);
+// in_process_marker_path_set / in_process_marker_start / in_process_marker_enter / in_process_marker_leave:
+// the marker functions above.
+void in_process_marker_path_set(std::filesystem::path path);
+bool in_process_marker_start(const std::filesystem::path& path);
+void in_process_marker_enter();
+void in_process_marker_leave();
+// live_in_process_models: live_models().
+std::int64_t live_in_process_models();
+
+}  // namespace tavro::translate
