@@ -37,7 +37,10 @@ function(tavro_tests label)
   set(target tavro_${label}_tests)
   add_executable(${target} ${tests} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tavro_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add
+  # each parameter's bytes to the name.
   gtest_discover_tests(${target}
+    NO_PRETTY_VALUES
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
 endfunction()

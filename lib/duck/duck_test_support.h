@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/temp_folder.h"
 #include "duck/session_volumes.h"
 
 namespace tavro::duck::testing {
@@ -113,23 +114,6 @@ class RecordingSleeper final : public Sleeper {
   std::vector<base::Duration> pauses_;
 };
 
-// TempFolder: a fresh private folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-duck-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using base::testing::TempFolder;
 
 }  // namespace tavro::duck::testing

@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/services/meeting_context.h"
 #include "engine/services/session_translator.h"
 #include "translate/glossary/glossary_pack.h"
@@ -138,10 +138,10 @@ struct Command {
     bool on = false;
   };
   struct ListenerPacks {  // 25: the listeners' language pairs
-    std::vector<LanguagePack> packs;
+    std::vector<LanguagePair> packs;
   };
   struct LanguagesSwapped {  // 26
-    std::unique_ptr<LanguagePack> pack;
+    std::unique_ptr<LanguagePair> pack;
     bool swapped = false;
   };
   struct NotesTranslation {  // 27: translation of the notes on or off

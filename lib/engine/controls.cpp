@@ -85,7 +85,7 @@ void controls_finish(Controls& controls) {
   send(controls, Command::Finish{});
 }
 
-void controls_set_listener_packs(Controls& controls, const std::vector<LanguagePack>& packs) {
+void controls_set_listener_packs(Controls& controls, const std::vector<LanguagePair>& packs) {
   send(controls, Command::ListenerPacks{packs});
 }
 
@@ -114,9 +114,9 @@ void controls_set_viewing(Controls& controls, bool viewing) { store_flag(control
 
 void controls_set_paused(Controls& controls, bool paused) { store_flag(controls.paused, paused); }
 
-bool controls_paused(const Controls& controls) { return flag_set(controls.paused); }
+bool controls_paused(const Controls& controls) { return flag_is_set(controls.paused); }
 
-void controls_store_pack(Controls& controls, LanguagePack pack) {
+void controls_store_pack(Controls& controls, LanguagePair pack) {
   if (controls.pack_slot) controls.pack_slot->store(std::move(pack));
 }
 

@@ -28,7 +28,7 @@
 #include "engine/context_store.h"
 #include "engine/event.h"
 #include "engine/pack_slot.h"
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/services/meeting_context.h"
 #include "engine/services/notes.h"
 #include "engine/services/speakers.h"
@@ -101,7 +101,7 @@ void controls_set_consent(Controls& controls, bool voices, bool names);
 // controls_finish: raises `finishing`, then Finish.
 void controls_finish(Controls& controls);
 // controls_set_listener_packs: ListenerPacks.
-void controls_set_listener_packs(Controls& controls, const std::vector<LanguagePack>& packs);
+void controls_set_listener_packs(Controls& controls, const std::vector<LanguagePair>& packs);
 // controls_set_notes_translation: NotesTranslation.
 void controls_set_notes_translation(Controls& controls, bool on);
 // controls_take_notes: asks for a notes update now. To the caption worker it is TakeNotes; otherwise it goes
@@ -117,6 +117,6 @@ void controls_set_paused(Controls& controls, bool paused);
 // controls_paused: the paused flag (false for a Controls of no session).
 bool controls_paused(const Controls& controls);
 // controls_store_pack: replaces the pending pack (no command); the session loop takes it.
-void controls_store_pack(Controls& controls, LanguagePack pack);
+void controls_store_pack(Controls& controls, LanguagePair pack);
 
 }  // namespace tavro::engine

@@ -143,15 +143,15 @@ TEST_F(ControlsTest, FlagsAndThePackSlotAreWrittenWithoutCommands) {
   controls_store_pack(controls_, {.source = "ja", .target = "en"});
   controls_store_pack(controls_, {.source = "ko", .target = "en"});
   EXPECT_TRUE(controls_paused(controls_));
-  EXPECT_TRUE(flag_set(controls_.viewing));
-  EXPECT_EQ(controls_.pack_slot->take(), (LanguagePack{.source = "ko", .target = "en"}));
+  EXPECT_TRUE(flag_is_set(controls_.viewing));
+  EXPECT_EQ(controls_.pack_slot->take(), (LanguagePair{.source = "ko", .target = "en"}));
   EXPECT_FALSE(controls_.pack_slot->take());
   EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(ControlsTest, FinishRaisesTheFlagBeforeSending) {
   controls_finish(controls_);
-  EXPECT_TRUE(flag_set(controls_.finishing));
+  EXPECT_TRUE(flag_is_set(controls_.finishing));
   EXPECT_THAT(command_names(), ElementsAre("Finish"));
 }
 

@@ -4,17 +4,17 @@
 
 namespace tavro::engine {
 
-void PackSlot::store(LanguagePack pack) {
+void PackSlot::store(LanguagePair pack) {
   std::lock_guard lock(mutex_);
   pack_ = std::move(pack);
 }
 
-std::optional<LanguagePack> PackSlot::take() {
+std::optional<LanguagePair> PackSlot::take() {
   std::lock_guard lock(mutex_);
   return std::exchange(pack_, std::nullopt);
 }
 
-std::optional<LanguagePack> PackSlot::peek() const {
+std::optional<LanguagePair> PackSlot::peek() const {
   std::lock_guard lock(mutex_);
   return pack_;
 }

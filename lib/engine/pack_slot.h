@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 
 namespace tavro::engine {
 
@@ -16,17 +16,17 @@ class PackSlot {
   PackSlot& operator=(const PackSlot&) = delete;
 
   // store: replaces the pack held (if any) with `pack`.
-  void store(LanguagePack pack);
+  void store(LanguagePair pack);
 
   // take: the pack held, leaving the slot empty; none when it is empty.
-  std::optional<LanguagePack> take();
+  std::optional<LanguagePair> take();
 
   // peek: a copy of the pack held; the slot stays as it is.
-  std::optional<LanguagePack> peek() const;
+  std::optional<LanguagePair> peek() const;
 
  private:
   mutable std::mutex mutex_;
-  std::optional<LanguagePack> pack_;
+  std::optional<LanguagePair> pack_;
 };
 
 }  // namespace tavro::engine

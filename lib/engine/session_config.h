@@ -26,7 +26,7 @@
 #include "engine/context_store.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/handover.h"
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/services/mic_share.h"
 #include "engine/services/speakers.h"
 #include "engine/services/system_recognizer.h"
@@ -59,12 +59,12 @@ struct ModelFolder {
 
 struct SessionConfig {
   // Languages and texts.
-  LanguagePack pack;                               // source: the language heard; target: translated into
+  LanguagePair pack;                               // source: the language heard; target: translated into
   std::optional<SpeakerSettings> speakers;         // speaker labelling on
   std::string glossary_primary;                    // glossary pack text of the first term list
   std::string glossary_secondary;                  // of the second term list
   std::vector<translate::GlossaryPack> session_names;  // the session's name entries
-  std::vector<JargonEntry> jargon;
+  std::vector<translate::JargonTerm> jargon;      // the jargon terms of the glossary packs in use
   // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
   std::array<std::vector<std::string>, 3> worker_lists;
   ContextTexts context_texts;                      // what the ContextStore starts with

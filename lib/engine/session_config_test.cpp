@@ -16,7 +16,7 @@ namespace {
 TEST(SessionConfig, ACloneCopiesTextsAndSharesHandles) {
   SessionConfig config;
   config.glossary_primary = "GPU (그래픽 처리 장치)";
-  config.jargon = {{.term = "LGTM", .meaning = "looks good to me"}};
+  config.jargon = {{.term = "LGTM", .aliases = {"lgtm"}, .renderings = {"looks good to me"}}};
   config.system_recognizer = std::make_shared<SystemRecognizer>();
   config.handover = std::make_shared<HandoverSlot>();
   config.mic_share = std::make_shared<MicShare>();
@@ -90,8 +90,8 @@ TEST(SessionShape, TheCaptionGlossaryIsBuiltFromTheConfiguration) {
 TEST(SessionShape, ThePackIsKeptWhenTheTableLacksIt) {
   testing::FakeTranslationEngine table(std::make_shared<testing::Journal>());
   table.packs = {{.source = "ko", .target = "en"}};
-  EXPECT_EQ(refreshed_pack({.source = "ko", .target = "en"}, table), (LanguagePack{.source = "ko", .target = "en"}));
-  EXPECT_EQ(refreshed_pack({.source = "tl", .target = "en"}, table), (LanguagePack{.source = "tl", .target = "en"}));
+  EXPECT_EQ(refreshed_pack({.source = "ko", .target = "en"}, table), (LanguagePair{.source = "ko", .target = "en"}));
+  EXPECT_EQ(refreshed_pack({.source = "tl", .target = "en"}, table), (LanguagePair{.source = "tl", .target = "en"}));
 }
 
 TEST(PaceState, StartValuesComeFromTheConfiguration) {

@@ -4,7 +4,7 @@ namespace tavro::engine {
 
 SharedFlag make_flag(bool initial) { return std::make_shared<std::atomic<bool>>(initial); }
 
-bool flag_set(const SharedFlag& flag) { return flag && flag->load(); }
+bool flag_is_set(const SharedFlag& flag) { return flag && flag->load(); }
 
 void store_flag(const SharedFlag& flag, bool value) {
   if (!flag) return;

@@ -2,7 +2,7 @@
 // slots taken and replaced whole.
 //
 //   SharedFlag stop = make_flag(false);
-//   std::thread worker([stop] { while (!flag_set(stop)) work(); });
+//   std::thread worker([stop] { while (!flag_is_set(stop)) work(); });
 //   raise_flag(stop);              // also wakes threads blocked in stop->wait(false)
 //
 // A flag is one atomic boolean; its readers need no ordering beyond the value itself.
@@ -19,8 +19,8 @@ using SharedFlag = std::shared_ptr<std::atomic<bool>>;
 // make_flag: a new flag holding `initial`.
 SharedFlag make_flag(bool initial);
 
-// flag_set: the flag's value; false for a null flag.
-bool flag_set(const SharedFlag& flag);
+// flag_is_set: the flag's value; false for a null flag.
+bool flag_is_set(const SharedFlag& flag);
 
 // store_flag: sets the flag to `value` and wakes every thread waiting on it; does nothing for a null flag.
 void store_flag(const SharedFlag& flag, bool value);

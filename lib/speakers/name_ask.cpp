@@ -16,7 +16,7 @@ std::optional<std::string> own_name(NameModel* model, std::string_view line_in) 
   const std::string line = internal::valid_text(line_in);
   if (!intro_found(line)) return std::nullopt;
   if (model != nullptr) {
-    const std::vector<ChatTurn> turns = {{std::string(kOwnNamePrompt), ChatRole::System}, {line, ChatRole::User}};
+    const std::vector<ChatTurn> turns = {{std::string(kOwnNamePrompt), TurnRole::System}, {line, TurnRole::User}};
     auto answer = model->chat(turns, kOwnNameTokens);
     if (answer) {
       ReplyName reply = name_from_reply(*answer);

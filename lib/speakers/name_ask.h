@@ -20,13 +20,13 @@
 
 namespace tavro::speakers {
 
-// ChatRole and ChatTurn: one turn of a chat request, as the translation engine's ChatMessage (role byte 0 system,
+// TurnRole and ChatTurn: one turn of a chat request, as the translation engine's ChatMessage (role byte 0 system,
 // 1 user, 2 assistant).
-enum class ChatRole : std::uint8_t { System = 0, User = 1, Assistant = 2 };
+enum class TurnRole : std::uint8_t { System = 0, User = 1, Assistant = 2 };
 
 struct ChatTurn {
   std::string text;
-  ChatRole role = ChatRole::User;
+  TurnRole role = TurnRole::User;
 
   friend bool operator==(const ChatTurn&, const ChatTurn&) = default;
 };

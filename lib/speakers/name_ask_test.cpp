@@ -36,8 +36,8 @@ TEST(OwnName, AsksTheModelOnlyForIntroductions) {
 
   EXPECT_EQ(own_name(&model, "Hi all, I'm Dave, David really"), "David");
   ASSERT_EQ(model.requests.size(), 1u);
-  EXPECT_THAT(model.requests[0], ElementsAre(ChatTurn{std::string(kOwnNamePrompt), ChatRole::System},
-                                             ChatTurn{"Hi all, I'm Dave, David really", ChatRole::User}));
+  EXPECT_THAT(model.requests[0], ElementsAre(ChatTurn{std::string(kOwnNamePrompt), TurnRole::System},
+                                             ChatTurn{"Hi all, I'm Dave, David really", TurnRole::User}));
   EXPECT_THAT(model.limits, ElementsAre(40));
 }
 

@@ -60,7 +60,7 @@ TEST_F(Drafts, ThePrefixRoadJoinsTheAnswerToTheShownStart) {
 
 TEST_F(Drafts, AnUnusableOrReversedPrefixAnswerTakesThePlainRoadWithoutThePrefix) {
   for (const char* bad : {"정오에 출시해요.\n(자연스러운 번역)", "정오에 출시하지 않아요."}) {
-    testing::FakeServerFolder own;
+    testing::FakeLlamaServerFolder own;
     own.script({{"replies", {reply({"금요일에"}, {bad}), reply({kSentence}, {"금요일 정오에 출시해요."})}}});
     auto engine = shared_engine_get(own.config(), UserKind::Session, stop, list);
     ASSERT_TRUE(engine);

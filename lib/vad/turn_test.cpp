@@ -160,7 +160,7 @@ class DetectorWithTurns : public ::testing::Test {
     ASSERT_FALSE(detector.in_speech());
   }
 
-  std::shared_ptr<testing::Script> script = std::make_shared<testing::Script>();
+  std::shared_ptr<testing::ScoreScript> script = std::make_shared<testing::ScoreScript>();
   VoiceDetector detector;
   TestWorker worker;
   TurnSlot* slot = nullptr;

@@ -14,7 +14,7 @@
 namespace tavro::vad {
 namespace {
 
-using testing::Script;
+using testing::ScoreScript;
 using testing::ScriptedScorer;
 
 constexpr float kSpeech = 0.9f;
@@ -54,7 +54,7 @@ class Detector : public ::testing::Test {
     int frame;  // index of the frame that closed it
   };
 
-  std::shared_ptr<Script> script = std::make_shared<Script>();
+  std::shared_ptr<ScoreScript> script = std::make_shared<ScoreScript>();
   VoiceDetector detector;
   std::vector<float> frame = std::vector<float>(kFrameSamples, 0.1f);
   int frames = 0;

@@ -30,7 +30,7 @@ Error loopback_error(const boost::system::error_code& error) {
   return {ErrorKind::Io, "the request failed: " + error.message()};
 }
 
-Result<HttpResponse> loopback_http(const HttpRequest& request) {
+Result<HttpResponse> loopback_http(const LoopbackRequest& request) {
   const LoopbackDeadline deadline = std::chrono::steady_clock::now() + request.timeout;
   net::io_context io;
   tcp::socket socket(io);

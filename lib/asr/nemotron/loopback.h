@@ -22,9 +22,9 @@ namespace tavro::asr {
 
 using LoopbackDeadline = std::chrono::steady_clock::time_point;
 
-// HttpRequest: one request to a loopback server. The key in `authorization` is a secret: it appears in no
+// LoopbackRequest: one request to a loopback server. The key in `authorization` is a secret: it appears in no
 // error text.
-struct HttpRequest {
+struct LoopbackRequest {
   std::uint16_t port = 0;
   bool post = false;                // POST `body`, else GET
   std::string target = "/";         // the path
@@ -44,7 +44,7 @@ struct HttpResponse {
 // Timeout "the request timed out", Unavailable "the connection was refused", Io "the server closed the
 // connection", InvalidInput "the reply is too large" or "the reply is not valid HTTP", or Io "the request
 // failed: {system's text}".
-Result<HttpResponse> loopback_http(const HttpRequest& request);
+Result<HttpResponse> loopback_http(const LoopbackRequest& request);
 
 // loopback_error: the Error for a failed socket operation, with the texts listed at loopback_http.
 Error loopback_error(const boost::system::error_code& error);

@@ -7,7 +7,7 @@
 //     HushGuard guard = hush_begin(hush, clock);   // the program starts speaking
 //     speak();
 //   }                                              // ended: quiet for 400 ms more
-//   hush_active(*hush, clock, batch);              // the loop: zeroes the batch while hushed
+//   hush_apply(*hush, clock, batch);              // the loop: zeroes the batch while hushed
 #pragma once
 
 #include <chrono>
@@ -55,8 +55,8 @@ HushGuard hush_begin(std::shared_ptr<Hush> hush, base::Clock& clock);
 // ended before does nothing.
 void hush_end(HushGuard& guard);
 
-// hush_active: whether recognition is hushed now (a hush open, or its tail not run out); when it is, every
+// hush_apply: whether recognition is hushed now (a hush open, or its tail not run out); when it is, every
 // sample of every block is set to 0. The lock is held only to read the two fields.
-bool hush_active(Hush& hush, base::Clock& clock, std::span<std::vector<float>> blocks);
+bool hush_apply(Hush& hush, base::Clock& clock, std::span<std::vector<float>> blocks);
 
 }  // namespace tavro::engine

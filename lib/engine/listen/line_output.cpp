@@ -83,7 +83,7 @@ void retract_and_music(LineOutput& out) {
 }
 
 void retract_or_music(LineOutput& out) {
-  if (flag_set(out.music)) {
+  if (flag_is_set(out.music)) {
     retract_and_music(out);
   } else {
     retract_partial(out);
@@ -106,12 +106,12 @@ std::size_t cjk_char_count(std::string_view text) {
 }
 
 void send_line(LineOutput& out, std::string text, std::vector<std::string> unsure, std::vector<float> audio,
-               std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePack& pair) {
+               std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePair& pair) {
   if (text.empty()) {
     retract_partial(out);
     return;
   }
-  const bool music = flag_set(out.music);
+  const bool music = flag_is_set(out.music);
   bool overlap = false;
   if (!music) {
     const vad::OverlapCounts counts = vad::overlap_counts(audio);

@@ -24,7 +24,7 @@
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"
 
@@ -41,7 +41,7 @@ struct LastPartial {
 
 // PairCodeLookup: the five-character code ("en-ko") of the built-in pack for a line's source and target, or
 // none when no pack serves the pair.
-using PairCodeLookup = std::function<std::optional<std::string>(const LanguagePack&)>;
+using PairCodeLookup = std::function<std::optional<std::string>(const LanguagePair&)>;
 
 struct LineOutput {
   std::uint64_t line_id = 0;
@@ -70,7 +70,7 @@ struct HeldLine {
   std::vector<asr::TimedWord> words;
   std::string language;
   Instant instant;
-  LanguagePack pair;
+  LanguagePair pair;
   std::uint64_t start = 0;
   std::uint8_t kind = 0;
 };
@@ -111,7 +111,7 @@ void retract_or_music(LineOutput& out);
 // (a list passes at most once in ten lines), then Event::Heard, SpeakerRequest::LineAudio (an empty span with
 // music), and Command::Line; `line_id` grows by 1 and no partial is on show.
 void send_line(LineOutput& out, std::string text, std::vector<std::string> unsure, std::vector<float> audio,
-               std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePack& pair);
+               std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePair& pair);
 
 // send_held_line: send_line with the record's text, unsure words, audio, start, instant, kind and pair.
 void send_held_line(HeldLine line, LineOutput& out);

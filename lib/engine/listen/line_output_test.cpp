@@ -195,7 +195,7 @@ TEST_F(LineOutputTest, TheHeldEndTheMarkMusicAndThePairKindsApplyToOneLine) {
   EXPECT_EQ(music_line.from, music_line.to) << "no audio while music plays";
   EXPECT_TRUE(music_line.samples.empty());
 
-  out_.pair_code = [](const LanguagePack& pair) -> std::optional<std::string> { return pair.source + "-" + pair.target; };
+  out_.pair_code = [](const LanguagePair& pair) -> std::optional<std::string> { return pair.source + "-" + pair.target; };
   send_line(out_, "x", {}, {}, 0, {}, kPairServed, {.source = "en", .target = "es"});
   EXPECT_EQ(sent_line().pair, "en-es");
 }

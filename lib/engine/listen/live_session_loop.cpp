@@ -46,7 +46,7 @@ constexpr double kRate = 16000.0;
 constexpr double kSentenceShortest = 1.5;  // seconds of a segment before a sentence end may cut it
 constexpr double kSentenceMargin = 0.35;   // seconds: a sentence end this close to the segment's end waits
 
-std::string pair_code_of(const LanguagePack& pack) { return pack.source + "-" + pack.target; }
+std::string pair_code_of(const LanguagePair& pack) { return pack.source + "-" + pack.target; }
 
 StretchChange change_of(vad::VadEvent event) {
   switch (event) {
@@ -100,7 +100,7 @@ class Run {
     out_.clock = &clock_;
     if (options.pack_for_pair) {
       auto lookup = options.pack_for_pair;
-      out_.pair_code = [lookup](const LanguagePack& pair) -> std::optional<std::string> {
+      out_.pair_code = [lookup](const LanguagePair& pair) -> std::optional<std::string> {
         auto pack = lookup(pair);
         if (!pack) return std::nullopt;
         return pair_code_of(*pack);
@@ -111,9 +111,9 @@ class Run {
   std::expected<void, std::string> run() {
     if (!recognizer_) return std::unexpected(std::string("no speech recognizer is loaded"));
     if (auto built = build_detector(); !built) return built;
-    if (flag_set(links_.finishing)) return {};
+    if (flag_is_set(links_.finishing)) return {};
     refresh_recognizer();
-    if (input_ && flag_set(links_.paused)) {
+    if (input_ && flag_is_set(links_.paused)) {
       input_.reset();
       send_status(SessionStatus::Paused{});
       if (!wait_while_paused()) return {};
@@ -124,7 +124,7 @@ class Run {
       input_ = std::move(*opened);
     }
     if (options_.pack_for_pair) {
-      reverse_pack_ = options_.pack_for_pair(LanguagePack{.source = config_.pack.target, .target = config_.pack.source});
+      reverse_pack_ = options_.pack_for_pair(LanguagePair{.source = config_.pack.target, .target = config_.pack.source});
     }
     swap_allowed_ = options_.pack_rules.follow_swap && reverse_pack_ && !captions_only_ && !options_.pack_rules.keep_fixed;
     if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
@@ -140,17 +140,17 @@ class Run {
   // --- the turns -------------------------------------------------------------------------------------------
 
   std::expected<void, std::string> turns() {
-    while (!flag_set(links_.stop)) {
-      finishing_ = flag_set(links_.finishing);
-      if (blocking_pause() && flag_set(links_.paused) && !finishing_) {
+    while (!flag_is_set(links_.stop)) {
+      finishing_ = flag_is_set(links_.finishing);
+      if (blocking_pause() && flag_is_set(links_.paused) && !finishing_) {
         send_status(SessionStatus::Paused{});
-        while (flag_set(links_.paused) && !flag_set(links_.stop) && !flag_set(links_.finishing)) {
+        while (flag_is_set(links_.paused) && !flag_is_set(links_.stop) && !flag_is_set(links_.finishing)) {
           clock_.sleep_for(kPauseStep);
         }
         send_status(SessionStatus::Listening{.device = "recording"});
         continue;
       }
-      const bool paused = !blocking_pause() && flag_set(links_.paused);
+      const bool paused = !blocking_pause() && flag_is_set(links_.paused);
 
       if (!face_to_face_.tried) {
         std::vector<std::string> terms = set_.terms;
@@ -202,7 +202,7 @@ class Run {
       }
 
       clean_samples(batch);
-      if (options_.hush) hush_active(*options_.hush, clock_, batch);
+      if (options_.hush) hush_apply(*options_.hush, clock_, batch);
       if (!had_backlog) meter(batch);
 
       if (paused) {
@@ -245,7 +245,7 @@ class Run {
         .loaded_kind = set_.main ? std::optional(effective_recognizer_kind(in_force)) : std::nullopt};
   }
 
-  LoadOn load_on_cpu() const {
+  LoadSetOn load_on_cpu() const {
     return [this](const runtime::Accelerator& main, std::optional<runtime::Accelerator> check) {
       const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
       return reload_.load(in_force, main, check);
@@ -259,11 +259,11 @@ class Run {
 
   // wait_while_paused: false when the stop or the finishing flag ended the wait.
   bool wait_while_paused() {
-    while (flag_set(links_.paused)) {
-      if (flag_set(links_.stop) || flag_set(links_.finishing)) return false;
+    while (flag_is_set(links_.paused)) {
+      if (flag_is_set(links_.stop) || flag_is_set(links_.finishing)) return false;
       clock_.sleep_for(kPauseStep);
     }
-    return !flag_set(links_.stop) && !flag_set(links_.finishing);
+    return !flag_is_set(links_.stop) && !flag_is_set(links_.finishing);
   }
 
   std::expected<std::unique_ptr<AudioInput>, std::string> open_input() {
@@ -298,7 +298,7 @@ class Run {
 
   void take_changed_pack() {
     if (!links_.pack_slot) return;
-    std::optional<LanguagePack> pack = links_.pack_slot->take();
+    std::optional<LanguagePair> pack = links_.pack_slot->take();
     if (!pack) return;
     stretch_reset(tracker_);
     const bool swapped = swap_allowed_ && reverse_pack_ && pair_code_of(*pack) == pair_code_of(*reverse_pack_);
@@ -307,7 +307,7 @@ class Run {
                          asr::language_base(pack->source) == asr::language_base(pack_.source);
     if (!swapped && !follows) return;
     pack_ = *pack;
-    (void)links_.commands.send(Command::LanguagesSwapped{.pack = std::make_unique<LanguagePack>(*pack),
+    (void)links_.commands.send(Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack),
                                                          .swapped = swapped});
   }
 
@@ -463,7 +463,7 @@ class Run {
       cut = cut_at_word_boundary(Cut{.found = true, .position = *shared}, stretch);
     }
     OtherSideCut side = steps_.other_side_cut();
-    side.music = flag_set(music_);
+    side.music = flag_is_set(music_);
     side.words_unsure = mostly_unsure_any(words);
     cut = cjk_pause_cut(cut, side, stretch, pauses);
     const double seconds = static_cast<double>(length) / kRate;
@@ -543,7 +543,7 @@ class Run {
   // voice_change: asks the speakers thread, when there is one, whether the voice changes inside a closed
   // stretch; phone audio has its speaker already and music has none.
   VoiceChange voice_change(std::span<const float> samples, std::uint64_t start) {
-    if (!links_.speaker_requests || flag_set(music_) || from_phone(start, start + samples.size())) return {};
+    if (!links_.speaker_requests || flag_is_set(music_) || from_phone(start, start + samples.size())) return {};
     const base::SteadyTime deadline = voice_change_deadline(clock_);
     return speaker_change_cut(samples, start, detector_pauses(*detector_), *links_.speaker_requests, deadline, clock_);
   }
@@ -572,7 +572,7 @@ class Run {
     if (!text.empty()) {
       const OpinionRecognizers opinion{.main = recognizer_, .check = check_, .parakeet = parakeet_};
       text = std::string(base::trim(second_opinion(opinion, samples, std::move(text), pack_.source,
-                                                   !flag_set(music_))));
+                                                   !flag_is_set(music_))));
     }
     // Recognisers make up sign-off phrases over silence and music; filler sounds are no line either.
     if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
@@ -602,7 +602,7 @@ class Run {
 
   // refresh_recognizer: the set's recognisers may have been replaced.
   void refresh_recognizer() {
-    if (!set_.main) set_.main = std::make_unique<Stopped>();
+    if (!set_.main) set_.main = std::make_unique<StoppedRecognizer>();
     recognizer_ = set_.main.get();
     streaming_ = recognizer_->is_streaming();
     check_ = options_.check_recognizer ? options_.check_recognizer(set_, config_) : check_recognizer(set_, config_);
@@ -666,8 +666,8 @@ class Run {
   NoSoundWatch watch_;
   LineOutput out_;
   SharedFlag music_ = make_flag(false);  // nothing detects music yet
-  LanguagePack pack_;
-  std::optional<LanguagePack> reverse_pack_;
+  LanguagePair pack_;
+  std::optional<LanguagePair> reverse_pack_;
   bool swap_allowed_ = false;
   bool captions_only_ = false;
   bool streaming_ = false;
@@ -719,7 +719,7 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
   if (links.loading && !options_.load_translation) {
     loading_status_once(*links.loading, links.events, kLoadingRecognition);
   }
-  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+  if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   LoadedModels models;
   if (loan && loan->recognizer) {
     // The lent recogniser skips the loader, which would also have handed the worker its translator. It is
@@ -727,7 +727,7 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
     if (options_.load_translation) {
       auto go = options_.load_translation(config, links);
       if (!go) return std::unexpected(std::move(go.error()));
-      if (!*go || flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+      if (!*go || flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
     }
     models.recognizers.main = std::move(loan->recognizer);
     models.recognizers.others = std::move(loan->others);
@@ -745,7 +745,7 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
   if (!options_.load_recognizers) return std::unexpected(std::string("no speech recognizer is configured"));
   auto set = options_.load_recognizers(config, links);
   // A load the stop ended may have failed for that reason; either way its text is not the session's.
-  if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+  if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   if (!set) return std::unexpected(std::move(set.error()));
   models.recognizers = std::move(*set);
   return models;

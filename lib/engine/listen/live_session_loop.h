@@ -60,7 +60,7 @@ struct FinishedPiece {
   std::vector<float> audio;
   std::uint64_t start = 0;  // sample position of its first sample
   Instant instant;          // when its last sample was captured
-  LanguagePack pair;        // the session's current pair
+  LanguagePair pair;        // the session's current pair
 };
 
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
@@ -114,7 +114,7 @@ struct SessionLoopOptions {
   std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)> load_translation;
   // pack_for_pair: the built-in pack of a pair (its code "en-ko" is source + "-" + target), none when no pack
   // serves it. None: no pair has a built-in pack.
-  std::function<std::optional<LanguagePack>(const LanguagePack&)> pack_for_pair;
+  std::function<std::optional<LanguagePair>(const LanguagePair&)> pack_for_pair;
   PackRules pack_rules;
   std::shared_ptr<Hush> hush;                          // none: nothing hushes recognition
   std::shared_ptr<std::atomic<std::uint32_t>> level;   // the input level meter; none: not metered

@@ -130,7 +130,7 @@ class SessionLoopTest : public ::testing::Test {
 
   std::shared_ptr<testing::Journal> journal_ = std::make_shared<testing::Journal>();
   std::shared_ptr<ScriptCapture> capture_ = std::make_shared<ScriptCapture>();
-  std::shared_ptr<vad::testing::Script> scores_ = std::make_shared<vad::testing::Script>();
+  std::shared_ptr<vad::testing::ScoreScript> scores_ = std::make_shared<vad::testing::ScoreScript>();
   int detectors_built_ = 0;
   SessionLoopOptions options_;
   SessionConfig config_;
@@ -349,15 +349,15 @@ TEST_P(FaceToFaceConditionTest, NoMoveWhenAConditionFailsInEveryTurn) {
 INSTANTIATE_TEST_SUITE_P(EachCondition, FaceToFaceConditionTest, ::testing::Range(0, 4));
 
 TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
-  const std::vector<LanguagePack> built_in = {{"en", "ko"}, {"ko", "en"}};
-  options_.pack_for_pair = [built_in](const LanguagePack& pair) -> std::optional<LanguagePack> {
-    for (const LanguagePack& pack : built_in) {
+  const std::vector<LanguagePair> built_in = {{"en", "ko"}, {"ko", "en"}};
+  options_.pack_for_pair = [built_in](const LanguagePair& pair) -> std::optional<LanguagePair> {
+    for (const LanguagePair& pack : built_in) {
       if (pack == pair) return pack;
     }
     return std::nullopt;
   };
   struct Case {
-    LanguagePack stored;
+    LanguagePair stored;
     std::vector<std::string> sent;
   };
   const Case cases[] = {

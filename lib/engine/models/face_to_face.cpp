@@ -15,7 +15,7 @@ bool face_to_face_move_due(const FaceToFaceConditions& now) {
 }
 
 bool face_to_face_cpu_move(FaceToFaceMove& move, const FaceToFaceConditions& now, RecognizerSet& set,
-                           const LoadOn& load_on, std::span<const std::string> terms, base::Sender<Event>& events) {
+                           const LoadSetOn& load_on, std::span<const std::string> terms, base::Sender<Event>& events) {
   if (move.tried || !face_to_face_move_due(now)) return false;
   move.tried = true;
 

@@ -38,9 +38,9 @@ struct FaceToFaceMove {
   bool tried = false;
 };
 
-// LoadOn: loads the session's recognisers with the main one on `main` and the check one, when given, on
+// LoadSetOn: loads the session's recognisers with the main one on `main` and the check one, when given, on
 // `check`; fails with the error's text.
-using LoadOn = std::function<std::expected<RecognizerSet, std::string>(const runtime::Accelerator& main,
+using LoadSetOn = std::function<std::expected<RecognizerSet, std::string>(const runtime::Accelerator& main,
                                                                       std::optional<runtime::Accelerator> check)>;
 
 // face_to_face_cpu_move: when the move is due and not tried yet, loads the recognisers on the CPU (the check
@@ -51,6 +51,6 @@ using LoadOn = std::function<std::expected<RecognizerSet, std::string>(const run
 // set, logs "tavro-engine: recognition could not move to the CPU for face to face: {error}" and sends
 // nothing. Returns false whenever nothing moved.
 bool face_to_face_cpu_move(FaceToFaceMove& move, const FaceToFaceConditions& now, RecognizerSet& set,
-                           const LoadOn& load_on, std::span<const std::string> terms, base::Sender<Event>& events);
+                           const LoadSetOn& load_on, std::span<const std::string> terms, base::Sender<Event>& events);
 
 }  // namespace tavro::engine

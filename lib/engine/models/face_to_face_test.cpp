@@ -63,7 +63,7 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   int loads = 0;
   bool window_during_load = false;
   std::optional<runtime::Accelerator> check_asked;
-  LoadOn load = [&](const runtime::Accelerator&, std::optional<runtime::Accelerator> check)
+  LoadSetOn load = [&](const runtime::Accelerator&, std::optional<runtime::Accelerator> check)
       -> std::expected<RecognizerSet, std::string> {
     ++loads;
     window_during_load = asr::whisper_tls_flag();
@@ -94,7 +94,7 @@ TEST(FaceToFaceCpuMove, AFailedLoadKeepsTheRecognizersAndSaysSoOnce) {
   auto [tx, rx] = base::unbounded_channel<Event>();
   auto* before = new Slow(asr::DeviceSpeed::RealTime);
   RecognizerSet set{.main = std::unique_ptr<asr::Recognizer>(before)};
-  LoadOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>)
+  LoadSetOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>)
       -> std::expected<RecognizerSet, std::string> { return std::unexpected(std::string("no memory")); };
   base::LogCapture log;
   FaceToFaceMove move;

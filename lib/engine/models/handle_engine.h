@@ -1,7 +1,7 @@
 // The shared engine as the translation subsystem hands it out: the engine reference the session start-up
 // passes around carries the subsystem's EngineHandle, from which a session translator's backend is made.
 //
-//   SharedEngineRef engine = std::make_shared<HandleEngine>(std::move(*handle));
+//   RunningEngineRef engine = std::make_shared<HandleEngine>(std::move(*handle));
 //   auto backend = handle_engine_backend(engine);   // an EngineBackend over a copy of the handle
 #pragma once
 
@@ -17,7 +17,7 @@
 namespace tavro::engine {
 
 // HandleEngine: a running shared engine and the handle that keeps it.
-class HandleEngine final : public SharedEngine {
+class HandleEngine final : public RunningEngine {
  public:
   explicit HandleEngine(translate::EngineHandle handle) : handle(std::move(handle)) {}
   translate::EngineHandle handle;
@@ -26,7 +26,7 @@ class HandleEngine final : public SharedEngine {
 // handle_engine_backend: a device-only backend over a copy of the engine's handle; fails with "the
 // translation engine carries no model handle" for any other kind of engine.
 inline std::expected<std::unique_ptr<translate::EngineBackend>, std::string> handle_engine_backend(
-    const SharedEngineRef& engine) {
+    const RunningEngineRef& engine) {
   auto* held = dynamic_cast<HandleEngine*>(engine.get());
   if (held == nullptr) return std::unexpected(std::string("the translation engine carries no model handle"));
   return std::make_unique<translate::EngineBackend>(held->handle);

@@ -208,7 +208,7 @@ void LiveWarmShare::store_engine(HeldEngine held, std::optional<std::uint64_t> g
   if (stored) warm_notify();
 }
 
-void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
                                      TranslationEngine& translation) {
   if (!engine || warm_engine_matches(config)) return;
   // The share's own user of the running engine; an engine other than the one given is not kept.

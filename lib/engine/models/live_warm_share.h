@@ -169,7 +169,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   std::uint64_t warm_generation() const override;
   void warm_return_for(const SessionConfig& config, KeptRecognizers kept, std::uint64_t generation) override;
   bool warm_engine_matches(const translate::EngineConfig& config) const override;
-  void warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+  void warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
                         TranslationEngine& translation) override;
   void warm_drop_engine_unless(const translate::EngineConfig& config) override;
 
@@ -177,7 +177,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // HeldEngine: one user of a running engine, released through the engines that gave it.
   struct HeldEngine {
     translate::EngineConfig config;
-    SharedEngineRef engine;
+    RunningEngineRef engine;
     TranslationEngine* translation = nullptr;
   };
   static void release_engine(std::optional<HeldEngine>& held);

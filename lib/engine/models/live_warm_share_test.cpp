@@ -35,7 +35,7 @@ class LiveWarmShareTest : public ::testing::Test {
   void SetUp() override {
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
     config_.recognizer_folder.path = "/models/parakeet";
-    config_.pack = LanguagePack{.source = "en", .target = "ko"};
+    config_.pack = LanguagePair{.source = "en", .target = "ko"};
     config_.accelerator = runtime::Cpu{};
   }
 
@@ -264,7 +264,7 @@ TEST_F(LiveWarmShareTest, ALoanGoesBackUnderTheKeyOfTheSessionItWasLentTo) {
   // A second session of another language holds the share meanwhile; it finds nothing of its own.
   SessionConfig korean = config_;
   korean.recognizer_kind = kRecognizerByLanguage;
-  korean.pack = LanguagePack{.source = "ko", .target = "en"};
+  korean.pack = LanguagePair{.source = "ko", .target = "en"};
   EXPECT_FALSE(share->warm_take(korean, stop_, {}));
 
   share->warm_give_back(std::move(*loan));  // the first session's load failed
@@ -399,7 +399,7 @@ class WarmEngineTest : public LiveWarmShareTest {
   }
 
   // session_engine: a session's own user of the engine of `config`.
-  SharedEngineRef session_engine(const translate::EngineConfig& config) {
+  RunningEngineRef session_engine(const translate::EngineConfig& config) {
     auto engine = engine_->shared_engine_start(config, stop_);
     return engine ? *engine : nullptr;
   }
@@ -415,7 +415,7 @@ class WarmEngineTest : public LiveWarmShareTest {
 TEST_F(WarmEngineTest, AKeptEngineCountsOneUserOfItsOwnUntilTheKeepTimerDropsIt) {
   auto share = make_engine_share();
   share->warm_request(60, 0);
-  const SharedEngineRef engine = session_engine(config_.translation);
+  const RunningEngineRef engine = session_engine(config_.translation);
   (void)share->warm_take(config_, stop_, {});
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_keep_engine(config_.translation, engine, *engine_);  // the same configuration: nothing more
@@ -433,7 +433,7 @@ TEST_F(WarmEngineTest, AKeptEngineCountsOneUserOfItsOwnUntilTheKeepTimerDropsIt)
 TEST_F(WarmEngineTest, WithNothingToKeepWarmTheEngineGoesAtTheLastRelease) {
   auto share = make_engine_share();
   share->warm_request(0, 0);
-  const SharedEngineRef engine = session_engine(config_.translation);
+  const RunningEngineRef engine = session_engine(config_.translation);
   (void)share->warm_take(config_, stop_, {});
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_release();
@@ -444,7 +444,7 @@ TEST_F(WarmEngineTest, WithNothingToKeepWarmTheEngineGoesAtTheLastRelease) {
 
 TEST_F(WarmEngineTest, AnEngineOfAnotherConfigurationIsDroppedAndOneOfTheSameKept) {
   auto share = make_engine_share();
-  const SharedEngineRef engine = session_engine(config_.translation);
+  const RunningEngineRef engine = session_engine(config_.translation);
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_drop_engine_unless(config_.translation);
   EXPECT_TRUE(share->warm_engine_matches(config_.translation));
@@ -464,7 +464,7 @@ TEST_F(WarmEngineTest, APreparationWarmsTheEngineBesideTheRecognizersWhenTheyFit
     await_status_not(*share, kWarmPreparing);
     EXPECT_TRUE(share->warm_engine_matches(config_.translation)) << together;
     EXPECT_TRUE(share->warm_has_recognizers(warm_key_of(config_))) << together;
-    const SharedEngineRef engine = session_engine(config_.translation);
+    const RunningEngineRef engine = session_engine(config_.translation);
     EXPECT_EQ(engine_->users(engine), 2) << together;
     engine_->shared_engine_release(engine);
     share->warm_discard();
@@ -484,7 +484,7 @@ TEST_F(WarmEngineTest, ADiscardDuringAPreparationReleasesTheEngineItStarts) {
   await_status_not(*share, kWarmPreparing);
   EXPECT_EQ(share->warm_status(), kWarmEmpty);
   engine_->on_start = nullptr;
-  const SharedEngineRef engine = session_engine(config_.translation);
+  const RunningEngineRef engine = session_engine(config_.translation);
   EXPECT_EQ(engine_->users(engine), 1);  // only the one just taken
   engine_->shared_engine_release(engine);
 }

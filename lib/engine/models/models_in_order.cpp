@@ -85,7 +85,7 @@ void recognizers_thread_body(const std::shared_ptr<JobSlot>& slot, base::Sender<
 // finish: the session's set, or kLoadStopped with what loaded given back to the warm-up share.
 std::expected<RecognizerSet, std::string> finish(SessionConfig& config, RecognitionLinks& links,
                                                  std::uint64_t generation, Placed placed) {
-  if (flag_set(links.stop)) {
+  if (flag_is_set(links.stop)) {
     return_to_share(config.warm_share, generation, config, std::move(placed));
     return std::unexpected(std::string(kLoadStopped));
   }
@@ -159,11 +159,11 @@ std::expected<RecognizerSet, std::string> side_by_side(SessionConfig& config, Re
 
   if (here) return finish(config, links, generation, std::move(*here));
   for (;;) {
-    if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+    if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
     auto received = results_rx.recv_for(kRecognizersPoll);
     if (received) return finish(config, links, generation, std::move(*received));
     if (received.error() == base::RecvError::Closed) {
-      if (flag_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+      if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
       return std::unexpected(std::string(kRecognitionPanicked));
     }
   }

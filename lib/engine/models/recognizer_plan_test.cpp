@@ -43,7 +43,7 @@ class RecognizerPlanTest : public ::testing::Test {
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
     config_.recognizer_folder.path = "/m/parakeet";
     config_.english_fallback_folder = "/m/parakeet-en";
-    config_.pack = LanguagePack{.source = "en", .target = "ko"};
+    config_.pack = LanguagePair{.source = "en", .target = "ko"};
     config_.translation_off = true;
   }
 

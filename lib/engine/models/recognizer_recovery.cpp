@@ -108,7 +108,7 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
 
   if (!state.replacement && reload.fallback && reload.replan) {
     if (std::optional<SessionConfig> fallback = reload.fallback(starting)) {
-      set.main = std::make_unique<Stopped>();
+      set.main = std::make_unique<StoppedRecognizer>();
       set.others.clear();
       send(events, Notice::RecognizerRetry{.error = error});
       auto planned = reload.replan(*fallback);

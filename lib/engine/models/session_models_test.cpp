@@ -38,7 +38,7 @@ class SessionModelsTest : public ::testing::Test {
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
     config_.recognizer_folder.path = "/m/parakeet";
     config_.accelerator = runtime::Cpu{};
-    config_.pack = LanguagePack{.source = "en", .target = "ko"};
+    config_.pack = LanguagePair{.source = "en", .target = "ko"};
     config_.translation_off = true;
   }
 

@@ -27,7 +27,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
                                       const TranslationLoadServices& services) {
   if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
   TranslationEngine& translation = *services.translation;
-  if (flag_set(stop)) return {EngineLoad::Cancelled{}};
+  if (flag_is_set(stop)) return {EngineLoad::Cancelled{}};
 
   // A private engine would outlive nothing with a warm-up share: such sessions share theirs.
   const bool private_engine =
@@ -58,7 +58,7 @@ std::expected<bool, std::string> translation_handover(const SessionConfig& confi
   if (loaded == nullptr) return false;
   // A worker that is gone drops it.
   (void)links.commands.send(Command{Command::TranslatorReady{std::move(loaded->translator)}});
-  return !flag_set(links.stop);
+  return !flag_is_set(links.stop);
 }
 
 TranslationLoader session_translation_loader(TranslationLoadServices services) {

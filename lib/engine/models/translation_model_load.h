@@ -35,10 +35,10 @@ namespace tavro::engine {
 // BackendMaker: the backend of a session translator over `engine`: the device engine and, where the
 // application has one, the cloud translator with the session's boost routes; fails with a text.
 using BackendMaker = std::function<std::expected<std::unique_ptr<translate::EngineBackend>, std::string>(
-    const SharedEngineRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
+    const RunningEngineRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
 
 // PrivateEngineStart: starts an engine of `config` that no other user finds; Stopped when `stop` rose.
-using PrivateEngineStart = std::function<std::expected<SharedEngineRef, translate::TranslationError>(
+using PrivateEngineStart = std::function<std::expected<RunningEngineRef, translate::TranslationError>(
     const translate::EngineConfig& config, const SharedFlag& stop)>;
 
 // TranslationLoadServices: what loading the translation model uses.

@@ -45,7 +45,7 @@ TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKe
   auto* held = dynamic_cast<HandleEngine*>(slot.current().get());
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(loaded->translator->translator.backend().engine.engine(), held->handle.engine());
-  const SharedEngineRef engine = slot.current();
+  const RunningEngineRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 1);
   engine_slot_release(slot, *engine_);
   EXPECT_EQ(engine_->users(engine), 0);
@@ -53,7 +53,7 @@ TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKe
 
 TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   struct Case {
-    LanguagePack pack;
+    LanguagePair pack;
     bool korean;
   };
   const Case cases[] = {{{"ko", "en"}, true}, {{"en", "ko"}, false}, {{"ja", "ko"}, false}};
@@ -75,7 +75,7 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
 TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
   int privates = 0;
   services_.private_engine = [&](const translate::EngineConfig&, const SharedFlag&)
-      -> std::expected<SharedEngineRef, translate::TranslationError> {
+      -> std::expected<RunningEngineRef, translate::TranslationError> {
     ++privates;
     return SharingEngine::handle_engine();
   };
@@ -138,7 +138,7 @@ TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
   config_.warm_share = share;
   SharedEngineSlot slot;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(slot).result));
-  const SharedEngineRef engine = slot.current();
+  const RunningEngineRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 2);
   EXPECT_TRUE(share->warm_engine_matches(config_.translation));
   EXPECT_EQ(share->warm_status(), kWarmHeld);

@@ -12,7 +12,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
 
@@ -55,7 +55,7 @@ inline const NotesPace kNotesPaceCancellable{.lines_per_request = 8, .answer_tok
 // NotesThreadInputs: what "tavro-notes" owns.
 struct NotesThreadInputs {
   SessionConfig config;
-  LanguagePack pack;
+  LanguagePair pack;
   base::Receiver<NotesInput> input;
   base::Sender<Event> events;
   SharedFlag stop;

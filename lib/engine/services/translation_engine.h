@@ -17,41 +17,27 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/shared_values.h"
 #include "translate/requests/engine_config.h"
+#include "translate/glossary/jargon.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {
 
-// SharedEngine: one running translation engine (the llama.cpp server child or the in-process worker),
+// RunningEngine: one running translation engine (the llama.cpp server child or the in-process worker),
 // shared by every session with an equal configuration. The translation subsystem derives its engine from it.
-class SharedEngine {
+class RunningEngine {
  public:
-  virtual ~SharedEngine() = default;
+  virtual ~RunningEngine() = default;
 };
 
-// SharedEngineRef: a reference to a running shared engine; it counts one user until released.
-using SharedEngineRef = std::shared_ptr<SharedEngine>;
-
-// JargonEntry: one jargon term of the session's configuration, with what it means.
-struct JargonEntry {
-  std::string term;
-  std::string meaning;
-
-  friend bool operator==(const JargonEntry&, const JargonEntry&) = default;
-};
-
-// JargonTable: the session's jargon table, built once at start-up.
-struct JargonTable {
-  std::vector<JargonEntry> entries;
-
-  friend bool operator==(const JargonTable&, const JargonTable&) = default;
-};
+// RunningEngineRef: a reference to a running shared engine; it counts one user until released.
+using RunningEngineRef = std::shared_ptr<RunningEngine>;
 
 // TermTables: the term tables that start-up builds from the configuration for the pipeline's worker.
 struct TermTables {
-  JargonTable jargon;
+  translate::JargonTable jargon;
 
   friend bool operator==(const TermTables&, const TermTables&) = default;
 };
@@ -64,19 +50,19 @@ class TranslationEngine {
   // shared_engine_start: a reference to the running engine with a configuration equal to `config`, started
   // when none runs; it counts one user. Waits while the engine starts, and ends with a Stopped error soon
   // after `stop` rises; other failures are the engine's own errors.
-  virtual std::expected<SharedEngineRef, translate::TranslationError> shared_engine_start(
+  virtual std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) = 0;
 
   // shared_engine_release: one user fewer; the last user stops the engine and forgets it. Never waits for a
   // request under way.
-  virtual void shared_engine_release(const SharedEngineRef& engine) = 0;
+  virtual void shared_engine_release(const RunningEngineRef& engine) = 0;
 
   // pack_for_pair: the built-in pack with the same source and target codes as `pair`; none when the table
   // has no such pair.
-  virtual std::optional<LanguagePack> pack_for_pair(const LanguagePack& pair) const = 0;
+  virtual std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const = 0;
 
-  // jargon_list: the session's jargon table from the configuration's entries; never fails.
-  virtual JargonTable jargon_list(std::span<const JargonEntry> entries) const = 0;
+  // jargon_list: the session's jargon table from the configuration's terms; never fails.
+  virtual translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const = 0;
 };
 
 // DraftText: the two passes that shape a draft made from a streamed translation.

@@ -78,7 +78,7 @@ class WarmShare {
   // `translation`, which must outlive the share), replacing an engine of another configuration; the caller's own
   // user stays the caller's.
   // Default: nothing.
-  virtual void warm_keep_engine(const translate::EngineConfig& config, const SharedEngineRef& engine,
+  virtual void warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
                                 TranslationEngine& translation) {
     (void)config;
     (void)engine;

@@ -35,7 +35,7 @@ class Run {
       auto first = inputs_.requests.recv_until(base::deadline_after(clock_.now(), kSpeakerReceiveWait), clock_);
       if (!first) {
         if (first.error() == base::RecvError::Closed) return;
-        if (flag_set(inputs_.stop)) return;
+        if (flag_is_set(inputs_.stop)) return;
         continue;
       }
       pending_.reset();

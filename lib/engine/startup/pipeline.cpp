@@ -35,7 +35,7 @@ TermTables term_tables_for(const SessionConfig& config, const TranslationEngine&
   return TermTables{.jargon = translation.jargon_list(config.jargon)};
 }
 
-LanguagePack refreshed_pack(const LanguagePack& pack, const TranslationEngine& translation) {
+LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationEngine& translation) {
   if (auto built_in = translation.pack_for_pair(pack)) return *built_in;
   return pack;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 #include "engine/services/translation_engine.h"
 #include "translate/glossary/glossary.h"
 
@@ -42,6 +42,6 @@ TermTables term_tables_for(const SessionConfig& config, const TranslationEngine&
 
 // refreshed_pack: the built-in pack with the configuration's two codes (its prompts renewed), or the
 // configuration's own pack when the table has no such pair.
-LanguagePack refreshed_pack(const LanguagePack& pack, const TranslationEngine& translation);
+LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationEngine& translation);
 
 }  // namespace tavro::engine

@@ -10,15 +10,15 @@ asr::AsrError gone_error() { return asr::AsrError::model("the recognizer was giv
 
 }  // namespace
 
-asr::AsrResult<asr::Transcript> Stopped::transcribe(std::span<const float>) { return std::unexpected(stopped_error()); }
-asr::AsrResult<void> Stopped::warm_up() { return std::unexpected(stopped_error()); }
-asr::AsrResult<asr::Transcript> Stopped::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
+asr::AsrResult<asr::Transcript> StoppedRecognizer::transcribe(std::span<const float>) { return std::unexpected(stopped_error()); }
+asr::AsrResult<void> StoppedRecognizer::warm_up() { return std::unexpected(stopped_error()); }
+asr::AsrResult<asr::Transcript> StoppedRecognizer::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
   return std::unexpected(stopped_error());
 }
 
-asr::AsrResult<asr::Transcript> Gone::transcribe(std::span<const float>) { return std::unexpected(gone_error()); }
-asr::AsrResult<void> Gone::warm_up() { return std::unexpected(gone_error()); }
-asr::AsrResult<asr::Transcript> Gone::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
+asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe(std::span<const float>) { return std::unexpected(gone_error()); }
+asr::AsrResult<void> GoneRecognizer::warm_up() { return std::unexpected(gone_error()); }
+asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
   return std::unexpected(gone_error());
 }
 

@@ -6,7 +6,7 @@
 // once with a fixed text, so a late call is an ordinary recognition error instead of a touch of freed state;
 // everything else answers with the interface's defaults. They never block.
 //
-//   std::unique_ptr<asr::Recognizer> recognizer = std::make_unique<Stopped>();
+//   std::unique_ptr<asr::Recognizer> recognizer = std::make_unique<StoppedRecognizer>();
 //   recognizer->transcribe(samples).error().display();   // "the recognizer stopped"
 #pragma once
 
@@ -18,7 +18,7 @@
 namespace tavro::engine {
 
 // Stopped: transcribe, warm_up and transcribe_stretch fail with the plain message "the recognizer stopped".
-class Stopped final : public asr::Recognizer {
+class StoppedRecognizer final : public asr::Recognizer {
  public:
   std::string describe() const override { return "Stopped"; }
   asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
@@ -29,7 +29,7 @@ class Stopped final : public asr::Recognizer {
 
 // Gone: transcribe, warm_up and transcribe_stretch fail with the model error "the recognizer was given back"
 // (displayed "unexpected model: the recognizer was given back").
-class Gone final : public asr::Recognizer {
+class GoneRecognizer final : public asr::Recognizer {
  public:
   std::string describe() const override { return "Gone"; }
   asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;

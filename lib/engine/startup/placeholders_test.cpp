@@ -11,7 +11,7 @@ namespace tavro::engine {
 namespace {
 
 TEST(Placeholders, StoppedFailsEveryRecognitionWithAPlainMessage) {
-  std::unique_ptr<asr::Recognizer> stopped = std::make_unique<Stopped>();
+  std::unique_ptr<asr::Recognizer> stopped = std::make_unique<StoppedRecognizer>();
   const std::vector<float> samples(512, 0.0f);
   EXPECT_EQ(stopped->describe(), "Stopped");
   EXPECT_EQ(stopped->transcribe(samples).error().display(), "the recognizer stopped");
@@ -20,7 +20,7 @@ TEST(Placeholders, StoppedFailsEveryRecognitionWithAPlainMessage) {
 }
 
 TEST(Placeholders, GoneFailsWithAModelError) {
-  std::unique_ptr<asr::Recognizer> gone = std::make_unique<Gone>();
+  std::unique_ptr<asr::Recognizer> gone = std::make_unique<GoneRecognizer>();
   const std::vector<float> samples(512, 0.0f);
   EXPECT_EQ(gone->describe(), "Gone");
   auto words = gone->transcribe(samples);
@@ -31,8 +31,8 @@ TEST(Placeholders, GoneFailsWithAModelError) {
 }
 
 TEST(Placeholders, EverythingElseAnswersWithTheDefaults) {
-  Stopped stopped;
-  Gone gone;
+  StoppedRecognizer stopped;
+  GoneRecognizer gone;
   for (asr::Recognizer* placeholder : {static_cast<asr::Recognizer*>(&stopped), static_cast<asr::Recognizer*>(&gone)}) {
     const std::vector<float> samples(512, 0.0f);
     auto language = placeholder->detect_language(samples);

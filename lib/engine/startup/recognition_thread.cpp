@@ -12,7 +12,7 @@ namespace tavro::engine {
 namespace {
 
 void report_unless_stopping(RecognitionLinks& links, std::string text) {
-  if (!flag_set(links.stop)) (void)links.events.send(engine_failure(std::move(text)));
+  if (!flag_is_set(links.stop)) (void)links.events.send(engine_failure(std::move(text)));
 }
 
 // load_and_run: from the warm-up share to the end of the session loop.
@@ -36,7 +36,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
     });
   }
   // Stopped while the warm-up prepared: nothing is loaded.
-  if (flag_set(in.links.stop)) {
+  if (flag_is_set(in.links.stop)) {
     if (share && loan && loan->recognizer) share->warm_give_back(std::move(*loan));
     return;
   }
@@ -82,7 +82,7 @@ void recognition_steps(RecognitionThreadInputs& in) {
     return;
   }
   std::unique_ptr<AudioInput> input;
-  if (!flag_set(in.links.paused) && in.audio) {
+  if (!flag_is_set(in.links.paused) && in.audio) {
     // A failed open is not reported here: the session loop opens the input itself.
     if (auto opened = in.audio->audio_capture_open(in.config.audio_source, in.config.dub_capture)) {
       input = std::move(*opened);

@@ -57,7 +57,7 @@ bool is_filler_text(std::string_view text, std::string_view language) {
   return translate::is_filler(text, language);
 }
 
-bool phantom_line(const LanguagePack& pair, std::string_view text) {
+bool phantom_line(const LanguagePair& pair, std::string_view text) {
   auto pack = translate::pack_by_code(pair.source + "-" + pair.target);
   if (!pack) return false;
   // The whole-line mode never matches entries that name a beginning ("subtitles by*"); the prefix mode

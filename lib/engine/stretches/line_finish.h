@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "asr/recognizer.h"
-#include "engine/services/language_pack.h"
+#include "engine/services/language_pair.h"
 
 namespace tavro::engine {
 
@@ -34,7 +34,7 @@ bool is_filler_text(std::string_view text, std::string_view language);
 // phantom_line: true when `text` is one of the phrases that the built-in pack of `pair` lists for its source
 // language, said once or repeated, or begins with one listed as a beginning ("subtitles by*"). False when no
 // built-in pack serves the pair.
-bool phantom_line(const LanguagePack& pair, std::string_view text);
+bool phantom_line(const LanguagePair& pair, std::string_view text);
 
 // WordsEnd: whether the head of a word list closes the last line, and how many words that head had.
 struct WordsEnd {

@@ -50,9 +50,9 @@ TEST(LineFinish, FillerIsTextWithoutLettersOrTheLanguagesOwnHesitations) {
 }
 
 TEST(LineFinish, PhantomLinesMatchWholeOrByTheirListedBeginning) {
-  const LanguagePack en_ko{.source = "en", .target = "ko"};
+  const LanguagePair en_ko{.source = "en", .target = "ko"};
   struct Case {
-    LanguagePack pair;
+    LanguagePair pair;
     std::string text;
     bool phantom;
   };

@@ -22,7 +22,7 @@ namespace tavro::engine::testing {
 
 inline translate::Translator bare_translator(std::shared_ptr<translate::ServerHandle> server, base::Clock& clock,
                                              std::string_view pair = "en-ko") {
-  auto engine = std::make_shared<translate::SharedEngine>(translate::EngineConfig{}, translate::EngineStarter{}, clock);
+  auto engine = std::make_shared<translate::SharedEngine>(translate::EngineConfig{}, translate::ModelStarter{}, clock);
   translate::EngineHandle handle(std::move(engine), std::move(server), 1, translate::UserKind::Session);
   return translate::Translator(*translate::pack_by_code(pair), translate::glossary_new(),
                                std::make_unique<translate::EngineBackend>(std::move(handle), clock));

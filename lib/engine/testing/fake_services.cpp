@@ -17,7 +17,7 @@ template <class Each>
 void receive_until_closed(base::Receiver<Command>& commands, const SharedFlag& stop, bool end_on_stop,
                           const std::optional<std::string>& end_after, Each each) {
   for (;;) {
-    if (end_on_stop && flag_set(stop)) return;
+    if (end_on_stop && flag_is_set(stop)) return;
     auto command = commands.recv_for(kPoll);
     if (command) {
       each(*command);
@@ -76,7 +76,7 @@ bool Journal::await(std::string_view entry) const {
 }
 
 void wait_for_flags(const SharedFlag& a, const SharedFlag& b) {
-  while (!flag_set(a) && !flag_set(b)) std::this_thread::sleep_for(kPoll);
+  while (!flag_is_set(a) && !flag_is_set(b)) std::this_thread::sleep_for(kPoll);
 }
 
 void FakeThreadStarter::refuse(std::string name) {
@@ -123,7 +123,7 @@ void FakeCaptionWorker::caption_worker_run(CaptionWorkerInputs inputs) {
 void FakeSpeakers::speaker_thread_main(SpeakerThreadInputs inputs) {
   journal_->add("speakers: start");
   if (on_start) on_start(inputs);
-  while (!flag_set(inputs.stop)) {
+  while (!flag_is_set(inputs.stop)) {
     auto request = inputs.requests.recv_for(kPoll);
     if (request) {
       journal_->add("speakers: " + std::to_string(speaker_request_kind(*request)));
@@ -177,7 +177,7 @@ std::expected<std::unique_ptr<AudioInput>, std::string> FakeAudioCapture::audio_
   return std::make_unique<FakeAudioInput>(journal_);
 }
 
-std::expected<SharedEngineRef, translate::TranslationError> FakeTranslationEngine::shared_engine_start(
+std::expected<RunningEngineRef, translate::TranslationError> FakeTranslationEngine::shared_engine_start(
     const translate::EngineConfig&, const SharedFlag& stop) {
   journal_->add("engine: start");
   if (start_waits_for_stop) {
@@ -185,28 +185,28 @@ std::expected<SharedEngineRef, translate::TranslationError> FakeTranslationEngin
     return std::unexpected(translate::TranslationError::stopped());
   }
   ++users_;
-  return std::make_shared<FakeSharedEngine>();
+  return std::make_shared<FakeRunningEngine>();
 }
 
-void FakeTranslationEngine::shared_engine_release(const SharedEngineRef&) {
+void FakeTranslationEngine::shared_engine_release(const RunningEngineRef&) {
   journal_->add("engine: release");
   --users_;
 }
 
-std::optional<LanguagePack> FakeTranslationEngine::pack_for_pair(const LanguagePack& pair) const {
-  for (const LanguagePack& pack : packs) {
+std::optional<LanguagePair> FakeTranslationEngine::pack_for_pair(const LanguagePair& pair) const {
+  for (const LanguagePair& pack : packs) {
     if (pack.source == pair.source && pack.target == pair.target) return pack;
   }
   return std::nullopt;
 }
 
-JargonTable FakeTranslationEngine::jargon_list(std::span<const JargonEntry> entries) const {
-  return JargonTable{{entries.begin(), entries.end()}};
+translate::JargonTable FakeTranslationEngine::jargon_list(std::span<const translate::JargonTerm> terms) const {
+  return translate::jargon_list(terms);
 }
 
 void FakeNotes::notes_thread_main(NotesThreadInputs inputs) {
   journal_->add(inputs.pace.cancellable ? "notes: start cancellable" : "notes: start");
-  while (!flag_set(inputs.stop)) {
+  while (!flag_is_set(inputs.stop)) {
     auto input = inputs.input.recv_for(kPoll);
     if (input) {
       journal_->add(std::holds_alternative<NotesInput::TakeNotes>(input->message) ? "notes: take" : "notes: line");

@@ -157,22 +157,22 @@ class FakeAudioCapture final : public AudioCapture {
   std::shared_ptr<Journal> journal_;
 };
 
-// FakeSharedEngine: the engine a FakeTranslationEngine hands out.
-class FakeSharedEngine final : public SharedEngine {};
+// FakeRunningEngine: the engine a FakeTranslationEngine hands out.
+class FakeRunningEngine final : public RunningEngine {};
 
 // FakeTranslationEngine: a pack table, a jargon table that is the entries themselves, and shared engines
 // counted by users ("engine: start", "engine: release").
 class FakeTranslationEngine final : public TranslationEngine {
  public:
   explicit FakeTranslationEngine(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  std::vector<LanguagePack> packs;  // the built-in table
+  std::vector<LanguagePair> packs;  // the built-in table
   bool start_waits_for_stop = false;  // the start polls the stop flag and fails with Stopped
   int users() const { return users_.load(); }
-  std::expected<SharedEngineRef, translate::TranslationError> shared_engine_start(
+  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
-  void shared_engine_release(const SharedEngineRef& engine) override;
-  std::optional<LanguagePack> pack_for_pair(const LanguagePack& pair) const override;
-  JargonTable jargon_list(std::span<const JargonEntry> entries) const override;
+  void shared_engine_release(const RunningEngineRef& engine) override;
+  std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
+  translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const override;
 
  private:
   std::shared_ptr<Journal> journal_;

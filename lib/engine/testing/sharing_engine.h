@@ -23,39 +23,39 @@ class SharingEngine final : public TranslationEngine {
   SharedFlag raise_on_start;                          // raised as an engine comes up (a drop meanwhile)
   std::function<void()> on_start;                     // runs first in every start, outside the lock
 
-  std::expected<SharedEngineRef, translate::TranslationError> shared_engine_start(
+  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override {
     if (on_start) on_start();
     std::lock_guard lock(mutex_);
     ++starts;
-    if (flag_set(stop)) return std::unexpected(translate::TranslationError::stopped());
+    if (flag_is_set(stop)) return std::unexpected(translate::TranslationError::stopped());
     if (!failures.empty()) {
       auto error = failures.front();
       failures.erase(failures.begin());
       return std::unexpected(error);
     }
     if (raise_on_start) raise_flag(raise_on_start);
-    SharedEngineRef& engine = engines_[config.model_path.string()];
+    RunningEngineRef& engine = engines_[config.model_path.string()];
     if (!engine) engine = handle_engine();
     ++users_[engine];
     return engine;
   }
 
-  void shared_engine_release(const SharedEngineRef& engine) override {
+  void shared_engine_release(const RunningEngineRef& engine) override {
     std::lock_guard lock(mutex_);
     --users_[engine];
   }
 
-  std::optional<LanguagePack> pack_for_pair(const LanguagePack&) const override { return std::nullopt; }
-  JargonTable jargon_list(std::span<const JargonEntry>) const override { return {}; }
+  std::optional<LanguagePair> pack_for_pair(const LanguagePair&) const override { return std::nullopt; }
+  translate::JargonTable jargon_list(std::span<const translate::JargonTerm>) const override { return {}; }
 
-  int users(const SharedEngineRef& engine) {
+  int users(const RunningEngineRef& engine) {
     std::lock_guard lock(mutex_);
     return users_[engine];
   }
 
   // handle_engine: an engine carrying a handle whose model never starts (nothing here asks it).
-  static SharedEngineRef handle_engine() {
+  static RunningEngineRef handle_engine() {
     auto shared = std::make_shared<translate::SharedEngine>(
         translate::EngineConfig{},
         [](const translate::EngineConfig&, const std::atomic<std::uint8_t>&)
@@ -70,8 +70,8 @@ class SharingEngine final : public TranslationEngine {
 
  private:
   std::mutex mutex_;
-  std::map<std::string, SharedEngineRef> engines_;
-  std::map<SharedEngineRef, int> users_;
+  std::map<std::string, RunningEngineRef> engines_;
+  std::map<RunningEngineRef, int> users_;
 };
 
 }  // namespace tavro::engine::testing

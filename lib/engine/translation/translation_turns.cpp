@@ -21,7 +21,7 @@ using std::chrono::duration_cast;
 
 // restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
 // worker's next line needs it.
-void restart_warm_up(const SharedEngineRef& engine, std::span<const translate::ChatMessage> request) {
+void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
   auto backend = handle_engine_backend(engine);
   if (!backend) return;
   (void)translate::chat_device(**backend, request, kWarmUpTokens);
@@ -39,12 +39,10 @@ std::optional<RestartHandles> restart_handles(const TranslationWorkerInputs& in,
                         .clock = &clock};
 }
 
-// jargon_table: the session's jargon terms as the jargon check reads them; none without terms.
+// jargon_table: the session's jargon table; none without terms.
 std::optional<translate::JargonTable> jargon_table(const TermTables& terms) {
-  if (terms.jargon.entries.empty()) return std::nullopt;
-  std::vector<translate::JargonTerm> listed;
-  for (const JargonEntry& entry : terms.jargon.entries) listed.push_back(translate::JargonTerm{.term = entry.term});
-  return translate::jargon_list(listed);
+  if (terms.jargon.empty()) return std::nullopt;
+  return terms.jargon;
 }
 
 }  // namespace
@@ -226,13 +224,13 @@ void TurnLoop::handle(Command::LanguagesSwapped& swapped) {
 
 void TurnLoop::handle(Command::ListenerPacks& listeners) {
   std::vector<std::optional<translate::LanguagePack>> packs;
-  for (const LanguagePack& pair : listeners.packs) {
+  for (const LanguagePair& pair : listeners.packs) {
     packs.push_back(translate::pack_by_code(pair.source + "-" + pair.target));
   }
   audience_set_packs(audience_, packs);
 }
 
-void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePack& pair) {
+void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePair& pair) {
   std::optional<translate::LanguagePack> pack = translate::pack_by_code(pair.source + "-" + pair.target);
   if (!pack) {
     std::fputs(("tavro-engine: no language pack for " + pair.source + "-" + pair.target + "; the translation "

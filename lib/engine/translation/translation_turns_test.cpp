@@ -70,7 +70,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     restartable_ = true;
     translation_ = std::make_shared<testing::FakeTranslationEngine>(std::make_shared<testing::Journal>());
     engine_starter_ = [this, go = restart_go_.get_future().share()](const translate::EngineConfig&)
-        -> std::expected<SharedEngineRef, translate::TranslationError> {
+        -> std::expected<RunningEngineRef, translate::TranslationError> {
       go.wait();
       auto handle = translate::shared_engine_get(restarted.config(), translate::UserKind::Session, stop, list);
       if (!handle) return std::unexpected(handle.error());
@@ -224,7 +224,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     return found;
   }
 
-  translate::testing::FakeServerFolder restarted;  // the engine a restart brings up
+  translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
   base::Sender<Command> commands;
@@ -647,7 +647,7 @@ TEST_F(BatchTest, ListenersGetTheirTranslationsOfBatchedLines) {
   translator_->backend().routes = std::make_shared<translate::BoostRoutes>();
   translator_->backend().routes->set("en-ja", 1);  // the listeners' pair stays on the device
   hand_over();
-  send(Command::ListenerPacks{.packs = {LanguagePack{.source = "en", .target = "ja"}}});
+  send(Command::ListenerPacks{.packs = {LanguagePair{.source = "en", .target = "ja"}}});
   send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});
   send(Command::Line{finished(2, "Two.", clock, std::chrono::seconds(2))});
   start(clock);
@@ -663,8 +663,8 @@ TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession)
            reply({kSentence + "Good morning.", "Simplified Chinese"}, {"早上好。"}),
            reply({kSentence + "Good morning."}, {"좋은 아침입니다."})});
   hand_translator();
-  send(Command::ListenerPacks{.packs = {LanguagePack{.source = "ko", .target = "ja"},
-                                        LanguagePack{.source = "en", .target = "zh"}}});
+  send(Command::ListenerPacks{.packs = {LanguagePair{.source = "ko", .target = "ja"},
+                                        LanguagePair{.source = "en", .target = "zh"}}});
   FinishedLine own = finished(4, "안녕하세요.");
   own.language = "ko";
   send(Command::Line{own});
@@ -690,7 +690,7 @@ TEST_P(LanguagesSwap, TheNextLineIsTranslatedInTheNewPair) {
   replies({reply({kSentence + "회의를 시작할게요."}, {"Let's start the meeting."})});
   const bool before_translator = GetParam();
   auto swap = [&] {
-    auto pair = std::make_unique<LanguagePack>(LanguagePack{.source = "ko", .target = "en"});
+    auto pair = std::make_unique<LanguagePair>(LanguagePair{.source = "ko", .target = "en"});
     send(Command::LanguagesSwapped{.pack = std::move(pair)});
   };
   if (before_translator) swap();

@@ -17,7 +17,7 @@
 #include "engine/translation/audience_translations.h"
 #include "engine/translation/behind_rules.h"
 #include "engine/translation/cloud_health.h"
-#include "engine/translation/command_queue.h"
+#include "engine/translation/give_way.h"
 #include "engine/translation/finishing_filter.h"
 #include "engine/models/handle_engine.h"
 #include "engine/translation/line_join.h"
@@ -189,7 +189,7 @@ class TurnLoop {
   void handle(Command::ListenerPacks& listeners);
 
   // switch_pack: the translator moves to the built-in pack of `pair`; a pair without one leaves it as it was.
-  void switch_pack(translate::Translator& translator, const LanguagePack& pair);
+  void switch_pack(translate::Translator& translator, const LanguagePair& pair);
 
   void finishing_check();
   void ready_mark();
@@ -283,7 +283,7 @@ class TurnLoop {
   // translator, and the application hears how the restart ended.
   void restart_result();
 
-  void install_engine(const SharedEngineRef& engine);
+  void install_engine(const RunningEngineRef& engine);
 
   // start_restart: a restart of the engine with `reason`. A session that cannot restart its engine keeps
   // the failure, so that its lines say why they are not translated.
@@ -346,7 +346,7 @@ class TurnLoop {
   base::SteadyTime last_health_check_{};
   bool ready_notice_due_ = false;  // the restart started by a failed warm-up announces the translator
   std::optional<std::uint64_t> batch_failed_;  // lines up to this number are translated one by one
-  std::optional<LanguagePack> kept_pack_;       // a swap that came before the translator
+  std::optional<LanguagePair> kept_pack_;       // a swap that came before the translator
 
   FinishingFilter finishing_;
   bool wind_down_ = false;

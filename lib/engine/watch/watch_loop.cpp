@@ -22,7 +22,7 @@ class WatchLoop {
       return;
     }
     detector_.emplace(std::move(*detector));
-    while (!flag_set(in_.stop)) {
+    while (!flag_is_set(in_.stop)) {
       drain_commands();
       publish_state();
       if (!input_) {

@@ -141,7 +141,7 @@ class WatchLoopTest : public ::testing::Test {
 
   SharedFlag stop = make_flag(false);  // the body owns a share of it
   std::shared_ptr<ScriptedCapture> capture = std::make_shared<ScriptedCapture>();
-  std::shared_ptr<vad::testing::Script> probabilities = std::make_shared<vad::testing::Script>();
+  std::shared_ptr<vad::testing::ScoreScript> probabilities = std::make_shared<vad::testing::ScoreScript>();
   CountingClock clock;
   int detectors = 0;
   int detector_failures = 0;
@@ -255,7 +255,7 @@ TEST(WatchLoopEnd, ADetectorThatCannotBeBuiltEndsTheWatcherWithFailed) {
     auto [reports_tx, reports_rx] = base::unbounded_channel<WatchReport>();
     auto capture = std::make_shared<ScriptedCapture>();
     capture->script->reads = {{.chunks = chunks(1)}};
-    auto probabilities = std::make_shared<vad::testing::Script>();
+    auto probabilities = std::make_shared<vad::testing::ScoreScript>();
     probabilities->fail_next = c.fail_push;
     int builds = 0;
     int failures = c.failures;
@@ -296,7 +296,7 @@ TEST(WatchHandle, TheStateByteReadsOnlyItsThreeStates) {
 TEST(WatchHandle, DroppingTheHandleStopsTheThreadAndTheReaderSeesTheEnd) {
   auto capture = std::make_shared<ScriptedCapture>();
   capture->failures = {"no microphone", "no microphone"};
-  auto script = std::make_shared<vad::testing::Script>();
+  auto script = std::make_shared<vad::testing::ScoreScript>();
   auto threads = std::make_shared<testing::FakeThreadStarter>();
   base::ManualClock clock;
   std::optional<WatchReader> reader;

@@ -42,8 +42,8 @@ constexpr auto kConnectors = std::to_array<std::string_view>({"&", "of", "de", "
 
 constexpr auto kCurrencySigns = std::to_array<std::string_view>({"$", "\u00A3", "\u20AC"});
 
-const internal::WordSet& common_words() {
-  static const internal::WordSet set(kCommonWords);
+const internal::SortedWordSet& common_words() {
+  static const internal::SortedWordSet set(kCommonWords);
   return set;
 }
 

@@ -92,11 +92,11 @@ inline bool is_one_of(std::string_view word, std::span<const std::string_view> l
 inline bool is_one_of(std::string_view word, std::initializer_list<std::string_view> list) {
   return is_one_of(word, std::span<const std::string_view>(list.begin(), list.size()));
 }
-// WordSet: a fixed list looked up as a whole-string set (sorted once, searched by halves), for the long
+// SortedWordSet: a fixed list looked up as a whole-string set (sorted once, searched by halves), for the long
 // stop-word lists that every word of a text is compared with.
-class WordSet {
+class SortedWordSet {
  public:
-  explicit WordSet(std::span<const std::string_view> words) : words_(words.begin(), words.end()) {
+  explicit SortedWordSet(std::span<const std::string_view> words) : words_(words.begin(), words.end()) {
     std::sort(words_.begin(), words_.end());
   }
   bool contains(std::string_view word) const { return std::binary_search(words_.begin(), words_.end(), word); }

@@ -65,7 +65,7 @@ class EngineChat : public ::testing::Test {
 
   void go() { base::testing::write_text(folder.path() / "go", ""); }
 
-  testing::FakeServerFolder folder;
+  testing::FakeLlamaServerFolder folder;
   EngineList list;
   std::atomic<std::uint8_t> stop{0};
 };

@@ -60,7 +60,7 @@ bool engine_loaded(const SharedEngine& engine) {
   return engine.starting_ || engine.server_ != nullptr;
 }
 
-SharedEngine::SharedEngine(EngineConfig config, EngineStarter starter, base::Clock& clock)
+SharedEngine::SharedEngine(EngineConfig config, ModelStarter starter, base::Clock& clock)
     : config_(std::move(config)), starter_(std::move(starter)), clock_(clock), queue_(clock) {}
 
 std::optional<std::pair<std::shared_ptr<ServerHandle>, std::uint64_t>> SharedEngine::current() const {
@@ -108,7 +108,7 @@ void EngineHandle::drop() {
   server_.reset();
 }
 
-EngineList::EngineList(EngineStarter starter, base::Clock& clock) : starter_(std::move(starter)), clock_(clock) {
+EngineList::EngineList(ModelStarter starter, base::Clock& clock) : starter_(std::move(starter)), clock_(clock) {
   if (!starter_) {
     starter_ = [](const EngineConfig& config, const std::atomic<std::uint8_t>& stop) {
       return server_start(config, stop);

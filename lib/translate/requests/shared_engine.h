@@ -41,9 +41,9 @@
 
 namespace tavro::translate {
 
-// EngineStarter: starts the model of a configuration; `stop` set ends the start with Stopped. server_start in
+// ModelStarter: starts the model of a configuration; `stop` set ends the start with Stopped. server_start in
 // the program; tests give their own.
-using EngineStarter = std::function<std::expected<std::shared_ptr<ServerHandle>, TranslationError>(
+using ModelStarter = std::function<std::expected<std::shared_ptr<ServerHandle>, TranslationError>(
     const EngineConfig& config, const std::atomic<std::uint8_t>& stop)>;
 
 // How often a caller waiting for another caller's start looks at its stop flag.
@@ -52,7 +52,7 @@ inline constexpr std::chrono::milliseconds kStartWaitPoll{100};
 // SharedEngine: one engine, shared by the engine list (weakly), its handles and the calls under way.
 class SharedEngine {
  public:
-  SharedEngine(EngineConfig config, EngineStarter starter, base::Clock& clock);
+  SharedEngine(EngineConfig config, ModelStarter starter, base::Clock& clock);
   SharedEngine(const SharedEngine&) = delete;
   SharedEngine& operator=(const SharedEngine&) = delete;
 
@@ -72,7 +72,7 @@ class SharedEngine {
   friend bool engine_loaded(const SharedEngine& engine);
 
   const EngineConfig config_;
-  const EngineStarter starter_;
+  const ModelStarter starter_;
   base::Clock& clock_;
 
   mutable std::mutex backend_mutex_;  // guards what follows, up to the queue
@@ -119,7 +119,7 @@ class EngineList {
  public:
   // EngineList: an empty list whose engines start their models with `starter` (empty: server_start) and time
   // their waits on `clock`, which must outlive them.
-  explicit EngineList(EngineStarter starter = {}, base::Clock& clock = base::system_clock());
+  explicit EngineList(ModelStarter starter = {}, base::Clock& clock = base::system_clock());
   EngineList(const EngineList&) = delete;
   EngineList& operator=(const EngineList&) = delete;
 
@@ -135,7 +135,7 @@ class EngineList {
 
   std::mutex mutex_;
   std::vector<std::weak_ptr<SharedEngine>> engines_;
-  EngineStarter starter_;
+  ModelStarter starter_;
   base::Clock& clock_;
 };
 

@@ -25,7 +25,7 @@ class Starts {
   explicit Starts(InProcessRuntime& runtime, std::shared_ptr<FakeScript> script)
       : runtime_(runtime), script_(std::move(script)) {}
 
-  EngineStarter starter() {
+  ModelStarter starter() {
     return [this](const EngineConfig& config,
                   const std::atomic<std::uint8_t>&) -> std::expected<std::shared_ptr<ServerHandle>, TranslationError> {
       std::unique_lock lock(mutex_);

@@ -39,7 +39,7 @@ class FakeServer : public ::testing::Test {
     return server ? *server : nullptr;
   }
 
-  testing::FakeServerFolder folder_;
+  testing::FakeLlamaServerFolder folder_;
   std::atomic<std::uint8_t> stop_{0};
 };
 

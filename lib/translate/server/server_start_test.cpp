@@ -45,7 +45,7 @@ class ServerStart : public ::testing::Test {
     return server_start(config, stop, runtime);
   }
 
-  testing::FakeServerFolder folder;
+  testing::FakeLlamaServerFolder folder;
   InProcessRuntime runtime;
   std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
   int opened = 0;

@@ -18,21 +18,21 @@
 
 namespace tavro::translate::testing {
 
-// FakeServerFolder: a folder of its own holding "llama-server" (a link to the fake) and its "fake.json";
+// FakeLlamaServerFolder: a folder of its own holding "llama-server" (a link to the fake) and its "fake.json";
 // removed with everything in it when the test ends.
-class FakeServerFolder {
+class FakeLlamaServerFolder {
  public:
-  FakeServerFolder() {
+  FakeLlamaServerFolder() {
     path_ = std::filesystem::temp_directory_path() / ("tavro-fake-llama-" + base::random_hex(8).value());
     std::filesystem::create_directories(path_);
     std::filesystem::create_symlink(TAVRO_FAKE_LLAMA_SERVER, path_ / "llama-server");
   }
-  ~FakeServerFolder() {
+  ~FakeLlamaServerFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
-  FakeServerFolder(const FakeServerFolder&) = delete;
-  FakeServerFolder& operator=(const FakeServerFolder&) = delete;
+  FakeLlamaServerFolder(const FakeLlamaServerFolder&) = delete;
+  FakeLlamaServerFolder& operator=(const FakeLlamaServerFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
 

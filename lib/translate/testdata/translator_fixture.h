@@ -130,7 +130,7 @@ class TranslatorTest : public ::testing::Test {
     return limits;
   }
 
-  FakeServerFolder folder;
+  FakeLlamaServerFolder folder;
   EngineList list;
   std::atomic<std::uint8_t> stop{0};
   base::ManualClock clock;

@@ -39,7 +39,7 @@ bool all_ascii_digits(std::string_view t) {
 }
 
 // A word worth comparing: a number, or a word of two characters or more that is no stop word.
-bool worth_comparing(std::string_view t, const internal::WordSet& stop_words) {
+bool worth_comparing(std::string_view t, const internal::SortedWordSet& stop_words) {
   if (t.empty()) return false;
   if (all_ascii_digits(t)) return true;
   return internal::char_count(t) >= 2 && !stop_words.contains(t);
@@ -93,14 +93,14 @@ std::optional<ContentWord> latin_content_word(std::string_view run) {
   const std::size_t first = t.find_first_not_of('\'');
   if (first == std::string::npos) return std::nullopt;
   t = t.substr(first, t.find_last_not_of('\'') - first + 1);
-  static const internal::WordSet stop_words(kEnglishStopWords);
+  static const internal::SortedWordSet stop_words(kEnglishStopWords);
   if (!worth_comparing(t, stop_words)) return std::nullopt;
   return ContentWord{std::string(run), {match_fold(t)}};
 }
 
 std::optional<ContentWord> spanish_content_word(std::string_view run) {
   const std::string t = internal::lower(run);
-  static const internal::WordSet stop_words(kSpanishStopWords);
+  static const internal::SortedWordSet stop_words(kSpanishStopWords);
   if (!worth_comparing(t, stop_words)) return std::nullopt;
   ContentWord word{std::string(run), {match_fold(t)}};
   for (std::string_view ending : {"es", "s"}) {

@@ -143,7 +143,7 @@ std::optional<ContentWord> korean_content_word(std::string_view run) {
     if (w.ends_with("들") && char_count(w) - 1 >= 2) candidates.push_back(w.substr(0, w.size() - 3));
   }
 
-  static const internal::WordSet stop_words(kStopWords);
+  static const internal::SortedWordSet stop_words(kStopWords);
   const auto rejects = [](std::string_view s) { return char_count(s) < 2 || stop_words.contains(s); };
   if (std::any_of(stems.begin(), stems.end(), rejects) ||
       std::any_of(candidates.begin(), candidates.end(), rejects)) {

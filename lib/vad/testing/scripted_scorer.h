@@ -9,8 +9,8 @@
 
 namespace tavro::vad::testing {
 
-// Script: what the scorer answers; the test keeps a shared pointer to it while the detector owns the scorer.
-struct Script {
+// ScoreScript: what the scorer answers; the test keeps a shared pointer to it while the detector owns the scorer.
+struct ScoreScript {
   std::deque<float> next;   // one probability per frame; when empty, `rest` is answered
   float rest = 0.0f;
   bool fail_next = false;   // the next frame fails (once)
@@ -20,7 +20,7 @@ struct Script {
 
 class ScriptedScorer final : public FrameScorer {
  public:
-  explicit ScriptedScorer(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+  explicit ScriptedScorer(std::shared_ptr<ScoreScript> script) : script_(std::move(script)) {}
 
   Result<float> score(std::span<const float>) override {
     if (script_->fail_next) {
@@ -37,7 +37,7 @@ class ScriptedScorer final : public FrameScorer {
   void reset() override { ++script_->resets; }
 
  private:
-  std::shared_ptr<Script> script_;
+  std::shared_ptr<ScoreScript> script_;
 };
 
 }  // namespace tavro::vad::testing

@@ -4,17 +4,17 @@
 
 namespace tavro::engine {
 
-SharedEngineRef SharedEngineSlot::current() const {
+RunningEngineRef SharedEngineSlot::current() const {
   std::lock_guard lock(mutex_);
   return engine_;
 }
 
-bool engine_slot_keep(SharedEngineSlot& slot, SharedEngineRef engine, const SharedFlag& stop,
+bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, const SharedFlag& stop,
                       TranslationEngine& translation) {
   std::lock_guard lock(slot.mutex_);
   // The drop raises the stop flag before it takes the lock: seen here, the drop has emptied the slot already
   // or will find it as it is now.
-  if (flag_set(stop)) {
+  if (flag_is_set(stop)) {
     if (engine) translation.shared_engine_release(engine);
     return false;
   }
@@ -26,7 +26,7 @@ bool engine_slot_keep(SharedEngineSlot& slot, SharedEngineRef engine, const Shar
 
 void engine_slot_release(SharedEngineSlot& slot, TranslationEngine& translation) {
   std::lock_guard lock(slot.mutex_);
-  if (SharedEngineRef engine = std::exchange(slot.engine_, nullptr)) translation.shared_engine_release(engine);
+  if (RunningEngineRef engine = std::exchange(slot.engine_, nullptr)) translation.shared_engine_release(engine);
 }
 
 }  // namespace tavro::engine

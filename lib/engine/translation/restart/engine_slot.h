@@ -22,21 +22,21 @@ class SharedEngineSlot {
   SharedEngineSlot& operator=(const SharedEngineSlot&) = delete;
 
   // current: the engine the session holds, or null.
-  SharedEngineRef current() const;
+  RunningEngineRef current() const;
 
  private:
-  friend bool engine_slot_keep(SharedEngineSlot&, SharedEngineRef, const SharedFlag&, TranslationEngine&);
+  friend bool engine_slot_keep(SharedEngineSlot&, RunningEngineRef, const SharedFlag&, TranslationEngine&);
   friend void engine_slot_release(SharedEngineSlot&, TranslationEngine&);
 
   mutable std::mutex mutex_;
-  SharedEngineRef engine_;
+  RunningEngineRef engine_;
 };
 
 // engine_slot_keep: makes `engine` (a reference counting one user) the session's engine and returns true,
 // releasing the user the slot held before (of another engine, or of the same one started again). When `stop` has risen the session is being dropped: the
 // engine is released at once instead, the slot stays as it is, and the answer is false. Both happen under the
 // slot's lock, so an engine is never left unreleased by a drop that raced with its start.
-bool engine_slot_keep(SharedEngineSlot& slot, SharedEngineRef engine, const SharedFlag& stop,
+bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, const SharedFlag& stop,
                       TranslationEngine& translation);
 
 // engine_slot_release: takes the engine out of the slot and releases it, under the slot's lock; nothing when

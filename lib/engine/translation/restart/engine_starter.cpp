@@ -8,8 +8,8 @@ EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, Sha
                              std::shared_ptr<SharedEngineSlot> slot) {
   return [translation = std::move(translation), stop = std::move(stop), slot = std::move(slot)](
              const translate::EngineConfig& config)
-             -> std::expected<SharedEngineRef, translate::TranslationError> {
-    if (flag_set(stop)) return std::unexpected(translate::TranslationError::stopped());
+             -> std::expected<RunningEngineRef, translate::TranslationError> {
+    if (flag_is_set(stop)) return std::unexpected(translate::TranslationError::stopped());
     auto engine = translation->shared_engine_start(config, stop);
     if (!engine) return std::unexpected(engine.error());
     if (!engine_slot_keep(*slot, *engine, stop, *translation)) {

@@ -20,7 +20,7 @@ namespace tavro::engine {
 
 // EngineStarter: starts (or joins) the shared engine for a configuration.
 using EngineStarter =
-    std::function<std::expected<SharedEngineRef, translate::TranslationError>(const translate::EngineConfig&)>;
+    std::function<std::expected<RunningEngineRef, translate::TranslationError>(const translate::EngineConfig&)>;
 
 // engine_starter: a starter that calls shared_engine_start with the session's stop flag and keeps the engine
 // in the session's slot (engine_slot_keep), then returns it. It fails with Stopped, starting nothing, once the

@@ -53,7 +53,7 @@ struct RestartSlot {
 // RestartWarmUp: sends the probe request to a freshly started engine and waits for its answer (the answer
 // itself does not matter: the request makes the model load).
 using RestartWarmUp =
-    std::function<void(const SharedEngineRef& engine, std::span<const translate::ChatMessage> request)>;
+    std::function<void(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request)>;
 
 // RestartHandles: the worker's shared handles, of which each restart takes new references.
 struct RestartHandles {

@@ -32,11 +32,11 @@ class RestartSlotTest : public ::testing::Test {
     handles.slot = slot;
     handles.stop = stop;
     handles.clock = &clock;
-    handles.get = [this]() -> std::expected<SharedEngineRef, translate::TranslationError> {
+    handles.get = [this]() -> std::expected<RunningEngineRef, translate::TranslationError> {
       if (gate) gate->wait();
       return translation->shared_engine_start(translate::EngineConfig{}, stop);
     };
-    handles.warm_up = [this](const SharedEngineRef&, std::span<const translate::ChatMessage> request) {
+    handles.warm_up = [this](const RunningEngineRef&, std::span<const translate::ChatMessage> request) {
       std::lock_guard lock(mutex);
       probes.emplace_back(request.begin(), request.end());
     };

@@ -122,7 +122,7 @@ struct RestartTaken {
     Cancelled,    // the session stopped during the restart
   };
   Kind kind = Kind::None;
-  SharedEngineRef engine;
+  RunningEngineRef engine;
   std::string error;
 };
 

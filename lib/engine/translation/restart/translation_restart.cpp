@@ -13,11 +13,11 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFla
   std::mutex mutex;
   std::condition_variable cv;
   for (;;) {
-    if (flag_set(stop)) return false;
+    if (flag_is_set(stop)) return false;
     const base::SteadyTime now = clock.now();
     if (now >= deadline) return true;
     std::unique_lock lock(mutex);
-    (void)clock.wait_until(lock, cv, std::min(deadline, now + kRestartPoll), [&stop] { return flag_set(stop); });
+    (void)clock.wait_until(lock, cv, std::min(deadline, now + kRestartPoll), [&stop] { return flag_is_set(stop); });
   }
 }
 
@@ -25,7 +25,7 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFla
 
 EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
                                       const SharedFlag& stop, base::Clock& clock, std::string last_error,
-                                      const std::function<void(const SharedEngineRef&)>& warm_up) {
+                                      const std::function<void(const RunningEngineRef&)>& warm_up) {
   for (base::Duration wait : kRestartWaits) {
     if (!wait_or_stop(clock, base::deadline_after(clock.now(), wait), stop)) return {EngineLoad::Cancelled{}};
     auto engine = get();
@@ -37,7 +37,7 @@ EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine
     // The slot releases the engine itself when the stop rose meanwhile.
     if (!engine_slot_keep(slot, *engine, stop, translation)) return {EngineLoad::Cancelled{}};
     if (warm_up) warm_up(*engine);
-    if (flag_set(stop)) {
+    if (flag_is_set(stop)) {
       engine_slot_release(slot, translation);
       return {EngineLoad::Cancelled{}};
     }

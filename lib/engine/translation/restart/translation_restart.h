@@ -28,7 +28,7 @@ inline constexpr base::Duration kRestartPoll = std::chrono::milliseconds(50);
 // EngineLoad: how loading or restarting an engine ended.
 struct EngineLoad {
   struct Loaded {
-    SharedEngineRef engine;
+    RunningEngineRef engine;
   };
   struct Failed {
     std::string error;  // the engine error's display text
@@ -38,7 +38,7 @@ struct EngineLoad {
 };
 
 // EngineGetter: starts or joins the engine once (the session's engine configuration and options inside).
-using EngineGetter = std::function<std::expected<SharedEngineRef, translate::TranslationError>()>;
+using EngineGetter = std::function<std::expected<RunningEngineRef, translate::TranslationError>()>;
 
 // translation_engine_restart: up to three attempts of `get`, each after its wait on `clock`. Loaded with the
 // engine once one succeeds (kept in `slot` and warmed with `warm_up`, when given, which may be slow); Failed
@@ -47,6 +47,6 @@ using EngineGetter = std::function<std::expected<SharedEngineRef, translate::Tra
 // that made the restart start.
 EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
                                       const SharedFlag& stop, base::Clock& clock, std::string last_error,
-                                      const std::function<void(const SharedEngineRef&)>& warm_up = {});
+                                      const std::function<void(const RunningEngineRef&)>& warm_up = {});
 
 }  // namespace tavro::engine

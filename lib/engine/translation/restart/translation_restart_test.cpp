@@ -18,7 +18,7 @@ class TranslationRestartTest : public ::testing::Test {
  protected:
   // A getter that fails `failures` times and then starts the fake engine.
   EngineGetter getter(int failures) {
-    return [this, failures]() -> std::expected<SharedEngineRef, translate::TranslationError> {
+    return [this, failures]() -> std::expected<RunningEngineRef, translate::TranslationError> {
       {
         std::lock_guard lock(times_mutex_);
         times_.push_back(clock_.now() - start_);

@@ -4,7 +4,7 @@
 // hooks; the engine reads only a pair's two codes and copies the record whole, so this is the least of it.
 // The table itself is reached through TranslationEngine::pack_for_pair ("engine/services/translation_engine.h").
 //
-//   LanguagePack pack{.source = "ko", .target = "en"};
+//   LanguagePair pack{.source = "ko", .target = "en"};
 //   if (auto built_in = translation.pack_for_pair(pack)) pack = *built_in;   // refreshed prompts
 #pragma once
 
@@ -12,12 +12,12 @@
 
 namespace tavro::engine {
 
-// LanguagePack: one language pair: the language heard and the language translated into.
-struct LanguagePack {
+// LanguagePair: one language pair: the language heard and the language translated into.
+struct LanguagePair {
   std::string source;  // language code, e.g. "ko"
   std::string target;  // language code, e.g. "en"
 
-  friend bool operator==(const LanguagePack&, const LanguagePack&) = default;
+  friend bool operator==(const LanguagePair&, const LanguagePair&) = default;
 };
 
 }  // namespace tavro::engine

@@ -1,4 +1,4 @@
-#include "engine/translation/command_queue.h"
+#include "engine/translation/give_way.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace tavro::engine {
 namespace {
 
 // A worker's queue with its channel: commands sent into the channel are what the tests drain.
-class QueueTest : public ::testing::Test {
+class GiveWayTest : public ::testing::Test {
  protected:
   void send(Command command) { ASSERT_TRUE(tx_.send(std::move(command))); }
 
@@ -22,14 +22,14 @@ class QueueTest : public ::testing::Test {
   PendingCommands pending_;
   SharedFlag stop_ = make_flag(false);
 
-  QueueTest() { std::tie(tx_, rx_) = base::unbounded_channel<Command>(); }
+  GiveWayTest() { std::tie(tx_, rx_) = base::unbounded_channel<Command>(); }
 };
 
-TEST_F(QueueTest, TestsDrainTheChannelInArrivalOrder) {
+TEST_F(GiveWayTest, TestsDrainTheChannelInArrivalOrder) {
   send(Command::GlossaryText{"a"});
   send(Command::Consent{});
   pending_.push_back(Command::NoSkip{});
-  EXPECT_FALSE(queue_all_quiet(pending_, rx_, stop_));
+  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_));
   ASSERT_EQ(pending_.size(), 3u);
   EXPECT_TRUE(pending_[0].is<Command::NoSkip>());
   EXPECT_TRUE(pending_[1].is<Command::GlossaryText>());
@@ -37,23 +37,23 @@ TEST_F(QueueTest, TestsDrainTheChannelInArrivalOrder) {
   EXPECT_EQ(rx_.size(), 0u);
 }
 
-TEST_F(QueueTest, AllQuietGivesWayToAnythingElse) {
+TEST_F(GiveWayTest, NonQuietGivesWayToAnythingButQuietCommands) {
   send(Command::ScreenText{"slide"});
-  EXPECT_FALSE(queue_all_quiet(pending_, rx_, stop_));
+  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_));
   send(Command::Partial{});
-  EXPECT_TRUE(queue_all_quiet(pending_, rx_, stop_));
+  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_));
 }
 
-TEST_F(QueueTest, OnlyQuietLetsDraftWorkPassInItsSecondMode) {
+TEST_F(GiveWayTest, DraftWorkPassesWhenAsked) {
   send(Command::Partial{});
   send(Command::Retract{});
-  EXPECT_TRUE(queue_only_quiet(pending_, rx_, stop_, false));
-  EXPECT_FALSE(queue_only_quiet(pending_, rx_, stop_, true));
+  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, DraftWork::Counts));
+  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_, DraftWork::Passes));
   send(Command::Ask{});
-  EXPECT_TRUE(queue_only_quiet(pending_, rx_, stop_, true));
+  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, DraftWork::Passes));
 }
 
-TEST_F(QueueTest, LineWorkIsALineARetractOrADraftWithText) {
+TEST_F(GiveWayTest, LineWorkIsALineARetractOrADraftWithText) {
   send(Command::GlossaryText{});
   send(Command::Consent{});
   send(Command::LineDraft{.line_id = 1, .text = std::nullopt});
@@ -62,21 +62,21 @@ TEST_F(QueueTest, LineWorkIsALineARetractOrADraftWithText) {
   EXPECT_TRUE(queue_has_line_work(pending_, rx_, stop_));
 }
 
-TEST_F(QueueTest, StrictNonQuietWaitsThroughQuietCommandsOnly) {
+TEST_F(GiveWayTest, StrictNonQuietWaitsThroughQuietCommandsOnly) {
   send(Command::GlossaryText{});
   send(Command::Consent{});
-  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_, 1, true));
+  EXPECT_FALSE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 1, DraftWork::Counts));
   send(Command::Line{});
-  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, 1, true));
+  EXPECT_TRUE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 1, DraftWork::Counts));
 }
 
-TEST_F(QueueTest, LooseNonQuietLetsARetractPass) {
+TEST_F(GiveWayTest, LooseNonQuietLetsARetractPass) {
   send(Command::Retract{.line_id = 4});
-  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_, 1, false));
-  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, 1, true));
+  EXPECT_FALSE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 1, DraftWork::Passes));
+  EXPECT_TRUE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 1, DraftWork::Counts));
 }
 
-TEST_F(QueueTest, LineOrEndWakesForALineAnAskOrAFinish) {
+TEST_F(GiveWayTest, LineOrEndWakesForALineAnAskOrAFinish) {
   for (auto make : std::vector<std::function<Command()>>{[] { return Command::Line{}; },
                                                          [] { return Command::Ask{}; },
                                                          [] { return Command::Finish{}; }}) {
@@ -88,22 +88,22 @@ TEST_F(QueueTest, LineOrEndWakesForALineAnAskOrAFinish) {
   }
 }
 
-TEST_F(QueueTest, OtherModesWakeOnlyForTheStopFlag) {
+TEST_F(GiveWayTest, OtherModesWakeOnlyForTheStopFlag) {
   send(Command::Line{});
-  EXPECT_FALSE(queue_has_non_quiet(pending_, rx_, stop_, 0, true));
+  EXPECT_FALSE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 0, DraftWork::Counts));
   EXPECT_FALSE(queue_has_line_or_end(pending_, rx_, stop_, 2));
   raise_flag(stop_);
-  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, 0, true));
+  EXPECT_TRUE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 0, DraftWork::Counts));
   EXPECT_TRUE(queue_has_line_or_end(pending_, rx_, stop_, 2));
 }
 
-TEST_F(QueueTest, EveryTestGivesWayOnceTheSessionStops) {
+TEST_F(GiveWayTest, EveryTestGivesWayOnceTheSessionStops) {
   raise_flag(stop_);
   base::ManualClock clock;
-  EXPECT_TRUE(queue_all_quiet(pending_, rx_, stop_));
-  EXPECT_TRUE(queue_only_quiet(pending_, rx_, stop_, true));
+  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_));
+  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, DraftWork::Passes));
   EXPECT_TRUE(queue_has_line_work(pending_, rx_, stop_));
-  EXPECT_TRUE(queue_has_non_quiet(pending_, rx_, stop_, 1, true));
+  EXPECT_TRUE(queue_has_non_quiet_in_mode(pending_, rx_, stop_, 1, DraftWork::Counts));
   EXPECT_TRUE(queue_has_line_or_end(pending_, rx_, stop_, 1));
   EXPECT_TRUE(deadline_or_stop(stop_, clock.now() + std::chrono::hours(1), clock));
 }
@@ -113,10 +113,8 @@ TEST(DeadlineOrStop, GivesWayWhenTheDeadlineComes) {
   const SharedFlag stop = make_flag(false);
   const base::SteadyTime deadline = clock.now() + std::chrono::seconds(2);
   EXPECT_FALSE(deadline_or_stop(stop, deadline, clock));
-  EXPECT_FALSE(deadline_or_stop(deadline, stop, clock));
   clock.advance(std::chrono::seconds(2));
   EXPECT_TRUE(deadline_or_stop(stop, deadline, clock));
-  EXPECT_TRUE(deadline_or_stop(deadline, stop, clock));
 }
 
 }  // namespace
