@@ -19,6 +19,7 @@
 #include "base/stderr_tail.h"
 #include "llama/chat_prompt.h"
 #include "llama/model_load.h"
+#include "base/stop_flag.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void BM_GeneratedTokensPerSecond(benchmark::State& state) {
   options.gpu_layers = 0;
   options.threads = kThreads;
   options.context_length = kContext;
-  std::atomic<std::uint8_t> no_stop{0};
+  base::StopFlag no_stop{false};
   auto model = tavro::llama::llama_model_load(options, std::nullopt, no_stop);
   if (!model) {
     state.SkipWithError(model.error().display().c_str());

@@ -1,4 +1,4 @@
-// Korean spoken numbers in digits: a Korean recogniser writes Sino-Korean numbers as words («이천이십사년»,
+// Korean spoken numbers in digits: a Korean recognizer writes Sino-Korean numbers as words («이천이십사년»,
 // «삼십분», «영점오배»); this pass rewrites them as digits («2024년», «30분», «0.5배»), keeping the myriad words
 // of large numbers (350000000 is «3억5000만»).
 //
@@ -41,7 +41,7 @@ inline constexpr std::array<char32_t, 28> korean_particle_starts = {
 inline constexpr std::array<std::string_view, 10> korean_decimal_units = {"퍼센트", "프로", "%",    "배",   "초",
                                                                           "미터",   "킬로", "센티", "그램", "톤"};
 
-// WordStart: one recognised word: its text and its start in seconds.
+// WordStart: one recognized word: its text and its start in seconds.
 struct WordStart {
   std::string text;
   float start = 0;

@@ -1,5 +1,5 @@
 // Language fit checks and the spoken-language vote: small text tests, driven by short built-in word lists and
-// word counts, that tell whether a recognised line fits the language it was recognised as, whether a second
+// word counts, that tell whether a recognized line fits the language it was recognized as, whether a second
 // reading of the same audio is comparable to the first, how to merge two readings, whether a reading is too
 // sparse for its audio; and the vote that decides from a series of language detections when the spoken language
 // has really changed. The tests never fail. Only Spanish and Japanese have word tests of their own; for other

@@ -10,6 +10,7 @@
 #include "asr/whisper/whisper.h"
 #include "runtime/cpu_features.h"
 #include "runtime/gpu_turns.h"
+#include "base/stop_flag.h"
 
 namespace tavro::asr {
 namespace {
@@ -48,7 +49,7 @@ SystemRecognizerSlot& system_recognizer_slot() {
 AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, const std::filesystem::path& folder,
                                                        std::string_view language,
                                                        const runtime::Accelerator& accelerator,
-                                                       const std::atomic<bool>* stop) {
+                                                       const base::StopFlag* stop) {
   switch (kind) {
     case RecognizerKind::Parakeet: {
       auto parakeet = parakeet_load_files(folder, accelerator, kParakeetEncoderFile, kParakeetDecoderFile);
@@ -102,7 +103,7 @@ AsrResult<LoadedRecognizer> load_first_of(std::span<const runtime::Accelerator> 
 AsrResult<LoadedRecognizer> load_recognizer_any(RecognizerKind kind, const std::filesystem::path& folder,
                                                 std::string_view language,
                                                 std::span<const runtime::Accelerator> accelerators,
-                                                const std::atomic<bool>* stop) {
+                                                const base::StopFlag* stop) {
   return load_first_of(accelerators, [&](const runtime::Accelerator& accelerator) {
     return load_recognizer(kind, folder, language, accelerator, stop);
   });

@@ -20,7 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 namespace rt = runtime;
 
-// A recogniser whose warm-up answers as told; it counts how many of its kind are alive.
+// A recognizer whose warm-up answers as told; it counts how many of its kind are alive.
 class Fake final : public Recognizer {
  public:
   explicit Fake(std::optional<AsrError> warm_failure, int& alive)
@@ -39,7 +39,7 @@ class Fake final : public Recognizer {
   int& alive_;
 };
 
-// What loading does on each accelerator (by its display text): fail, or load a recogniser whose warm-up
+// What loading does on each accelerator (by its display text): fail, or load a recognizer whose warm-up
 // succeeds or fails.
 struct Plan {
   std::optional<AsrError> load_failure;

@@ -1,8 +1,8 @@
-// The recogniser interface: every speech recogniser of the program (Parakeet, Whisper, the speech server) is used
+// The recognizer interface: every speech recognizer of the program (Parakeet, Whisper, the speech server) is used
 // through `Recognizer`, held by its owner as a std::unique_ptr<Recognizer>. Loading one is "asr/loader.h".
 //
 // Samples are always mono 32-bit floats at 16,000 Hz. Offsets and positions are absolute sample indices in the
-// session's audio. A recogniser is used by one thread at a time; it may be handed from the thread that loaded it
+// session's audio. A recognizer is used by one thread at a time; it may be handed from the thread that loaded it
 // to the thread that uses it.
 //
 //   auto loaded = tavro::asr::load_recognizer_any(tavro::asr::RecognizerKind::Parakeet, folder, "en",
@@ -28,36 +28,36 @@ namespace tavro::asr {
 
 inline constexpr std::uint32_t kSampleRate = 16000;
 
-// RecognizerKind: the one-byte value of a configured recogniser choice.
+// RecognizerKind: the one-byte value of a configured recognizer choice.
 enum class RecognizerKind : std::uint8_t {
   Parakeet = 0,  // in-process ONNX model ("asr/parakeet/parakeet.h")
   Whisper = 1,   // in-process ONNX models
-  System = 2,    // the system recogniser, from a factory an application may register ("asr/loader.h")
+  System = 2,    // the system recognizer, from a factory an application may register ("asr/loader.h")
   Nemotron = 3,  // the local speech server, over HTTP and a realtime websocket
 };
 
 // recognizer_kind_name: "Parakeet", "Whisper", "system recognizer", "Nemotron"; "kind {n}" for other values.
 std::string recognizer_kind_name(RecognizerKind kind);
 
-// DeviceSpeed: how fast a recogniser works where it was placed.
+// DeviceSpeed: how fast a recognizer works where it was placed.
 enum class DeviceSpeed : std::uint8_t {
-  RealTime = 0,  // any recogniser on a GPU; Parakeet everywhere
+  RealTime = 0,  // any recognizer on a GPU; Parakeet everywhere
   Limited = 1,   // Whisper on the CPU with its int8 files; Nemotron on the CPU
   TooSlow = 2,   // Whisper on the CPU with its full-precision files
 };
 
-// TimedWord: one recognised piece of text.
+// TimedWord: one recognized piece of text.
 struct TimedWord {
   std::string text;                 // the piece; a piece that begins a word starts with an ASCII space
-  float start = 0;                  // seconds from the first sample of the recognised stretch
-  std::optional<float> confidence;  // natural-log probability, where the recogniser gives one
+  float start = 0;                  // seconds from the first sample of the recognized stretch
+  std::optional<float> confidence;  // natural-log probability, where the recognizer gives one
 
   friend bool operator==(const TimedWord&, const TimedWord&) = default;
 };
 
 // Transcript: the result of one recognition.
 struct Transcript {
-  std::vector<TimedWord> words;        // in time order, as the recogniser produced them
+  std::vector<TimedWord> words;        // in time order, as the recognizer produced them
   std::optional<float> mean_log_prob;  // Whisper's mean token log-probability; none from the others
 
   friend bool operator==(const Transcript&, const Transcript&) = default;
@@ -80,7 +80,7 @@ class Recognizer {
   // describe: a diagnostic description ("Parakeet { ... }").
   virtual std::string describe() const = 0;
 
-  // transcribe: the words of one stretch of samples, or the recogniser's error (the recogniser stays usable).
+  // transcribe: the words of one stretch of samples, or the recognizer's error (the recognizer stays usable).
   virtual AsrResult<Transcript> transcribe(std::span<const float> samples) = 0;
 
   // warm_up: default: transcribe one second of silence (16,000 zero samples) and drop the words; its error is
@@ -99,7 +99,7 @@ class Recognizer {
   // speed: default RealTime.
   virtual DeviceSpeed speed() const { return DeviceSpeed::RealTime; }
 
-  // has_context: whether the recogniser keeps context between stretches. Default false.
+  // has_context: whether the recognizer keeps context between stretches. Default false.
   virtual bool has_context() const { return false; }
 
   // set_terms: words the user wants heard and spelled their way. Default: nothing.
@@ -131,7 +131,7 @@ class Recognizer {
   // audio that is still growing. Default: transcribe(samples), offset and flag not looked at.
   virtual AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples, bool partial);
 
-  // heard_language: a language the recogniser reports having heard. Default none.
+  // heard_language: a language the recognizer reports having heard. Default none.
   virtual std::optional<std::string> heard_language() { return std::nullopt; }
 
   // cut_point: a sample position between `from` and `to` where the stretch may be cut. Default none.

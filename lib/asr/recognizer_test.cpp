@@ -9,7 +9,7 @@
 namespace tavro::asr {
 namespace {
 
-// A recogniser that supplies only what the interface requires, and records what reaches it.
+// A recognizer that supplies only what the interface requires, and records what reaches it.
 class Minimal final : public Recognizer {
  public:
   std::string describe() const override { return "Minimal"; }

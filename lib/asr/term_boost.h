@@ -5,7 +5,7 @@
 // an emitted piece keeps the model's confidence.
 //
 //   TermBoost boost = term_boost_new(terms, vocab);   // once, when the terms are set
-//   BoostProgress progress(boost);                    // once per recognised stretch
+//   BoostProgress progress(boost);                    // once per recognized stretch
 //   for (each step) {
 //     std::uint32_t chosen = term_boost_choose(progress, scores, vocab.size(), greedy, blank, vocab);
 //     if (chosen != blank) term_boost_advance(progress, chosen);

@@ -1,11 +1,11 @@
-// Timed words as text: what the live engine does with the words a recogniser returns.
+// Timed words as text: what the live engine does with the words a recognizer returns.
 //
 // An entry of a word list is often a piece of a word: an entry whose text begins with an ASCII space starts a
 // new word, every other entry continues the word before it, and punctuation often comes as an entry of its own.
 // These functions join such lists into display text (with the spacing rules of Chinese, Japanese and the other
 // scripts written without spaces), find the last sentence end at which a line still being spoken can be
 // finalised, split the text at a time, drop the words of a sentence that was already finalised, and list the
-// words the recogniser was unsure of. All are pure; only the two words_end_* functions change their list.
+// words the recognizer was unsure of. All are pure; only the two words_end_* functions change their list.
 //
 //   std::vector<TimedWord> words = transcript.words;   // « Hello», «,», « world», «.», « How», « are»
 //   words_text(words);                                  // "Hello, world. How are"

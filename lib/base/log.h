@@ -29,7 +29,7 @@ void log_line(std::string_view component, std::string_view text);
 // The tracing switches and the environment variables that turn them on.
 enum class Trace {
   Events,  // TAVRO_TRACE: engine events and state changes
-  Text,    // TAVRO_TRACE_TEXT: also the recognised and translated text itself
+  Text,    // TAVRO_TRACE_TEXT: also the recognized and translated text itself
   Theme,   // TAVRO_THEME_LOG: theme and colour decisions
 };
 

@@ -2,7 +2,7 @@
 // and puts them back afterwards, fading both ways in steps.
 //
 // It holds the decisions only: which sessions to lower (all but the program's own, and none that is silent
-// already), how far (the level), how to recognise a lowered application under a new session (same
+// already), how far (the level), how to recognize a lowered application under a new session (same
 // identifier, volume still at what was set), when to leave a session alone (its volume was changed by hand),
 // and how to fade. It reaches the sessions through SessionVolumes and pauses through a Sleeper
 // ("duck/session_volumes.h"). Whatever it lowered is written to the journal ("duck/journal.h") before any

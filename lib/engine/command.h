@@ -2,7 +2,7 @@
 // do not translate) on the session's one command channel.
 //
 // The application's Controls ("engine/controls.h") send the steering commands; the session loop, model
-// loading and the listening thread send the ones that describe recognised speech. Each variant has a fixed
+// loading and the listening thread send the ones that describe recognized speech. Each variant has a fixed
 // number (its place in the list) that the worker's waits and the other subsystems match on. Commands are
 // moved by value; a send whose worker is gone hands the command back and the sender drops it.
 //
@@ -41,7 +41,7 @@ struct Instant {
 // FinishedLine: the record of one finished line, handed from the session loop to the worker.
 struct FinishedLine {
   std::string text;
-  std::vector<std::string> unsure;            // words the recogniser was not sure of
+  std::vector<std::string> unsure;            // words the recognizer was not sure of
   std::optional<std::uint32_t> speaker;       // a speaker fixed for the line (1-based)
   Instant captured;                           // when its last word was captured
   Instant sent;                               // when the session loop sent it
@@ -49,7 +49,7 @@ struct FinishedLine {
   double to = 0;
   std::optional<bool> heard;                  // the heard mark
   std::uint64_t line_id = 0;
-  std::optional<std::string> language;        // the language recognised
+  std::optional<std::string> language;        // the language recognized
   std::optional<std::string> pair;            // five-character code of the language pair serving it
   bool main_pair = false;                     // the line belongs to the pair the other way round
   bool overlap = false;

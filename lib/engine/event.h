@@ -135,7 +135,7 @@ struct Event {
     std::optional<std::string> nuance;  // the idiom's remark
     std::optional<std::string> phrase;  // the idiom as the line said it
     std::optional<std::string> note;
-    std::vector<std::string> unsure;  // the words the recogniser was not sure of
+    std::vector<std::string> unsure;  // the words the recognizer was not sure of
     std::vector<TermMention> glossary;  // names said whose rendering the translation is missing
     std::vector<translate::JargonHit> jargon;
     std::optional<std::string> brief;

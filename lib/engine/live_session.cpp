@@ -122,7 +122,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
   std::optional<TermTables> terms;
   std::optional<translate::Glossary> glossary;
   std::optional<base::Sender<RefineJob>> refine_device;
-  // Captions in the spoken language only need neither, also with an application recogniser.
+  // Captions in the spoken language only need neither, also with an application recognizer.
   const bool captions_only = pipeline == Pipeline::Captions && config.translation_off;
   if (!captions_only) {
     if (config.system_recognizer) glossary = caption_glossary(config);

@@ -19,6 +19,7 @@
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
 #include "engine/startup/thread_names.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -399,7 +400,7 @@ TEST_F(LiveSessionTest, AFailedOpenLeavesTheInputToTheLoop) {
   EXPECT_TRUE(testing::failures(events_after_stop(session)).empty());
 }
 
-TEST_F(LiveSessionTest, OneApplicationsSoundIsRecognisedOnAThreadOfItsOwn) {
+TEST_F(LiveSessionTest, OneApplicationsSoundIsRecognizedOnAThreadOfItsOwn) {
   config_.audio_source = {.kind = AudioSourceKind::App, .app = "zoom"};
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("listen: run input"));
@@ -412,7 +413,7 @@ TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker
   ModelsLoadServices models;
   models.plan.load = [](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
                         std::span<const runtime::Accelerator> order,
-                        const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+                        const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
     return asr::LoadedRecognizer{.accelerator = order.front(),
                                  .recognizer = std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr)};
   };
@@ -434,7 +435,7 @@ TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker
   EXPECT_FALSE(engine_threads_left());
 }
 
-TEST_F(LiveSessionTest, ARecogniserLentByTheWarmUpShareStillGetsTheWorkerItsTranslator) {
+TEST_F(LiveSessionTest, ARecognizerLentByTheWarmUpShareStillGetsTheWorkerItsTranslator) {
   auto share = std::make_shared<testing::FakeWarmShare>(fake_.journal);
   share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
   config_.warm_share = share;
@@ -452,7 +453,7 @@ TEST_F(LiveSessionTest, ARecogniserLentByTheWarmUpShareStillGetsTheWorkerItsTran
   EXPECT_FALSE(engine_threads_left());
 }
 
-TEST_F(LiveSessionTest, ATranslationLoadThatFailsBesideALentRecogniserGivesTheLoanBack) {
+TEST_F(LiveSessionTest, ATranslationLoadThatFailsBesideALentRecognizerGivesTheLoanBack) {
   auto share = std::make_shared<testing::FakeWarmShare>(fake_.journal);
   share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
   config_.warm_share = share;

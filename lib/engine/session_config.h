@@ -49,7 +49,7 @@ inline constexpr std::uint8_t kSpeedTierUnset = 255;
 // engine_sharing value that gives the session a private translation engine instead of the shared one.
 inline constexpr std::uint8_t kPrivateEngine = 2;
 
-// ModelFolder: a recogniser's model folder and the byte that tells its file variant.
+// ModelFolder: a recognizer's model folder and the byte that tells its file variant.
 struct ModelFolder {
   std::filesystem::path path;
   std::uint8_t variant = 0;
@@ -81,7 +81,7 @@ struct SessionConfig {
   std::optional<runtime::Accelerator> accelerator;          // where recognition runs
   translate::EngineConfig translation;
   std::uint8_t engine_sharing = 0;                          // kPrivateEngine: a private engine
-  std::shared_ptr<SystemRecognizer> system_recognizer;      // the application's recogniser: caption pipeline
+  std::shared_ptr<SystemRecognizer> system_recognizer;      // the application's recognizer: caption pipeline
   std::shared_ptr<WarmShare> warm_share;                    // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
   std::shared_ptr<MicShare> mic_share;
@@ -102,7 +102,7 @@ struct SessionConfig {
   bool refine_on_device = false;
   bool other_side = false;                // the session takes the other side's lines
   bool glossary_flag = false;             // handed to the caption pipeline's glossary matcher
-  bool language_reset = false;            // a clean end sets the main recogniser back to the source language
+  bool language_reset = false;            // a clean end sets the main recognizer back to the source language
   std::uint32_t draft_flag = 0;           // the worker's clause-pass switch unless the kind is the system's
   bool drafting_flag = false;             // the worker's drafting switch
   bool speed_notice_flag = false;         // the worker's translation-speed notice switch

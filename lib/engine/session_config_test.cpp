@@ -122,7 +122,7 @@ TEST(PaceState, StartValuesComeFromTheConfiguration) {
   config.draft_flag = 1;
   EXPECT_TRUE(pace_state_for(config).clause_pass_off);
   config.draft_flag = 0;
-  config.recognizer_kind = 2;  // the system recogniser
+  config.recognizer_kind = 2;  // the system recognizer
   EXPECT_TRUE(pace_state_for(config).clause_pass_off);
 }
 

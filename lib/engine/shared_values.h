@@ -13,7 +13,8 @@
 
 namespace tavro::engine {
 
-// SharedFlag: a boolean shared by reference count between the threads of a session.
+// SharedFlag: a boolean shared by reference count between the threads of a session. A session's stop flag is
+// one; what it points to is the base::StopFlag that the lower libraries' long calls poll.
 using SharedFlag = std::shared_ptr<std::atomic<bool>>;
 
 // make_flag: a new flag holding `initial`.

@@ -6,6 +6,7 @@
 #include "base/child.h"
 #include "base/error.h"
 #include "base/stderr_tail.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -81,7 +82,7 @@ std::expected<void, TranslationError> pinned_build_check(std::string_view output
 }
 
 std::expected<void, TranslationError> check_llama_build(const std::filesystem::path& tool,
-                                                        const std::atomic<std::uint8_t>& stop) {
+                                                        const base::StopFlag& stop) {
   // A bare name would be looked up on PATH: only the named file may answer for its folder.
   if (!tool.is_absolute()) return cannot_tell();
   base::ChildOptions options;
@@ -99,7 +100,7 @@ std::expected<void, TranslationError> check_llama_build(const std::filesystem::p
   // Real time: this waits for a process, not for a timer rule.
   const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
   for (;;) {
-    if (stop.load() != 0) return std::unexpected(TranslationError::stopped());
+    if (stop.load()) return std::unexpected(TranslationError::stopped());
     if (std::chrono::steady_clock::now() >= deadline) return cannot_tell();
     auto status = child->wait_for(kStopCheck);
     if (!status) return cannot_tell();

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -48,6 +49,6 @@ std::expected<void, translate::TranslationError> pinned_build_check(std::string_
 // llama.cpp build" when the tool is not an absolute path, cannot be run, or does not end within 30 s (it is
 // killed then); Stopped when `stop` turns non-zero while it runs.
 std::expected<void, translate::TranslationError> check_llama_build(const std::filesystem::path& tool,
-                                                                   const std::atomic<std::uint8_t>& stop);
+                                                                   const base::StopFlag& stop);
 
 }  // namespace tavro::llama

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/random.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 namespace {
@@ -74,7 +75,7 @@ class FakeTool : public ::testing::Test {
     return path;
   }
 
-  std::atomic<std::uint8_t> no_stop{0};
+  base::StopFlag no_stop{false};
   std::filesystem::path folder_;
 };
 
@@ -99,7 +100,7 @@ TEST_F(FakeTool, ToolsThatCannotTell) {
 }
 
 TEST_F(FakeTool, StopFlagEndsTheWait) {
-  std::atomic<std::uint8_t> stop{1};
+  base::StopFlag stop{true};
   auto checked = check_llama_build(tool("exec sleep 600"), stop);
   ASSERT_FALSE(checked.has_value());
   EXPECT_EQ(checked.error(), TranslationError::stopped());

@@ -2,6 +2,7 @@
 
 #include "llama/build_check.h"
 #include "llama/model_load.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -9,7 +10,7 @@ void install_in_process_runner() { translate::in_process_opener_install(&in_proc
 
 translate::Opened in_process_open(const translate::EngineConfig& config,
                                   std::optional<std::span<const std::uint8_t>> memory,
-                                  const std::atomic<std::uint8_t>& load_abort) {
+                                  const base::StopFlag& load_abort) {
   if (auto checked = check_llama_build(config.server_path, load_abort); !checked) {
     return std::unexpected(checked.error());
   }

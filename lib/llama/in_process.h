@@ -24,6 +24,7 @@
 #include "llama/alive.h"
 #include "translate/requests/engine_config.h"
 #include "translate/in_process/in_process.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -37,6 +38,6 @@ void install_in_process_runner();
 // them).
 translate::Opened in_process_open(const translate::EngineConfig& config,
                                   std::optional<std::span<const std::uint8_t>> memory,
-                                  const std::atomic<std::uint8_t>& load_abort);
+                                  const base::StopFlag& load_abort);
 
 }  // namespace tavro::llama

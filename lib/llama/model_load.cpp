@@ -8,6 +8,7 @@
 #include "llama/chat_prompt.h"
 #include "llama/internal/shim_backend.h"
 #include "llama/library.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -24,11 +25,11 @@ std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
-// The bridge reads the caller's stop flag on the loading thread; it takes the byte behind the atomic.
-const std::uint8_t* flag_address(const std::atomic<std::uint8_t>& flag) {
-  static_assert(
-      sizeof(std::atomic<std::uint8_t>) == sizeof(std::uint8_t) && std::atomic<std::uint8_t>::is_always_lock_free,
-      "the bridge reads the stop flag as a plain byte with atomic loads");
+// The bridge reads the caller's stop flag on the loading thread; it takes the byte behind the atomic (a raised
+// flag is the byte 1).
+const std::uint8_t* flag_address(const base::StopFlag& flag) {
+  static_assert(sizeof(base::StopFlag) == sizeof(std::uint8_t) && base::StopFlag::is_always_lock_free,
+                "the bridge reads the stop flag as a plain byte with atomic loads");
   return reinterpret_cast<const std::uint8_t*>(&flag);
 }
 
@@ -50,13 +51,13 @@ std::optional<GpuMemory> gpu_memory() {
 }
 
 std::expected<internal::ModelHandle, TranslationError> model_from_file(const LoadOptions& options,
-                                                                       const std::atomic<std::uint8_t>& load_abort) {
+                                                                       const base::StopFlag& load_abort) {
   const std::string path = options.model_path.string();
   const std::string failure = "cannot load " + path;
   if (!base::is_valid_utf8(path) || path.find('\0') != std::string::npos) return server_error(failure);
   internal::ModelHandle model(shim_model_from_file(path.c_str(), options.gpu_layers, flag_address(load_abort)));
   if (!model) {
-    if (load_abort.load() != 0) return std::unexpected(TranslationError::stopped());
+    if (load_abort.load()) return std::unexpected(TranslationError::stopped());
     return server_error(failure);
   }
   return model;
@@ -91,7 +92,7 @@ std::optional<std::string> gpu_room_after_load(std::uint64_t free, std::uint64_t
 }
 
 Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<const std::uint8_t>> memory,
-                        const std::atomic<std::uint8_t>& load_abort) {
+                        const base::StopFlag& load_abort) {
   if (auto loaded = llama_library_load(options.quiet, options.folder); !loaded) return std::unexpected(loaded.error());
 
   const int adapter_kind = memory ? shim_is_adapter(memory->data(), memory->size()) : 0;
@@ -117,7 +118,7 @@ Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<cons
   if (memory && adapter_kind == 0) {
     model.reset(shim_model_from_memory(memory->data(), memory->size(), options.gpu_layers, flag_address(load_abort)));
     if (!model) {
-      if (load_abort.load() != 0) return std::unexpected(TranslationError::stopped());
+      if (load_abort.load()) return std::unexpected(TranslationError::stopped());
       return server_error("cannot load the model in memory");
     }
     ticket.emplace(live_models());

@@ -18,6 +18,7 @@
 #include "llama/in_process_model.h"
 #include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 
@@ -58,6 +59,6 @@ using Loaded = std::expected<std::unique_ptr<InProcessModel>, translate::Transla
 // the model", "no room left on the GPU after loading: ...", "the model has no {marker} token". A failure leaves
 // nothing loaded.
 Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<const std::uint8_t>> memory,
-                        const std::atomic<std::uint8_t>& load_abort);
+                        const base::StopFlag& load_abort);
 
 }  // namespace tavro::llama

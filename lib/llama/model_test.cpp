@@ -15,6 +15,7 @@
 #include "llama/model_load.h"
 #include "translate/in_process/in_process.h"
 #include "translate/requests/request_flag.h"
+#include "base/stop_flag.h"
 
 namespace tavro::llama {
 namespace {
@@ -60,7 +61,7 @@ class RealModel : public ::testing::Test {
     return **generated;
   }
 
-  std::atomic<std::uint8_t> no_stop{0};
+  base::StopFlag no_stop{false};
   const std::vector<ChatMessage> chat{{"Translate into Korean.", ChatRole::System}, {"Good morning", ChatRole::User}};
 };
 
@@ -198,7 +199,7 @@ TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
   const std::uint64_t live_before = live_models().count();
   const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
   const std::vector<std::uint8_t> vocabulary = bytes_of(TAVRO_LLAMA_VOCAB);  // a GGUF without weights
-  std::atomic<std::uint8_t> stopped{1};
+  base::StopFlag stopped{true};
   LoadOptions missing = options();
   missing.model_path = std::filesystem::path(TAVRO_LLAMA_FIXTURES) / "no-such-model.gguf";
   LoadOptions unmarked = options();
@@ -208,7 +209,7 @@ TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
     const char* name;
     LoadOptions options;
     std::optional<std::span<const std::uint8_t>> memory;
-    const std::atomic<std::uint8_t>* stop;
+    const base::StopFlag* stop;
     TranslationError error;
   };
   const Case cases[] = {
@@ -256,7 +257,7 @@ TEST(InProcessOpen, OpensThroughTheInstalledOpener) {
   config.gpu_layers = 0;
   config.threads = 2;
   config.context_size = 1024;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   auto model = (*opener)(config, std::nullopt, stop);
   ASSERT_TRUE(model.has_value()) << model.error().display();
   const std::vector<ChatMessage> chat{{"Hi", ChatRole::User}, {"Well,", ChatRole::Assistant}};

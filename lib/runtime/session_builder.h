@@ -1,7 +1,7 @@
 // Session builders: ONNX Runtime session options already set up for an accelerator, so that every model loader
 // starts from the same configuration and adds only what its model needs.
 //
-//   // A recogniser: the accelerator the engine chose, falling back in the usual order.
+//   // A recognizer: the accelerator the engine chose, falling back in the usual order.
 //   auto placed = tavro::runtime::build_with_fallbacks(accelerator, [&](tavro::runtime::SessionBuilder& b) {
 //     return b.build_from_file(model_path);
 //   });

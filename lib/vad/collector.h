@@ -3,7 +3,7 @@
 // grow past the longest utterance allowed.
 //
 //   auto collector = tavro::vad::utterance_collector_new(1000, 12000);
-//   if (auto done = tavro::vad::utterance_collector_step(collector, event, frame, ring, low)) recognise(*done);
+//   if (auto done = tavro::vad::utterance_collector_step(collector, event, frame, ring, low)) recognize(*done);
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 //   auto counts = tavro::vad::overlap_counts(samples);
 //   bool overlapped = counts.overlapped >= 5 && counts.overlapped * 100 >= counts.counted * 3;
 //   if (overlapped) {
-//     auto tracks = tavro::vad::periodicity_tracks(samples);   // recognise tracks.periodic and tracks.residual
+//     auto tracks = tavro::vad::periodicity_tracks(samples);   // recognize tracks.periodic and tracks.residual
 //   }
 #pragma once
 

@@ -16,7 +16,7 @@
 //   while (auto frame = capture.next()) {                          // 512 samples
 //     auto step = vad::voice_detector_push(*detector, *frame);
 //     if (!step) return std::unexpected(step.error());
-//     if (step->utterance) recognise(std::move(*step->utterance));
+//     if (step->utterance) recognize(std::move(*step->utterance));
 //     vad::speech_segmenter_push(segmenter, detector->in_speech());
 //   }
 #pragma once

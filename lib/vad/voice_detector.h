@@ -13,7 +13,7 @@
 //   for (;;) {
 //     auto step = tavro::vad::voice_detector_push(*detector, next_frame());   // 512 samples
 //     if (!step) return std::unexpected(step.error());
-//     if (step->utterance) recognise(std::move(*step->utterance));
+//     if (step->utterance) recognize(std::move(*step->utterance));
 //     segmenter_feed(detector->in_speech());
 //   }
 //

@@ -1,5 +1,5 @@
 // What the end-to-end tests of a live session share: three sentences spoken by espeak-ng with pauses between
-// them as one recording, and a recogniser that answers the scripted words of the sentence it is asked about.
+// them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about.
 #pragma once
 
 #include <algorithm>
@@ -51,14 +51,14 @@ inline Result<SpokenRecording> spoken_recording(const std::vector<std::string>& 
   return recording;
 }
 
-// RecognizerCall: one stretch the recogniser was asked about.
+// RecognizerCall: one stretch the recognizer was asked about.
 struct RecognizerCall {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
   bool partial = false;
 };
 
-// RecognizerCalls: the calls, shared between the recogniser and the test.
+// RecognizerCalls: the calls, shared between the recognizer and the test.
 struct RecognizerCalls {
   std::mutex mutex;
   std::vector<RecognizerCall> calls;

@@ -1,6 +1,6 @@
 // A live session from end to end: three sentences spoken by espeak-ng with pauses between them, read as a
 // recording, through the real voice detector (the embedded Silero model) and the session loop, with a
-// recogniser that answers the scripted words of the sentence it is asked about. The worker and the
+// recognizer that answers the scripted words of the sentence it is asked about. The worker and the
 // application are recorders. This is the spine that translation and speakers extend later.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -190,7 +190,7 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
     EXPECT_EQ(log->names.back(), "RecognitionEnded");
   }
 
-  // The early recognition in each pause served as the final one: every sentence was recognised in full once.
+  // The early recognition in each pause served as the final one: every sentence was recognized in full once.
   std::lock_guard lock(calls->mutex);
   const auto finals = std::count_if(calls->calls.begin(), calls->calls.end(),
                                     [](const testing::RecognizerCall& call) { return !call.partial; });

@@ -134,7 +134,7 @@ def build() -> onnx.ModelProto:
     )
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 17)], producer_name="tavro")
     model.ir_version = 8
-    model.doc_string = "log-mel feature extractor of the Parakeet TDT recogniser (128 mels, 10 ms hop)"
+    model.doc_string = "log-mel feature extractor of the Parakeet TDT recognizer (128 mels, 10 ms hop)"
     onnx.checker.check_model(model, full_check=True)
     return model
 

@@ -25,7 +25,7 @@ SAMPLES = 480000
 def build(mels: int) -> onnx.ModelProto:
     """Exactly 480,000 samples; the 80-band graph transforms in 64-bit floats."""
     return whisper_features.build(SAMPLES, mels, cut=True, wide=mels == 80, name=f"whisper_logmel_{mels}", batch="B",
-                                  doc=f"log-mel features of a 30 s window for the Whisper recogniser ({mels} mels)")
+                                  doc=f"log-mel features of a 30 s window for the Whisper recognizer ({mels} mels)")
 
 
 def main() -> None:

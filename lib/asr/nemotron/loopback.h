@@ -1,6 +1,6 @@
 // Talking to the speech server on 127.0.0.1 with every wait bounded: plain HTTP requests, and the rule by which
 // one asynchronous Asio operation runs on the calling thread until it completes or its deadline passes. Used by
-// the Nemotron recogniser and its realtime stream; nothing here starts a thread.
+// the Nemotron recognizer and its realtime stream; nothing here starts a thread.
 //
 //   auto reply = tavro::asr::loopback_http({.port = port, .target = "/ready", .timeout = std::chrono::seconds(1)});
 //   if (reply && reply->status == 200) ready();

@@ -89,7 +89,7 @@ AsrResult<Transcript> nemotron_transcribe_stretch(Nemotron& nemotron, std::uint6
   if (samples.size() < kNemotronMinSamples) return Transcript{};
   const std::string language = language_base(nemotron.language);
   if (!nemotron.stream) return nemotron_transcribe_http(nemotron, samples);
-  // The stream's errors are dropped: the batch request recognises the same samples instead.
+  // The stream's errors are dropped: the batch request recognizes the same samples instead.
   if (nemotron.server.exit_status()) return nemotron_transcribe_http(nemotron, samples);
   if (partial) {
     auto interim = realtime_interim(*nemotron.stream, offset, samples, language);

@@ -1,5 +1,5 @@
-// Nemotron: the recogniser of kind 3. It owns a running speech server ("asr/nemotron/server.h") and, on a GPU, a
-// realtime stream to it ("asr/nemotron/realtime.h"). A finished stretch is recognised in one HTTP request: the
+// Nemotron: the recognizer of kind 3. It owns a running speech server ("asr/nemotron/server.h") and, on a GPU, a
+// realtime stream to it ("asr/nemotron/realtime.h"). A finished stretch is recognized in one HTTP request: the
 // samples as a 16-bit WAV file in a multipart form ("asr/nemotron/request.h"), posted with the bearer key to
 // "/v1/audio/transcriptions", answered with JSON words. With a stream, partial and final passes go through it
 // first and fall back to the HTTP request when it fails (its error is dropped). Every result is normalised the
@@ -62,12 +62,12 @@ class Nemotron final : public Recognizer {
   bool on_cpu = false;
 };
 
-// nemotron_start: nemotron_start_server, then the recogniser: `language` copied, a stream to the server for a GPU
+// nemotron_start: nemotron_start_server, then the recognizer: `language` copied, a stream to the server for a GPU
 // accelerator (none on the CPU). Fails as nemotron_start_server does.
 AsrResult<Nemotron> nemotron_start(const std::filesystem::path& folder, std::string_view language,
                                    const runtime::Accelerator& accelerator, const NemotronStartOptions& options = {});
 
-// nemotron_transcribe_http: the words of `samples` from one POST to the server with the recogniser's language
+// nemotron_transcribe_http: the words of `samples` from one POST to the server with the recognizer's language
 // (its base code, "asr/nemotron/request.h"); empty without a request under kNemotronMinSamples. Fails with
 // Message "recognition failed: {text}": the client's error (no connection, the time-out), "status {code}" for a
 // status other than 200, the reply's error for a body that does not parse, or "the recognizer's server exited

@@ -1,7 +1,7 @@
 // The realtime transcription stream: a websocket client of the speech server that receives the live audio while
 // a stretch of speech is still growing, so that interim captions come from the server's incremental text
 // ("delta" events) and a finished stretch is closed by a commit on the same connection ("completed" event)
-// instead of being uploaded again. The Nemotron recogniser owns one on a GPU and falls back to its batch request
+// instead of being uploaded again. The Nemotron recognizer owns one on a GPU and falls back to its batch request
 // whenever a call here fails; after 3 failures in a row the stream stays off until it is reset.
 //
 //   RealtimeStream stream(port, key);
@@ -61,7 +61,7 @@ struct RealtimeFinal {
 
 struct RealtimeConnection;
 
-// RealtimeStream: the stream's state. The fields are public so that the recogniser and tests can see them; only
+// RealtimeStream: the stream's state. The fields are public so that the recognizer and tests can see them; only
 // the operations below change them.
 struct RealtimeStream {
   RealtimeStream(std::uint16_t port, std::string key);

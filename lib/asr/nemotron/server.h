@@ -1,6 +1,6 @@
 // The speech server child process: the NVIDIA NeMo speech server ("nemo-speech", an outside program installed
 // in a CPU and a CUDA build beside the model) serving the folder's ".gguf" model on 127.0.0.1, reached over HTTP
-// and a realtime websocket by the Nemotron recogniser ("asr/nemotron/nemotron.h").
+// and a realtime websocket by the Nemotron recognizer ("asr/nemotron/nemotron.h").
 //
 //   auto server = tavro::asr::nemotron_start_server(folder, tavro::runtime::Cpu{});
 //   if (!server) return std::unexpected(server.error());   // e.g. "the recognizer's server exited with ..."
@@ -32,6 +32,7 @@
 #include "base/stderr_tail.h"
 #include "platform/tcp_listeners.h"
 #include "runtime/accelerator.h"
+#include "base/stop_flag.h"
 
 namespace tavro::asr {
 
@@ -46,7 +47,7 @@ struct NemotronStartOptions {
   std::chrono::nanoseconds ready_request_timeout = std::chrono::seconds(1);
   std::chrono::nanoseconds request_timeout = std::chrono::seconds(30);  // each later HTTP request
   base::Clock* clock = nullptr;                 // the ready wait's clock; base::system_clock() when null
-  const std::atomic<bool>* stop = nullptr;      // when set and true, the start gives up at its next look
+  const base::StopFlag* stop = nullptr;      // when set and true, the start gives up at its next look
   platform::TcpListeners* listeners = nullptr;  // platform::linux_tcp_listeners() when null
 };
 

@@ -1,5 +1,5 @@
-// Parakeet TDT: the in-process recogniser for NVIDIA Parakeet TDT 0.6B models exported to ONNX, the main
-// recogniser of a spoken line. One stretch of samples goes through three sessions: the program's own feature
+// Parakeet TDT: the in-process recognizer for NVIDIA Parakeet TDT 0.6B models exported to ONNX, the main
+// recognizer of a spoken line. One stretch of samples goes through three sessions: the program's own feature
 // graph ("asr/parakeet/features.h", always on the CPU), the model's encoder, and its joint decoder, which is
 // driven greedily as a Token-and-Duration Transducer ("asr/parakeet/tdt.h") while the user's terms may pull its
 // choices towards them ("asr/term_boost.h"). Each emitted vocabulary piece becomes one TimedWord.
@@ -41,7 +41,7 @@ inline constexpr const char* kParakeetDecoderFile = "decoder_joint-model.onnx";
 inline constexpr const char* kParakeetEncoderInt8File = "encoder-model.int8.onnx";
 inline constexpr const char* kParakeetDecoderInt8File = "decoder_joint-model.int8.onnx";
 
-// Parakeet: the loaded recogniser. Its fields are set by loading; only `boost` changes afterwards (set_terms,
+// Parakeet: the loaded recognizer. Its fields are set by loading; only `boost` changes afterwards (set_terms,
 // clear). Movable, not copyable; used by one thread at a time.
 class Parakeet final : public Recognizer {
  public:
@@ -94,7 +94,7 @@ std::size_t parakeet_encoder_frames(std::size_t frames, std::size_t min_frames, 
 // runs. Fails with Inference carrying the runtime's error (a run, a missing or mistyped output), with Model
 // "bad preprocessor output shape", "no feature lengths", "encoder output of shape {shape}, expected
 // [1, 1024, T]", "no encoded lengths", and the decoding errors of tdt_greedy_decode. After a failure the
-// recogniser stays usable and its GPU turn has been given back.
+// recognizer stays usable and its GPU turn has been given back.
 AsrResult<Transcript> parakeet_run(Parakeet& parakeet, std::span<const float> samples);
 
 // parakeet_transcribe: Parakeet's transcribe operation, parakeet_run unchanged.

@@ -180,7 +180,7 @@ TEST(Parakeet, ModelAnswersOfTheWrongShapeFail) {
     auto loaded = load(c.encoder, c.decoder);
     ASSERT_TRUE(loaded) << loaded.error().display();
     Parakeet& parakeet = *loaded;
-    for (int run = 0; run < 2; ++run) {  // the recogniser stays usable and fails the same way
+    for (int run = 0; run < 2; ++run) {  // the recognizer stays usable and fails the same way
       auto transcript = parakeet_run(parakeet, one_second());
       ASSERT_FALSE(transcript) << c.encoder << " " << c.decoder;
       EXPECT_EQ(transcript.error().display(), c.error);

@@ -1,6 +1,6 @@
 // ONNX Runtime input/output binding for Whisper's sessions: inputs bound by name, outputs bound to a memory
 // description (CPU memory or a GPU's), and a run's outputs taken out by name so that the decoder's cache can be
-// bound as the next run's input without copying. The one place of the recogniser that calls these parts of
+// bound as the next run's input without copying. The one place of the recognizer that calls these parts of
 // ONNX Runtime's C API.
 //
 //   auto cpu = tavro::asr::MemoryDescription::create("Cpu", 0);

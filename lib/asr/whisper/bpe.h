@@ -2,7 +2,7 @@
 // decoding prompt. It needs no merge list: the pair-rank table maps every token's bytes to its id, and a lower
 // id is an earlier merge.
 //
-//   tavro::asr::Ranks ranks = tavro::asr::ranks_from_pieces(pieces);   // once, kept by the recogniser
+//   tavro::asr::Ranks ranks = tavro::asr::ranks_from_pieces(pieces);   // once, kept by the recognizer
 //   std::vector<std::uint64_t> tokens = tavro::asr::bpe_encode(" Kotlin", ranks);
 #pragma once
 

@@ -46,7 +46,7 @@ struct DecodeRequest {
 // position, valid until the next call.
 using DecodeStep = std::function<AsrResult<std::span<const float>>(std::span<const std::uint64_t> input, bool first)>;
 
-// PromptContext: the earlier sentence the recogniser keeps: its language token and tokens.
+// PromptContext: the earlier sentence the recognizer keeps: its language token and tokens.
 struct PromptContext {
   std::uint64_t language = 0;
   std::vector<std::uint64_t> tokens;

@@ -1,6 +1,6 @@
-// Whisper: the in-process recogniser for OpenAI Whisper models exported to ONNX (an encoder and a merged decoder
+// Whisper: the in-process recognizer for OpenAI Whisper models exported to ONNX (an encoder and a merged decoder
 // with a key/value cache), used where the speech is in a language Parakeet does not serve, or to check another
-// recogniser. A stretch of samples is cut into 30 s windows; each window goes through the program's own feature
+// recognizer. A stretch of samples is cut into 30 s windows; each window goes through the program's own feature
 // graph ("asr/whisper/features.h", on the CPU), the encoder, and greedy decoding with timestamps
 // ("asr/whisper/decode.h") whose timestamp pairs time the pieces ("asr/whisper/segments.h"). The user's terms and
 // the sentence said before go into the decoder's prompt, and a decode they led astray is done again without
@@ -67,7 +67,7 @@ struct EncoderWindow {
   std::uint64_t width = 0;
 };
 
-// Whisper: the loaded recogniser. The fields are the record's, in its declared order; `speed` is kept as
+// Whisper: the loaded recognizer. The fields are the record's, in its declared order; `speed` is kept as
 // device_speed (speed() answers it). Movable, not copyable; used by one thread at a time.
 class Whisper final : public Recognizer {
  public:
@@ -122,7 +122,7 @@ class Whisper final : public Recognizer {
 bool whisper_tls_flag();
 void set_whisper_tls_flag(bool on);
 
-// whisper_load: the recogniser of `folder` for `language` (a tag such as "en" or "ko-KR"), the encoder on
+// whisper_load: the recognizer of `folder` for `language` (a tag such as "en" or "ko-KR"), the encoder on
 // `encoder_on`, the decoder on `decoder_on`; `uint8` asks for uint8 weights (lacks_vnni). In this order, the first
 // failure ending the load:
 // - the token maps (read_token_map) and "generation_config.json" (read_generation_config);
@@ -205,7 +205,7 @@ AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std
                                            std::span<const std::string> output_names, const MemoryDescription& cache,
                                            std::size_t vocab);
 
-// whisper_decode: decode_greedy over the decoder: the prompt from the recogniser's fields (decode_prompt), each
+// whisper_decode: decode_greedy over the decoder: the prompt from the recognizer's fields (decode_prompt), each
 // step inside the decoder's GPU turn, and after it the cache handed on (every cache input on the first step,
 // only those containing ".decoder." afterwards, from the output named with "present." for "past_key_values.";
 // Model "decoder has no {name}" when it is missing).

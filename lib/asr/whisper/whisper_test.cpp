@@ -331,7 +331,7 @@ TEST(WhisperCache, OneFailureMovesTheCacheToCpuMemoryForThisRecordOnly) {
     base::LogCapture capture;
     EXPECT_FALSE(c.run(*whisper)) << c.what;  // the CPU-memory attempt's error is returned
     EXPECT_FALSE(whisper->on_device) << c.what;
-    EXPECT_TRUE(other->on_device) << c.what;  // another session's recogniser keeps its GPU cache
+    EXPECT_TRUE(other->on_device) << c.what;  // another session's recognizer keeps its GPU cache
     EXPECT_FALSE(c.run(*whisper)) << c.what;
     ASSERT_EQ(capture.lines().size(), 1u) << c.what;  // tried on the GPU once, never again
     EXPECT_THAT(capture.lines()[0], StartsWith(line)) << c.what;

@@ -1,4 +1,4 @@
-// The text state of a real-time recogniser, shared between its worker (which appends what it hears) and the
+// The text state of a real-time recognizer, shared between its worker (which appends what it hears) and the
 // reader of its text (which takes finished pieces and watches the partial ones). The session loop does not use
 // it. Positions are samples at 16 kHz, for writer and reader alike.
 //
@@ -23,9 +23,9 @@
 namespace tavro::engine {
 
 struct Piece {
-  std::string text;                                            // as the recogniser gave it
+  std::string text;                                            // as the recognizer gave it
   std::uint64_t at = 0;                                        // its position
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> span;  // (start, end) where the recogniser gave times
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> span;  // (start, end) where the recognizer gave times
   std::optional<std::string> language;                         // the language it assigned
 
   friend bool operator==(const Piece&, const Piece&) = default;
@@ -39,8 +39,8 @@ struct State {
   std::uint64_t finalize_to = 0;        // finalising asked for up to here
   std::uint64_t taken_to = 0;           // finished text taken by the reader up to here
   std::optional<std::uint64_t> since;   // where the pending text runs from; none: nothing pending
-  std::uint64_t session = 0;            // the recogniser session's number
-  std::deque<std::uint64_t> endpoints;  // end points the recogniser reported, oldest first
+  std::uint64_t session = 0;            // the recognizer session's number
+  std::deque<std::uint64_t> endpoints;  // end points the recognizer reported, oldest first
   std::uint64_t forced_to = 0;          // the text was forced final up to here
 
   friend bool operator==(const State&, const State&) = default;

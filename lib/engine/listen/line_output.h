@@ -46,7 +46,7 @@ using PairCodeLookup = std::function<std::optional<std::string>(const LanguagePa
 struct LineOutput {
   std::uint64_t line_id = 0;
   bool partial_shown = false;
-  bool captions_only = false;                  // the session recognises and translates nothing
+  bool captions_only = false;                  // the session recognizes and translates nothing
   std::optional<std::uint32_t> fixed_speaker;  // settled by the loop itself for the current line
   std::optional<std::uint64_t> held_end;       // end sample of the next line when not start + length
   std::optional<LastPartial> last_partial;

@@ -36,7 +36,7 @@ constexpr std::uint64_t kEarlyLongest = 175'999;     // longer open segments get
 constexpr std::uint64_t kRunningShortest = 9600;     // 0.6 s
 constexpr std::uint64_t kReuseBelow = 192'000;       // 12 s
 constexpr std::uint32_t kRebuildAfter = 100;         // consecutive detector failures
-constexpr std::uint32_t kLongestWait = 94;           // chunks before the same segment is recognised again
+constexpr std::uint32_t kLongestWait = 94;           // chunks before the same segment is recognized again
 constexpr float kMarkPeak = 0.001f;
 constexpr double kStableMargin = 0.6;                // seconds before the segment's end
 constexpr std::size_t kPeaksKept = 1024;             // chunks: more than the longest utterance
@@ -131,7 +131,7 @@ class Run {
 
     auto ended = turns();
     input_.reset();
-    // What the session keeps afterwards is kept under the configuration its recognisers were loaded for.
+    // What the session keeps afterwards is kept under the configuration its recognizers were loaded for.
     if (recovery_.replacement) config_ = std::move(*recovery_.replacement);
     return ended;
   }
@@ -155,7 +155,7 @@ class Run {
       if (!face_to_face_.tried) {
         std::vector<std::string> terms = set_.terms;
         if (face_to_face_cpu_move(face_to_face_, face_to_face_now(), set_, load_on_cpu(), terms, links_.events)) {
-          set_.terms = std::move(terms);  // the new set's recogniser has them
+          set_.terms = std::move(terms);  // the new set's recognizer has them
           refresh_recognizer();
         }
       }
@@ -483,7 +483,7 @@ class Run {
   }
 
   // publish: the partial of the open segment: the words that end at least 0.6 s before its end are settled,
-  // the rest is the tail (a streaming recogniser settles every word).
+  // the rest is the tail (a streaming recognizer settles every word).
   void publish(std::vector<asr::TimedWord> words, std::uint64_t start, std::uint64_t length) {
     const double seconds = static_cast<double>(length) / kRate;
     std::size_t settled = words.size();
@@ -548,7 +548,7 @@ class Run {
     return speaker_change_cut(samples, start, detector_pauses(*detector_), *links_.speaker_requests, deadline, clock_);
   }
 
-  // finish_piece: recognises a piece (or takes the early result), checks its text and hands the line on.
+  // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
   std::expected<void, std::string> finish_piece(std::vector<float> samples, std::uint64_t start,
                                                 std::optional<std::vector<asr::TimedWord>> early) {
     if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
@@ -574,7 +574,7 @@ class Run {
       text = std::string(base::trim(second_opinion(opinion, samples, std::move(text), pack_.source,
                                                    !flag_is_set(music_))));
     }
-    // Recognisers make up sign-off phrases over silence and music; filler sounds are no line either.
+    // Recognizers make up sign-off phrases over silence and music; filler sounds are no line either.
     if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
       retract_or_music(out_);
       return {};
@@ -584,7 +584,7 @@ class Run {
     const std::uint64_t end = start + samples.size();
     last_text_ = text;
     last_end_ = end;
-    // The fallback configuration, once in force, says which recogniser hears the session now.
+    // The fallback configuration, once in force, says which recognizer hears the session now.
     pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
     FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(samples),
                         .start = start, .instant = sample_instant(end), .pair = pack_};
@@ -600,7 +600,7 @@ class Run {
     return handled;
   }
 
-  // refresh_recognizer: the set's recognisers may have been replaced.
+  // refresh_recognizer: the set's recognizers may have been replaced.
   void refresh_recognizer() {
     if (!set_.main) set_.main = std::make_unique<StoppedRecognizer>();
     recognizer_ = set_.main.get();
@@ -722,7 +722,7 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
   if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
   LoadedModels models;
   if (loan && loan->recognizer) {
-    // The lent recogniser skips the loader, which would also have handed the worker its translator. It is
+    // The lent recognizer skips the loader, which would also have handed the worker its translator. It is
     // taken only once that went well, so a failure leaves it in the loan to go back to the share.
     if (options_.load_translation) {
       auto go = options_.load_translation(config, links);

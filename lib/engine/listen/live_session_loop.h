@@ -1,6 +1,6 @@
 // The session loop: the SessionLoop that "tavro-listen" runs ("engine/services/session_loop.h"). In every turn
 // it takes a batch of 16 kHz audio from the session's input, cleans, hushes and meters it, feeds the voice
-// detector, recognises the stretch being spoken while it grows (partials), early in each pause (a provisional
+// detector, recognizes the stretch being spoken while it grows (partials), early in each pause (a provisional
 // text that the final recognition reuses when the stretch closes on the same audio), and in full when the
 // detector closes it, and hands the finished line on: Event "heard", the line's span to the speakers thread
 // and Command::Line to the worker. Around that it relays the input's status, restarts a capture that ended,
@@ -17,12 +17,12 @@
 //
 // A long stretch is cut into lines while it is spoken (engine/stretches/cut_points.h), trying in this order: a cut that
 // the other side decided, when it falls on a word boundary; a CJK pause the other side's check wants; a sentence
-// end moved into the nearest pause; a CJK pause; a pause of a streaming recogniser. In a session that labels
+// end moved into the nearest pause; a CJK pause; a pause of a streaming recognizer. In a session that labels
 // speakers, a closed stretch in which the voice changes, as the speakers thread tells (engine/stretches/voice_change.h),
 // becomes two lines (not for phone audio, which has its speaker, nor over music). With one microphone shared
 // (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
-// are dropped and capitals restored after a sentence end (engine/stretches/line_finish.h). A recogniser that keeps
+// are dropped and capitals restored after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
 // failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
 // reached through LoopSteps, whose default sends it as it is.
 #pragma once
@@ -53,7 +53,7 @@
 
 namespace tavro::engine {
 
-// FinishedPiece: the recognised text of one piece of a closed stretch, ready to become a line.
+// FinishedPiece: the recognized text of one piece of a closed stretch, ready to become a line.
 struct FinishedPiece {
   std::string text;
   std::vector<asr::TimedWord> words;
@@ -73,7 +73,7 @@ class LoopSteps {
   // reports music); any other is sent as it is, in the session's own language (send_line, kind 0).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
 
-  // shared_cut: the sample position at which the other side (or the recogniser lent by the one-microphone
+  // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone
   // share) would cut the open segment; the loop takes it only at a word boundary. Default: none.
   virtual std::optional<std::uint64_t> shared_cut(const CutStretch& segment);
 
@@ -81,7 +81,7 @@ class LoopSteps {
   // `words_unsure` itself. Default: no other side (never check-ready).
   virtual OtherSideCut other_side_cut();
 
-  // heard_language_vote: a piece of a finished stretch, before it is recognised in `language`; a notice it
+  // heard_language_vote: a piece of a finished stretch, before it is recognized in `language`; a notice it
   // returns is sent. Default: none.
   virtual std::optional<Notice> heard_language_vote(asr::Recognizer& recognizer, std::span<const float> samples,
                                                     std::string_view language);
@@ -104,11 +104,11 @@ struct SessionLoopOptions {
   // an end-of-turn model it is started in the detector (vad::turn_model_start); a model that does not start
   // leaves the detector with its fixed pause.
   std::function<Result<vad::VoiceDetector>()> voice_detector;
-  // load_recognizers: places and loads the session's recognisers (models_load). None: only a recogniser lent
+  // load_recognizers: places and loads the session's recognizers (models_load). None: only a recognizer lent
   // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
   std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)> load_recognizers;
   // load_translation: loads the translation model and hands the translator to the worker, for a session whose
-  // recogniser the warm-up share lent (load_recognizers loads both otherwise, in its own order); true to go on,
+  // recognizer the warm-up share lent (load_recognizers loads both otherwise, in its own order); true to go on,
   // false when the session stopped meanwhile. When set, the loaders report what is loading in the order they
   // load; when not, models_load reports "speech recognition" first.
   std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)> load_translation;
@@ -122,18 +122,18 @@ struct SessionLoopOptions {
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
-  // session_terms: the recogniser's terms built from the session's context (glossary, material, slides). Each
-  // turn that finds the context store changed, the list goes to the recogniser (set_terms) and stays with the
-  // recogniser set, so that a reloaded recogniser gets it too; the early result is dropped. None: the store is
+  // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
+  // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
+  // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. None: the store is
   // left alone.
   std::function<std::vector<std::string>(const ContextTexts&)> session_terms;
-  // reload: how a failing recogniser is reloaded or replaced, and how face to face reloads on the CPU. An
+  // reload: how a failing recognizer is reloaded or replaced, and how face to face reloads on the CPU. An
   // empty `load`: load_language_recognizers.
   RecognizerReload reload;
   // reload_for: the reload of one run, made from its links (engine/models/session_models.h); when set it is used
   // instead of `reload`.
   std::function<RecognizerReload(const RecognitionLinks&)> reload_for;
-  // check_recognizer: the set's check recogniser for the second opinion. None: check_recognizer().
+  // check_recognizer: the set's check recognizer for the second opinion. None: check_recognizer().
   std::function<asr::Recognizer*(RecognizerSet&, const SessionConfig&)> check_recognizer;
 };
 
@@ -152,9 +152,9 @@ class LiveSessionLoop final : public SessionLoop {
 
   // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
   // the input gives no more audio. Fails with the text of what ended it: the voice detector could not be built,
-  // the input could not be opened or reopened, the recogniser failed beyond recovery, or "no speech recognizer
-  // is loaded". A recogniser replaced by its fallback while the loop ran leaves `config` the fallback's, the
-  // configuration the session's recognisers now belong to.
+  // the input could not be opened or reopened, the recognizer failed beyond recovery, or "no speech recognizer
+  // is loaded". A recognizer replaced by its fallback while the loop ran leaves `config` the fallback's, the
+  // configuration the session's recognizers now belong to.
   std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
                                                     RecognitionLinks& links,
                                                     std::unique_ptr<AudioInput> input) override;

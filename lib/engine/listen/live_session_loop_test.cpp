@@ -254,7 +254,7 @@ TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
 }
 
 // Face to face: a translating session sharing one microphone with the shared engine running moves its
-// recognisers to the CPU once, at the first turn where the share is on.
+// recognizers to the CPU once, at the first turn where the share is on.
 class FaceToFaceLoopTest : public SessionLoopTest {
  protected:
   FaceToFaceLoopTest() {
@@ -334,7 +334,7 @@ TEST_P(FaceToFaceConditionTest, NoMoveWhenAConditionFailsInEveryTurn) {
     case 1:  // translation in a server
       config_.translation.in_process_wanted = false;
       break;
-    case 2:  // the speech server recognises
+    case 2:  // the speech server recognizes
       config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
       break;
     default:  // the shared engine is not running
@@ -468,9 +468,9 @@ class StretchRecognitionTest : public SessionLoopTest {
     return all;
   }
 
-  // recognise_apart: `count` stretches of speech from a recogniser outside the process, which gives no early
-  // results, so each stretch is recognised when it closes: as " fine", or failing where `fails` says so.
-  void recognise_apart(int count, const std::function<bool(int)>& fails) {
+  // recognize_apart: `count` stretches of speech from a recognizer outside the process, which gives no early
+  // results, so each stretch is recognized when it closes: as " fine", or failing where `fails` says so.
+  void recognize_apart(int count, const std::function<bool(int)>& fails) {
     recognizer_->local = false;
     const std::uint64_t each = 100 * 512;
     ScriptInput& in = input();
@@ -502,7 +502,7 @@ TEST_F(StretchRecognitionTest, TheEarlyResultIsReusedAsTheFinalWhenNothingChange
   recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
   speak(input(), 40, 60);
   ASSERT_TRUE(run());
-  EXPECT_EQ(recognizer_->count(false), 1) << "the stretch was recognised once, early in its pause";
+  EXPECT_EQ(recognizer_->count(false), 1) << "the stretch was recognized once, early in its pause";
   EXPECT_EQ(recognizer_->count(true), 0);
   const auto sent = lines();
   ASSERT_EQ(sent.size(), 1u);
@@ -607,7 +607,7 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
     return set;
   };
   // Their finals: fail, fine, fail, fine, fail, fine, then three failures in a row.
-  recognise_apart(9, [](int i) { return i % 2 == 0 || i > 5; });
+  recognize_apart(9, [](int i) { return i % 2 == 0 || i > 5; });
   ASSERT_TRUE(run());
   EXPECT_EQ(reloads, 1) << "only the run of three reloads";
   int skipped = 0;
@@ -625,7 +625,7 @@ TEST_F(StretchRecognitionTest, ARecognizerReplacedByItsFallbackLeavesTheSessionW
     set.main = std::make_unique<SpanRecognizer>();
     return set;
   });
-  recognise_apart(3, [](int) { return true; });
+  recognize_apart(3, [](int) { return true; });
   ASSERT_TRUE(run());
   EXPECT_EQ(effective_recognizer_kind(config_), asr::RecognizerKind::Whisper);
   EXPECT_EQ(config_.recognizer_folder.path, "/m/whisper");
@@ -652,7 +652,7 @@ TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePrevio
     set.main = std::move(fallback);
     return set;
   });
-  recognise_apart(4, [](int) { return true; });
+  recognize_apart(4, [](int) { return true; });
   ASSERT_TRUE(run());
   EXPECT_EQ(previous, (std::vector<std::string>{"fine"}));
 }

@@ -14,7 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Slow: a recogniser with a chosen speed that records the terms it was given.
+// Slow: a recognizer with a chosen speed that records the terms it was given.
 class Slow final : public asr::Recognizer {
  public:
   explicit Slow(asr::DeviceSpeed speed) : speed_(speed) {}

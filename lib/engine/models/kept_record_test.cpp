@@ -9,7 +9,7 @@
 namespace tavro::engine {
 namespace {
 
-// Released: a recogniser that says when its models are let go.
+// Released: a recognizer that says when its models are let go.
 class Released final : public asr::Recognizer {
  public:
   explicit Released(bool& released) : released_(released) {}

@@ -108,7 +108,7 @@ std::unique_ptr<asr::Recognizer> KeptSlot::device_claim_finish(const ClaimGuard&
     taken = std::exchange(kept_, std::nullopt);
   }
   if (taken && kept_key_matches(taken->key, key)) return std::move(taken->recognizer);
-  return nullptr;  // a kept recogniser of another key goes here, outside the lock
+  return nullptr;  // a kept recognizer of another key goes here, outside the lock
 }
 
 void KeptSlot::release_locked(const ClaimGuard& guard) {

@@ -1,8 +1,8 @@
-// The kept recogniser and the device claim: one process-wide slot that keeps a recogniser handed back by
-// finished work (the other side's check recogniser) for 600 s, so that the next user with the same key takes
+// The kept recognizer and the device claim: one process-wide slot that keeps a recognizer handed back by
+// finished work (the other side's check recognizer) for 600 s, so that the next user with the same key takes
 // it instead of loading one, and that lets one holder at a time load and run the other side's check model.
-// Every discard made while a claim is held is counted, so a holder that hands its recogniser back after a GPU
-// was emptied to make room does not put a GPU recogniser back.
+// Every discard made while a claim is held is counted, so a holder that hands its recognizer back after a GPU
+// was emptied to make room does not put a GPU recognizer back.
 //
 //   ClaimGuard guard = kept_slot().device_claim_wait();
 //   auto recognizer = kept_slot().device_claim_finish(guard, key);   // the kept one when it matches
@@ -10,7 +10,7 @@
 //   ...
 //   kept_slot().spawn_kept_thread(key, std::move(recognizer), guard);  // kept 600 s; the claim is freed
 //
-// Recognisers leaving the slot are dropped after its lock is released, so a slow release of model memory
+// Recognizers leaving the slot are dropped after its lock is released, so a slow release of model memory
 // never blocks the slot's other users.
 #pragma once
 
@@ -31,10 +31,10 @@
 
 namespace tavro::engine {
 
-// How long a kept recogniser that nobody takes stays.
+// How long a kept recognizer that nobody takes stays.
 inline constexpr base::Duration kKeptFor = std::chrono::seconds(600);
 
-// RecognizerKey: the identity of a loaded recogniser.
+// RecognizerKey: the identity of a loaded recognizer.
 struct RecognizerKey {
   std::filesystem::path path;
   std::string name;
@@ -64,29 +64,29 @@ class KeptSlot {
  public:
   // KeptSlot: an empty slot whose 600 s expiries run on `clock`, which must outlive it.
   explicit KeptSlot(base::Clock& clock = base::system_clock());
-  // ~KeptSlot: ends the expiry threads that still wait (their recognisers go with the slot).
+  // ~KeptSlot: ends the expiry threads that still wait (their recognizers go with the slot).
   ~KeptSlot();
   KeptSlot(const KeptSlot&) = delete;
   KeptSlot& operator=(const KeptSlot&) = delete;
 
-  // kept_has_matching: whether the kept recogniser's key matches `key`.
+  // kept_has_matching: whether the kept recognizer's key matches `key`.
   bool kept_has_matching(const RecognizerKey& key) const;
 
-  // kept_take_matching: the kept recogniser, taken out, when its key matches; otherwise none and the slot
+  // kept_take_matching: the kept recognizer, taken out, when its key matches; otherwise none and the slot
   // stays as it is.
   std::unique_ptr<asr::Recognizer> kept_take_matching(const RecognizerKey& key);
 
   // kept_key_peek: a copy of the kept key when its path (as a path) and name are the given ones.
   std::optional<RecognizerKey> kept_key_peek(const std::filesystem::path& path, const std::string& name) const;
 
-  // kept_drop_gpu: drops the kept recogniser when it runs on a GPU (its in-use accelerator, else the asked
-  // one); a CPU recogniser stays. Counts a discard when a claim on a GPU (or not yet placed) is held.
+  // kept_drop_gpu: drops the kept recognizer when it runs on a GPU (its in-use accelerator, else the asked
+  // one); a CPU recognizer stays. Counts a discard when a claim on a GPU (or not yet placed) is held.
   void kept_drop_gpu();
 
-  // kept_discard: drops the kept recogniser; counts a discard when any claim is held.
+  // kept_discard: drops the kept recognizer; counts a discard when any claim is held.
   void kept_discard();
 
-  // kept_expire: drops the kept recogniser when it is still the one stored as `kept_number`.
+  // kept_expire: drops the kept recognizer when it is still the one stored as `kept_number`.
   void kept_expire(std::uint64_t kept_number);
 
   // device_claim_wait: waits while the claim is held, then claims it (no device yet) and returns its guard.
@@ -97,7 +97,7 @@ class KeptSlot {
   std::optional<ClaimGuard> device_claim_try();
 
   // device_claim_finish: records where the current claim runs (the key's in-use accelerator, else the asked
-  // one), then takes the kept recogniser out: returned when its key matches `key`, dropped otherwise. A stale
+  // one), then takes the kept recognizer out: returned when its key matches `key`, dropped otherwise. A stale
   // guard records nothing but still empties the slot.
   std::unique_ptr<asr::Recognizer> device_claim_finish(const ClaimGuard& guard, const RecognizerKey& key);
 
@@ -106,12 +106,12 @@ class KeptSlot {
 
   // spawn_kept_thread: clears `recognizer` and keeps it under `key`, replacing the kept one, unless the
   // hand-over carries a guard and a discard happened since its claim (then it is dropped). Releases the
-  // guard's claim. A stored recogniser is dropped 600 s later by the thread "tavro-kept" unless a newer one
+  // guard's claim. A stored recognizer is dropped 600 s later by the thread "tavro-kept" unless a newer one
   // replaced it or it was taken; when that thread cannot start, it is dropped at once.
   void spawn_kept_thread(RecognizerKey key, std::unique_ptr<asr::Recognizer> recognizer,
                          std::optional<ClaimGuard> guard);
 
-  // claim: the claim's state now. kept_number: how many recognisers were stored so far.
+  // claim: the claim's state now. kept_number: how many recognizers were stored so far.
   DeviceClaim claim() const;
   std::uint64_t kept_number() const;
 

@@ -11,7 +11,7 @@
 namespace tavro::engine {
 namespace {
 
-// Tracked: a recogniser that tells when it is cleared and when its models are let go.
+// Tracked: a recognizer that tells when it is cleared and when its models are let go.
 class Tracked final : public asr::Recognizer {
  public:
   Tracked(std::string name, std::shared_ptr<std::atomic<int>> alive) : name_(std::move(name)), alive_(std::move(alive)) {

@@ -1,4 +1,4 @@
-// The application's warm-up share: recognisers loaded before a session ("tavro-prepare") or kept after one
+// The application's warm-up share: recognizers loaded before a session ("tavro-prepare") or kept after one
 // stay loaded for the keep duration, so that the next session asking for the same models takes them over at
 // once; a keep timer ("tavro-warm") drops what nobody used. One share exists for the whole application; every
 // SessionConfig carries it, and a session holds it from warm_take until warm_release.
@@ -50,7 +50,7 @@ bool warm_key_eq(const WarmKey& a, const WarmKey& b);
 // warm_key_of: the key of a configuration.
 WarmKey warm_key_of(const SessionConfig& config);
 
-// PreparedSet: a set of recognisers with the key it was loaded for.
+// PreparedSet: a set of recognizers with the key it was loaded for.
 struct PreparedSet {
   WarmKey key;
   KeptRecognizers set;
@@ -67,7 +67,7 @@ inline constexpr base::Duration kDefaultKeepWarm = std::chrono::seconds(600);
 // keep_warm_seconds: the keep duration for the setting `keep_warm_minutes`: at most 60 minutes, in seconds.
 constexpr std::uint64_t keep_warm_seconds(std::uint64_t minutes) { return (minutes < 60 ? minutes : 60) * 60; }
 
-// recognizer_load_lock: the process's lock around loading recognisers: a preparation holds it while it checks
+// recognizer_load_lock: the process's lock around loading recognizers: a preparation holds it while it checks
 // and loads, and a session's own loading takes it too, so the two never load at the same time.
 std::mutex& recognizer_load_lock();
 
@@ -75,7 +75,7 @@ std::mutex& recognizer_load_lock();
 struct WarmShareOptions {
   base::Clock* clock = &base::system_clock();
   std::shared_ptr<ThreadStarter> threads;  // none: real threads
-  // prepare_recognizers: loads the recognisers of a configuration for the share (the session's placement with
+  // prepare_recognizers: loads the recognizers of a configuration for the share (the session's placement with
   // no warm-up share and its notices discarded); none when they could not be loaded. None: nothing prepares.
   std::function<std::optional<KeptRecognizers>(const SessionConfig&)> prepare_recognizers;
   // translation: the shared engines a preparation warms and the held engine is released to. None: no
@@ -89,7 +89,7 @@ struct WarmShareOptions {
   // beside it refuses a set prepared on DirectML). None: translate::will_run_in_process.
   std::function<bool(const translate::EngineConfig&)> runs_in_process;
   // The other side's check model, prepared beside a session that takes the other side's lines (translating,
-  // with Parakeet or the system recogniser): other_side_pack tells whether the other side has a language
+  // with Parakeet or the system recognizer): other_side_pack tells whether the other side has a language
   // pack; then the device claim of `kept` is reserved without waiting and check_model_preload loads the
   // model on the accelerator given (check_model_accelerator of where recognition was prepared), owning the
   // claim (it releases it when it loads nothing). A discard meanwhile releases the claim at once. None of
@@ -111,16 +111,16 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // ~LiveWarmShare: releases a held engine.
   ~LiveWarmShare() override;
 
-  // warm_status: kWarmPreparing while a preparation runs; else kWarmHeld while recognisers or an engine are
+  // warm_status: kWarmPreparing while a preparation runs; else kWarmHeld while recognizers or an engine are
   // held; else kWarmEmpty.
   std::uint8_t warm_status() const;
 
   // set_listener: the callback told the new status after every change, outside every lock.
   void set_listener(std::function<void(std::uint8_t)> listener);
 
-  // warm_prepare: loads the translation engine and the recognisers of `config` on "tavro-prepare" and keeps
+  // warm_prepare: loads the translation engine and the recognizers of `config` on "tavro-prepare" and keeps
   // them, unless they are held already (same configuration, same key) or a discard happens meanwhile. A
-  // configuration with a system recogniser prepares nothing. A thread that cannot start is not reported; a
+  // configuration with a system recognizer prepares nothing. A thread that cannot start is not reported; a
   // model that fails to load is not kept and not reported either (the session loads it and reports).
   void warm_prepare(const SessionConfig& config);
 
@@ -130,7 +130,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // warm_drop_recognizers: drops the prepared set only.
   void warm_drop_recognizers();
 
-  // warm_keep_recognizers: empties the term lists of the set's recognisers and keeps it, dropping the set
+  // warm_keep_recognizers: empties the term lists of the set's recognizers and keeps it, dropping the set
   // held before.
   void warm_keep_recognizers(PreparedSet prepared);
 
@@ -155,7 +155,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
 
   // WarmShare. warm_take holds the share (users + 1, the keep timer disarmed), waits while a preparation
   // runs (calling `waiting` once, in steps of at most 100 ms, giving up when `stop` rises) and lends the
-  // prepared set (main recogniser, the others, the accelerator) when its key is the configuration's. warm_give_back keeps a lent recogniser
+  // prepared set (main recognizer, the others, the accelerator) when its key is the configuration's. warm_give_back keeps a lent recognizer
   // again, under the key it was lent for, when the generation is unchanged. warm_keep_for keeps a session's set under its configuration's
   // key (warm_keep: under the key of the last take). warm_release ends the hold; the last one arms the keep timer.
   // A face-to-face session (the share on) whose translation runs on the GPU in this process refuses a set
@@ -188,7 +188,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   };
   // take_kept: with the state lock held: raises the generation and takes out everything kept.
   Kept take_kept();
-  // drop_kept: without the lock: releases the engine, drops the recognisers and wakes the waiters.
+  // drop_kept: without the lock: releases the engine, drops the recognizers and wakes the waiters.
   void drop_kept(Kept kept);
   // store_engine: keeps `held` (its user becomes the share's) when the generation is still `generation`;
   // otherwise releases it. What it replaces is released.
@@ -201,7 +201,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
 
   void warm_notify();
   void warm_timer_start();
-  // prepare_work: the accelerator the recognisers were prepared on; none when they were not, or a discard
+  // prepare_work: the accelerator the recognizers were prepared on; none when they were not, or a discard
   // came meanwhile.
   std::optional<runtime::Accelerator> prepare_work(const SessionConfig& config, std::uint64_t generation);
   struct CheckModelClaim {
@@ -224,7 +224,7 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   std::uint64_t users_ = 0;
   std::uint64_t generation_ = 0;
   std::optional<WarmKey> lent_key_;  // the key of the last session that took the share
-  // The key of each recogniser lent and not yet given back, newest last: sessions may hold the share side by
+  // The key of each recognizer lent and not yet given back, newest last: sessions may hold the share side by
   // side, and a loan goes back under its own session's key. Emptied when the last session lets go.
   std::vector<std::pair<const asr::Recognizer*, WarmKey>> loans_;
 

@@ -224,7 +224,7 @@ TEST_F(LiveWarmShareTest, APreparedSetOfTheSameKeyIsNotLoadedAgain) {
   EXPECT_EQ(loads_.load(), 1);
   EXPECT_EQ(share->warm_status(), kWarmHeld);
 
-  // A system recogniser loads nothing locally.
+  // A system recognizer loads nothing locally.
   config_.system_recognizer = std::make_shared<SystemRecognizer>();
   share->warm_discard();
   share->warm_prepare(config_);

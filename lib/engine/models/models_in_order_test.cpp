@@ -17,6 +17,7 @@
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
 #include "platform/fake/fake_gpu.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -69,7 +70,7 @@ class ModelsInOrderTest : public ::testing::Test {
     services_.plan.memory.need = [](asr::RecognizerKind, const std::filesystem::path&) { return 100 * MB; };
     services_.plan.load = [this](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
                                  std::span<const runtime::Accelerator> order,
-                                 const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+                                 const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
       step("recognition");
       if (gate_) gate_->enter_and_wait();
       return asr::LoadedRecognizer{.accelerator = order.front(),
@@ -174,7 +175,7 @@ TEST_F(ModelsInOrderTest, ARecognizersThreadThatCannotStartLoadsOnTheCallingThre
 TEST_F(ModelsInOrderTest, ARecognizersThreadThatEndsWithoutAResultIsReported) {
   services_.plan.load = [](asr::RecognizerKind, const std::filesystem::path&, std::string_view,
                            std::span<const runtime::Accelerator>,
-                           const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+                           const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
     throw std::runtime_error("the model file is corrupt");
   };
   auto set = load();
@@ -209,7 +210,7 @@ TEST_F(ModelsInOrderTest, AStopDuringTheLoadEndsItAndTheLateSetGoesToTheWarmUpSh
     gate.await_entered();
     raise_flag(links_.stop);
   });
-  auto set = load();  // returns while the recogniser still loads
+  auto set = load();  // returns while the recognizer still loads
   stopper.get();
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error(), kLoadStopped);

@@ -1,4 +1,4 @@
-// Where a session's recognisers go, by free GPU memory, and the memory questions other features ask before
+// Where a session's recognizers go, by free GPU memory, and the memory questions other features ask before
 // they start a model. Everything here is arithmetic over needs and the GPU facts: no model is loaded.
 //
 //   PlacementNeeds needs{.recognition = whisper_discounted(need), .fallback = 0, .other_side = 0,
@@ -66,13 +66,13 @@ struct MemoryFit {
 
 // PlacementNeeds: the needs that placement compares with free memory.
 struct PlacementNeeds {
-  std::uint64_t recognition = 0;  // R: the main recogniser, Whisper already discounted
-  std::uint64_t fallback = 0;     // FB: the fallback recogniser; 0 when the session has none
+  std::uint64_t recognition = 0;  // R: the main recognizer, Whisper already discounted
+  std::uint64_t fallback = 0;     // FB: the fallback recognizer; 0 when the session has none
   std::uint64_t other_side = 0;   // O: kept for the other side's check model
   std::uint64_t translation = 0;  // S: kept for a translation model loading beside recognition
 };
 
-// FallbackPlan: what became of the fallback recogniser.
+// FallbackPlan: what became of the fallback recognizer.
 enum class FallbackPlan : std::uint8_t {
   None,     // the session has none (its need is 0)
   LeftOut,  // it does not load
@@ -124,7 +124,7 @@ bool face_to_face_beside_translation(const SessionConfig& config,
 // otherwise Short with what was known and (need + headroom) in megabytes.
 MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t need);
 
-// RecognizerNeed: the bytes a recogniser kind needs from its model folder (asr::recognizer_memory_needed).
+// RecognizerNeed: the bytes a recognizer kind needs from its model folder (asr::recognizer_memory_needed).
 using RecognizerNeed = std::function<std::uint64_t(asr::RecognizerKind, const std::filesystem::path&)>;
 
 // MemoryQuestions: what the memory questions read besides the configuration.
@@ -145,15 +145,15 @@ std::optional<std::uint64_t> question_free_memory(const MemoryQuestions& questio
 MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::optional<runtime::Accelerator>& accelerator,
                              std::uint64_t need);
 
-// model_memory_fit: whether the session's recogniser and its translation model fit the GPU together. The
+// model_memory_fit: whether the session's recognizer and its translation model fit the GPU together. The
 // translation counts two thirds of its model file when it asks for GPU layers and no engine with its
-// configuration runs (a private engine always counts); a file that cannot be read counts 0. The recogniser
+// configuration runs (a private engine always counts); a file that cannot be read counts 0. The recognizer
 // counts 0 on the CPU. Then memory_fit_for_need of the sum.
 MemoryFit model_memory_fit(const MemoryQuestions& questions, const SessionConfig& config);
 
-// recognizer_fits_gpu: whether replacing the recogniser of `current` by that of `next` fits. Fits when
+// recognizer_fits_gpu: whether replacing the recognizer of `current` by that of `next` fits. Fits when
 // nothing changes (same effective kind, folder and accelerator) or `next` runs on the CPU; otherwise the
-// memory of `current`'s recogniser counts as freed when both use the same accelerator, and the answer is
+// memory of `current`'s recognizer counts as freed when both use the same accelerator, and the answer is
 // Short (known, freed + free, need + headroom) only when free memory is known and too small.
 MemoryFit recognizer_fits_gpu(const MemoryQuestions& questions, const SessionConfig& current,
                               const SessionConfig& next);

@@ -173,7 +173,7 @@ TEST_F(MemoryQuestionsTest, ModelMemoryFitOnTheCpuWithoutTranslationNeedsNothing
   config_.accelerator = runtime::Cpu{};
   config_.translation_off = true;
   EXPECT_TRUE(model_memory_fit(questions_, config_).fits());
-  // A missing translation model counts 0; the recogniser still counts on a GPU with unknown memory.
+  // A missing translation model counts 0; the recognizer still counts on a GPU with unknown memory.
   config_.translation_off = false;
   config_.accelerator = kGpu;
   EXPECT_EQ(model_memory_fit(questions_, config_),

@@ -154,24 +154,24 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
   send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main->accelerator)});
   send_speed(events, *main->recognizer);
 
-  // A session stopped while the main recogniser loaded loads nothing more.
+  // A session stopped while the main recognizer loaded loads nothing more.
   if (services.stop && services.stop->load()) return std::unexpected(std::string("stopped"));
 
   RecognizerSet set;
   set.accelerator = main->accelerator;
   if (fallback && placed.fallback == FallbackPlan::Loads) {
-    // A fallback planned beside recognition follows where the main recogniser really loaded.
+    // A fallback planned beside recognition follows where the main recognizer really loaded.
     const runtime::Accelerator on = placed.fallback_on == placed.recognition ? main->accelerator : placed.fallback_on;
     std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8;
     if (fallback->first == asr::RecognizerKind::Parakeet && !runtime::is_gpu(on)) {
       int8 = int8_english_fallback(services, fallback->second);
     }
     if (int8) {
-      if (!*int8) return std::unexpected(int8->error().display());  // the main recogniser goes too
+      if (!*int8) return std::unexpected(int8->error().display());  // the main recognizer goes too
       set.others.push_back(std::move(**int8));
     } else {
       auto loaded = recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services);
-      if (!loaded) return std::unexpected(std::move(loaded.error()));  // the main recogniser goes too
+      if (!loaded) return std::unexpected(std::move(loaded.error()));  // the main recognizer goes too
       set.others.push_back(std::move(loaded->recognizer));
     }
   }

@@ -1,4 +1,4 @@
-// Choosing, placing and loading a session's recognisers: the main one and, for Parakeet, a fallback (a
+// Choosing, placing and loading a session's recognizers: the main one and, for Parakeet, a fallback (a
 // second Parakeet for English, Whisper for Spanish), on the configured GPU when free memory allows and on the
 // CPU otherwise, with the notices that tell the session where recognition runs. A Korean session switches
 // from Whisper to Nemotron when only Nemotron fits the GPU, and a failed Nemotron retries once with the
@@ -25,17 +25,18 @@
 #include "engine/models/placement.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/session_config.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 
 // PlanServices: what planning reads and loads with; the defaults are the real ones.
 struct PlanServices {
-  MemoryQuestions memory;  // free memory and the recognisers' needs
-  // load: loads one recogniser over the accelerators in order, ending early when `stop` (may be null) rises.
+  MemoryQuestions memory;  // free memory and the recognizers' needs
+  // load: loads one recognizer over the accelerators in order, ending early when `stop` (may be null) rises.
   // None: asr::load_recognizer_any.
   std::function<asr::AsrResult<asr::LoadedRecognizer>(asr::RecognizerKind, const std::filesystem::path&,
                                                       std::string_view, std::span<const runtime::Accelerator>,
-                                                      const std::atomic<bool>* stop)>
+                                                      const base::StopFlag* stop)>
       load;
   // nemotron_ready: whether Nemotron can start from a folder on an accelerator. None: asr::nemotron_prepare.
   std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready;
@@ -46,8 +47,8 @@ struct PlanServices {
   // runs_in_process: whether the translation of a configuration runs in this process. None:
   // translate::will_run_in_process.
   std::function<bool(const translate::EngineConfig&)> runs_in_process;
-  KeptSlot* kept = nullptr;                  // its GPU recogniser is dropped before memory is measured
-  const std::atomic<bool>* stop = nullptr;   // ends a load and a Nemotron server's start
+  KeptSlot* kept = nullptr;                  // its GPU recognizer is dropped before memory is measured
+  const base::StopFlag* stop = nullptr;   // ends a load and a Nemotron server's start
 };
 
 // PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
@@ -56,16 +57,16 @@ struct PlannedRecognizers {
   std::optional<SessionConfig> replacement;
 };
 
-// LoadedOn: a recogniser and where it loaded.
+// LoadedOn: a recognizer and where it loaded.
 struct LoadedOn {
   std::unique_ptr<asr::Recognizer> recognizer;
   runtime::Accelerator accelerator = runtime::Cpu{};
 };
 
-// recognition_need: the main recogniser's need, Whisper discounted.
+// recognition_need: the main recognizer's need, Whisper discounted.
 std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services);
 
-// both_models_need: the main recogniser's need, two thirds of the translation model file (0 when it cannot
+// both_models_need: the main recognizer's need, two thirds of the translation model file (0 when it cannot
 // be read) and the headroom.
 std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& services);
 
@@ -88,13 +89,13 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
 // session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
 // share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
 // placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
-// recogniser (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
+// recognizer (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
 // English Parakeet fallback on the CPU from its 8-bit pair when the folder holds one). Face to face (the
 // one-microphone share on in that mode) beside translation on the GPU in this process, recognition placed on
 // DirectML loads on the CPU instead, without a fallback, and says so ("tavro-engine: face to face beside
 // translation in this process: recognition loads on the CPU"). Fails
-// with the first load error's text; a fallback that fails drops the main recogniser too. When `stop` rose
-// while the main recogniser loaded, the fallback is not loaded and it fails with "stopped".
+// with the first load error's text; a fallback that fails drops the main recognizer too. When `stop` rose
+// while the main recognizer loaded, the fallback is not loaded and it fails with "stopped".
 std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
                                                                    base::Sender<Event>& events,
                                                                    const PlanServices& services);

@@ -11,6 +11,7 @@
 #include "engine/services/warm_share.h"
 #include "engine/testing/fake_services.h"
 #include "platform/fake/fake_gpu.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -29,7 +30,7 @@ class RecognizerPlanTest : public ::testing::Test {
     services_.nemotron_ready = [](const std::filesystem::path&, const runtime::Accelerator&) { return true; };
     services_.load = [this](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view,
                             std::span<const runtime::Accelerator> order,
-                            const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+                            const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
       loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
       if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
       asr::LoadedRecognizer loaded{.accelerator = order.front(),
@@ -294,7 +295,7 @@ TEST_F(RecognizerPlanTest, ANemotronThatFailsBecauseTheSessionStoppedIsNotReplac
   services_.stop = &stop;
   services_.load = [this, &stop](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
                                  std::span<const runtime::Accelerator>,
-                                 const std::atomic<bool>*) -> asr::AsrResult<asr::LoadedRecognizer> {
+                                 const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
     loads_.push_back(folder.string());
     stop = true;  // the session stops while the server starts, which then gives up
     return std::unexpected(asr::AsrError::message("the recognizer's server start was stopped"));

@@ -17,7 +17,7 @@ constexpr std::uint32_t kMostReloads = 2;
 
 void send(base::Sender<Event>& events, Notice notice) { (void)events.send(notice_event(std::move(notice))); }
 
-// check_model: the check recogniser's kind and folder for a Parakeet session of `config`'s language.
+// check_model: the check recognizer's kind and folder for a Parakeet session of `config`'s language.
 std::optional<std::pair<asr::RecognizerKind, std::filesystem::path>> check_model(const SessionConfig& config) {
   if (effective_recognizer_kind(config) != asr::RecognizerKind::Parakeet) return std::nullopt;
   const std::string& heard = config.pack.source;

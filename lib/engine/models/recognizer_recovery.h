@@ -1,6 +1,6 @@
-// Reloading the session's recognisers while the session runs: the loader of a language's recognisers
-// (main and check recogniser) and the policy that decides, each time recognition of a stretch fails, between
-// skipping the stretch, reloading on the CPU and replacing the recogniser with a Whisper fallback.
+// Reloading the session's recognizers while the session runs: the loader of a language's recognizers
+// (main and check recognizer) and the policy that decides, each time recognition of a stretch fails, between
+// skipping the stretch, reloading on the CPU and replacing the recognizer with a Whisper fallback.
 //
 // Failures are counted in a row: a successful recognition starts the count again (recognition_succeeded), so
 // that scattered failures never end a session. The first failure of a run sends "recognition-skipped", the
@@ -38,24 +38,24 @@
 
 namespace tavro::engine {
 
-// RecognizerReload: how recognisers are loaded again; model loading supplies the parts it owns.
+// RecognizerReload: how recognizers are loaded again; model loading supplies the parts it owns.
 struct RecognizerReload {
-  // load: load_language_recognizers: the set of `config`'s language with the main recogniser on `main` and
-  // the check recogniser on `check` (none: no check recogniser). Fails with the load's display text.
+  // load: load_language_recognizers: the set of `config`'s language with the main recognizer on `main` and
+  // the check recognizer on `check` (none: no check recognizer). Fails with the load's display text.
   std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config,
                                                           const runtime::Accelerator& main,
                                                           const std::optional<runtime::Accelerator>& check)>
       load;
-  // fallback: the Whisper configuration that replaces a failing recogniser (a Nemotron session naming a
+  // fallback: the Whisper configuration that replaces a failing recognizer (a Nemotron session naming a
   // Whisper fallback); none: reload instead.
   std::function<std::optional<SessionConfig>(const SessionConfig& starting)> fallback;
-  // replan: discards a kept recogniser and places and loads the set for `config`. Fails with its text.
+  // replan: discards a kept recognizer and places and loads the set for `config`. Fails with its text.
   std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config)> replan;
 };
 
 // LanguageLoads: how load_language_recognizers loads; the defaults are the real ones.
 struct LanguageLoads {
-  // load: one recogniser on one accelerator. None: asr::load_recognizer.
+  // load: one recognizer on one accelerator. None: asr::load_recognizer.
   std::function<asr::AsrResult<std::unique_ptr<asr::Recognizer>>(asr::RecognizerKind, const std::filesystem::path&,
                                                                  std::string_view, const runtime::Accelerator&)>
       load;
@@ -69,9 +69,9 @@ struct LanguageLoads {
 std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
     const std::filesystem::path& folder);
 
-// load_language_recognizers: the main recogniser of the configured kind (Whisper for CJK languages and
-// Parakeet otherwise when unset) from the recogniser folder in the heard language, and, for Parakeet with a
-// check accelerator, a check recogniser: the English check model (Parakeet) for exactly "en", the Spanish
+// load_language_recognizers: the main recognizer of the configured kind (Whisper for CJK languages and
+// Parakeet otherwise when unset) from the recognizer folder in the heard language, and, for Parakeet with a
+// check accelerator, a check recognizer: the English check model (Parakeet) for exactly "en", the Spanish
 // one (Whisper) for Spanish, placed first among the set's others. An English check model on the CPU loads
 // from its 8-bit pair when the folder holds one. Fails with the display text of the first load that failed.
 std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
@@ -86,7 +86,7 @@ std::expected<RecognizerSet, std::string> load_language_recognizers_using(
 // default_recognizer_reload: load_language_recognizers and no fallback configuration.
 RecognizerReload default_recognizer_reload();
 
-// check_recognizer: the set's check recogniser: the first of its others when `config` holds a check model
+// check_recognizer: the set's check recognizer: the first of its others when `config` holds a check model
 // for its Parakeet session's language ("en" exactly, or Spanish); null otherwise.
 asr::Recognizer* check_recognizer(RecognizerSet& set, const SessionConfig& config);
 
@@ -101,11 +101,11 @@ struct RecoveryState {
 void recognition_succeeded(RecoveryState& state);
 
 // recover_recognizer_failure: one more failure, with `error` its text. The first of a run sends notice
-// RecognitionSkipped{error}, the second nothing; the third replaces the recogniser with the fallback
+// RecognitionSkipped{error}, the second nothing; the third replaces the recognizer with the fallback
 // configuration (notice RecognizerRetry{error}, "recognizer-replaced"), or else reloads on the CPU (notices
 // RecognitionReloaded{error}, RecognitionOn{"CPU"}, and RecognitionSlow{too_slow} when the new main
-// recogniser is not real-time), loading with the calling thread's Whisper CPU window on (asr::whisper_tls_flag)
-// and its old value put back after. The set's terms go to the new main recogniser and into the new set; a
+// recognizer is not real-time), loading with the calling thread's Whisper CPU window on (asr::whisper_tls_flag)
+// and its old value put back after. The set's terms go to the new main recognizer and into the new set; a
 // failed load leaves them in the old one. Returns nothing when handled; the error text when two reloads were
 // done already; the replan's or the reload's own text when that failed.
 std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state, const std::string& error,
@@ -113,8 +113,8 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
                                                             base::Sender<Event>& events,
                                                             const RecognizerReload& reload);
 
-// pass_previous_text: gives the main recogniser the finished line as decoding context (set_previous), only
-// when the session lends its microphone (MicShareMode::Lend) and the recogniser is Whisper (named, or left to
+// pass_previous_text: gives the main recognizer the finished line as decoding context (set_previous), only
+// when the session lends its microphone (MicShareMode::Lend) and the recognizer is Whisper (named, or left to
 // the language for a CJK one).
 void pass_previous_text(const SessionConfig& config, asr::Recognizer& main, std::string_view language,
                         std::string_view text);

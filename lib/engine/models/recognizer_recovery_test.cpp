@@ -1,5 +1,5 @@
 // The failure policy: notices per run of failures, reloads on the CPU at the third failure in a row (at most
-// two), the count starting again after a success, and the Whisper replacement of a failing recogniser.
+// two), the count starting again after a success, and the Whisper replacement of a failing recognizer.
 #include "engine/models/recognizer_recovery.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,7 @@ TEST(RecognizerLoading, AnEnglishCheckModelOnTheCpuLoadsFromItsEightBitPair) {
     runtime::Accelerator check;
     bool has_int8;
     std::vector<std::string> loads;  // what the ordinary loader was asked for
-    std::string check_model;         // the check recogniser the set ends up with
+    std::string check_model;         // the check recognizer the set ends up with
   };
   const Case cases[] = {
       {"English on the CPU with the pair", "en", runtime::Cpu{}, true, {"/m/main on CPU"}, "int8 /m/en-check"},

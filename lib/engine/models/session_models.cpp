@@ -6,17 +6,18 @@
 #include <utility>
 
 #include "engine/models/live_warm_share.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
 
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
-bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+bool stopped(const base::StopFlag* stop) { return stop && stop->load(); }
 
 }  // namespace
 
-std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const std::atomic<bool>* stop) {
+std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::StopFlag* stop) {
   std::unique_lock lock(recognizer_load_lock(), std::try_to_lock);
   while (!lock.owns_lock()) {
     if (stop && stop->load()) return std::nullopt;

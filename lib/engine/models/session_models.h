@@ -1,7 +1,7 @@
-// Loading a session's recognisers for the session loop: the loop's load_recognizers hook and the reload parts
+// Loading a session's recognizers for the session loop: the loop's load_recognizers hook and the reload parts
 // its failure policy uses, both over the placement plan (engine/models/recognizer_plan.h). A session that also loads
 // its translation model uses session_models_loader (engine/models/models_in_order.h) as its hook instead. The session's stop flag
-// reaches every recogniser load and the speech server's start, so a session dropped while it loads ends soon.
+// reaches every recognizer load and the speech server's start, so a session dropped while it loads ends soon.
 //
 //   SessionLoopOptions options;
 //   options.load_recognizers = session_recognizers_loader(PlanServices{.kept = &kept_slot()});
@@ -22,6 +22,7 @@
 #include "engine/services/recognizer_set.h"
 #include "engine/services/session_loop.h"
 #include "engine/session_config.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 
@@ -32,11 +33,11 @@ inline constexpr std::string_view kLoadStopped = "stopped";
 
 // lock_unless_stopped: recognizer_load_lock, waited for while a warm-up preparation holds it; none when
 // `stop` (may be null) rose first.
-std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const std::atomic<bool>* stop);
+std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::StopFlag* stop);
 
 // session_recognizers_loader: a hook that waits for recognizer_load_lock (a warm-up preparation may be
 // loading), then places and loads with recognizers_fit_gpu, `services.stop` being the session's stop flag.
-// The check recogniser, when the configuration names one for the session's language, is the first of the
+// The check recognizer, when the configuration names one for the session's language, is the first of the
 // set's others. A configuration the plan replaced (the Korean switch, the retry with Whisper) becomes the
 // session's. Fails with the plan's text, or kLoadStopped when the stop flag rose while waiting or loading
 // (whatever loaded is dropped). A warm-up preparation, which holds the lock itself, plans directly instead.
@@ -47,7 +48,7 @@ RecognizersLoader session_recognizers_loader(PlanServices services);
 std::optional<SessionConfig> whisper_fallback_config(const SessionConfig& config);
 
 // session_recognizer_reload: the loop's reload parts: load_language_recognizers; the fallback
-// whisper_fallback_config; a replan that discards the kept recogniser and plans the set again under
+// whisper_fallback_config; a replan that discards the kept recognizer and plans the set again under
 // recognizer_load_lock, its notices going to the session's events and its loads ending on the stop flag.
 RecognizerReload session_recognizer_reload(PlanServices services, const RecognitionLinks& links);
 

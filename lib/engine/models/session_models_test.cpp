@@ -1,4 +1,4 @@
-// The session loop's recogniser loading over the plan: the stop flag reaching the load, the check recogniser
+// The session loop's recognizer loading over the plan: the stop flag reaching the load, the check recognizer
 // first in the set, a replaced configuration becoming the session's, and the Whisper fallback.
 #include "engine/models/session_models.h"
 
@@ -11,6 +11,7 @@
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/live_warm_share.h"
 #include "engine/testing/fake_services.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -28,7 +29,7 @@ class SessionModelsTest : public ::testing::Test {
     services_.memory.need = [](asr::RecognizerKind, const std::filesystem::path&) { return 100 * kMegabyte; };
     services_.load = [this](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view,
                             std::span<const runtime::Accelerator> order,
-                            const std::atomic<bool>* stop) -> asr::AsrResult<asr::LoadedRecognizer> {
+                            const base::StopFlag* stop) -> asr::AsrResult<asr::LoadedRecognizer> {
       loads_.push_back(folder.string());
       if (on_load) on_load(stop);
       if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
@@ -56,14 +57,14 @@ class SessionModelsTest : public ::testing::Test {
   SessionConfig config_;
   std::vector<std::string> loads_;
   std::optional<asr::RecognizerKind> failing_kind_;
-  std::function<void(const std::atomic<bool>*)> on_load;
+  std::function<void(const base::StopFlag*)> on_load;
 };
 
 TEST_F(SessionModelsTest, AStopDuringALoadReachesTheLoaderAndEndsTheLoadPromptly) {
   config_.english_fallback_folder = "/m/parakeet-en";
   std::promise<void> started;
   std::atomic<bool> saw_session_flag = false;
-  on_load = [&](const std::atomic<bool>* stop) {
+  on_load = [&](const base::StopFlag* stop) {
     saw_session_flag = stop == links_.stop.get();
     started.set_value();
     if (stop) stop->wait(false);  // a load that only the stop ends; it then finishes as if it had loaded
@@ -134,7 +135,7 @@ TEST_F(SessionModelsTest, TheReplanTellsTheSessionWhereRecognitionRunsAndEndsOnI
   EXPECT_TRUE(told) << "the replan's notices reach the session's events";
 
   config_.english_fallback_folder = "/m/parakeet-en";
-  on_load = [this](const std::atomic<bool>* stop) {
+  on_load = [this](const base::StopFlag* stop) {
     EXPECT_EQ(stop, links_.stop.get());
     links_.stop->store(true);
   };

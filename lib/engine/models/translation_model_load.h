@@ -80,7 +80,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
 std::expected<bool, std::string> translation_handover(const SessionConfig& config, RecognitionLinks& links,
                                                       const TranslationLoadServices& services);
 
-// TranslationLoader: loads and hands over the translation model of a session whose recognisers come from
+// TranslationLoader: loads and hands over the translation model of a session whose recognizers come from
 // elsewhere (lent by the warm-up share); the answer is translation_handover's.
 using TranslationLoader = std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)>;
 

@@ -1,6 +1,6 @@
 // The lines the live notes are made from, as the translation worker publishes them: each with its
 // translation, who said it, whether it may open a new topic, and when it came. Lines whose words the
-// recogniser was mostly unsure of, asides and lines heard while viewing never get here.
+// recognizer was mostly unsure of, asides and lines heard while viewing never get here.
 //
 //   notes_line_add(record, NotesLine{.id = 7, .text = "Next, the budget.", .opens_topic = true, .at = now});
 //

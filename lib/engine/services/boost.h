@@ -1,5 +1,5 @@
 // What the listening thread uses of the boost and cloud-recognition work: Boost recognition beside the
-// session loop, and the restart loop that keeps an application-provided recogniser running. That work owns
+// session loop, and the restart loop that keeps an application-provided recognizer running. That work owns
 // both; these are the interfaces the start-up calls them through.
 #pragma once
 

@@ -1,5 +1,5 @@
 // What the session start-up hands the caption worker, the body of "tavro-transcribe" in sessions that do not
-// translate (translation off, or an application-provided recogniser), and the worker's entry point. The
+// translate (translation off, or an application-provided recognizer), and the worker's entry point. The
 // caption work owns what it does with them.
 #pragma once
 
@@ -30,10 +30,10 @@ struct CaptionWorkerInputs {
   SharedFlag stop;
   bool consent_voices = false;  // the speaker settings' two display flags
   bool consent_names = false;
-  std::optional<translate::Glossary> glossary;  // with an application-provided recogniser
+  std::optional<translate::Glossary> glossary;  // with an application-provided recognizer
   bool glossary_flag = false;
-  std::optional<TermTables> terms;              // with an application-provided recogniser
-  std::optional<NotesStarter> notes_starter;    // with translation off and no such recogniser
+  std::optional<TermTables> terms;              // with an application-provided recognizer
+  std::optional<NotesStarter> notes_starter;    // with translation off and no such recognizer
   std::optional<OthersStarter> others_starter;  // besides, when the session takes the other side's lines
   std::optional<base::Sender<RefineJob>> refine_device;
   std::array<std::vector<std::string>, 3> worker_lists;

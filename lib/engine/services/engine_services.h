@@ -29,7 +29,7 @@ struct EngineServices {
   std::shared_ptr<TranslationWorker> translation_worker;  // sessions that translate
   std::shared_ptr<CaptionWorker> caption_worker;          // sessions that do not
   std::shared_ptr<Speakers> speakers;                     // sessions with speaker settings
-  std::shared_ptr<Boost> boost;                           // sessions with an application recogniser; else optional
+  std::shared_ptr<Boost> boost;                           // sessions with an application recognizer; else optional
   std::shared_ptr<AudioCapture> audio;                    // none: the session loop opens the input itself
   std::shared_ptr<Refinement> refinement;                 // none: no device-side refinement
   std::shared_ptr<Notes> notes;                           // none: live notes are not available

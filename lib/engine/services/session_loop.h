@@ -1,4 +1,4 @@
-// What the listening thread runs of the session loop and model loading: loading the session's recognisers
+// What the listening thread runs of the session loop and model loading: loading the session's recognizers
 // (and starting its translation), and the loop that turns live audio into caption events and commands. The
 // session loop owns both; these are the interfaces the start-up calls them through.
 //
@@ -53,9 +53,9 @@ class SessionLoop {
  public:
   virtual ~SessionLoop() = default;
 
-  // models_load: loads the session's recognisers (on "tavro-recognizers" beside the translation model where
+  // models_load: loads the session's recognizers (on "tavro-recognizers" beside the translation model where
   // they fit) and starts its translation, which reaches the worker as Command::TranslatorReady. Uses what
-  // `loan` holds and leaves there what it did not use. May replace `config` (a fallback recogniser). Fails
+  // `loan` holds and leaves there what it did not use. May replace `config` (a fallback recognizer). Fails
   // with the loading error's text; ends soon after links.stop rises (an error then is not reported).
   virtual std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
                                                                std::optional<WarmLoan>& loan) = 0;

@@ -1,5 +1,5 @@
-// The application's warm-up share, as a session uses it: the recognisers prepared before a session are lent
-// to it at start, given back when loading fails, and the session's loaded recognisers are kept for the next
+// The application's warm-up share, as a session uses it: the recognizers prepared before a session are lent
+// to it at start, given back when loading fails, and the session's loaded recognizers are kept for the next
 // session after a clean end. The warm-up owns the share; this is the least of it that a session needs.
 #pragma once
 
@@ -21,8 +21,8 @@ namespace tavro::engine {
 
 struct SessionConfig;  // "engine/session_config.h"
 
-// WarmLoan: what the share lends a session: the prepared recogniser and the share's generation at the time,
-// with the recognisers prepared beside it (fallbacks, check recognisers) and where the recogniser runs.
+// WarmLoan: what the share lends a session: the prepared recognizer and the share's generation at the time,
+// with the recognizers prepared beside it (fallbacks, check recognizers) and where the recognizer runs.
 struct WarmLoan {
   std::unique_ptr<asr::Recognizer> recognizer;
   std::uint64_t generation = 0;
@@ -34,7 +34,7 @@ class WarmShare {
  public:
   virtual ~WarmShare() = default;
 
-  // warm_take: the prepared recognisers that fit `config`, taken out of the share; none when none fit. While
+  // warm_take: the prepared recognizers that fit `config`, taken out of the share; none when none fit. While
   // a preparation of the share is under way it calls `waiting` once (the session announces what it waits
   // for) and waits for the preparation in steps of at most 100 ms; it gives up with none soon after `stop`
   // rises, so that dropping a session never waits for a preparation to finish.
@@ -44,7 +44,7 @@ class WarmShare {
   // warm_give_back: returns what a session could not use (its loading failed).
   virtual void warm_give_back(WarmLoan loan) = 0;
 
-  // warm_keep: keeps a session's recognisers after a clean end, for the next session.
+  // warm_keep: keeps a session's recognizers after a clean end, for the next session.
   virtual void warm_keep(KeptRecognizers kept) = 0;
 
   // warm_keep_for: warm_keep for the configuration the set was loaded for (the session's, after loading may

@@ -4,7 +4,7 @@
 //
 //   auto mixed = separate_chunk(separator, chunk);       // separator: separate::VoiceSeparator
 //   if (!mixed) report(mixed.error().message);          // "separation model failed: ..."
-//   else recognise(*mixed);                              // possibly fewer samples than the chunk, at first
+//   else recognize(*mixed);                              // possibly fewer samples than the chunk, at first
 //   if (!separator.enabled) stop_separating();           // it could not keep up with the audio
 //
 // The input waits in the separator's delay ring until its separated samples come out, so that it stays

@@ -35,7 +35,7 @@ struct PaceState {
   bool behind_seen = false;
   bool behind = false;
   bool behind_notice_sent = false;
-  bool clause_pass_off = false;    // true with the system recogniser, else the configuration's draft flag
+  bool clause_pass_off = false;    // true with the system recognizer, else the configuration's draft flag
 
   friend bool operator==(const PaceState&, const PaceState&) = default;
 };

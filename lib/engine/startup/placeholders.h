@@ -1,8 +1,8 @@
-// Placeholder recognisers, and the engine's own small recogniser operations.
+// Placeholder recognizers, and the engine's own small recognizer operations.
 //
-// Where a recogniser is taken away but its holder must keep a valid one, the engine puts a placeholder in
-// its place: the session loop leaves Stopped after dropping a failing recogniser until a new one loads; the
-// other side's thread leaves Gone after handing its recogniser over. Every recognition asked of them fails at
+// Where a recognizer is taken away but its holder must keep a valid one, the engine puts a placeholder in
+// its place: the session loop leaves Stopped after dropping a failing recognizer until a new one loads; the
+// other side's thread leaves Gone after handing its recognizer over. Every recognition asked of them fails at
 // once with a fixed text, so a late call is an ordinary recognition error instead of a touch of freed state;
 // everything else answers with the interface's defaults. They never block.
 //

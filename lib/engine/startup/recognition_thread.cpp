@@ -68,7 +68,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   }
 
   if (in.config.language_reset && loaded->recognizers.main) {
-    // A recogniser with one language refuses; that is its answer, not a fault.
+    // A recognizer with one language refuses; that is its answer, not a fault.
     (void)loaded->recognizers.main->set_language(in.config.pack.source);
   }
   if (share) {

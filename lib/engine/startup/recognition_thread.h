@@ -1,12 +1,12 @@
 // The role function of the listening thread "tavro-listen": recognition from start to end.
 //
-// With an application-provided recogniser it runs that recogniser's restart loop until the session ends.
+// With an application-provided recognizer it runs that recognizer's restart loop until the session ends.
 // Otherwise it opens the session's audio input (unless the session starts paused; a failed open is left to
-// the session loop, which opens one itself), borrows the warm-up share's prepared recognisers (waiting, with
+// the session loop, which opens one itself), borrows the warm-up share's prepared recognizers (waiting, with
 // Status Loading for what it waits for, while the share still prepares them; a stop ends the wait and the
 // thread loads nothing), loads the session's models (a live capture is drained meanwhile and its newest 625
 // chunks start the session loop, engine/listen/kept_audio_input.h), runs Boost recognition beside the session loop, and at a clean end sets the main
-// recogniser back to the source language (when asked) and hands the recognisers to the warm-up share
+// recognizer back to the source language (when asked) and hands the recognizers to the warm-up share
 // (under the configuration loading left), releasing its hold on the share on every path. For
 // one application's sound all of that after the open runs on a scoped thread of its own.
 //
@@ -32,7 +32,7 @@ struct RecognitionThreadInputs {
   SessionConfig config;
   RecognitionLinks links;
   std::shared_ptr<SessionLoop> loop;
-  std::shared_ptr<Boost> boost;           // may be null without an application recogniser
+  std::shared_ptr<Boost> boost;           // may be null without an application recognizer
   std::shared_ptr<AudioCapture> audio;    // may be null: the session loop opens the input
   std::shared_ptr<ThreadStarter> threads;
 };

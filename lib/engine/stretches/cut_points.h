@@ -1,6 +1,6 @@
 // Cut points inside a long stretch: the rules the session loop tries, in its own order, to cut a stretch that
 // is still being spoken into a finished line. Each takes the stretch (its start and length in samples at
-// 16 kHz, and the words recognised so far) and answers whether there is a cut and at which sample position.
+// 16 kHz, and the words recognized so far) and answers whether there is a cut and at which sample position.
 // Pauses come from the voice detector, through `Pauses`, so that the rules can be tried on scripted pauses.
 //
 //   Pauses pauses = detector_pauses(detector);
@@ -60,7 +60,7 @@ bool is_cjk_code(std::string_view code);
 // samples inside [start + 24,000, end − 5,600], when it lies strictly inside the stretch. Otherwise no cut.
 Cut cjk_pause_inside(std::string_view language, const CutStretch& stretch, const Pauses& pauses);
 
-// pause_cut_with_fallback: `earlier` when found. Otherwise, only for a streaming recogniser and words with a
+// pause_cut_with_fallback: `earlier` when found. Otherwise, only for a streaming recognizer and words with a
 // letter or digit, in the window [start + 24,000, end − 5,600]: a quiet point of 8,000 samples; for stretches of
 // at least 112,000 samples one of 3,200; else a word gap by time (strict form after , ; : 、 ， ： ； …, then
 // lenient). No cut otherwise.
@@ -81,7 +81,7 @@ struct OtherSideCut {
   bool split_pending = false;   // the loop holds a split it has not handed on
   bool check_ready = false;     // the other side can check words now and has a default pack
   bool music = false;           // music is playing
-  bool mic_lent = false;        // the one-microphone share's lent recogniser is alive
+  bool mic_lent = false;        // the one-microphone share's lent recognizer is alive
   bool words_unsure = false;    // the loop found the stretch's words unsure (mostly_unsure_any)
   std::string language;         // the other side's language
 };

@@ -1,5 +1,5 @@
-// Finishing a recognised line: the tests and rewrites a line's text passes before it is handed on. Lines that
-// are only a sign-off phrase recognisers make up over silence ("Thank you for watching.", "Subtitles by …") or
+// Finishing a recognized line: the tests and rewrites a line's text passes before it is handed on. Lines that
+// are only a sign-off phrase recognizers make up over silence ("Thank you for watching.", "Subtitles by …") or
 // only filler sounds are dropped; a line after one that ended a sentence gets its first letter in capitals;
 // and the words of a stretch that continues the last line are checked against that line's end.
 //
@@ -44,7 +44,7 @@ struct WordsEnd {
 };
 
 // words_end_check: for a stretch that starts where the last line ended: whether its first words close
-// `text` (asr::words_end_strict when `strict`, the loop's choice for a streaming recogniser, else
+// `text` (asr::words_end_strict when `strict`, the loop's choice for a streaming recognizer, else
 // asr::words_end_lenient); the matched words are removed from `words`. No words: not found.
 WordsEnd words_end_check(std::vector<asr::TimedWord>& words, std::string_view text, bool strict);
 

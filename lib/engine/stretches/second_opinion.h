@@ -1,8 +1,8 @@
-// Second opinion on a finished stretch: before the main recogniser's text of a stretch becomes a line, it is
-// checked for two known weaknesses. In an English or Spanish session the main recogniser sometimes gives text
-// in the wrong script or language, or far too few words; then the check recogniser transcribes the same audio
+// Second opinion on a finished stretch: before the main recognizer's text of a stretch becomes a line, it is
+// checked for two known weaknesses. In an English or Spanish session the main recognizer sometimes gives text
+// in the wrong script or language, or far too few words; then the check recognizer transcribes the same audio
 // and its text is taken when it reads better. And when two voices speak at once (Parakeet sessions without
-// music), the audio is split into two voice tracks that are recognised apart and joined.
+// music), the audio is split into two voice tracks that are recognized apart and joined.
 //
 //   OpinionRecognizers set{.main = main.get(), .check = check.get(), .parakeet = true};
 //   std::string text = second_opinion(set, samples, main_text, "en", !music);
@@ -18,20 +18,20 @@
 
 namespace tavro::engine {
 
-// OpinionRecognizers: the session's recognisers as the second opinion uses them.
+// OpinionRecognizers: the session's recognizers as the second opinion uses them.
 struct OpinionRecognizers {
   asr::Recognizer* main = nullptr;   // for the two voice tracks
   asr::Recognizer* check = nullptr;  // none: no second reading
-  bool parakeet = false;             // the main recogniser is Parakeet: overlapping voices are split
+  bool parakeet = false;             // the main recognizer is Parakeet: overlapping voices are split
 };
 
 // second_opinion: the text to use for a stretch of `samples` (16 kHz) whose main reading is `main_text`:
 // - "en" exactly: when the main text holds non-Latin letters or too few words for its length, the check's
 //   reading when it is Latin and not shorter (for non-Latin main text) or much longer;
-// - any other language: when the main text reads as English instead and the check recogniser does not detect
+// - any other language: when the main text reads as English instead and the check recognizer does not detect
 //   English with a score of at least 0.5, the check's reading when it is comparable in that language and the
 //   two agree on negation;
-// - then, with `no_music` and a Parakeet main recogniser, when at least 5 windows and 3% of the voiced ones
+// - then, with `no_music` and a Parakeet main recognizer, when at least 5 windows and 3% of the voiced ones
 //   show a second voice: the two voice tracks' readings joined (asr::merge_texts), when not empty.
 // Otherwise `main_text`.
 std::string second_opinion(const OpinionRecognizers& set, std::span<const float> samples, std::string main_text,

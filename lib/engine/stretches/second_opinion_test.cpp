@@ -1,4 +1,4 @@
-// The second opinion: when the check recogniser is asked, and which reading wins.
+// The second opinion: when the check recognizer is asked, and which reading wins.
 #include "engine/stretches/second_opinion.h"
 
 #include <gtest/gtest.h>

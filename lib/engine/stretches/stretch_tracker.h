@@ -1,6 +1,6 @@
 // The stretch tracker: follows the pause after a spoken stretch so that the early recognition made 0.2 s into
 // the pause can stand for the stretch's final recognition when the stretch closes on the same audio, instead of
-// recognising the same samples twice. Owned by the session loop's thread.
+// recognizing the same samples twice. Owned by the session loop's thread.
 //
 //   stretch_track(tracker, StretchChange::SpeechEnd, position);          // a pause begins
 //   tracker.open = false; tracker.partial_tried = true;                  // the early recognition runs...

@@ -1,9 +1,9 @@
-// Word confidence: the questions the session loop asks of a recogniser's word pieces before it cuts a stretch
+// Word confidence: the questions the session loop asks of a recognizer's word pieces before it cuts a stretch
 // there: how many words are unsure, whether the text is mostly unsure or unusable, and whether a cut at some
 // time separates a doubtful part of the stretch from a sound one.
 //
 // Pieces are asr::TimedWord: a piece whose text begins with a space starts a word (the first piece always
-// does); its confidence is a log-probability, absent when the recogniser gives none. A piece is unsure at a
+// does); its confidence is a log-probability, absent when the recognizer gives none. A piece is unsure at a
 // threshold t when it has a confidence below t (NaN never is).
 //
 //   if (token_split_at(words, cut_seconds, length_seconds).split) cut_here();

@@ -213,7 +213,7 @@ class FakeRefinement final : public Refinement {
 };
 
 // FakeWarmShare: lends `lend` once ("warm: take"), and records what comes back ("warm: give back",
-// "warm: keep <describe of the main recogniser>").
+// "warm: keep <describe of the main recognizer>").
 class FakeWarmShare final : public WarmShare {
  public:
   explicit FakeWarmShare(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}

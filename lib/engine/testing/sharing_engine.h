@@ -14,6 +14,7 @@
 #include "engine/models/handle_engine.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "base/stop_flag.h"
 
 namespace tavro::engine::testing {
 
@@ -58,7 +59,7 @@ class SharingEngine final : public TranslationEngine {
   static RunningEngineRef handle_engine() {
     auto shared = std::make_shared<translate::SharedEngine>(
         translate::EngineConfig{},
-        [](const translate::EngineConfig&, const std::atomic<std::uint8_t>&)
+        [](const translate::EngineConfig&, const base::StopFlag&)
             -> std::expected<std::shared_ptr<translate::ServerHandle>, translate::TranslationError> {
           return std::unexpected(translate::TranslationError::stopped());
         },

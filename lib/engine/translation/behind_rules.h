@@ -37,7 +37,7 @@ inline constexpr std::uint32_t kMaxBackoffPower = 10;
 struct QueuedLine {
   std::uint64_t number = 0;
   base::SteadyTime captured{};  // its capture instant, on the worker's clock
-  bool own_language = false;    // the recogniser gave the line a language of its own
+  bool own_language = false;    // the recognizer gave the line a language of its own
 };
 
 // skip_front_line: whether the front of `waiting` lines is to be skipped now. Never while `finishing` (the

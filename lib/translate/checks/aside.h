@@ -1,4 +1,4 @@
-// Asides: a recognised line that is only a backchannel ("yeah", "네", "はい", "嗯") is not worth a
+// Asides: a recognized line that is only a backchannel ("yeah", "네", "はい", "嗯") is not worth a
 // translation of its own: the live engine does not join it to its neighbour, does not count it as an
 // unfinished line and passes over it when it looks for the first line worth translating.
 //

@@ -1,4 +1,4 @@
-// Filler lines: a recognised English or Korean line that holds nothing but hesitation sounds ("Ummm, uh...",
+// Filler lines: a recognized English or Korean line that holds nothing but hesitation sounds ("Ummm, uh...",
 // "음... 음") is dropped before it is translated.
 //
 //   is_filler("Ummm, uh...", "en");  // true

@@ -2,7 +2,7 @@
 // hint budget that bounds how much glossary text a translation prompt carries.
 //
 //   GlossaryEntry minsu = term_new("Minsu", "민수");
-//   minsu.name = NameFlags{.by_sound = true};      // may be found when the recogniser writes "Minsoo"
+//   minsu.name = NameFlags{.by_sound = true};      // may be found when the recognizer writes "Minsoo"
 //   hint_units("Minsu (민수)");                    // 5: eight ASCII characters are 2, "민수" 2, the line 1
 //
 // Plain values; any thread.
@@ -22,7 +22,7 @@ struct NameFlags {
   bool last = false;      // a family name
   bool common = false;    // also a common word: matched only as written, never at a sentence start
   bool ko_word = false;   // its Korean form is an ordinary Korean word, so that form is not searched for
-  bool by_sound = false;  // may be found by its sound code when the recogniser spelled it otherwise
+  bool by_sound = false;  // may be found by its sound code when the recognizer spelled it otherwise
 
   friend bool operator==(const NameFlags&, const NameFlags&) = default;
 };

@@ -1,8 +1,8 @@
-// Heard terms: the glossary packs on offer for a live session, watched in the recognised speech; a pack is
+// Heard terms: the glossary packs on offer for a live session, watched in the recognized speech; a pack is
 // reported once enough of its terms have been heard, so that the session can turn it on.
 //
 //   HeardTerms table = heard_terms_new(offered_packs);
-//   for (const std::string& line : recognised_lines) {
+//   for (const std::string& line : recognized_lines) {
 //     for (GlossaryPack& pack : heard_terms_scan(table, line)) {
 //       turn_on(std::move(pack));  // it has left the table
 //     }

@@ -36,6 +36,7 @@
 #include "translate/in_process/in_process_decision.h"
 #include "translate/model.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -48,7 +49,7 @@ using Opened = std::expected<std::unique_ptr<TranslationModel>, TranslationError
 // `load_abort` to non-zero from another thread to stop the load.
 using InProcessOpener =
     std::function<Opened(const EngineConfig& config, std::optional<std::span<const std::uint8_t>> memory,
-                         const std::atomic<std::uint8_t>& load_abort)>;
+                         const base::StopFlag& load_abort)>;
 
 // OpenerLookup: what in_process_opener_get found: the installed opener (none when nothing is installed), or
 // the status recorded against translation in this process (then there is no opener).

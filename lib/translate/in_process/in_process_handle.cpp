@@ -1,4 +1,5 @@
 #include "translate/in_process/in_process_handle.h"
+#include "base/stop_flag.h"
 
 #include <utility>
 
@@ -91,7 +92,7 @@ void in_process_stop(InProcessHandle& handle) {
 
 std::expected<InProcessStart, TranslationError> in_process_start(const EngineConfig& config,
                                                                  const InProcessOpener& opener,
-                                                                 const std::atomic<std::uint8_t>& stop,
+                                                                 const base::StopFlag& stop,
                                                                  InProcessRuntime& runtime) {
   const InProcessMarkerUse use(runtime);
   std::optional<std::string> memory_failure;

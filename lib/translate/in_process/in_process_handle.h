@@ -24,6 +24,7 @@
 #include "translate/in_process/in_process.h"
 #include "translate/model.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -101,7 +102,7 @@ struct InProcessStart {
 // be opened".
 std::expected<InProcessStart, TranslationError> in_process_start(const EngineConfig& config,
                                                                  const InProcessOpener& opener,
-                                                                 const std::atomic<std::uint8_t>& stop,
+                                                                 const base::StopFlag& stop,
                                                                  InProcessRuntime& runtime = in_process_runtime());
 
 // in_process_model_get: a reference to the handle's model for one request. Fails with Server "translation in

@@ -5,6 +5,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "translate/testdata/fake_model.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -23,7 +24,7 @@ class InProcessStartTest : public ::testing::Test {
  protected:
   InProcessOpener opener(OpenerScript script) {
     return [this, script](const EngineConfig&, std::optional<std::span<const std::uint8_t>> memory,
-                          const std::atomic<std::uint8_t>&) -> Opened {
+                          const base::StopFlag&) -> Opened {
       loads.push_back(memory ? "memory " + std::to_string(memory->size()) : "file");
       marked.push_back(std::filesystem::exists(marker));
       const auto& fails = memory ? script.memory_fails : script.file_fails;
@@ -38,7 +39,7 @@ class InProcessStartTest : public ::testing::Test {
   std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
   std::vector<std::string> loads;
   std::vector<bool> marked;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
 
   void SetUp() override { runtime.marker_path_set(marker); }
 };

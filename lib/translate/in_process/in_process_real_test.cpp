@@ -6,6 +6,7 @@
 #include "translate/requests/engine_chat.h"
 #include "translate/server/server_start.h"
 #include "translate/requests/shared_engine.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -16,7 +17,7 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
   InProcessRuntime runtime;
   runtime.opener_install(&llama::in_process_open);
   runtime.marker_path_set(marker);
-  EngineList list([&](const EngineConfig& config, const std::atomic<std::uint8_t>& stop) {
+  EngineList list([&](const EngineConfig& config, const base::StopFlag& stop) {
     return server_start(config, stop, runtime);
   });
   EngineConfig config;
@@ -26,7 +27,7 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
   config.threads = 1;  // llama.cpp's own thread pool syncs where the thread sanitizer cannot see it
   config.context_size = 1024;
   config.in_process_only = true;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   auto engine = shared_engine_create(config, stop, list);
   ASSERT_TRUE(engine.has_value()) << engine.error().display();
   ASSERT_TRUE(engine->server()->worker);

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/testing/temp_folder.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -19,7 +20,7 @@ InProcessOpener refusing(const char* why) {
 
 std::string opener_text(const std::optional<InProcessOpener>& opener) {
   if (!opener) return "none";
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   auto opened = (*opener)(EngineConfig{}, std::nullopt, stop);
   return opened ? "a model" : opened.error().text;
 }

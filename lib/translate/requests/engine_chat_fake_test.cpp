@@ -9,6 +9,7 @@
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/request_timer.h"
 #include "translate/testdata/server_test_support.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -67,7 +68,7 @@ class EngineChat : public ::testing::Test {
 
   testing::FakeLlamaServerFolder folder;
   EngineList list;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
 };
 
 TEST_F(EngineChat, APlainRequestOvertakesARunningDraftAtItsNextLine) {

@@ -7,6 +7,7 @@
 #include "translate/server/server_child.h"
 #include "translate/server/server_protocol.h"
 #include "translate/server/server_start.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -16,9 +17,9 @@ using StartResult = std::expected<std::pair<std::shared_ptr<ServerHandle>, std::
 // already; with `restart`, the model of generation `expected` is replaced. Any way out of a start clears
 // `starting` and wakes those who wait for it.
 StartResult engine_start(SharedEngine& engine, bool restart, std::uint64_t expected,
-                         const std::atomic<std::uint8_t>& stop) {
+                         const base::StopFlag& stop) {
   std::unique_lock lock(engine.backend_mutex_);
-  if (stop.load() != 0) return std::unexpected(TranslationError::stopped());
+  if (stop.load()) return std::unexpected(TranslationError::stopped());
   for (;;) {
     if (engine.server_ && !engine.starting_) {
       if (restart && engine.generation_ == expected) break;
@@ -27,7 +28,7 @@ StartResult engine_start(SharedEngine& engine, bool restart, std::uint64_t expec
     if (!engine.server_ && !engine.starting_) break;
     engine.clock_.wait_until(lock, engine.start_ended_, base::deadline_after(engine.clock_.now(), kStartWaitPoll),
                              [&] { return !engine.starting_; });
-    if (stop.load() != 0) return std::unexpected(TranslationError::stopped());
+    if (stop.load()) return std::unexpected(TranslationError::stopped());
   }
   std::shared_ptr<ServerHandle> old = std::move(engine.server_);
   engine.starting_ = true;
@@ -110,7 +111,7 @@ void EngineHandle::drop() {
 
 EngineList::EngineList(ModelStarter starter, base::Clock& clock) : starter_(std::move(starter)), clock_(clock) {
   if (!starter_) {
-    starter_ = [](const EngineConfig& config, const std::atomic<std::uint8_t>& stop) {
+    starter_ = [](const EngineConfig& config, const base::StopFlag& stop) {
       return server_start(config, stop);
     };
   }
@@ -136,7 +137,7 @@ std::expected<EngineHandle, TranslationError> handle_from(std::shared_ptr<Shared
 }  // namespace
 
 std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config, UserKind user_kind,
-                                                                const std::atomic<std::uint8_t>& stop,
+                                                                const base::StopFlag& stop,
                                                                 EngineList& list) {
   std::shared_ptr<SharedEngine> engine;
   {
@@ -159,7 +160,7 @@ std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConf
 }
 
 std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                   const std::atomic<std::uint8_t>& stop,
+                                                                   const base::StopFlag& stop,
                                                                    EngineList& list) {
   std::shared_ptr<SharedEngine> engine = list.engine_new(config);
   StartResult started = engine_start(*engine, false, 0, stop);
@@ -167,7 +168,7 @@ std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineC
 }
 
 std::expected<EngineHandle, TranslationError> shared_engine_restart(const EngineHandle& handle,
-                                                                    const std::atomic<std::uint8_t>& stop) {
+                                                                    const base::StopFlag& stop) {
   StartResult started = engine_start(*handle.engine(), true, handle.generation(), stop);
   return handle_from(handle.engine(), handle.user_kind(), std::move(started));
 }

@@ -7,7 +7,7 @@
 // that an engine starts gets the next generation number, so that two users who find the same model broken
 // replace it only once.
 //
-//   std::atomic<std::uint8_t> stop{0};
+//   base::StopFlag stop{false};
 //   auto engine = shared_engine_get(config, UserKind::Session, stop);
 //   if (!engine) return std::unexpected(engine.error());
 //   auto answer = chat(*engine, messages, 300);
@@ -38,13 +38,14 @@
 #include "translate/server/server_backend.h"
 #include "translate/server/server_handle.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
 // ModelStarter: starts the model of a configuration; `stop` set ends the start with Stopped. server_start in
 // the program; tests give their own.
 using ModelStarter = std::function<std::expected<std::shared_ptr<ServerHandle>, TranslationError>(
-    const EngineConfig& config, const std::atomic<std::uint8_t>& stop)>;
+    const EngineConfig& config, const base::StopFlag& stop)>;
 
 // How often a caller waiting for another caller's start looks at its stop flag.
 inline constexpr std::chrono::milliseconds kStartWaitPoll{100};
@@ -67,7 +68,7 @@ class SharedEngine {
  private:
   friend class EngineHandle;
   friend std::expected<std::pair<std::shared_ptr<ServerHandle>, std::uint64_t>, TranslationError> engine_start(
-      SharedEngine& engine, bool restart, std::uint64_t expected, const std::atomic<std::uint8_t>& stop);
+      SharedEngine& engine, bool restart, std::uint64_t expected, const base::StopFlag& stop);
   friend void shared_engine_release(const std::weak_ptr<SharedEngine>& engine);
   friend bool engine_loaded(const SharedEngine& engine);
 
@@ -125,9 +126,9 @@ class EngineList {
 
  private:
   friend std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig&, UserKind,
-                                                                         const std::atomic<std::uint8_t>&, EngineList&);
+                                                                         const base::StopFlag&, EngineList&);
   friend std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig&,
-                                                                            const std::atomic<std::uint8_t>&,
+                                                                            const base::StopFlag&,
                                                                             EngineList&);
   friend bool shared_engine_loaded(const EngineConfig&, EngineList&);
 
@@ -148,13 +149,13 @@ EngineList& engine_list();
 // is set (before or while waiting), or with the start's error (the engine then has no model, and the next
 // caller starts it again).
 std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config, UserKind user_kind,
-                                                                const std::atomic<std::uint8_t>& stop,
+                                                                const base::StopFlag& stop,
                                                                 EngineList& list = engine_list());
 
 // shared_engine_create: as shared_engine_get, but a private engine of its own that is not listed (made as
 // `list` makes its engines); user kind Session.
 std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                   const std::atomic<std::uint8_t>& stop,
+                                                                   const base::StopFlag& stop,
                                                                    EngineList& list = engine_list());
 
 // shared_engine_restart: a new handle (same engine and user kind) to a fresh model: the handle's model is
@@ -162,7 +163,7 @@ std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineC
 // (or the engine has a model of another generation) that one is returned without a start; an engine without
 // a model starts one. Fails as shared_engine_get.
 std::expected<EngineHandle, TranslationError> shared_engine_restart(const EngineHandle& handle,
-                                                                    const std::atomic<std::uint8_t>& stop);
+                                                                    const base::StopFlag& stop);
 
 // shared_engine_release: when the engine still exists and at most one handle of it is alive, takes its model
 // out and stops it (the server child and the model in this process); the next user's request then starts a

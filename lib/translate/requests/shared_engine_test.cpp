@@ -9,6 +9,7 @@
 
 #include "translate/requests/engine_chat.h"
 #include "translate/testdata/fake_model.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -27,7 +28,7 @@ class Starts {
 
   ModelStarter starter() {
     return [this](const EngineConfig& config,
-                  const std::atomic<std::uint8_t>&) -> std::expected<std::shared_ptr<ServerHandle>, TranslationError> {
+                  const base::StopFlag&) -> std::expected<std::shared_ptr<ServerHandle>, TranslationError> {
       std::unique_lock lock(mutex_);
       ++count_;
       changed_.notify_all();
@@ -86,7 +87,7 @@ class SharedEngines : public ::testing::Test {
   Starts starts{runtime, script};
   base::ManualClock clock;
   EngineList list{starts.starter(), clock};
-  std::atomic<std::uint8_t> no_stop{0};
+  base::StopFlag no_stop{false};
 };
 
 TEST_F(SharedEngines, ManyFirstRequestsAtOnceStartTheModelOnce) {
@@ -161,7 +162,7 @@ TEST_F(SharedEngines, AFailedStartLeavesNoModelAndTheNextCallerStartsAgain) {
 }
 
 TEST_F(SharedEngines, AStopFlagEndsTheWaitForAStart) {
-  std::atomic<std::uint8_t> stopped{1};
+  base::StopFlag stopped{true};
   auto early = shared_engine_get(EngineConfig{}, UserKind::Session, stopped, list);
   ASSERT_FALSE(early.has_value());
   EXPECT_EQ(early.error(), TranslationError::stopped());
@@ -170,11 +171,11 @@ TEST_F(SharedEngines, AStopFlagEndsTheWaitForAStart) {
   starts.hold();
   auto first = std::async(std::launch::async, [&] { return get(); });
   starts.wait_started(1);
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   auto waiting =
       std::async(std::launch::async, [&] { return shared_engine_get(EngineConfig{}, UserKind::Session, stop, list); });
   clock.await_waiters(1);
-  stop = 1;
+  stop = true;
   clock.advance(kStartWaitPoll);  // its next look at the flag
   auto gave_up = waiting.get();
   ASSERT_FALSE(gave_up.has_value());

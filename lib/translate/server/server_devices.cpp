@@ -6,6 +6,7 @@
 #include "base/stderr_tail.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -100,7 +101,7 @@ std::expected<ServerDevice, TranslationError> device_choose(std::span<const Serv
 
 std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(const std::filesystem::path& server_path,
                                                                               std::chrono::nanoseconds limit,
-                                                                              const std::atomic<std::uint8_t>& stop) {
+                                                                              const base::StopFlag& stop) {
   // A bare name would be looked up on PATH: only the configured file may answer.
   if (!server_path.is_absolute()) {
     return server_error("cannot start " + server_path.string() + ": the program path must be absolute");
@@ -123,7 +124,7 @@ std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(co
   // Real time: this waits for a process, not for a timer rule.
   const auto deadline = base::deadline_after(std::chrono::steady_clock::now(), limit);
   for (;;) {
-    if (stop.load() != 0) return std::unexpected(TranslationError::stopped());
+    if (stop.load()) return std::unexpected(TranslationError::stopped());
     if (std::chrono::steady_clock::now() >= deadline) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
       return server_error(server_path.string() + " --list-devices did not end within " + std::to_string(seconds) +
@@ -143,7 +144,7 @@ std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(co
 }
 
 std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
-                                                            const std::atomic<std::uint8_t>& stop) {
+                                                            const base::StopFlag& stop) {
   auto devices = server_device_list(config.server_path, config.start_timeout, stop);
   if (!devices) return std::unexpected(devices.error());
   return device_choose(*devices, config.device_name.value_or(""));

@@ -21,6 +21,7 @@
 
 #include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -61,11 +62,11 @@ std::expected<ServerDevice, TranslationError> device_choose(std::span<const Serv
 // `stop` turns non-zero first.
 std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(const std::filesystem::path& server_path,
                                                                               std::chrono::nanoseconds limit,
-                                                                              const std::atomic<std::uint8_t>& stop);
+                                                                              const base::StopFlag& stop);
 
 // device_lookup: the device config.device_name names among server_device_list(config.server_path,
 // config.start_timeout, stop); fails as those two do. Requires config.device_name.
 std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
-                                                            const std::atomic<std::uint8_t>& stop);
+                                                            const base::StopFlag& stop);
 
 }  // namespace tavro::translate

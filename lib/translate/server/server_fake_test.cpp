@@ -13,6 +13,7 @@
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testdata/server_test_support.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -40,7 +41,7 @@ class FakeServer : public ::testing::Test {
   }
 
   testing::FakeLlamaServerFolder folder_;
-  std::atomic<std::uint8_t> stop_{0};
+  base::StopFlag stop_{false};
 };
 
 TEST_F(FakeServer, StartsWithTheFixedCommandLineAndWaitsForHealth) {

@@ -4,6 +4,7 @@
 
 #include "translate/server/http_client.h"
 #include "translate/server/server_command.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -67,14 +68,14 @@ std::shared_ptr<ServerHandle> server_handle_new(std::shared_ptr<ServerChild> chi
 }
 
 std::expected<void, TranslationError> server_wait_ready(ServerHandle& handle, std::chrono::nanoseconds start_timeout,
-                                                        const std::atomic<std::uint8_t>& stop, base::Clock& clock) {
+                                                        const base::StopFlag& stop, base::Clock& clock) {
   const base::SteadyTime start = clock.now();
   for (;;) {
     if (clock.now() - start >= start_timeout) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(start_timeout).count();
       return server_error("not ready after " + std::to_string(seconds) + " s: " + stderr_tail(*handle.log));
     }
-    if (stop.load() != 0) return std::unexpected(TranslationError::stopped());
+    if (stop.load()) return std::unexpected(TranslationError::stopped());
     if (auto status = child_exit_status(handle.child.get())) {
       handle.child->wait_log_end(kLastLines);
       return server_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
@@ -95,7 +96,7 @@ std::optional<ServerBackend> server_backend(const ServerHandle& handle) {
 }
 
 std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_start(
-    const EngineConfig& config, const std::atomic<std::uint8_t>& stop, std::optional<InProcessReason> fallback_reason,
+    const EngineConfig& config, const base::StopFlag& stop, std::optional<InProcessReason> fallback_reason,
     base::Clock& clock) {
   // A bare name would be looked up on PATH: only the configured file may run.
   if (!config.server_path.is_absolute()) {

@@ -6,7 +6,7 @@
 // error to learn the port and the backend, waits until "/health" answers 200, and sets the request time-outs
 // by the backend found. Requests go through "translate/server/server_protocol.h".
 //
-//   std::atomic<std::uint8_t> stop{0};
+//   base::StopFlag stop{false};
 //   auto server = server_child_start(config, stop);
 //   if (!server) return std::unexpected(server.error());  // e.g. "translation server: not ready after 120 s: ..."
 //   auto answer = server_chat(**server, messages, 300);
@@ -33,6 +33,7 @@
 #include "translate/server/server_devices.h"
 #include "translate/server/server_log.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -92,7 +93,7 @@ std::shared_ptr<ServerHandle> server_handle_new(std::shared_ptr<ServerChild> chi
 // {exit_status_text}: {stderr_tail}" when the child ended, and Stopped when `stop` is non-zero (checked in
 // this order on each pass).
 std::expected<void, TranslationError> server_wait_ready(ServerHandle& handle, std::chrono::nanoseconds start_timeout,
-                                                        const std::atomic<std::uint8_t>& stop,
+                                                        const base::StopFlag& stop,
                                                         base::Clock& clock = base::system_clock());
 
 // server_backend: the backend the server's log reported, else ggml_backend_scan of its server_path.
@@ -104,7 +105,7 @@ std::optional<ServerBackend> server_backend(const ServerHandle& handle);
 // each step's failure otherwise (all Server texts, Stopped for `stop`), also "cannot start {path}: the
 // program path must be absolute" for a relative server_path. A failure leaves no child running.
 std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_start(
-    const EngineConfig& config, const std::atomic<std::uint8_t>& stop,
+    const EngineConfig& config, const base::StopFlag& stop,
     std::optional<InProcessReason> fallback_reason = std::nullopt, base::Clock& clock = base::system_clock());
 
 }  // namespace tavro::translate

@@ -9,6 +9,7 @@
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testdata/server_test_support.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -29,7 +30,7 @@ const std::vector<ChatMessage> kMessages = {{"Translate into Korean.", ChatRole:
                                             {"Good morning", ChatRole::User}};
 
 TEST(RealServer, StartsAnswersAndStops) {
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   auto started = server_child_start(tiny_config(), stop);
   ASSERT_TRUE(started.has_value()) << started.error().display();
   std::shared_ptr<ServerHandle> server = *started;

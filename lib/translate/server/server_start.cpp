@@ -5,11 +5,12 @@
 #include "translate/in_process/in_process_decision.h"
 #include "translate/in_process/in_process_handle.h"
 #include "translate/server/server_backend.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
 std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_start(const EngineConfig& config,
-                                                                            const std::atomic<std::uint8_t>& stop,
+                                                                            const base::StopFlag& stop,
                                                                             InProcessRuntime& runtime,
                                                                             base::Clock& clock) {
   const OpenerLookup lookup = runtime.opener_get(config.in_process_only);

@@ -4,7 +4,7 @@
 // the model is opened through the installed opener; when that fails and the configuration does not insist on
 // this process, the server child is started instead, and its handle says why.
 //
-//   std::atomic<std::uint8_t> stop{0};
+//   base::StopFlag stop{false};
 //   auto server = server_start(config, stop);
 //   if (!server) return std::unexpected(server.error());
 //   if ((*server)->fallback_reason) log_line("translate", (*server)->fallback_reason->display());
@@ -23,6 +23,7 @@
 #include "translate/in_process/in_process.h"
 #include "translate/server/server_handle.h"
 #include "translate/translation_error.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -36,7 +37,7 @@ namespace tavro::translate {
 //    process".
 //  - The server: server_child_start with the decision's reason (its failures as it gives them).
 std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_start(
-    const EngineConfig& config, const std::atomic<std::uint8_t>& stop, InProcessRuntime& runtime = in_process_runtime(),
+    const EngineConfig& config, const base::StopFlag& stop, InProcessRuntime& runtime = in_process_runtime(),
     base::Clock& clock = base::system_clock());
 
 }  // namespace tavro::translate

@@ -7,6 +7,7 @@
 #include "translate/server/server_protocol.h"
 #include "translate/testdata/fake_model.h"
 #include "translate/testdata/server_test_support.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {
@@ -49,7 +50,7 @@ class ServerStart : public ::testing::Test {
   InProcessRuntime runtime;
   std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
   int opened = 0;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
 };
 
 TEST_F(ServerStart, InThisProcessWithTheInstalledOpener) {

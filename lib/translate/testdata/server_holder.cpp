@@ -15,6 +15,7 @@
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/server/server_start.h"
+#include "base/stop_flag.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int hold_in_process(const char* marker) {
       [](const EngineConfig&, auto, const auto&) -> Opened { return std::make_unique<NeverAnswers>(); });
   EngineConfig config;
   config.in_process_only = true;
-  std::atomic<std::uint8_t> stop{0};
+  tavro::base::StopFlag stop{false};
   auto server = server_start(config, stop);
   if (!server) {
     std::fprintf(stderr, "server_holder: %s\n", server.error().display().c_str());
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   config.server_path = argv[1];
   config.model_path = argv[2];
   config.context_size = 512;
-  std::atomic<std::uint8_t> stop{0};
+  tavro::base::StopFlag stop{false};
   auto server = server_child_start(config, stop);
   if (!server) {
     std::fprintf(stderr, "server_holder: %s\n", server.error().display().c_str());

@@ -21,6 +21,7 @@
 #include "translate/glossary/glossary.h"
 #include "translate/testdata/server_test_support.h"
 #include "translate/translator.h"
+#include "base/stop_flag.h"
 
 namespace tavro::translate::testing {
 
@@ -132,7 +133,7 @@ class TranslatorTest : public ::testing::Test {
 
   FakeLlamaServerFolder folder;
   EngineList list;
-  std::atomic<std::uint8_t> stop{0};
+  base::StopFlag stop{false};
   base::ManualClock clock;
 };
 

@@ -1,4 +1,4 @@
-// Word lists: whether a line is one of a list of phrases (the phrases a recogniser invents at the end of a
+// Word lists: whether a line is one of a list of phrases (the phrases a recognizer invents at the end of a
 // video: thank-you and subscribe lines, caption credits), compared by letters and digits only.
 //
 //   word_list_match("Thank you for watching! Thank you for watching.", {"thank you for watching"}, false);
