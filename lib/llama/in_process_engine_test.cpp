@@ -1,4 +1,4 @@
-// The shared engine with the real in-process model (the llama library's opener) and the tiny test model.
+// The translation library's shared engine over this library's opener, with the tiny test model.
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
@@ -8,21 +8,23 @@
 #include "translate/requests/shared_engine.h"
 #include "base/stop_flag.h"
 
-namespace tavro::translate {
+namespace tavro::llama {
 namespace {
+
+using namespace tavro::translate;
 
 TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
   base::testing::TempFolder folder;
   const auto marker = folder / "in-app-translation.running";
   InProcessRuntime runtime;
-  runtime.opener_install(&llama::in_process_open);
+  runtime.opener_install(&in_process_open);
   runtime.marker_path_set(marker);
   EngineList list([&](const EngineConfig& config, const base::StopFlag& stop) {
     return server_start(config, stop, runtime);
   });
   EngineConfig config;
   config.server_path = TAVRO_LLAMA_SERVER;
-  config.model_path = TAVRO_TINY_LLAMA;
+  config.model_path = TAVRO_LLAMA_FIXTURES "/tiny-llama.gguf";
   config.gpu_layers = 0;
   config.threads = 1;  // llama.cpp's own thread pool syncs where the thread sanitizer cannot see it
   config.context_size = 1024;
@@ -55,4 +57,4 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
 }
 
 }  // namespace
-}  // namespace tavro::translate
+}  // namespace tavro::llama
