@@ -39,7 +39,7 @@ LoadOptions options() {
   options.model_path = kModel;
   options.folder = kLlamaDir;
   options.gpu_layers = 0;
-  options.threads = 2;
+  options.threads = 1;  // one compute thread is all these tests need
   options.context_length = 2048;
   return options;
 }
@@ -255,7 +255,7 @@ TEST(InProcessOpen, OpensThroughTheInstalledOpener) {
   config.server_path = kLlamaDir / "llama-server";
   config.model_path = kModel;
   config.gpu_layers = 0;
-  config.threads = 2;
+  config.threads = 1;  // one compute thread is all this test needs
   config.context_size = 1024;
   base::StopFlag stop{false};
   auto model = (*opener)(config, std::nullopt, stop);
