@@ -68,6 +68,7 @@ TEST(EnglishTargetReader, CodesGiveTheirWholeAndTheirPieces) {
       {"1.2.3", {1, 2, 3}},
       {"3.5", {3.5, 3, 5}},
       {"2.x", {2}},
+      {"$4.69", {4.69, 4, 69}},  // an amount too: its pieces may show 4 dollars and 69 cents
   });
 }
 
