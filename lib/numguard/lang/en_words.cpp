@@ -84,7 +84,10 @@ using Words = std::vector<std::string_view>;
 template <class S>
 bool lone_one_in(const std::vector<S>& words, std::size_t at) {
   if (at >= words.size() || (words[at] != "one" && words[at] != "second")) return false;
-  return at + 1 == words.size() || !scale_words().contains(words[at + 1]);
+  if (at + 1 == words.size()) return true;
+  // "one point five" is a decimal, however rarely a lone one is a number.
+  if (words[at + 1] == "point" && at + 2 < words.size() && number_words().contains(words[at + 2])) return false;
+  return !scale_words().contains(words[at + 1]);
 }
 
 std::optional<int> number_word(const Words& w, std::size_t at) {

@@ -51,6 +51,8 @@ TEST(LoneOne, IsOneOrSecondWithoutAScaleWord) {
   EXPECT_TRUE(lone_one(w, 4));
   EXPECT_TRUE(lone_one(w, 5));
   EXPECT_FALSE(lone_one(w, 6));
+  EXPECT_FALSE(lone_one({"one", "point", "five"}, 0));
+  EXPECT_TRUE(lone_one({"one", "point", "of"}, 0));
 }
 
 TEST(EnglishWordNumbers, Compounds) {
@@ -106,7 +108,8 @@ TEST(EnglishWordNumbers, DecimalsOrdinalsAndDecades) {
       {"three point twenty", {item("three", 3), item("twenty", 20)}},
       {"zero point five", {item("zero", 0.5)}},
       {"three point five point two", {item("three", 3.5)}},  // a second point does not parse
-      {"one point five", {item("five", 5)}},  // a lone one is no number, so neither is its point
+      {"one point five", {item("one", 1.5)}},
+      {"one point two million", {item("one", 1200000)}},
       {"twenty third", {item("twenty", 23)}},
       {"thirty first", {item("thirty", 30)}},
       {"one hundred third", {item("one", 103)}},
