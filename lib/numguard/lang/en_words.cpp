@@ -295,6 +295,11 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
         if (cur == 0) break;
         if (word == "hundred") {
           cur *= *scale;
+        } else if (total < *scale) {
+          // A larger scale takes in the whole number before it: one thousand two hundred five point five
+          // million is 1,205,500,000.
+          total = (total + cur) * *scale;
+          cur = 0;
         } else {
           total += cur * *scale;
           cur = 0;

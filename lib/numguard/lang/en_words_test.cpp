@@ -62,6 +62,8 @@ TEST(EnglishWordNumbers, Compounds) {
       {"two thousand and five", {item("two", 2005)}},
       {"two hundred thousand", {item("two", 200000)}},
       {"one million two hundred", {item("one", 1000200)}},
+      {"one million two hundred thousand", {item("one", 1200000)}},
+      {"two thousand five hundred million", {item("two", 2500000000)}},  // a larger scale takes in all before it
       {"ten five", {item("ten", 10), item("five", 5)}},
       {"thirty five", {item("thirty", 35)}},
       {"thirty fifteen", {item("thirty", 30), item("fifteen", 15)}},
@@ -110,6 +112,7 @@ TEST(EnglishWordNumbers, DecimalsOrdinalsAndDecades) {
       {"three point five point two", {item("three", 3.5)}},  // a second point does not parse
       {"one point five", {item("one", 1.5)}},
       {"one point two million", {item("one", 1200000)}},
+      {"one thousand two hundred five point five million", {item("one", 1205500000)}},
       {"twenty third", {item("twenty", 23)}},
       {"thirty first", {item("thirty", 30)}},
       {"one hundred third", {item("one", 103)}},
