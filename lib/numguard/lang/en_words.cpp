@@ -96,6 +96,15 @@ std::optional<int> number_word(const Words& w, std::size_t at) {
   return v ? std::optional<int>(*v) : std::nullopt;
 }
 
+// An ordinal that ends a compound after a ten (twenty third). First and second end one too (twenty-first),
+// though alone they are no number of the source: "the first" and "a second" are rarely counts.
+std::optional<int> compound_ordinal(std::string_view word) {
+  if (word == "first") return 1;
+  if (word == "second") return 2;
+  const int* o = ordinal_words().find(word);
+  return o ? std::optional<int>(*o) : std::nullopt;
+}
+
 bool word_is(const Words& w, std::size_t at, std::string_view word) {
   return at < w.size() && w[at] == word;
 }
@@ -257,6 +266,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
 
     double cur = 0;
     double total = 0;
+    std::vector<double> alternatives;
     std::size_t j = i;
     if (one_and_a_half) {
       cur = 1;
@@ -276,8 +286,10 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
         }
         break;
       }
-      if (const int* o = ordinal_words().find(word)) {
+      if (const std::optional<int> o = compound_ordinal(word)) {
         if (cur != 0 && std::fmod(cur, 10) == 0) {
+          // "a twenty-second delay" is twenty seconds: the count stays a reading of its own.
+          if (word == "second") alternatives.push_back(cur + total);
           cur += *o;
           ++j;
           continue;
@@ -341,6 +353,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
     }
     NumberItem item = english_unit_item(value, j < n ? std::string_view(w[j]) : std::string_view());
     item.text = t[i];
+    item.alternatives.insert(item.alternatives.end(), alternatives.begin(), alternatives.end());
     internal::push_item(items, std::move(item));
     i = j;
   }

@@ -33,8 +33,9 @@ bool lone_one(const std::vector<std::string>& words, std::size_t at);
 
 // english_word_numbers: the numbers that `text` writes in English words, in token order. An item's text is
 // the number's first word as written (an idiom such as "an hour and a half" is written out whole). Never
-// produces codes; years, compounds, decimals with "point", ordinals ending a compound and halves are read.
-// A scale word larger than the number before it multiplies all of it (one thousand two hundred million).
+// produces codes; years, compounds, decimals with "point", ordinals ending a compound (twenty-first; a
+// compound ending in "second" also counts as its tens, twenty seconds) and halves are read. A scale word
+// larger than the number before it multiplies all of it (one thousand two hundred million).
 std::vector<NumberItem> english_word_numbers(std::string_view text);
 
 // The shared word tables, by lower-case word.

@@ -114,7 +114,9 @@ TEST(EnglishWordNumbers, DecimalsOrdinalsAndDecades) {
       {"one point two million", {item("one", 1200000)}},
       {"one thousand two hundred five point five million", {item("one", 1205500000)}},
       {"twenty third", {item("twenty", 23)}},
-      {"thirty first", {item("thirty", 30)}},
+      {"the twenty-first century", {item("twenty", 21, Century, {2100})}},
+      {"thirty first", {item("thirty", 31)}},
+      {"the twenty-second floor", {item("twenty", 22, None, {20})}},  // or a delay of twenty seconds
       {"one hundred third", {item("one", 103)}},
       {"nineteen eighties", {item("nineteen", 1980)}},
       {"twenty twenties", {item("twenty", 2020)}},
