@@ -153,6 +153,31 @@ TEST(NumbersCheckNumbers, RepeatsAreNotMerged) {
   EXPECT_EQ(report, (NumberReport{{"3", MissingNumber}, {"3", MissingNumber}}));
 }
 
+TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
+  struct Case {
+    const char* source;
+    std::vector<TypedValue> typed;
+    const char* translation;
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"at 08:00", {{8, None}}, "会議は8時です。", false},
+      {"at 08:00", {{8, None}}, "a las 8", false},
+      {"会议8：00开始", {{8, None}}, "at 8", false},
+      {"a las 13.00 h", {{13, None}}, "at 13", false},
+      {"at 08:00", {{8, None}, {30, None}}, "at 8:30", true},  // a time of its own: the minutes changed
+      {"at 08:00", {{8, None}, {0, None}}, "at 8:00", false},
+      {"agent 00", {}, "agent", true},                        // no clock time
+      {"at 08:000", {}, "at 8", true},
+  };
+  for (const Case& c : cases) {
+    const NumberReport report = numbers_check(c.source, c.translation, ScriptedSource({{item("00", 0)}, {}}),
+                                              ScriptedTarget(c.typed));
+    const NumberReport expected = c.missing ? NumberReport{{"00", MissingNumber}} : NumberReport{};
+    EXPECT_EQ(report, expected) << c.source << " / " << c.translation;
+  }
+}
+
 TEST(NumbersCheckAdded, AFindingTextAlreadyReportedIsDropped) {
   // Both 3s are lost; the added money reads as 3 too, so its finding would repeat the text "3".
   const NumberReport report =
