@@ -1,6 +1,8 @@
 #include "numguard/check.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -199,6 +201,22 @@ bool full_hour_minutes_carried(std::string_view source, std::string_view transla
   return writes_full_hour(source) && !writes_clock_time(translation);
 }
 
+// The source's own hours of the 24-hour clock: whole values from 13 to 23.
+using SourceHours = std::array<bool, 24>;
+
+std::optional<int> afternoon_hour(double v) {
+  if (v < 13 || v > 23 || v != std::trunc(v)) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+SourceHours source_hours(const NumberReading& reading) {
+  SourceHours hours{};
+  for (const NumberItem& item : reading.numbers) {
+    if (const std::optional<int> h = afternoon_hour(item.value)) hours[*h] = true;
+  }
+  return hours;
+}
+
 // The first source item that one of the mention's candidate values equals (units aside).
 std::optional<std::size_t> added_source_match(const std::vector<double>& candidates,
                                               const internal::NearValues<std::size_t>& source_values) {
@@ -227,10 +245,26 @@ void added_findings(const NumberReading& reading, std::string_view source, std::
   for (const NumberFinding& f : report) texts.insert(f.text);
   std::vector<std::optional<std::string>> clock_texts(reading.numbers.size());
 
+  const SourceHours hours = source_hours(reading);
+  const auto source_has = [&](double v) {
+    bool hit = false;
+    source_values.for_each_near(v, [&](double s, std::size_t) { return hit = values_equal(s, v); });
+    return hit;
+  };
+
   for (const AddedMention& mention : mentions) {
     const bool time = mention.kind == AddedKind::TimeOfDay;
+    const std::vector<double> values = target_reader.read_values(mention.text);
+    // The source says the afternoon itself when it writes the mention's hour on the 24-hour clock
+    // ("a las dieciséis cincuenta" for 16:50) and not the same hour on the 12-hour one.
+    if (time && std::any_of(values.begin(), values.end(), [&](double c) {
+          const std::optional<int> h = afternoon_hour(c);
+          return h && hours[*h] && !source_has(c - 12);
+        })) {
+      continue;
+    }
     std::vector<double> candidates;
-    for (double c : target_reader.read_values(mention.text)) {
+    for (double c : values) {
       candidates.push_back(c);
       if (time) {
         candidates.push_back(c - 12);

@@ -26,6 +26,7 @@ namespace tavro::numguard {
 //   with digits of its own;
 // - AddedTimeOfDay / AddedCurrency: the added mentions of "numguard/added.h", shown as the source number
 //   they match (with its minutes for a clock time) or as written; a text already in the report is dropped.
+//   A time whose hour the source writes on the 24-hour clock (16, and no 4) is no added time of day.
 // An empty report means nothing was found; an empty translation misses everything the source holds.
 NumberReport numbers_check(std::string_view source, std::string_view translation,
                            const SourceNumberReader& source_reader, const TargetNumberReader& target_reader);

@@ -197,6 +197,17 @@ TEST(NumbersCheckAdded, ATimeMatchesTheSameHourOnTheOtherClock) {
             (NumberReport{{"3 pm", AddedTimeOfDay}}));
 }
 
+TEST(NumbersCheckAdded, AnHourOfTheTwentyFourHourClockInTheSourceBacksTheAfternoon) {
+  const ScriptedTarget target({{16, None}, {50, None}}, {{"16:50", {16, 50}}});
+  EXPECT_EQ(numbers_check("a las dieciséis cincuenta", "at 16:50",
+                          ScriptedSource({{item("dieciséis", 16), item("cincuenta", 50)}, {}}), target),
+            NumberReport{});
+  // The same hour on the 12-hour clock is there too: the afternoon may be the translation's.
+  EXPECT_EQ(numbers_check("a las cuatro, dieciséis personas", "at 16:50",
+                          ScriptedSource({{item("cuatro", 4), item("dieciséis", 16)}, {}}), target),
+            (NumberReport{{"cuatro", MissingNumber}, {"dieciséis", AddedTimeOfDay}}));
+}
+
 TEST(NumbersCheckAdded, MoneyShowsTheSourceNumberItMatches) {
   EXPECT_EQ(numbers_check("It costs 20.", "It costs 20 euros.", kEnglishSourceReader, kEnglishTargetReader),
             (NumberReport{{"20", AddedCurrency}}));
