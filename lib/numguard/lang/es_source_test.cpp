@@ -38,6 +38,8 @@ TEST(SpanishTokens, Tables) {
   EXPECT_EQ(spanish_number_word("mil"), std::nullopt);
   EXPECT_EQ(spanish_scale("mil"), 1e3);
   EXPECT_EQ(spanish_scale("billones"), 1e12);
+  EXPECT_EQ(spanish_scale("millardos"), 1e9);
+  EXPECT_EQ(spanish_scale("trillón"), 1e18);
   EXPECT_EQ(spanish_scale("millar"), std::nullopt);
 }
 
@@ -63,6 +65,8 @@ TEST(SpanishSourceReader, ScaleWordsAfterDigits) {
       {"2,5 millones", {item("2,5 millones", 2500000)}},
       {"1.500 millones", {item("1.500 millones", 1500000000, NumberUnit::None, {1500000})}},
       {"5 mil millones", {item("5 mil", 5000)}},  // one scale word only; millones alone starts nothing
+      {"2 millardos", {item("2 millardos", 2000000000)}},
+      {"un trillón", {item("un trillón", 1e18)}},
   });
 }
 
