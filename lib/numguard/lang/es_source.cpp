@@ -1,6 +1,7 @@
 #include "numguard/lang/es_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ std::vector<double> digit_values(std::string_view t) {
     return one ? std::vector<double>{a, b} : std::vector<double>{a};
   }
   return {b};
+}
+
+// Whether a number word of value `v` continues a number whose words so far sum to `cur` (since the last
+// scale word): a first word, any word after hundreds (doscientos cincuenta), a unit after a ten (treinta y
+// dos, veinte tres). Other words start a number of their own: dieciséis cincuenta is 16 and 50, a time.
+bool word_continues(double cur, int v) {
+  if (cur == 0) return true;
+  if (v >= 100) return false;
+  const double m = std::fmod(cur, 100);
+  return m == 0 || (std::fmod(m, 10) == 0 && m >= 20 && v < 10);
 }
 
 std::string joined(const std::vector<internal::SpanishToken>& tokens, std::size_t from, std::size_t to) {
@@ -120,10 +131,11 @@ NumberReading SpanishSourceReader::read_numbers(std::string_view text) const {
           }
           cur = 0;
           ++j;
-        } else if (const std::optional<int> v = spanish_number_word(t[j].text)) {
+        } else if (const std::optional<int> v = spanish_number_word(t[j].text); v && word_continues(cur, *v)) {
           cur += *v;
           ++j;
-        } else if (t[j].text == "y" && word_at(j + 1) && *word_at(j + 1) < 10) {
+        } else if (t[j].text == "y" && word_at(j + 1) && *word_at(j + 1) < 10 && cur != 0 &&
+                   word_continues(cur, *word_at(j + 1))) {
           ++j;
         } else {
           break;

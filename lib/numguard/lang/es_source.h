@@ -8,7 +8,8 @@
 // a number with one separator before exactly three digits (1.500, 1,500) is a thousand and five hundred,
 // with the decimal reading as its alternative. A scale word after digits multiplies them (2,5 millones);
 // number words compose on the long scale (mil millones is 1e9, un billón 1e12), but never across
-// punctuation (En 2020, mil personas holds 2020 and 1000). Every item has unit None.
+// punctuation (En 2020, mil personas holds 2020 and 1000), and words that do not form one number stay two
+// (dieciséis cincuenta, a time, is 16 and 50). Every item has unit None.
 #pragma once
 
 #include <string_view>

@@ -81,6 +81,11 @@ TEST(SpanishSourceReader, NumberWords) {
       {"treinta y diez", {item("treinta", 30), item("diez", 10)}},
       {"ciento veinte", {item("ciento veinte", 120)}},
       {"veinte tres", {item("veinte tres", 23)}},
+      {"doscientos cincuenta y cinco", {item("doscientos cincuenta y cinco", 255)}},
+      {"Llega a las dieciséis cincuenta.", {item("dieciséis", 16), item("cincuenta", 50)}},  // a time, not 66
+      {"catorce y cinco", {item("catorce", 14), item("cinco", 5)}},
+      {"tres cuatro", {item("tres", 3), item("cuatro", 4)}},
+      {"cien doscientos", {item("cien", 100), item("doscientos", 200)}},
       {"Dos Mil", {item("dos mil", 2000)}},
       {"un libro, una vez", {}},
       {"el cincuenta por ciento", {item("cincuenta", 50)}},
