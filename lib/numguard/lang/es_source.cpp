@@ -67,6 +67,26 @@ bool word_continues(double cur, int v) {
   return m == 0 || (std::fmod(m, 10) == 0 && m >= 20 && v < 10);
 }
 
+bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// A time of day written with a point: an hour up to 23, a point and two digits of minutes up to 59
+// (13.30, 9.05), read where the words around it say time: "las 13.30", "la 1.30", "13.30 h" or "horas".
+// Its hour and minutes are two numbers, as in 13:30.
+bool dotted_time(const std::vector<internal::SpanishToken>& tokens, std::size_t i) {
+  const std::string_view t = tokens[i].text;
+  const std::size_t dot = t.find('.');
+  if (dot == std::string_view::npos || dot > 2 || t.size() != dot + 3) return false;
+  const std::string_view hour = t.substr(0, dot);
+  const std::string_view minutes = t.substr(dot + 1);
+  if (!all_digits(hour) || !all_digits(minutes) || internal::digit_run_value(hour) > 23 ||
+      internal::digit_run_value(minutes) > 59) {
+    return false;
+  }
+  const std::string_view prev = i > 0 ? std::string_view(tokens[i - 1].text) : std::string_view();
+  const std::string_view next = i + 1 < tokens.size() ? std::string_view(tokens[i + 1].text) : std::string_view();
+  return prev == "las" || prev == "la" || next == "h" || next == "hs" || next == "hrs" || next == "horas";
+}
+
 std::string joined(const std::vector<internal::SpanishToken>& tokens, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t k = from; k < to; ++k) {
@@ -101,6 +121,16 @@ NumberReading SpanishSourceReader::read_numbers(std::string_view text) const {
         ++i;
         continue;
       }
+    }
+
+    if (digit && dotted_time(t, i)) {
+      const std::size_t dot = token.find('.');
+      for (std::string part : {token.substr(0, dot), token.substr(dot + 1)}) {
+        const double value = internal::digit_run_value(part);
+        internal::push_item(reading.numbers, NumberItem{std::move(part), {}, value, NumberUnit::None});
+      }
+      ++i;
+      continue;
     }
 
     std::vector<double> values;

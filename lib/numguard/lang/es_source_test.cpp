@@ -59,6 +59,16 @@ TEST(SpanishSourceReader, DigitsWithBothSeparators) {
   });
 }
 
+TEST(SpanishSourceReader, TimesWithAPoint) {
+  expect_readings({
+      {"a las 13.30 h", {item("13", 13), item("30", 30)}},
+      {"a la 1.05", {item("1", 1), item("05", 5)}},
+      {"de 9.30 a 13.00 horas", {item("9.30", 9.3), item("13", 13), item("00", 0)}},
+      {"las 25.30", {item("25.30", 25.3)}},  // no hour
+      {"13.30 euros", {item("13.30", 13.3)}},
+  });
+}
+
 TEST(SpanishSourceReader, ScaleWordsAfterDigits) {
   expect_readings({
       {"5 mil", {item("5 mil", 5000)}},
