@@ -17,8 +17,10 @@ bool starts_with_digit(std::string_view t) { return !t.empty() && t[0] >= '0' &&
 
 bool is_version_word(std::string_view t) { return t == "version" || t == "release" || t == "versión"; }
 
-// A dotted number whose groups after the first are not all thousands groups (1.2.3, 10.0.19045).
+// A dotted number whose groups after the first are not all thousands groups (1.2.3, 10.0.19045). A decimal
+// comma ends the groups: 1.234.567,89 is an amount.
 bool dotted_code(std::string_view t) {
+  t = t.substr(0, t.find(','));
   std::size_t pieces = 1;
   bool odd_group = false;
   std::size_t from = t.find('.') + 1;
@@ -42,7 +44,9 @@ std::string digits_only(std::string_view t) {
 }
 
 // The values of a digit token: the thousands reading first; with one separator before exactly three
-// digits also the decimal reading (1.234 gives 1234 and 1.234); otherwise the decimal reading alone.
+// digits also the decimal reading (1.234 gives 1234 and 1.234); otherwise the decimal reading alone. The
+// last separator before three digits is a thousands one when the same sign comes before it (1.234.567),
+// and the decimal sign when only the other does (1.234,567 and 1,234.567 are 1234.567).
 std::vector<double> digit_values(std::string_view t) {
   const double a = internal::digit_run_value(digits_only(t));
   const std::size_t last = t.find_last_of(".,");
@@ -51,8 +55,9 @@ std::vector<double> digit_values(std::string_view t) {
   const std::optional<double> decimal = internal::parse_decimal(digits_only(t.substr(0, last)) + "." + std::string(after));
   const double b = decimal ? *decimal : a;
   if (after.size() == 3) {
-    const bool one = std::count_if(t.begin(), t.end(), [](char c) { return c == '.' || c == ','; }) == 1;
-    return one ? std::vector<double>{a, b} : std::vector<double>{a};
+    const std::string_view before = t.substr(0, last);
+    if (before.find_first_of(".,") == std::string_view::npos) return {a, b};
+    return before.find(t[last]) == std::string_view::npos ? std::vector<double>{b} : std::vector<double>{a};
   }
   return {b};
 }
