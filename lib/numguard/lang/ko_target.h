@@ -25,7 +25,8 @@ class KoreanTargetReader final : public TargetNumberReader {
 
   // read_typed_values: in this order, the numbers written with digits and scale characters (each part and
   // the total, with the time unit after it); the halves and folded durations; then with unit None the
-  // Sino-Korean numerals of two characters or more worth 10 or more, the native words that stand as words,
+  // Sino-Korean numerals of two characters or more worth 10 or more (or a scale syllable alone before a
+  // counter, money or time word: 만 원, 천 명), the native words that stand as words,
   // the native compounds, approximate counts (both values) and day counts that occur anywhere. A comma
   // between two digits is dropped first (1,000 is 1000); any other comma ends a number. Never fails; an
   // empty list for a text without numbers.

@@ -68,6 +68,10 @@ TEST(KoreanTargetReader, SinoNumeralsAnywhere) {
       {"구십 명", {{90, None}}},
       {"일이", {}},  // worth 2: dropped
       {"회사", {}},  // one Sino character inside a word is no run of two
+      {"만 원입니다.", {{10000, None}}},  // a scale syllable alone before a counter
+      {"천 명이 왔다", {{1000, None}}},
+      {"백 개, 십 분", {{100, None}, {10, None}}},
+      {"나만 원해", {}},  // the particle 만
   });
 }
 
@@ -78,7 +82,8 @@ TEST(KoreanTargetReader, SinoNumeralsJoinAcrossSpacesAfterALargeUnit) {
       {"삼만 천", {{30000, None}, {31000, None}}},
       {"삼억 오천만 이천", {{300000000, None}, {50000000, None}, {350000000, None}, {2000, None}, {350002000, None}}},
       {"삼천 오백", {{3000, None}, {500, None}}},  // no large unit: two numbers
-      {"만 오천", {{5000, None}}},  // the first piece needs two characters
+      {"만 오천 원", {{5000, None}, {15000, None}}},  // the first piece has two characters, or is 만 alone
+      {"나만 오천", {{5000, None}}},
       {"삼만 사과 오천", {{30000, None}, {5000, None}}},
   });
 }
