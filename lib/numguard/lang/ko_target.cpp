@@ -135,6 +135,9 @@ void halves_and_durations(const Text& s, std::vector<TypedValue>& out) {
     const HalfResult half = half_after(s.t, value, end, day);
     if (half.code != kNoHalf) {
       out.push_back(TypedValue{half.value, static_cast<NumberUnit>(half.code)});
+      // Half past a clock hour (2시 반) is also 30 minutes, as 2:30 writes it.
+      const std::u32string_view unit = s.from(s.skip_space(end));
+      if (!day && unit.starts_with(U"시") && !unit.starts_with(U"시간")) out.push_back(TypedValue{30, NumberUnit::None});
       continue;
     }
     if (!from_digits) continue;

@@ -1,12 +1,13 @@
 // The Korean target reader: every value a Korean translation may express, with the time unit it was
 // written with. It reads generously (a value read in excess does no harm, one it misses makes a source
 // number look lost): the parts of a number and its total (3만 5천 gives 3, 5 and 35000), a half added to a
-// number (3시간 반, 두 시 반), a duration folded into one unit (2시간 30분 is also 2.5 hours), Sino-Korean
-// numerals anywhere (이십), and native number words (스물다섯, 서너, 이틀).
+// number (3시간 반, 두 시 반; half past a clock hour is also 30 minutes), a duration folded into one unit
+// (2시간 30분 is also 2.5 hours), Sino-Korean numerals anywhere (이십), and native number words (스물다섯,
+// 서너, 이틀).
 //
 //   kKoreanTargetReader.read_typed_values("2시간 30분");
 //   // {2, Hour}, {2, Hour}, {30, Minute}, {30, Minute}, {2.5, Hour}
-//   kKoreanTargetReader.read_values("세 시 반");  // {3.5, 3}
+//   kKoreanTargetReader.read_values("세 시 반");  // {3.5, 30, 3}
 #pragma once
 
 #include <string_view>

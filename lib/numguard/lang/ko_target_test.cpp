@@ -55,7 +55,8 @@ TEST(KoreanTargetReader, HalvesAndDurations) {
       {"5분 30초", {{5, Minute}, {5, Minute}, {30, Second}, {30, Second}, {5.5, Minute}}},
       {"1년 6개월", {{1, Year}, {1, Year}, {6, None}, {6, None}, {1.5, Year}}},
       {"3시간 반", {{3, Hour}, {3, Hour}, {3.5, Hour}}},
-      {"세 시 반", {{3.5, None}, {3, None}}},
+      {"세 시 반", {{3.5, None}, {30, None}, {3, None}}},  // half past three is also 30 minutes
+      {"2시 반에", {{2, None}, {2, None}, {2.5, None}, {30, None}}},
       {"하루 반", {{1.5, None}, {1, None}}},
       {"2시간 30초", {{2, Hour}, {2, Hour}, {30, Second}, {30, Second}}},  // units that do not fold
   });
@@ -105,7 +106,7 @@ TEST(KoreanTargetReader, NativeWords) {
 
 TEST(KoreanTargetReader, ReadValuesDropsTheUnits) {
   EXPECT_EQ(kKoreanTargetReader.read_values("2시간 30분"), (std::vector<double>{2, 2, 30, 30, 2.5}));
-  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 3}));
+  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 30, 3}));
   EXPECT_TRUE(kKoreanTargetReader.read_values("").empty());
 }
 
