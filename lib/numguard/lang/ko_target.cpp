@@ -211,9 +211,22 @@ void sino_runs(const Text& s, std::vector<double>& out) {
     }
     std::size_t end = i;
     while (end < n && is_sino_char(s.t[end])) ++end;
-    const double value = lenient_sino_value(s.t.substr(i, end - i));
-    const bool lone = end - i == 1 && lone_scale_at(s, i);
-    if ((end - i >= 2 || (lone && counter_after(s, end))) && value >= 10) out.push_back(value);
+    const std::u32string_view run = s.t.substr(i, end - i);
+    double value = lenient_sino_value(run);
+    const bool lone = run.size() == 1 && lone_scale_at(s, i);
+    // A run may end in the day counter 일: 이십팔일 is the 28th (a 일 after a digit is no digit), and 이십일
+    // the 20th as well as 21.
+    std::optional<double> day;
+    if (run.size() >= 2 && run.back() == U'일') {
+      const double without = lenient_sino_value(run.substr(0, run.size() - 1));
+      if (sino_digit(run[run.size() - 2])) {
+        value = without;
+      } else {
+        day = without;
+      }
+    }
+    if ((run.size() >= 2 || (lone && counter_after(s, end))) && value >= 10) out.push_back(value);
+    if (day && *day >= 10) out.push_back(*day);
 
     bool unit = false;
     for (std::size_t k = i; k < end; ++k) unit = unit || sino_unit(s.t[k]) != 0;

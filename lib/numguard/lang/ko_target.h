@@ -27,10 +27,10 @@ class KoreanTargetReader final : public TargetNumberReader {
   // read_typed_values: in this order, the numbers written with digits and scale characters (each part and
   // the total, with the time unit after it); the halves and folded durations; then with unit None the
   // Sino-Korean numerals of two characters or more worth 10 or more (or a scale syllable alone before a
-  // counter, money or time word: 만 원, 천 명), the native words that stand as words,
-  // the native compounds, approximate counts (both values) and day counts that occur anywhere. A comma
-  // between two digits is dropped first (1,000 is 1000); any other comma ends a number. Never fails; an
-  // empty list for a text without numbers.
+  // counter, money or time word: 만 원, 천 명; a closing 일 may be the day counter: 이십팔일 is the 28th),
+  // the native words that stand as words, the native compounds, approximate counts (both values) and day
+  // counts that occur anywhere. A comma between two digits is dropped first (1,000 is 1000); any other
+  // comma ends a number. Never fails; an empty list for a text without numbers.
   std::vector<TypedValue> read_typed_values(std::string_view text) const override;
 };
 

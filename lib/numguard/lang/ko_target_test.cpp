@@ -69,6 +69,9 @@ TEST(KoreanTargetReader, SinoNumeralsAnywhere) {
       {"구십 명", {{90, None}}},
       {"일이", {}},  // worth 2: dropped
       {"회사", {}},  // one Sino character inside a word is no run of two
+      {"이십팔일에", {{28, None}}},  // a day: the 일 after a digit is the day counter
+      {"십팔일, 이십오일", {{18, None}, {25, None}}},
+      {"이십일", {{21, None}, {20, None}}},  // 21, or the 20th
       {"만 원입니다.", {{10000, None}}},  // a scale syllable alone before a counter
       {"천 명이 왔다", {{1000, None}}},
       {"백 개, 십 분", {{100, None}, {10, None}}},
