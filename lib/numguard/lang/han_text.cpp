@@ -106,7 +106,9 @@ NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start) {
       has_value = true;
       after_han_digit = true;
     } else if (numeral.kind == NumeralClass::SmallUnit) {
-      section += has_value ? x * numeral.value : numeral.value;
+      // 零 holds a place, it multiplies nothing: 十万零十 is 100010.
+      const bool zero_place = after_han_digit && x == 0;
+      section += has_value && !zero_place ? x * numeral.value : numeral.value;
       has_value = false;
       after_han_digit = false;
     } else if (numeral.kind == NumeralClass::LargeUnit) {

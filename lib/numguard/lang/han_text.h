@@ -7,8 +7,8 @@
 //   read_numeral_run(U"1.5万", 0).run_value;                               // 15000
 //
 // Consecutive Han digits read positionally (二〇二四 is 2024), units multiply what stands before them
-// (三百五十 is 350) and a unit with nothing before it counts once (十二 is 12, 万 is 10000). Pure
-// functions; never fail.
+// (三百五十 is 350) and a unit with nothing before it, or after the placeholder 零, counts once (十二 is 12,
+// 万 is 10000, 十万零十 is 100010). Pure functions; never fail.
 #pragma once
 
 #include <cstddef>
