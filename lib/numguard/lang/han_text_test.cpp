@@ -61,6 +61,26 @@ TEST(HanNumeralRun, ComposesHanNumerals) {
   for (const Case& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
 }
 
+TEST(HanDecimal, ReadsThePointBetweenHanDigits) {
+  struct Case {
+    std::u32string_view text;
+    std::optional<HanDecimal> decimal;
+  };
+  const std::vector<Case> cases = {
+      {U"三点五", HanDecimal{3, 3.5, false}},
+      {U"十点一四元", HanDecimal{4, 10.14, false}},
+      {U"三点五亿元", HanDecimal{4, 350000000, true}},
+      {U"一百點零五", HanDecimal{5, 100.05, false}},
+      {U"三点半", std::nullopt},
+      {U"三点二十分", std::nullopt},  // a time: 3:20
+      {U"3点5", std::nullopt},
+      {U"三点", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_han_decimal(c.text, read_numeral_run(c.text, 0)), c.decimal) << internal::utf8(c.text);
+  }
+}
+
 TEST(HanNumeralRun, ReportsItsDigitRuns) {
   const NumeralRun three = read_numeral_run(U"3万", 0);
   EXPECT_EQ(three, (NumeralRun{2, 30000, true, 0, {3}}));
