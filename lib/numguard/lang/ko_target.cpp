@@ -214,8 +214,8 @@ void sino_runs(const Text& s, std::vector<double>& out) {
     const std::u32string_view run = s.t.substr(i, end - i);
     double value = lenient_sino_value(run);
     const bool lone = run.size() == 1 && lone_scale_at(s, i);
-    // A run may end in the day counter 일: 이십팔일 is the 28th (a 일 after a digit is no digit), and 이십일
-    // the 20th as well as 21.
+    // A run may end in the day counter 일: 이십팔일 is the 28th (a 일 right after a Sino digit cannot be a
+    // digit of its own), and 이십일 the 20th as well as 21.
     std::optional<double> day;
     if (run.size() >= 2 && run.back() == U'일') {
       const double without = lenient_sino_value(run.substr(0, run.size() - 1));
@@ -240,7 +240,7 @@ void sino_runs(const Text& s, std::vector<double>& out) {
       if (++chain_runs >= 2 && chain >= 10) out.push_back(chain);
     } else {
       chain = value;
-      chain_runs = end - i >= 2 || lone ? 1 : 0;  // the first piece has two characters, or is 만 alone
+      chain_runs = end - i >= 2 || lone ? 1 : 0;  // the first piece has two characters, or stands alone (만)
     }
     if (!is_large_unit(s.t[end - 1])) chain_runs = 0;  // only a large unit leaves room for more
     chain_end = end;
