@@ -1,6 +1,8 @@
 #include "numguard/check.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -175,6 +177,46 @@ std::string with_minutes(const std::string& item_text, std::string_view source) 
   return item_text;
 }
 
+// Whether the source writes "00" as the minutes of a full hour (08:00, or 13.00 of Spanish times).
+bool writes_full_hour(std::string_view source) {
+  for (std::size_t pos = source.find("00"); pos != std::string_view::npos; pos = source.find("00", pos + 1)) {
+    if (digit_at(source, pos + 2)) continue;
+    if (pos >= 2 && (source[pos - 1] == ':' || source[pos - 1] == '.') && digit_at(source, pos - 2)) return true;
+    if (pos >= 4 && source.substr(pos - 3, 3) == "\uFF1A" && digit_at(source, pos - 4)) return true;  // ：
+  }
+  return false;
+}
+
+// Whether `text` writes a clock time with digits: a digit, a colon and two digits (8:30).
+bool writes_clock_time(std::string_view text) {
+  for (std::size_t pos = text.find(':'); pos != std::string_view::npos; pos = text.find(':', pos + 1)) {
+    if (pos > 0 && digit_at(text, pos - 1) && digit_at(text, pos + 1) && digit_at(text, pos + 2)) return true;
+  }
+  return false;
+}
+
+// The minutes of a full hour need not reappear: "a las 8", "8時" and "8시" carry 08:00 whole. A translation
+// that writes its own clock time (8:30) must still show them, or it changed the time.
+bool full_hour_minutes_carried(std::string_view source, std::string_view translation) {
+  return writes_full_hour(source) && !writes_clock_time(translation);
+}
+
+// The source's own hours of the 24-hour clock: whole values from 13 to 23.
+using SourceHours = std::array<bool, 24>;
+
+std::optional<int> afternoon_hour(double v) {
+  if (v < 13 || v > 23 || v != std::trunc(v)) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+SourceHours source_hours(const NumberReading& reading) {
+  SourceHours hours{};
+  for (const NumberItem& item : reading.numbers) {
+    if (const std::optional<int> h = afternoon_hour(item.value)) hours[*h] = true;
+  }
+  return hours;
+}
+
 // The first source item that one of the mention's candidate values equals (units aside).
 std::optional<std::size_t> added_source_match(const std::vector<double>& candidates,
                                               const internal::NearValues<std::size_t>& source_values) {
@@ -203,10 +245,26 @@ void added_findings(const NumberReading& reading, std::string_view source, std::
   for (const NumberFinding& f : report) texts.insert(f.text);
   std::vector<std::optional<std::string>> clock_texts(reading.numbers.size());
 
+  const SourceHours hours = source_hours(reading);
+  const auto source_has = [&](double v) {
+    bool hit = false;
+    source_values.for_each_near(v, [&](double s, std::size_t) { return hit = values_equal(s, v); });
+    return hit;
+  };
+
   for (const AddedMention& mention : mentions) {
     const bool time = mention.kind == AddedKind::TimeOfDay;
+    const std::vector<double> values = target_reader.read_values(mention.text);
+    // The source says the afternoon itself when it writes the mention's hour on the 24-hour clock
+    // ("a las dieciséis cincuenta" for 16:50) and not the same hour on the 12-hour one.
+    if (time && std::any_of(values.begin(), values.end(), [&](double c) {
+          const std::optional<int> h = afternoon_hour(c);
+          return h && hours[*h] && !source_has(c - 12);
+        })) {
+      continue;
+    }
     std::vector<double> candidates;
-    for (double c : target_reader.read_values(mention.text)) {
+    for (double c : values) {
       candidates.push_back(c);
       if (time) {
         candidates.push_back(c - 12);
@@ -245,8 +303,14 @@ NumberReport numbers_check(std::string_view source, std::string_view translation
     internal::NearValues<NumberUnit> values;
     for (const TypedValue& t : target_reader.read_typed_values(translation)) values.add(t.value, t.unit);
     values.sort();
+    std::optional<bool> full_hour;  // worked out for the first "00" that is missing
     for (const NumberItem& item : reading.numbers) {
-      if (!found(item, values)) report.push_back(NumberFinding{item.text, FindingKind::MissingNumber});
+      if (found(item, values)) continue;
+      if (item.text == "00") {
+        if (!full_hour) full_hour = full_hour_minutes_carried(source, translation);
+        if (*full_hour) continue;
+      }
+      report.push_back(NumberFinding{item.text, FindingKind::MissingNumber});
     }
   }
 

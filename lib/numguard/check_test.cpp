@@ -153,6 +153,31 @@ TEST(NumbersCheckNumbers, RepeatsAreNotMerged) {
   EXPECT_EQ(report, (NumberReport{{"3", MissingNumber}, {"3", MissingNumber}}));
 }
 
+TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
+  struct Case {
+    const char* source;
+    std::vector<TypedValue> typed;
+    const char* translation;
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"at 08:00", {{8, None}}, "会議は8時です。", false},
+      {"at 08:00", {{8, None}}, "a las 8", false},
+      {"会议8：00开始", {{8, None}}, "at 8", false},
+      {"a las 13.00 h", {{13, None}}, "at 13", false},
+      {"at 08:00", {{8, None}, {30, None}}, "at 8:30", true},  // a time of its own: the minutes changed
+      {"at 08:00", {{8, None}, {0, None}}, "at 8:00", false},
+      {"agent 00", {}, "agent", true},                        // no clock time
+      {"at 08:000", {}, "at 8", true},
+  };
+  for (const Case& c : cases) {
+    const NumberReport report = numbers_check(c.source, c.translation, ScriptedSource({{item("00", 0)}, {}}),
+                                              ScriptedTarget(c.typed));
+    const NumberReport expected = c.missing ? NumberReport{{"00", MissingNumber}} : NumberReport{};
+    EXPECT_EQ(report, expected) << c.source << " / " << c.translation;
+  }
+}
+
 TEST(NumbersCheckAdded, AFindingTextAlreadyReportedIsDropped) {
   // Both 3s are lost; the added money reads as 3 too, so its finding would repeat the text "3".
   const NumberReport report =
@@ -170,6 +195,17 @@ TEST(NumbersCheckAdded, ATimeMatchesTheSameHourOnTheOtherClock) {
   // No source number matches: the mention as the translation writes it.
   EXPECT_EQ(numbers_check("Call at 3", "at 3 pm", source, ScriptedTarget({{3, None}}, {{"3 pm", {8}}})),
             (NumberReport{{"3 pm", AddedTimeOfDay}}));
+}
+
+TEST(NumbersCheckAdded, AnHourOfTheTwentyFourHourClockInTheSourceBacksTheAfternoon) {
+  const ScriptedTarget target({{16, None}, {50, None}}, {{"16:50", {16, 50}}});
+  EXPECT_EQ(numbers_check("a las dieciséis cincuenta", "at 16:50",
+                          ScriptedSource({{item("dieciséis", 16), item("cincuenta", 50)}, {}}), target),
+            NumberReport{});
+  // The same hour on the 12-hour clock is there too: the afternoon may be the translation's.
+  EXPECT_EQ(numbers_check("a las cuatro, dieciséis personas", "at 16:50",
+                          ScriptedSource({{item("cuatro", 4), item("dieciséis", 16)}, {}}), target),
+            (NumberReport{{"cuatro", MissingNumber}, {"dieciséis", AddedTimeOfDay}}));
 }
 
 TEST(NumbersCheckAdded, MoneyShowsTheSourceNumberItMatches) {

@@ -52,7 +52,7 @@ TEST(HeaderExamples, KoreanReaders) {
 
   EXPECT_EQ(kKoreanTargetReader.read_typed_values("2시간 30분"),
             (std::vector<TypedValue>{{2, Hour}, {2, Hour}, {30, Minute}, {30, Minute}, {2.5, Hour}}));
-  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 3}));
+  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 30, 3}));
 }
 
 TEST(HeaderExamples, SpanishReaders) {

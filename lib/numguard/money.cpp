@@ -205,6 +205,10 @@ void east_asian_pass(const Chars& chars, std::vector<MoneyMention>& out) {
 
 }  // namespace
 
+bool is_currency_sign(char32_t c) { return sign_currency(c).has_value(); }
+
+bool is_currency_word(std::string_view word) { return currency_words().contains(word); }
+
 std::vector<MoneyMention> currency_mentions(const GuardText& text) {
   std::vector<MoneyMention> out;
   sign_pass(text.chars, out);

@@ -70,6 +70,58 @@ TEST(LanguagePairs, EveryPairChecksWithItsReaders) {
   }
 }
 
+// Correct translations of decimals with units, clock times, spelled-out dates and scale words report
+// nothing; the same lines with a number changed still report it.
+TEST(LanguagePairs, TimesDecimalsAndScaleWords) {
+  struct Case {
+    const SourceNumberReader& source_reader;
+    const TargetNumberReader& target_reader;
+    const char* source;
+    const char* translation;
+    NumberReport findings;
+  };
+  const std::vector<Case> cases = {
+      {kEnglishSourceReader, kSpanishTargetReader, "The road is 18.5 km long.", "La carretera mide 18,5 km.", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "The road is 18.5 km long.", "La carretera mide 19,5 km.",
+       {{"18.5", MissingNumber}}},
+      {kEnglishSourceReader, kSpanishTargetReader, "It costs $4.69.", "Cuesta 4,69 $.", {}},
+      {kEnglishSourceReader, kChineseTargetReader, "It costs 10.5 yuan.", "售价十点五元。", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "It is one point five million.", "Es 1,5 millones.", {}},
+      {kEnglishSourceReader, kEnglishTargetReader, "It is 1,205.5 million.",
+       "It is one thousand two hundred five point five million.", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "the twenty-first century", "el siglo 21", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "the twenty-first century", "el siglo 22", {{"twenty", MissingNumber}}},
+      {kEnglishSourceReader, kSpanishTargetReader, "the twenty-second floor", "la planta 22", {}},
+      {kEnglishSourceReader, kJapaneseTargetReader, "The meeting is at 08:00.", "会議は8時です。", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "The meeting is at 08:00.", "회의는 8시입니다.", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "The meeting is at 08:00.", "La reunión es a las 8.", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "The meeting is at 08:00.", "La reunión es a las 8:30.",
+       {{"00", MissingNumber}}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Nos vemos a las 2:00.", "See you at 2.", {}},
+      {kKoreanSourceReader, kEnglishTargetReader, "2:00에 만나요.", "See you at 2 o'clock.", {}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Llega a las dieciséis cincuenta.", "It arrives at 16:50.", {}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Llega a las catorce y cinco.", "It arrives at 14:05.", {}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Llega a las 13.30 h.", "It arrives at 13:30.", {}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Son 1.234,567 euros.", "It is 1,234.567 euros.", {}},
+      {kSpanishSourceReader, kEnglishTargetReader, "Son 2 millardos.", "It is 2 billion.", {}},
+      {kEnglishSourceReader, kSpanishTargetReader, "It is 2 billion.", "Son 2 millardos.", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "It is 10,000 won.", "만 원입니다.", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "1,000 people came.", "천 명이 왔다.", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "See you at 2:30.", "2시 반에 봐요.", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "On the 28th and the 18th.", "이십팔일과 십팔일에.", {}},
+      {kEnglishSourceReader, kKoreanTargetReader, "On the 28th.", "이십칠일에.", {{"28th", MissingNumber}}},
+      {kChineseSourceReader, kEnglishTargetReader, "投资三点五亿元。", "An investment of 350 million yuan.", {}},
+      {kEnglishSourceReader, kChineseTargetReader, "An investment of 350 million yuan.", "投资三点五亿元。", {}},
+      {kChineseSourceReader, kEnglishTargetReader, "增长百分之三点五", "It grew 3.5%.", {}},
+      {kChineseSourceReader, kEnglishTargetReader, "十万零十人", "100,010 people", {}},
+      {kChineseSourceReader, kEnglishTargetReader, "十万零十人", "100,000 people", {{"十万零十", MissingNumber}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numbers_check(c.source, c.translation, c.source_reader, c.target_reader), c.findings)
+        << c.source << " / " << c.translation;
+  }
+}
+
 // The readers' tables are built on first use: threads that start with them at once must agree.
 TEST(LanguagePairs, ThreadsShareEveryReader) {
   const std::vector<PairCase> cases = pair_cases();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numguard/internal/guard_text.h"
@@ -17,5 +18,10 @@ std::vector<std::string> unbacked_times(std::vector<TimeOfDayMention> mentions, 
 
 std::vector<MoneyMention> currency_mentions(const GuardText& text);
 std::vector<Currency> currencies_in(const GuardText& text);
+
+// is_currency_sign: one of the signs of the money pass ($ € £ ¥ ₩ and their full-width forms);
+// is_currency_word: one of its currency words or codes, by lower-case token (dollars, yuan, eur ...).
+bool is_currency_sign(char32_t c);
+bool is_currency_word(std::string_view word);
 
 }  // namespace tavro::numguard::internal

@@ -33,7 +33,9 @@ class EnglishTokens {
 std::vector<NumberItem> english_word_numbers(const EnglishTokens& tokens);
 
 // english_reading: the English source reading of `chars`, its word pass run on `tokens` (the same text's
-// tokens with dashes as spaces).
-NumberReading english_reading(const Chars& chars, const EnglishTokens& tokens);
+// tokens with dashes as spaces). `amounts_as_numbers`: a one-point decimal with a currency sign or a unit
+// (18.5 km, $4.69) is a number, as the source reader has it; otherwise it stays a code, whose pieces the
+// target reader also counts (the 4 and 69 of $4.69 for "4 dollars and 69 cents").
+NumberReading english_reading(const Chars& chars, const EnglishTokens& tokens, bool amounts_as_numbers);
 
 }  // namespace tavro::numguard::internal

@@ -7,6 +7,7 @@
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/items.h"
+#include "numguard/internal/passes.h"
 #include "numguard/internal/word_table.h"
 #include "numguard/lang/en_internal.h"
 #include "numguard/lang/en_words.h"
@@ -26,6 +27,25 @@ const internal::WordSet& quantity_words() {
       "hour",     "hours",    "ms",      "gb",      "mb",      "%",      "k",       "m",      "x",
   };
   return set;
+}
+
+// Units after a number that make a one-point decimal an amount of something (18.5 km, 0.75 l).
+const internal::WordSet& measure_words() {
+  static const internal::WordSet set{
+      "km",     "cm",        "mm",     "kg",     "g",      "mg",     "lb",        "lbs",    "oz",
+      "l",      "ml",        "mi",     "ft",     "mph",    "kwh",    "kilometers", "kilometres", "meters",
+      "metres", "miles",     "kilograms", "grams", "liters", "litres", "feet",     "inches", "degrees",
+  };
+  return set;
+}
+
+// An amount: the decimal ending at `e` follows a currency sign ($4.69, € 2.5) or comes before a unit, a
+// currency word or a degree sign (18.5 km, 10.5 yuan, 18.5 °C). Codes are decimals that measure nothing.
+bool is_amount(const Chars& c, std::size_t start, std::size_t e, const std::string& next) {
+  const std::size_t sign = start > 0 && c[start - 1] == U' ' ? start - 1 : start;
+  if (sign > 0 && internal::is_currency_sign(c[sign - 1])) return true;
+  if (c.at(e) == U'\u00B0' || (c.at(e) == U' ' && c.at(e + 1) == U'\u00B0')) return true;
+  return measure_words().contains(next) || internal::is_currency_word(next);
 }
 
 std::optional<double> suffix_multiplier(const std::string& suffix) {
@@ -84,7 +104,7 @@ bool half_follows(const Chars& c, std::size_t e) {
   return lowered.empty() || !is_ascii_letter(lowered[0]);
 }
 
-void digit_pass(const Chars& c, NumberReading& reading) {
+void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading) {
   const std::size_t n = c.size();
   std::size_t p = 0;
   while (p < n) {
@@ -163,7 +183,8 @@ void digit_pass(const Chars& c, NumberReading& reading) {
     }
     const std::string_view span = c.bytes(start, end);
 
-    bool decimal_like = short_group && suffix.empty() && c.at(e) != U'%' && !quantity_words().contains(next);
+    bool decimal_like = short_group && suffix.empty() && c.at(e) != U'%' && !quantity_words().contains(next) &&
+                        !(amounts_as_numbers && is_amount(c, start, e, next));
     const Context before = context_before(c, start);
     bool code = false;
     if (before == Context::Version) {
@@ -190,9 +211,9 @@ void digit_pass(const Chars& c, NumberReading& reading) {
 
 }  // namespace
 
-NumberReading internal::english_reading(const Chars& chars, const EnglishTokens& tokens) {
+NumberReading internal::english_reading(const Chars& chars, const EnglishTokens& tokens, bool amounts_as_numbers) {
   NumberReading reading;
-  digit_pass(chars, reading);
+  digit_pass(chars, amounts_as_numbers, reading);
   for (NumberItem& item : english_word_numbers(tokens)) reading.numbers.push_back(std::move(item));
   return reading;
 }
@@ -200,7 +221,7 @@ NumberReading internal::english_reading(const Chars& chars, const EnglishTokens&
 NumberReading EnglishSourceReader::read_numbers(std::string_view text) const {
   const internal::ValidUtf8 valid(text);
   const Chars chars(valid.view());
-  return internal::english_reading(chars, internal::EnglishTokens(chars, true));
+  return internal::english_reading(chars, internal::EnglishTokens(chars, true), true);
 }
 
 }  // namespace tavro::numguard

@@ -6,7 +6,8 @@
 //
 // Digits are read with their suffixes (2nd, 5k), percent signs, scale words (2 million), halves (3 and a
 // half) and time units; then the number words of "numguard/lang/en_words.h". A number glued to letters
-// (A4, mp3, 3am, 5kg) is no number.
+// (A4, mp3, 3am, 5kg) is no number. A short decimal is a code unless it measures something: a currency
+// sign before it or a unit, currency or quantity word after it makes it a number ($4.69, 18.5 km, 2.5 hours).
 #pragma once
 
 #include <string_view>

@@ -46,6 +46,10 @@ TEST(EnglishSourceReader, CodesAndShortDecimals) {
       {"pi is 3.14", {}, {"3.14"}},
       {"3.141", {item("3.141", 3.141)}},
       {"2.5 years", {}, {"2.5"}},
+      {"The road is 18.5 km long.", {item("18.5", 18.5)}},  // a decimal with a unit or a currency is an amount
+      {"$4.69 or € 2.5", {item("4.69", 4.69), item("2.5", 2.5)}},
+      {"10.5 yuan, 3.2 EUR", {item("10.5", 10.5), item("3.2", 3.2)}},
+      {"18.5°C and 18.5 °C", {item("18.5", 18.5), item("18.5", 18.5)}},
       {"10.5%", {item("10.5%", 10.5)}},
       {"1.2.3", {}, {"1.2.3"}},
       {"v2 is out", {}, {"v2"}},

@@ -50,7 +50,7 @@ std::vector<double> english_numbers(std::string_view text) {
   std::vector<double> out;
   const internal::Chars chars(valid.view());
   const internal::EnglishTokens tokens(chars, true);
-  const NumberReading reading = internal::english_reading(chars, tokens);
+  const NumberReading reading = internal::english_reading(chars, tokens, false);
   for (const NumberItem& item : reading.numbers) {
     out.push_back(item.value);
     out.insert(out.end(), item.alternatives.begin(), item.alternatives.end());

@@ -37,7 +37,8 @@ TEST(EnglishTargetReader, MonthsAndExtraWords) {
 
 TEST(EnglishTargetReader, OrdinalsAndCompounds) {
   expect_values({
-      {"twenty-first", {20, 1}},
+      {"twenty-first", {21, 1}},
+      {"the twenty-second floor", {22, 20, 2}},
       {"the twenty-third", {23, 3}},
       {"one hundred", {100, 1}},
       {"march 3rd", {3, 3}},
@@ -68,6 +69,7 @@ TEST(EnglishTargetReader, CodesGiveTheirWholeAndTheirPieces) {
       {"1.2.3", {1, 2, 3}},
       {"3.5", {3.5, 3, 5}},
       {"2.x", {2}},
+      {"$4.69", {4.69, 4, 69}},  // an amount too: its pieces may show 4 dollars and 69 cents
   });
 }
 

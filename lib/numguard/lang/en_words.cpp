@@ -84,13 +84,25 @@ using Words = std::vector<std::string_view>;
 template <class S>
 bool lone_one_in(const std::vector<S>& words, std::size_t at) {
   if (at >= words.size() || (words[at] != "one" && words[at] != "second")) return false;
-  return at + 1 == words.size() || !scale_words().contains(words[at + 1]);
+  if (at + 1 == words.size()) return true;
+  // "one point five" is a decimal, however rarely a lone one is a number.
+  if (words[at + 1] == "point" && at + 2 < words.size() && number_words().contains(words[at + 2])) return false;
+  return !scale_words().contains(words[at + 1]);
 }
 
 std::optional<int> number_word(const Words& w, std::size_t at) {
   if (at >= w.size()) return std::nullopt;
   const int* v = number_words().find(w[at]);
   return v ? std::optional<int>(*v) : std::nullopt;
+}
+
+// An ordinal that ends a compound after a ten (twenty third). First and second end one too (twenty-first),
+// though alone they are no number of the source: "the first" and "a second" are rarely counts.
+std::optional<int> compound_ordinal(std::string_view word) {
+  if (word == "first") return 1;
+  if (word == "second") return 2;
+  const int* o = ordinal_words().find(word);
+  return o ? std::optional<int>(*o) : std::nullopt;
 }
 
 bool word_is(const Words& w, std::size_t at, std::string_view word) {
@@ -254,6 +266,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
 
     double cur = 0;
     double total = 0;
+    std::vector<double> alternatives;
     std::size_t j = i;
     if (one_and_a_half) {
       cur = 1;
@@ -273,8 +286,10 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
         }
         break;
       }
-      if (const int* o = ordinal_words().find(word)) {
+      if (const std::optional<int> o = compound_ordinal(word)) {
         if (cur != 0 && std::fmod(cur, 10) == 0) {
+          // "a twenty-second delay" is twenty seconds: the count stays a reading of its own.
+          if (word == "second") alternatives.push_back(cur + total);
           cur += *o;
           ++j;
           continue;
@@ -292,6 +307,11 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
         if (cur == 0) break;
         if (word == "hundred") {
           cur *= *scale;
+        } else if (total < *scale) {
+          // A larger scale takes in the whole number before it: one thousand two hundred five point five
+          // million is 1,205,500,000.
+          total = (total + cur) * *scale;
+          cur = 0;
         } else {
           total += cur * *scale;
           cur = 0;
@@ -333,6 +353,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
     }
     NumberItem item = english_unit_item(value, j < n ? std::string_view(w[j]) : std::string_view());
     item.text = t[i];
+    item.alternatives.insert(item.alternatives.end(), alternatives.begin(), alternatives.end());
     internal::push_item(items, std::move(item));
     i = j;
   }

@@ -27,12 +27,15 @@ std::vector<std::string> english_tokens(std::string_view text);
 NumberItem english_unit_item(double value, std::string_view word);
 
 // lone_one: whether lower-cased token `at` of `words` is "one" or "second" standing alone: the last token,
-// or not followed by a scale word (hundred, thousand, million, billion, trillion). False past the end.
+// or followed neither by a scale word (hundred, thousand, million, billion, trillion) nor by "point" and a
+// number word (one point five). False past the end.
 bool lone_one(const std::vector<std::string>& words, std::size_t at);
 
 // english_word_numbers: the numbers that `text` writes in English words, in token order. An item's text is
 // the number's first word as written (an idiom such as "an hour and a half" is written out whole). Never
-// produces codes; years, compounds, decimals with "point", ordinals ending a compound and halves are read.
+// produces codes; years, compounds, decimals with "point", ordinals ending a compound (twenty-first; a
+// compound ending in "second" also counts as its tens, twenty seconds) and halves are read. A scale word
+// larger than the number before it multiplies all of it (one thousand two hundred million).
 std::vector<NumberItem> english_word_numbers(std::string_view text);
 
 // The shared word tables, by lower-case word.

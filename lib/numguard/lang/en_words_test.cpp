@@ -51,6 +51,8 @@ TEST(LoneOne, IsOneOrSecondWithoutAScaleWord) {
   EXPECT_TRUE(lone_one(w, 4));
   EXPECT_TRUE(lone_one(w, 5));
   EXPECT_FALSE(lone_one(w, 6));
+  EXPECT_FALSE(lone_one({"one", "point", "five"}, 0));
+  EXPECT_TRUE(lone_one({"one", "point", "of"}, 0));
 }
 
 TEST(EnglishWordNumbers, Compounds) {
@@ -60,6 +62,8 @@ TEST(EnglishWordNumbers, Compounds) {
       {"two thousand and five", {item("two", 2005)}},
       {"two hundred thousand", {item("two", 200000)}},
       {"one million two hundred", {item("one", 1000200)}},
+      {"one million two hundred thousand", {item("one", 1200000)}},
+      {"two thousand five hundred million", {item("two", 2500000000)}},  // a larger scale takes in all before it
       {"ten five", {item("ten", 10), item("five", 5)}},
       {"thirty five", {item("thirty", 35)}},
       {"thirty fifteen", {item("thirty", 30), item("fifteen", 15)}},
@@ -106,9 +110,13 @@ TEST(EnglishWordNumbers, DecimalsOrdinalsAndDecades) {
       {"three point twenty", {item("three", 3), item("twenty", 20)}},
       {"zero point five", {item("zero", 0.5)}},
       {"three point five point two", {item("three", 3.5)}},  // a second point does not parse
-      {"one point five", {item("five", 5)}},  // a lone one is no number, so neither is its point
+      {"one point five", {item("one", 1.5)}},
+      {"one point two million", {item("one", 1200000)}},
+      {"one thousand two hundred five point five million", {item("one", 1205500000)}},
       {"twenty third", {item("twenty", 23)}},
-      {"thirty first", {item("thirty", 30)}},
+      {"the twenty-first century", {item("twenty", 21, Century, {2100})}},
+      {"thirty first", {item("thirty", 31)}},
+      {"the twenty-second floor", {item("twenty", 22, None, {20})}},  // or a delay of twenty seconds
       {"one hundred third", {item("one", 103)}},
       {"nineteen eighties", {item("nineteen", 1980)}},
       {"twenty twenties", {item("twenty", 2020)}},

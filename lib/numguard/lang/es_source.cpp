@@ -1,6 +1,7 @@
 #include "numguard/lang/es_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ bool starts_with_digit(std::string_view t) { return !t.empty() && t[0] >= '0' &&
 
 bool is_version_word(std::string_view t) { return t == "version" || t == "release" || t == "versión"; }
 
-// A dotted number whose groups after the first are not all thousands groups (1.2.3, 10.0.19045).
+// A dotted number whose groups after the first are not all thousands groups (1.2.3, 10.0.19045). A decimal
+// comma ends the groups: 1.234.567,89 is an amount.
 bool dotted_code(std::string_view t) {
+  t = t.substr(0, t.find(','));
   std::size_t pieces = 1;
   bool odd_group = false;
   std::size_t from = t.find('.') + 1;
@@ -41,7 +44,9 @@ std::string digits_only(std::string_view t) {
 }
 
 // The values of a digit token: the thousands reading first; with one separator before exactly three
-// digits also the decimal reading (1.234 gives 1234 and 1.234); otherwise the decimal reading alone.
+// digits also the decimal reading (1.234 gives 1234 and 1.234); otherwise the decimal reading alone. The
+// last separator before three digits is a thousands one when the same sign comes before it (1.234.567),
+// and the decimal sign when only the other does (1.234,567 and 1,234.567 are 1234.567).
 std::vector<double> digit_values(std::string_view t) {
   const double a = internal::digit_run_value(digits_only(t));
   const std::size_t last = t.find_last_of(".,");
@@ -50,10 +55,41 @@ std::vector<double> digit_values(std::string_view t) {
   const std::optional<double> decimal = internal::parse_decimal(digits_only(t.substr(0, last)) + "." + std::string(after));
   const double b = decimal ? *decimal : a;
   if (after.size() == 3) {
-    const bool one = std::count_if(t.begin(), t.end(), [](char c) { return c == '.' || c == ','; }) == 1;
-    return one ? std::vector<double>{a, b} : std::vector<double>{a};
+    const std::string_view before = t.substr(0, last);
+    if (before.find_first_of(".,") == std::string_view::npos) return {a, b};
+    return before.find(t[last]) == std::string_view::npos ? std::vector<double>{b} : std::vector<double>{a};
   }
   return {b};
+}
+
+// Whether a number word of value `v` continues a number whose words so far sum to `cur` (since the last
+// scale word): a first word, any word after hundreds (doscientos cincuenta), a unit after a ten (treinta y
+// dos, veinte tres). Other words start a number of their own: dieciséis cincuenta is 16 and 50, a time.
+bool word_continues(double cur, int v) {
+  if (cur == 0) return true;
+  if (v >= 100) return false;
+  const double m = std::fmod(cur, 100);
+  return m == 0 || (std::fmod(m, 10) == 0 && m >= 20 && v < 10);
+}
+
+bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// A time of day written with a point: an hour up to 23, a point and two digits of minutes up to 59
+// (13.30, 9.05), read where the words around it say time: "las 13.30", "la 1.30", "13.30 h" or "horas".
+// Its hour and minutes are two numbers, as in 13:30.
+bool dotted_time(const std::vector<internal::SpanishToken>& tokens, std::size_t i) {
+  const std::string_view t = tokens[i].text;
+  const std::size_t dot = t.find('.');
+  if (dot == std::string_view::npos || dot > 2 || t.size() != dot + 3) return false;
+  const std::string_view hour = t.substr(0, dot);
+  const std::string_view minutes = t.substr(dot + 1);
+  if (!all_digits(hour) || !all_digits(minutes) || internal::digit_run_value(hour) > 23 ||
+      internal::digit_run_value(minutes) > 59) {
+    return false;
+  }
+  const std::string_view prev = i > 0 ? std::string_view(tokens[i - 1].text) : std::string_view();
+  const std::string_view next = i + 1 < tokens.size() ? std::string_view(tokens[i + 1].text) : std::string_view();
+  return prev == "las" || prev == "la" || next == "h" || next == "hs" || next == "hrs" || next == "horas";
 }
 
 std::string joined(const std::vector<internal::SpanishToken>& tokens, std::size_t from, std::size_t to) {
@@ -92,6 +128,16 @@ NumberReading SpanishSourceReader::read_numbers(std::string_view text) const {
       }
     }
 
+    if (digit && dotted_time(t, i)) {
+      const std::size_t dot = token.find('.');
+      for (std::string part : {token.substr(0, dot), token.substr(dot + 1)}) {
+        const double value = internal::digit_run_value(part);
+        internal::push_item(reading.numbers, NumberItem{std::move(part), {}, value, NumberUnit::None});
+      }
+      ++i;
+      continue;
+    }
+
     std::vector<double> values;
     std::size_t start = i;
     std::size_t j = i + 1;
@@ -120,10 +166,11 @@ NumberReading SpanishSourceReader::read_numbers(std::string_view text) const {
           }
           cur = 0;
           ++j;
-        } else if (const std::optional<int> v = spanish_number_word(t[j].text)) {
+        } else if (const std::optional<int> v = spanish_number_word(t[j].text); v && word_continues(cur, *v)) {
           cur += *v;
           ++j;
-        } else if (t[j].text == "y" && word_at(j + 1) && *word_at(j + 1) < 10) {
+        } else if (t[j].text == "y" && word_at(j + 1) && *word_at(j + 1) < 10 && cur != 0 &&
+                   word_continues(cur, *word_at(j + 1))) {
           ++j;
         } else {
           break;

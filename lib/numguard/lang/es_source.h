@@ -6,9 +6,11 @@
 //
 // Digits are read with the Spanish decimal comma and thousands point (1.234,5), or the other way round:
 // a number with one separator before exactly three digits (1.500, 1,500) is a thousand and five hundred,
-// with the decimal reading as its alternative. A scale word after digits multiplies them (2,5 millones);
-// number words compose on the long scale (mil millones is 1e9, un billón 1e12), but never across
-// punctuation (En 2020, mil personas holds 2020 and 1000). Every item has unit None.
+// with the decimal reading as its alternative; a time written with a point where the words around it say
+// time (las 13.30, 13.30 h) is its hour and its minutes, as 13:30 is. A scale word after digits multiplies
+// them (2,5 millones); number words compose on the long scale (mil millones is 1e9, un billón 1e12), but
+// never across punctuation (En 2020, mil personas holds 2020 and 1000), and words that do not form one
+// number stay two (dieciséis cincuenta, a time, is 16 and 50). Every item has unit None.
 #pragma once
 
 #include <string_view>

@@ -38,6 +38,8 @@ TEST(SpanishTokens, Tables) {
   EXPECT_EQ(spanish_number_word("mil"), std::nullopt);
   EXPECT_EQ(spanish_scale("mil"), 1e3);
   EXPECT_EQ(spanish_scale("billones"), 1e12);
+  EXPECT_EQ(spanish_scale("millardos"), 1e9);
+  EXPECT_EQ(spanish_scale("trillón"), 1e18);
   EXPECT_EQ(spanish_scale("millar"), std::nullopt);
 }
 
@@ -48,6 +50,10 @@ TEST(SpanishSourceReader, DigitsWithBothSeparators) {
       {"3,5 kilos", {item("3,5", 3.5)}},
       {"1.234.567", {item("1.234.567", 1234567)}},
       {"1.234,5", {item("1.234,5", 1234.5)}},
+      {"Son 1.234,567 euros", {item("1.234,567", 1234.567)}},  // two signs: the last one is the decimal one
+      {"1,234.567", {item("1,234.567", 1234.567)}},
+      {"1.234.567,890", {item("1.234.567,890", 1234567.89)}},
+      {"1.234.567,89 €", {item("1.234.567,89", 1234567.89)}},
       {"1 234 euros", {item("1234", 1234)}},
       {"1 234 567", {item("1234", 1234), item("567", 567)}},
       {"12", {item("12", 12)}},
@@ -57,12 +63,24 @@ TEST(SpanishSourceReader, DigitsWithBothSeparators) {
   });
 }
 
+TEST(SpanishSourceReader, TimesWithAPoint) {
+  expect_readings({
+      {"a las 13.30 h", {item("13", 13), item("30", 30)}},
+      {"a la 1.05", {item("1", 1), item("05", 5)}},
+      {"de 9.30 a 13.00 horas", {item("9.30", 9.3), item("13", 13), item("00", 0)}},
+      {"las 25.30", {item("25.30", 25.3)}},  // no hour
+      {"13.30 euros", {item("13.30", 13.3)}},
+  });
+}
+
 TEST(SpanishSourceReader, ScaleWordsAfterDigits) {
   expect_readings({
       {"5 mil", {item("5 mil", 5000)}},
       {"2,5 millones", {item("2,5 millones", 2500000)}},
       {"1.500 millones", {item("1.500 millones", 1500000000, NumberUnit::None, {1500000})}},
       {"5 mil millones", {item("5 mil", 5000)}},  // one scale word only; millones alone starts nothing
+      {"2 millardos", {item("2 millardos", 2000000000)}},
+      {"un trillón", {item("un trillón", 1e18)}},
   });
 }
 
@@ -77,6 +95,11 @@ TEST(SpanishSourceReader, NumberWords) {
       {"treinta y diez", {item("treinta", 30), item("diez", 10)}},
       {"ciento veinte", {item("ciento veinte", 120)}},
       {"veinte tres", {item("veinte tres", 23)}},
+      {"doscientos cincuenta y cinco", {item("doscientos cincuenta y cinco", 255)}},
+      {"Llega a las dieciséis cincuenta.", {item("dieciséis", 16), item("cincuenta", 50)}},  // a time, not 66
+      {"catorce y cinco", {item("catorce", 14), item("cinco", 5)}},
+      {"tres cuatro", {item("tres", 3), item("cuatro", 4)}},
+      {"cien doscientos", {item("cien", 100), item("doscientos", 200)}},
       {"Dos Mil", {item("dos mil", 2000)}},
       {"un libro, una vez", {}},
       {"el cincuenta por ciento", {item("cincuenta", 50)}},

@@ -33,6 +33,7 @@ TEST(SpanishTargetReader, ScaleWords) {
       {"5 mil millones", {5000000000}},  // every scale word multiplies
       {"2,5 millones", {25000000, 2500000}},  // both readings multiplied
       {"millones de personas", {1000000}},  // a scale word alone counts as one of it
+      {"2 millardos", {2000000000}},
   });
 }
 

@@ -33,8 +33,9 @@ const internal::WordTable<int>& number_words() {
 
 const internal::WordTable<double>& scale_words() {
   static const internal::WordTable<double> table{
-      {"mil", 1e3},     {"millón", 1e6}, {"millon", 1e6},  {"millones", 1e6},
-      {"billón", 1e12}, {"billon", 1e12}, {"billones", 1e12},
+      {"mil", 1e3},       {"millón", 1e6},    {"millon", 1e6},     {"millones", 1e6},
+      {"millardo", 1e9},  {"millardos", 1e9}, {"billón", 1e12},    {"billon", 1e12},
+      {"billones", 1e12}, {"trillón", 1e18},  {"trillon", 1e18},   {"trillones", 1e18},
   };
   return table;
 }

@@ -25,7 +25,8 @@ std::vector<std::string> spanish_tokens(std::string_view text);
 // cien/ciento, doscientos/doscientas ... novecientos/novecientas), by lower-case token; nullopt otherwise.
 std::optional<int> spanish_number_word(std::string_view token);
 
-// spanish_scale: mil 1e3; millón, millon, millones 1e6; billón, billon, billones 1e12; nullopt otherwise.
+// spanish_scale: mil 1e3; millón, millon, millones 1e6; millardo, millardos 1e9; billón, billon, billones
+// 1e12; trillón, trillon, trillones 1e18 (the long scale); nullopt otherwise.
 std::optional<double> spanish_scale(std::string_view token);
 
 }  // namespace tavro::numguard

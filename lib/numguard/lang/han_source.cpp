@@ -26,6 +26,7 @@ constexpr std::array<std::u32string_view, 56> kUnitWords{
 constexpr std::array<std::u32string_view, 6> kIdioms{U"十分", U"万一", U"千万", U"一番", U"一部", U"一点"};
 constexpr std::array<std::u32string_view, 3> kIdiomExceptions{U"十分钟", U"十分鐘", U"十分間"};
 constexpr std::array<std::u32string_view, 4> kVersionWords{U"バージョン", U"ver", U"version", U"版本"};
+constexpr std::array<std::u32string_view, 2> kMinuteWords{U"分钟", U"分鐘"};
 
 constexpr std::array<internal::CountWord, 9> kJapaneseCountWords{{
     {U"ふたり", 2}, {U"ふたつ", 2}, {U"みっつ", 3}, {U"よっつ", 4}, {U"ふつか", 2},
@@ -91,6 +92,19 @@ NumberReading han_read_numbers(std::string_view text, bool japanese) {
       continue;
     }
     const std::u32string_view after = chars.substr(d, kAfterWindow);
+
+    // 点 between Han digits is a decimal point where the number measures something: 三点五亿, 十点五元,
+    // 百分之三点五. Before 分 it tells the time (三点五分 is 3:05), and alone it stays a clock hour.
+    if (const std::optional<HanDecimal> decimal = read_han_decimal(chars, run)) {
+      const std::u32string_view rest = chars.substr(decimal->end, kAfterWindow);
+      const bool minutes = rest.starts_with(U"分") && !begins_with_any(rest, kMinuteWords);
+      if (percent || decimal->scaled || (begins_with_any(rest, kUnitWords) && !minutes)) {
+        internal::push_item(reading.numbers, NumberItem{internal::utf8(chars.substr(e, decimal->end - e)), {},
+                                                        decimal->value, NumberUnit::None});
+        e = decimal->end;
+        continue;
+      }
+    }
 
     if (run.has_ascii_digits) {
       const bool code = version_context(chars, e) ? run.max_points > 0 || v

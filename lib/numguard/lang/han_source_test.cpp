@@ -68,6 +68,19 @@ TEST(HanSourceReader, ClockHours) {
       {"3.5点", {item("3.5", 3.5)}},
       {"3時間", {item("3", 3)}},
       {"三点半", {item("三", 3, None, {15})}},  // the half hour is not read here
+      {"三点五分", {item("三", 3, None, {15}), item("五", 5)}},  // 3:05
+      {"三点五", {item("三", 3, None, {15})}},
+  });
+}
+
+TEST(HanSourceReader, DecimalsWithAPoint) {
+  expect_both({
+      {"投资三点五亿元。", {item("三点五亿", 350000000)}},
+      {"投资三点五亿", {item("三点五亿", 350000000)}},
+      {"售价十点五元", {item("十点五", 10.5)}},
+      {"增长百分之三点五", {item("百分之三点五", 3.5)}},
+      {"一点五亿元", {item("一点五亿", 150000000)}},  // no idiom: a decimal
+      {"三点五分钟", {item("三点五", 3.5)}},
   });
 }
 

@@ -43,6 +43,8 @@ std::vector<double> values_of(std::u32string_view chars) {
     const double v = run.run_value;
     values.insert(values.end(), run.digit_values.begin(), run.digit_values.end());
     values.push_back(v);
+    // 三点五 may be 3.5 as well as 3:05.
+    if (const std::optional<HanDecimal> decimal = read_han_decimal(chars, run)) values.push_back(decimal->value);
     const std::u32string_view after = chars.substr(d, kAfterWindow);
     for (const HalfUnit& h : kHalfUnits) {
       if (!after.starts_with(h.unit)) continue;

@@ -106,7 +106,9 @@ NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start) {
       has_value = true;
       after_han_digit = true;
     } else if (numeral.kind == NumeralClass::SmallUnit) {
-      section += has_value ? x * numeral.value : numeral.value;
+      // 零 holds a place, it multiplies nothing: 十万零十 is 100010.
+      const bool zero_place = after_han_digit && x == 0;
+      section += has_value && !zero_place ? x * numeral.value : numeral.value;
       has_value = false;
       after_han_digit = false;
     } else if (numeral.kind == NumeralClass::LargeUnit) {
@@ -123,6 +125,25 @@ NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start) {
   run.run_end = i;
   run.run_value = section + total + (has_value ? x : 0);
   return run;
+}
+
+std::optional<HanDecimal> read_han_decimal(std::u32string_view chars, const NumeralRun& run) {
+  std::size_t k = run.run_end;
+  if (run.has_ascii_digits || k >= chars.size() || (chars[k] != U'点' && chars[k] != U'點')) return std::nullopt;
+  std::string digits;
+  for (++k; k < chars.size() && numeral_of(chars[k]).kind == NumeralClass::Digit; ++k) {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(numeral_of(chars[k]).value)));
+  }
+  if (digits.empty() || (k < chars.size() && numeral_of(chars[k]).kind == NumeralClass::SmallUnit)) return std::nullopt;
+  const std::optional<double> value = internal::parse_decimal(internal::shortest_decimal(run.run_value) + "." + digits);
+  if (!value) return std::nullopt;
+  HanDecimal decimal{k, *value, false};
+  for (; k < chars.size() && numeral_of(chars[k]).kind == NumeralClass::LargeUnit; ++k) {
+    decimal.value *= numeral_of(chars[k]).value;
+    decimal.scaled = true;
+  }
+  decimal.end = k;
+  return decimal;
 }
 
 }  // namespace tavro::numguard

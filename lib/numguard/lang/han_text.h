@@ -7,11 +7,12 @@
 //   read_numeral_run(U"1.5万", 0).run_value;                               // 15000
 //
 // Consecutive Han digits read positionally (二〇二四 is 2024), units multiply what stands before them
-// (三百五十 is 350) and a unit with nothing before it counts once (十二 is 12, 万 is 10000). Pure
-// functions; never fail.
+// (三百五十 is 350) and a unit with nothing before it, or after the placeholder 零, counts once (十二 is 12,
+// 万 is 10000, 十万零十 is 100010). Pure functions; never fail.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,20 @@ struct NumeralRun {
 // a digit; one with two points or more (1.2.3) counts 0, one too large for a 64-bit float +infinity (the
 // readers drop such values). A start that is no numeral (or past the end) gives {start, 0}.
 NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start);
+
+// HanDecimal: a number written in Han numerals with 点 (點) as its decimal point.
+struct HanDecimal {
+  std::size_t end = 0;  // after the fraction and the large units that multiply it
+  double value = 0;
+  bool scaled = false;  // a large unit follows the fraction (三点五亿)
+
+  friend bool operator==(const HanDecimal&, const HanDecimal&) = default;
+};
+
+// read_han_decimal: the decimal that `run`, read from `chars`, begins when it holds no ASCII digits and 点
+// or 點 and Han digits follow it, the digits not followed by a small unit: 三点五 3.5, 十点一四 10.14,
+// 三点五亿 350000000. Whether such a text is a decimal or a time of day (三点五 may be 3:05) is the
+// reader's to tell. Nullopt when it is no decimal: 三点半, 三点二十 (a time), 3点5, 三点.
+std::optional<HanDecimal> read_han_decimal(std::u32string_view chars, const NumeralRun& run);
 
 }  // namespace tavro::numguard

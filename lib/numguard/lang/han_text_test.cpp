@@ -56,9 +56,29 @@ TEST(HanNumeralRun, ComposesHanNumerals) {
       {"一百万", 1000000},  {"千万", 10000000}, {"一亿五千万", 150000000}, {"万", 10000},   {"亿", 100000000},
       {"三万五", 30005},    {"一万亿", 100010000}, {"二〇二四", 2024}, {"一二三", 123},   {"5三", 3},
       {"1.5万", 15000},     {"3十", 30},       {"１２３", 123},      {"１．５", 1.5},      {"1,234", 1234},
-      {"1，234", 1234},     {"1, 234", 1},     {"3.", 3},
+      {"1，234", 1234},     {"1, 234", 1},     {"3.", 3},           {"十万零十", 100010}, {"一千零十", 1010},
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
+}
+
+TEST(HanDecimal, ReadsThePointBetweenHanDigits) {
+  struct Case {
+    std::u32string_view text;
+    std::optional<HanDecimal> decimal;
+  };
+  const std::vector<Case> cases = {
+      {U"三点五", HanDecimal{3, 3.5, false}},
+      {U"十点一四元", HanDecimal{4, 10.14, false}},
+      {U"三点五亿元", HanDecimal{4, 350000000, true}},
+      {U"一百點零五", HanDecimal{5, 100.05, false}},
+      {U"三点半", std::nullopt},
+      {U"三点二十分", std::nullopt},  // a time: 3:20
+      {U"3点5", std::nullopt},
+      {U"三点", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_han_decimal(c.text, read_numeral_run(c.text, 0)), c.decimal) << internal::utf8(c.text);
+  }
 }
 
 TEST(HanNumeralRun, ReportsItsDigitRuns) {

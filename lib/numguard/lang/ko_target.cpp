@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "numguard/internal/chars.h"
@@ -134,6 +135,9 @@ void halves_and_durations(const Text& s, std::vector<TypedValue>& out) {
     const HalfResult half = half_after(s.t, value, end, day);
     if (half.code != kNoHalf) {
       out.push_back(TypedValue{half.value, static_cast<NumberUnit>(half.code)});
+      // Half past a clock hour (2시 반) is also 30 minutes, as 2:30 writes it.
+      const std::u32string_view unit = s.from(s.skip_space(end));
+      if (!day && unit.starts_with(U"시") && !unit.starts_with(U"시간")) out.push_back(TypedValue{30, NumberUnit::None});
       continue;
     }
     if (!from_digits) continue;
@@ -175,9 +179,26 @@ double lenient_sino_value(std::u32string_view run) {
   return digit + small + large;
 }
 
+// A scale syllable standing alone at the start of a word: not the particle 만 of 나만, nor the unit of 5천.
+bool lone_scale_at(const Text& s, std::size_t i) {
+  return sino_unit(s.t[i]) != 0 && (i == 0 || !(is_hangul_syllable(s.t[i - 1]) || is_ascii_digit(s.t[i - 1])));
+}
+
+// Whether a counter, money or time word follows at `at` (after one space): 만 원, 천 명, 십 분.
+bool counter_after(const Text& s, std::size_t at) {
+  const std::size_t k = s.skip_space(at);
+  for (const std::span<const std::u32string_view> words : {long_counters(), money_words()}) {
+    for (std::u32string_view w : words) {
+      if (word_at(s.t, k, w)) return true;
+    }
+  }
+  return time_unit_after(s.from(k)).unit != NumberUnit::None;
+}
+
 // Pass C: every run of two Sino characters or more, read leniently, when it is worth 10 or more. A run
 // that ends in a large unit also joins the runs after it across white space (삼만 오천 is also 35000), as
-// the source reader joins them: otherwise a line would miss its own number.
+// the source reader joins them: otherwise a line would miss its own number. A scale syllable alone counts
+// once where a counter follows it (만 원, 천 명) and, a large one, opens such a join (만 오천).
 void sino_runs(const Text& s, std::vector<double>& out) {
   const std::size_t n = s.t.size();
   double chain = 0;          // the joined value so far
@@ -190,8 +211,22 @@ void sino_runs(const Text& s, std::vector<double>& out) {
     }
     std::size_t end = i;
     while (end < n && is_sino_char(s.t[end])) ++end;
-    const double value = lenient_sino_value(s.t.substr(i, end - i));
-    if (end - i >= 2 && value >= 10) out.push_back(value);
+    const std::u32string_view run = s.t.substr(i, end - i);
+    double value = lenient_sino_value(run);
+    const bool lone = run.size() == 1 && lone_scale_at(s, i);
+    // A run may end in the day counter 일: 이십팔일 is the 28th (a 일 right after a Sino digit cannot be a
+    // digit of its own), and 이십일 the 20th as well as 21.
+    std::optional<double> day;
+    if (run.size() >= 2 && run.back() == U'일') {
+      const double without = lenient_sino_value(run.substr(0, run.size() - 1));
+      if (sino_digit(run[run.size() - 2])) {
+        value = without;
+      } else {
+        day = without;
+      }
+    }
+    if ((run.size() >= 2 || (lone && counter_after(s, end))) && value >= 10) out.push_back(value);
+    if (day && *day >= 10) out.push_back(*day);
 
     bool unit = false;
     for (std::size_t k = i; k < end; ++k) unit = unit || sino_unit(s.t[k]) != 0;
@@ -205,7 +240,7 @@ void sino_runs(const Text& s, std::vector<double>& out) {
       if (++chain_runs >= 2 && chain >= 10) out.push_back(chain);
     } else {
       chain = value;
-      chain_runs = end - i >= 2 ? 1 : 0;  // the first piece has two characters at least
+      chain_runs = end - i >= 2 || lone ? 1 : 0;  // the first piece has two characters, or stands alone (만)
     }
     if (!is_large_unit(s.t[end - 1])) chain_runs = 0;  // only a large unit leaves room for more
     chain_end = end;

@@ -55,7 +55,8 @@ TEST(KoreanTargetReader, HalvesAndDurations) {
       {"5분 30초", {{5, Minute}, {5, Minute}, {30, Second}, {30, Second}, {5.5, Minute}}},
       {"1년 6개월", {{1, Year}, {1, Year}, {6, None}, {6, None}, {1.5, Year}}},
       {"3시간 반", {{3, Hour}, {3, Hour}, {3.5, Hour}}},
-      {"세 시 반", {{3.5, None}, {3, None}}},
+      {"세 시 반", {{3.5, None}, {30, None}, {3, None}}},  // half past three is also 30 minutes
+      {"2시 반에", {{2, None}, {2, None}, {2.5, None}, {30, None}}},
       {"하루 반", {{1.5, None}, {1, None}}},
       {"2시간 30초", {{2, Hour}, {2, Hour}, {30, Second}, {30, Second}}},  // units that do not fold
   });
@@ -68,6 +69,13 @@ TEST(KoreanTargetReader, SinoNumeralsAnywhere) {
       {"구십 명", {{90, None}}},
       {"일이", {}},  // worth 2: dropped
       {"회사", {}},  // one Sino character inside a word is no run of two
+      {"이십팔일에", {{28, None}}},  // a day: the 일 after a digit is the day counter
+      {"십팔일, 이십오일", {{18, None}, {25, None}}},
+      {"이십일", {{21, None}, {20, None}}},  // 21, or the 20th
+      {"만 원입니다.", {{10000, None}}},  // a scale syllable alone before a counter
+      {"천 명이 왔다", {{1000, None}}},
+      {"백 개, 십 분", {{100, None}, {10, None}}},
+      {"나만 원해", {}},  // the particle 만
   });
 }
 
@@ -78,7 +86,8 @@ TEST(KoreanTargetReader, SinoNumeralsJoinAcrossSpacesAfterALargeUnit) {
       {"삼만 천", {{30000, None}, {31000, None}}},
       {"삼억 오천만 이천", {{300000000, None}, {50000000, None}, {350000000, None}, {2000, None}, {350002000, None}}},
       {"삼천 오백", {{3000, None}, {500, None}}},  // no large unit: two numbers
-      {"만 오천", {{5000, None}}},  // the first piece needs two characters
+      {"만 오천 원", {{5000, None}, {15000, None}}},  // the first piece has two characters, or is 만 alone
+      {"나만 오천", {{5000, None}}},
       {"삼만 사과 오천", {{30000, None}, {5000, None}}},
   });
 }
@@ -100,7 +109,7 @@ TEST(KoreanTargetReader, NativeWords) {
 
 TEST(KoreanTargetReader, ReadValuesDropsTheUnits) {
   EXPECT_EQ(kKoreanTargetReader.read_values("2시간 30분"), (std::vector<double>{2, 2, 30, 30, 2.5}));
-  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 3}));
+  EXPECT_EQ(kKoreanTargetReader.read_values("세 시 반"), (std::vector<double>{3.5, 30, 3}));
   EXPECT_TRUE(kKoreanTargetReader.read_values("").empty());
 }
 
