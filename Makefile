@@ -1,10 +1,18 @@
 # Front door: `make test` sets up the dependencies, configures, builds and runs every test.
+#   PRESET=asan|tsan     the sanitizer builds (dev by default)
+#   LABELS=<regex>       run only the tests whose label matches (and build only their test programs)
+#   make sanitize        every test under asan, then the tests of the threaded libraries under tsan
+#   make format          reformat every C and C++ file; make format-check fails on any file that differs
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 WERROR := $(if $(TAVRO_WERROR),ON,OFF)
 BUILD := build/$(PRESET)
+LABELS ?=
+# The libraries whose threads meet: their tests run under the thread checker in `make sanitize`.
+THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine
+SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test bench clean
+.PHONY: all setup configure build test bench sanitize format format-check clean
 
 all: build
 
@@ -14,14 +22,26 @@ setup:
 configure: setup
 	@cmake --preset $(PRESET) -DTAVRO_WERROR=$(WERROR) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF)
 
+# With LABELS, only the test programs of the matching labels (tavro_<label>_tests) and what they need.
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) \
+	  $(if $(LABELS),--target $(patsubst %,tavro_%_tests,$(subst |, ,$(LABELS))))
 
 test: build
-	@ctest --preset $(PRESET) -j $(JOBS) --timeout 600
+	@ctest --preset $(PRESET) -j $(JOBS) --timeout 600 $(if $(LABELS),-L '^($(LABELS))$$')
+
+sanitize:
+	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=tsan LABELS='$(THREADED_LABELS)'
 
 bench: build
 	@tools/run-bench $(BUILD)
+
+format:
+	@clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run -Werror $(SOURCES)
 
 clean:
 	rm -rf build
