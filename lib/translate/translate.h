@@ -1,0 +1,43 @@
+// Translation: finished caption lines of a language pair become translations through a local language model
+// (the llama.cpp server child or the model in this process) behind one shared engine, with the checks around it.
+//
+//   namespace tr = tavro::translate;
+//   tavro::base::StopFlag stop{false};
+//   auto engine = tr::shared_engine_create(config, stop, engines);   // one engine per configuration
+//   if (!engine) return report(engine.error().display());
+//   tr::Translator translator(*tr::pack_by_code("en-ko"), std::move(glossary),
+//                             std::make_unique<tr::EngineBackend>(*engine));
+//   auto line = tr::translate_request_run(translator, "We are not shipping on Friday.", show_progress);
+//
+// Where things are (paths under "translate/"):
+//   the translator and its records, at the top:
+//     translator.h, translator_drafts.h   the Translator of one pair: lines, drafts, advance, batches
+//     translate_checked.h                 the term-protecting way of translating one line
+//     translation_finish.h                the end of every line's translation (refusals, glosses, repeats)
+//     messages.h, tone.h, polish.h        a line's chat turns, the user's tone, polishing the user's text
+//     model.h, translation_error.h        the model contract (ChatMessage, TranslationModel) and its error
+//     cloud_translator.h                  the optional cloud model a line may go to
+//   requests/    engine_config.h, shared_engine.h (one engine per configuration), request_queue.h,
+//                request_timeouts.h, request_timer.h, request_flag.h, request_tools.h, engine_backend.h,
+//                engine_chat.h (every chat call), engine_status.h
+//   server/      the llama.cpp server child: server_handle.h, server_start.h, server_command.h, server_child.h,
+//                server_devices.h, server_log.h, server_backend.h, server_protocol.h, chat_body.h,
+//                answer_stream.h, http_client.h
+//   in_process/  in_process.h (the opener slot and its status), in_process_decision.h, in_process_handle.h,
+//                in_process_request.h, in_process_chat.h
+//   glossary/    glossary.h (the term matcher), glossary_entry.h, glossary_pack.h, glossary_text.h,
+//                heard_terms.h, term_candidates.h, term_protection.h, jargon.h, sound_code.h
+//   checks/      answer_issues.h, aside.h, clause.h, filler.h, gloss.h, hedge.h, nuance.h, owners.h, refusal.h,
+//                remark.h, repeat.h, script.h, pack_checks.h (each check with a pack's own lists);
+//                negation/ (negation.h, korean_negation.h)
+//   text/        tokens.h, word_forms.h, words.h, word_list.h, content_words.h, check_words.h, korean_words.h,
+//                haystack.h, draft_text.h
+//   packs/       language_pack.h (the fourteen pairs), pack_prompts.h, pack_lists.h
+//   internal/    private helpers of the library
+#pragma once
+
+#include "translate/model.h"
+#include "translate/packs/language_pack.h"
+#include "translate/requests/shared_engine.h"
+#include "translate/translation_error.h"
+#include "translate/translator.h"
