@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,7 @@ std::optional<std::string> process_env(std::string_view name) {
 
 struct TraceSink {
   std::once_flag once;
+  std::atomic<bool> decided{false};  // spares later calls the cost of call_once itself
   std::unique_ptr<TraceFile> file;
 };
 
@@ -57,9 +59,12 @@ void TraceFile::write(const nlohmann::json& event, base::Clock& clock, bool capt
 
 TraceFile* trace_file() {
   TraceSink& s = sink();
-  std::call_once(s.once, [&s] {
-    if (auto path = trace_path()) s.file = TraceFile::open(*path);
-  });
+  if (!s.decided.load(std::memory_order_acquire)) {
+    std::call_once(s.once, [&s] {
+      if (auto path = trace_path()) s.file = TraceFile::open(*path);
+      s.decided.store(true, std::memory_order_release);
+    });
+  }
   return s.file.get();
 }
 
