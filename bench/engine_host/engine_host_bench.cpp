@@ -1,7 +1,7 @@
 // The "engine" payloads of the two most frequent events, a finished "line" and a "partial": on_engine_event
 // and serialising its object, against a reference measured in the same run that builds the same object
-// directly with nlohmann and serialises it. The ratio says what the conversion's generality costs (the
-// dispatch, the UTF-8 checks, the line's number check). A second pair measures trace_event with tracing off
+// directly with nlohmann (the line's `checked` by the same number check) and serialises it. The ratio says
+// what the conversion's generality costs (the dispatch, the UTF-8 checks). A second pair measures trace_event with tracing off
 // against an empty call: what every forwarded payload pays when nobody traces.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include "base/json.h"
 #include "engine_host/event_payload.h"
 #include "engine_host/trace_log.h"
+#include "translate/checks/pack_checks.h"
+#include "translate/packs/language_pack.h"
 
 namespace {
 
@@ -37,8 +39,9 @@ Event::Partial typical_partial() {
                         .speaker = 1, .lang = {"en", "ko"}};
 }
 
-// The reference: the same members set directly (the number check's answer given).
-json direct_line(const Event::Line& line, const json& checked) {
+// The reference: the same members set directly, `checked` by the same number check.
+json direct_line(const Event::Line& line, const tavro::translate::LanguagePack& pack) {
+  const json checked = tavro::translate::pack_numbers_shown(pack, line.source, line.target);
   return {{"kind", "line"}, {"id", line.id}, {"source", line.source}, {"target", line.target},
           {"lang", {{"source", line.pair.source}, {"target", line.pair.target}}}, {"numbers", json::array()},
           {"checked", checked}, {"untranslated", line.untranslated}, {"negation_flipped", line.negation_flipped},
@@ -59,14 +62,16 @@ double seconds_for(std::size_t rounds, F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Ours in the benchmark's loop, then the reference as many times with the same kind of loop.
 template <class Ours, class Reference>
 void against(benchmark::State& state, Ours&& ours, Reference&& reference) {
   std::size_t rounds = 0;
-  double ours_seconds = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    ours_seconds += seconds_for(1, ours);
+    ours();
     ++rounds;
   }
+  const double ours_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double reference_seconds = seconds_for(rounds, reference);
   state.counters["us_per_call"] = ours_seconds * 1e6 / static_cast<double>(rounds);
   state.counters["reference_us_per_call"] = reference_seconds * 1e6 / static_cast<double>(rounds);
@@ -76,10 +81,10 @@ void against(benchmark::State& state, Ours&& ours, Reference&& reference) {
 void BM_LinePayload(benchmark::State& state) {
   const Event event{typical_line()};
   const Event::Line& line = std::get<Event::Line>(event.value);
-  const json checked = tavro::engine_host::on_engine_event(event)["checked"];
+  const tavro::translate::LanguagePack pack = *tavro::translate::pack_by_code("en-ko");
   against(
       state, [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
-      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_line(line, checked))); });
+      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_line(line, pack))); });
 }
 
 void BM_PartialPayload(benchmark::State& state) {
