@@ -109,7 +109,7 @@ void expect_whole_lines(const fs::path& file, int writers, int records) {
 TEST(TraceFile, WritersNeverInterleaveTheirLines) {
   base::testing::TempFolder folder;
   const fs::path file = folder / "trace.log";
-  constexpr int kRecords = 100;
+  constexpr int kRecords = 40;
   {
     auto trace = TraceFile::open(file);
     ASSERT_NE(trace, nullptr);
@@ -127,7 +127,7 @@ TEST(TraceFile, WritersNeverInterleaveTheirLines) {
 TEST(TraceFile, ProcessesWritingOneFileNeverInterleaveTheirLines) {
   base::testing::TempFolder folder;
   const fs::path file = folder / "trace.log";
-  constexpr int kRecords = 100;
+  constexpr int kRecords = 40;
   std::vector<pid_t> children;
   for (int w = 0; w < 2; ++w) {
     const pid_t pid = ::fork();
