@@ -120,7 +120,7 @@ void BM_GeneratedTokensPerSecond(benchmark::State& state) {
   options.gpu_layers = 0;
   options.threads = kThreads;
   options.context_length = kContext;
-  base::StopFlag no_stop{false};
+  tavro::base::StopFlag no_stop{false};
   auto model = tavro::llama::llama_model_load(options, std::nullopt, no_stop);
   if (!model) {
     state.SkipWithError(model.error().display().c_str());

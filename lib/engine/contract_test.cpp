@@ -71,6 +71,11 @@ TEST(EventContract, PayloadWordsKeepTheirSpelling) {
   EXPECT_EQ(speed_tier_name(SpeedTier::Slow), "slow");
   EXPECT_EQ(permission_source_name(PermissionSource::Mic), "mic");
   EXPECT_EQ(permission_source_name(PermissionSource::System), "system");
+  EXPECT_EQ(unheard_reason_name({UnheardReason::NotInstalled{}}), "not-installed");
+  EXPECT_EQ(unheard_reason_name({UnheardReason::NoRoom{}}), "no-room");
+  EXPECT_EQ(unheard_reason_name({UnheardReason::NoCpuFiles{}}), "no-cpu-files");
+  EXPECT_EQ(unheard_reason_name({UnheardReason::OnCpu{}}), "on-cpu");
+  EXPECT_EQ(unheard_reason_name({UnheardReason::Failed{}}), "failed");
 }
 
 TEST(StatusContract, EveryKindKeepsItsState) {

@@ -237,7 +237,7 @@ struct Event {
   };
   struct Reply {  // 17, "reply"
     std::string written;
-    std::string source;
+    std::optional<std::string> source;  // the reply in the meeting's language; none when it failed
     std::optional<std::string> error;
     friend bool operator==(const Reply&, const Reply&) = default;
   };

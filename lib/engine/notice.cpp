@@ -51,6 +51,12 @@ constexpr std::array<KindName, std::variant_size_v<Notice::Kind>> kKinds = {{
 
 }  // namespace
 
+std::string_view unheard_reason_name(const UnheardReason& reason) {
+  static constexpr std::array<std::string_view, std::variant_size_v<UnheardReason::Kind>> kNames = {
+      "not-installed", "no-room", "no-cpu-files", "on-cpu", "failed"};
+  return kNames[reason.value.index()];
+}
+
 std::string_view speed_tier_name(SpeedTier tier) {
   switch (tier) {
     case SpeedTier::RealTime:

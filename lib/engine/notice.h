@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+#include "translate/requests/engine_status.h"
+
 namespace tavro::engine {
 
 // NoticeKind: the kinds, with their numbers.
@@ -63,6 +65,43 @@ enum class SpeedTier : std::uint8_t { RealTime = 0, Delayed = 1, Slow = 2 };
 
 // speed_tier_name: "real-time", "delayed" or "slow".
 std::string_view speed_tier_name(SpeedTier tier);
+
+// UnheardReason: why speech in the pair's other language is not captioned; JSON "reason" with its members.
+struct UnheardReason {
+  struct NotInstalled {  // "not-installed"
+    friend bool operator==(const NotInstalled&, const NotInstalled&) = default;
+  };
+  struct NoRoom {  // "no-room": the free and the needed memory
+    std::uint64_t free_mb = 0;
+    std::uint64_t needed_mb = 0;
+    friend bool operator==(const NoRoom&, const NoRoom&) = default;
+  };
+  struct NoCpuFiles {  // "no-cpu-files": the free and the needed memory
+    std::uint64_t free_mb = 0;
+    std::uint64_t needed_mb = 0;
+    friend bool operator==(const NoCpuFiles&, const NoCpuFiles&) = default;
+  };
+  struct OnCpu {  // "on-cpu"
+    friend bool operator==(const OnCpu&, const OnCpu&) = default;
+  };
+  struct Failed {  // "failed", with the failure's text
+    std::string error;
+    friend bool operator==(const Failed&, const Failed&) = default;
+  };
+
+  using Kind = std::variant<NotInstalled, NoRoom, NoCpuFiles, OnCpu, Failed>;
+  Kind value;
+
+  UnheardReason() = default;
+  template <class T>
+    requires std::is_constructible_v<Kind, T&&>
+  UnheardReason(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+
+  friend bool operator==(const UnheardReason&, const UnheardReason&) = default;
+};
+
+// unheard_reason_name: "not-installed", "no-room", "no-cpu-files", "on-cpu" or "failed".
+std::string_view unheard_reason_name(const UnheardReason& reason);
 
 // Notice: one notice; each payload holds the members of its JSON object, named as there.
 struct Notice {
@@ -131,11 +170,16 @@ struct Notice {
   struct TranslationWarming {
     friend bool operator==(const TranslationWarming&, const TranslationWarming&) = default;
   };
+  struct TranslationFallback {  // why translation does not run as configured
+    translate::EngineStatus reason = translate::EngineStatus::NotBuilt;
+    bool base_model = false;  // a model of the program's own was configured, the base model runs instead
+    friend bool operator==(const TranslationFallback&, const TranslationFallback&) = default;
+  };
   struct TranslationReady {
-    std::string device;
+    std::optional<std::string> device;  // none: not pinned to a device
     std::optional<std::string> backend;
-    std::string model;
-    std::optional<std::string> fallback;
+    std::optional<std::string> model;   // none: no model opened from memory
+    std::optional<TranslationFallback> fallback;
     friend bool operator==(const TranslationReady&, const TranslationReady&) = default;
   };
   struct TranslationRestarting {
@@ -176,6 +220,7 @@ struct Notice {
   };
   struct ReverseUnheard {
     std::string language;
+    UnheardReason reason;
     friend bool operator==(const ReverseUnheard&, const ReverseUnheard&) = default;
   };
   struct OtherLanguage {

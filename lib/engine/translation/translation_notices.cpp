@@ -29,8 +29,11 @@ Notice::TranslationReady translation_ready_payload(const translate::ServerHandle
                                                              : server.chosen_device->description;
   }
   ready.backend = backend_word(backend);
-  ready.model = server.model_name.value_or("");
-  if (server.fallback_reason) ready.fallback = std::string(translate::engine_status_word(server.fallback_reason->status));
+  ready.model = server.model_name;
+  if (server.fallback_reason) {
+    ready.fallback = Notice::TranslationFallback{.reason = server.fallback_reason->status,
+                                                 .base_model = server.fallback_reason->memory_model_configured};
+  }
   return ready;
 }
 
@@ -38,7 +41,11 @@ void translation_ready_notice(const translate::Translator& translator, base::Sen
   const translate::EngineHandle& engine = translator.backend().engine;
   Notice::TranslationReady ready;
   if (engine.server()) ready = translation_ready_payload(*engine.server(), translate::engine_backend(engine));
-  if (ready.fallback) std::fputs(("translation: not as configured: " + *ready.fallback + "\n").c_str(), stderr);
+  if (ready.fallback) {
+    const std::string line =
+        "translation: not as configured: " + std::string(translate::engine_status_word(ready.fallback->reason)) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
   (void)events.send(notice_event(Notice{std::move(ready)}));
 }
 

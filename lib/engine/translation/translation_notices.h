@@ -25,8 +25,9 @@ namespace tavro::engine {
 std::optional<std::string> backend_word(std::optional<translate::ServerBackend> backend);
 
 // translation_ready_payload: the "translation-ready" payload of a started model: the device it is pinned
-// to (its human-readable name, else its identifier; empty when none), the backend word, the name of the
-// model opened from memory (empty when none), and the status word of why it does not run as configured.
+// to (its human-readable name, else its identifier; none when not pinned), the backend word, the name of the
+// model opened from memory (none without one), and why it does not run as configured (the status, and
+// whether a model of the program's own was configured, so that the base model runs in its place).
 Notice::TranslationReady translation_ready_payload(const translate::ServerHandle& server,
                                                    std::optional<translate::ServerBackend> backend);
 

@@ -42,23 +42,28 @@ TEST(TranslationReadyPayloadTest, TheModelRecordGivesDeviceModelAndFallback) {
     std::optional<translate::ServerDevice> device;
     std::optional<std::string> model;
     std::optional<translate::EngineStatus> status;
+    bool memory_model = false;
     Notice::TranslationReady expected;
   };
+  using Fallback = Notice::TranslationFallback;
   const Case cases[] = {
-      {"nothing known", std::nullopt, std::nullopt, std::nullopt, {.device = "", .backend = "cuda", .model = ""}},
+      {"nothing known", std::nullopt, std::nullopt, std::nullopt, false, {.backend = "cuda"}},
       {"a device is named by its description", translate::ServerDevice{"Vulkan0", "NVIDIA GeForce RTX 4070"},
-       std::nullopt, std::nullopt, {.device = "NVIDIA GeForce RTX 4070", .backend = "cuda", .model = ""}},
+       std::nullopt, std::nullopt, false, {.device = "NVIDIA GeForce RTX 4070", .backend = "cuda"}},
       {"a device without a description by its identifier", translate::ServerDevice{"Vulkan0", ""}, std::nullopt,
-       std::nullopt, {.device = "Vulkan0", .backend = "cuda", .model = ""}},
+       std::nullopt, false, {.device = "Vulkan0", .backend = "cuda"}},
       {"a model opened from memory and the reason it runs elsewhere", std::nullopt, "tavro-small",
-       translate::EngineStatus::GpuChosen,
-       {.device = "", .backend = "cuda", .model = "tavro-small", .fallback = "gpu-chosen"}},
+       translate::EngineStatus::GpuChosen, false,
+       {.backend = "cuda", .model = "tavro-small", .fallback = Fallback{.reason = translate::EngineStatus::GpuChosen}}},
+      {"a configured model of the program's own gives way to the base model", std::nullopt, std::nullopt,
+       translate::EngineStatus::TavroModel, true,
+       {.backend = "cuda", .fallback = Fallback{.reason = translate::EngineStatus::TavroModel, .base_model = true}}},
   };
   for (const Case& c : cases) {
     translate::ServerHandle server;
     server.chosen_device = c.device;
     server.model_name = c.model;
-    if (c.status) server.fallback_reason = translate::in_process_reason(*c.status, false);
+    if (c.status) server.fallback_reason = translate::in_process_reason(*c.status, c.memory_model);
     EXPECT_EQ(translation_ready_payload(server, translate::ServerBackend::Cuda), c.expected) << c.what;
   }
 }
