@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "settings/catalogue.h"
+#include "settings/speech_services.h"
 
 namespace tavro::settings::testing {
 
@@ -34,6 +36,16 @@ class FakeCatalogue final : public ModelCatalogue {
 
  private:
   std::vector<Component> components_;
+};
+
+// FakeVoices: a voice is available for the languages listed.
+class FakeVoices final : public SpeechVoices {
+ public:
+  explicit FakeVoices(std::set<std::string> languages) : languages_(std::move(languages)) {}
+  bool voice_available(const VoicePlan& plan) const override { return languages_.contains(plan.language); }
+
+ private:
+  std::set<std::string> languages_;
 };
 
 }  // namespace tavro::settings::testing
