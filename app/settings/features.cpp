@@ -1,0 +1,18 @@
+#include "settings/features.h"
+
+#include "settings/languages.h"
+
+namespace tavro::settings {
+
+bool dub_wanted(const Settings& settings) {
+  return settings.profile == "viewing" && settings.viewing_dub && settings.recording.empty() &&
+         settings.caption_language != "same";
+}
+
+ContextFeatures context_features(const Settings& settings) {
+  const bool viewing = settings.profile == "viewing";
+  return {.screen_terms = settings.screen_terms && !viewing,
+          .slide_translation = settings.slide_translation && !viewing && captions_translated(settings)};
+}
+
+}  // namespace tavro::settings

@@ -1,0 +1,25 @@
+// Feature switches in effect, from the settings: a switch the user turned on may not apply to the profile.
+//
+//   if (tavro::settings::dub_wanted(settings)) prepare_ducking();
+#pragma once
+
+#include "settings/record.h"
+
+namespace tavro::settings {
+
+// dub_wanted: a video to dub: the profile "viewing", `viewing_dub` on, no `recording`, and `caption_language`
+// not "same".
+bool dub_wanted(const Settings& settings);
+
+// ContextFeatures: the meeting-context features in effect.
+struct ContextFeatures {
+  bool screen_terms = false;       // `screen_terms`, not while viewing
+  bool slide_translation = false;  // `slide_translation`, not while viewing, and only with translated captions
+
+  friend bool operator==(const ContextFeatures&, const ContextFeatures&) = default;
+};
+
+// context_features: the two switches for these settings.
+ContextFeatures context_features(const Settings& settings);
+
+}  // namespace tavro::settings
