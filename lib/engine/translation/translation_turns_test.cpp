@@ -17,7 +17,7 @@
 #include "engine/translation/speed_probe.h"
 #include "engine/testing/fake_services.h"
 #include "engine/translation/restart/translation_health.h"
-#include "translate/testdata/translator_fixture.h"
+#include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
 namespace {
