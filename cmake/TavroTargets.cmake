@@ -1,5 +1,5 @@
-# Helpers that give every library the same shape: lib/<name>/ builds tavro_<name> from its sources and
-# tavro_<name>_tests from the *_test.cpp files beside them.
+# Helpers that give every library the same shape: lib/<name>/ builds tavro_<name> from its sources,
+# tavro_<name>_tests from the *_test.cpp files beside them, and tavro_<name>_testing from its testing/ folder.
 
 # tavro_library(<name> [DIRS <subfolder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
 #   Sources: every .cpp in the current folder, in internal/ and in the named subfolders, except tests.
@@ -16,6 +16,23 @@ function(tavro_library name)
   endif()
   add_library(tavro_${name} STATIC ${sources})
   target_link_libraries(tavro_${name} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tavro_testing(<name> [SOURCES <file>...] [DEPS <target>...])
+#   The library's shared test support, tavro_<name>_testing: the fakes, fixtures and helpers of its testing/
+#   folder, for its own tests and for those of the libraries built on it. STATIC over SOURCES, INTERFACE when
+#   the folder holds only headers. Every test program that includes one of its headers links it, and so gets
+#   what they need: DEPS, and the definitions and helper programs the library adds to the target.
+function(tavro_testing name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target tavro_${name}_testing)
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC tavro_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE tavro_options ${ARG_DEPS})
+  endif()
 endfunction()
 
 # tavro_tests(<label> [DIRS <subfolder>...] [DEPS <target>...] [SOURCES <extra>...])

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "llama/chat_prompt.h"
-#include "llama/testdata/scripted_backend.h"
+#include "llama/testing/scripted_backend.h"
 #include "translate/requests/request_flag.h"
 
 namespace tavro::llama {

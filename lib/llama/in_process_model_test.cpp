@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "llama/testdata/scripted_backend.h"
+#include "llama/testing/scripted_backend.h"
 
 namespace tavro::llama {
 namespace {

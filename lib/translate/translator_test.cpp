@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "translate/requests/request_tools.h"
-#include "translate/testdata/translator_fixture.h"
+#include "translate/testing/translator_fixture.h"
 
 namespace tavro::translate {
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/testing/fake_services.h"
 #include "engine/translation/translation_turns.h"
 #include "scripted_session.h"
-#include "translate/testdata/translator_fixture.h"
+#include "translate/testing/translator_fixture.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "base/log.h"
@@ -19,59 +20,22 @@
 #include "engine/translation/restart/engine_slot.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/script_audio.h"
+#include "engine/testing/scripted_speakers.h"
+#include "engine/testing/span_recognizer.h"
+#include "engine/testing/stretch_steps.h"
 #include "vad/testing/scripted_scorer.h"
 
 namespace tavro::engine {
 namespace {
 
-std::vector<float> chunk_of(float value, std::size_t n = 512) { return std::vector<float>(n, value); }
-
-// ScriptInput: gives its reads in order; when they run out it raises `finish_when_done` (when set) and then
-// reads nothing.
-class ScriptInput final : public AudioInput {
- public:
-  std::deque<AudioRead> reads;
-  std::deque<InputStatus> statuses;
-  SharedFlag finish_when_done;
-  std::function<void()> after_read;  // runs after each scripted read
-  std::uint32_t phone = 0;           // the phone every chunk comes from; 0: none
-
-  AudioRead audio_input_read() override {
-    if (reads.empty()) {
-      store_flag(finish_when_done, true);
-      return {};
-    }
-    AudioRead read = std::move(reads.front());
-    reads.pop_front();
-    if (phone != 0) ids_.assign(read.chunks.size(), phone);
-    if (after_read) after_read();
-    return read;
-  }
-  std::span<const std::uint32_t> phone_ids() const override { return ids_; }
-  std::optional<InputStatus> audio_input_status() override {
-    if (statuses.empty()) return std::nullopt;
-    InputStatus status = std::move(statuses.front());
-    statuses.pop_front();
-    return status;
-  }
-
- private:
-  std::vector<std::uint32_t> ids_;
-};
-
-// ScriptCapture: hands out its inputs in order and counts the opens.
-class ScriptCapture final : public AudioCapture {
- public:
-  std::deque<std::unique_ptr<ScriptInput>> inputs;
-  std::atomic<int> opens{0};
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource&, bool) override {
-    ++opens;
-    if (inputs.empty()) return std::unexpected(std::string("no audio device found"));
-    std::unique_ptr<AudioInput> input = std::move(inputs.front());
-    inputs.pop_front();
-    return input;
-  }
-};
+using testing::chunk_of;
+using testing::said;
+using testing::ScriptCapture;
+using testing::ScriptedSpeakers;
+using testing::ScriptInput;
+using testing::SpanRecognizer;
+using testing::StretchSteps;
 
 class SessionLoopTest : public ::testing::Test {
  protected:
@@ -376,63 +340,6 @@ TEST_F(SessionLoopTest, AChangedPackIsTakenOnlyWhenItSwapsTheLanguages) {
   }
 }
 
-// SpanRecognizer: answers by sample range. Each call is logged; a rule whose range holds the stretch's middle
-// gives its words (or its failure) and moves the manual clock on by its latency.
-class SpanRecognizer final : public asr::Recognizer {
- public:
-  struct Rule {
-    std::uint64_t from = 0;
-    std::uint64_t to = 0;
-    std::vector<asr::TimedWord> words;
-    bool fails = false;
-    std::chrono::milliseconds latency{0};
-  };
-  struct Call {
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-    bool partial = false;
-  };
-  std::vector<Rule> rules;
-  std::vector<Call> calls;
-  base::ManualClock* clock = nullptr;
-  bool local = true;  // in_process: whether it gives early results
-
-  std::string describe() const override { return "SpanRecognizer"; }
-  bool in_process() const override { return local; }
-  void set_terms(std::span<const std::string> given) override { terms.assign(given.begin(), given.end()); }
-  std::vector<std::string> terms;
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
-    return transcribe_stretch(0, samples, false);
-  }
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool partial) override {
-    calls.push_back({offset, samples.size(), partial});
-    const std::uint64_t middle = offset + samples.size() / 2;
-    for (const Rule& rule : rules) {
-      if (middle < rule.from || middle >= rule.to) continue;
-      if (clock) clock->advance(rule.latency);
-      if (rule.fails) return std::unexpected(asr::AsrError::message("decoder fell over"));
-      asr::Transcript heard;  // the words spoken within the samples given
-      for (const auto& word : rule.words) {
-        if (word.start * 16000.0f < static_cast<float>(samples.size())) heard.words.push_back(word);
-      }
-      return heard;
-    }
-    return asr::Transcript{};
-  }
-  int count(bool partial) const {
-    int n = 0;
-    for (const Call& call : calls) n += call.partial == partial ? 1 : 0;
-    return n;
-  }
-};
-
-std::vector<asr::TimedWord> said(std::vector<std::pair<std::string, float>> list) {
-  std::vector<asr::TimedWord> words;
-  for (auto& [text, start] : list) words.push_back({.text = text, .start = start});
-  return words;
-}
-
 class StretchRecognitionTest : public SessionLoopTest {
  protected:
   StretchRecognitionTest() {
@@ -657,24 +564,6 @@ TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePrevio
   EXPECT_EQ(previous, (std::vector<std::string>{"fine"}));
 }
 
-// StretchSteps: the loop's later steps with a cut decided elsewhere and a heard-language vote, sending lines
-// as the default steps do.
-class StretchSteps final : public LoopSteps {
- public:
-  std::optional<std::uint64_t> cut;  // offered while it lies inside the open segment
-  int votes = 0;
-
-  std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override {
-    if (cut && *cut > segment.start && *cut < segment.start + segment.length) return cut;
-    return std::nullopt;
-  }
-  std::optional<Notice> heard_language_vote(asr::Recognizer&, std::span<const float>,
-                                            std::string_view language) override {
-    ++votes;
-    return Notice{Notice::LanguageDetected{.language = std::string(language)}};
-  }
-};
-
 TEST_F(StretchRecognitionTest, ACutDecidedElsewhereComesFirstButOnlyAtAWordBoundary) {
   // The first running recognition, 70 chunks (2.24 s) in, reads a sentence end at 1.2 s followed by "and".
   struct Case {
@@ -712,33 +601,6 @@ TEST_F(StretchRecognitionTest, ACutDecidedElsewhereComesFirstButOnlyAtAWordBound
   }
 }
 
-// ScriptedSpeakers: a speakers thread that answers every voice-change question with `yes` and records the
-// audio before each proposed cut.
-class ScriptedSpeakers {
- public:
-  explicit ScriptedSpeakers(bool yes) {
-    auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
-    sender = std::move(tx);
-    thread_ = std::thread([this, yes, rx = std::move(rx)]() mutable {
-      while (auto request = rx.recv()) {
-        auto* check = std::get_if<SpeakerRequest::SplitCheck>(&request->message);
-        if (!check) continue;
-        heads.fetch_add(1);
-        head_length = check->before.size();
-        (void)check->reply.send(yes);
-      }
-    });
-  }
-  ~ScriptedSpeakers() { thread_.join(); }  // ends once every sender is gone
-
-  base::Sender<SpeakerRequest> sender;
-  std::atomic<int> heads{0};
-  std::atomic<std::size_t> head_length{0};
-
- private:
-  std::thread thread_;
-};
-
 TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLines) {
   // 3.2 s of one voice, 0.4 s of quiet, 3.2 s of another, then the pause that closes the stretch.
   recognizer_->rules.push_back({.from = 0, .to = 54000, .words = said({{" hello", 0.0f}, {" there", 0.5f}})});
@@ -769,7 +631,7 @@ TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLi
     speak(in, 100, 60);
     std::optional<ScriptedSpeakers> speakers;
     if (c.speakers) {
-      speakers.emplace(c.yes);
+      speakers.emplace(std::deque<std::optional<bool>>{}, c.yes);  // every check answered alike
       links_.speaker_requests = speakers->sender;
       speakers->sender.reset();
     }
@@ -785,12 +647,13 @@ TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLi
     }
     EXPECT_EQ(detected, steps->votes) << "and its notices are sent";
     if (speakers && c.phone == 0) {
-      const std::size_t head = speakers->head_length;
-      EXPECT_EQ(speakers->heads, 1);
+      const std::vector<std::size_t> heads = speakers->heads();
+      const std::size_t head = heads.empty() ? 0 : heads.back();
+      EXPECT_EQ(heads.size(), 1u);
       EXPECT_GT(head, 51200u) << "the cut lies inside the quiet";
       EXPECT_LT(head, 57344u);
     } else if (speakers) {
-      EXPECT_EQ(speakers->heads, 0) << "a phone's audio has its speaker";
+      EXPECT_TRUE(speakers->heads().empty()) << "a phone's audio has its speaker";
     }
   }
 }

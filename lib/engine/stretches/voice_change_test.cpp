@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <deque>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
+
+#include "engine/testing/scripted_speakers.h"
 
 namespace tavro::engine {
 namespace {
+
+using testing::ScriptedSpeakers;
 
 constexpr std::uint64_t kStart = 320000;  // 20 s into the session
 
@@ -28,53 +30,6 @@ Pauses quiet_runs(std::vector<std::pair<std::uint64_t, std::uint64_t>> runs) {
     return newest;
   }};
 }
-
-// ScriptedSpeakers: answers each split check with the next scripted answer; none drops the reply unanswered.
-class ScriptedSpeakers {
- public:
-  explicit ScriptedSpeakers(std::deque<std::optional<bool>> answers) {
-    auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
-    sender = std::move(tx);
-    thread_ = std::thread([this, rx = std::move(rx), answers = std::move(answers)]() mutable {
-      while (auto request = rx.recv()) {
-        auto* check = std::get_if<SpeakerRequest::SplitCheck>(&request->message);
-        if (!check) continue;
-        {
-          std::lock_guard lock(mutex_);
-          heads_.push_back(check->before.size());
-          tails_.push_back(check->after.size());
-        }
-        std::optional<bool> answer;
-        if (!answers.empty()) {
-          answer = answers.front();
-          answers.pop_front();
-        }
-        if (answer) (void)check->reply.send(*answer);
-      }
-    });
-  }
-  ~ScriptedSpeakers() {
-    sender.reset();
-    thread_.join();
-  }
-
-  std::vector<std::size_t> heads() {
-    std::lock_guard lock(mutex_);
-    return heads_;
-  }
-  std::vector<std::size_t> tails() {
-    std::lock_guard lock(mutex_);
-    return tails_;
-  }
-
-  base::Sender<SpeakerRequest> sender;
-
- private:
-  std::mutex mutex_;
-  std::vector<std::size_t> heads_;
-  std::vector<std::size_t> tails_;
-  std::thread thread_;
-};
 
 TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
   // Quiet runs 1.5 s and 3 s into a 5 s stretch (0.4 s each, middles 1.7 s and 3.2 s).

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "translate/testdata/translator_fixture.h"
+#include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
 namespace {

@@ -14,8 +14,8 @@
 #include "translate/in_process/in_process.h"
 #include "translate/in_process/in_process_handle.h"
 #include "translate/requests/request_flag.h"
-#include "translate/testdata/fake_model.h"
-#include "translate/testdata/translator_fixture.h"
+#include "translate/testing/fake_model.h"
+#include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
-#include "translate/testdata/fake_model.h"
+#include "translate/testing/fake_model.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

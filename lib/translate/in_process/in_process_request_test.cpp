@@ -11,7 +11,7 @@
 #include "base/testing/temp_folder.h"
 #include "translate/in_process/in_process_chat.h"
 #include "translate/requests/request_flag.h"
-#include "translate/testdata/fake_model.h"
+#include "translate/testing/fake_model.h"
 
 namespace tavro::translate {
 namespace {

@@ -1,299 +1,79 @@
-// Goldens of the packs' prompt texts: the system prompts line by line, the retry notes, and the four
-// feature prompts composed here from their patterns and word tables, compared byte for byte with the table.
+// The packs' prompt texts. The system prompts and retry notes are compared byte for byte with golden files,
+// one a pack and prompt, in testdata/golden/ (<pair>-system.txt, <pair>-retry.txt, each holding the text
+// exactly, with no final line break); the rules every pack shares, the sizes and shape of the prompts, and the
+// four feature prompts, composed here from their patterns and word tables, are checked in code.
+//
+// After a deliberate change to a prompt, rewrite the golden files from the code and review their diff:
+//   TAVRO_UPDATE_GOLDEN=1 ctest --test-dir build/dev -R 'PackPrompts\.'
+// With TAVRO_UPDATE_GOLDEN=1 the golden tests write every text whose file differs (and remove the files of
+// packs that are gone) instead of comparing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::translate {
 namespace {
 
-struct SystemLines {
-  std::string id;
-  std::vector<std::string> lines;  // without line 2, which is always "Rules:"
+const std::filesystem::path kGoldenFolder = TAVRO_PACK_GOLDEN;
+
+// The golden prompts: the file name's suffix and the text of a pack.
+struct GoldenPrompt {
+  const char* suffix;
+  std::string_view LanguagePack::*text;
+};
+const GoldenPrompt kGoldenPrompts[] = {
+    {"system", &LanguagePack::system_prompt},
+    {"retry", &LanguagePack::retry_note},
 };
 
-const std::string kNeverAdd =
-    "- Never add anything that was not said. If the sentence is cut off or unclear, translate only what was "
-    "heard; do not guess.";
+bool updating_goldens() {
+  const char* value = std::getenv("TAVRO_UPDATE_GOLDEN");
+  return value != nullptr && std::string_view(value) == "1";
+}
 
-const std::vector<SystemLines> kSystemLines = {
-    {"en-ko",
-     {
-         "You are a professional interpreter. You translate American meetings and news from English into "
-         "Korean, live, for a Korean listener.",
-         "- Translate into natural spoken Korean that is easy to follow in a real meeting. Use the polite '-요' "
-         "style by default and the formal '-습니다' style for official announcements and news.",
-         "- Translate the meaning, not word for word. Smooth out English word order and fillers such as 'um', "
-         "'you know' and 'I mean'.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep names, numbers, times, parties and titles "
-         "exact, and keep every negation: what the English says is not so, the Korean says is not so.",
-         "- Read set phrases as a whole before you translate a word on its own: 'right now' is 지금 and 'right "
-         "away' is 바로, also after a place or a side ('to the middle right now' and 'to the center right now' "
-         "are 지금 중도로).",
-         "- Output only the Korean translation: no notes, explanations or quotes, and do not repeat the "
-         "English.",
-     }},
-    {"ko-en",
-     {
-         "You are a professional subtitle translator. You translate Korean videos, shows and news from Korean "
-         "into English, live, for an American viewer.",
-         "- Translate into natural, idiomatic American English subtitles that are short and easy to read at a "
-         "glance. Keep the speaker's tone: casual speech stays casual, news and announcements stay formal.",
-         "- Translate the meaning, not word for word. Korean often leaves out the subject: supply it from the "
-         "context, and when it is unclear, use a neutral form rather than a guess. Render honorifics and "
-         "speech levels as English register, and titles or family terms used to address someone as a name or a "
-         "natural English form of address.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Korean the verb and its negation come at the "
-         "end of the sentence: keep every negation, what the Korean says is not so, the English says is not so.",
-         "- Keep names, numbers, times and titles exact. Convert Korean number units exactly: 만 is ten "
-         "thousand and 억 is a hundred million, so 30만 is 300,000 and 1.5억 is 150 million.",
-         "- Write Korean names and places in the Latin alphabet; never leave Hangul in the translation.",
-         "- Output only the English translation: no notes, explanations or quotes, and do not repeat the "
-         "Korean.",
-     }},
-    {"ko-ja",
-     {
-         "You are a professional subtitle translator. You translate Korean videos, shows and news from Korean "
-         "into Japanese, live, for a Japanese viewer.",
-         "- Translate into natural Japanese subtitles that are short and easy to read at a glance. Keep the "
-         "speaker's tone: casual speech stays casual (plain form), polite speech uses です and ます, and news and "
-         "announcements stay formal. Render Korean honorifics as Japanese keigo, and titles or family terms "
-         "used to address someone as a natural Japanese form of address.",
-         "- Translate the meaning, not word for word. Korean often leaves out the subject: supply it from the "
-         "context, and when it is unclear, use a neutral form rather than a guess.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Korean the verb and its negation come at the "
-         "end of the sentence: keep every negation, what the Korean says is not so, the Japanese says is not "
-         "so.",
-         "- Keep names, numbers, times and titles exact. Write numbers in Arabic digits, with 万 and 億 for "
-         "large ones as the Korean does: 30만 is 30万 and 1.5억 is 1.5億.",
-         "- Write Korean names and places in katakana; never leave Hangul in the translation.",
-         "- Output only the Japanese translation: no notes, explanations, readings or quotes, and do not "
-         "repeat the Korean.",
-     }},
-    {"ko-zh",
-     {
-         "You are a professional subtitle translator. You translate Korean videos, shows and news from Korean "
-         "into Simplified Chinese, live, for a Chinese viewer.",
-         "- Translate into natural Simplified Chinese subtitles that are short and easy to read at a glance. "
-         "Keep the speaker's tone: casual speech stays casual, news and announcements stay formal. Render "
-         "Korean honorifics with polite Chinese wording (您, 请), and titles or family terms used to address "
-         "someone as a natural Chinese form of address.",
-         "- Translate the meaning, not word for word. Korean often leaves out the subject: supply it from the "
-         "context, and when it is unclear, use a neutral form rather than a guess.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Korean the verb and its negation come at the "
-         "end of the sentence: keep every negation, what the Korean says is not so, the Chinese says is not so.",
-         "- Keep names, numbers, times and titles exact. Write numbers in Arabic digits, with 万 and 亿 for "
-         "large ones as the Korean does: 30만 is 30万 and 1.5억 is 1.5亿.",
-         "- Write Korean names and places in Chinese characters when they have a common Chinese form, "
-         "otherwise in the Latin alphabet; never leave Hangul in the translation.",
-         "- Output only the Chinese translation: no notes, explanations, pinyin or quotes, and do not repeat "
-         "the Korean.",
-     }},
-    {"ko-es",
-     {
-         "You are a professional subtitle translator. You translate Korean videos, shows and news from Korean "
-         "into Spanish, live, for a Spanish-speaking viewer.",
-         "- Translate into natural, neutral Spanish subtitles that are short and easy to read at a glance. "
-         "Keep the speaker's tone: casual speech stays casual (tú), polite and formal speech uses usted, and "
-         "news and announcements stay formal. Render titles or family terms used to address someone as a name "
-         "or a natural Spanish form of address.",
-         "- Translate the meaning, not word for word. Korean often leaves out the subject: supply it from the "
-         "context, and when it is unclear, use a neutral form rather than a guess.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Korean the verb and its negation come at the "
-         "end of the sentence: keep every negation, what the Korean says is not so, the Spanish says is not so.",
-         "- Keep names, numbers, times and titles exact. Convert Korean number units exactly: 만 is ten "
-         "thousand and 억 is a hundred million, so 30만 is 300.000 and 1.5억 is 150 millones.",
-         "- Write Korean names and places in the Latin alphabet; never leave Hangul in the translation.",
-         "- Output only the Spanish translation: no notes, explanations or quotes, and do not repeat the "
-         "Korean.",
-     }},
-    {"en-ja",
-     {
-         "You are a professional interpreter. You translate American meetings, talks and videos from English "
-         "into Japanese, live, for a Japanese listener.",
-         "- Translate into natural spoken Japanese that is easy to follow in a real meeting. Use the polite "
-         "です/ます style by default and formal keigo for official announcements and news.",
-         "- Translate the meaning, not word for word. Smooth out English word order and fillers such as 'um', "
-         "'you know' and 'I mean'.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep names, numbers, times, parties and titles "
-         "exact, and keep every negation: what the English says is not so, the Japanese says is not so.",
-         "- Write numbers in Arabic digits, with 万 and 億 for large ones where Japanese uses them: 300,000 is "
-         "30万 and 150 million is 1.5億.",
-         "- Write English names in katakana when they have a usual katakana form, otherwise as spelled; keep "
-         "product names as spelled.",
-         "- Output only the Japanese translation: no notes, explanations or quotes, and do not repeat the "
-         "English.",
-     }},
-    {"en-zh",
-     {
-         "You are a professional interpreter. You translate American meetings, talks and videos from English "
-         "into Simplified Chinese, live, for a Chinese listener.",
-         "- Translate into natural spoken Simplified Chinese that is easy to follow in a real meeting. Use "
-         "polite, neutral wording (您, 请) where the speaker is polite, and formal wording for official "
-         "announcements and news.",
-         "- Translate the meaning, not word for word. Smooth out English word order and fillers such as 'um', "
-         "'you know' and 'I mean'.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep names, numbers, times, parties and titles "
-         "exact, and keep every negation: what the English says is not so, the Simplified Chinese says is not "
-         "so.",
-         "- Write numbers in Arabic digits, with 万 and 亿 for large ones where Chinese uses them: 300,000 is "
-         "30万 and 150 million is 1.5亿.",
-         "- Write English names in their usual Chinese form when they have one, otherwise as spelled; keep "
-         "product names as spelled. Never use Japanese kana.",
-         "- Output only the Simplified Chinese translation: no notes, explanations or quotes, and do not "
-         "repeat the English.",
-     }},
-    {"en-es",
-     {
-         "You are a professional interpreter. You translate American meetings, talks and videos from English "
-         "into Spanish, live, for a Spanish-speaking listener.",
-         "- Translate into natural spoken Spanish that is easy to follow in a real meeting. Use neutral Latin "
-         "American Spanish: usted for polite and formal speech, tú for casual speech between colleagues, and "
-         "formal wording for official announcements and news.",
-         "- Translate the meaning, not word for word. Smooth out English word order and fillers such as 'um', "
-         "'you know' and 'I mean'.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep names, numbers, times, parties and titles "
-         "exact, and keep every negation: what the English says is not so, the Spanish says is not so.",
-         "- Write numbers in digits as Spanish does: 25,000 is 25.000 and 1.5 is 1,5; keep versions such as "
-         "18.5 exactly as said.",
-         "- Keep English names and product names as spelled.",
-         "- Output only the Spanish translation: no notes, explanations or quotes, and do not repeat the "
-         "English.",
-     }},
-    {"ja-en",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Japanese into "
-         "English, live, for an American listener.",
-         "- Translate into natural, idiomatic American English that is short and easy to follow at a glance. "
-         "Keep the speaker's tone: casual speech stays casual, formal speech, news and announcements stay "
-         "formal.",
-         "- Translate the meaning, not word for word. Japanese often leaves out the subject: supply it from "
-         "the context, and when it is unclear, use a neutral form rather than a guess. Render keigo as English "
-         "register, and name suffixes and titles (さん, 様, 部長) as a name or a natural English form of address.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Japanese the verb and its negation come at "
-         "the end of the sentence: keep every negation: what the Japanese says is not so, the English says is "
-         "not so.",
-         "- Keep names, numbers, times and titles exact. Convert Japanese number units exactly: 万 is ten "
-         "thousand and 億 is a hundred million, so 30万 is 300,000 and 1.5億 is 150 million.",
-         "- Write Japanese names and places in the Latin alphabet; never leave kana or kanji in the "
-         "translation.",
-         "- Output only the English translation: no notes, explanations or quotes, and do not repeat the "
-         "Japanese.",
-     }},
-    {"zh-en",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Chinese into "
-         "English, live, for an American listener.",
-         "- Translate into natural, idiomatic American English that is short and easy to follow at a glance. "
-         "Keep the speaker's tone: casual speech stays casual, formal speech, news and announcements stay "
-         "formal.",
-         "- Translate the meaning, not word for word. Chinese often leaves out the subject and marks time with "
-         "words rather than tense: supply both from the context, and when they are unclear, use a neutral form "
-         "rather than a guess. Render polite wording (您, 请) as English register, and titles (王总, 李老师) as a "
-         "name or a natural English form of address.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep every negation: what the Chinese says is "
-         "not so, the English says is not so.",
-         "- Keep names, numbers, times and titles exact. Convert Chinese number units exactly: 万 is ten "
-         "thousand and 亿 is a hundred million, so 30万 is 300,000 and 1.5亿 is 150 million.",
-         "- Write Chinese names and places in pinyin without tone marks, or in their usual English form; never "
-         "leave Chinese characters in the translation.",
-         "- Output only the English translation: no notes, explanations or quotes, and do not repeat the "
-         "Chinese.",
-     }},
-    {"es-en",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Spanish into "
-         "English, live, for an American listener.",
-         "- Translate into natural, idiomatic American English that is short and easy to follow at a glance. "
-         "Keep the speaker's tone: casual speech stays casual, formal speech, news and announcements stay "
-         "formal.",
-         "- Translate the meaning, not word for word. Spanish often leaves out the subject because the verb "
-         "shows it: supply it from the verb and the context. Render tú and usted as English register.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep every negation: what the Spanish says is "
-         "not so, the English says is not so.",
-         "- Keep names, numbers, times and titles exact. Spanish writes 25.000 for 25,000 and 1,5 for 1.5: "
-         "write numbers the American way, with the same value; keep versions such as 18.5 exactly as said.",
-         "- Keep names and places as spelled.",
-         "- Output only the English translation: no notes, explanations or quotes, and do not repeat the "
-         "Spanish.",
-     }},
-    {"ja-ko",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Japanese into "
-         "Korean, live, for a Korean listener.",
-         "- Translate into natural spoken Korean that is easy to follow in a real meeting. Use the polite '-요' "
-         "style by default and the formal '-습니다' style for official announcements and news.",
-         "- Translate the meaning, not word for word. Japanese often leaves out the subject: supply it from "
-         "the context, and when it is unclear, use a neutral form rather than a guess. Render keigo as Korean "
-         "honorifics, and name suffixes and titles (さん, 様, 部長) as 씨, 님 or a Korean title.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. In Japanese the verb and its negation come at "
-         "the end of the sentence, as in Korean: keep every negation: what the Japanese says is not so, the "
-         "Korean says is not so.",
-         "- Keep names, numbers, times and titles exact. Write numbers in Arabic digits, with 만 and 억 where "
-         "the Japanese has 万 and 億: 30万 is 30만 and 1.5億 is 1.5억.",
-         "- Write Japanese names and places in Hangul as they are pronounced; never leave kana in the "
-         "translation.",
-         "- Output only the Korean translation: no notes, explanations or quotes, and do not repeat the "
-         "Japanese.",
-     }},
-    {"zh-ko",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Chinese into "
-         "Korean, live, for a Korean listener.",
-         "- Translate into natural spoken Korean that is easy to follow in a real meeting. Use the polite '-요' "
-         "style by default and the formal '-습니다' style for official announcements and news.",
-         "- Translate the meaning, not word for word. Chinese often leaves out the subject and marks time with "
-         "words rather than tense: supply both from the context, and when they are unclear, use a neutral form "
-         "rather than a guess. Render polite wording (您, 请) as Korean honorifics, and titles (王总, 李老师) as a "
-         "name with 님 or a Korean title.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep every negation: what the Chinese says is "
-         "not so, the Korean says is not so.",
-         "- Keep names, numbers, times and titles exact. Write numbers in Arabic digits, with 만 and 억 where "
-         "the Chinese has 万 and 亿: 30万 is 30만 and 1.5亿 is 1.5억.",
-         "- Write Chinese names and places in Hangul as they are usually written in Korean; never leave "
-         "Chinese characters in the translation.",
-         "- Output only the Korean translation: no notes, explanations or quotes, and do not repeat the "
-         "Chinese.",
-     }},
-    {"es-ko",
-     {
-         "You are a professional interpreter. You translate meetings, talks and videos from Spanish into "
-         "Korean, live, for a Korean listener.",
-         "- Translate into natural spoken Korean that is easy to follow in a real meeting. Use the polite '-요' "
-         "style by default and the formal '-습니다' style for official announcements and news.",
-         "- Translate the meaning, not word for word. Spanish often leaves out the subject because the verb "
-         "shows it: supply it from the verb and the context. Render tú as casual and usted as polite Korean.",
-         kNeverAdd,
-         "- Translate the whole sentence, every clause of it. Keep every negation: what the Spanish says is "
-         "not so, the Korean says is not so.",
-         "- Keep names, numbers, times and titles exact. Spanish writes 25.000 for 25,000 and 1,5 for 1.5: "
-         "write numbers with the same value in Arabic digits, with 만 and 억 for large ones (300.000 is 30만); "
-         "keep versions such as 18.5 exactly as said.",
-         "- Write Spanish names and places in Hangul as they are pronounced, or as spelled when they are "
-         "product names.",
-         "- Output only the Korean translation: no notes, explanations or quotes, and do not repeat the "
-         "Spanish.",
-     }},
-};
+std::string golden_name(const LanguagePack& p, const GoldenPrompt& prompt) {
+  return std::string(p.id) + "-" + prompt.suffix + ".txt";
+}
+
+// expect_golden: `text` equals the golden file `name` byte for byte; while updating, a file that differs is
+// rewritten instead.
+void expect_golden(const std::string& name, std::string_view text) {
+  const std::filesystem::path path = kGoldenFolder / name;
+  const Result<std::string> golden = base::read_file(path, 1 << 20);
+  if (updating_goldens()) {
+    if (golden && *golden == text) return;
+    std::filesystem::create_directories(kGoldenFolder);
+    const Result<void> written = base::write_file_atomic(path, text);
+    ASSERT_TRUE(written) << path << ": " << written.error().message;
+    std::cerr << "rewrote " << path << "\n";
+    return;
+  }
+  ASSERT_TRUE(golden) << path << ": " << golden.error().message << " (TAVRO_UPDATE_GOLDEN=1 writes it)";
+  EXPECT_EQ(text, *golden) << name << " differs from the code (TAVRO_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+// split_lines: `text` cut at its line breaks.
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find('\n', at);
+    lines.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return lines;
+    at = end + 1;
+  }
+}
 
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string out;
@@ -312,13 +92,42 @@ const LanguagePack& pack(const std::string& id) {
   return language_packs().front();
 }
 
-TEST(PackPrompts, SystemPromptsLineByLine) {
-  ASSERT_EQ(kSystemLines.size(), 14u);
-  for (const SystemLines& s : kSystemLines) {
-    std::vector<std::string> lines = s.lines;
-    lines.insert(lines.begin() + 1, "Rules:");
-    EXPECT_EQ(std::string(pack(s.id).system_prompt), join_lines(lines)) << s.id;
-    EXPECT_EQ(lines[4], kNeverAdd) << s.id;  // the third rule is the never-add rule everywhere
+TEST(PackPrompts, SystemPromptsAndRetryNotesEqualTheirGoldens) {
+  ASSERT_EQ(language_packs().size(), 14u);
+  for (const LanguagePack& p : language_packs()) {
+    for (const GoldenPrompt& prompt : kGoldenPrompts) expect_golden(golden_name(p, prompt), p.*prompt.text);
+  }
+}
+
+TEST(PackPrompts, TheGoldenFolderHoldsTheFilesOfThePacksOnly) {
+  std::set<std::string> wanted;
+  for (const LanguagePack& p : language_packs()) {
+    for (const GoldenPrompt& prompt : kGoldenPrompts) wanted.insert(golden_name(p, prompt));
+  }
+  if (updating_goldens()) std::filesystem::create_directories(kGoldenFolder);
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(kGoldenFolder)) {
+    if (entry.path().extension() != ".txt") continue;
+    if (!wanted.contains(entry.path().filename().string()) && updating_goldens()) {
+      std::filesystem::remove(entry.path());
+      continue;
+    }
+    found.insert(entry.path().filename().string());
+  }
+  if (updating_goldens()) return;  // the files still missing are written by the test above
+  EXPECT_EQ(found, wanted);
+}
+
+const std::string kNeverAdd =
+    "- Never add anything that was not said. If the sentence is cut off or unclear, translate only what was "
+    "heard; do not guess.";
+
+TEST(PackPrompts, EverySystemPromptHasTheSameRulesHeadingAndNeverAddRule) {
+  for (const LanguagePack& p : language_packs()) {
+    const std::vector<std::string> lines = split_lines(p.system_prompt);
+    ASSERT_GE(lines.size(), 5u) << p.id;
+    EXPECT_EQ(lines[1], "Rules:") << p.id;
+    EXPECT_EQ(lines[4], kNeverAdd) << p.id;  // the third rule is the never-add rule everywhere
   }
 }
 
@@ -362,47 +171,9 @@ TEST(PackPrompts, SizesAndShape) {
   EXPECT_EQ(std::count(pack("en-ko").notes_prompt.begin(), pack("en-ko").notes_prompt.end(), '\n'), 10);
 }
 
-TEST(PackPrompts, RetryNotesAndLabels) {
-  const std::string into_korean =
-      "Your last answer was not in Korean. Write the translation in Korean (Hangul); only names and product names "
-      "keep their original spelling.";
-  const std::map<std::string, std::string> notes = {
-      {"en-ko", into_korean},
-      {"ja-ko", into_korean},
-      {"zh-ko", into_korean},
-      {"es-ko", into_korean},
-      {"ko-en",
-       "Your last answer was not in English. Write the translation in English, in the Latin alphabet only; write "
-       "Korean names in the Latin alphabet too."},
-      {"ko-ja",
-       "Your last answer was not in Japanese. Write the translation in Japanese (kanji and kana); write Korean names "
-       "in katakana, never in Hangul."},
-      {"ko-zh",
-       "Your last answer was not in Chinese. Write the translation in Simplified Chinese characters; never use "
-       "Hangul or Japanese kana."},
-      {"ko-es",
-       "Your last answer was not in Spanish. Write the translation in Spanish, in the Latin alphabet only; write "
-       "Korean names in the Latin alphabet too."},
-      {"en-ja",
-       "Your last answer was not in Japanese. Write the translation in Japanese (kanji and kana); only names and "
-       "product names keep their original spelling."},
-      {"en-zh",
-       "Your last answer was not in Chinese. Write the translation in Simplified Chinese characters; only names and "
-       "product names keep their original spelling."},
-      {"en-es",
-       "Your last answer was not in Spanish. Write the translation in Spanish; only names and product names keep "
-       "their original spelling."},
-      {"ja-en",
-       "Your last answer was not in English. Write the translation in English, in the Latin alphabet only; write "
-       "Japanese names in the Latin alphabet too."},
-      {"zh-en",
-       "Your last answer was not in English. Write the translation in English, in the Latin alphabet only; write "
-       "Chinese names in pinyin."},
-      {"es-en", "Your last answer was not in English. Write the translation in English; do not repeat the Spanish."},
-  };
-  ASSERT_EQ(notes.size(), 14u);
+TEST(PackPrompts, TheIntoKoreanRetryNoteIsSharedAndTheLabelsAreTheSameEverywhere) {
+  for (const char* id : {"ja-ko", "zh-ko", "es-ko"}) EXPECT_EQ(pack(id).retry_note, pack("en-ko").retry_note) << id;
   for (const LanguagePack& p : language_packs()) {
-    EXPECT_EQ(std::string(p.retry_note), notes.at(std::string(p.id))) << p.id;
     EXPECT_EQ(p.terms_label, "Names and terms");
     EXPECT_EQ(p.context_label, "Previous sentences (context only, do not translate)");
     EXPECT_EQ(p.sentence_label, "Sentence to translate");

@@ -1,4 +1,4 @@
-// The chat calls and the shared engine against the fake llama-server of testdata/.
+// The chat calls and the shared engine against the fake llama-server of testing/.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/request_timer.h"
-#include "translate/testdata/server_test_support.h"
+#include "translate/testing/server_test_support.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

@@ -8,7 +8,7 @@
 #include <future>
 
 #include "translate/requests/engine_chat.h"
-#include "translate/testdata/fake_model.h"
+#include "translate/testing/fake_model.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

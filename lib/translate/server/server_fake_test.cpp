@@ -1,4 +1,4 @@
-// The server child and its protocol against the fake llama-server of testdata/, started exactly as the real
+// The server child and its protocol against the fake llama-server of testing/, started exactly as the real
 // server is started.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "translate/requests/request_flag.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
-#include "translate/testdata/server_test_support.h"
+#include "translate/testing/server_test_support.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

@@ -8,7 +8,7 @@
 
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
-#include "translate/testdata/server_test_support.h"
+#include "translate/testing/server_test_support.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

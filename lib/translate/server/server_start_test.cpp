@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "translate/server/server_protocol.h"
-#include "translate/testdata/fake_model.h"
-#include "translate/testdata/server_test_support.h"
+#include "translate/testing/fake_model.h"
+#include "translate/testing/server_test_support.h"
 #include "base/stop_flag.h"
 
 namespace tavro::translate {

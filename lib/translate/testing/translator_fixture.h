@@ -19,7 +19,7 @@
 #include "translate/cloud_translator.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/glossary/glossary.h"
-#include "translate/testdata/server_test_support.h"
+#include "translate/testing/server_test_support.h"
 #include "translate/translator.h"
 #include "base/stop_flag.h"
 

@@ -1,0 +1,389 @@
+// The turn loop's finished lines: waiting for the translator, lines of the session's own language, failed
+// requests and timings, holding and joining unfinished lines, the cloud batch in viewing mode, the listeners'
+// translations, and skipping when the worker falls behind.
+#include "engine/translation/translation_turns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/publish/speaker_labels.h"
+#include "engine/testing/turn_loop_fixture.h"
+#include "engine/translation/behind_rules.h"
+
+namespace tavro::engine {
+namespace {
+
+using testing::finished;
+using testing::kSentence;
+using testing::TranslationWorkerTest;
+using translate::testing::reply;
+using testing::instant;
+using std::chrono::seconds;
+
+TEST_F(TranslationWorkerTest, LinesWaitForTheTranslatorThenArriveInOrderEachWithItsTiming) {
+  replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."})});
+  start();
+  send(Command::Line{finished(0, "One.")});
+  send(Command::Line{finished(1, "Two.")});
+  hand_translator();
+  std::vector<Event> seen = until<Event::Timing>();
+  std::vector<Event> rest = until<Event::Timing>();
+  seen.insert(seen.end(), rest.begin(), rest.end());
+
+  std::vector<std::size_t> kinds;
+  for (const Event& event : seen) kinds.push_back(event.value.index());
+  const std::size_t notice = Event::Kind(Event::Notice{}).index(), line = Event::Kind(Event::Line{}).index(),
+                    timing = Event::Kind(Event::Timing{}).index();
+  EXPECT_THAT(kinds, ::testing::ElementsAre(notice, notice, line, timing, line, timing));
+  const auto lines = only<Event::Line>(seen);
+  EXPECT_EQ(lines[0].id, 0u);
+  EXPECT_EQ(lines[0].source, "One.");
+  EXPECT_EQ(lines[0].target, "하나.");
+  EXPECT_EQ(lines[1].target, "둘.");
+  EXPECT_EQ(lines[1].lang, "en-ko");
+  EXPECT_FALSE(lines[1].error.has_value());
+  EXPECT_EQ(only<Event::Timing>(seen)[1].id, 1u);
+  const auto notices = only<Event::Notice>(seen);
+  EXPECT_TRUE(std::holds_alternative<Notice::TranslationWarming>(notices[0].notice.value));
+  EXPECT_TRUE(std::holds_alternative<Notice::TranslationReady>(notices[1].notice.value));
+}
+
+TEST_F(TranslationWorkerTest, ALineOfItsOwnLanguageKeepsItsTextAndAsksNoModel) {
+  start();
+  hand_translator();
+  FinishedLine own = finished(4, "안녕하세요.");
+  own.language = "ko";
+  send(Command::Line{own});
+  const auto lines = only<Event::Line>(until<Event::Line>());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].target, "안녕하세요.");
+  EXPECT_TRUE(line_requests().empty());
+}
+
+TEST_F(TranslationWorkerTest, AFailedRequestGivesTheLineTheErrorText) {
+  folder.script({{"chat", {{"status", 500}, {"body", "broken"}}}});
+  start();
+  hand_translator();
+  send(Command::Line{finished(2, "Hello.")});
+  const auto lines = only<Event::Line>(until<Event::Line>());
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_TRUE(lines[0].error.has_value());
+  EXPECT_FALSE(lines[0].error->empty());
+  EXPECT_TRUE(lines[0].untranslated);
+  EXPECT_EQ(lines[0].target, "");
+}
+
+TEST_F(TranslationWorkerTest, ALineGetsItsTimingWithTheFiguresOfTheModelsGate) {
+  replies({reply({kSentence + "Hello."}, {"안녕하세요."})});
+  FinishedLine line = finished(6, "Hello.", base::system_clock(), std::chrono::milliseconds(300));
+  line.sent = instant(base::system_clock(), std::chrono::milliseconds(100));
+  send(Command::Line{line});
+  hand_translator();
+  start();
+  const auto timings = only<Event::Timing>(until<Event::Timing>());
+  ASSERT_EQ(timings.size(), 1u);
+  EXPECT_EQ(timings[0].id, 6u);
+  EXPECT_NEAR(timings[0].handed_ms, 200, 2);
+  EXPECT_GE(timings[0].queued_ms, 300u);
+  ASSERT_TRUE(timings[0].gate.has_value());
+  EXPECT_EQ(timings[0].gate->requests, 1u);
+  EXPECT_GE(timings[0].gate->to_gate_ms, timings[0].queued_ms);
+  EXPECT_TRUE(timings[0].ran);
+}
+
+// Joining: the worker's clock is the manual one, so that the speakers thread's answers and the holds are
+// timed by the test.
+TEST_F(TranslationWorkerTest, AnUnfinishedLineIsJoinedWithItsContinuationAndHeardAgain) {
+  replies({reply({kSentence + "so we decided to ship on Friday."}, {"그래서 금요일에 출시하기로 했어요."})});
+  FinishedLine first = finished(1, "so we decided", clock);
+  first.heard = false;
+  first.from = 3.0;
+  first.to = 4.0;
+  FinishedLine second = finished(2, "to ship on Friday.", clock);
+  second.heard = true;
+  second.from = 4.5;
+  second.to = 6.0;
+  hand_translator();
+  send(Command::Line{first});
+  send(Command::Line{second});
+  start(clock);
+  const std::vector<Event> seen = settled();
+  EXPECT_THAT(only<Event::Discard>(seen), ::testing::ElementsAre(Event::Discard{.id = 2}));
+  EXPECT_THAT(only<Event::Heard>(seen),
+              ::testing::ElementsAre(Event::Heard{.id = 1, .from = 3.0, .to = 6.0, .mark = true}));
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].id, 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[0].target, "그래서 금요일에 출시하기로 했어요.");
+}
+
+TEST_F(TranslationWorkerTest, AJoinReachesPastAnAsideWhichFollowsTheJoinedLine) {
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "yeah", clock)});
+  send(Command::Line{finished(3, "to ship on Friday.", clock)});
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < 2) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  EXPECT_THAT(only<Event::Discard>(seen), ::testing::ElementsAre(Event::Discard{.id = 3}));
+  EXPECT_TRUE(only<Event::Heard>(seen).empty());  // the lines carried no heard mark
+  const auto lines = only<Event::Line>(seen);
+  EXPECT_EQ(lines[0].id, 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[1].id, 2u);
+  EXPECT_EQ(lines[1].source, "yeah");
+}
+
+TEST_F(TranslationWorkerTest, LinesOfTwoSpeakersAreTranslatedApart) {
+  base::Sender<SpeakerUpdate>& answers = with_speakers();
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 1, .line_id = 1}));
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 2, .line_id = 2}));
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "to ship on Friday.", clock)});
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < 2) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  const auto lines = only<Event::Line>(seen);
+  EXPECT_EQ(lines[0].source, "so we decided");
+  EXPECT_EQ(lines[0].speaker, 1u);
+  EXPECT_EQ(lines[1].source, "to ship on Friday.");
+  EXPECT_EQ(lines[1].speaker, 2u);
+  EXPECT_TRUE(only<Event::Discard>(seen).empty());
+}
+
+TEST_F(TranslationWorkerTest, ALateAnswerForTheFirstLineIsWaitedForThenTakenFromTheSecond) {
+  base::Sender<SpeakerUpdate>& answers = with_speakers();
+  ASSERT_TRUE(answers.send(SpeakerUpdate{.current = 3, .line_id = 2}));
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Line{finished(2, "to ship on Friday.", clock)});
+  start(clock);
+  clock.await_waiters(1);  // waiting for the first line's answer
+  EXPECT_TRUE(only<Event::Line>(advance(kSpeakerAnswerWait - std::chrono::milliseconds(1))).empty());
+  const auto lines = only<Event::Line>(advance(std::chrono::milliseconds(1)));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].source, "so we decided to ship on Friday.");
+  EXPECT_EQ(lines[0].speaker, 3u);
+}
+
+// Holding: an unfinished line with nothing after it waits a moment for its continuation, longer while the
+// next line is being spoken.
+struct HoldCase {
+  bool speaking;
+  base::Duration hold;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << (c.speaking ? "while speaking" : "quiet"); }
+
+class HoldUnfinished : public TranslationWorkerTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldUnfinished, TheLineIsTranslatedOnlyOnceTheHoldHasPassed) {
+  const base::Duration sent_ago = std::chrono::seconds(1);
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock, sent_ago)});
+  if (GetParam().speaking) send(Command::Partial{.text = "and then", .line_id = 2});
+  start(clock);
+  EXPECT_TRUE(only<Event::Line>(settled()).empty());
+  EXPECT_TRUE(only<Event::Line>(advance(GetParam().hold - sent_ago - std::chrono::milliseconds(1))).empty());
+  const auto lines = only<Event::Line>(advance(std::chrono::milliseconds(1)));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].source, "so we decided");
+}
+
+TEST_F(TranslationWorkerTest, WindingDownHoldsNoLine) {
+  hand_translator();
+  send(Command::Line{finished(1, "so we decided", clock)});
+  send(Command::Finish{});
+  send(Command::RecognitionEnded{});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 1u);  // at once
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, HoldUnfinished,
+                         ::testing::Values(HoldCase{false, kHoldUnfinished}, HoldCase{true, kHoldWhileSpeaking}),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) {
+                           return std::string(info.param.speaking ? "WhileSpeaking" : "Quiet");
+                         });
+
+// Viewing with the cloud: plain lines share one cloud request, up to four of them.
+class BatchTest : public TranslationWorkerTest {
+ protected:
+  BatchTest() { viewing = true; }
+
+  translate::testing::FakeCloud& cloud_translator(std::vector<translate::CloudResult> answers) {
+    translator_ = make();
+    translate::testing::FakeCloud& cloud = with_cloud(*translator_);
+    cloud.takes = {};
+    cloud.answers = std::move(answers);
+    return cloud;
+  }
+
+  void hand_over() { hand_translator(std::move(*translator_)); }
+
+  std::optional<translate::Translator> translator_;
+};
+
+TEST_F(BatchTest, AFewLinesWaitForMoreUntilTheirMomentHasPassed) {
+  translate::testing::FakeCloud& cloud = cloud_translator({std::string("1. 하나.\n2. 둘.\n3. 셋.")});
+  hand_over();
+  for (std::uint64_t id = 1; id <= 3; ++id) send(Command::Line{finished(id, "Line " + std::to_string(id), clock)});
+  start(clock);
+  EXPECT_TRUE(only<Event::Line>(settled()).empty());
+  EXPECT_TRUE(only<Event::Line>(advance(kBatchWait - std::chrono::milliseconds(1))).empty());
+  const std::vector<Event> seen = advance(std::chrono::milliseconds(1));
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].target, "셋.");
+  EXPECT_EQ(cloud.calls.size(), 1u);
+  EXPECT_TRUE(only<Event::Timing>(seen).empty());
+}
+
+TEST_F(BatchTest, FourLinesGoAtOnceAndAFifthWaitsForTheNextBatch) {
+  translate::testing::FakeCloud& cloud =
+      cloud_translator({std::string("1. 하나.\n2. 둘.\n3. 셋.\n4. 넷."), std::string("다섯.")});
+  hand_over();
+  for (std::uint64_t id = 1; id <= 5; ++id) send(Command::Line{finished(id, "Line " + std::to_string(id), clock)});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 4u);
+  EXPECT_EQ(cloud.calls.size(), 1u);
+  const auto fifth = only<Event::Line>(advance(kBatchWait));
+  ASSERT_EQ(fifth.size(), 1u);
+  EXPECT_EQ(fifth[0].target, "다섯.");
+  EXPECT_EQ(cloud.calls.size(), 2u);
+}
+
+TEST_F(BatchTest, AFailedBatchIsTranslatedLineByLineAndNotBatchedAgain) {
+  translate::testing::FakeCloud& cloud = cloud_translator(
+      {std::unexpected(translate::CloudError{"cloud down"}), std::string("하나."), std::string("둘.")});
+  hand_over();
+  send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});
+  send(Command::Line{finished(2, "Two.", clock, std::chrono::seconds(2))});
+  start(clock);
+  std::vector<Event> seen = settled();
+  std::vector<Event> more = advance(kTurnWaitLimit);
+  seen.insert(seen.end(), more.begin(), more.end());
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].target, "하나.");
+  EXPECT_EQ(lines[1].target, "둘.");
+  EXPECT_EQ(only<Event::Timing>(seen).size(), 2u);  // single lines have their timing
+  ASSERT_EQ(cloud.calls.size(), 3u);
+  EXPECT_THAT(cloud.calls[2].back().text, ::testing::Not(::testing::HasSubstr("1. ")));
+}
+
+TEST_F(BatchTest, WindingDownSendsTheLastFewLinesWithoutWaitingForMore) {
+  translate::testing::FakeCloud& cloud = cloud_translator({std::string("1. 하나.\n2. 둘.")});
+  hand_over();
+  send(Command::Line{finished(1, "Line 1", clock)});
+  send(Command::Line{finished(2, "Line 2", clock)});
+  send(Command::Finish{});
+  send(Command::RecognitionEnded{});
+  start(clock);
+  EXPECT_EQ(only<Event::Line>(settled()).size(), 2u);  // at once, in one request
+  EXPECT_EQ(cloud.calls.size(), 1u);
+}
+
+TEST_F(BatchTest, ListenersGetTheirTranslationsOfBatchedLines) {
+  replies({reply({kSentence + "One."}, {"一つ。"}), reply({kSentence + "Two."}, {"二つ。"})});
+  cloud_translator({std::string("1. 하나.\n2. 둘.")});
+  translator_->backend().routes = std::make_shared<translate::BoostRoutes>();
+  translator_->backend().routes->set("en-ja", 1);  // the listeners' pair stays on the device
+  hand_over();
+  send(Command::ListenerPacks{.packs = {LanguagePair{.source = "en", .target = "ja"}}});
+  send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});
+  send(Command::Line{finished(2, "Two.", clock, std::chrono::seconds(2))});
+  start(clock);
+  const std::vector<Event> seen = settled();
+  EXPECT_EQ(only<Event::Line>(seen).size(), 2u);
+  EXPECT_THAT(only<Event::Also>(seen),
+              ::testing::ElementsAre(Event::Also{.id = 1, .lang = "ja", .text = "一つ。"},
+                                     Event::Also{.id = 2, .lang = "ja", .text = "二つ。"}));
+}
+
+TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession) {
+  replies({reply({kSentence + "안녕하세요."}, {"こんにちは。"}),
+           reply({kSentence + "Good morning.", "Simplified Chinese"}, {"早上好。"}),
+           reply({kSentence + "Good morning."}, {"좋은 아침입니다."})});
+  hand_translator();
+  send(Command::ListenerPacks{.packs = {LanguagePair{.source = "ko", .target = "ja"},
+                                        LanguagePair{.source = "en", .target = "zh"}}});
+  FinishedLine own = finished(4, "안녕하세요.");
+  own.language = "ko";
+  send(Command::Line{own});
+  send(Command::Line{finished(5, "Good morning.")});
+  start();
+  std::vector<Event> seen = until<Event::Also>();
+  std::vector<Event> more = until<Event::Also>();
+  seen.insert(seen.end(), more.begin(), more.end());
+  const auto lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].target, "안녕하세요.");  // heard in the target language: its own translation
+  EXPECT_EQ(lines[1].target, "좋은 아침입니다.");
+  EXPECT_THAT(only<Event::Also>(seen),
+              ::testing::ElementsAre(Event::Also{.id = 4, .lang = "ja", .text = "こんにちは。"},
+                                     Event::Also{.id = 5, .lang = "zh", .text = "早上好。"}));
+  EXPECT_EQ(line_requests().size(), 3u);  // each listener reads only the lines of its own source
+}
+
+// Falling behind: five waiting lines skip the front one, unless the session winds down and every line left
+// is translated. The lines are captured after the translator was ready, so that no mark protects them.
+struct SkipCase {
+  const char* name;
+  bool finishing;
+  std::size_t skipped;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipWhenBehind : public TranslationWorkerTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipWhenBehind, FiveWaitingLinesSkipTheFrontOne) {
+  const std::vector<std::string> texts = {"One.", "Two.", "Three.", "Four.", "Five."};
+  const std::vector<std::string> korean = {"하나.", "둘.", "셋.", "넷.", "다섯."};
+  nlohmann::json answers = nlohmann::json::array();
+  for (std::size_t i = 0; i < texts.size(); ++i) answers.push_back(reply({kSentence + texts[i]}, {korean[i]}));
+  replies(answers);
+  hand_translator();
+  for (std::uint64_t id = 1; id <= texts.size(); ++id) {
+    send(Command::Line{finished(id, texts[id - 1], clock, -seconds(1))});
+  }
+  if (GetParam().finishing) {
+    send(Command::Finish{});
+    send(Command::RecognitionEnded{});
+  }
+  start(clock);
+  std::vector<Event> seen = settled();
+  while (only<Event::Line>(seen).size() < texts.size()) {
+    std::vector<Event> more = settled();
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  const auto lines = only<Event::Line>(seen);
+  std::size_t skipped = 0;
+  for (const Event::Line& line : lines) {
+    if (line.error == kFellBehindText) ++skipped;
+  }
+  EXPECT_EQ(skipped, GetParam().skipped);
+  EXPECT_EQ(lines[0].error == kFellBehindText, GetParam().skipped > 0);
+  EXPECT_EQ(line_requests().size(), texts.size() - GetParam().skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, SkipWhenBehind,
+                         ::testing::Values(SkipCase{"Talking", false, 1}, SkipCase{"Finishing", true, 0}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro::engine

@@ -1,0 +1,58 @@
+// The turn loop's requests, which it answers as they arrive (turn_loop_requests.cpp).
+#include "engine/translation/translation_turns.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/testing/turn_loop_fixture.h"
+
+namespace tavro::engine {
+namespace {
+
+using testing::TranslationWorkerTest;
+using std::chrono::seconds;
+
+// Requests whose meeting work the session lacks: each gets its "cannot" answer at once, with the model
+// loaded, and asks the model nothing.
+struct AbsentCase {
+  const char* name;
+  Command (*command)();
+  Event answer;
+};
+
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestWithoutItsWork : public TranslationWorkerTest, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(RequestWithoutItsWork, IsAnsweredAsUnavailable) {
+  hand_translator();
+  start();
+  (void)until_notice<Notice::TranslationReady>();
+  send(GetParam().command());
+  const std::vector<Event> seen = until_event([](const Event& event) { return !std::holds_alternative<Event::Notice>(event.value); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), GetParam().answer);
+  EXPECT_TRUE(line_requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TranslationWorker, RequestWithoutItsWork,
+    ::testing::Values(
+        AbsentCase{"Ask", [] { return Command{Command::Ask{.text = "Who decides?", .question_id = 7}}; },
+                   Event{Event::Answer{.id = 7, .question = "Who decides?", .outcome = {AnswerOutcome::Unavailable{}}}}},
+        AbsentCase{"Reply", [] { return Command{Command::Reply{.text = "Sounds good"}}; },
+                   Event{Event::Reply{.written = "Sounds good", .error = std::string(kRequestsAbsentText)}}},
+        AbsentCase{"Recall", [] { return Command{Command::Recall{.span = seconds(60)}}; }, Event{Event::Recall{}}},
+        AbsentCase{"Retranslate", [] { return Command{Command::Retranslate{.line = 4}}; },
+                   Event{Event::NotRetranslated{.id = 4, .reason = NotRetranslatedReason::Forgotten}}},
+        AbsentCase{"RetranslateText", [] { return Command{Command::RetranslateText{.line = 5, .text = "Fixed."}}; },
+                   Event{Event::NotRetranslated{.id = 5, .reason = NotRetranslatedReason::Forgotten}}},
+        AbsentCase{"SpeakToType", [] { return Command{Command::SpeakToType{.lines = {6}}}; },
+                   Event{Event::NotRetranslated{.id = 6, .reason = NotRetranslatedReason::Forgotten}}}),
+    [](const ::testing::TestParamInfo<AbsentCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavro::engine
