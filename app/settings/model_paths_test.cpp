@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/testing/fake_services.h"
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "settings/video_language.h"
 
 namespace tavro::settings {
@@ -26,7 +26,7 @@ class OptionalModels : public ::testing::Test {
     };
   }
 
-  testing::TempFolder models_;
+  base::testing::TempFolder models_;
   testing::FakeCatalogue catalogue_{{
       {.id = "turns-old", .role = "endpoint", .folder = "smart-turn-v1", .offered = false},
       {.id = "turns", .role = "endpoint", .folder = "smart-turn"},

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "settings/video_language.h"
 
 namespace tavro::settings {
@@ -27,7 +27,7 @@ class Readiness : public ::testing::Test {
   }
   void install_viewing_model() const { models_.folder(kViewingModelFolder); }
 
-  testing::TempFolder models_;
+  base::testing::TempFolder models_;
   Settings ready_ = settings_default();
 };
 

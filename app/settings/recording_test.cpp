@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {
@@ -54,7 +54,7 @@ std::string wav_bytes(const WavShape& shape) {
 }
 
 TEST(ReadRecording, A16KhzMono16BitWavIsReadWhole) {
-  testing::TempFolder folder;
+  base::testing::TempFolder folder;
   const auto path = folder.file("speech.wav", wav_bytes({}));
   auto samples = read_recording(path);
   ASSERT_TRUE(samples) << samples.error().message;
@@ -66,7 +66,7 @@ TEST(ReadRecording, A16KhzMono16BitWavIsReadWhole) {
 }
 
 TEST(ReadRecording, AnythingElseIsRefusedWithThePathAndNoSamples) {
-  testing::TempFolder folder;
+  base::testing::TempFolder folder;
   struct Case {
     std::string name;
     std::string bytes;
@@ -95,7 +95,7 @@ TEST(ReadRecording, AnythingElseIsRefusedWithThePathAndNoSamples) {
 }
 
 TEST(ReadRecording, OtherSoundFilesAreNotWavFiles) {
-  testing::TempFolder folder;
+  base::testing::TempFolder folder;
   // An AIFF header of 16 kHz mono 16-bit audio: a sound file, but no WAV.
   std::string aiff = "FORM";
   const std::string body = std::string("AIFFCOMM") + std::string("\0\0\0\x12", 4) + std::string("\0\x01", 2) +

@@ -9,7 +9,7 @@
 #include "settings/session_policy.h"
 #include "settings/speed.h"
 #include "settings/testing/fake_services.h"
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 #include "settings/video_language.h"
 
 namespace tavro::settings {
@@ -106,7 +106,7 @@ class SessionBuilders : public ::testing::Test {
   }
   std::string at(std::string_view relative) const { return (m_.path() / relative).string(); }
 
-  testing::TempFolder m_;
+  base::testing::TempFolder m_;
   testing::FakeCatalogue catalogue_{{{.id = "turns", .role = "endpoint", .folder = "smart-turn"},
                                      {.id = "nemotron-korean", .role = "korean", .folder = "nemotron-ko"}}};
   SettingsServices services_;

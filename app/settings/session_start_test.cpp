@@ -18,7 +18,7 @@
 #include "engine/models/session_models.h"
 #include "engine/testing/fake_services.h"
 #include "settings/session_builders.h"
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {
@@ -57,7 +57,7 @@ bool recognition_on_cpu(const Event& event) {
 }
 
 TEST(SessionFromSettings, StartsListensToTheRecordingAndStops) {
-  testing::TempFolder folder;
+  base::testing::TempFolder folder;
   Settings settings = settings_default();
   settings.asr_model = TAVRO_PARAKEET_FIXTURE;
   settings.llama_server = folder.file("llama/llama-server").string();  // the fake worker starts no server

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/languages.h"
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {
@@ -28,7 +28,7 @@ class VideoLanguage : public ::testing::Test {
     return settings;
   }
 
-  testing::TempFolder models_;
+  base::testing::TempFolder models_;
 };
 
 TEST_F(VideoLanguage, TheModelForVideosIsFoundThroughTwoSettingsOnly) {

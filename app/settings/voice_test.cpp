@@ -9,7 +9,7 @@
 #include "platform/linux/pulse_test_daemon.h"
 #include "settings/speech_services.h"
 #include "settings/testing/fake_services.h"
-#include "settings/testing/temp_folder.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {
@@ -40,7 +40,7 @@ class VoicePlans : public ::testing::Test {
     return "voice on " + (*plan)->output_device.value_or("the default output");
   }
 
-  testing::TempFolder models_;
+  base::testing::TempFolder models_;
   testing::FakeCatalogue catalogue_{{
       {.id = "voice-high", .role = "voice-model", .folder = "voice-high"},
       {.id = "voice-fast", .role = "voice-model", .folder = "voice-fast"},

@@ -66,6 +66,22 @@ class TempFolder {
     return file;
   }
 
+  // file: a file at the relative path `relative` (its folders made) holding `bytes`, for tests where only a
+  // file's existence counts; returns its path.
+  std::filesystem::path file(std::string_view relative, std::string_view bytes = "placeholder") const {
+    const auto file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    write_text(file, bytes);
+    return file;
+  }
+
+  // folder: a folder at the relative path `relative` (its parents made); returns its path.
+  std::filesystem::path folder(std::string_view relative) const {
+    const auto folder = path_ / relative;
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+
   // sized: a (sparse) file of `size` bytes; returns its path.
   std::filesystem::path sized(std::string_view name, std::uint64_t size) const {
     const auto file = write(name, "");
