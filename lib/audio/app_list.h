@@ -7,7 +7,7 @@
 // added at the end, marked missing, when it is not among them.
 //
 //   auto json = tavro::audio::audio_apps(app_sound_system, current);   // current: the "current" argument
-//   if (!json) return command_failure(tavro::audio::audio_error_fmt(json.error()));
+//   if (!json) return command_failure(json.error().display());
 //   return command_answer(*json);   // [{"name":"Firefox","exe":"firefox-esr","playing":true,"icon":...,...}]
 #pragma once
 

@@ -162,7 +162,7 @@ void capture_loop(CaptureState& state) {
   for (;;) {
     auto opened = open_attempt(state);
     if (!opened) {
-      report_text(state, audio_error_fmt(opened.error()));
+      report_text(state, opened.error().display());
       if (capture_wait(state) == WaitAnswer::Stop) return;
       continue;
     }

@@ -15,7 +15,7 @@
 // to stop. Dropping the OpenedSource (its stream) stops the thread and joins it.
 //
 //   auto source = tavro::audio::loopback_open(system, links, root_pid, LoopbackMode::Include, "Player", app);
-//   if (!source) report(audio_error_fmt(source.error()));        // "app sound: ..."
+//   if (!source) report(source.error().display());        // "app sound: ..."
 #pragma once
 
 #include <cstdint>
