@@ -6,7 +6,7 @@
 //   auto tracker = tavro::speakers::speaker_tracker_new(model_path, expected_speakers);   // optional count
 //   if (!tracker) return std::unexpected(to_error(tracker.error()));
 //   auto label = tavro::speakers::speaker_tracker_label(*tracker, utterance);
-//   if (!label) log_line("speakers", speaker_error_fmt(label.error()));
+//   if (!label) log_line("speakers", label.error().display());
 //   else if (*label) show_speaker(**label);
 //   for (auto [from, to] : tavro::speakers::speaker_tracker_take_merges(*tracker)) relabel(from, to);
 //
