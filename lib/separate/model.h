@@ -3,7 +3,7 @@
 // outputs "s0", "s1", "s2" (the masks, the same shapes); see "separate/stream.h".
 //
 //   auto session = tavro::separate::separation_model_load(models_folder);
-//   if (!session) log_line("separate", separate_error_fmt(session.error()));
+//   if (!session) log_line("separate", session.error().display());
 #pragma once
 
 #include <filesystem>

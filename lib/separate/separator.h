@@ -5,7 +5,7 @@
 //   if (!separator) return std::unexpected(to_error(separator.error()));
 //   std::vector<float> out;
 //   if (auto fed = separator_process(*separator, block, out); !fed) log_line("separate",
-//   separate_error_fmt(fed.error()));
+//   fed.error().display());
 //   ...
 //   (void)separator_flush(*separator, out);   // at the end: out has as many samples as were fed
 #pragma once

@@ -11,7 +11,7 @@
 //   std::vector<float> out;
 //   for (auto block : blocks) {
 //     if (auto step = separation_step(*stream, block, out); !step) {
-//       log_line("separate", separate_error_fmt(step.error()));
+//       log_line("separate", step.error().display());
 //       separation_stream_reset(*stream);      // what the stream held is lost
 //     }
 //   }
