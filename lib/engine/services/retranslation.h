@@ -27,7 +27,9 @@
 
 namespace tavro::engine {
 
-// ModelAnswer: a model's answer text, or the display text of its error.
+// ModelAnswer: a model's answer text, or the display text of its error. The error stays a plain text: it is
+// all that reaches the application (Event::Reply::error, a Failed refusal's error), the engine's own
+// refusals ("the condensed translation lost ...") are texts of the same kind, and no caller acts on a kind.
 using ModelAnswer = std::expected<std::string, std::string>;
 
 // RetranslateRefusal: why a retranslation gives no line (sent as Event::NotRetranslated).

@@ -113,18 +113,17 @@ class FakeSpeakers final : public Speakers {
 class FakeSessionLoop final : public SessionLoop {
  public:
   explicit FakeSessionLoop(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  // The load does not return until the stop flag rises; then it fails with "stopped". Like a real load, it
-  // polls the flag.
+  // The load does not return until the stop flag rises; then it fails with load_stopped(). Like a real load,
+  // it polls the flag.
   bool load_waits_for_stop = false;
-  std::optional<std::string> load_error;
-  std::optional<std::string> run_error;
+  std::optional<std::string> load_error;  // given as Unavailable
+  std::optional<std::string> run_error;   // given as Unavailable
   std::function<RecognizerSet()> loaded_models;  // default: an empty set
   std::function<void(LoadedModels&, RecognitionLinks&)> on_run;  // runs first in live_session_run
-  std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
-                                                       std::optional<WarmLoan>& loan) override;
-  std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
-                                                    RecognitionLinks& links,
-                                                    std::unique_ptr<AudioInput> input) override;
+  [[nodiscard]] Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                 std::optional<WarmLoan>& loan) override;
+  [[nodiscard]] Result<void> live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
+                                              std::unique_ptr<AudioInput> input) override;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -145,13 +144,14 @@ class FakeBoost final : public Boost {
   std::shared_ptr<Journal> journal_;
 };
 
-// FakeAudioCapture: "audio: open" and an input whose drop is "audio: close"; fails with `error` when set.
+// FakeAudioCapture: "audio: open" and an input whose drop is "audio: close"; fails with `error` (as
+// Unavailable) when set.
 class FakeAudioCapture final : public AudioCapture {
  public:
   explicit FakeAudioCapture(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   std::optional<std::string> error;
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource& source,
-                                                                            bool dub_capture) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource& source,
+                                                                       bool dub_capture) override;
 
  private:
   std::shared_ptr<Journal> journal_;
