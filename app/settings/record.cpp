@@ -26,7 +26,7 @@ struct IsOptional<std::optional<T>> : std::true_type {
 
 // read_as: a JSON value as one field type, by the reading rules of the record.
 template <class T>
-Result<T> read_as(const json& value) {
+[[nodiscard]] Result<T> read_as(const json& value) {
   if constexpr (IsOptional<T>::value) {
     if (value.is_null()) return T{};
     auto inner = read_as<typename IsOptional<T>::Inner>(value);

@@ -30,7 +30,7 @@ class SystemAppSound final : public AppSound {
  public:
   explicit SystemAppSound(AppSoundSystem system) : system_(std::move(system)) {}
 
-  AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) override {
+  [[nodiscard]] AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) override {
     std::optional<FoundApp> found;
     auto ran = on_apps_thread([&]() -> AudioResult<void> {
       auto sessions = internal::listed_sessions(*system_.apps);
@@ -48,8 +48,8 @@ class SystemAppSound final : public AppSound {
     return found;
   }
 
-  AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
-                                    const std::vector<std::uint32_t>& captured_pids) override {
+  [[nodiscard]] AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
+                                                  const std::vector<std::uint32_t>& captured_pids) override {
     bool moved = false;
     auto ran = on_apps_thread([&]() -> AudioResult<void> {
       auto sessions = internal::listed_sessions(*system_.apps);
@@ -62,8 +62,8 @@ class SystemAppSound final : public AppSound {
     return moved;
   }
 
-  AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
-                                          const std::string& label, std::optional<AppInfo> app) override {
+  [[nodiscard]] AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
+                                                        const std::string& label, std::optional<AppInfo> app) override {
     return audio::loopback_open(system_, links, pid, mode, label, std::move(app));
   }
 

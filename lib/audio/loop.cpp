@@ -36,7 +36,7 @@ std::string app_name(const CaptureConfig& config) {
 }
 
 // One attempt to open the configured source.
-AudioResult<OpenedSource> open_attempt(CaptureState& state) {
+[[nodiscard]] AudioResult<OpenedSource> open_attempt(CaptureState& state) {
   const std::string app = app_name(state.config);
   if (app.empty()) return source_open(state);
 

@@ -71,7 +71,7 @@ class Follower {
 
   // refresh: lists the sessions; opens streams of members without one, closes those of sessions that are
   // gone, reopens those that died after moving to another device. Fails with the audio system's text.
-  Result<void> refresh() {
+  [[nodiscard]] Result<void> refresh() {
     auto sessions = ctx_.system.apps->sessions();
     if (!sessions) return std::unexpected(sessions.error());
     classify(*sessions);

@@ -42,7 +42,8 @@ inline constexpr const char* kLoopbackNotOpened = "the sound server did not open
 // PcSoundWithoutOwn (Exclude) carrying the audio system's text (it cannot be reached, or cannot watch or
 // list sessions), "failed to start a thread", or kLoopbackNotOpened when the thread did not report within
 // 11 s. After a failure the thread has been joined.
-AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const SourceLinks& links, std::uint32_t pid,
-                                        LoopbackMode mode, const std::string& label, std::optional<AppInfo> app);
+[[nodiscard]] AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const SourceLinks& links,
+                                                      std::uint32_t pid, LoopbackMode mode, const std::string& label,
+                                                      std::optional<AppInfo> app);
 
 }  // namespace tavro::audio

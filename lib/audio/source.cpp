@@ -51,7 +51,7 @@ struct Choice {
   std::optional<std::string> default_id;
 };
 
-AudioResult<Choice> choose_device(CaptureState& state, platform::AudioDirection direction) {
+[[nodiscard]] AudioResult<Choice> choose_device(CaptureState& state, platform::AudioDirection direction) {
   platform::AudioSystem& audio = *state.system.audio;
   if (!is_blank(state.config.device_name)) {
     const std::string wanted = base::to_lower(base::trim(*state.config.device_name));

@@ -104,7 +104,7 @@ bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos
 class Spawner {
  public:
   // fork: forks a child that runs `prepared`; returns its pid, or -errno.
-  static Result<pid_t> fork(const Prepared& prepared) {
+  [[nodiscard]] static Result<pid_t> fork(const Prepared& prepared) {
     Spawner& s = instance();
     if (auto started = s.ensure_started(); !started) return std::unexpected(started.error());
     Job job{&prepared};
@@ -133,7 +133,7 @@ class Spawner {
     return *spawner;
   }
 
-  Result<void> ensure_started() {
+  [[nodiscard]] Result<void> ensure_started() {
     std::lock_guard lock(start_mutex_);
     if (thread_.joinable()) return {};
     ThreadOptions options;
@@ -208,7 +208,7 @@ std::vector<std::string> child_environment(const std::map<std::string, std::opti
 
 // The first regular executable file named `program` in the PATH of `env`. Relative PATH entries are
 // skipped: they would depend on the working folder.
-Result<std::string> search_path(const std::string& program, const std::vector<std::string>& env) {
+[[nodiscard]] Result<std::string> search_path(const std::string& program, const std::vector<std::string>& env) {
   std::string_view path = "/usr/local/bin:/usr/bin:/bin";
   for (const auto& entry : env) {
     if (env_name(entry) == "PATH") path = std::string_view(entry).substr(5);
@@ -279,7 +279,7 @@ struct Child::State {
   std::optional<ExitStatus> status;
 
   // Signals the group, or the child alone when it left its group. Caller holds `mutex`.
-  Result<void> signal_locked(int sig) {
+  [[nodiscard]] Result<void> signal_locked(int sig) {
     if (status) return {};
     if (::kill(-pid, sig) == 0) return {};
     if (errno == ESRCH && ::kill(pid, sig) == 0) return {};
@@ -288,7 +288,7 @@ struct Child::State {
   }
 
   // Reaps the child if it has ended. Caller holds `mutex`.
-  Result<std::optional<ExitStatus>> reap_locked() {
+  [[nodiscard]] Result<std::optional<ExitStatus>> reap_locked() {
     if (status) return status;
     int raw = 0;
     pid_t got;
@@ -300,7 +300,7 @@ struct Child::State {
     return status;
   }
 
-  Result<std::optional<ExitStatus>> reap() {
+  [[nodiscard]] Result<std::optional<ExitStatus>> reap() {
     std::lock_guard lock(mutex);
     return reap_locked();
   }
@@ -346,7 +346,7 @@ Child::~Child() {
   if (!state_) return;
   std::lock_guard lock(state_->mutex);
   if (state_->status) return;
-  (void)state_->signal_locked(SIGKILL);
+  (void)state_->signal_locked(SIGKILL);  // a child that has ended already is reaped all the same
   reap_blocking(state_->pid);
 }
 

@@ -47,7 +47,8 @@ Pipeline LiveSession::pipeline() const { return parts_->pipeline; }
 
 namespace {
 
-Result<void> check_services(const SessionConfig& config, const EngineServices& services, Pipeline pipeline) {
+[[nodiscard]] Result<void> check_services(const SessionConfig& config, const EngineServices& services,
+                                          Pipeline pipeline) {
   auto missing = [](std::string_view what) { return fail(ErrorKind::InvalidInput, "the engine has no " + std::string(what)); };
   if (!services.session_loop) return missing("session loop");
   if (!services.translation) return missing("translation engine");

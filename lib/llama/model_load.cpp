@@ -21,7 +21,7 @@ constexpr std::uint64_t kLoadHeadroom = 600'000'000;
 constexpr std::uint64_t kKeptFree = 256'000'000;
 constexpr auto kIntMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -50,8 +50,8 @@ std::optional<GpuMemory> gpu_memory() {
   return memory;
 }
 
-std::expected<internal::ModelHandle, TranslationError> model_from_file(const LoadOptions& options,
-                                                                       const base::StopFlag& load_abort) {
+[[nodiscard]] std::expected<internal::ModelHandle, TranslationError> model_from_file(const LoadOptions& options,
+                                                                                     const base::StopFlag& load_abort) {
   const std::string path = options.model_path.string();
   const std::string failure = "cannot load " + path;
   if (!base::is_valid_utf8(path) || path.find('\0') != std::string::npos) return server_error(failure);

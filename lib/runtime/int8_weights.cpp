@@ -26,9 +26,9 @@ struct Int8Scan {
   bool external = false;
 };
 
-Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth);
+[[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth);
 
-Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
+[[nodiscard]] Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
   auto fields = proto_fields(attribute);
   if (!fields) return std::unexpected(fields.error());
   for (const ProtoField& field : *fields) {
@@ -40,7 +40,7 @@ Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
   return {};
 }
 
-Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
+[[nodiscard]] Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
   auto fields = proto_fields(node);
   if (!fields) return std::unexpected(fields.error());
   auto op = last_string(*fields, onnx::kNodeOpType);
@@ -66,7 +66,7 @@ Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
   return {};
 }
 
-Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
+[[nodiscard]] Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
   auto fields = proto_fields(tensor);
   if (!fields) return std::unexpected(fields.error());
   if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return {};
@@ -82,7 +82,7 @@ Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
   return {};
 }
 
-Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
+[[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
   if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
   auto fields = proto_fields(graph);
   if (!fields) return std::unexpected(fields.error());
@@ -102,7 +102,7 @@ Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
   return {};
 }
 
-Result<void> scan_model(Bytes model, Int8Scan& scan) {
+[[nodiscard]] Result<void> scan_model(Bytes model, Int8Scan& scan) {
   auto fields = proto_fields(model);
   if (!fields) return std::unexpected(fields.error());
   for (const ProtoField& field : *fields) {
@@ -121,7 +121,7 @@ class Int8Writer {
  public:
   explicit Int8Writer(const NameSet& candidates) : candidates_(candidates) {}
 
-  Result<void> write(Bytes model, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> write(Bytes model, internal::ByteWriter& out) {
     next_ = 0;
     if (!out.writing()) lengths_.clear();
     return message(model, Level::Model, 0, out);
@@ -149,7 +149,7 @@ class Int8Writer {
     return std::nullopt;
   }
 
-  Result<bool> is_candidate(Bytes tensor) const {
+  [[nodiscard]] Result<bool> is_candidate(Bytes tensor) const {
     auto fields = proto_fields(tensor);
     if (!fields) return std::unexpected(fields.error());
     if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return false;
@@ -158,7 +158,7 @@ class Int8Writer {
     return *name && candidates_.contains(**name);
   }
 
-  Result<void> message(Bytes body, Level level, int depth, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> message(Bytes body, Level level, int depth, internal::ByteWriter& out) {
     if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
     if (level == Level::Tensor) return tensor(body, out);
     auto fields = proto_fields(body);
@@ -182,7 +182,8 @@ class Int8Writer {
     return {};
   }
 
-  Result<void> nested(std::uint64_t number, Bytes body, Level level, int depth, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> nested(std::uint64_t number, Bytes body, Level level, int depth,
+                                    internal::ByteWriter& out) {
     const std::uint64_t tag = number * 8 + 2;
     if (!out.writing()) {
       const std::size_t slot = lengths_.size();
@@ -204,7 +205,7 @@ class Int8Writer {
     return {};
   }
 
-  static Result<std::uint64_t> moved_up(std::uint64_t stored) {
+  [[nodiscard]] static Result<std::uint64_t> moved_up(std::uint64_t stored) {
     const auto value = static_cast<std::int64_t>(stored);
     if (value < -128 || value > 127) {
       return fail(ErrorKind::InvalidInput, "an int8 weight holds a value outside the int8 range");
@@ -212,7 +213,7 @@ class Int8Writer {
     return static_cast<std::uint64_t>(value + 128);
   }
 
-  static Result<void> tensor(Bytes body, internal::ByteWriter& out) {
+  [[nodiscard]] static Result<void> tensor(Bytes body, internal::ByteWriter& out) {
     auto fields = proto_fields(body);
     if (!fields) return std::unexpected(fields.error());
     for (const ProtoField& field : *fields) {

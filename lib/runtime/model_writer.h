@@ -76,6 +76,6 @@ void write_graph(std::span<const GraphItem> pieces, std::vector<std::uint8_t>& o
 // have the model's length" unless `out` holds exactly proto_encoded_len(model.fields, model.graph_len) bytes
 // (bytes past the model would read as a broken field), and with Internal "the rewritten graph does not have its
 // measured length" when graph_len is not pieces_len(model.graph). `out` may then be partly written.
-Result<void> write_model(const RewrittenModel& model, std::span<std::uint8_t> out);
+[[nodiscard]] Result<void> write_model(const RewrittenModel& model, std::span<std::uint8_t> out);
 
 }  // namespace tavro::runtime

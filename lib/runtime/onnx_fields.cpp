@@ -4,7 +4,7 @@ namespace tavro::runtime {
 
 namespace {
 
-Result<void> too_deep() { return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply"); }
+[[nodiscard]] Result<void> too_deep() { return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply"); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_s
 
 namespace {
 
-Result<void> add_tensor_name(Bytes tensor, std::unordered_set<std::string_view>& names) {
+[[nodiscard]] Result<void> add_tensor_name(Bytes tensor, std::unordered_set<std::string_view>& names) {
   auto fields = proto_fields(tensor);
   if (!fields) return std::unexpected(fields.error());
   auto name = last_string(*fields, onnx::kTensorName);
@@ -114,7 +114,7 @@ Result<void> add_tensor_name(Bytes tensor, std::unordered_set<std::string_view>&
   return {};
 }
 
-Result<void> collect_node_names(Bytes node, std::unordered_set<std::string_view>& names, int depth) {
+[[nodiscard]] Result<void> collect_node_names(Bytes node, std::unordered_set<std::string_view>& names, int depth) {
   auto fields = proto_fields(node);
   if (!fields) return std::unexpected(fields.error());
   for (const ProtoField& field : *fields) {

@@ -25,6 +25,6 @@ const OrtApi& ort_api();
 Error ort_error(OrtStatus* status);
 
 // ort_check: success for a null status, otherwise ort_error(status).
-Result<void> ort_check(OrtStatus* status);
+[[nodiscard]] Result<void> ort_check(OrtStatus* status);
 
 }  // namespace tavro::runtime

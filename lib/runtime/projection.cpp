@@ -33,7 +33,7 @@ struct NodeView {
   std::optional<std::vector<std::int64_t>> perm;
 };
 
-Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attribute) {
+[[nodiscard]] Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attribute) {
   std::vector<std::int64_t> values;
   for (const ProtoField& field : attribute) {
     if (field.number != onnx::kAttributeInts) continue;
@@ -50,7 +50,7 @@ Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attrib
   return values;
 }
 
-Result<NodeView> node_view(Bytes body) {
+[[nodiscard]] Result<NodeView> node_view(Bytes body) {
   auto fields = proto_fields(body);
   if (!fields) return std::unexpected(fields.error());
   NodeView view;
@@ -122,10 +122,11 @@ void replacement_nodes(const Replacement& r, std::vector<GraphItem>& items) {
   node("Mul", {y + "_unscaled", y + "_scale"}, {y}, false);
 }
 
-Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection, int depth);
+[[nodiscard]] Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection,
+                                                           int depth);
 
 // A node written again: its fields copied, its attributes rebuilt so that the graphs they hold are projected.
-Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projection, int depth) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projection, int depth) {
   auto fields = proto_fields(body);
   if (!fields) return std::unexpected(fields.error());
   std::vector<std::uint8_t> node;
@@ -163,7 +164,7 @@ Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projectio
 // Registers the new names of this graph's replacements, refusing any that is already in use where it would be
 // seen: anywhere in the model (a conservative superset), or among the new names of this graph and its
 // enclosing graphs. Sibling subgraphs may repeat each other's names, as they may in ONNX.
-Result<void> claim_names(const std::vector<Replacement>& replacements, Projection& projection) {
+[[nodiscard]] Result<void> claim_names(const std::vector<Replacement>& replacements, Projection& projection) {
   std::unordered_set<std::string> own;
   for (const Replacement& r : replacements) {
     for (const char* suffix : kProductSuffixes) {
@@ -180,7 +181,8 @@ Result<void> claim_names(const std::vector<Replacement>& replacements, Projectio
   return {};
 }
 
-Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection, int depth) {
+[[nodiscard]] Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection,
+                                                           int depth) {
   // Node views, use counts and producers.
   std::vector<NodeView> nodes;
   for (const ProtoField& field : graph) {
@@ -300,7 +302,8 @@ Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, 
 }
 
 // W + "_quantized" transposed once: [d1, d0], the same element type.
-Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quantized, const std::string& name) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quantized,
+                                                                   const std::string& name) {
   const Error bad{ErrorKind::InvalidInput, "the quantized weights cannot be transposed"};
   if (quantized.dims.size() != 2 || !quantized.raw_data) return std::unexpected(bad);
   if (quantized.data_type != onnx::kUint8 && quantized.data_type != onnx::kInt8) return std::unexpected(bad);
@@ -337,7 +340,8 @@ Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quanti
 }
 
 // W + "_zero_point" under its new name: every field but the name, then the name.
-Result<std::vector<std::uint8_t>> renamed_zero_point(const TensorSummary& zero_point, const std::string& name) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> renamed_zero_point(const TensorSummary& zero_point,
+                                                                   const std::string& name) {
   auto fields = proto_fields(zero_point.whole);
   if (!fields) return std::unexpected(fields.error());
   std::vector<std::uint8_t> tensor;

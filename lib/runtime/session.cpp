@@ -21,7 +21,7 @@ std::vector<std::string> read_names(OrtSession* session, bool inputs) {
     char* name = nullptr;
     if (!ort_check(get(session, i, allocator, &name))) break;
     names.emplace_back(name);
-    (void)ort_check(api.AllocatorFree(allocator, name));
+    (void)ort_check(api.AllocatorFree(allocator, name));  // the name is copied; a failed free only leaks it
   }
   return names;
 }

@@ -29,7 +29,7 @@ struct OptionsHolder {
   OrtSessionOptions* release() { return std::exchange(options, nullptr); }
 };
 
-Result<void> add_provider(OrtSessionOptions* options, const SessionSettings& settings) {
+[[nodiscard]] Result<void> add_provider(OrtSessionOptions* options, const SessionSettings& settings) {
   switch (settings.provider) {
     case ExecutionProvider::None: return {};
     case ExecutionProvider::Cuda: return fail(ErrorKind::Unsupported, kNoCudaSupport);

@@ -52,7 +52,7 @@ const OrtMemoryInfo* cpu_memory() {
   return info;
 }
 
-Result<InfoPtr> tensor_info(const OrtValue* value) {
+[[nodiscard]] Result<InfoPtr> tensor_info(const OrtValue* value) {
   if (value == nullptr) return fail(ErrorKind::InvalidInput, "the value is not a tensor");
   const OrtApi& api = ort_api();
   int is_tensor = 0;

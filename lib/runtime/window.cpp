@@ -29,7 +29,7 @@ const ProtoField* first_length(std::span<const ProtoField> fields, std::uint64_t
 }
 
 // The allowzero attribute of a Reshape node (0 when absent).
-Result<std::uint64_t> allowzero(std::span<const ProtoField> node) {
+[[nodiscard]] Result<std::uint64_t> allowzero(std::span<const ProtoField> node) {
   std::uint64_t value = 0;
   for (const ProtoField& field : node) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) continue;
@@ -42,7 +42,7 @@ Result<std::uint64_t> allowzero(std::span<const ProtoField> node) {
 }
 
 // The names a node's attribute graphs read, each once per node.
-Result<void> nested_uses(std::span<const ProtoField> node, NameCounts& uses) {
+[[nodiscard]] Result<void> nested_uses(std::span<const ProtoField> node, NameCounts& uses) {
   NameSet names;
   for (const ProtoField& field : node) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) continue;
@@ -60,7 +60,7 @@ struct Candidate {
 };
 
 // A FLOAT or FLOAT16 initialiser that could be the positional table; nullopt for any other initialiser.
-Result<std::optional<Candidate>> table_candidate(std::span<const ProtoField> tensor) {
+[[nodiscard]] Result<std::optional<Candidate>> table_candidate(std::span<const ProtoField> tensor) {
   const auto type = last_varint(tensor, onnx::kTensorDataType);
   if (type != onnx::kFloat && type != onnx::kFloat16) return std::optional<Candidate>();
   Candidate candidate;
@@ -118,7 +118,7 @@ bool three_dims(Bytes value_info) {
   return dims && dims->size() == 3;
 }
 
-Result<Scan> scan_graph(std::span<const ProtoField> graph) {
+[[nodiscard]] Result<Scan> scan_graph(std::span<const ProtoField> graph) {
   Scan scan;
   for (const ProtoField& field : graph) {
     if (field.kind != WireKind::Length) continue;
@@ -165,8 +165,8 @@ Result<Scan> scan_graph(std::span<const ProtoField> graph) {
 
 // A Reshape shape constant with the number of positions at the position axis made 0, or nullopt when it is not
 // such a constant or holds another number there.
-Result<std::optional<std::vector<std::uint8_t>>> shortened_shape(std::span<const ProtoField> tensor,
-                                                                  std::int64_t positions) {
+[[nodiscard]] Result<std::optional<std::vector<std::uint8_t>>> shortened_shape(std::span<const ProtoField> tensor,
+                                                                               std::int64_t positions) {
   std::vector<std::uint8_t> out;
   bool changed = false;
   std::size_t element = 0;  // index across every int64_data field, as protobuf joins them
@@ -253,8 +253,8 @@ Result<NamedDimension> value_info_dim(Bytes value_info, DimChoice choice) {
 namespace {
 
 // Levels of rename_dim's rebuild: 0 the value info, 1 its type, 2 the tensor type, 3 the shape.
-Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t target, std::string_view dim_name,
-                                          std::int64_t expected) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t target,
+                                                        std::string_view dim_name, std::int64_t expected) {
   static constexpr std::uint64_t kInner[] = {onnx::kValueInfoType, onnx::kTypeTensorType, onnx::kTensorTypeShape};
   auto fields = proto_fields(message);
   if (!fields) return std::unexpected(fields.error());

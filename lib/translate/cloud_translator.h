@@ -52,21 +52,21 @@ class CloudTranslator {
   virtual bool through_token_source() const = 0;
 
   // generate: one generate request with at most `max_tokens` tokens: the answer text or the cloud error.
-  virtual CloudResult generate(std::span<const ChatMessage> messages, std::int32_t max_tokens) = 0;
+  [[nodiscard]] virtual CloudResult generate(std::span<const ChatMessage> messages, std::int32_t max_tokens) = 0;
 
   // generate_stream: as generate, its pieces passed to `on_text` (never empty) as they arrive; the whole
   // answer at the end.
-  virtual CloudResult generate_stream(std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                                      const PieceCallback& on_text) = 0;
+  [[nodiscard]] virtual CloudResult generate_stream(std::span<const ChatMessage> messages, std::int32_t max_tokens,
+                                                    const PieceCallback& on_text) = 0;
 };
 
 // cloud_translate: translator.generate.
-CloudResult cloud_translate(CloudTranslator& translator, std::span<const ChatMessage> messages,
-                            std::int32_t max_tokens);
+[[nodiscard]] CloudResult cloud_translate(CloudTranslator& translator, std::span<const ChatMessage> messages,
+                                          std::int32_t max_tokens);
 
 // cloud_translate_stream: translator.generate_stream; an empty `on_text` receives nothing.
-CloudResult cloud_translate_stream(CloudTranslator& translator, std::span<const ChatMessage> messages,
-                                   std::int32_t max_tokens, const PieceCallback& on_text);
+[[nodiscard]] CloudResult cloud_translate_stream(CloudTranslator& translator, std::span<const ChatMessage> messages,
+                                                 std::int32_t max_tokens, const PieceCallback& on_text);
 
 // BoostRoutes: the route table of the boost routes: a value per language pair ("en-ko") and two run-time
 // switches, all behind one lock.

@@ -103,7 +103,8 @@ Result<std::string> read_string(const json& value) {
 namespace {
 
 // A whole number within [low, high]; numbers with a fraction or an exponent are the wrong type.
-Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64_t high, std::string_view kind) {
+[[nodiscard]] Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64_t high,
+                                               std::string_view kind) {
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(high)) return std::unexpected(invalid_value(value, kind));
@@ -117,7 +118,7 @@ Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64
   return std::unexpected(invalid_type(value, kind));
 }
 
-Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t high, std::string_view kind) {
+[[nodiscard]] Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t high, std::string_view kind) {
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > high) return std::unexpected(invalid_value(value, kind));

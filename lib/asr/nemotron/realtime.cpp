@@ -119,8 +119,8 @@ bool closed_by_server(const error_code& error) {
 }
 
 // The next event before `deadline`: an event, nothing (the deadline passed), or an error.
-std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnection& connection,
-                                                                 LoopbackDeadline deadline) {
+[[nodiscard]] std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnection& connection,
+                                                                               LoopbackDeadline deadline) {
   for (;;) {
     while (!connection.inbox.empty()) {
       RealtimeConnection::Message message = std::move(connection.inbox.front());
@@ -140,7 +140,7 @@ std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnect
   }
 }
 
-AsrResult<void> apply_event(RealtimeStream& stream, const RealtimeEvent& event) {
+[[nodiscard]] AsrResult<void> apply_event(RealtimeStream& stream, const RealtimeEvent& event) {
   if (event.type == "error") {
     return std::unexpected(event.message ? realtime_error(*event.message) : realtime_error("server error"));
   }
@@ -154,8 +154,8 @@ AsrError fail_and_count(RealtimeStream& stream, AsrError error) {
   return error;
 }
 
-AsrResult<void> realtime_open(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
-                              std::string_view language) {
+[[nodiscard]] AsrResult<void> realtime_open(RealtimeStream& stream, std::uint64_t offset,
+                                            std::span<const float> samples, std::string_view language) {
   const std::uint64_t end = offset + samples.size();
   if (is_open(stream) && stream.stretch_start == offset && stream.language == language && stream.fed >= end) {
     return {};

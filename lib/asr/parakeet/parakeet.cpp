@@ -15,7 +15,8 @@ bool is_direct_ml(const runtime::Accelerator& accelerator) {
   return std::holds_alternative<runtime::DirectMl>(accelerator);
 }
 
-AsrResult<runtime::Session> build(const runtime::Accelerator& accelerator, const std::filesystem::path& file) {
+[[nodiscard]] AsrResult<runtime::Session> build(const runtime::Accelerator& accelerator,
+                                                const std::filesystem::path& file) {
   auto builder = runtime::session_builder(accelerator);
   if (!builder) return std::unexpected(AsrError::inference(builder.error()));
   auto session = builder->build_from_file(file);

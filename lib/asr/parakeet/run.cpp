@@ -36,7 +36,7 @@ struct Features {
   std::int64_t length = 0;
 };
 
-AsrResult<Features> run_features(rt::Session& preprocessor, std::span<const float> samples) {
+[[nodiscard]] AsrResult<Features> run_features(rt::Session& preprocessor, std::span<const float> samples) {
   std::vector<float> wave(samples.begin(), samples.end());
   std::int64_t count = static_cast<std::int64_t>(wave.size());
   const std::int64_t wave_shape[] = {1, count};
@@ -83,7 +83,7 @@ void widen(Features& features, std::size_t frames) {
 
 // run_encoder: the encoded frames, frame-major (1024 values per frame), as many as the encoded length allows.
 // The GPU turn is held from before the run options until the outputs are rearranged and released.
-AsrResult<std::vector<float>> run_encoder(Parakeet& parakeet, Features& features) {
+[[nodiscard]] AsrResult<std::vector<float>> run_encoder(Parakeet& parakeet, Features& features) {
   const std::int64_t signal_shape[] = {1, static_cast<std::int64_t>(features.mels),
                                        static_cast<std::int64_t>(features.frames)};
   const std::int64_t length_shape[] = {1};
@@ -131,8 +131,8 @@ class DecoderJoint {
  public:
   explicit DecoderJoint(rt::Session& session) : session_(session) {}
 
-  AsrResult<JointOutput> operator()(std::span<float> frame, std::int32_t target, std::span<float> state1,
-                                    std::span<float> state2) {
+  [[nodiscard]] AsrResult<JointOutput> operator()(std::span<float> frame, std::int32_t target, std::span<float> state1,
+                                                  std::span<float> state2) {
     static constexpr std::int64_t kFrameShape[] = {1, static_cast<std::int64_t>(kParakeetEncoderWidth), 1};
     static constexpr std::int64_t kTargetShape[] = {1, 1};
     static constexpr std::int64_t kLengthShape[] = {1};

@@ -12,7 +12,7 @@ AsrResult<void> check(OrtStatus* status) {
   return {};
 }
 
-AsrResult<OrtAllocator*> default_allocator() {
+[[nodiscard]] AsrResult<OrtAllocator*> default_allocator() {
   OrtAllocator* allocator = nullptr;
   if (auto ok = check(runtime::ort_api().GetAllocatorWithDefaultOptions(&allocator)); !ok) {
     return std::unexpected(std::move(ok.error()));
@@ -106,6 +106,7 @@ AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
     output_names.emplace_back(names + offset, lengths[i]);
     offset += lengths[i];
   }
+  // The names are copied already: a failed free only leaks them.
   if (names != nullptr) (void)check(api.AllocatorFree(*allocator, names));
   if (lengths != nullptr) (void)check(api.AllocatorFree(*allocator, lengths));
 
@@ -119,6 +120,7 @@ AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
   for (std::size_t i = 0; i < value_count; ++i) {
     outputs.push_back({i < output_names.size() ? output_names[i] : std::string(), runtime::Tensor(values[i])});
   }
+  // The tensors own their values now: a failed free only leaks the array.
   if (values != nullptr) (void)check(api.AllocatorFree(*allocator, values));
   if (value_count != output_names.size()) {
     return std::unexpected(AsrError::inference("the bound outputs do not match their names"));

@@ -22,8 +22,8 @@ std::string present_name(const std::string& input) {
 
 // hand_on: binds the cache outputs of the last step as the inputs of the next. Only the outputs of the prompt's
 // step (`from_prompt`) renew the cross-attention cache; later steps leave it bound as it is.
-AsrResult<void> hand_on(Binding& binding, std::span<const std::string> cache_inputs, std::vector<NamedTensor>& outputs,
-                        bool from_prompt) {
+[[nodiscard]] AsrResult<void> hand_on(Binding& binding, std::span<const std::string> cache_inputs,
+                                      std::vector<NamedTensor>& outputs, bool from_prompt) {
   for (const std::string& input : cache_inputs) {
     if (!from_prompt && input.find(".decoder.") == std::string::npos) continue;
     const std::string output = present_name(input);

@@ -35,7 +35,7 @@ struct Features {
   std::int64_t frames = 0;
 };
 
-AsrResult<Features> run_features(Whisper& whisper, std::span<const float> samples) {
+[[nodiscard]] AsrResult<Features> run_features(Whisper& whisper, std::span<const float> samples) {
   const auto& names = whisper.preprocessor.output_names();
   if (std::find(names.begin(), names.end(), "features") == names.end()) {
     return std::unexpected(AsrError::model("preprocessor has no features"));
@@ -82,7 +82,7 @@ void store_encoded(Whisper& whisper, std::span<const float> samples, const Encod
       .samples = std::vector<float>(samples.begin(), samples.end()), .on_device = output.on_device, .output = output};
 }
 
-AsrResult<MemoryDescription> cache_memory(const Whisper& whisper, bool on_device) {
+[[nodiscard]] AsrResult<MemoryDescription> cache_memory(const Whisper& whisper, bool on_device) {
   if (!on_device || std::holds_alternative<rt::Cpu>(whisper.decoder_on)) return MemoryDescription::cpu();
   return MemoryDescription::on(whisper.decoder_on);
 }

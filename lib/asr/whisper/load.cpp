@@ -38,7 +38,8 @@ bool fits_signed(std::uint64_t id) {
   return id <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
-AsrResult<rt::Session> build_from(const rt::Accelerator& accelerator, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] AsrResult<rt::Session> build_from(const rt::Accelerator& accelerator,
+                                                std::span<const std::uint8_t> bytes) {
   auto builder = rt::session_builder(accelerator);
   if (!builder) return std::unexpected(AsrError::inference(builder.error()));
   auto session = builder->build_from_memory(bytes);
@@ -54,7 +55,7 @@ AsrResult<rt::Session> build_from_file(const rt::Accelerator& accelerator, const
   return std::move(*session);
 }
 
-AsrResult<rt::ModelBuffer> map_file(const std::filesystem::path& file) {
+[[nodiscard]] AsrResult<rt::ModelBuffer> map_file(const std::filesystem::path& file) {
   auto mapped = rt::map_model_file(file);
   if (!mapped) return std::unexpected(AsrError::read(file.string(), mapped.error().message));
   return std::move(*mapped);
@@ -95,7 +96,7 @@ std::optional<EncoderWindow> usable_table(const rt::PositionTable& table) {
 
 // try_short_window: one run of a 10 s window through a shortened encoder: a rewrite that left the positions
 // somewhere in the graph fails here instead of at the first recognition.
-AsrResult<void> try_short_window(rt::Session& session, const EncoderWindow& window) {
+[[nodiscard]] AsrResult<void> try_short_window(rt::Session& session, const EncoderWindow& window) {
   const auto& names = session.input_names();
   const auto features_input = std::find(names.begin(), names.end(), "input_features");
   if (features_input == names.end()) return std::unexpected(AsrError::model("encoder has no input_features"));
@@ -129,8 +130,8 @@ struct CacheLayout {
   std::uint64_t head_dim = 0;
 };
 
-AsrResult<CacheLayout> cache_layout(const rt::Session& decoder, const std::string& decoder_file, std::size_t pieces,
-                                    std::uint64_t timestamp_begin) {
+[[nodiscard]] AsrResult<CacheLayout> cache_layout(const rt::Session& decoder, const std::string& decoder_file,
+                                                  std::size_t pieces, std::uint64_t timestamp_begin) {
   const auto& names = decoder.input_names();
   std::size_t index = 0;
   while (index < names.size() && !names[index].starts_with(kCachePrefix)) ++index;

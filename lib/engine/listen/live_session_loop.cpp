@@ -108,7 +108,7 @@ class Run {
     }
   }
 
-  Result<void> run() {
+  [[nodiscard]] Result<void> run() {
     if (!recognizer_) return fail(ErrorKind::Internal, "no speech recognizer is loaded");
     TAVRO_TRY(build_detector());
     if (flag_is_set(links_.finishing)) return {};
@@ -135,7 +135,7 @@ class Run {
  private:
   // --- the turns -------------------------------------------------------------------------------------------
 
-  Result<void> turns() {
+  [[nodiscard]] Result<void> turns() {
     while (!flag_is_set(links_.stop)) {
       finishing_ = flag_is_set(links_.finishing);
       if (blocking_pause() && flag_is_set(links_.paused) && !finishing_) {
@@ -260,7 +260,7 @@ class Run {
     return !flag_is_set(links_.stop) && !flag_is_set(links_.finishing);
   }
 
-  Result<std::unique_ptr<AudioInput>> open_input() {
+  [[nodiscard]] Result<std::unique_ptr<AudioInput>> open_input() {
     if (options_.audio) return options_.audio->audio_capture_open(config_.audio_source, config_.dub_capture);
     if (auto recording = recording_input_open(config_.audio_source, clock_)) return recording;
     if (auto phones = phones_input_open(config_.audio_source, clock_)) return phones;
@@ -270,7 +270,7 @@ class Run {
     return fail(ErrorKind::Unavailable, "there is no audio system");
   }
 
-  Result<void> restart_input() {
+  [[nodiscard]] Result<void> restart_input() {
     reset_listening();
     send_status(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"});
     clock_.sleep_for(std::chrono::seconds(1));
@@ -352,7 +352,7 @@ class Run {
 
   // --- one chunk -------------------------------------------------------------------------------------------
 
-  Result<void> on_chunk(const std::vector<float>& chunk, bool from_phone) {
+  [[nodiscard]] Result<void> on_chunk(const std::vector<float>& chunk, bool from_phone) {
     auto step = vad::voice_detector_push(*detector_, chunk);
     if (!step) {
       ++detector_failures_;
@@ -410,7 +410,7 @@ class Run {
     stretch_keep_partial(tracker_, text, std::move(transcript->words));
   }
 
-  Result<void> running_recognition() {
+  [[nodiscard]] Result<void> running_recognition() {
     const std::uint32_t every = std::max<std::uint32_t>(options_.chunk_count, 1);
     if (++running_count_ < every) return {};
     running_count_ = 0;
@@ -499,7 +499,7 @@ class Run {
                     Lang{.source = pack_.source, .target = pack_.target}, streaming_, instant);
   }
 
-  Result<void> on_closed(vad::Utterance stretch) {
+  [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
     const bool allowed = detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) &&
                          length < kReuseBelow;
@@ -524,7 +524,7 @@ class Run {
   }
 
   // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
-  Result<void> closed_piece(std::vector<float> samples, std::uint64_t start) {
+  [[nodiscard]] Result<void> closed_piece(std::vector<float> samples, std::uint64_t start) {
     std::optional<std::vector<asr::TimedWord>> early;
     if (auto kept = stretch_reuse_partial(tracker_, start, samples.size(), std::nullopt)) {
       early = std::move(kept->words);
@@ -541,8 +541,8 @@ class Run {
   }
 
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
-  Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
-                            std::optional<std::vector<asr::TimedWord>> early) {
+  [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
+                                          std::optional<std::vector<asr::TimedWord>> early) {
     if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
     std::vector<asr::TimedWord> words;
     const bool reused = early.has_value();
@@ -586,7 +586,7 @@ class Run {
 
   bool continues_last_line(std::uint64_t start) const { return last_end_ && *last_end_ == start && !last_text_.empty(); }
 
-  Result<void> recover(const Error& error) {
+  [[nodiscard]] Result<void> recover(const Error& error) {
     auto handled = recover_recognizer_failure(recovery_, error, set_, config_, links_.events, reload_);
     refresh_recognizer();
     return handled;
@@ -603,7 +603,7 @@ class Run {
 
   // --- helpers ---------------------------------------------------------------------------------------------
 
-  Result<void> build_detector() {
+  [[nodiscard]] Result<void> build_detector() {
     detector_.emplace(TAVRO_TRY(options_.voice_detector ? options_.voice_detector() : default_voice_detector()));
     detector_failures_ = 0;
     // Without its end-of-turn model the detector waits out its fixed pause, which works too.

@@ -65,7 +65,7 @@ RecognizersJob make_job(const SessionConfig& config, RecognitionLinks& links, co
 
 // place: the placement under recognizer_load_lock on the calling thread; load_stopped() when the stop flag rose
 // while the lock was waited for.
-Placed place(RecognizersJob& job) {
+[[nodiscard]] Placed place(RecognizersJob& job) {
   auto lock = lock_unless_stopped(job.plan.stop);
   if (!lock) return std::unexpected(load_stopped());
   return recognizers_fit_gpu(job.config, job.events, job.plan);
@@ -98,9 +98,9 @@ void announce(RecognitionLinks& links, std::string_view what) {
   if (links.loading) loading_status_once(*links.loading, links.events, what);
 }
 
-Result<RecognizerSet> one_after_the_other(SessionConfig& config, RecognitionLinks& links,
-                                          const ModelsLoadServices& services, const PlanServices& plan,
-                                          bool translates) {
+[[nodiscard]] Result<RecognizerSet> one_after_the_other(SessionConfig& config, RecognitionLinks& links,
+                                                        const ModelsLoadServices& services, const PlanServices& plan,
+                                                        bool translates) {
   if (translates) {
     const runtime::Accelerator accelerator = config.accelerator.value_or(runtime::Accelerator{runtime::DirectMl{}});
     if (std::holds_alternative<runtime::DirectMl>(accelerator) && config.translation.gpu_layers > 0) {
@@ -122,8 +122,8 @@ Result<RecognizerSet> one_after_the_other(SessionConfig& config, RecognitionLink
   return finish(config, links, job.generation, std::move(placed));
 }
 
-Result<RecognizerSet> side_by_side(SessionConfig& config, RecognitionLinks& links, const ModelsLoadServices& services,
-                                   const PlanServices& plan) {
+[[nodiscard]] Result<RecognizerSet> side_by_side(SessionConfig& config, RecognitionLinks& links,
+                                                 const ModelsLoadServices& services, const PlanServices& plan) {
   announce(links, kLoadingTranslation);
   announce(links, kLoadingRecognition);
   auto slot = std::make_shared<JobSlot>();

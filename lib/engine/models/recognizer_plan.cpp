@@ -53,7 +53,7 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
 
 // int8_english_fallback: the English fallback loaded from its 8-bit pair on the CPU; none when the folder has
 // no such pair.
-std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
+[[nodiscard]] std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
     const PlanServices& services, const std::filesystem::path& folder) {
   return services.int8_fallback ? services.int8_fallback(folder) : int8_parakeet_on_cpu(folder);
 }

@@ -87,12 +87,12 @@ class Retranslation {
   // check_answer: an error passes on as a Failed refusal; otherwise the answer glossed, accepted by the
   // pack's target-script test and different from the line's current translation (else Same), as the checked
   // line with its number report, negation result and the term mentions found in `term_text`.
-  virtual CheckedLine check_answer(const translate::LanguagePack& pack, const Event::Line& line,
-                                   const ModelAnswer& answer, std::string_view term_text) = 0;
+  [[nodiscard]] virtual CheckedLine check_answer(const translate::LanguagePack& pack, const Event::Line& line,
+                                                 const ModelAnswer& answer, std::string_view term_text) = 0;
 
   // check_condensed: refuses an error, an empty answer ("the translation was empty") and a condensed line
   // that lost a name, number, negation or condition; otherwise the checked line.
-  virtual CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) = 0;
+  [[nodiscard]] virtual CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) = 0;
 
   // publish: finds the line and sends the updated line as an event; false when the event was not delivered.
   virtual bool publish(const RetranslatedLine& line, base::Sender<Event>& events) = 0;

@@ -11,12 +11,12 @@ class LibraryTracker final : public VoiceTracker {
  public:
   explicit LibraryTracker(spk::SpeakerTracker tracker) : tracker_(std::move(tracker)) {}
 
-  Result<std::optional<VoiceLabel>> label(std::span<const float> samples) override {
+  [[nodiscard]] Result<std::optional<VoiceLabel>> label(std::span<const float> samples) override {
     auto label = spk::speaker_tracker_label(tracker_, samples);
     if (!label) return std::unexpected(spk::to_error(label.error()));
     return *label;
   }
-  Result<std::optional<VoiceLabel>> match(std::span<const float> samples) override {
+  [[nodiscard]] Result<std::optional<VoiceLabel>> match(std::span<const float> samples) override {
     auto label = spk::speaker_tracker_match(tracker_, samples);
     if (!label) return std::unexpected(spk::to_error(label.error()));
     return *label;
@@ -27,7 +27,7 @@ class LibraryTracker final : public VoiceTracker {
   std::vector<VoiceLabel> nearest(VoiceLabel voice) const override {
     return spk::speaker_tracker_alike(tracker_, voice);
   }
-  Result<bool> differ(std::span<const float> before, std::span<const float> after) override {
+  [[nodiscard]] Result<bool> differ(std::span<const float> before, std::span<const float> after) override {
     auto differ = spk::speaker_tracker_differ(tracker_, before, after);
     if (!differ) return std::unexpected(spk::to_error(differ.error()));
     return *differ;

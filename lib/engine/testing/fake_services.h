@@ -59,7 +59,7 @@ class FakeThreadStarter final : public ThreadStarter {
  public:
   void refuse(std::string name);
   std::vector<std::string> started() const;  // the names asked for, refused ones included
-  std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override;
+  [[nodiscard]] std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override;
 
  private:
   mutable std::mutex mutex_;
@@ -168,7 +168,7 @@ class FakeTranslationEngine final : public TranslationEngine {
   std::vector<LanguagePair> packs;  // the built-in table
   bool start_waits_for_stop = false;  // the start polls the stop flag and fails with Stopped
   int users() const { return users_.load(); }
-  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
   void shared_engine_release(const RunningEngineRef& engine) override;
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
@@ -246,8 +246,8 @@ class FakeRecognizer final : public asr::Recognizer {
   std::optional<asr::AsrError> error;
   std::size_t transcribed_samples = 0;
   std::string describe() const override { return name_; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
-  asr::AsrResult<void> set_language(std::string_view language) override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] asr::AsrResult<void> set_language(std::string_view language) override;
 
  private:
   std::string name_;

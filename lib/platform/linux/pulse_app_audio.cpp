@@ -93,7 +93,7 @@ class PulseAppAudio final : public AppAudio {
  public:
   explicit PulseAppAudio(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-  Result<std::vector<SoundSession>> sessions() override {
+  [[nodiscard]] Result<std::vector<SoundSession>> sessions() override {
     Core::Lock lock(*core_);
     auto sinks = sinks_locked();
     if (!sinks) return std::unexpected(sinks.error());
@@ -111,7 +111,7 @@ class PulseAppAudio final : public AppAudio {
     return out;
   }
 
-  Result<void> set_volume(const std::string& session_id, float volume) override {
+  [[nodiscard]] Result<void> set_volume(const std::string& session_id, float volume) override {
     auto index = parse_index(session_id);
     if (!index) return std::unexpected(not_found());
     Core::Lock lock(*core_);
@@ -147,8 +147,9 @@ class PulseAppAudio final : public AppAudio {
     return {};
   }
 
-  Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id, const StreamFormat& format,
-                                                           StreamCallbacks callbacks) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
+                                                                         const StreamFormat& format,
+                                                                         StreamCallbacks callbacks) override {
     auto stream = std::make_unique<pulse::RecordStream>(core_, std::move(callbacks));
     auto index = parse_index(session_id);
     if (!index) return std::unexpected(not_found());
@@ -177,7 +178,8 @@ class PulseAppAudio final : public AppAudio {
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 
-  Result<std::unique_ptr<AudioWatch>> watch_sessions(std::function<void(SessionChange change)> on_change) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch_sessions(
+      std::function<void(SessionChange change)> on_change) override {
     auto shared = std::make_shared<std::function<void(SessionChange)>>(std::move(on_change));
     Core::Watch watch;
     watch.on_event = [shared](pa_subscription_event_type_t type, std::uint32_t) {
@@ -194,7 +196,7 @@ class PulseAppAudio final : public AppAudio {
   }
 
  private:
-  Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
+  [[nodiscard]] Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
     if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
     SinkList state{core_.get(), {}, false};
     auto ran = core_->run(pa_context_get_sink_info_list(core_->context(), on_sink, &state));
@@ -204,7 +206,7 @@ class PulseAppAudio final : public AppAudio {
   }
 
   // inputs_locked: every sink input, or (with `index`) that one; empty when it does not exist.
-  Result<std::vector<InputFacts>> inputs_locked(std::optional<std::uint32_t> index) {
+  [[nodiscard]] Result<std::vector<InputFacts>> inputs_locked(std::optional<std::uint32_t> index) {
     if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
     InputList state{core_.get(), {}, false};
     pa_context* c = core_->context();

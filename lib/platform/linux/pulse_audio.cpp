@@ -94,7 +94,7 @@ class PulseAudioSystem final : public AudioSystem {
  public:
   explicit PulseAudioSystem(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-  Result<std::vector<AudioDevice>> devices(AudioDirection direction) override {
+  [[nodiscard]] Result<std::vector<AudioDevice>> devices(AudioDirection direction) override {
     Core::Lock lock(*core_);
     auto all = list_locked(direction);
     if (!all) return std::unexpected(all.error());
@@ -105,7 +105,7 @@ class PulseAudioSystem final : public AudioSystem {
     return out;
   }
 
-  Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override {
+  [[nodiscard]] Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override {
     Core::Lock lock(*core_);
     auto name = default_name_locked(direction);
     if (!name) return std::unexpected(name.error());
@@ -116,7 +116,7 @@ class PulseAudioSystem final : public AudioSystem {
     return std::optional<AudioDevice>(AudioDevice{(*info)->id, (*info)->name});
   }
 
-  Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override {
+  [[nodiscard]] Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override {
     Core::Lock lock(*core_);
     auto info = find_locked(direction, device_id);
     if (!info) return std::unexpected(info.error());
@@ -127,8 +127,9 @@ class PulseAudioSystem final : public AudioSystem {
     return StreamFormat{*choice, sample_format.channels, sample_format.rate};
   }
 
-  Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
-                                                   const StreamFormat& format, StreamCallbacks callbacks) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
+                                                                 const StreamFormat& format,
+                                                                 StreamCallbacks callbacks) override {
     auto stream = std::make_unique<pulse::RecordStream>(core_, std::move(callbacks));
     Core::Lock lock(*core_);
     auto request = request_for(format.format);
@@ -154,7 +155,7 @@ class PulseAudioSystem final : public AudioSystem {
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 
-  Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override {
     Core::Watch watch;
     watch.on_event = [on_change = std::move(on_change)](pa_subscription_event_type_t type, std::uint32_t) {
       if (!on_change) return;
@@ -171,7 +172,7 @@ class PulseAudioSystem final : public AudioSystem {
   }
 
  private:
-  Result<std::vector<DeviceInfo>> list_locked(AudioDirection direction) {
+  [[nodiscard]] Result<std::vector<DeviceInfo>> list_locked(AudioDirection direction) {
     if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
     ListState state{core_.get(), {}, false};
     pa_context* c = core_->context();
@@ -183,7 +184,7 @@ class PulseAudioSystem final : public AudioSystem {
   }
 
   // find_locked: the device with that name; nullopt when there is none.
-  Result<std::optional<DeviceInfo>> find_locked(AudioDirection direction, const std::string& id) {
+  [[nodiscard]] Result<std::optional<DeviceInfo>> find_locked(AudioDirection direction, const std::string& id) {
     if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
     ListState state{core_.get(), {}, false};
     pa_context* c = core_->context();
@@ -200,7 +201,7 @@ class PulseAudioSystem final : public AudioSystem {
   }
 
   // default_name_locked: the server's default source or sink name; empty when it has none.
-  Result<std::string> default_name_locked(AudioDirection direction) {
+  [[nodiscard]] Result<std::string> default_name_locked(AudioDirection direction) {
     if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
     struct State {
       Core* core;

@@ -36,7 +36,8 @@ void read_forms(std::string_view field, GlossaryEntry& entry) {
 }
 
 // Reads the flags of a names pack's fourth field into `flags`; returns the note, or the error text.
-std::expected<std::string_view, GlossaryPackError> read_name_flags(std::string_view field, NameFlags& flags) {
+[[nodiscard]] std::expected<std::string_view, GlossaryPackError> read_name_flags(std::string_view field,
+                                                                                 NameFlags& flags) {
   const std::size_t close = field.find(']');
   if (!field.starts_with('[') || close == std::string_view::npos) return field;
   for (std::string_view flag : split(field.substr(1, close - 1), ',')) {

@@ -74,7 +74,7 @@ struct GlossaryPack {
 //     "the header has no `<key>`" (missing or empty), "unknown kind `<value>` (terms, idioms or names)";
 //   - then the first entry line that pack_entry_parse refuses, with its message and line number.
 // Lines that cannot be read at all are left out and listed in `skipped` instead (see GlossaryPack).
-std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_view text);
+[[nodiscard]] std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_view text);
 
 // pack_entry_parse: the entry of one trimmed entry line of a pack of `kind`. The line is split at every
 // "|" and each field trimmed: source (required), target (may be empty), comma-separated extra forms
@@ -82,6 +82,6 @@ std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_v
 // and a note that starts with "[" and holds a later "]" opens with flags (first, last, common, ko-word) that
 // are taken off the note. Fails, with no line number (the caller knows it), with "more than four fields",
 // "no source term" or "unknown name flag `<flag>`".
-std::expected<GlossaryEntry, GlossaryPackError> pack_entry_parse(std::string_view line, PackKind kind);
+[[nodiscard]] std::expected<GlossaryEntry, GlossaryPackError> pack_entry_parse(std::string_view line, PackKind kind);
 
 }  // namespace tavro::translate

@@ -93,7 +93,7 @@ std::size_t write_streamed(char* data, std::size_t size, std::size_t count, void
 
 constexpr std::string_view kCannotStart = "the HTTP client could not start";
 
-Result<void> prepare(Transfer& transfer, const HttpRequest& request) {
+[[nodiscard]] Result<void> prepare(Transfer& transfer, const HttpRequest& request) {
   if (!global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   transfer.curl.reset(curl_easy_init());
   if (!transfer.curl) return fail(ErrorKind::Unavailable, std::string(kCannotStart));

@@ -15,7 +15,7 @@ constexpr std::size_t kHealthBody = 64 * 1024;
 // A child that has ended may still have lines in the pipe: the error message should carry them.
 constexpr auto kLastLines = std::chrono::seconds(1);
 
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 

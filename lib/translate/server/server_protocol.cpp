@@ -30,10 +30,10 @@ constexpr std::size_t kExcerptBytes = 160;
 constexpr auto kSlotsWindow = 3s;
 constexpr auto kSlotsPoll = 250ms;
 
-std::unexpected<TranslationError> request_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> request_error(std::string text) {
   return std::unexpected(TranslationError::request(std::move(text)));
 }
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -92,7 +92,7 @@ void record_speed(ServerHandle& handle, const nlohmann::json& answer) {
 }
 
 // A request in this process: no answer is a stop for the calls that must answer.
-ChatResult in_process_answer(Generated generated) {
+[[nodiscard]] ChatResult in_process_answer(Generated generated) {
   if (!generated) return std::unexpected(generated.error());
   if (!*generated) return std::unexpected(TranslationError::stopped());
   return ChatAnswer{std::move(**generated), false};
