@@ -106,7 +106,7 @@ class Spawner {
   // fork: forks a child that runs `prepared`; returns its pid, or -errno.
   [[nodiscard]] static Result<pid_t> fork(const Prepared& prepared) {
     Spawner& s = instance();
-    if (auto started = s.ensure_started(); !started) return std::unexpected(started.error());
+    TAVRO_TRY(s.ensure_started());
     Job job{&prepared};
     std::unique_lock lock(s.mutex_);
     s.jobs_.push_back(&job);
@@ -371,9 +371,8 @@ Result<void> Child::terminate() {
 Result<ExitStatus> Child::wait() {
   if (!state_) return fail(ErrorKind::InvalidInput, "there is no child process");
   for (;;) {
-    auto reaped = state_->reap();
-    if (!reaped) return std::unexpected(reaped.error());
-    if (*reaped) return **reaped;
+    auto reaped = TAVRO_TRY(state_->reap());
+    if (reaped) return *reaped;
     state_->await_exit(std::nullopt);
   }
 }
@@ -407,9 +406,8 @@ Result<Child> start_child(const ChildOptions& options) {
   Prepared p;
   p.env_storage = child_environment(options.env);
   if (options.program.find('/') == std::string::npos) {
-    auto found = search_path(options.program, p.env_storage);
-    if (!found) return std::unexpected(found.error());
-    p.path = std::move(*found);
+    auto found = TAVRO_TRY(search_path(options.program, p.env_storage));
+    p.path = std::move(found);
   } else if (options.program.front() == '/') {
     p.path = options.program;
   } else {
@@ -449,29 +447,28 @@ Result<Child> start_child(const ChildOptions& options) {
   if (!make_pipe(status_read, status_write)) return std::unexpected(no_resources);
   p.status_fd = status_write.get();
 
-  auto pid = Spawner::fork(p);
-  if (!pid) return std::unexpected(pid.error());
+  auto pid = TAVRO_TRY(Spawner::fork(p));
   status_write.reset();
   for (auto& fd : child_end) fd.reset();
   null_fd.reset();
-  state->pid = *pid;
+  state->pid = pid;
 
   // EOF: exec succeeded (the pipe is close-on-exec). A record: the child failed and is exiting.
   ChildFailure failure{};
   ssize_t got;
   while ((got = ::read(status_read.get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
   }
-  if (got < 0) ::kill(-*pid, SIGKILL);
+  if (got < 0) ::kill(-pid, SIGKILL);
   if (got != 0) {
-    reap_blocking(*pid);
+    reap_blocking(pid);
     if (got != static_cast<ssize_t>(sizeof failure)) return std::unexpected(no_resources);
     return std::unexpected(failure_error(failure));
   }
 
-  state->pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
+  state->pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!state->pidfd) {
-    ::kill(-*pid, SIGKILL);
-    reap_blocking(*pid);
+    ::kill(-pid, SIGKILL);
+    reap_blocking(pid);
     return std::unexpected(no_resources);
   }
   return Child(std::move(state));

@@ -123,9 +123,9 @@ Result<void> write_file_atomic_with(const std::filesystem::path& path,
                                     std::optional<std::filesystem::perms> mode) {
   if (path.empty() || !path.has_filename()) return fail(ErrorKind::Io, kWriteFailed);
   AtomicFile file(path);
-  if (auto opened = file.open(mode); !opened) return opened;
+  TAVRO_TRY(file.open(mode));
   FileWriter writer = file.writer();
-  if (auto produced = produce(writer); !produced) return produced;
+  TAVRO_TRY(produce(writer));
   return file.commit();
 }
 

@@ -95,16 +95,14 @@ class PulseAppAudio final : public AppAudio {
 
   [[nodiscard]] Result<std::vector<SoundSession>> sessions() override {
     Core::Lock lock(*core_);
-    auto sinks = sinks_locked();
-    if (!sinks) return std::unexpected(sinks.error());
-    auto inputs = inputs_locked(std::nullopt);
-    if (!inputs) return std::unexpected(inputs.error());
+    auto sinks = TAVRO_TRY(sinks_locked());
+    auto inputs = TAVRO_TRY(inputs_locked(std::nullopt));
     std::vector<SoundSession> out;
-    out.reserve(inputs->size());
-    for (auto& input : *inputs) {
-      auto sink = sinks->find(input.sink);
-      const bool suspended = sink != sinks->end() && sink->second.suspended;
-      if (sink != sinks->end()) input.session.device_id = sink->second.name;
+    out.reserve(inputs.size());
+    for (auto& input : inputs) {
+      auto sink = sinks.find(input.sink);
+      const bool suspended = sink != sinks.end() && sink->second.suspended;
+      if (sink != sinks.end()) input.session.device_id = sink->second.name;
       input.session.active = !input.corked && !suspended;
       out.push_back(std::move(input.session));
     }
@@ -115,10 +113,9 @@ class PulseAppAudio final : public AppAudio {
     auto index = parse_index(session_id);
     if (!index) return std::unexpected(not_found());
     Core::Lock lock(*core_);
-    auto inputs = inputs_locked(*index);
-    if (!inputs) return std::unexpected(inputs.error());
-    if (inputs->empty()) return std::unexpected(not_found());
-    pa_cvolume target = inputs->front().volume;
+    auto inputs = TAVRO_TRY(inputs_locked(*index));
+    if (inputs.empty()) return std::unexpected(not_found());
+    pa_cvolume target = inputs.front().volume;
     const pa_volume_t level = pa_sw_volume_from_linear(std::clamp(static_cast<double>(volume), 0.0, 1.0));
     if (pa_cvolume_max(&target) == PA_VOLUME_MUTED || !pa_cvolume_valid(&target)) {
       // Scaling keeps the balance, which a silent stream no longer has: every channel gets the level.
@@ -165,13 +162,11 @@ class PulseAppAudio final : public AppAudio {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
     Core::Lock lock(*core_);
-    auto inputs = inputs_locked(*index);
-    if (!inputs) return std::unexpected(inputs.error());
-    if (inputs->empty()) return std::unexpected(not_found());
-    auto sinks = sinks_locked();
-    if (!sinks) return std::unexpected(sinks.error());
-    auto sink = sinks->find(inputs->front().sink);
-    if (sink == sinks->end() || sink->second.monitor_source.empty()) return std::unexpected(not_found());
+    auto inputs = TAVRO_TRY(inputs_locked(*index));
+    if (inputs.empty()) return std::unexpected(not_found());
+    auto sinks = TAVRO_TRY(sinks_locked());
+    auto sink = sinks.find(inputs.front().sink);
+    if (sink == sinks.end() || sink->second.monitor_source.empty()) return std::unexpected(not_found());
     if (auto connected = stream->connect(sink->second.monitor_source, sample_format, map, *index); !connected) {
       return std::unexpected(connected.error());
     }
@@ -191,13 +186,13 @@ class PulseAppAudio final : public AppAudio {
       if (*shared) (*shared)(SessionChange::Lost);
     };
     auto handle = std::make_unique<pulse::WatchHandle>(core_, std::move(watch));
-    if (auto attached = handle->attach(); !attached) return std::unexpected(attached.error());
+    TAVRO_TRY(handle->attach());
     return std::unique_ptr<AudioWatch>(std::move(handle));
   }
 
  private:
   [[nodiscard]] Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+    TAVRO_TRY(core_->connect());
     SinkList state{core_.get(), {}, false};
     auto ran = core_->run(pa_context_get_sink_info_list(core_->context(), on_sink, &state));
     if (!ran) return std::unexpected(ran.error());
@@ -207,7 +202,7 @@ class PulseAppAudio final : public AppAudio {
 
   // inputs_locked: every sink input, or (with `index`) that one; empty when it does not exist.
   [[nodiscard]] Result<std::vector<InputFacts>> inputs_locked(std::optional<std::uint32_t> index) {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+    TAVRO_TRY(core_->connect());
     InputList state{core_.get(), {}, false};
     pa_context* c = core_->context();
     auto ran = core_->run(index ? pa_context_get_sink_input_info(c, *index, on_input, &state)

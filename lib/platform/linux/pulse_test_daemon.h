@@ -196,12 +196,10 @@ class PulseTestDaemon {
   }
 
   [[nodiscard]] Result<void> run(const std::string& program, std::vector<std::string> args) const {
-    auto child = base::start_child(options(program, std::move(args)));
-    if (!child) return std::unexpected(child.error());
-    auto status = child->wait_for(std::chrono::seconds(20));
-    if (!status) return std::unexpected(status.error());
-    if (!*status) return fail(ErrorKind::Timeout, program + " did not finish");
-    if (!(*status)->success()) return fail(ErrorKind::Unavailable, program + " failed: " + base::describe_exit(**status));
+    auto child = TAVRO_TRY(base::start_child(options(program, std::move(args))));
+    auto status = TAVRO_TRY(child.wait_for(std::chrono::seconds(20)));
+    if (!status) return fail(ErrorKind::Timeout, program + " did not finish");
+    if (!status->success()) return fail(ErrorKind::Unavailable, program + " failed: " + base::describe_exit(*status));
     return {};
   }
 
