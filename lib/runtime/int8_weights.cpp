@@ -29,22 +29,20 @@ struct Int8Scan {
 [[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth);
 
 [[nodiscard]] Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
-  auto fields = proto_fields(attribute);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(attribute));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     if (field.number == onnx::kAttributeGraph || field.number == onnx::kAttributeGraphs) {
-      if (auto ok = scan_graph(field.payload, scan, depth + 1); !ok) return ok;
+      TAVRO_TRY(scan_graph(field.payload, scan, depth + 1));
     }
   }
   return {};
 }
 
 [[nodiscard]] Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
-  auto fields = proto_fields(node);
-  if (!fields) return std::unexpected(fields.error());
-  auto op = last_string(*fields, onnx::kNodeOpType);
-  auto inputs = string_fields(*fields, onnx::kNodeInput);
+  auto fields = TAVRO_TRY(proto_fields(node));
+  auto op = last_string(fields, onnx::kNodeOpType);
+  auto inputs = string_fields(fields, onnx::kNodeInput);
   if (!inputs) return std::unexpected(inputs.error());
   const bool integer_product = op && *op && (**op == "MatMulInteger" || **op == "ConvInteger");
   if (integer_product) {
@@ -58,21 +56,20 @@ struct Int8Scan {
   } else {
     scan.other_uses.insert(inputs->begin(), inputs->end());
   }
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.kind == WireKind::Length && field.number == onnx::kNodeAttribute) {
-      if (auto ok = scan_attribute(field.payload, scan, depth); !ok) return ok;
+      TAVRO_TRY(scan_attribute(field.payload, scan, depth));
     }
   }
   return {};
 }
 
 [[nodiscard]] Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
-  auto fields = proto_fields(tensor);
-  if (!fields) return std::unexpected(fields.error());
-  if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return {};
-  auto name = last_string(*fields, onnx::kTensorName);
+  auto fields = TAVRO_TRY(proto_fields(tensor));
+  if (last_varint(fields, onnx::kTensorDataType) != onnx::kInt8) return {};
+  auto name = last_string(fields, onnx::kTensorName);
   if (!name || !*name) return fail(ErrorKind::InvalidInput, "an int8 initializer has no name");
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number == onnx::kTensorExternalData ||
         (field.number == onnx::kTensorDataLocation && field.kind == WireKind::Varint && field.value == 1)) {
       scan.external = true;
@@ -84,9 +81,8 @@ struct Int8Scan {
 
 [[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
   if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
-  auto fields = proto_fields(graph);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(graph));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     Result<void> ok;
     if (field.number == onnx::kGraphNode) {
@@ -103,11 +99,10 @@ struct Int8Scan {
 }
 
 [[nodiscard]] Result<void> scan_model(Bytes model, Int8Scan& scan) {
-  auto fields = proto_fields(model);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(model));
+  for (const ProtoField& field : fields) {
     if (field.kind == WireKind::Length && field.number == onnx::kModelGraph) {
-      if (auto ok = scan_graph(field.payload, scan, 0); !ok) return ok;
+      TAVRO_TRY(scan_graph(field.payload, scan, 0));
     }
   }
   return {};
@@ -150,30 +145,26 @@ class Int8Writer {
   }
 
   [[nodiscard]] Result<bool> is_candidate(Bytes tensor) const {
-    auto fields = proto_fields(tensor);
-    if (!fields) return std::unexpected(fields.error());
-    if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return false;
-    auto name = last_string(*fields, onnx::kTensorName);
-    if (!name) return std::unexpected(name.error());
-    return *name && candidates_.contains(**name);
+    auto fields = TAVRO_TRY(proto_fields(tensor));
+    if (last_varint(fields, onnx::kTensorDataType) != onnx::kInt8) return false;
+    auto name = TAVRO_TRY(last_string(fields, onnx::kTensorName));
+    return name && candidates_.contains(*name);
   }
 
   [[nodiscard]] Result<void> message(Bytes body, Level level, int depth, internal::ByteWriter& out) {
     if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
     if (level == Level::Tensor) return tensor(body, out);
-    auto fields = proto_fields(body);
-    if (!fields) return std::unexpected(fields.error());
-    for (const ProtoField& field : *fields) {
+    auto fields = TAVRO_TRY(proto_fields(body));
+    for (const ProtoField& field : fields) {
       if (auto child = child_level(level, field)) {
         const int child_depth = level == Level::Attribute ? depth + 1 : depth;
-        if (auto ok = nested(field.number, field.payload, *child, child_depth, out); !ok) return ok;
+        TAVRO_TRY(nested(field.number, field.payload, *child, child_depth, out));
         continue;
       }
       if (level == Level::Graph && field.kind == WireKind::Length && field.number == onnx::kGraphInitializer) {
-        auto candidate = is_candidate(field.payload);
-        if (!candidate) return std::unexpected(candidate.error());
-        if (*candidate) {
-          if (auto ok = nested(field.number, field.payload, Level::Tensor, depth, out); !ok) return ok;
+        auto candidate = TAVRO_TRY(is_candidate(field.payload));
+        if (candidate) {
+          TAVRO_TRY(nested(field.number, field.payload, Level::Tensor, depth, out));
           continue;
         }
       }
@@ -189,7 +180,7 @@ class Int8Writer {
       const std::size_t slot = lengths_.size();
       lengths_.push_back(0);
       const std::uint64_t start = out.count();
-      if (auto ok = message(body, level, depth, out); !ok) return ok;
+      TAVRO_TRY(message(body, level, depth, out));
       lengths_[slot] = out.count() - start;
       out.varint(tag);
       out.varint(lengths_[slot]);
@@ -200,7 +191,7 @@ class Int8Writer {
     out.varint(tag);
     out.varint(len);
     const std::uint64_t start = out.count();
-    if (auto ok = message(body, level, depth, out); !ok) return ok;
+    TAVRO_TRY(message(body, level, depth, out));
     if (out.count() - start != len) return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
     return {};
   }
@@ -214,9 +205,8 @@ class Int8Writer {
   }
 
   [[nodiscard]] static Result<void> tensor(Bytes body, internal::ByteWriter& out) {
-    auto fields = proto_fields(body);
-    if (!fields) return std::unexpected(fields.error());
-    for (const ProtoField& field : *fields) {
+    auto fields = TAVRO_TRY(proto_fields(body));
+    for (const ProtoField& field : fields) {
       if (field.number == onnx::kTensorDataType && field.kind == WireKind::Varint) {
         out.byte(0x10);
         out.byte(static_cast<std::uint8_t>(onnx::kUint8));
@@ -226,18 +216,16 @@ class Int8Writer {
         out.byte(0x28);
         out.varint(*value);
       } else if (field.number == onnx::kTensorInt32Data && field.kind == WireKind::Length) {
-        auto values = proto_packed_varints(field.payload);
-        if (!values) return std::unexpected(values.error());
+        auto values = TAVRO_TRY(proto_packed_varints(field.payload));
         std::uint64_t len = 0;
-        for (std::uint64_t& value : *values) {
-          auto moved = moved_up(value);
-          if (!moved) return std::unexpected(moved.error());
-          value = *moved;
+        for (std::uint64_t& value : values) {
+          auto moved = TAVRO_TRY(moved_up(value));
+          value = moved;
           len += varint_len(value);
         }
         out.byte(0x2A);
         out.varint(len);
-        for (std::uint64_t value : *values) out.varint(value);
+        for (std::uint64_t value : values) out.varint(value);
       } else if (field.number == onnx::kTensorRawData && field.kind == WireKind::Length) {
         out.byte(0x4A);
         out.varint(field.payload.size());
@@ -261,7 +249,7 @@ class Int8Writer {
 
 Result<std::vector<std::string_view>> collect_int8_weights(Bytes model) {
   Int8Scan scan;
-  if (auto ok = scan_model(model, scan); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(scan_model(model, scan));
   if (scan.external) return fail(ErrorKind::Unsupported, "the model keeps int8 data outside the model");
 
   NameSet paired;
@@ -291,17 +279,16 @@ Result<std::vector<std::string_view>> collect_int8_weights(Bytes model) {
 }
 
 Result<ModelBuffer> rewrite_initializers(Bytes model) {
-  auto names = collect_int8_weights(model);
-  if (!names) return std::unexpected(names.error());
-  if (names->empty()) return fail(ErrorKind::NotFound, "the model has no int8 weights to rewrite");
-  const NameSet candidates(names->begin(), names->end());
+  auto names = TAVRO_TRY(collect_int8_weights(model));
+  if (names.empty()) return fail(ErrorKind::NotFound, "the model has no int8 weights to rewrite");
+  const NameSet candidates(names.begin(), names.end());
   Int8Writer writer(candidates);
   internal::ByteWriter counter;
-  if (auto ok = writer.write(model, counter); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(writer.write(model, counter));
   auto buffer = model_buffer_new(static_cast<std::size_t>(counter.count()));
   if (!buffer) return std::unexpected(buffer.error());
   internal::ByteWriter out(buffer_bytes_mut(*buffer));
-  if (auto ok = writer.write(model, out); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(writer.write(model, out));
   if (out.overflowed() || out.count() != buffer->len()) {
     return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
   }
