@@ -198,7 +198,7 @@ void emit_final(SeparationStream& s, std::vector<float>& out) {
     }
     compute_frame(s);
     if (s.frames_done - s.frames_out >= s.layout.step + s.layout.ahead) {
-      if (auto run = model_run(s, out); !run) return run;
+      TAVRO_TRY(model_run(s, out));
     }
   }
 }
