@@ -65,8 +65,7 @@ AsrResult<Parakeet> load_parakeet(const std::filesystem::path& folder, const run
 
 AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder, const runtime::Accelerator& accelerator,
                                         std::string_view encoder_file, std::string_view decoder_file) {
-  auto vocab = parakeet_read_vocab(folder / kParakeetVocabFile);
-  if (!vocab) return std::unexpected(std::move(vocab.error()));
+  auto vocab = TAVRO_TRY(parakeet_read_vocab(folder / kParakeetVocabFile));
 
   auto features = runtime::cpu_session_builder();
   if (!features) return std::unexpected(AsrError::inference(features.error()));
@@ -78,11 +77,10 @@ AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder, con
   // DirectML runs the encoder; the decoder's one-frame steps stay on the CPU, outside the GPU turn.
   const runtime::Accelerator decoder_on =
       is_direct_ml(accelerator) ? runtime::Accelerator(runtime::Cpu{}) : accelerator;
-  auto decoder = build(decoder_on, folder / decoder_file);
-  if (!decoder) return std::unexpected(std::move(decoder.error()));
+  auto decoder = TAVRO_TRY(build(decoder_on, folder / decoder_file));
 
-  return Parakeet(std::move(*preprocessor), std::move(*encoder), std::move(*decoder), std::move(vocab->pieces),
-                  vocab->blank, accelerator);
+  return Parakeet(std::move(*preprocessor), std::move(*encoder), std::move(decoder), std::move(vocab.pieces),
+                  vocab.blank, accelerator);
 }
 
 std::uint64_t parakeet_memory_needed(const std::filesystem::path& folder) {
