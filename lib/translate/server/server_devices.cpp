@@ -145,9 +145,8 @@ std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(co
 
 std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
                                                             const base::StopFlag& stop) {
-  auto devices = server_device_list(config.server_path, config.start_timeout, stop);
-  if (!devices) return std::unexpected(devices.error());
-  return device_choose(*devices, config.device_name.value_or(""));
+  auto devices = TAVRO_TRY(server_device_list(config.server_path, config.start_timeout, stop));
+  return device_choose(devices, config.device_name.value_or(""));
 }
 
 }  // namespace tavro::translate
