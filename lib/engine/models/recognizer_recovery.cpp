@@ -40,9 +40,8 @@ void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
 std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
     const std::filesystem::path& folder) {
   if (!asr::parakeet_has_int8(folder)) return std::nullopt;
-  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
-  if (!parakeet) return std::unexpected(parakeet.error());
-  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
+  auto parakeet = TAVRO_TRY(asr::load_parakeet(folder, runtime::Cpu{}));
+  return std::make_unique<asr::Parakeet>(std::move(parakeet));
 }
 
 Result<RecognizerSet> load_language_recognizers(const SessionConfig& config, const runtime::Accelerator& main,
