@@ -2,9 +2,9 @@
 // transcription reply and the realtime final event share them), their normalisation (Korean spoken numbers in
 // digits, natural-log confidences, a leading space on every word), and text spread evenly over a stretch.
 //
-//   auto reply = tavro::asr::parse_reply(body);   // {"words":[{"word":"hello","start":0.5,"confidence":0.9}]}
-//   if (!reply) return fail(reply.error());
-//   Transcript transcript = tavro::asr::nemotron_words(reply->words);   // « hello» at 0.5, confidence ln 0.9
+//   // body: {"words":[{"word":"hello","start":0.5,"confidence":0.9}]}
+//   Reply reply = TAVRO_TRY(tavro::asr::parse_reply(body));
+//   Transcript transcript = tavro::asr::nemotron_words(reply.words);   // « hello» at 0.5, confidence ln 0.9
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 //
 //   auto core = std::make_shared<pulse::Core>(options, PA_SUBSCRIPTION_MASK_SINK_INPUT);
 //   pulse::Core::Lock lock(*core);
-//   if (auto connected = core->connect(); !connected) return std::unexpected(connected.error());
+//   TAVRO_TRY(core->connect());
 //   auto ran = core->run(pa_context_get_sink_input_info_list(core->context(), on_info, &state));
 #pragma once
 
