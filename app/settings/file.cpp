@@ -195,7 +195,7 @@ Result<void> SettingsFile::back_up() const {
           in.read(chunk, sizeof chunk);
           if (in.bad()) return fail(ErrorKind::Io, "could not read the file");
           if (const auto got = in.gcount(); got > 0) {
-            if (auto w = out.write(std::string_view(chunk, static_cast<std::size_t>(got))); !w) return w;
+            TAVRO_TRY(out.write(std::string_view(chunk, static_cast<std::size_t>(got))));
           }
         }
         return {};
@@ -208,9 +208,9 @@ Result<void> SettingsFile::back_up() const {
 Result<void> SettingsFile::save(const Settings& settings) {
   std::lock_guard lock(mutex_);
   if (load_failure_) {
-    if (auto copied = back_up(); !copied) return copied;
+    TAVRO_TRY(back_up());
   }
-  if (auto written = settings_write(settings, path_); !written) return written;
+  TAVRO_TRY(settings_write(settings, path_));
   load_failure_.reset();
   return {};
 }

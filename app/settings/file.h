@@ -68,14 +68,15 @@ Settings first_run_settings(std::optional<std::string_view> tag);
 //   InvalidInput "invalid type: sequence, expected struct Settings"   a value that is no object
 //   InvalidInput, the settings_from_value text     a member that does not convert
 // Duplicate members: the later one counts. The file is never changed by loading.
-Result<Settings> settings_load(const std::filesystem::path& path, std::optional<std::string_view> display_language);
+[[nodiscard]] Result<Settings> settings_load(const std::filesystem::path& path,
+                                             std::optional<std::string_view> display_language);
 
 // settings_write: replaces the file at `path` with the record's file text (UTF-8, no byte-order mark),
 // through write_file_atomic, readable by the user only (it may hold the cloud key). Missing folders above it
 // are created. Fails (naming no path) with Io "could not create the settings folder: <system text>", Io
 // "could not write the file" (the old file then stays whole), or InvalidInput "the settings hold a number
 // that JSON cannot store" (nothing is written).
-Result<void> settings_write(const Settings& settings, const std::filesystem::path& path);
+[[nodiscard]] Result<void> settings_write(const Settings& settings, const std::filesystem::path& path);
 
 // SettingsFile: the settings file of one run with its load-failure note: the error text of a failed load,
 // held until the unreadable file has been copied to its backup and replaced by a good save. Every method is
@@ -102,10 +103,10 @@ class SettingsFile {
   // "could not back up the settings file that could not be read" and nothing is written. The note is dropped
   // only when both the copy and the write succeeded, so a run makes one backup at most. Fails as
   // settings_write does; the file is then unchanged.
-  Result<void> save(const Settings& settings);
+  [[nodiscard]] Result<void> save(const Settings& settings);
 
  private:
-  Result<void> back_up() const;
+  [[nodiscard]] Result<void> back_up() const;
 
   std::filesystem::path path_;
   mutable std::mutex mutex_;

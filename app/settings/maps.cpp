@@ -14,9 +14,8 @@ Result<StringMap> read_string_map(const json& value) {
   if (!value.is_object()) return std::unexpected(in::invalid_type(value, "a map"));
   StringMap map;
   for (const auto& [name, member] : value.items()) {
-    auto text = in::read_string(member);
-    if (!text) return std::unexpected(text.error());
-    map.insert_or_assign(name, std::move(*text));
+    auto text = TAVRO_TRY(in::read_string(member));
+    map.insert_or_assign(name, std::move(text));
   }
   return map;
 }
@@ -24,15 +23,11 @@ Result<StringMap> read_string_map(const json& value) {
 Result<Geometry> read_geometry(const json& value) {
   if (value.is_array()) {
     if (value.size() != 4) return std::unexpected(in::invalid_length(value.size(), "struct Geometry with 4 elements"));
-    auto x = in::read_i32(value[0]);
-    if (!x) return std::unexpected(x.error());
-    auto y = in::read_i32(value[1]);
-    if (!y) return std::unexpected(y.error());
-    auto width = in::read_u32(value[2]);
-    if (!width) return std::unexpected(width.error());
-    auto height = in::read_u32(value[3]);
-    if (!height) return std::unexpected(height.error());
-    return Geometry{*x, *y, *width, *height};
+    auto x = TAVRO_TRY(in::read_i32(value[0]));
+    auto y = TAVRO_TRY(in::read_i32(value[1]));
+    auto width = TAVRO_TRY(in::read_u32(value[2]));
+    auto height = TAVRO_TRY(in::read_u32(value[3]));
+    return Geometry{x, y, width, height};
   }
   if (!value.is_object()) return std::unexpected(in::invalid_type(value, "struct Geometry"));
 
@@ -47,9 +42,8 @@ Result<Geometry> read_geometry(const json& value) {
       if (!v) return std::unexpected(v.error());
       (name == "x" ? geometry.x : geometry.y) = *v;
     } else {
-      auto v = in::read_u32(*it);
-      if (!v) return std::unexpected(v.error());
-      (name == "width" ? geometry.width : geometry.height) = *v;
+      auto v = TAVRO_TRY(in::read_u32(*it));
+      (name == "width" ? geometry.width : geometry.height) = v;
     }
   }
   for (std::string_view name : kNames) {
@@ -62,9 +56,8 @@ Result<GeometryMap> read_geometry_map(const json& value) {
   if (!value.is_object()) return std::unexpected(in::invalid_type(value, "a map"));
   GeometryMap map;
   for (const auto& [name, member] : value.items()) {
-    auto geometry = read_geometry(member);
-    if (!geometry) return std::unexpected(geometry.error());
-    map.insert_or_assign(name, *geometry);
+    auto geometry = TAVRO_TRY(read_geometry(member));
+    map.insert_or_assign(name, geometry);
   }
   return map;
 }

@@ -18,7 +18,7 @@ namespace tavro::settings {
 
 // read_string_map: the object `value` as a map of texts. Fails with InvalidInput "invalid type: ..., expected
 // a map" when `value` is no object, and "invalid type: ..., expected a string" for a member that is no string.
-Result<StringMap> read_string_map(const nlohmann::json& value);
+[[nodiscard]] Result<StringMap> read_string_map(const nlohmann::json& value);
 
 // read_geometry: a window place from an object with the members "x" and "y" (whole numbers from -2147483648
 // to 2147483647), "width" and "height" (whole numbers from 0 to 4294967295), other members dropped; or from
@@ -26,10 +26,10 @@ Result<StringMap> read_string_map(const nlohmann::json& value);
 // struct Geometry" (neither object nor array), the "invalid type" or "invalid value" form of a member ("...,
 // expected i32" / "u32"), "missing field `height`" (a member absent), "invalid length 3, expected struct
 // Geometry with 4 elements" (an array of another length).
-Result<Geometry> read_geometry(const nlohmann::json& value);
+[[nodiscard]] Result<Geometry> read_geometry(const nlohmann::json& value);
 
 // read_geometry_map: the object `value` as a map of window places; each member is read with read_geometry.
 // Fails with "invalid type: ..., expected a map" when `value` is no object, or with the first member's error.
-Result<GeometryMap> read_geometry_map(const nlohmann::json& value);
+[[nodiscard]] Result<GeometryMap> read_geometry_map(const nlohmann::json& value);
 
 }  // namespace tavro::settings

@@ -41,9 +41,8 @@ Result<PatchedSettings> settings_patch(const Settings& current, const json& patc
     base["meeting_pinned"] = "";
   }
 
-  auto read = settings_from_value(base);
-  if (!read) return std::unexpected(read.error());
-  Settings& s = *read;
+  auto read = TAVRO_TRY(settings_from_value(base));
+  Settings& s = read;
   if (patch.contains("show_english")) s.show_english_chosen = true;
   if (s.translation == "cloud" && s.cloud_consent == 0) s.translation = "device";
   if (s.boost_recognition && s.boost_recognition_consent == 0) s.boost_recognition = false;

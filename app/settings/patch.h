@@ -41,6 +41,6 @@ struct PatchedSettings {
 // Fails with InvalidInput and the reader's text (settings_from_value) when the result does not read, e.g. a
 // member of the wrong type or a number that is not finite; or "invalid type: ..., expected a map" when
 // `patch` is no object. On failure no member takes effect; `current` is never modified.
-Result<PatchedSettings> settings_patch(const Settings& current, const nlohmann::json& patch);
+[[nodiscard]] Result<PatchedSettings> settings_patch(const Settings& current, const nlohmann::json& patch);
 
 }  // namespace tavro::settings

@@ -26,12 +26,11 @@ struct IsOptional<std::optional<T>> : std::true_type {
 
 // read_as: a JSON value as one field type, by the reading rules of the record.
 template <class T>
-Result<T> read_as(const json& value) {
+[[nodiscard]] Result<T> read_as(const json& value) {
   if constexpr (IsOptional<T>::value) {
     if (value.is_null()) return T{};
-    auto inner = read_as<typename IsOptional<T>::Inner>(value);
-    if (!inner) return std::unexpected(inner.error());
-    return T{std::move(*inner)};
+    auto inner = TAVRO_TRY(read_as<typename IsOptional<T>::Inner>(value));
+    return T{std::move(inner)};
   } else if constexpr (std::is_same_v<T, bool>) {
     return in::read_bool(value);
   } else if constexpr (std::is_same_v<T, std::string>) {
@@ -173,9 +172,8 @@ Result<Settings> settings_from_value(const json& value) {
     auto read = std::visit(
         [&](auto ptr) -> Result<void> {
           using T = std::remove_reference_t<decltype(settings.*ptr)>;
-          auto converted = read_as<T>(member);
-          if (!converted) return std::unexpected(converted.error());
-          settings.*ptr = std::move(*converted);
+          auto converted = TAVRO_TRY(read_as<T>(member));
+          settings.*ptr = std::move(converted);
           return {};
         },
         field->member);

@@ -371,7 +371,7 @@ Settings settings_default();
 // A number that is not finite anywhere in `value` fails with "invalid value: floating point `inf`, expected
 // a finite number" (JSON cannot store it). `value` not an object fails with the "invalid type" form and the
 // kind "struct Settings". The value of `cloud_api_key` never appears in an error text.
-Result<Settings> settings_from_value(const nlohmann::json& value);
+[[nodiscard]] Result<Settings> settings_from_value(const nlohmann::json& value);
 
 // settings_to_json: the record as a JSON object value: every key (optional keys with no value as null), then
 // the members of `other`. Its members are sorted by name; use the text forms where order matters.

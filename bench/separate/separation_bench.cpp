@@ -77,7 +77,7 @@ Pass separate_pass(sep::SeparationStream& stream) {
     const std::uint64_t before = stream.frames_out;
     auto step =
         sep::separation_step(stream, std::span(samples).subspan(at, std::min(kBlock, samples.size() - at)), out);
-    if (!step) die(sep::separate_error_fmt(step.error()));
+    if (!step) die(step.error().display());
     if (stream.frames_out != before) pass.run_frames.push_back(stream.frames.size());
   }
   pass.seconds = thread_seconds() - start;
@@ -113,7 +113,7 @@ double bare_pass(runtime::Session& session, const std::vector<std::size_t>& run_
 
 void BM_SeparationStream(benchmark::State& state) {
   auto stream = sep::separation_stream_new(single_thread_session(), sep::kLayout);
-  if (!stream) die(sep::separate_error_fmt(stream.error()));
+  if (!stream) die(stream.error().display());
   runtime::Session bare = single_thread_session();
   double separating = 0;
   double model = 0;

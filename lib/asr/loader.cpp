@@ -52,9 +52,8 @@ AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, cons
                                                        const base::StopFlag* stop) {
   switch (kind) {
     case RecognizerKind::Parakeet: {
-      auto parakeet = parakeet_load_files(folder, accelerator, kParakeetEncoderFile, kParakeetDecoderFile);
-      if (!parakeet) return std::unexpected(std::move(parakeet.error()));
-      return std::make_unique<Parakeet>(std::move(*parakeet));
+      auto parakeet = TAVRO_TRY(parakeet_load_files(folder, accelerator, kParakeetEncoderFile, kParakeetDecoderFile));
+      return std::make_unique<Parakeet>(std::move(parakeet));
     }
     case RecognizerKind::System: {
       const SystemRecognizerFactory* factory = system_recognizer_slot().get();
@@ -62,14 +61,12 @@ AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, cons
       return (*factory)(language);
     }
     case RecognizerKind::Whisper: {
-      auto whisper = whisper_load(folder, language, accelerator, accelerator, runtime::lacks_vnni());
-      if (!whisper) return std::unexpected(std::move(whisper.error()));
-      return std::make_unique<Whisper>(std::move(*whisper));
+      auto whisper = TAVRO_TRY(whisper_load(folder, language, accelerator, accelerator, runtime::lacks_vnni()));
+      return std::make_unique<Whisper>(std::move(whisper));
     }
     case RecognizerKind::Nemotron: {
-      auto nemotron = nemotron_start(folder, language, accelerator, {.stop = stop});
-      if (!nemotron) return std::unexpected(std::move(nemotron.error()));
-      return std::make_unique<Nemotron>(std::move(*nemotron));
+      auto nemotron = TAVRO_TRY(nemotron_start(folder, language, accelerator, {.stop = stop}));
+      return std::make_unique<Nemotron>(std::move(nemotron));
     }
   }
   return std::unexpected(AsrError::model("unknown recognizer kind " + std::to_string(static_cast<unsigned>(kind))));

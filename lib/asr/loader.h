@@ -70,10 +70,11 @@ SystemRecognizerSlot& system_recognizer_slot();
 // - Whisper: whisper_load ("asr/whisper/whisper.h") with the accelerator for both halves and uint8 weights when
 //   the processor lacks VNNI. Its errors as it gives them.
 // - Any other value: Model "unknown recognizer kind {n}".
-AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind, const std::filesystem::path& folder,
-                                                       std::string_view language,
-                                                       const runtime::Accelerator& accelerator,
-                                                       const base::StopFlag* stop = nullptr);
+[[nodiscard]] AsrResult<std::unique_ptr<Recognizer>> load_recognizer(RecognizerKind kind,
+                                                                     const std::filesystem::path& folder,
+                                                                     std::string_view language,
+                                                                     const runtime::Accelerator& accelerator,
+                                                                     const base::StopFlag* stop = nullptr);
 
 // LoadOn: loads a recognizer on one accelerator (load_recognizer with the other arguments bound).
 using LoadOn = std::function<AsrResult<std::unique_ptr<Recognizer>>(const runtime::Accelerator& accelerator)>;
@@ -84,14 +85,15 @@ using LoadOn = std::function<AsrResult<std::unique_ptr<Recognizer>>(const runtim
 // or Model failure is returned at once (another accelerator cannot help); Inference and Message failures move
 // on. When the list ends the last failure is returned; an empty list fails with Model "no accelerator to load
 // on".
-AsrResult<LoadedRecognizer> load_first_of(std::span<const runtime::Accelerator> accelerators, const LoadOn& load);
+[[nodiscard]] AsrResult<LoadedRecognizer> load_first_of(std::span<const runtime::Accelerator> accelerators,
+                                                        const LoadOn& load);
 
 // load_recognizer_any: load_first_of with load_recognizer(kind, folder, language, ·, stop). Callers pass
 // accelerator_fallbacks of the configured accelerator, or a list of one, and the session's stop flag (or null).
-AsrResult<LoadedRecognizer> load_recognizer_any(RecognizerKind kind, const std::filesystem::path& folder,
-                                                std::string_view language,
-                                                std::span<const runtime::Accelerator> accelerators,
-                                                const base::StopFlag* stop = nullptr);
+[[nodiscard]] AsrResult<LoadedRecognizer> load_recognizer_any(RecognizerKind kind, const std::filesystem::path& folder,
+                                                              std::string_view language,
+                                                              std::span<const runtime::Accelerator> accelerators,
+                                                              const base::StopFlag* stop = nullptr);
 
 // recognizer_memory_needed: the bytes `kind` needs on a device, from its files (a missing file counts 0):
 // Parakeet parakeet_memory_needed; Whisper whisper_memory_needed; Nemotron the ".gguf" model's size plus

@@ -81,20 +81,20 @@ class Recognizer {
   virtual std::string describe() const = 0;
 
   // transcribe: the words of one stretch of samples, or the recognizer's error (the recognizer stays usable).
-  virtual AsrResult<Transcript> transcribe(std::span<const float> samples) = 0;
+  [[nodiscard]] virtual AsrResult<Transcript> transcribe(std::span<const float> samples) = 0;
 
   // warm_up: default: transcribe one second of silence (16,000 zero samples) and drop the words; its error is
   // passed on.
-  virtual AsrResult<void> warm_up();
+  [[nodiscard]] virtual AsrResult<void> warm_up();
 
   // detect_language / detect_language_among: the spoken language, among all the model's languages or among
   // `codes`. Default: no language (nullopt), no error.
-  virtual AsrResult<std::optional<LanguageGuess>> detect_language(std::span<const float> samples);
-  virtual AsrResult<std::optional<LanguageGuess>> detect_language_among(std::span<const float> samples,
-                                                                        std::span<const std::string> codes);
+  [[nodiscard]] virtual AsrResult<std::optional<LanguageGuess>> detect_language(std::span<const float> samples);
+  [[nodiscard]] virtual AsrResult<std::optional<LanguageGuess>> detect_language_among(
+      std::span<const float> samples, std::span<const std::string> codes);
 
   // set_language: default: fails with Model "cannot switch to {language}"; the language stays as it was.
-  virtual AsrResult<void> set_language(std::string_view language);
+  [[nodiscard]] virtual AsrResult<void> set_language(std::string_view language);
 
   // speed: default RealTime.
   virtual DeviceSpeed speed() const { return DeviceSpeed::RealTime; }
@@ -129,7 +129,8 @@ class Recognizer {
 
   // transcribe_stretch: the words of a stretch starting at `offset`; `partial` is true for an interim pass over
   // audio that is still growing. Default: transcribe(samples), offset and flag not looked at.
-  virtual AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples, bool partial);
+  [[nodiscard]] virtual AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                                 bool partial);
 
   // heard_language: a language the recognizer reports having heard. Default none.
   virtual std::optional<std::string> heard_language() { return std::nullopt; }

@@ -64,13 +64,12 @@ AudioResult<std::vector<ListedApp>> audio_apps_list(const AppSoundSystem& system
   }
   std::vector<ListedApp> listed;
   auto ran = on_apps_thread([&]() -> AudioResult<void> {
-    auto sessions = internal::listed_sessions(*system.apps);
-    if (!sessions) return std::unexpected(sessions.error());
+    auto sessions = TAVRO_TRY(internal::listed_sessions(*system.apps));
     const ProcessTable table = process_snapshot(*system.processes);
-    listed = app_list_build(table, internal::session_entries(*sessions), system.own_pid);
+    listed = app_list_build(table, internal::session_entries(sessions), system.own_pid);
     for (auto& app : listed) {
       app.path = system.processes->image_path(app.pid);
-      app.name = app_display_name(app_description(system, table, *sessions, app.pid, app.path), app.exe);
+      app.name = app_display_name(app_description(system, table, sessions, app.pid, app.path), app.exe);
     }
     return {};
   });
@@ -110,11 +109,10 @@ std::string app_entries_json(const std::vector<AppEntry>& entries) {
 }
 
 AudioResult<std::string> audio_apps(const AppSoundSystem& system, const std::optional<std::string>& current) {
-  auto listed = audio_apps_list(system);
-  if (!listed) return std::unexpected(listed.error());
+  auto listed = TAVRO_TRY(audio_apps_list(system));
   std::vector<AppEntry> entries;
-  entries.reserve(listed->size());
-  for (const auto& app : *listed) {
+  entries.reserve(listed.size());
+  for (const auto& app : listed) {
     std::optional<std::string> icon;
     if (app.path) icon = app_icon_data_url(system.catalog.get(), *app.path);
     entries.push_back(AppEntry{app.name, app.exe, app.playing, std::move(icon), false});

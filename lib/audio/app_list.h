@@ -7,7 +7,7 @@
 // added at the end, marked missing, when it is not among them.
 //
 //   auto json = tavro::audio::audio_apps(app_sound_system, current);   // current: the "current" argument
-//   if (!json) return command_failure(tavro::audio::audio_error_fmt(json.error()));
+//   if (!json) return command_failure(json.error().display());
 //   return command_answer(*json);   // [{"name":"Firefox","exe":"firefox-esr","playing":true,"icon":...,...}]
 #pragma once
 
@@ -59,7 +59,7 @@ std::vector<ListedApp> app_list_build(const ProcessTable& table, const std::vect
 // executable path and display name (app_description, app_display_name), worked out on a "tavro-audio-apps"
 // thread. Fails with AppSound: the audio system's text when the sessions cannot be listed, "failed to start a
 // thread", or "the app list failed". A process table that cannot be read gives an empty list.
-AudioResult<std::vector<ListedApp>> audio_apps_list(const AppSoundSystem& system);
+[[nodiscard]] AudioResult<std::vector<ListedApp>> audio_apps_list(const AppSoundSystem& system);
 
 // app_icon_data_url: "data:image/png;base64," and the Base64 (with padding) of the PNG icon the catalog has
 // for the executable at `path`; nullopt without a catalog or an icon.
@@ -76,6 +76,7 @@ std::string app_entries_json(const std::vector<AppEntry>& entries);
 
 // audio_apps: the answer of the page command: audio_apps_list made into entries (icons from the catalog),
 // app_list_with_current with `current`, as app_entries_json. Fails as audio_apps_list does.
-AudioResult<std::string> audio_apps(const AppSoundSystem& system, const std::optional<std::string>& current);
+[[nodiscard]] AudioResult<std::string> audio_apps(const AppSoundSystem& system,
+                                                  const std::optional<std::string>& current);
 
 }  // namespace tavro::audio

@@ -116,7 +116,7 @@ TEST_F(AudioAppsTest, NamesEachApplicationByTheDesktopItsSessionsOrItsFile) {
                       {.id = "4", .pid = 100, .app_name = "Tavro", .active = true},
                       {.id = "5", .pid = 300, .role = "event", .active = true}});  // a notification sound
   auto list = audio_apps_list(system());
-  ASSERT_TRUE(list) << audio_error_fmt(list.error());
+  ASSERT_TRUE(list) << list.error().display();
   EXPECT_THAT(*list, ElementsAre(ListedApp{"Firefox ESR", "firefox-esr", "/usr/lib/firefox-esr/firefox-esr", 200, true},
                                  ListedApp{"secret", "secret", std::nullopt, 400, true},
                                  ListedApp{"paplay", "pacat", "/usr/bin/pacat", 300, false}));
@@ -134,7 +134,7 @@ TEST_F(AudioAppsTest, FailsWithTheAudioSystemsTextAndIsEmptyWithoutSessions) {
   apps->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
   auto failed = audio_apps(system(), std::nullopt);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(audio_error_fmt(failed.error()), "app sound: Connection refused");
+  EXPECT_EQ(failed.error().display(), "app sound: Connection refused");
 }
 
 }  // namespace

@@ -30,17 +30,16 @@ class SystemAppSound final : public AppSound {
  public:
   explicit SystemAppSound(AppSoundSystem system) : system_(std::move(system)) {}
 
-  AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) override {
+  [[nodiscard]] AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) override {
     std::optional<FoundApp> found;
     auto ran = on_apps_thread([&]() -> AudioResult<void> {
-      auto sessions = internal::listed_sessions(*system_.apps);
-      if (!sessions) return std::unexpected(sessions.error());
+      auto sessions = TAVRO_TRY(internal::listed_sessions(*system_.apps));
       const ProcessTable table = process_snapshot(*system_.processes);
-      const auto entries = internal::session_entries(*sessions);
+      const auto entries = internal::session_entries(sessions);
       auto pid = app_pick(table, exe, entries, require_session);
       if (!pid) return {};
       const auto path = system_.processes->image_path(*pid);
-      const auto description = app_description(system_, table, *sessions, *pid, path);
+      const auto description = app_description(system_, table, sessions, *pid, path);
       found = FoundApp{app_display_name(description, exe), app_tree_pids(table, exe, entries, *pid), *pid};
       return {};
     });
@@ -48,13 +47,12 @@ class SystemAppSound final : public AppSound {
     return found;
   }
 
-  AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
-                                    const std::vector<std::uint32_t>& captured_pids) override {
+  [[nodiscard]] AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
+                                                  const std::vector<std::uint32_t>& captured_pids) override {
     bool moved = false;
     auto ran = on_apps_thread([&]() -> AudioResult<void> {
-      auto sessions = internal::listed_sessions(*system_.apps);
-      if (!sessions) return std::unexpected(sessions.error());
-      moved = app_moved(process_snapshot(*system_.processes), exe, internal::session_entries(*sessions), pid,
+      auto sessions = TAVRO_TRY(internal::listed_sessions(*system_.apps));
+      moved = app_moved(process_snapshot(*system_.processes), exe, internal::session_entries(sessions), pid,
                         captured_pids);
       return {};
     });
@@ -62,8 +60,8 @@ class SystemAppSound final : public AppSound {
     return moved;
   }
 
-  AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
-                                          const std::string& label, std::optional<AppInfo> app) override {
+  [[nodiscard]] AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
+                                                        const std::string& label, std::optional<AppInfo> app) override {
     return audio::loopback_open(system_, links, pid, mode, label, std::move(app));
   }
 
@@ -83,9 +81,8 @@ class SystemAppSound final : public AppSound {
 }  // namespace
 
 AudioResult<std::vector<SessionEntry>> audio_sessions(platform::AppAudio& apps) {
-  auto sessions = internal::listed_sessions(apps);
-  if (!sessions) return std::unexpected(sessions.error());
-  return internal::session_entries(*sessions);
+  auto sessions = TAVRO_TRY(internal::listed_sessions(apps));
+  return internal::session_entries(sessions);
 }
 
 std::optional<std::string> app_description(const AppSoundSystem& system, const ProcessTable& table,

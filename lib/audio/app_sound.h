@@ -45,7 +45,7 @@ struct AppSoundSystem {
 // audio_sessions: the session list the rules of "audio/app.h" work on: one entry per session with its process
 // (0 when unknown) and whether it plays, in the platform's order, notification sounds left out. Fails with
 // AppSound and the audio system's text.
-AudioResult<std::vector<SessionEntry>> audio_sessions(platform::AppAudio& apps);
+[[nodiscard]] AudioResult<std::vector<SessionEntry>> audio_sessions(platform::AppAudio& apps);
 
 // app_description: the name the system gives the application whose root process is `root`: the catalog's
 // name for `path` when there is one, else the first non-blank name a session of that root's tree gives
@@ -57,7 +57,7 @@ std::optional<std::string> app_description(const AppSoundSystem& system, const P
 // on_apps_thread: runs `work` on a "tavro-audio-apps" thread and waits for it; its answer, or AppSound
 // "failed to start a thread" when the thread cannot start, or AppSound "the app list failed" when `work`
 // throws. `work` hands its result out through what it captured.
-AudioResult<void> on_apps_thread(const std::function<AudioResult<void>()>& work);
+[[nodiscard]] AudioResult<void> on_apps_thread(const std::function<AudioResult<void>()>& work);
 
 // app_sound_new: the AppSound of this system. app_find and app_moved_check answer as the rules of
 // "audio/app.h" say over fresh sessions and a fresh process table (a failed listing is AppSound with the

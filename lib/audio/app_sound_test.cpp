@@ -130,7 +130,7 @@ TEST_F(AppSoundTest, FindsTheApplicationThatPlaysAndNamesIt) {
 
 TEST_F(AppSoundTest, IncludeFollowsTheSessionsOfTheRootsTree) {
   auto source = open(LoopbackMode::Include);
-  ASSERT_TRUE(source) << audio_error_fmt(source.error());
+  ASSERT_TRUE(source) << source.error().display();
   EXPECT_EQ(source->device_name, "Player");
   EXPECT_EQ(source->rate, 48000u);
   EXPECT_EQ(source->channels, 2u);
@@ -161,7 +161,7 @@ TEST_F(AppSoundTest, IncludeFollowsTheSessionsOfTheRootsTree) {
 
 TEST_F(AppSoundTest, ExcludeTakesEverySessionOutsideTheProgramsTree) {
   auto source = open(LoopbackMode::Exclude, 0);
-  ASSERT_TRUE(source) << audio_error_fmt(source.error());
+  ASSERT_TRUE(source) << source.error().display();
   EXPECT_THAT(opened_ids(), UnorderedElementsAre("1", "2", "3", "5"));
   processes->remove(100);
   watch->end(100);
@@ -226,10 +226,10 @@ TEST_F(AppSoundTest, ReportsTheAudioSystemsTextWhenItCannotListSessions) {
   apps->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
   auto include = open(LoopbackMode::Include);
   ASSERT_FALSE(include);
-  EXPECT_EQ(audio_error_fmt(include.error()), "app sound: Connection refused");
+  EXPECT_EQ(include.error().display(), "app sound: Connection refused");
   auto exclude = open(LoopbackMode::Exclude, 0);
   ASSERT_FALSE(exclude);
-  EXPECT_EQ(audio_error_fmt(exclude.error()), "the PC's sound without Tavro's own: Connection refused");
+  EXPECT_EQ(exclude.error().display(), "the PC's sound without Tavro's own: Connection refused");
   EXPECT_THAT(base::live_thread_names(), Not(Contains("tavro-audio-app"))) << "joined before the error returns";
 }
 

@@ -109,7 +109,7 @@ class CaptureHandle {
 // reach the owner as CaptureStatus::Text. Fails with InvalidInput "there is no audio system" without
 // system.audio, InvalidInput "the check interval must be positive" for a check_every of 0 or less, and
 // Unavailable "failed to start the audio thread" when the thread cannot start.
-Result<CaptureHandle> capture_start(CaptureConfig config, CaptureSystem system);
+[[nodiscard]] Result<CaptureHandle> capture_start(CaptureConfig config, CaptureSystem system);
 
 // capture_stop: sends Stop and waits for the thread to end (within about 50 ms, or at once while it waits to
 // reopen). Once the thread has been joined, a further stop only sends.
@@ -130,7 +130,7 @@ struct DeviceEntry {
 // audio_device_names: the output devices (outputs) or input devices, in the system's order, with the
 // system's default marked (none marked when there is no default or it cannot be read); devices without a
 // name are left out. Fails with System when the devices cannot be listed.
-AudioResult<std::vector<DeviceEntry>> audio_device_names(platform::AudioSystem& audio, bool outputs);
+[[nodiscard]] AudioResult<std::vector<DeviceEntry>> audio_device_names(platform::AudioSystem& audio, bool outputs);
 
 // devices_json: the entries as the page command "devices" answers them, compact:
 // [{"name":"Speakers","is_default":true}]

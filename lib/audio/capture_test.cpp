@@ -48,7 +48,7 @@ TEST_F(CaptureTest, ListsNamedDevicesWithTheDefaultMarked) {
   audio->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
   auto failed = audio_device_names(*audio, true);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(audio_error_fmt(failed.error()), "audio system error: Connection refused");
+  EXPECT_EQ(failed.error().display(), "audio system error: Connection refused");
 }
 
 TEST(DevicesJson, WritesNameThenIsDefault) {
@@ -58,7 +58,7 @@ TEST(DevicesJson, WritesNameThenIsDefault) {
             "\"is_default\":true}]");
 }
 
-TEST(AudioErrorFmt, WritesEachKindsText) {
+TEST(AudioErrorDisplay, WritesEachKindsText) {
   const std::pair<AudioError, std::string> rows[] = {
       {{AudioErrorKind::NoDevice, ""}, "no audio device found"},
       {{AudioErrorKind::NoMatch, "usb mic"}, "no audio device matching \"usb mic\""},
@@ -68,7 +68,7 @@ TEST(AudioErrorFmt, WritesEachKindsText) {
       {{AudioErrorKind::AppSound, "the app list failed"}, "app sound: the app list failed"},
       {{AudioErrorKind::PcSoundWithoutOwn, "x"}, "the PC's sound without Tavro's own: x"},
   };
-  for (const auto& [error, expected] : rows) EXPECT_EQ(audio_error_fmt(error), expected);
+  for (const auto& [error, expected] : rows) EXPECT_EQ(error.display(), expected);
   EXPECT_EQ(to_error({AudioErrorKind::NoMatch, "x"}).kind, ErrorKind::NotFound);
   EXPECT_EQ(to_error({AudioErrorKind::UnsupportedFormat, "u32"}).kind, ErrorKind::Unsupported);
 }

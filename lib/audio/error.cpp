@@ -2,17 +2,17 @@
 
 namespace tavro::audio {
 
-std::string audio_error_fmt(const AudioError& error) {
-  switch (error.kind) {
+std::string AudioError::display() const {
+  switch (kind) {
     case AudioErrorKind::NoDevice: return "no audio device found";
-    case AudioErrorKind::NoMatch: return "no audio device matching \"" + error.detail + "\"";
-    case AudioErrorKind::UnsupportedRate: return "unsupported device sample rate " + error.detail + " Hz";
-    case AudioErrorKind::UnsupportedFormat: return "unsupported device sample format " + error.detail;
-    case AudioErrorKind::System: return "audio system error: " + error.detail;
-    case AudioErrorKind::AppSound: return "app sound: " + error.detail;
-    case AudioErrorKind::PcSoundWithoutOwn: return "the PC's sound without Tavro's own: " + error.detail;
+    case AudioErrorKind::NoMatch: return "no audio device matching \"" + detail + "\"";
+    case AudioErrorKind::UnsupportedRate: return "unsupported device sample rate " + detail + " Hz";
+    case AudioErrorKind::UnsupportedFormat: return "unsupported device sample format " + detail;
+    case AudioErrorKind::System: return "audio system error: " + detail;
+    case AudioErrorKind::AppSound: return "app sound: " + detail;
+    case AudioErrorKind::PcSoundWithoutOwn: return "the PC's sound without Tavro's own: " + detail;
   }
-  return "audio system error: " + error.detail;
+  return "audio system error: " + detail;
 }
 
 Error to_error(const AudioError& error) {
@@ -24,7 +24,7 @@ Error to_error(const AudioError& error) {
     case AudioErrorKind::UnsupportedFormat: kind = ErrorKind::Unsupported; break;
     default: break;
   }
-  return Error{kind, audio_error_fmt(error)};
+  return Error{kind, error.display()};
 }
 
 }  // namespace tavro::audio

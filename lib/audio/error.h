@@ -1,7 +1,7 @@
 // The error of every capture operation: a kind and the detail its display text carries.
 //
 //   auto names = tavro::audio::audio_device_names(audio, /*outputs=*/false);
-//   if (!names) show(tavro::audio::audio_error_fmt(names.error()));   // "audio system error: Connection refused"
+//   if (!names) show(names.error().display());   // "audio system error: Connection refused"
 //   if (!names) return std::unexpected(tavro::audio::to_error(names.error()));   // across a library boundary
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace tavro::audio {
 
-// AudioErrorKind: what went wrong; audio_error_fmt gives each its text.
+// AudioErrorKind: what went wrong; AudioError::display gives each its text.
 enum class AudioErrorKind {
   NoDevice,           // "no audio device found": no name given and no default device
   NoMatch,            // "no audio device matching \"{detail}\"": no device name contains the name
@@ -27,14 +27,14 @@ struct AudioError {
   AudioErrorKind kind = AudioErrorKind::System;
   std::string detail;  // the name, rate, format or cause the text carries; empty for NoDevice
 
+  // display: the fixed text of the kind, as listed at AudioErrorKind.
+  std::string display() const;
+
   friend bool operator==(const AudioError&, const AudioError&) = default;
 };
 
 template <class T>
 using AudioResult = std::expected<T, AudioError>;
-
-// audio_error_fmt: the display text of `error`, as listed at AudioErrorKind.
-std::string audio_error_fmt(const AudioError& error);
 
 // to_error: `error` as a tavro::Error: its display text, with NotFound for NoDevice and NoMatch, Unsupported
 // for the rate and format, Unavailable for the rest.

@@ -36,7 +36,7 @@ std::string app_name(const CaptureConfig& config) {
 }
 
 // One attempt to open the configured source.
-AudioResult<OpenedSource> open_attempt(CaptureState& state) {
+[[nodiscard]] AudioResult<OpenedSource> open_attempt(CaptureState& state) {
   const std::string app = app_name(state.config);
   if (app.empty()) return source_open(state);
 
@@ -162,7 +162,7 @@ void capture_loop(CaptureState& state) {
   for (;;) {
     auto opened = open_attempt(state);
     if (!opened) {
-      report_text(state, audio_error_fmt(opened.error()));
+      report_text(state, opened.error().display());
       if (capture_wait(state) == WaitAnswer::Stop) return;
       continue;
     }

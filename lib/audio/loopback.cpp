@@ -71,12 +71,11 @@ class Follower {
 
   // refresh: lists the sessions; opens streams of members without one, closes those of sessions that are
   // gone, reopens those that died after moving to another device. Fails with the audio system's text.
-  Result<void> refresh() {
-    auto sessions = ctx_.system.apps->sessions();
-    if (!sessions) return std::unexpected(sessions.error());
-    classify(*sessions);
+  [[nodiscard]] Result<void> refresh() {
+    auto sessions = TAVRO_TRY(ctx_.system.apps->sessions());
+    classify(sessions);
     std::unordered_set<std::string> wanted;
-    for (const auto& s : *sessions) {
+    for (const auto& s : sessions) {
       if (member_[s.id]) wanted.insert(s.id);
     }
     for (auto it = followed_.begin(); it != followed_.end();) {
@@ -87,7 +86,7 @@ class Follower {
       mixer_.finish(it->first);
       it = followed_.erase(it);
     }
-    for (const auto& s : *sessions) {
+    for (const auto& s : sessions) {
       if (!wanted.count(s.id)) continue;
       auto it = followed_.find(s.id);
       if (it != followed_.end() && (it->second.stream || it->second.device == s.device_id)) continue;

@@ -15,7 +15,7 @@
 // to stop. Dropping the OpenedSource (its stream) stops the thread and joins it.
 //
 //   auto source = tavro::audio::loopback_open(system, links, root_pid, LoopbackMode::Include, "Player", app);
-//   if (!source) report(audio_error_fmt(source.error()));        // "app sound: ..."
+//   if (!source) report(source.error().display());        // "app sound: ..."
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,8 @@ inline constexpr const char* kLoopbackNotOpened = "the sound server did not open
 // PcSoundWithoutOwn (Exclude) carrying the audio system's text (it cannot be reached, or cannot watch or
 // list sessions), "failed to start a thread", or kLoopbackNotOpened when the thread did not report within
 // 11 s. After a failure the thread has been joined.
-AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const SourceLinks& links, std::uint32_t pid,
-                                        LoopbackMode mode, const std::string& label, std::optional<AppInfo> app);
+[[nodiscard]] AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const SourceLinks& links,
+                                                      std::uint32_t pid, LoopbackMode mode, const std::string& label,
+                                                      std::optional<AppInfo> app);
 
 }  // namespace tavro::audio

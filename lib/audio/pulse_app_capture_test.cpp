@@ -149,7 +149,7 @@ TEST_F(PulseAppCaptureTest, AudioAppsListsThePlayingPlayerFirst) {
   // The players are children of this test: the program here is a process that does not exist.
   constexpr std::uint32_t kNoProgram = 0x7ffffff0;
   auto json = audio_apps(sound_system(kNoProgram), "player.exe");
-  ASSERT_TRUE(json) << audio_error_fmt(json.error());
+  ASSERT_TRUE(json) << json.error().display();
   EXPECT_EQ(*json, "[{\"name\":\"paplay\",\"exe\":\"" + paplay_exe +
                        "\",\"playing\":true,\"icon\":null,\"missing\":false},"
                        "{\"name\":\"tavro-idle-play\",\"exe\":\"tavro-idle-play\",\"playing\":false,\"icon\":null,"

@@ -123,13 +123,13 @@ TEST_F(PulseCaptureTest, ReportsAMissingDeviceAndAServerThatIsGone) {
   EXPECT_EQ(next_status(*capture), (CaptureStatus{CaptureStatus::Text{"no audio device matching \"usb mic\""}}));
 
   auto names = audio_device_names(*system_.audio, true);
-  ASSERT_TRUE(names) << audio_error_fmt(names.error());
+  ASSERT_TRUE(names) << names.error().display();
   EXPECT_THAT(*names, ::testing::ElementsAre(DeviceEntry{"Tavro_Speakers", true}, DeviceEntry{"Tavro_Room", false}));
 
   daemon_->stop();
   auto gone = audio_device_names(*system_.audio, true);
   ASSERT_FALSE(gone);
-  EXPECT_THAT(audio_error_fmt(gone.error()), ::testing::StartsWith("audio system error: "));
+  EXPECT_THAT(gone.error().display(), ::testing::StartsWith("audio system error: "));
 }
 
 }  // namespace

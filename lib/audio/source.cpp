@@ -51,7 +51,7 @@ struct Choice {
   std::optional<std::string> default_id;
 };
 
-AudioResult<Choice> choose_device(CaptureState& state, platform::AudioDirection direction) {
+[[nodiscard]] AudioResult<Choice> choose_device(CaptureState& state, platform::AudioDirection direction) {
   platform::AudioSystem& audio = *state.system.audio;
   if (!is_blank(state.config.device_name)) {
     const std::string wanted = base::to_lower(base::trim(*state.config.device_name));
@@ -98,9 +98,8 @@ AudioResult<OpenedSource> source_open(CaptureState& state) {
   }
 
   const auto direction = state.config.pc_sound ? platform::AudioDirection::Output : platform::AudioDirection::Input;
-  auto choice = choose_device(state, direction);
-  if (!choice) return std::unexpected(choice.error());
-  auto format = audio.default_format(direction, choice->device.id);
+  auto choice = TAVRO_TRY(choose_device(state, direction));
+  auto format = audio.default_format(direction, choice.device.id);
   if (!format) return std::unexpected(system_error(format.error()));
   if (format->channels == 0 || !resampler_new(format->rate, kBlockRate)) {
     return std::unexpected(AudioError{AudioErrorKind::UnsupportedRate, std::to_string(format->rate)});
@@ -124,13 +123,13 @@ AudioResult<OpenedSource> source_open(CaptureState& state) {
             (void)control.try_send(CaptureControl{CaptureControl::StreamFailed{problem.text}});
           },
   };
-  auto stream = audio.open_stream(direction, choice->device.id, *format, std::move(callbacks));
+  auto stream = audio.open_stream(direction, choice.device.id, *format, std::move(callbacks));
   if (!stream) return std::unexpected(system_error(stream.error()));
 
   OpenedSource source;
   source.stream = std::move(*stream);
-  source.device_name = choice->device.name;
-  source.default_id = std::move(choice->default_id);
+  source.device_name = choice.device.name;
+  source.default_id = std::move(choice.default_id);
   source.pulse = std::move(pulse);
   source.rate = format->rate;
   source.channels = format->channels;

@@ -125,17 +125,18 @@ class AppSound {
 
   // app_find: the application with this executable name now (nullopt: not running, or with
   // `require_session` not playing sound), or AppSound's error.
-  virtual AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) = 0;
+  [[nodiscard]] virtual AudioResult<std::optional<FoundApp>> app_find(const std::string& exe, bool require_session) = 0;
 
   // app_moved_check: whether the capture of `pid`'s tree, begun with `captured_pids`, should move (app_moved).
-  virtual AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
-                                            const std::vector<std::uint32_t>& captured_pids) = 0;
+  [[nodiscard]] virtual AudioResult<bool> app_moved_check(const std::string& exe, std::uint32_t pid,
+                                                          const std::vector<std::uint32_t>& captured_pids) = 0;
 
   // loopback_open: a running loopback source (48 kHz, 2 channels, label as its device name, `app` as its
   // AppInfo) of the tree of `pid` (Include) or of everything but the program's own tree (Exclude; `pid` is
   // not used). Fails with AppSound (Include) or PcSoundWithoutOwn (Exclude) errors.
-  virtual AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
-                                                  const std::string& label, std::optional<AppInfo> app) = 0;
+  [[nodiscard]] virtual AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid,
+                                                                LoopbackMode mode, const std::string& label,
+                                                                std::optional<AppInfo> app) = 0;
 
   // loopback_supported: whether an Exclude loopback can be opened here; probes once per AppSound (on a
   // "tavro-audio-apps" thread, waited for) and answers the stored result afterwards. Concurrent first

@@ -115,7 +115,7 @@ class ChannelState {
   }
 
   // send: block=false is try_send.
-  std::expected<void, SendFailure<T>> send(T message, bool block) {
+  [[nodiscard]] std::expected<void, SendFailure<T>> send(T message, bool block) {
     std::unique_lock lock(mutex_);
     if (closed_locked()) return give_back(SendError::Closed, message);
     if (blocked_sends_.empty() && queue_.size() < capacity_) {
@@ -143,14 +143,14 @@ class ChannelState {
     return give_back(SendError::Closed, message);
   }
 
-  std::expected<T, RecvError> try_recv() {
+  [[nodiscard]] std::expected<T, RecvError> try_recv() {
     std::lock_guard lock(mutex_);
     if (auto message = take_locked()) return std::move(*message);
     return std::unexpected(closed_locked() ? RecvError::Closed : RecvError::Empty);
   }
 
   // recv_until: clock == nullptr waits without a deadline.
-  std::expected<T, RecvError> recv_until(SteadyTime deadline, Clock* clock) {
+  [[nodiscard]] std::expected<T, RecvError> recv_until(SteadyTime deadline, Clock* clock) {
     std::unique_lock lock(mutex_);
     if (auto message = take_locked()) return std::move(*message);
     if (closed_locked()) return std::unexpected(RecvError::Closed);
@@ -179,7 +179,7 @@ class ChannelState {
     not_full_.notify_all();
   }
 
-  static std::expected<void, SendFailure<T>> give_back(SendError reason, T& message) {
+  [[nodiscard]] static std::expected<void, SendFailure<T>> give_back(SendError reason, T& message) {
     return std::unexpected(SendFailure<T>{reason, std::move(message)});
   }
 

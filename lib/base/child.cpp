@@ -104,9 +104,9 @@ bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos
 class Spawner {
  public:
   // fork: forks a child that runs `prepared`; returns its pid, or -errno.
-  static Result<pid_t> fork(const Prepared& prepared) {
+  [[nodiscard]] static Result<pid_t> fork(const Prepared& prepared) {
     Spawner& s = instance();
-    if (auto started = s.ensure_started(); !started) return std::unexpected(started.error());
+    TAVRO_TRY(s.ensure_started());
     Job job{&prepared};
     std::unique_lock lock(s.mutex_);
     s.jobs_.push_back(&job);
@@ -133,7 +133,7 @@ class Spawner {
     return *spawner;
   }
 
-  Result<void> ensure_started() {
+  [[nodiscard]] Result<void> ensure_started() {
     std::lock_guard lock(start_mutex_);
     if (thread_.joinable()) return {};
     ThreadOptions options;
@@ -208,7 +208,7 @@ std::vector<std::string> child_environment(const std::map<std::string, std::opti
 
 // The first regular executable file named `program` in the PATH of `env`. Relative PATH entries are
 // skipped: they would depend on the working folder.
-Result<std::string> search_path(const std::string& program, const std::vector<std::string>& env) {
+[[nodiscard]] Result<std::string> search_path(const std::string& program, const std::vector<std::string>& env) {
   std::string_view path = "/usr/local/bin:/usr/bin:/bin";
   for (const auto& entry : env) {
     if (env_name(entry) == "PATH") path = std::string_view(entry).substr(5);
@@ -279,7 +279,7 @@ struct Child::State {
   std::optional<ExitStatus> status;
 
   // Signals the group, or the child alone when it left its group. Caller holds `mutex`.
-  Result<void> signal_locked(int sig) {
+  [[nodiscard]] Result<void> signal_locked(int sig) {
     if (status) return {};
     if (::kill(-pid, sig) == 0) return {};
     if (errno == ESRCH && ::kill(pid, sig) == 0) return {};
@@ -288,7 +288,7 @@ struct Child::State {
   }
 
   // Reaps the child if it has ended. Caller holds `mutex`.
-  Result<std::optional<ExitStatus>> reap_locked() {
+  [[nodiscard]] Result<std::optional<ExitStatus>> reap_locked() {
     if (status) return status;
     int raw = 0;
     pid_t got;
@@ -300,7 +300,7 @@ struct Child::State {
     return status;
   }
 
-  Result<std::optional<ExitStatus>> reap() {
+  [[nodiscard]] Result<std::optional<ExitStatus>> reap() {
     std::lock_guard lock(mutex);
     return reap_locked();
   }
@@ -346,7 +346,7 @@ Child::~Child() {
   if (!state_) return;
   std::lock_guard lock(state_->mutex);
   if (state_->status) return;
-  (void)state_->signal_locked(SIGKILL);
+  (void)state_->signal_locked(SIGKILL);  // a child that has ended already is reaped all the same
   reap_blocking(state_->pid);
 }
 
@@ -371,9 +371,8 @@ Result<void> Child::terminate() {
 Result<ExitStatus> Child::wait() {
   if (!state_) return fail(ErrorKind::InvalidInput, "there is no child process");
   for (;;) {
-    auto reaped = state_->reap();
-    if (!reaped) return std::unexpected(reaped.error());
-    if (*reaped) return **reaped;
+    auto reaped = TAVRO_TRY(state_->reap());
+    if (reaped) return *reaped;
     state_->await_exit(std::nullopt);
   }
 }
@@ -407,9 +406,8 @@ Result<Child> start_child(const ChildOptions& options) {
   Prepared p;
   p.env_storage = child_environment(options.env);
   if (options.program.find('/') == std::string::npos) {
-    auto found = search_path(options.program, p.env_storage);
-    if (!found) return std::unexpected(found.error());
-    p.path = std::move(*found);
+    auto found = TAVRO_TRY(search_path(options.program, p.env_storage));
+    p.path = std::move(found);
   } else if (options.program.front() == '/') {
     p.path = options.program;
   } else {
@@ -449,29 +447,28 @@ Result<Child> start_child(const ChildOptions& options) {
   if (!make_pipe(status_read, status_write)) return std::unexpected(no_resources);
   p.status_fd = status_write.get();
 
-  auto pid = Spawner::fork(p);
-  if (!pid) return std::unexpected(pid.error());
+  auto pid = TAVRO_TRY(Spawner::fork(p));
   status_write.reset();
   for (auto& fd : child_end) fd.reset();
   null_fd.reset();
-  state->pid = *pid;
+  state->pid = pid;
 
   // EOF: exec succeeded (the pipe is close-on-exec). A record: the child failed and is exiting.
   ChildFailure failure{};
   ssize_t got;
   while ((got = ::read(status_read.get(), &failure, sizeof failure)) < 0 && errno == EINTR) {
   }
-  if (got < 0) ::kill(-*pid, SIGKILL);
+  if (got < 0) ::kill(-pid, SIGKILL);
   if (got != 0) {
-    reap_blocking(*pid);
+    reap_blocking(pid);
     if (got != static_cast<ssize_t>(sizeof failure)) return std::unexpected(no_resources);
     return std::unexpected(failure_error(failure));
   }
 
-  state->pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
+  state->pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!state->pidfd) {
-    ::kill(-*pid, SIGKILL);
-    reap_blocking(*pid);
+    ::kill(-pid, SIGKILL);
+    reap_blocking(pid);
     return std::unexpected(no_resources);
   }
   return Child(std::move(state));

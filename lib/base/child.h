@@ -126,19 +126,19 @@ class Child {
   // kill: sends SIGKILL to the child's process group. Succeeds, doing nothing, once the child was reaped
   // (its pid may belong to another process by then). Fails with Internal "the child process could not be
   // signalled" when the kernel refuses.
-  Result<void> kill();
+  [[nodiscard]] Result<void> kill();
   // terminate: the same with SIGTERM, asking the program to end on its own.
-  Result<void> terminate();
+  [[nodiscard]] Result<void> terminate();
 
   // wait: blocks until the child ends and returns how it ended; after the first success returns the same
   // status again. Fails with Internal "the child process was reaped elsewhere" when someone else took the
   // status (see above) and with InvalidInput "there is no child process" on an empty Child.
-  Result<ExitStatus> wait();
+  [[nodiscard]] Result<ExitStatus> wait();
   // wait_for: like wait, but gives up after `timeout` (real time: this waits for a process, not for a timer
   // rule) and returns nullopt while the child still runs.
-  Result<std::optional<ExitStatus>> wait_for(Duration timeout);
+  [[nodiscard]] Result<std::optional<ExitStatus>> wait_for(Duration timeout);
   // try_wait: the status when the child has ended, nullopt while it runs; never blocks.
-  Result<std::optional<ExitStatus>> try_wait();
+  [[nodiscard]] Result<std::optional<ExitStatus>> try_wait();
 
  private:
   struct State;

@@ -55,7 +55,7 @@ class AtomicFile {
     if (made_temp_ && !renamed_) ::unlink(temp_.c_str());
   }
 
-  Result<void> open(std::optional<std::filesystem::perms> mode) {
+  [[nodiscard]] Result<void> open(std::optional<std::filesystem::perms> mode) {
     // A replaced file keeps its permissions unless the caller names them.
     std::optional<mode_t> final_mode;
     if (mode) {
@@ -81,7 +81,7 @@ class AtomicFile {
 
   FileWriter writer() const { return FileWriter(fd_); }
 
-  Result<void> commit() {
+  [[nodiscard]] Result<void> commit() {
     if (::fsync(fd_) != 0) return fail(ErrorKind::Io, kWriteFailed);
     const int fd = std::exchange(fd_, -1);
     if (!close_checked(fd)) return fail(ErrorKind::Io, kWriteFailed);
@@ -123,9 +123,9 @@ Result<void> write_file_atomic_with(const std::filesystem::path& path,
                                     std::optional<std::filesystem::perms> mode) {
   if (path.empty() || !path.has_filename()) return fail(ErrorKind::Io, kWriteFailed);
   AtomicFile file(path);
-  if (auto opened = file.open(mode); !opened) return opened;
+  TAVRO_TRY(file.open(mode));
   FileWriter writer = file.writer();
-  if (auto produced = produce(writer); !produced) return produced;
+  TAVRO_TRY(produce(writer));
   return file.commit();
 }
 
@@ -234,7 +234,7 @@ UserFolders program_folders() { return program_folders(user_folders()); }
 
 namespace {
 
-Result<void> check_private_folder(const std::filesystem::path& path, const struct stat& st) {
+[[nodiscard]] Result<void> check_private_folder(const std::filesystem::path& path, const struct stat& st) {
   if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return fail(ErrorKind::Io, "the path is not a folder");
   if (st.st_uid != ::geteuid()) return fail(ErrorKind::Io, "the folder belongs to another user");
   if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {

@@ -34,12 +34,12 @@ inline constexpr std::filesystem::perms kPrivateFile =
 // file this call made is removed (one exception: when only the final fsync of the folder fails, the new
 // content is already in place). A ".tmp" left by an earlier, killed write is replaced. Writes to the same
 // path must not run at the same time (they share the ".tmp"): the caller serialises them.
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // write_file_atomic: as above, and the file gets exactly the permissions `mode` (e.g. kPrivateFile), also
 // when it replaces a file with other permissions. The content is never readable with wider permissions.
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                               std::filesystem::perms mode);
+[[nodiscard]] Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                             std::filesystem::perms mode);
 
 // FileWriter: what write_file_atomic_with hands its producer. Not copyable; valid only during the call.
 class FileWriter {
@@ -48,7 +48,7 @@ class FileWriter {
   FileWriter& operator=(const FileWriter&) = delete;
 
   // write: appends `bytes` to the new content. Fails with Io "could not write the file".
-  Result<void> write(std::string_view bytes);
+  [[nodiscard]] Result<void> write(std::string_view bytes);
 
   // bytes_written: the size of the new content so far.
   std::uint64_t bytes_written() const { return written_; }
@@ -66,9 +66,9 @@ class FileWriter {
 // file". Either way the old file stays intact and the ".tmp" is removed. `mode` as in write_file_atomic
 // (nullopt: 0644 for a new file, the old permissions for a replaced one). An exception thrown by `produce`
 // also removes the ".tmp" and then propagates.
-Result<void> write_file_atomic_with(const std::filesystem::path& path,
-                                    const std::function<Result<void>(FileWriter&)>& produce,
-                                    std::optional<std::filesystem::perms> mode = std::nullopt);
+[[nodiscard]] Result<void> write_file_atomic_with(const std::filesystem::path& path,
+                                                  const std::function<Result<void>(FileWriter&)>& produce,
+                                                  std::optional<std::filesystem::perms> mode = std::nullopt);
 
 // temp_path_for: the ".tmp" path write_file_atomic uses for `path` ("<name>.tmp" in the same folder).
 std::filesystem::path temp_path_for(const std::filesystem::path& path);
@@ -77,7 +77,7 @@ std::filesystem::path temp_path_for(const std::filesystem::path& path);
 // Fails with NotFound "the file does not exist"; InvalidInput "the file is too large" (found without
 // reading more than max_bytes + 1 bytes); Io "could not read the file" (a folder, no permission, a read
 // error).
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
+[[nodiscard]] Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // UserFolders: the user's XDG base folders.
 struct UserFolders {
@@ -107,6 +107,6 @@ UserFolders program_folders();  // program_folders(user_folders())
 // parents) with mode 0700 when missing; an existing folder of the user loses any group/other permissions.
 // Fails with Io "could not create the folder"; Io "the path is not a folder" (a file or a symbolic link is
 // there); Io "the folder belongs to another user".
-Result<void> ensure_private_folder(const std::filesystem::path& path);
+[[nodiscard]] Result<void> ensure_private_folder(const std::filesystem::path& path);
 
 }  // namespace tavro::base

@@ -31,7 +31,7 @@ struct JsonLimits {
 //   "the JSON text is not valid"          a syntax error, invalid UTF-8 or a lone surrogate escape in a
 //                                         string, or trailing text
 // Depth is checked before parsing and without recursion, so hostile nesting cannot exhaust the stack.
-Result<nlohmann::json> parse_json(std::string_view text, JsonLimits limits = {});
+[[nodiscard]] Result<nlohmann::json> parse_json(std::string_view text, JsonLimits limits = {});
 
 // dump_json: `value` as JSON text with object keys sorted; indent < 0 gives one line, otherwise that many
 // spaces per level. UTF-8 is written as is (not escaped); invalid UTF-8 inside strings is written as U+FFFD.

@@ -22,9 +22,8 @@ Result<std::vector<std::uint8_t>> random_bytes(std::size_t n) {
 }
 
 Result<std::string> random_hex(std::size_t n_bytes) {
-  auto bytes = random_bytes(n_bytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  return hex_lower(*bytes);
+  auto bytes = TAVRO_TRY(random_bytes(n_bytes));
+  return hex_lower(bytes);
 }
 
 std::string hex_lower(const std::vector<std::uint8_t>& bytes) {

@@ -50,7 +50,7 @@ void append_utf8(std::string& out, char32_t cp);
 
 // utf8_to_utf16: the UTF-16 form of `text`; code points above U+FFFF become surrogate pairs.
 // Fails with InvalidInput "the text is not valid UTF-8" when `text` is not well-formed.
-Result<std::u16string> utf8_to_utf16(std::string_view text);
+[[nodiscard]] Result<std::u16string> utf8_to_utf16(std::string_view text);
 
 // utf16_to_utf8: the UTF-8 form of `text`; a lone (unpaired) surrogate becomes U+FFFD. Never fails.
 std::string utf16_to_utf8(std::u16string_view text);

@@ -67,7 +67,7 @@ class Thread {
 // the registry before this returns. Fails with Unavailable, "failed to start a thread" when the system
 // refuses the thread (no resources, a stack size it cannot give); then nothing runs and nothing is
 // registered. Callers replace the sentence with their own.
-Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body);
+[[nodiscard]] Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body);
 
 // live_thread_names: the full names of the named threads whose bodies are running now, in start order.
 std::vector<std::string> live_thread_names();

@@ -63,13 +63,13 @@ class ScriptedVolumes final : public SessionVolumes {
     return listings_;
   }
 
-  VolumeResult<std::vector<AudioSession>> sessions() override {
+  [[nodiscard]] VolumeResult<std::vector<AudioSession>> sessions() override {
     std::lock_guard lock(mutex_);
     ++listings_;
     if (fail_listing_) return std::unexpected(VolumeError{VolumeError::Kind::Message, "no sessions"});
     return sessions_;
   }
-  VolumeResult<void> set_volume(const std::string& instance, float volume) override {
+  [[nodiscard]] VolumeResult<void> set_volume(const std::string& instance, float volume) override {
     std::lock_guard lock(mutex_);
     calls_.push_back({instance, volume});
     if (failing_ && *failing_ == instance) return std::unexpected(VolumeError{VolumeError::Kind::Message, "refused"});

@@ -48,7 +48,7 @@ void Ducker::fade(const std::vector<Fading>& sessions, base::Duration duration) 
     for (const auto& s : sessions) {
       const float step = (s.to - s.from) * f;
       const float volume = i == n ? s.to : s.from + step;
-      (void)volumes_->set_volume(s.instance, volume);
+      (void)volumes_->set_volume(s.instance, volume);  // a failed step is skipped; the next one tries again
     }
     if (i < n && sleeper_) sleeper_->sleep(pause);
   }

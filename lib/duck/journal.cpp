@@ -233,6 +233,7 @@ void journal_save(const std::optional<std::filesystem::path>& path, const std::v
   }
   const std::string text = journal_text(entries);
   if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), ignored);
+  // A journal that cannot be written loses only the repair after a crash; the lowering itself goes on.
   (void)base::write_file_atomic(*path, text);
 }
 

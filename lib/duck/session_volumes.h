@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/error.h"
 
 namespace tavro::duck {
 
@@ -27,11 +28,14 @@ struct AudioSession {
 // VolumeError: why a session call failed. The Ducker only tells success from failure.
 struct VolumeError {
   enum class Kind {
-    Unavailable,  // there is no volume thread, or no listed session has that instance
-    Message,      // anything else; `text` says what
+    Unavailable,  // "the sound session is not available": no volume thread, or no listed session has that instance
+    Message,      // "{text}": anything else ("the volume thread ended", the audio system's own description)
   };
   Kind kind = Kind::Message;
-  std::string text;
+  std::string text;  // empty for Unavailable
+
+  // display: the fixed text of the kind, as listed at Kind.
+  std::string display() const;
 
   friend bool operator==(const VolumeError&, const VolumeError&) = default;
 };
@@ -39,14 +43,18 @@ struct VolumeError {
 template <class T>
 using VolumeResult = std::expected<T, VolumeError>;
 
+// to_error: `error` as a tavro::Error carrying its display text: Unavailable for both kinds, since the sessions
+// and the audio system may answer again later.
+Error to_error(const VolumeError& error);
+
 // SessionVolumes: the sessions of every output device and their volumes. Implementations are thread-safe.
 class SessionVolumes {
  public:
   virtual ~SessionVolumes() = default;
   // sessions: every session now, the program's own included (marked own).
-  virtual VolumeResult<std::vector<AudioSession>> sessions() = 0;
+  [[nodiscard]] virtual VolumeResult<std::vector<AudioSession>> sessions() = 0;
   // set_volume: sets the volume of the session with that instance.
-  virtual VolumeResult<void> set_volume(const std::string& instance, float volume) = 0;
+  [[nodiscard]] virtual VolumeResult<void> set_volume(const std::string& instance, float volume) = 0;
 };
 
 // Sleeper: pauses the calling thread. Implementations are thread-safe.

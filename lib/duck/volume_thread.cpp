@@ -19,7 +19,7 @@ class Worker {
  public:
   explicit Worker(VolumeSystem system) : system_(std::move(system)) {}
 
-  VolumeResult<std::vector<AudioSession>> list() {
+  [[nodiscard]] VolumeResult<std::vector<AudioSession>> list() {
     known_.clear();
     std::vector<platform::ProcessInfo> processes;
     if (system_.processes) {
@@ -54,8 +54,8 @@ class Worker {
     return out;
   }
 
-  VolumeResult<void> set(const std::string& instance, float volume) {
-    if (!known_.count(instance)) (void)list();
+  [[nodiscard]] VolumeResult<void> set(const std::string& instance, float volume) {
+    if (!known_.count(instance)) (void)list();  // a failed listing leaves it unknown, answered below
     if (!known_.count(instance)) return std::unexpected(VolumeError{VolumeError::Kind::Unavailable, {}});
     auto done = system_.apps->set_volume(instance, volume);
     if (done) return {};

@@ -60,10 +60,10 @@ class VolumeThread final : public SessionVolumes {
 
   // sessions: the listing above; Message with the audio system's text when it cannot list, Message "the
   // volume thread ended" when the thread is gone.
-  VolumeResult<std::vector<AudioSession>> sessions() override;
+  [[nodiscard]] VolumeResult<std::vector<AudioSession>> sessions() override;
   // set_volume: `volume` clamped to 0..1; Unavailable when no listed session has that instance, Message with
   // the audio system's text when the change fails, Message "the volume thread ended" when the thread is gone.
-  VolumeResult<void> set_volume(const std::string& instance, float volume) override;
+  [[nodiscard]] VolumeResult<void> set_volume(const std::string& instance, float volume) override;
 
  private:
   VolumeThread() = default;
@@ -78,7 +78,7 @@ class VolumeThread final : public SessionVolumes {
 // volume_thread_start: starts "tavro-duck" and waits for it to answer that it runs. Fails with Unavailable
 // "there is no audio system" without system.apps, "failed to start a thread" when the thread cannot start,
 // and "the volume thread ended" when it ends without answering.
-Result<std::shared_ptr<VolumeThread>> volume_thread_start(VolumeSystem system);
+[[nodiscard]] Result<std::shared_ptr<VolumeThread>> volume_thread_start(VolumeSystem system);
 
 // own_process_tree: `own` and every descendant of it in `processes` (parents before children, each once).
 std::vector<std::uint32_t> own_process_tree(const std::vector<platform::ProcessInfo>& processes, std::uint32_t own);

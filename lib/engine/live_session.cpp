@@ -47,7 +47,8 @@ Pipeline LiveSession::pipeline() const { return parts_->pipeline; }
 
 namespace {
 
-Result<void> check_services(const SessionConfig& config, const EngineServices& services, Pipeline pipeline) {
+[[nodiscard]] Result<void> check_services(const SessionConfig& config, const EngineServices& services,
+                                          Pipeline pipeline) {
   auto missing = [](std::string_view what) { return fail(ErrorKind::InvalidInput, "the engine has no " + std::string(what)); };
   if (!services.session_loop) return missing("session loop");
   if (!services.translation) return missing("translation engine");
@@ -62,7 +63,7 @@ Result<void> check_services(const SessionConfig& config, const EngineServices& s
 
 Result<LiveSession> live_session_start(SessionConfig config, const EngineServices& services) {
   const Pipeline pipeline = pipeline_for(config);
-  if (auto checked = check_services(config, services, pipeline); !checked) return std::unexpected(checked.error());
+  TAVRO_TRY(check_services(config, services, pipeline));
   std::shared_ptr<ThreadStarter> threads = services.threads ? services.threads : system_thread_starter();
   config.pack = refreshed_pack(config.pack, *services.translation);
 
@@ -168,11 +169,10 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
     if (starts_notes_thread(config) && services.notes) {
       NotesStarter starter = notes_thread_starter(threads, services.notes, session_config_clone(config), events,
                                                   parts.stop, kNotesPaceCancellable);
-      auto notes = starter.start();
-      if (!notes) return std::unexpected(notes.error());
-      notes->thread.detach();  // it ends when its input closes or the session stops
-      route->input = notes->input;
-      notes_input = std::move(notes->input);
+      auto notes = TAVRO_TRY(starter.start());
+      notes.thread.detach();  // it ends when its input closes or the session stops
+      route->input = notes.input;
+      notes_input = std::move(notes.input);
     }
     parts.controls->notes = route;
 

@@ -66,11 +66,11 @@ class LiveSession {
 // service the configuration needs is missing, and with Unavailable "{the thread's sentence}: {the start's
 // error}" when one of its threads cannot be started ("failed to start the speaker thread", "... the notes
 // thread", "... the caption thread", "... the translation thread", "... the listening thread").
-Result<LiveSession> live_session_start(SessionConfig config, const EngineServices& services);
+[[nodiscard]] Result<LiveSession> live_session_start(SessionConfig config, const EngineServices& services);
 
 // live_session_controls: a clone of the session's Controls; fails with Internal "controls exist until drop"
 // once the session has been stopped.
-Result<Controls> live_session_controls(LiveSession& session);
+[[nodiscard]] Result<Controls> live_session_controls(LiveSession& session);
 
 // live_session_stop: stops the session, in this order: raises the stop and finishing flags; releases the
 // session's translation engine under the engine slot's lock (freeing a worker blocked on it); joins

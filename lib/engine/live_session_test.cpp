@@ -458,8 +458,8 @@ TEST_F(LiveSessionTest, ATranslationLoadThatFailsBesideALentRecognizerGivesTheLo
   share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
   config_.warm_share = share;
   SessionLoopOptions options;
-  options.load_translation = [](SessionConfig&, RecognitionLinks&) -> std::expected<bool, std::string> {
-    return std::unexpected(std::string("translation server: exited with code 1"));
+  options.load_translation = [](SessionConfig&, RecognitionLinks&) -> Result<bool> {
+    return fail(ErrorKind::Unavailable, "translation server: exited with code 1");
   };
   EngineServices services = fake_.services();
   services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));

@@ -18,13 +18,13 @@ constexpr std::string_view kCannotTell = "cannot tell the llama.cpp build";
 constexpr auto kToolTimeout = std::chrono::seconds(30);
 constexpr auto kStopCheck = std::chrono::milliseconds(50);
 
-std::unexpected<TranslationError> cannot_tell() {
+[[nodiscard]] std::unexpected<TranslationError> cannot_tell() {
   return std::unexpected(TranslationError::server(std::string(kCannotTell)));
 }
 
 // A reader of one of the tool's streams. A version text is a few short lines; the bounds keep a tool that
 // babbles from taking the memory.
-Result<base::StderrTail> read_stream(base::UniqueFd fd, const char* thread_name) {
+[[nodiscard]] Result<base::StderrTail> read_stream(base::UniqueFd fd, const char* thread_name) {
   base::StderrTailOptions options;
   options.thread_name = thread_name;
   options.max_lines = 64;

@@ -42,13 +42,13 @@ std::optional<BuildIdentity> parse_build_identity(std::string_view output);
 
 // pinned_build_check: success when `output` names kPinnedBuild; else Server "cannot tell the llama.cpp build"
 // (no build in it) or "llama.cpp build {found} is not the pinned build {pinned}".
-std::expected<void, translate::TranslationError> pinned_build_check(std::string_view output);
+[[nodiscard]] std::expected<void, translate::TranslationError> pinned_build_check(std::string_view output);
 
 // check_llama_build: runs `tool` (an absolute path) with "--version" (input empty, both outputs read, each
 // bounded) and checks what it prints, standard output first, with pinned_build_check. Server "cannot tell the
 // llama.cpp build" when the tool is not an absolute path, cannot be run, or does not end within 30 s (it is
 // killed then); Stopped when `stop` turns non-zero while it runs.
-std::expected<void, translate::TranslationError> check_llama_build(const std::filesystem::path& tool,
-                                                                   const base::StopFlag& stop);
+[[nodiscard]] std::expected<void, translate::TranslationError> check_llama_build(const std::filesystem::path& tool,
+                                                                                 const base::StopFlag& stop);
 
 }  // namespace tavro::llama

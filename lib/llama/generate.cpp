@@ -20,12 +20,13 @@ using translate::TranslationError;
 constexpr std::string_view kEndOfTurn = "<end_of_turn>";
 constexpr int kDecodeAborted = 2;
 
-std::unexpected<TranslationError> request_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> request_error(std::string text) {
   return std::unexpected(TranslationError::request(std::move(text)));
 }
 
 // A failed decode leaves the context in an unknown state: start the next request from nothing.
-std::unexpected<TranslationError> decode_failure(internal::Backend& backend, GenerationState& state, int code) {
+[[nodiscard]] std::unexpected<TranslationError> decode_failure(internal::Backend& backend, GenerationState& state,
+                                                               int code) {
   state.prompt_cache.clear();
   backend.truncate(0);
   if (code == kDecodeAborted) return std::unexpected(TranslationError::stopped());

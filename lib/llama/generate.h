@@ -46,8 +46,10 @@ struct GenerationHooks {
 // cannot be tokenised", "{n} prompt tokens and {m} to generate do not fit in {context length}", "no logits",
 // "llama_decode failed ({code})". After a failed decode the cache and the context are empty. On success,
 // when llama.cpp measured generated tokens, `speed` gets their rate in tokens per second.
-translate::Generated llama_generate(internal::Backend& backend, const ChatTokens& tokens, GenerationState& state,
-                                    std::span<const translate::ChatMessage> messages, std::uint32_t max_tokens,
-                                    const GenerationHooks& hooks, std::atomic<float>& speed);
+[[nodiscard]] translate::Generated llama_generate(internal::Backend& backend, const ChatTokens& tokens,
+                                                  GenerationState& state,
+                                                  std::span<const translate::ChatMessage> messages,
+                                                  std::uint32_t max_tokens, const GenerationHooks& hooks,
+                                                  std::atomic<float>& speed);
 
 }  // namespace tavro::llama

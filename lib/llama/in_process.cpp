@@ -14,9 +14,8 @@ translate::Opened in_process_open(const translate::EngineConfig& config,
   if (auto checked = check_llama_build(config.server_path, load_abort); !checked) {
     return std::unexpected(checked.error());
   }
-  auto model = llama_model_load(load_options_from(config), memory, load_abort);
-  if (!model) return std::unexpected(model.error());
-  return std::unique_ptr<translate::TranslationModel>(std::move(*model));
+  auto model = TAVRO_TRY(llama_model_load(load_options_from(config), memory, load_abort));
+  return std::unique_ptr<translate::TranslationModel>(std::move(model));
 }
 
 }  // namespace tavro::llama

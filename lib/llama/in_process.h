@@ -36,8 +36,8 @@ void install_in_process_runner();
 // model with the options load_options_from(config) gives (llama_model_load), with `memory` as the model or
 // adapter in memory. Returns the model, or the first failure of those steps (Stopped when `load_abort` stopped
 // them).
-translate::Opened in_process_open(const translate::EngineConfig& config,
-                                  std::optional<std::span<const std::uint8_t>> memory,
-                                  const base::StopFlag& load_abort);
+[[nodiscard]] translate::Opened in_process_open(const translate::EngineConfig& config,
+                                                std::optional<std::span<const std::uint8_t>> memory,
+                                                const base::StopFlag& load_abort);
 
 }  // namespace tavro::llama

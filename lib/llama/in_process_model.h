@@ -43,9 +43,9 @@ class InProcessModel final : public translate::TranslationModel {
   // generate: takes the generation lock (waiting for the request under way) and runs llama_generate. A
   // request whose decoding fails before any text reached `on_piece` is run once more on a fresh context. An
   // abort() given after this call began, also while it waited for the lock, ends it with Stopped.
-  translate::Generated generate(std::span<const translate::ChatMessage> messages, std::int32_t max_tokens,
-                                const translate::PieceCallback& on_piece,
-                                const translate::StopTest& should_stop) override;
+  [[nodiscard]] translate::Generated generate(std::span<const translate::ChatMessage> messages, std::int32_t max_tokens,
+                                              const translate::PieceCallback& on_piece,
+                                              const translate::StopTest& should_stop) override;
 
   // abort: stops the request under way at its next decode step and every request already waiting for the
   // lock; later requests run normally. Never blocks.
@@ -61,9 +61,9 @@ class InProcessModel final : public translate::TranslationModel {
   std::size_t waiting_requests() const { return waiting_.load(); }
 
  private:
-  translate::Generated generate_locked(std::span<const translate::ChatMessage> messages, std::uint32_t max_tokens,
-                                       const translate::PieceCallback& on_piece, const translate::StopTest& should_stop,
-                                       std::uint64_t ticket);
+  [[nodiscard]] translate::Generated generate_locked(std::span<const translate::ChatMessage> messages,
+                                                     std::uint32_t max_tokens, const translate::PieceCallback& on_piece,
+                                                     const translate::StopTest& should_stop, std::uint64_t ticket);
 
   std::shared_ptr<internal::AbortCell> abort_cell_;
   std::atomic<std::uint64_t> abort_epoch_{0};  // counts abort() calls

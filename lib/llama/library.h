@@ -40,7 +40,8 @@ class LlamaLibrary {
   //   "no folder to load llama.cpp from", "the llama.cpp folder is not UTF-8",
   //   "the llama.cpp in {folder} is another build: it has no {name}", "cannot load libllama.so from {folder}".
   // A call for another folder once loaded: "llama.cpp is already loaded from {folder}" (nothing changes).
-  std::expected<void, translate::TranslationError> load(bool quiet, const std::optional<std::filesystem::path>& folder);
+  [[nodiscard]] std::expected<void, translate::TranslationError> load(
+      bool quiet, const std::optional<std::filesystem::path>& folder);
 
  private:
   enum class State { NotTried, Failed, Loaded };
@@ -56,7 +57,7 @@ class LlamaLibrary {
 
 // llama_library_load: the process's LlamaLibrary, binding through the bridge; its own folder is the folder of
 // the running program.
-std::expected<void, translate::TranslationError> llama_library_load(bool quiet,
-                                                                    const std::optional<std::filesystem::path>& folder);
+[[nodiscard]] std::expected<void, translate::TranslationError> llama_library_load(
+    bool quiet, const std::optional<std::filesystem::path>& folder);
 
 }  // namespace tavro::llama

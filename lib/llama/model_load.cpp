@@ -21,7 +21,7 @@ constexpr std::uint64_t kLoadHeadroom = 600'000'000;
 constexpr std::uint64_t kKeptFree = 256'000'000;
 constexpr auto kIntMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -50,8 +50,8 @@ std::optional<GpuMemory> gpu_memory() {
   return memory;
 }
 
-std::expected<internal::ModelHandle, TranslationError> model_from_file(const LoadOptions& options,
-                                                                       const base::StopFlag& load_abort) {
+[[nodiscard]] std::expected<internal::ModelHandle, TranslationError> model_from_file(const LoadOptions& options,
+                                                                                     const base::StopFlag& load_abort) {
   const std::string path = options.model_path.string();
   const std::string failure = "cannot load " + path;
   if (!base::is_valid_utf8(path) || path.find('\0') != std::string::npos) return server_error(failure);
@@ -93,7 +93,7 @@ std::optional<std::string> gpu_room_after_load(std::uint64_t free, std::uint64_t
 
 Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<const std::uint8_t>> memory,
                         const base::StopFlag& load_abort) {
-  if (auto loaded = llama_library_load(options.quiet, options.folder); !loaded) return std::unexpected(loaded.error());
+  TAVRO_TRY(llama_library_load(options.quiet, options.folder));
 
   const int adapter_kind = memory ? shim_is_adapter(memory->data(), memory->size()) : 0;
   const bool room_check = options.gpu_layers != 0 && options.room_check;
@@ -123,9 +123,8 @@ Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<cons
     }
     ticket.emplace(live_models());
   } else {
-    auto from_file = model_from_file(options, load_abort);
-    if (!from_file) return std::unexpected(from_file.error());
-    model = std::move(*from_file);
+    auto from_file = TAVRO_TRY(model_from_file(options, load_abort));
+    model = std::move(from_file);
     ticket.emplace(live_models());
     if (memory && shim_adapter_from_memory(model.get(), memory->data(), memory->size()) != 0) {
       return server_error("cannot apply the adapter in memory to " + options.model_path.string());

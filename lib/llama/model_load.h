@@ -58,7 +58,7 @@ using Loaded = std::expected<std::unique_ptr<InProcessModel>, translate::Transla
 // "cannot load {model path}", "cannot apply the adapter in memory to {model path}", "cannot make a context for
 // the model", "no room left on the GPU after loading: ...", "the model has no {marker} token". A failure leaves
 // nothing loaded.
-Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<const std::uint8_t>> memory,
-                        const base::StopFlag& load_abort);
+[[nodiscard]] Loaded llama_model_load(const LoadOptions& options, std::optional<std::span<const std::uint8_t>> memory,
+                                      const base::StopFlag& load_abort);
 
 }  // namespace tavro::llama

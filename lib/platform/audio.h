@@ -109,30 +109,33 @@ class AudioSystem {
 
   // devices: the devices of the direction, in the system's order. Input lists real sources only (never the
   // loopback of an output device). Fails when the audio system cannot be reached or cannot list them.
-  virtual Result<std::vector<AudioDevice>> devices(AudioDirection direction) = 0;
+  [[nodiscard]] virtual Result<std::vector<AudioDevice>> devices(AudioDirection direction) = 0;
 
   // default_device: the system's default device of the direction; nullopt when there is none. The default
   // input may be a device that `devices` does not list (the user chose the loopback of an output device).
   // Fails when the audio system cannot be reached.
-  virtual Result<std::optional<AudioDevice>> default_device(AudioDirection direction) = 0;
+  [[nodiscard]] virtual Result<std::optional<AudioDevice>> default_device(AudioDirection direction) = 0;
 
   // default_format: the format a stream of that device delivers when nothing is converted: the input
   // device's own format, or for an output device the format of what it plays. Fails with NotFound when
   // there is no such device, and when the audio system cannot be reached.
-  virtual Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) = 0;
+  [[nodiscard]] virtual Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) = 0;
 
   // open_stream: starts recording the input device `device_id`, or (Output) the sound the output device
   // `device_id` plays, delivering buffers of `format` (normally its default_format) to `callbacks`. The
   // stream does not follow the device elsewhere: when the device goes away the stream reports a problem and
   // stops. Fails when the device is gone, the format cannot be delivered or the audio system refuses; the
   // callbacks are then released without being called.
-  virtual Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
-                                                           const StreamFormat& format, StreamCallbacks callbacks) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction,
+                                                                         const std::string& device_id,
+                                                                         const StreamFormat& format,
+                                                                         StreamCallbacks callbacks) = 0;
 
   // watch: calls `on_change` (on the audio system's own thread, under the same rules as StreamCallbacks)
   // whenever devices or defaults change, until the returned watch is destroyed. Fails when the audio system
   // cannot be reached.
-  virtual Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<AudioWatch>> watch(
+      std::function<void(AudioChange change)> on_change) = 0;
 };
 
 // SoundSession: one stream an application plays (a PulseAudio sink input).
@@ -162,24 +165,25 @@ class AppAudio {
 
   // sessions: every session of every output device now, in the system's order. Fails when the audio system
   // cannot be reached or cannot list them.
-  virtual Result<std::vector<SoundSession>> sessions() = 0;
+  [[nodiscard]] virtual Result<std::vector<SoundSession>> sessions() = 0;
 
   // set_volume: sets the session's volume (linear amplitude, clamped to 0..1) keeping the balance between
   // its channels. Fails with NotFound when no session has that id.
-  virtual Result<void> set_volume(const std::string& session_id, float volume) = 0;
+  [[nodiscard]] virtual Result<void> set_volume(const std::string& session_id, float volume) = 0;
 
   // open_session_stream: starts recording the sound of that one session, before its device mixes it with
   // anything else, delivering buffers of `format` (the audio system converts). The stream stops with a
   // problem when the session ends or moves to another device. Fails with NotFound when no session has that
   // id, and when the audio system refuses; the callbacks are then released without being called.
-  virtual Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
-                                                                   const StreamFormat& format,
-                                                                   StreamCallbacks callbacks) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
+                                                                                 const StreamFormat& format,
+                                                                                 StreamCallbacks callbacks) = 0;
 
   // watch_sessions: calls `on_change` (on the audio system's own thread, under the rules of StreamCallbacks)
   // whenever sessions change or the connection is lost, until the returned watch is destroyed. Fails when
   // the audio system cannot be reached.
-  virtual Result<std::unique_ptr<AudioWatch>> watch_sessions(std::function<void(SessionChange change)> on_change) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<AudioWatch>> watch_sessions(
+      std::function<void(SessionChange change)> on_change) = 0;
 };
 
 }  // namespace tavro::platform

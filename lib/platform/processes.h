@@ -45,7 +45,7 @@ class Processes {
 
   // snapshot: every process visible now, in no particular order; processes that end during the scan are
   // left out. Fails with Unavailable "the process list could not be read" when the table cannot be read.
-  virtual Result<std::vector<ProcessInfo>> snapshot() = 0;
+  [[nodiscard]] virtual Result<std::vector<ProcessInfo>> snapshot() = 0;
 
   // find: the process with this pid; nullopt when there is none (it ended, or never existed).
   virtual std::optional<ProcessInfo> find(std::uint32_t pid) = 0;

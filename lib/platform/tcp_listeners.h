@@ -26,7 +26,7 @@ class TcpListeners {
   // 127.0.0.1 or to every address, over IPv4 or IPv6) and every such socket is open in process `pid`; false when
   // none listens there or one of them is not `pid`'s. Fails with Unavailable "the socket table could not be
   // read" when the system's tables cannot be read.
-  virtual Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) = 0;
+  [[nodiscard]] virtual Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) = 0;
 };
 
 }  // namespace tavro::platform

@@ -45,14 +45,14 @@ class ModelBuffer {
 
 // model_buffer_new: a zero-filled buffer of `len` bytes (a region of max(len, 1) bytes). Fails with
 // Unavailable "could not get memory for the model" when the system refuses the region.
-Result<ModelBuffer> model_buffer_new(std::size_t len);
+[[nodiscard]] Result<ModelBuffer> model_buffer_new(std::size_t len);
 
 // map_model_file: a buffer holding the whole file at `path` (an empty file gives len 0). Fails with NotFound
 // "the model file does not exist: {path}"; Io "the model path is not a file: {path}"; Io "could not read the
 // model file: {path}" (no permission, a read error); Io "failed to fill whole buffer" when the file ends before
 // the length the system reported (it shrank while being read); Unavailable as model_buffer_new. On failure no
 // buffer is kept and the file is closed.
-Result<ModelBuffer> map_model_file(const std::filesystem::path& path);
+[[nodiscard]] Result<ModelBuffer> map_model_file(const std::filesystem::path& path);
 
 // buffer_bytes / buffer_bytes_mut: the len bytes in use, valid while the buffer lives and is not moved from.
 std::span<const std::uint8_t> buffer_bytes(const ModelBuffer& buffer);

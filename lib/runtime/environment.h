@@ -15,7 +15,7 @@ namespace tavro::runtime {
 // custom logger, no global thread pools, logging severity from ORT_LOG) and kept for the life of the process;
 // never null. Fails with ONNX Runtime's error when it cannot be created; nothing is kept then, and the next
 // call tries again. Thread-safe: concurrent first calls create it once.
-Result<OrtEnv*> ort_environment();
+[[nodiscard]] Result<OrtEnv*> ort_environment();
 
 // ort_environment_exists: whether the environment has been created (for diagnostics and tests).
 bool ort_environment_exists();

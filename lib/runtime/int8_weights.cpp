@@ -26,25 +26,23 @@ struct Int8Scan {
   bool external = false;
 };
 
-Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth);
+[[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth);
 
-Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
-  auto fields = proto_fields(attribute);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+[[nodiscard]] Result<void> scan_attribute(Bytes attribute, Int8Scan& scan, int depth) {
+  auto fields = TAVRO_TRY(proto_fields(attribute));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     if (field.number == onnx::kAttributeGraph || field.number == onnx::kAttributeGraphs) {
-      if (auto ok = scan_graph(field.payload, scan, depth + 1); !ok) return ok;
+      TAVRO_TRY(scan_graph(field.payload, scan, depth + 1));
     }
   }
   return {};
 }
 
-Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
-  auto fields = proto_fields(node);
-  if (!fields) return std::unexpected(fields.error());
-  auto op = last_string(*fields, onnx::kNodeOpType);
-  auto inputs = string_fields(*fields, onnx::kNodeInput);
+[[nodiscard]] Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
+  auto fields = TAVRO_TRY(proto_fields(node));
+  auto op = last_string(fields, onnx::kNodeOpType);
+  auto inputs = string_fields(fields, onnx::kNodeInput);
   if (!inputs) return std::unexpected(inputs.error());
   const bool integer_product = op && *op && (**op == "MatMulInteger" || **op == "ConvInteger");
   if (integer_product) {
@@ -58,21 +56,20 @@ Result<void> scan_node(Bytes node, Int8Scan& scan, int depth) {
   } else {
     scan.other_uses.insert(inputs->begin(), inputs->end());
   }
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.kind == WireKind::Length && field.number == onnx::kNodeAttribute) {
-      if (auto ok = scan_attribute(field.payload, scan, depth); !ok) return ok;
+      TAVRO_TRY(scan_attribute(field.payload, scan, depth));
     }
   }
   return {};
 }
 
-Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
-  auto fields = proto_fields(tensor);
-  if (!fields) return std::unexpected(fields.error());
-  if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return {};
-  auto name = last_string(*fields, onnx::kTensorName);
+[[nodiscard]] Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
+  auto fields = TAVRO_TRY(proto_fields(tensor));
+  if (last_varint(fields, onnx::kTensorDataType) != onnx::kInt8) return {};
+  auto name = last_string(fields, onnx::kTensorName);
   if (!name || !*name) return fail(ErrorKind::InvalidInput, "an int8 initializer has no name");
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number == onnx::kTensorExternalData ||
         (field.number == onnx::kTensorDataLocation && field.kind == WireKind::Varint && field.value == 1)) {
       scan.external = true;
@@ -82,11 +79,10 @@ Result<void> scan_tensor(Bytes tensor, Int8Scan& scan) {
   return {};
 }
 
-Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
+[[nodiscard]] Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
   if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
-  auto fields = proto_fields(graph);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(graph));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     Result<void> ok;
     if (field.number == onnx::kGraphNode) {
@@ -102,12 +98,11 @@ Result<void> scan_graph(Bytes graph, Int8Scan& scan, int depth) {
   return {};
 }
 
-Result<void> scan_model(Bytes model, Int8Scan& scan) {
-  auto fields = proto_fields(model);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+[[nodiscard]] Result<void> scan_model(Bytes model, Int8Scan& scan) {
+  auto fields = TAVRO_TRY(proto_fields(model));
+  for (const ProtoField& field : fields) {
     if (field.kind == WireKind::Length && field.number == onnx::kModelGraph) {
-      if (auto ok = scan_graph(field.payload, scan, 0); !ok) return ok;
+      TAVRO_TRY(scan_graph(field.payload, scan, 0));
     }
   }
   return {};
@@ -121,7 +116,7 @@ class Int8Writer {
  public:
   explicit Int8Writer(const NameSet& candidates) : candidates_(candidates) {}
 
-  Result<void> write(Bytes model, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> write(Bytes model, internal::ByteWriter& out) {
     next_ = 0;
     if (!out.writing()) lengths_.clear();
     return message(model, Level::Model, 0, out);
@@ -149,31 +144,27 @@ class Int8Writer {
     return std::nullopt;
   }
 
-  Result<bool> is_candidate(Bytes tensor) const {
-    auto fields = proto_fields(tensor);
-    if (!fields) return std::unexpected(fields.error());
-    if (last_varint(*fields, onnx::kTensorDataType) != onnx::kInt8) return false;
-    auto name = last_string(*fields, onnx::kTensorName);
-    if (!name) return std::unexpected(name.error());
-    return *name && candidates_.contains(**name);
+  [[nodiscard]] Result<bool> is_candidate(Bytes tensor) const {
+    auto fields = TAVRO_TRY(proto_fields(tensor));
+    if (last_varint(fields, onnx::kTensorDataType) != onnx::kInt8) return false;
+    auto name = TAVRO_TRY(last_string(fields, onnx::kTensorName));
+    return name && candidates_.contains(*name);
   }
 
-  Result<void> message(Bytes body, Level level, int depth, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> message(Bytes body, Level level, int depth, internal::ByteWriter& out) {
     if (depth > onnx::kMaxGraphDepth) return std::unexpected(too_deep());
     if (level == Level::Tensor) return tensor(body, out);
-    auto fields = proto_fields(body);
-    if (!fields) return std::unexpected(fields.error());
-    for (const ProtoField& field : *fields) {
+    auto fields = TAVRO_TRY(proto_fields(body));
+    for (const ProtoField& field : fields) {
       if (auto child = child_level(level, field)) {
         const int child_depth = level == Level::Attribute ? depth + 1 : depth;
-        if (auto ok = nested(field.number, field.payload, *child, child_depth, out); !ok) return ok;
+        TAVRO_TRY(nested(field.number, field.payload, *child, child_depth, out));
         continue;
       }
       if (level == Level::Graph && field.kind == WireKind::Length && field.number == onnx::kGraphInitializer) {
-        auto candidate = is_candidate(field.payload);
-        if (!candidate) return std::unexpected(candidate.error());
-        if (*candidate) {
-          if (auto ok = nested(field.number, field.payload, Level::Tensor, depth, out); !ok) return ok;
+        auto candidate = TAVRO_TRY(is_candidate(field.payload));
+        if (candidate) {
+          TAVRO_TRY(nested(field.number, field.payload, Level::Tensor, depth, out));
           continue;
         }
       }
@@ -182,13 +173,14 @@ class Int8Writer {
     return {};
   }
 
-  Result<void> nested(std::uint64_t number, Bytes body, Level level, int depth, internal::ByteWriter& out) {
+  [[nodiscard]] Result<void> nested(std::uint64_t number, Bytes body, Level level, int depth,
+                                    internal::ByteWriter& out) {
     const std::uint64_t tag = number * 8 + 2;
     if (!out.writing()) {
       const std::size_t slot = lengths_.size();
       lengths_.push_back(0);
       const std::uint64_t start = out.count();
-      if (auto ok = message(body, level, depth, out); !ok) return ok;
+      TAVRO_TRY(message(body, level, depth, out));
       lengths_[slot] = out.count() - start;
       out.varint(tag);
       out.varint(lengths_[slot]);
@@ -199,12 +191,12 @@ class Int8Writer {
     out.varint(tag);
     out.varint(len);
     const std::uint64_t start = out.count();
-    if (auto ok = message(body, level, depth, out); !ok) return ok;
+    TAVRO_TRY(message(body, level, depth, out));
     if (out.count() - start != len) return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
     return {};
   }
 
-  static Result<std::uint64_t> moved_up(std::uint64_t stored) {
+  [[nodiscard]] static Result<std::uint64_t> moved_up(std::uint64_t stored) {
     const auto value = static_cast<std::int64_t>(stored);
     if (value < -128 || value > 127) {
       return fail(ErrorKind::InvalidInput, "an int8 weight holds a value outside the int8 range");
@@ -212,10 +204,9 @@ class Int8Writer {
     return static_cast<std::uint64_t>(value + 128);
   }
 
-  static Result<void> tensor(Bytes body, internal::ByteWriter& out) {
-    auto fields = proto_fields(body);
-    if (!fields) return std::unexpected(fields.error());
-    for (const ProtoField& field : *fields) {
+  [[nodiscard]] static Result<void> tensor(Bytes body, internal::ByteWriter& out) {
+    auto fields = TAVRO_TRY(proto_fields(body));
+    for (const ProtoField& field : fields) {
       if (field.number == onnx::kTensorDataType && field.kind == WireKind::Varint) {
         out.byte(0x10);
         out.byte(static_cast<std::uint8_t>(onnx::kUint8));
@@ -225,18 +216,16 @@ class Int8Writer {
         out.byte(0x28);
         out.varint(*value);
       } else if (field.number == onnx::kTensorInt32Data && field.kind == WireKind::Length) {
-        auto values = proto_packed_varints(field.payload);
-        if (!values) return std::unexpected(values.error());
+        auto values = TAVRO_TRY(proto_packed_varints(field.payload));
         std::uint64_t len = 0;
-        for (std::uint64_t& value : *values) {
-          auto moved = moved_up(value);
-          if (!moved) return std::unexpected(moved.error());
-          value = *moved;
+        for (std::uint64_t& value : values) {
+          auto moved = TAVRO_TRY(moved_up(value));
+          value = moved;
           len += varint_len(value);
         }
         out.byte(0x2A);
         out.varint(len);
-        for (std::uint64_t value : *values) out.varint(value);
+        for (std::uint64_t value : values) out.varint(value);
       } else if (field.number == onnx::kTensorRawData && field.kind == WireKind::Length) {
         out.byte(0x4A);
         out.varint(field.payload.size());
@@ -260,7 +249,7 @@ class Int8Writer {
 
 Result<std::vector<std::string_view>> collect_int8_weights(Bytes model) {
   Int8Scan scan;
-  if (auto ok = scan_model(model, scan); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(scan_model(model, scan));
   if (scan.external) return fail(ErrorKind::Unsupported, "the model keeps int8 data outside the model");
 
   NameSet paired;
@@ -290,17 +279,16 @@ Result<std::vector<std::string_view>> collect_int8_weights(Bytes model) {
 }
 
 Result<ModelBuffer> rewrite_initializers(Bytes model) {
-  auto names = collect_int8_weights(model);
-  if (!names) return std::unexpected(names.error());
-  if (names->empty()) return fail(ErrorKind::NotFound, "the model has no int8 weights to rewrite");
-  const NameSet candidates(names->begin(), names->end());
+  auto names = TAVRO_TRY(collect_int8_weights(model));
+  if (names.empty()) return fail(ErrorKind::NotFound, "the model has no int8 weights to rewrite");
+  const NameSet candidates(names.begin(), names.end());
   Int8Writer writer(candidates);
   internal::ByteWriter counter;
-  if (auto ok = writer.write(model, counter); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(writer.write(model, counter));
   auto buffer = model_buffer_new(static_cast<std::size_t>(counter.count()));
   if (!buffer) return std::unexpected(buffer.error());
   internal::ByteWriter out(buffer_bytes_mut(*buffer));
-  if (auto ok = writer.write(model, out); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(writer.write(model, out));
   if (out.overflowed() || out.count() != buffer->len()) {
     return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
   }

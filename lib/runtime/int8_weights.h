@@ -33,7 +33,7 @@ namespace tavro::runtime {
 // that is not UTF-8); with InvalidInput "an integer product has fewer than 2 inputs"; InvalidInput "an int8
 // initializer has no name"; Unsupported "the model keeps int8 data outside the model"; InvalidInput "the model
 // nests its graphs too deeply".
-Result<std::vector<std::string_view>> collect_int8_weights(Bytes model);
+[[nodiscard]] Result<std::vector<std::string_view>> collect_int8_weights(Bytes model);
 
 // rewrite_initializers: a new model in which the initialisers collect_int8_weights names are UINT8: their data
 // type is 2, every int32_data value and every raw_data byte is moved up by 128. Every other field is copied byte
@@ -42,6 +42,6 @@ Result<std::vector<std::string_view>> collect_int8_weights(Bytes model);
 // collect_int8_weights does; with NotFound "the model has no int8 weights to rewrite"; with InvalidInput "an int8
 // weight holds a value outside the int8 range" (an int32_data value outside −128…127); with the error of
 // model_buffer_new. On any failure the caller loads the model unchanged.
-Result<ModelBuffer> rewrite_initializers(Bytes model);
+[[nodiscard]] Result<ModelBuffer> rewrite_initializers(Bytes model);
 
 }  // namespace tavro::runtime

@@ -7,10 +7,9 @@
 //   namespace rt = tavro::runtime;
 //   auto projected = rt::project_weights(rt::buffer_bytes(file));          // file outlives the result
 //   if (!projected) { load the file unchanged; }
-//   auto buffer = rt::model_buffer_new(rt::proto_encoded_len(projected->fields, projected->graph_len));
-//   if (!buffer) return std::unexpected(buffer.error());
-//   if (auto ok = rt::write_model(*projected, rt::buffer_bytes_mut(*buffer)); !ok) return std::unexpected(ok.error());
-//   auto session = builder->build_from_memory(rt::buffer_bytes(*buffer));
+//   auto buffer = TAVRO_TRY(rt::model_buffer_new(rt::proto_encoded_len(projected->fields, projected->graph_len)));
+//   TAVRO_TRY(rt::write_model(*projected, rt::buffer_bytes_mut(buffer)));
+//   auto session = builder->build_from_memory(rt::buffer_bytes(buffer));
 #pragma once
 
 #include <cstdint>
@@ -76,6 +75,6 @@ void write_graph(std::span<const GraphItem> pieces, std::vector<std::uint8_t>& o
 // have the model's length" unless `out` holds exactly proto_encoded_len(model.fields, model.graph_len) bytes
 // (bytes past the model would read as a broken field), and with Internal "the rewritten graph does not have its
 // measured length" when graph_len is not pieces_len(model.graph). `out` may then be partly written.
-Result<void> write_model(const RewrittenModel& model, std::span<std::uint8_t> out);
+[[nodiscard]] Result<void> write_model(const RewrittenModel& model, std::span<std::uint8_t> out);
 
 }  // namespace tavro::runtime

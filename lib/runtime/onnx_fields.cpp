@@ -4,15 +4,14 @@ namespace tavro::runtime {
 
 namespace {
 
-Result<void> too_deep() { return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply"); }
+[[nodiscard]] Result<void> too_deep() { return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply"); }
 
 }  // namespace
 
 Result<ModelGraph> model_graph(Bytes model) {
-  auto fields = proto_fields(model);
-  if (!fields) return std::unexpected(fields.error());
+  auto fields = TAVRO_TRY(proto_fields(model));
   const ProtoField* graph = nullptr;
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number != onnx::kModelGraph) continue;
     if (graph != nullptr || field.kind != WireKind::Length) {
       return fail(ErrorKind::InvalidInput, "the model has more than one graph");
@@ -20,16 +19,14 @@ Result<ModelGraph> model_graph(Bytes model) {
     graph = &field;
   }
   if (graph == nullptr) return fail(ErrorKind::InvalidInput, "the model has no graph");
-  auto graph_fields = proto_fields(graph->payload);
-  if (!graph_fields) return std::unexpected(graph_fields.error());
+  auto graph_fields = TAVRO_TRY(proto_fields(graph->payload));
   const Bytes graph_bytes = graph->payload;
-  return ModelGraph{std::move(*fields), graph_bytes, std::move(*graph_fields)};
+  return ModelGraph{std::move(fields), graph_bytes, std::move(graph_fields)};
 }
 
 Result<std::string_view> value_info_name(Bytes value_info) {
-  auto fields = proto_fields(value_info);
-  if (!fields) return std::unexpected(fields.error());
-  auto name = last_string(*fields, onnx::kValueInfoName);
+  auto fields = TAVRO_TRY(proto_fields(value_info));
+  auto name = last_string(fields, onnx::kValueInfoName);
   if (!name) return std::unexpected(name.error());
   if (!*name) return fail(ErrorKind::InvalidInput, "a value has no name");
   return **name;
@@ -39,9 +36,8 @@ Result<std::vector<std::string_view>> string_fields(std::span<const ProtoField> 
   std::vector<std::string_view> texts;
   for (const ProtoField& field : fields) {
     if (field.number != number || field.kind != WireKind::Length) continue;
-    auto text = proto_string(field.payload);
-    if (!text) return std::unexpected(text.error());
-    texts.push_back(*text);
+    auto text = TAVRO_TRY(proto_string(field.payload));
+    texts.push_back(text);
   }
   return texts;
 }
@@ -52,9 +48,8 @@ Result<std::optional<std::string_view>> last_string(std::span<const ProtoField> 
     if (field.number == number && field.kind == WireKind::Length) last = &field;
   }
   if (last == nullptr) return std::optional<std::string_view>();
-  auto text = proto_string(last->payload);
-  if (!text) return std::unexpected(text.error());
-  return std::optional<std::string_view>(*text);
+  auto text = TAVRO_TRY(proto_string(last->payload));
+  return std::optional<std::string_view>(text);
 }
 
 std::optional<std::uint64_t> last_varint(std::span<const ProtoField> fields, std::uint64_t number) {
@@ -68,9 +63,8 @@ std::optional<std::uint64_t> last_varint(std::span<const ProtoField> fields, std
 Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_set<std::string_view>& names,
                                 int depth) {
   if (depth > onnx::kMaxGraphDepth) return too_deep();
-  auto fields = proto_fields(message);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(message));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     Result<void> ok;
     switch (level) {
@@ -78,16 +72,14 @@ Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_s
         if (field.number == onnx::kGraphNode) {
           ok = collect_used_names(field.payload, NameLevel::Node, names, depth);
         } else if (field.number == onnx::kGraphOutput) {
-          auto name = value_info_name(field.payload);
-          if (!name) return std::unexpected(name.error());
-          names.insert(*name);
+          auto name = TAVRO_TRY(value_info_name(field.payload));
+          names.insert(name);
         }
         break;
       case NameLevel::Node:
         if (field.number == onnx::kNodeInput) {
-          auto name = proto_string(field.payload);
-          if (!name) return std::unexpected(name.error());
-          names.insert(*name);
+          auto name = TAVRO_TRY(proto_string(field.payload));
+          names.insert(name);
         } else if (field.number == onnx::kNodeAttribute) {
           ok = collect_used_names(field.payload, NameLevel::Attribute, names, depth);
         }
@@ -105,31 +97,26 @@ Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_s
 
 namespace {
 
-Result<void> add_tensor_name(Bytes tensor, std::unordered_set<std::string_view>& names) {
-  auto fields = proto_fields(tensor);
-  if (!fields) return std::unexpected(fields.error());
-  auto name = last_string(*fields, onnx::kTensorName);
-  if (!name) return std::unexpected(name.error());
-  if (*name) names.insert(**name);
+[[nodiscard]] Result<void> add_tensor_name(Bytes tensor, std::unordered_set<std::string_view>& names) {
+  auto fields = TAVRO_TRY(proto_fields(tensor));
+  auto name = TAVRO_TRY(last_string(fields, onnx::kTensorName));
+  if (name) names.insert(*name);
   return {};
 }
 
-Result<void> collect_node_names(Bytes node, std::unordered_set<std::string_view>& names, int depth) {
-  auto fields = proto_fields(node);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+[[nodiscard]] Result<void> collect_node_names(Bytes node, std::unordered_set<std::string_view>& names, int depth) {
+  auto fields = TAVRO_TRY(proto_fields(node));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     if (field.number == onnx::kNodeInput || field.number == onnx::kNodeOutput) {
-      auto name = proto_string(field.payload);
-      if (!name) return std::unexpected(name.error());
-      names.insert(*name);
+      auto name = TAVRO_TRY(proto_string(field.payload));
+      names.insert(name);
     } else if (field.number == onnx::kNodeAttribute) {
-      auto attribute = proto_fields(field.payload);
-      if (!attribute) return std::unexpected(attribute.error());
-      for (const ProtoField& entry : *attribute) {
+      auto attribute = TAVRO_TRY(proto_fields(field.payload));
+      for (const ProtoField& entry : attribute) {
         if (entry.kind != WireKind::Length) continue;
         if (entry.number != onnx::kAttributeGraph && entry.number != onnx::kAttributeGraphs) continue;
-        if (auto ok = collect_all_names(entry.payload, names, depth + 1); !ok) return ok;
+        TAVRO_TRY(collect_all_names(entry.payload, names, depth + 1));
       }
     }
   }
@@ -140,9 +127,8 @@ Result<void> collect_node_names(Bytes node, std::unordered_set<std::string_view>
 
 Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>& names, int depth) {
   if (depth > onnx::kMaxGraphDepth) return too_deep();
-  auto fields = proto_fields(graph);
-  if (!fields) return std::unexpected(fields.error());
-  for (const ProtoField& field : *fields) {
+  auto fields = TAVRO_TRY(proto_fields(graph));
+  for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
     Result<void> ok;
     switch (field.number) {
@@ -153,9 +139,8 @@ Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>
         ok = add_tensor_name(field.payload, names);
         break;
       case onnx::kGraphSparseInitializer: {
-        auto sparse = proto_fields(field.payload);
-        if (!sparse) return std::unexpected(sparse.error());
-        for (const ProtoField& entry : *sparse) {
+        auto sparse = TAVRO_TRY(proto_fields(field.payload));
+        for (const ProtoField& entry : sparse) {
           if (entry.number == onnx::kSparseValues && entry.kind == WireKind::Length) {
             if (ok = add_tensor_name(entry.payload, names); !ok) break;
           }
@@ -165,9 +150,8 @@ Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>
       case onnx::kGraphInput:
       case onnx::kGraphOutput:
       case onnx::kGraphValueInfo: {
-        auto name = value_info_name(field.payload);
-        if (!name) return std::unexpected(name.error());
-        names.insert(*name);
+        auto name = TAVRO_TRY(value_info_name(field.payload));
+        names.insert(name);
         break;
       }
       default:

@@ -91,20 +91,22 @@ struct ModelGraph {
 // model_graph: the model's fields and those of its graph (field 7). Fails with the error of proto_fields; with
 // InvalidInput "the model has no graph"; with InvalidInput "the model has more than one graph" when field 7
 // occurs twice (protobuf would merge them) or is not length-delimited.
-Result<ModelGraph> model_graph(Bytes model);
+[[nodiscard]] Result<ModelGraph> model_graph(Bytes model);
 
 // value_info_name: the name of a ValueInfoProto (the last length-delimited field 1). Fails with the error of
 // proto_fields or proto_string, or InvalidInput "a value has no name".
-Result<std::string_view> value_info_name(Bytes value_info);
+[[nodiscard]] Result<std::string_view> value_info_name(Bytes value_info);
 
 // string_fields: the texts of every length-delimited field `number` of a message, in order, repeats kept
 // (a node's inputs with 1, its outputs with 2). Fails with InvalidInput "a text in the model is not valid
 // utf-8".
-Result<std::vector<std::string_view>> string_fields(std::span<const ProtoField> fields, std::uint64_t number = 1);
+[[nodiscard]] Result<std::vector<std::string_view>> string_fields(std::span<const ProtoField> fields,
+                                                                  std::uint64_t number = 1);
 
 // last_string: the text of the last length-delimited field `number`, nullopt when there is none. Fails as
 // proto_string.
-Result<std::optional<std::string_view>> last_string(std::span<const ProtoField> fields, std::uint64_t number);
+[[nodiscard]] Result<std::optional<std::string_view>> last_string(std::span<const ProtoField> fields,
+                                                                  std::uint64_t number);
 
 // last_varint: the value of the last varint field `number`, nullopt when there is none.
 std::optional<std::uint64_t> last_varint(std::span<const ProtoField> fields, std::uint64_t number);
@@ -117,12 +119,12 @@ enum class NameLevel { Graph, Node, Attribute };
 // (field 12: a subgraph output reads the value it names) count too, at any depth. Only length-delimited fields
 // are looked at. Fails with the error of proto_fields or proto_string, or with InvalidInput "the model nests
 // its graphs too deeply" past onnx::kMaxGraphDepth; `names` may then hold part of the names.
-Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_set<std::string_view>& names,
-                                int depth = 0);
+[[nodiscard]] Result<void> collect_used_names(Bytes message, NameLevel level,
+                                              std::unordered_set<std::string_view>& names, int depth = 0);
 
 // collect_all_names: adds to `names` every value name a graph mentions, in it and in every graph nested in its
 // nodes: node inputs and outputs, initialiser and sparse initialiser names, graph inputs, outputs and value
 // infos. Fails as collect_used_names does.
-Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>& names, int depth = 0);
+[[nodiscard]] Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>& names, int depth = 0);
 
 }  // namespace tavro::runtime

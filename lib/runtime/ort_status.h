@@ -4,9 +4,7 @@
 // throwing. Model code that needs a call this library does not wrap converts the status here, once:
 //
 //   const OrtApi& api = tavro::runtime::ort_api();
-//   if (auto ok = tavro::runtime::ort_check(api.SessionGetOutputCount(session.handle(), &count)); !ok) {
-//     return std::unexpected(ok.error());
-//   }
+//   TAVRO_TRY(tavro::runtime::ort_check(api.SessionGetOutputCount(session.handle(), &count)));
 #pragma once
 
 #include <onnxruntime_c_api.h>
@@ -25,6 +23,6 @@ const OrtApi& ort_api();
 Error ort_error(OrtStatus* status);
 
 // ort_check: success for a null status, otherwise ort_error(status).
-Result<void> ort_check(OrtStatus* status);
+[[nodiscard]] Result<void> ort_check(OrtStatus* status);
 
 }  // namespace tavro::runtime

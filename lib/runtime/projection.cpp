@@ -33,7 +33,7 @@ struct NodeView {
   std::optional<std::vector<std::int64_t>> perm;
 };
 
-Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attribute) {
+[[nodiscard]] Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attribute) {
   std::vector<std::int64_t> values;
   for (const ProtoField& field : attribute) {
     if (field.number != onnx::kAttributeInts) continue;
@@ -50,29 +50,23 @@ Result<std::vector<std::int64_t>> perm_values(std::span<const ProtoField> attrib
   return values;
 }
 
-Result<NodeView> node_view(Bytes body) {
-  auto fields = proto_fields(body);
-  if (!fields) return std::unexpected(fields.error());
+[[nodiscard]] Result<NodeView> node_view(Bytes body) {
+  auto fields = TAVRO_TRY(proto_fields(body));
   NodeView view;
   view.body = body;
-  auto op = last_string(*fields, onnx::kNodeOpType);
-  if (!op) return std::unexpected(op.error());
-  if (*op) view.op_type = **op;
-  auto inputs = string_fields(*fields, onnx::kNodeInput);
-  if (!inputs) return std::unexpected(inputs.error());
-  view.inputs = std::move(*inputs);
-  auto outputs = string_fields(*fields, onnx::kNodeOutput);
-  if (!outputs) return std::unexpected(outputs.error());
-  view.outputs = std::move(*outputs);
-  for (const ProtoField& field : *fields) {
+  auto op = TAVRO_TRY(last_string(fields, onnx::kNodeOpType));
+  if (op) view.op_type = *op;
+  auto inputs = TAVRO_TRY(string_fields(fields, onnx::kNodeInput));
+  view.inputs = std::move(inputs);
+  auto outputs = TAVRO_TRY(string_fields(fields, onnx::kNodeOutput));
+  view.outputs = std::move(outputs);
+  for (const ProtoField& field : fields) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) continue;
-    auto attribute = proto_fields(field.payload);
-    if (!attribute) return std::unexpected(attribute.error());
-    auto name = last_string(*attribute, onnx::kAttributeName);
+    auto attribute = TAVRO_TRY(proto_fields(field.payload));
+    auto name = last_string(attribute, onnx::kAttributeName);
     if (!name || !*name || **name != "perm") continue;
-    auto values = perm_values(*attribute);
-    if (!values) return std::unexpected(values.error());
-    view.perm = std::move(*values);
+    auto values = TAVRO_TRY(perm_values(attribute));
+    view.perm = std::move(values);
   }
   return view;
 }
@@ -122,24 +116,23 @@ void replacement_nodes(const Replacement& r, std::vector<GraphItem>& items) {
   node("Mul", {y + "_unscaled", y + "_scale"}, {y}, false);
 }
 
-Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection, int depth);
+[[nodiscard]] Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection,
+                                                           int depth);
 
 // A node written again: its fields copied, its attributes rebuilt so that the graphs they hold are projected.
-Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projection, int depth) {
-  auto fields = proto_fields(body);
-  if (!fields) return std::unexpected(fields.error());
+[[nodiscard]] Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projection, int depth) {
+  auto fields = TAVRO_TRY(proto_fields(body));
   std::vector<std::uint8_t> node;
   node.reserve(body.size());
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) {
       node.insert(node.end(), field.whole.begin(), field.whole.end());
       continue;
     }
-    auto entries = proto_fields(field.payload);
-    if (!entries) return std::unexpected(entries.error());
+    auto entries = TAVRO_TRY(proto_fields(field.payload));
     std::vector<std::uint8_t> attribute;
     attribute.reserve(field.payload.size());
-    for (const ProtoField& entry : *entries) {
+    for (const ProtoField& entry : entries) {
       const bool graph = entry.kind == WireKind::Length &&
                          (entry.number == onnx::kAttributeGraph || entry.number == onnx::kAttributeGraphs);
       if (!graph) {
@@ -147,12 +140,10 @@ Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projectio
         continue;
       }
       if (depth + 1 > onnx::kMaxGraphDepth) return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply");
-      auto nested = proto_fields(entry.payload);
-      if (!nested) return std::unexpected(nested.error());
-      auto items = project_graph(*nested, projection, depth + 1);
-      if (!items) return std::unexpected(items.error());
+      auto nested = TAVRO_TRY(proto_fields(entry.payload));
+      auto items = TAVRO_TRY(project_graph(nested, projection, depth + 1));
       std::vector<std::uint8_t> body_bytes;
-      write_graph(*items, body_bytes);
+      write_graph(items, body_bytes);
       write_len_field(attribute, entry.number, body_bytes);
     }
     write_len_field(node, onnx::kNodeAttribute, attribute);
@@ -163,7 +154,7 @@ Result<std::vector<std::uint8_t>> rebuilt_node(Bytes body, Projection& projectio
 // Registers the new names of this graph's replacements, refusing any that is already in use where it would be
 // seen: anywhere in the model (a conservative superset), or among the new names of this graph and its
 // enclosing graphs. Sibling subgraphs may repeat each other's names, as they may in ONNX.
-Result<void> claim_names(const std::vector<Replacement>& replacements, Projection& projection) {
+[[nodiscard]] Result<void> claim_names(const std::vector<Replacement>& replacements, Projection& projection) {
   std::unordered_set<std::string> own;
   for (const Replacement& r : replacements) {
     for (const char* suffix : kProductSuffixes) {
@@ -180,14 +171,14 @@ Result<void> claim_names(const std::vector<Replacement>& replacements, Projectio
   return {};
 }
 
-Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection, int depth) {
+[[nodiscard]] Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, Projection& projection,
+                                                           int depth) {
   // Node views, use counts and producers.
   std::vector<NodeView> nodes;
   for (const ProtoField& field : graph) {
     if (field.number != onnx::kGraphNode || field.kind != WireKind::Length) continue;
-    auto view = node_view(field.payload);
-    if (!view) return std::unexpected(view.error());
-    nodes.push_back(std::move(*view));
+    auto view = TAVRO_TRY(node_view(field.payload));
+    nodes.push_back(std::move(view));
   }
   std::unordered_map<std::string_view, int> uses;
   std::unordered_map<std::string_view, std::size_t> producers;
@@ -261,7 +252,7 @@ Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, 
       replacements.push_back(*match);
     }
   }
-  if (auto ok = claim_names(replacements, projection); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(claim_names(replacements, projection));
 
   // Emission.
   std::vector<GraphItem> items;
@@ -281,9 +272,8 @@ Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, 
         }
         continue;
       }
-      auto body = rebuilt_node(field.payload, projection, depth);
-      if (!body) return std::unexpected(body.error());
-      items.push_back(GraphItem::node(std::move(*body)));
+      auto body = TAVRO_TRY(rebuilt_node(field.payload, projection, depth));
+      items.push_back(GraphItem::node(std::move(body)));
     } else if (field.kind == WireKind::Length && field.number == onnx::kGraphInitializer) {
       auto summary = tensor_summary(field.payload);
       items.push_back(GraphItem::initializer(summary ? summary->name : std::string_view(), field.whole));
@@ -300,7 +290,8 @@ Result<std::vector<GraphItem>> project_graph(std::span<const ProtoField> graph, 
 }
 
 // W + "_quantized" transposed once: [d1, d0], the same element type.
-Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quantized, const std::string& name) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quantized,
+                                                                   const std::string& name) {
   const Error bad{ErrorKind::InvalidInput, "the quantized weights cannot be transposed"};
   if (quantized.dims.size() != 2 || !quantized.raw_data) return std::unexpected(bad);
   if (quantized.data_type != onnx::kUint8 && quantized.data_type != onnx::kInt8) return std::unexpected(bad);
@@ -337,11 +328,11 @@ Result<std::vector<std::uint8_t>> transposed_weights(const TensorSummary& quanti
 }
 
 // W + "_zero_point" under its new name: every field but the name, then the name.
-Result<std::vector<std::uint8_t>> renamed_zero_point(const TensorSummary& zero_point, const std::string& name) {
-  auto fields = proto_fields(zero_point.whole);
-  if (!fields) return std::unexpected(fields.error());
+[[nodiscard]] Result<std::vector<std::uint8_t>> renamed_zero_point(const TensorSummary& zero_point,
+                                                                   const std::string& name) {
+  auto fields = TAVRO_TRY(proto_fields(zero_point.whole));
   std::vector<std::uint8_t> tensor;
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number != onnx::kTensorName) tensor.insert(tensor.end(), field.whole.begin(), field.whole.end());
   }
   write_len_field(tensor, onnx::kTensorName, as_bytes(name));
@@ -370,11 +361,10 @@ Result<TensorSummary> quantized_companions(const InitializerMap& initializers, s
 }
 
 Result<RewrittenModel> project_weights(Bytes model) {
-  auto parsed = model_graph(model);
-  if (!parsed) return std::unexpected(parsed.error());
+  auto parsed = TAVRO_TRY(model_graph(model));
 
   InitializerMap initializers;
-  for (const ProtoField& field : parsed->graph) {
+  for (const ProtoField& field : parsed.graph) {
     if (field.number != onnx::kGraphInitializer || field.kind != WireKind::Length) continue;
     auto summary = tensor_summary(field.payload);
     if (!summary) continue;  // data outside the model, or unreadable: not a weight to project
@@ -382,28 +372,27 @@ Result<RewrittenModel> project_weights(Bytes model) {
     initializers.insert_or_assign(name, std::move(*summary));
   }
   NameSet existing;
-  if (auto ok = collect_all_names(parsed->graph_bytes, existing); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(collect_all_names(parsed.graph_bytes, existing));
 
   Projection projection{initializers, existing, {}, {}, {}, {}};
-  auto items = project_graph(parsed->graph, projection, 0);
-  if (!items) return std::unexpected(items.error());
+  auto items = TAVRO_TRY(project_graph(parsed.graph, projection, 0));
   if (projection.weights.empty()) {
     return fail(ErrorKind::NotFound, "the model has no transposed weight products to project");
   }
 
   // Names still read after the rewrite: a float weight among them stays.
   NameSet used;
-  for (const GraphItem& item : *items) {
+  for (const GraphItem& item : items) {
     if (item.kind != GraphItemKind::Node) continue;
-    if (auto ok = collect_used_names(item.bytes, NameLevel::Node, used); !ok) return std::unexpected(ok.error());
+    TAVRO_TRY(collect_used_names(item.bytes, NameLevel::Node, used));
   }
-  for (const ProtoField& field : parsed->graph) {
+  for (const ProtoField& field : parsed.graph) {
     if (field.kind != WireKind::Length) continue;
     // An initialiser listed as a graph input is a default the caller may replace: it stays as well.
     if (field.number != onnx::kGraphOutput && field.number != onnx::kGraphInput) continue;
     if (auto name = value_info_name(field.payload)) used.insert(*name);
   }
-  std::erase_if(*items, [&](const GraphItem& item) {
+  std::erase_if(items, [&](const GraphItem& item) {
     if (item.kind != GraphItemKind::Initializer || !projection.weight_set.contains(item.name)) return false;
     auto weight = initializers.find(item.name);
     return weight != initializers.end() && weight->second.data_type == onnx::kFloat && !used.contains(item.name);
@@ -418,19 +407,16 @@ Result<RewrittenModel> project_weights(Bytes model) {
         return std::unexpected(clash());
       }
     }
-    auto quantized = quantized_companions(initializers, weight);
-    if (!quantized) return std::unexpected(quantized.error());
-    auto transposed = transposed_weights(*quantized, transposed_name);
-    if (!transposed) return std::unexpected(transposed.error());
-    auto zero_point = renamed_zero_point(initializers.at(joined(weight, "_zero_point")), zero_point_name);
-    if (!zero_point) return std::unexpected(zero_point.error());
-    items->push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(*transposed)));
-    items->push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(*zero_point)));
+    auto quantized = TAVRO_TRY(quantized_companions(initializers, weight));
+    auto transposed = TAVRO_TRY(transposed_weights(quantized, transposed_name));
+    auto zero_point = TAVRO_TRY(renamed_zero_point(initializers.at(joined(weight, "_zero_point")), zero_point_name));
+    items.push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(transposed)));
+    items.push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(zero_point)));
   }
 
   RewrittenModel result;
-  result.fields = std::move(parsed->model);
-  result.graph = std::move(*items);
+  result.fields = std::move(parsed.model);
+  result.graph = std::move(items);
   result.graph_len = pieces_len(result.graph);
   return result;
 }

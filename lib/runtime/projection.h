@@ -47,12 +47,12 @@ using InitializerMap = std::unordered_map<std::string_view, TensorSummary>;
 // - the errors of model_graph, the protobuf readers and collect_used_names ("runtime/onnx_fields.h") for bytes
 //   that cannot be read: a node, attribute, name or op type, a "perm" entry that is neither a varint nor a
 //   packed run (InvalidInput "a transpose permutation cannot be read"), graphs nested too deeply.
-Result<RewrittenModel> project_weights(Bytes model);
+[[nodiscard]] Result<RewrittenModel> project_weights(Bytes model);
 
 // quantized_companions: the summary of W + "_quantized" when the three companions of `weight` are usable:
 // W + "_quantized" with 2 dimensions and element type UINT8 or INT8; W + "_scale" FLOAT with one element;
 // W + "_zero_point" of the quantised element type with one element ("one element": every dimension is 1, or
 // none). Fails with NotFound "the weight has no usable quantized companions".
-Result<TensorSummary> quantized_companions(const InitializerMap& initializers, std::string_view weight);
+[[nodiscard]] Result<TensorSummary> quantized_companions(const InitializerMap& initializers, std::string_view weight);
 
 }  // namespace tavro::runtime

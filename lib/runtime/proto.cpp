@@ -52,35 +52,32 @@ Result<std::vector<ProtoField>> proto_fields(Bytes message) {
   std::size_t at = 0;
   while (at < message.size()) {
     const std::size_t start = at;
-    auto tag = proto_read_varint(message, at);
-    if (!tag) return std::unexpected(tag.error());
-    at = tag->next;
+    auto tag = TAVRO_TRY(proto_read_varint(message, at));
+    at = tag.next;
     ProtoField field;
-    field.number = tag->value >> 3;
-    switch (tag->value & 7) {
+    field.number = tag.value >> 3;
+    switch (tag.value & 7) {
       case 0: {
-        auto value = proto_read_varint(message, at);
-        if (!value) return std::unexpected(value.error());
+        auto value = TAVRO_TRY(proto_read_varint(message, at));
         field.kind = WireKind::Varint;
-        field.value = value->value;
-        at = value->next;
+        field.value = value.value;
+        at = value.next;
         break;
       }
       case 2: {
-        auto len = proto_read_varint(message, at);
-        if (!len) return std::unexpected(len.error());
-        at = len->next;
-        if (len->value > message.size() - at) {
+        auto len = TAVRO_TRY(proto_read_varint(message, at));
+        at = len.next;
+        if (len.value > message.size() - at) {
           return fail(ErrorKind::InvalidInput, "a field runs past the end of its message");
         }
         field.kind = WireKind::Length;
-        field.payload = message.subspan(at, static_cast<std::size_t>(len->value));
-        at += static_cast<std::size_t>(len->value);
+        field.payload = message.subspan(at, static_cast<std::size_t>(len.value));
+        at += static_cast<std::size_t>(len.value);
         break;
       }
       case 1:
       case 5: {
-        const std::size_t width = (tag->value & 7) == 1 ? 8 : 4;
+        const std::size_t width = (tag.value & 7) == 1 ? 8 : 4;
         if (width > message.size() - at) return fail(ErrorKind::InvalidInput, "a field runs past the end of its message");
         field.kind = WireKind::Fixed;
         at += width;
@@ -105,35 +102,31 @@ Result<std::vector<std::uint64_t>> proto_packed_varints(Bytes payload) {
   std::vector<std::uint64_t> values;
   std::size_t at = 0;
   while (at < payload.size()) {
-    auto value = proto_read_varint(payload, at);
-    if (!value) return std::unexpected(value.error());
-    values.push_back(value->value);
-    at = value->next;
+    auto value = TAVRO_TRY(proto_read_varint(payload, at));
+    values.push_back(value.value);
+    at = value.next;
   }
   return values;
 }
 
 Result<TensorSummary> tensor_summary(Bytes tensor) {
-  auto fields = proto_fields(tensor);
-  if (!fields) return std::unexpected(fields.error());
+  auto fields = TAVRO_TRY(proto_fields(tensor));
   TensorSummary summary;
   summary.whole = tensor;
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (field.number == 13 || (field.number == 14 && field.kind == WireKind::Varint && field.value == 1)) {
       return fail(ErrorKind::Unsupported, "the tensor keeps its data outside the model");
     }
     if (field.number == 1 && field.kind == WireKind::Varint) {
       summary.dims.push_back(static_cast<std::int64_t>(field.value));
     } else if (field.number == 1 && field.kind == WireKind::Length) {
-      auto dims = proto_packed_varints(field.payload);
-      if (!dims) return std::unexpected(dims.error());
-      for (std::uint64_t dim : *dims) summary.dims.push_back(static_cast<std::int64_t>(dim));
+      auto dims = TAVRO_TRY(proto_packed_varints(field.payload));
+      for (std::uint64_t dim : dims) summary.dims.push_back(static_cast<std::int64_t>(dim));
     } else if (field.number == 2 && field.kind == WireKind::Varint) {
       summary.data_type = field.value;
     } else if (field.number == 8 && field.kind == WireKind::Length) {
-      auto name = proto_string(field.payload);
-      if (!name) return std::unexpected(name.error());
-      summary.name = *name;
+      auto name = TAVRO_TRY(proto_string(field.payload));
+      summary.name = name;
     } else if (field.number == 9 && field.kind == WireKind::Length) {
       summary.raw_data = field.payload;
     }

@@ -54,7 +54,7 @@ struct Varint {
 // model bytes end inside a varint" when the bytes end before its last byte (also for a position at or past the
 // end), and InvalidInput "a varint in the model is longer than 64 bits" when its tenth byte still has the
 // continuation bit or is above 1 (its other bits would not fit).
-Result<Varint> proto_read_varint(Bytes bytes, std::size_t position);
+[[nodiscard]] Result<Varint> proto_read_varint(Bytes bytes, std::size_t position);
 
 // varint_len: the number of bytes proto_write_varint writes for `value` (its 7-bit groups, at least 1).
 std::size_t varint_len(std::uint64_t value);
@@ -74,14 +74,14 @@ void write_varint_field(std::vector<std::uint8_t>& out, std::uint64_t number, st
 // list, with InvalidInput "a field of the model has an unknown wire type" (wire types 3, 4, 6 and 7: groups
 // are not used by ONNX), InvalidInput "a field runs past the end of its message" (a length or a fixed field
 // past the end), or a varint error of proto_read_varint.
-Result<std::vector<ProtoField>> proto_fields(Bytes message);
+[[nodiscard]] Result<std::vector<ProtoField>> proto_fields(Bytes message);
 
 // proto_string: the payload as text (a view of it). Fails with InvalidInput "a text in the model is not valid
 // utf-8".
-Result<std::string_view> proto_string(Bytes payload);
+[[nodiscard]] Result<std::string_view> proto_string(Bytes payload);
 
 // proto_packed_varints: the varints of a packed repeated field's payload, in order. Fails as proto_read_varint.
-Result<std::vector<std::uint64_t>> proto_packed_varints(Bytes payload);
+[[nodiscard]] Result<std::vector<std::uint64_t>> proto_packed_varints(Bytes payload);
 
 // TensorSummary: the header of a TensorProto whose data is inside the model.
 struct TensorSummary {
@@ -96,7 +96,7 @@ struct TensorSummary {
 // their last occurrence, as protobuf reads them. Fails with Unsupported "the tensor keeps its data outside the
 // model" for a field 13 (external_data) or a field 14 (data_location) of 1; with the error of proto_fields, of a
 // packed dims list, or of proto_string for the name.
-Result<TensorSummary> tensor_summary(Bytes tensor);
+[[nodiscard]] Result<TensorSummary> tensor_summary(Bytes tensor);
 
 // node_bytes: an encoded NodeProto with only inputs (field 1), outputs (field 2) and op type (field 4), and when
 // `cast_to_float` is set one attribute (field 5) `to` = 1 (FLOAT) of type INT, as a Cast node needs. No name, no

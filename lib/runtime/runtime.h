@@ -19,16 +19,14 @@
 // A model loader in short:
 //
 //   namespace rt = tavro::runtime;
-//   auto builder = rt::cpu_session_builder();                       // or rt::session_builder(accelerator)
-//   if (!builder) return std::unexpected(builder.error());
-//   auto session = builder->build_from_memory(model_bytes);          // or build_from_file(path)
-//   if (!session) return std::unexpected(session.error());
+//   rt::SessionBuilder builder = TAVRO_TRY(rt::cpu_session_builder());   // or rt::session_builder(accelerator)
+//   rt::Session session = TAVRO_TRY(builder.build_from_memory(model_bytes));   // or build_from_file(path)
 //   std::vector<float> audio(16000);
 //   const std::int64_t shape[] = {1, 16000};
-//   auto input = rt::Tensor::view(std::span(audio), shape);
-//   const rt::Input inputs[] = {{"audio", &*input}};
-//   auto outputs = session->run(inputs);                             // every output, in the model's order
-//   auto scores = (*outputs)[0].data<float>();
+//   rt::Tensor input = TAVRO_TRY(rt::Tensor::view(std::span(audio), shape));
+//   const rt::Input inputs[] = {{"audio", &input}};
+//   std::vector<rt::Tensor> outputs = TAVRO_TRY(session.run(inputs));   // every output, in the model's order
+//   auto scores = outputs[0].data<float>();
 #pragma once
 
 #include "runtime/accelerator.h"

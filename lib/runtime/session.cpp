@@ -21,7 +21,7 @@ std::vector<std::string> read_names(OrtSession* session, bool inputs) {
     char* name = nullptr;
     if (!ort_check(get(session, i, allocator, &name))) break;
     names.emplace_back(name);
-    (void)ort_check(api.AllocatorFree(allocator, name));
+    (void)ort_check(api.AllocatorFree(allocator, name));  // the name is copied; a failed free only leaks it
   }
   return names;
 }
@@ -30,7 +30,7 @@ std::vector<std::string> read_names(OrtSession* session, bool inputs) {
 
 Result<RunOptions> RunOptions::create() {
   OrtRunOptions* options = nullptr;
-  if (auto ok = ort_check(ort_api().CreateRunOptions(&options)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(ort_api().CreateRunOptions(&options)));
   return RunOptions(options);
 }
 
@@ -51,7 +51,7 @@ RunOptions::~RunOptions() {
 }
 
 Result<void> RunOptions::add_config_entry(const std::string& key, const std::string& value) {
-  if (auto ok = ort_check(ort_api().AddRunConfigEntry(options_, key.c_str(), value.c_str())); !ok) return ok;
+  TAVRO_TRY(ort_check(ort_api().AddRunConfigEntry(options_, key.c_str(), value.c_str())));
   entries_.emplace_back(key, value);
   return {};
 }

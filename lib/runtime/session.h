@@ -31,7 +31,7 @@ struct Input {
 class RunOptions {
  public:
   // create: plain run options. Fails with ONNX Runtime's error.
-  static Result<RunOptions> create();
+  [[nodiscard]] static Result<RunOptions> create();
 
   RunOptions(RunOptions&& other) noexcept;
   RunOptions& operator=(RunOptions&& other) noexcept;
@@ -41,7 +41,7 @@ class RunOptions {
 
   // add_config_entry: adds a run configuration entry. Fails with ONNX Runtime's error; the options are then as
   // they were.
-  Result<void> add_config_entry(const std::string& key, const std::string& value);
+  [[nodiscard]] Result<void> add_config_entry(const std::string& key, const std::string& value);
 
   // config_entries: the entries added so far, in order (ONNX Runtime cannot be asked for them).
   const std::vector<std::pair<std::string, std::string>>& config_entries() const { return entries_; }
@@ -72,8 +72,9 @@ class Session {
   // run: one inference with `inputs`, returning the outputs named in `outputs` in that order; an empty
   // `outputs` returns every output in the model's order. `options` may be null. Fails with ONNX Runtime's error
   // (an unknown name, a wrong shape or type, a failing kernel); nothing is returned then.
-  Result<std::vector<Tensor>> run(std::span<const Input> inputs, std::span<const char* const> outputs = {},
-                                  const RunOptions* options = nullptr);
+  [[nodiscard]] Result<std::vector<Tensor>> run(std::span<const Input> inputs,
+                                                std::span<const char* const> outputs = {},
+                                                const RunOptions* options = nullptr);
 
   // handle: the session itself, for C API calls this class does not wrap (convert statuses with
   // "runtime/ort_status.h").

@@ -29,7 +29,7 @@ struct OptionsHolder {
   OrtSessionOptions* release() { return std::exchange(options, nullptr); }
 };
 
-Result<void> add_provider(OrtSessionOptions* options, const SessionSettings& settings) {
+[[nodiscard]] Result<void> add_provider(OrtSessionOptions* options, const SessionSettings& settings) {
   switch (settings.provider) {
     case ExecutionProvider::None: return {};
     case ExecutionProvider::Cuda: return fail(ErrorKind::Unsupported, kNoCudaSupport);
@@ -84,11 +84,10 @@ SessionSettings session_settings(const Accelerator& accelerator, std::optional<i
 }
 
 Result<SessionBuilder> make_session_builder(const SessionSettings& settings) {
-  auto env = ort_environment();
-  if (!env) return std::unexpected(env.error());
+  auto env = TAVRO_TRY(ort_environment());
   const OrtApi& api = ort_api();
   OptionsHolder holder;
-  if (auto ok = ort_check(api.CreateSessionOptions(&holder.options)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.CreateSessionOptions(&holder.options)));
   OrtSessionOptions* options = holder.options;
   if (auto ok = ort_check(api.SetIntraOpNumThreads(options, settings.intra_op_threads)); !ok) {
     return std::unexpected(ok.error());
@@ -103,15 +102,15 @@ Result<SessionBuilder> make_session_builder(const SessionSettings& settings) {
   }
   if (settings.provider == ExecutionProvider::Cuda) return fail(ErrorKind::Unsupported, kNoCudaSupport);
   if (!settings.memory_pattern) {
-    if (auto ok = ort_check(api.DisableMemPattern(options)); !ok) return std::unexpected(ok.error());
+    TAVRO_TRY(ort_check(api.DisableMemPattern(options)));
   }
   if (settings.sequential) {
     if (auto ok = ort_check(api.SetSessionExecutionMode(options, ORT_SEQUENTIAL)); !ok) {
       return std::unexpected(ok.error());
     }
   }
-  if (auto ok = add_provider(options, settings); !ok) return std::unexpected(ok.error());
-  return SessionBuilder(*env, holder.release(), settings);
+  TAVRO_TRY(add_provider(options, settings));
+  return SessionBuilder(env, holder.release(), settings);
 }
 
 Result<SessionBuilder> session_builder(const Accelerator& accelerator) {
@@ -144,19 +143,19 @@ SessionBuilder::~SessionBuilder() {
 }
 
 Result<void> SessionBuilder::set_intra_op_threads(int count) {
-  if (auto ok = ort_check(ort_api().SetIntraOpNumThreads(options_, count)); !ok) return ok;
+  TAVRO_TRY(ort_check(ort_api().SetIntraOpNumThreads(options_, count)));
   settings_.intra_op_threads = count;
   return {};
 }
 
 Result<void> SessionBuilder::set_inter_op_threads(int count) {
-  if (auto ok = ort_check(ort_api().SetInterOpNumThreads(options_, count)); !ok) return ok;
+  TAVRO_TRY(ort_check(ort_api().SetInterOpNumThreads(options_, count)));
   settings_.inter_op_threads = count;
   return {};
 }
 
 Result<void> SessionBuilder::add_config_entry(const std::string& key, const std::string& value) {
-  if (auto ok = ort_check(ort_api().AddSessionConfigEntry(options_, key.c_str(), value.c_str())); !ok) return ok;
+  TAVRO_TRY(ort_check(ort_api().AddSessionConfigEntry(options_, key.c_str(), value.c_str())));
   if (key == kOrtSessionOptionsConfigAllowIntraOpSpinning) settings_.allow_spinning = value == "1";
   return {};
 }
@@ -228,7 +227,7 @@ Result<RunOptions> shrinking_run_options(const Accelerator& accelerator) {
   auto options = RunOptions::create();
   if (!options) return std::unexpected(options.error());
   for (const auto& [key, value] : shrinking_run_entries(accelerator)) {
-    if (auto ok = options->add_config_entry(key, value); !ok) return std::unexpected(ok.error());
+    TAVRO_TRY(options->add_config_entry(key, value));
   }
   return options;
 }

@@ -79,23 +79,23 @@ class SessionBuilder {
 
   // set_intra_op_threads / set_inter_op_threads: change a thread count (0 lets ONNX Runtime choose). Fail with
   // ONNX Runtime's error; the count is then as it was.
-  Result<void> set_intra_op_threads(int count);
-  Result<void> set_inter_op_threads(int count);
+  [[nodiscard]] Result<void> set_intra_op_threads(int count);
+  [[nodiscard]] Result<void> set_inter_op_threads(int count);
 
   // add_config_entry: a session configuration entry (see onnxruntime_session_options_config_keys.h).
   // Fails with ONNX Runtime's error.
-  Result<void> add_config_entry(const std::string& key, const std::string& value);
+  [[nodiscard]] Result<void> add_config_entry(const std::string& key, const std::string& value);
 
   // config_entry: the value of a session configuration entry, nullopt when it is not set.
   std::optional<std::string> config_entry(const std::string& key) const;
 
   // build_from_file: a session for the model file. Fails with NotFound "the model file does not exist: {path}"
   // before ONNX Runtime is asked, and with ONNX Runtime's error for a file it cannot load.
-  Result<Session> build_from_file(const std::filesystem::path& path) const;
+  [[nodiscard]] Result<Session> build_from_file(const std::filesystem::path& path) const;
 
   // build_from_memory: a session for model bytes; they are read during the call only. Fails with ONNX
   // Runtime's error (InvalidInput for bytes that are not a model).
-  Result<Session> build_from_memory(std::span<const std::uint8_t> bytes) const;
+  [[nodiscard]] Result<Session> build_from_memory(std::span<const std::uint8_t> bytes) const;
 
   // options: the options themselves, for C API calls this class does not wrap.
   OrtSessionOptions* options() const { return options_; }
@@ -115,15 +115,15 @@ class SessionBuilder {
 // support" for Cuda (after the environment has been created); with Unavailable and ONNX Runtime's message when
 // the DirectML provider cannot be added (there is no quiet fall back to the CPU here); with ONNX Runtime's error
 // for any option it rejects. A failure releases the half-built options.
-Result<SessionBuilder> session_builder(const Accelerator& accelerator);
+[[nodiscard]] Result<SessionBuilder> session_builder(const Accelerator& accelerator);
 
 // cpu_session_builder: a CPU builder with one intra-op and one inter-op thread and no spinning, whatever the
 // override and the processor count; callers may raise the count afterwards. Fails like session_builder.
-Result<SessionBuilder> cpu_session_builder();
+[[nodiscard]] Result<SessionBuilder> cpu_session_builder();
 
 // make_session_builder: a builder with exactly `settings` (both builders above end here). Fails like
 // session_builder; a settings value asking for Cuda is refused the same way.
-Result<SessionBuilder> make_session_builder(const SessionSettings& settings);
+[[nodiscard]] Result<SessionBuilder> make_session_builder(const SessionSettings& settings);
 
 // PlacedSession: a session and the accelerator it was built for, with what failed before it.
 struct PlacedSession {
@@ -135,8 +135,8 @@ struct PlacedSession {
 // build_with_fallbacks: tries each accelerator of accelerator_fallbacks(wanted) in order: a builder for it
 // (session_builder), then `build`, holding gpu_load_lock for that accelerator during both. The first success is
 // returned with the failures before it. When every accelerator fails, the last failure is returned.
-Result<PlacedSession> build_with_fallbacks(const Accelerator& wanted,
-                                           const std::function<Result<Session>(SessionBuilder&)>& build);
+[[nodiscard]] Result<PlacedSession> build_with_fallbacks(const Accelerator& wanted,
+                                                         const std::function<Result<Session>(SessionBuilder&)>& build);
 
 // shrinking_run_entries: the run configuration entries shrinking_run_options adds: for Cuda n
 // {"memory.enable_memory_arena_shrinkage", "gpu:n"}, so that the device arena shrinks after the run; none for
@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> shrinking_run_entries(const Acc
 
 // shrinking_run_options: run options for one inference with shrinking_run_entries. Fails with ONNX Runtime's
 // error.
-Result<RunOptions> shrinking_run_options(const Accelerator& accelerator);
+[[nodiscard]] Result<RunOptions> shrinking_run_options(const Accelerator& accelerator);
 
 // cpu_threads_override: the calling thread's CPU intra-op thread override, absent unless set on this thread.
 std::optional<int> cpu_threads_override();

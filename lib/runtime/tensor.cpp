@@ -52,14 +52,14 @@ const OrtMemoryInfo* cpu_memory() {
   return info;
 }
 
-Result<InfoPtr> tensor_info(const OrtValue* value) {
+[[nodiscard]] Result<InfoPtr> tensor_info(const OrtValue* value) {
   if (value == nullptr) return fail(ErrorKind::InvalidInput, "the value is not a tensor");
   const OrtApi& api = ort_api();
   int is_tensor = 0;
-  if (auto ok = ort_check(api.IsTensor(value, &is_tensor)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.IsTensor(value, &is_tensor)));
   if (!is_tensor) return fail(ErrorKind::InvalidInput, "the value is not a tensor");
   OrtTensorTypeAndShapeInfo* info = nullptr;
-  if (auto ok = ort_check(api.GetTensorTypeAndShape(value, &info)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetTensorTypeAndShape(value, &info)));
   return InfoPtr(info);
 }
 
@@ -105,52 +105,48 @@ Result<Tensor> Tensor::allocate(std::span<const std::int64_t> shape) {
   if (!count) return fail(ErrorKind::InvalidInput, "the tensor shape does not match its data");
   const OrtApi& api = ort_api();
   OrtAllocator* allocator = nullptr;
-  if (auto ok = ort_check(api.GetAllocatorWithDefaultOptions(&allocator)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetAllocatorWithDefaultOptions(&allocator)));
   OrtValue* value = nullptr;
   if (auto ok = ort_check(api.CreateTensorAsOrtValue(allocator, shape.data(), shape.size(), element_type<T>(), &value));
       !ok) {
     return std::unexpected(ok.error());
   }
   Tensor tensor(value);
-  auto elements = tensor.mutable_data<T>();
-  if (!elements) return std::unexpected(elements.error());
-  if (!elements->empty()) std::memset(static_cast<void*>(elements->data()), 0, elements->size_bytes());
+  auto elements = TAVRO_TRY(tensor.mutable_data<T>());
+  if (!elements.empty()) std::memset(static_cast<void*>(elements.data()), 0, elements.size_bytes());
   return tensor;
 }
 
 template <TensorElement T>
 Result<std::span<const T>> Tensor::data() const {
-  auto elements = const_cast<Tensor*>(this)->mutable_data<T>();
-  if (!elements) return std::unexpected(elements.error());
-  return std::span<const T>(elements->data(), elements->size());
+  auto elements = TAVRO_TRY(const_cast<Tensor*>(this)->mutable_data<T>());
+  return std::span<const T>(elements.data(), elements.size());
 }
 
 template <TensorElement T>
 Result<std::span<T>> Tensor::mutable_data() {
-  auto info = tensor_info(value_);
-  if (!info) return std::unexpected(info.error());
+  auto info = TAVRO_TRY(tensor_info(value_));
   const OrtApi& api = ort_api();
   ONNXTensorElementDataType type{};
-  if (auto ok = ort_check(api.GetTensorElementType(info->get(), &type)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetTensorElementType(info.get(), &type)));
   if (type != element_type<T>()) return fail(ErrorKind::InvalidInput, "the tensor holds another element type");
   std::size_t count = 0;
-  if (auto ok = ort_check(api.GetTensorShapeElementCount(info->get(), &count)); !ok) {
+  if (auto ok = ort_check(api.GetTensorShapeElementCount(info.get(), &count)); !ok) {
     return std::unexpected(ok.error());
   }
   if (count == 0) return std::span<T>();
   void* address = nullptr;
-  if (auto ok = ort_check(api.GetTensorMutableData(value_, &address)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetTensorMutableData(value_, &address)));
   return std::span<T>(static_cast<T*>(address), count);
 }
 
 Result<std::vector<std::int64_t>> Tensor::shape() const {
-  auto info = tensor_info(value_);
-  if (!info) return std::unexpected(info.error());
+  auto info = TAVRO_TRY(tensor_info(value_));
   const OrtApi& api = ort_api();
   std::size_t rank = 0;
-  if (auto ok = ort_check(api.GetDimensionsCount(info->get(), &rank)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetDimensionsCount(info.get(), &rank)));
   std::vector<std::int64_t> dims(rank);
-  if (auto ok = ort_check(api.GetDimensions(info->get(), dims.data(), rank)); !ok) return std::unexpected(ok.error());
+  TAVRO_TRY(ort_check(api.GetDimensions(info.get(), dims.data(), rank)));
   return dims;
 }
 

@@ -43,22 +43,22 @@ class Tensor {
   // InvalidInput "the tensor shape does not match its data" when the shape's element count is not data.size()
   // (or a dimension is negative), and with ONNX Runtime's error otherwise.
   template <TensorElement T>
-  static Result<Tensor> view(std::span<T> data, std::span<const std::int64_t> shape);
+  [[nodiscard]] static Result<Tensor> view(std::span<T> data, std::span<const std::int64_t> shape);
 
   // allocate: a tensor of `shape` whose memory ONNX Runtime owns, zero-filled; write it through mutable_data.
   // Fails as view does (a negative dimension) or with ONNX Runtime's error.
   template <TensorElement T>
-  static Result<Tensor> allocate(std::span<const std::int64_t> shape);
+  [[nodiscard]] static Result<Tensor> allocate(std::span<const std::int64_t> shape);
 
   // data: the elements, valid while the tensor lives. Fails with InvalidInput "the tensor holds another element
   // type" when its elements are not T, and with InvalidInput "the value is not a tensor" for sequences and maps.
   template <TensorElement T>
-  Result<std::span<const T>> data() const;
+  [[nodiscard]] Result<std::span<const T>> data() const;
   template <TensorElement T>
-  Result<std::span<T>> mutable_data();
+  [[nodiscard]] Result<std::span<T>> mutable_data();
 
   // shape: the dimensions; fails with ONNX Runtime's error, or "the value is not a tensor".
-  Result<std::vector<std::int64_t>> shape() const;
+  [[nodiscard]] Result<std::vector<std::int64_t>> shape() const;
 
   // handle: the value itself, for C API calls this class does not wrap (still owned by the tensor).
   OrtValue* handle() const { return value_; }

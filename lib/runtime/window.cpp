@@ -29,24 +29,23 @@ const ProtoField* first_length(std::span<const ProtoField> fields, std::uint64_t
 }
 
 // The allowzero attribute of a Reshape node (0 when absent).
-Result<std::uint64_t> allowzero(std::span<const ProtoField> node) {
+[[nodiscard]] Result<std::uint64_t> allowzero(std::span<const ProtoField> node) {
   std::uint64_t value = 0;
   for (const ProtoField& field : node) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) continue;
-    auto attribute = proto_fields(field.payload);
-    if (!attribute) return std::unexpected(attribute.error());
-    auto name = last_string(*attribute, onnx::kAttributeName);
-    if (name && *name && **name == "allowzero") value = last_varint(*attribute, onnx::kAttributeInt).value_or(0);
+    auto attribute = TAVRO_TRY(proto_fields(field.payload));
+    auto name = last_string(attribute, onnx::kAttributeName);
+    if (name && *name && **name == "allowzero") value = last_varint(attribute, onnx::kAttributeInt).value_or(0);
   }
   return value;
 }
 
 // The names a node's attribute graphs read, each once per node.
-Result<void> nested_uses(std::span<const ProtoField> node, NameCounts& uses) {
+[[nodiscard]] Result<void> nested_uses(std::span<const ProtoField> node, NameCounts& uses) {
   NameSet names;
   for (const ProtoField& field : node) {
     if (field.number != onnx::kNodeAttribute || field.kind != WireKind::Length) continue;
-    if (auto ok = collect_used_names(field.payload, NameLevel::Attribute, names); !ok) return ok;
+    TAVRO_TRY(collect_used_names(field.payload, NameLevel::Attribute, names));
   }
   for (std::string_view name : names) ++uses[name];
   return {};
@@ -60,7 +59,7 @@ struct Candidate {
 };
 
 // A FLOAT or FLOAT16 initialiser that could be the positional table; nullopt for any other initialiser.
-Result<std::optional<Candidate>> table_candidate(std::span<const ProtoField> tensor) {
+[[nodiscard]] Result<std::optional<Candidate>> table_candidate(std::span<const ProtoField> tensor) {
   const auto type = last_varint(tensor, onnx::kTensorDataType);
   if (type != onnx::kFloat && type != onnx::kFloat16) return std::optional<Candidate>();
   Candidate candidate;
@@ -72,9 +71,8 @@ Result<std::optional<Candidate>> table_candidate(std::span<const ProtoField> ten
       if (field.kind == WireKind::Varint) {
         candidate.dims.push_back(static_cast<std::int64_t>(field.value));
       } else if (field.kind == WireKind::Length) {
-        auto packed = proto_packed_varints(field.payload);
-        if (!packed) return std::unexpected(packed.error());
-        for (std::uint64_t dim : *packed) candidate.dims.push_back(static_cast<std::int64_t>(dim));
+        auto packed = TAVRO_TRY(proto_packed_varints(field.payload));
+        for (std::uint64_t dim : packed) candidate.dims.push_back(static_cast<std::int64_t>(dim));
       } else {
         return fail(ErrorKind::InvalidInput, "the dimensions of a tensor cannot be read");
       }
@@ -118,7 +116,7 @@ bool three_dims(Bytes value_info) {
   return dims && dims->size() == 3;
 }
 
-Result<Scan> scan_graph(std::span<const ProtoField> graph) {
+[[nodiscard]] Result<Scan> scan_graph(std::span<const ProtoField> graph) {
   Scan scan;
   for (const ProtoField& field : graph) {
     if (field.kind != WireKind::Length) continue;
@@ -133,22 +131,19 @@ Result<Scan> scan_graph(std::span<const ProtoField> graph) {
         for (std::string_view input : *inputs) ++scan.adds[input];
       } else if (op_type == "Reshape") {
         if (inputs->size() < 2) return fail(ErrorKind::InvalidInput, "a reshape node has fewer than 2 inputs");
-        auto zero = allowzero(*node);
-        if (!zero) return std::unexpected(zero.error());
-        if (*zero == 0) {
+        auto zero = TAVRO_TRY(allowzero(*node));
+        if (zero == 0) {
           ++scan.shapes.copying[(*inputs)[1]];
         } else {
           scan.shapes.literal.insert((*inputs)[1]);
         }
       }
       for (std::string_view input : *inputs) ++scan.uses[input];
-      if (auto ok = nested_uses(*node, scan.uses); !ok) return std::unexpected(ok.error());
+      TAVRO_TRY(nested_uses(*node, scan.uses));
     } else if (field.number == onnx::kGraphInitializer) {
-      auto tensor = proto_fields(field.payload);
-      if (!tensor) return std::unexpected(tensor.error());
-      auto candidate = table_candidate(*tensor);
-      if (!candidate) return std::unexpected(candidate.error());
-      if (*candidate) scan.candidates.push_back(std::move(**candidate));
+      auto tensor = TAVRO_TRY(proto_fields(field.payload));
+      auto candidate = TAVRO_TRY(table_candidate(tensor));
+      if (candidate) scan.candidates.push_back(std::move(*candidate));
     } else if (field.number == onnx::kGraphInput) {
       if (auto name = value_info_name(field.payload)) scan.graph_inputs.insert(*name);
       if (!scan.input) {
@@ -165,8 +160,8 @@ Result<Scan> scan_graph(std::span<const ProtoField> graph) {
 
 // A Reshape shape constant with the number of positions at the position axis made 0, or nullopt when it is not
 // such a constant or holds another number there.
-Result<std::optional<std::vector<std::uint8_t>>> shortened_shape(std::span<const ProtoField> tensor,
-                                                                  std::int64_t positions) {
+[[nodiscard]] Result<std::optional<std::vector<std::uint8_t>>> shortened_shape(std::span<const ProtoField> tensor,
+                                                                               std::int64_t positions) {
   std::vector<std::uint8_t> out;
   bool changed = false;
   std::size_t element = 0;  // index across every int64_data field, as protobuf joins them
@@ -186,10 +181,9 @@ Result<std::optional<std::vector<std::uint8_t>>> shortened_shape(std::span<const
       }
       write_len_field(out, onnx::kTensorRawData, raw);
     } else if (field.number == onnx::kTensorInt64Data && field.kind == WireKind::Length) {
-      auto values = proto_packed_varints(field.payload);
-      if (!values) return std::unexpected(values.error());
+      auto values = TAVRO_TRY(proto_packed_varints(field.payload));
       std::vector<std::uint8_t> packed;
-      for (std::uint64_t value : *values) {
+      for (std::uint64_t value : values) {
         if (element++ == kPositionAxis && value == target) {
           value = 0;
           changed = true;
@@ -218,55 +212,48 @@ Result<std::vector<Dimension>> value_info_dims(Bytes value_info) {
   const Error no_shape{ErrorKind::InvalidInput, "a value has no tensor shape"};
   Bytes message = value_info;
   for (std::uint64_t number : {onnx::kValueInfoType, onnx::kTypeTensorType, onnx::kTensorTypeShape}) {
-    auto fields = proto_fields(message);
-    if (!fields) return std::unexpected(fields.error());
-    const ProtoField* inner = first_length(*fields, number);
+    auto fields = TAVRO_TRY(proto_fields(message));
+    const ProtoField* inner = first_length(fields, number);
     if (inner == nullptr) return std::unexpected(no_shape);
     message = inner->payload;
   }
-  auto shape = proto_fields(message);
-  if (!shape) return std::unexpected(shape.error());
+  auto shape = TAVRO_TRY(proto_fields(message));
   std::vector<Dimension> dims;
-  for (const ProtoField& field : *shape) {
+  for (const ProtoField& field : shape) {
     if (field.number != onnx::kShapeDim) continue;
     if (field.kind != WireKind::Length) return fail(ErrorKind::InvalidInput, "a dimension of a value cannot be read");
-    auto dim = proto_fields(field.payload);
-    if (!dim) return std::unexpected(dim.error());
-    auto value = last_varint(*dim, onnx::kDimValue);
+    auto dim = TAVRO_TRY(proto_fields(field.payload));
+    auto value = last_varint(dim, onnx::kDimValue);
     dims.push_back(value ? Dimension(static_cast<std::int64_t>(*value)) : std::nullopt);
   }
   return dims;
 }
 
 Result<NamedDimension> value_info_dim(Bytes value_info, DimChoice choice) {
-  auto name = value_info_name(value_info);
-  if (!name) return std::unexpected(name.error());
-  auto dims = value_info_dims(value_info);
-  if (!dims) return std::unexpected(dims.error());
+  auto name = TAVRO_TRY(value_info_name(value_info));
+  auto dims = TAVRO_TRY(value_info_dims(value_info));
   const Error missing{ErrorKind::NotFound, "the value has no such fixed dimension"};
-  if (dims->empty()) return std::unexpected(missing);
-  const std::size_t index = choice == DimChoice::Last ? dims->size() - 1 : 1;
-  if (index >= dims->size() || !(*dims)[index]) return std::unexpected(missing);
-  return NamedDimension{*name, *(*dims)[index]};
+  if (dims.empty()) return std::unexpected(missing);
+  const std::size_t index = choice == DimChoice::Last ? dims.size() - 1 : 1;
+  if (index >= dims.size() || !dims[index]) return std::unexpected(missing);
+  return NamedDimension{name, *dims[index]};
 }
 
 namespace {
 
 // Levels of rename_dim's rebuild: 0 the value info, 1 its type, 2 the tensor type, 3 the shape.
-Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t target, std::string_view dim_name,
-                                          std::int64_t expected) {
+[[nodiscard]] Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t target,
+                                                        std::string_view dim_name, std::int64_t expected) {
   static constexpr std::uint64_t kInner[] = {onnx::kValueInfoType, onnx::kTypeTensorType, onnx::kTensorTypeShape};
-  auto fields = proto_fields(message);
-  if (!fields) return std::unexpected(fields.error());
+  auto fields = TAVRO_TRY(proto_fields(message));
   std::vector<std::uint8_t> out;
   out.reserve(message.size() + 16);
   std::size_t dim_index = 0;
-  for (const ProtoField& field : *fields) {
+  for (const ProtoField& field : fields) {
     if (level < 3) {
       if (field.number == kInner[level] && field.kind == WireKind::Length) {
-        auto inner = rebuilt(field.payload, level + 1, target, dim_name, expected);
-        if (!inner) return std::unexpected(inner.error());
-        write_len_field(out, field.number, *inner);
+        auto inner = TAVRO_TRY(rebuilt(field.payload, level + 1, target, dim_name, expected));
+        write_len_field(out, field.number, inner);
       } else {
         out.insert(out.end(), field.whole.begin(), field.whole.end());
       }
@@ -278,9 +265,8 @@ Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t 
     }
     const Error wrong{ErrorKind::Unsupported, "the dimension to name does not hold the expected number"};
     if (field.kind != WireKind::Length) return std::unexpected(wrong);
-    auto dim = proto_fields(field.payload);
-    if (!dim) return std::unexpected(dim.error());
-    if (last_varint(*dim, onnx::kDimValue) != static_cast<std::uint64_t>(expected)) return std::unexpected(wrong);
+    auto dim = TAVRO_TRY(proto_fields(field.payload));
+    if (last_varint(dim, onnx::kDimValue) != static_cast<std::uint64_t>(expected)) return std::unexpected(wrong);
     std::vector<std::uint8_t> named;
     write_len_field(named, onnx::kDimParam, as_bytes(dim_name));
     write_len_field(out, onnx::kShapeDim, named);
@@ -291,10 +277,9 @@ Result<std::vector<std::uint8_t>> rebuilt(Bytes message, int level, std::size_t 
 }  // namespace
 
 Result<std::vector<std::uint8_t>> rename_dim(Bytes value_info, DimChoice choice, std::int64_t expected) {
-  auto dims = value_info_dims(value_info);
-  if (!dims) return std::unexpected(dims.error());
-  if (dims->empty()) return fail(ErrorKind::InvalidInput, "a value has no dimensions");
-  const std::size_t last = dims->size() - 1;
+  auto dims = TAVRO_TRY(value_info_dims(value_info));
+  if (dims.empty()) return fail(ErrorKind::InvalidInput, "a value has no dimensions");
+  const std::size_t last = dims.size() - 1;
   const std::size_t target = choice == DimChoice::Last ? last : 1;
   return rebuilt(value_info, 0, target, target == last ? "frames" : "positions", expected);
 }
@@ -319,29 +304,27 @@ std::vector<std::uint8_t> positions_input(std::string_view name, std::uint64_t e
 }
 
 Result<WindowedModel> shorten_window(Bytes model) {
-  auto parsed = model_graph(model);
-  if (!parsed) return std::unexpected(parsed.error());
-  auto scan = scan_graph(parsed->graph);
-  if (!scan) return std::unexpected(scan.error());
+  auto parsed = TAVRO_TRY(model_graph(model));
+  auto scan = TAVRO_TRY(scan_graph(parsed.graph));
 
-  if (!scan->input) return fail(ErrorKind::NotFound, "the model has no input with a fixed window of frames");
-  if (!scan->output) return fail(ErrorKind::NotFound, "the model has no output with a fixed number of positions");
-  const std::int64_t frames = scan->input->dim;
-  const std::int64_t positions = scan->output->dim;
+  if (!scan.input) return fail(ErrorKind::NotFound, "the model has no input with a fixed window of frames");
+  if (!scan.output) return fail(ErrorKind::NotFound, "the model has no output with a fixed number of positions");
+  const std::int64_t frames = scan.input->dim;
+  const std::int64_t positions = scan.output->dim;
   if (positions < 1 || frames % 2 != 0 || frames / 2 != positions) {
     return fail(ErrorKind::Unsupported, "the model's frames are not twice its positions");
   }
 
   const Candidate* table = nullptr;
-  for (const Candidate& candidate : scan->candidates) {
-    if (candidate.dims[0] == positions && count_of(scan->adds, candidate.name) == 1 &&
-        count_of(scan->uses, candidate.name) == 1) {
+  for (const Candidate& candidate : scan.candidates) {
+    if (candidate.dims[0] == positions && count_of(scan.adds, candidate.name) == 1 &&
+        count_of(scan.uses, candidate.name) == 1) {
       table = &candidate;
       break;
     }
   }
   if (table == nullptr) return fail(ErrorKind::NotFound, "the model has no positional table");
-  if (scan->graph_inputs.contains(table->name)) {
+  if (scan.graph_inputs.contains(table->name)) {
     return fail(ErrorKind::Unsupported, "the positional table is already a graph input");
   }
   const std::int64_t width = table->dims[1];
@@ -361,35 +344,32 @@ Result<WindowedModel> shorten_window(Bytes model) {
   result.table.values.assign(table->payload.begin(), table->payload.begin() + static_cast<std::ptrdiff_t>(table_len));
 
   std::vector<GraphItem>& items = result.model.graph;
-  items.reserve(parsed->graph.size() + 1);
-  for (const ProtoField& field : parsed->graph) {
+  items.reserve(parsed.graph.size() + 1);
+  for (const ProtoField& field : parsed.graph) {
     if (field.kind != WireKind::Length) {
       items.push_back(GraphItem::kept(field.whole));
       continue;
     }
     if (field.number == onnx::kGraphInitializer) {
-      auto tensor = proto_fields(field.payload);
-      if (!tensor) return std::unexpected(tensor.error());
-      auto name = last_string(*tensor, onnx::kTensorName);
-      const bool shape = name && *name && last_varint(*tensor, onnx::kTensorDataType) == onnx::kInt64 &&
-                         !scan->shapes.literal.contains(**name) &&
-                         count_of(scan->shapes.copying, **name) > 0 &&
-                         count_of(scan->shapes.copying, **name) == count_of(scan->uses, **name);
+      auto tensor = TAVRO_TRY(proto_fields(field.payload));
+      auto name = last_string(tensor, onnx::kTensorName);
+      const bool shape = name && *name && last_varint(tensor, onnx::kTensorDataType) == onnx::kInt64 &&
+                         !scan.shapes.literal.contains(**name) &&
+                         count_of(scan.shapes.copying, **name) > 0 &&
+                         count_of(scan.shapes.copying, **name) == count_of(scan.uses, **name);
       if (shape) {
-        auto shortened = shortened_shape(*tensor, positions);
-        if (!shortened) return std::unexpected(shortened.error());
-        if (*shortened) {
-          items.push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(**shortened)));
+        auto shortened = TAVRO_TRY(shortened_shape(tensor, positions));
+        if (shortened) {
+          items.push_back(GraphItem::new_field(onnx::kGraphInitializer, std::move(*shortened)));
           continue;
         }
       }
       items.push_back(GraphItem::kept(field.whole));
     } else if (field.number == onnx::kGraphInput) {
       auto name = value_info_name(field.payload);
-      if (name && *name == scan->input->name) {
-        auto renamed = rename_dim(field.payload, DimChoice::Last, frames);
-        if (!renamed) return std::unexpected(renamed.error());
-        items.push_back(GraphItem::new_field(onnx::kGraphInput, std::move(*renamed)));
+      if (name && *name == scan.input->name) {
+        auto renamed = TAVRO_TRY(rename_dim(field.payload, DimChoice::Last, frames));
+        items.push_back(GraphItem::new_field(onnx::kGraphInput, std::move(renamed)));
       } else {
         items.push_back(GraphItem::kept(field.whole));
       }
@@ -407,7 +387,7 @@ Result<WindowedModel> shorten_window(Bytes model) {
   }
   items.push_back(GraphItem::new_field(onnx::kGraphInput, positions_input(table->name, table->float16 ? onnx::kFloat16 : onnx::kFloat, width)));
 
-  result.model.fields = std::move(parsed->model);
+  result.model.fields = std::move(parsed.model);
   result.model.graph_len = pieces_len(items);
   return result;
 }

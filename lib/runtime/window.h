@@ -63,7 +63,7 @@ struct WindowedModel {
 // - InvalidInput "a reshape node has fewer than 2 inputs" (its shape given as an attribute);
 // - InvalidInput "a shape constant holds a partial int64 value" (raw_data not a multiple of 8 bytes);
 // - the errors of model_graph and the protobuf readers for bytes that cannot be read.
-Result<WindowedModel> shorten_window(Bytes model);
+[[nodiscard]] Result<WindowedModel> shorten_window(Bytes model);
 
 // Dimension: one dimension of a value's shape: its fixed number, or nullopt when it is open (named or unknown).
 using Dimension = std::optional<std::int64_t>;
@@ -72,7 +72,7 @@ using Dimension = std::optional<std::int64_t>;
 // has no tensor shape" when it has no type (field 2), the type no tensor_type (field 1), or that no shape
 // (field 2), each the first length-delimited field of its number; with InvalidInput "a dimension of a value
 // cannot be read" for a dim entry that is not length-delimited; with the errors of proto_fields.
-Result<std::vector<Dimension>> value_info_dims(Bytes value_info);
+[[nodiscard]] Result<std::vector<Dimension>> value_info_dims(Bytes value_info);
 
 // DimChoice: which dimension of a value rename_dim and value_info_dim look at.
 enum class DimChoice { Last, Second };
@@ -85,14 +85,14 @@ struct NamedDimension {
 
 // value_info_dim: the value's name and the fixed number of the chosen dimension. Fails with the errors of
 // value_info_name and value_info_dims, and with NotFound "the value has no such fixed dimension".
-Result<NamedDimension> value_info_dim(Bytes value_info, DimChoice choice);
+[[nodiscard]] Result<NamedDimension> value_info_dim(Bytes value_info, DimChoice choice);
 
 // rename_dim: new ValueInfoProto bytes in which the chosen dimension, which must hold the fixed number
 // `expected`, is the named dimension "frames" when it is the last one and "positions" otherwise; every other
 // field is copied. A value with fewer dimensions than the second comes back unchanged (re-encoded). Fails with
 // Unsupported "the dimension to name does not hold the expected number" when it holds another or no number,
 // with InvalidInput "a value has no dimensions" for a shape of none, and with the errors of value_info_dims.
-Result<std::vector<std::uint8_t>> rename_dim(Bytes value_info, DimChoice choice, std::int64_t expected);
+[[nodiscard]] Result<std::vector<std::uint8_t>> rename_dim(Bytes value_info, DimChoice choice, std::int64_t expected);
 
 // positions_input: a ValueInfoProto for the table as a graph input: `name`, a tensor of `element_type` with the
 // dimensions "positions" and `width`.

@@ -2,14 +2,14 @@
 
 namespace tavro::separate {
 
-std::string separate_error_fmt(const SeparateError& error) {
-  switch (error.kind) {
-    case SeparateError::Kind::Model: return "separation model failed: " + error.text;
-    case SeparateError::Kind::Message: break;
+std::string SeparateError::display() const {
+  switch (kind) {
+    case Kind::Model: return "separation model failed: " + text;
+    case Kind::Message: break;
   }
-  return "separation model: " + error.text;
+  return "separation model: " + text;
 }
 
-Error to_error(const SeparateError& error) { return Error{error.cause, separate_error_fmt(error)}; }
+Error to_error(const SeparateError& error) { return Error{error.cause, error.display()}; }
 
 }  // namespace tavro::separate

@@ -2,8 +2,8 @@
 // went wrong that the stream describes itself (Message). The display text is what the engine logs and shows.
 //
 //   auto step = tavro::separate::separation_step(stream, block, out);
-//   if (!step) log_line("separate", separate_error_fmt(step.error()));  // "separation model failed: ..."
-//   if (!step) return std::unexpected(to_error(step.error()));             // across a library boundary
+//   if (!step) log_line("separate", step.error().display());     // "separation model failed: ..."
+//   if (!step) return std::unexpected(to_error(step.error()));   // across a library boundary
 #pragma once
 
 #include <expected>
@@ -29,16 +29,18 @@ struct SeparateError {
     return {Kind::Message, std::move(text), cause};
   }
 
+  // display: "separation model failed: {text}" for Model, "separation model: {text}" for Message.
+  std::string display() const;
+
   friend bool operator==(const SeparateError&, const SeparateError&) = default;
 };
 
 template <class T>
 using SeparateResult = std::expected<T, SeparateError>;
 
-// separate_error_fmt: "separation model failed: {text}" for Model, "separation model: {text}" for Message.
-std::string separate_error_fmt(const SeparateError& error);
-
-// to_error: the error as a tavro::Error: its display text and `cause` (NotFound for a missing model file).
+// to_error: the error as a tavro::Error: its display text and `cause`: for Model the runtime's own kind, for
+// Message NotFound for a missing model file, InvalidInput for a bad layout, the FFT's kind for an FFT that cannot
+// be planned, Internal for the rest (masks of the wrong size).
 Error to_error(const SeparateError& error);
 
 }  // namespace tavro::separate

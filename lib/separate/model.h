@@ -3,7 +3,7 @@
 // outputs "s0", "s1", "s2" (the masks, the same shapes); see "separate/stream.h".
 //
 //   auto session = tavro::separate::separation_model_load(models_folder);
-//   if (!session) log_line("separate", separate_error_fmt(session.error()));
+//   if (!session) log_line("separate", session.error().display());
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,6 @@ inline constexpr const char* kModelFile = "voices.onnx";
 // separation_model_load: a CPU session (cpu_session_builder with two intra-op threads) for folder/"voices.onnx".
 // Fails with Message "{path}: not found" (cause NotFound) when the file does not exist, and with Model and ONNX
 // Runtime's message when the session cannot be made.
-SeparateResult<runtime::Session> separation_model_load(const std::filesystem::path& folder);
+[[nodiscard]] SeparateResult<runtime::Session> separation_model_load(const std::filesystem::path& folder);
 
 }  // namespace tavro::separate

@@ -22,7 +22,7 @@ std::filesystem::path fixture(const std::string& name) {
 
 TEST(SeparationModel, LoadsTheModelOfAFolder) {
   auto session = separation_model_load(fixture("third"));
-  ASSERT_TRUE(session) << separate_error_fmt(session.error());
+  ASSERT_TRUE(session) << session.error().display();
   EXPECT_THAT(session->input_names(), ElementsAre("m0", "m1", "m2"));
   EXPECT_THAT(session->output_names(), ElementsAre("s0", "s1", "s2"));
 }
@@ -32,7 +32,7 @@ TEST(SeparationModel, AMissingFileIsNamed) {
   auto session = separation_model_load(folder);
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().kind, SeparateError::Kind::Message);
-  EXPECT_EQ(separate_error_fmt(session.error()),
+  EXPECT_EQ(session.error().display(),
             "separation model: " + (folder / "voices.onnx").string() + ": not found");
   EXPECT_EQ(to_error(session.error()).kind, ErrorKind::NotFound);
 
@@ -49,7 +49,7 @@ TEST(SeparationModel, AFileThatIsNoModelIsAModelError) {
   std::filesystem::remove_all(folder);
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().kind, SeparateError::Kind::Model);
-  EXPECT_THAT(separate_error_fmt(session.error()), StartsWith("separation model failed: "));
+  EXPECT_THAT(session.error().display(), StartsWith("separation model failed: "));
 }
 
 }  // namespace

@@ -23,11 +23,9 @@ void mix_in(VoiceSeparator& separator, std::vector<float>& out, std::size_t firs
 }  // namespace
 
 SeparateResult<VoiceSeparator> separator_new(const std::filesystem::path& folder) {
-  auto session = separation_model_load(folder);
-  if (!session) return std::unexpected(session.error());
-  auto stream = separation_stream_new(std::move(*session), kLayout);
-  if (!stream) return std::unexpected(stream.error());
-  return VoiceSeparator{.stream = std::move(*stream)};
+  auto session = TAVRO_TRY(separation_model_load(folder));
+  auto stream = TAVRO_TRY(separation_stream_new(std::move(session), kLayout));
+  return VoiceSeparator{.stream = std::move(stream)};
 }
 
 SeparateResult<void> separator_process(VoiceSeparator& separator, std::span<const float> block,

@@ -24,7 +24,7 @@ std::vector<float> chirp(std::size_t samples) {
 
 TEST(VoiceSeparator, StartsAsTheEngineExpects) {
   auto separator = separator_new(fixture("third"));
-  ASSERT_TRUE(separator) << separate_error_fmt(separator.error());
+  ASSERT_TRUE(separator) << separator.error().display();
   EXPECT_EQ(separator->stream.layout, kLayout);
   EXPECT_FLOAT_EQ(separator->mix, 0.2f);
   EXPECT_TRUE(separator->enabled);

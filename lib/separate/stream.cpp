@@ -122,7 +122,7 @@ void emit_final(SeparationStream& s, std::vector<float>& out) {
   s.samples_out += final_count - skip;
 }
 
-SeparateResult<void> model_run(SeparationStream& s, std::vector<float>& out) {
+[[nodiscard]] SeparateResult<void> model_run(SeparationStream& s, std::vector<float>& out) {
   const std::size_t frames = s.frames.size();
   double energy = 0.0;
   for (const Frame& frame : s.frames) energy += frame.energy;
@@ -180,7 +180,8 @@ SeparateResult<void> model_run(SeparationStream& s, std::vector<float>& out) {
   return {};
 }
 
-SeparateResult<void> push_samples(SeparationStream& s, std::span<const float> block, std::vector<float>& out) {
+[[nodiscard]] SeparateResult<void> push_samples(SeparationStream& s, std::span<const float> block,
+                                                std::vector<float>& out) {
   s.input.reserve(s.input.size() + block.size());
   for (float sample : block) s.input.push_back(std::isfinite(sample) ? sample : 0.0f);
   for (;;) {
@@ -197,7 +198,7 @@ SeparateResult<void> push_samples(SeparationStream& s, std::span<const float> bl
     }
     compute_frame(s);
     if (s.frames_done - s.frames_out >= s.layout.step + s.layout.ahead) {
-      if (auto run = model_run(s, out); !run) return run;
+      TAVRO_TRY(model_run(s, out));
     }
   }
 }

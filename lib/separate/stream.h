@@ -11,7 +11,7 @@
 //   std::vector<float> out;
 //   for (auto block : blocks) {
 //     if (auto step = separation_step(*stream, block, out); !step) {
-//       log_line("separate", separate_error_fmt(step.error()));
+//       log_line("separate", step.error().display());
 //       separation_stream_reset(*stream);      // what the stream held is lost
 //     }
 //   }
@@ -115,7 +115,7 @@ struct SeparationStream {
 // separation_stream_new: a stream over the mask model `session` in its initial state (1,486 zeros of lead-in,
 // no frames, counters 0). Fails with Message "invalid layout: step must be above 0 and window at least step +
 // ahead" (InvalidInput) for such a layout, and with Message "the FFT of length {n} could not be planned".
-SeparateResult<SeparationStream> separation_stream_new(runtime::Session session, Layout layout);
+[[nodiscard]] SeparateResult<SeparationStream> separation_stream_new(runtime::Session session, Layout layout);
 
 // separation_step: pushes `block` (any length, also empty; samples that are not finite count as 0) and appends to
 // `out` every output sample that became final, possibly none. Adds the block's length to samples_in. Fails with
@@ -123,13 +123,14 @@ SeparateResult<SeparationStream> separation_stream_new(runtime::Session session,
 // mask values for {expected} bins at resolution {r}" when a mask has the wrong size (resolutions checked in
 // order). After a failure the stream is in no useful state: reset it (the samples it held are lost); `out` keeps
 // what earlier runs of the same call appended.
-SeparateResult<void> separation_step(SeparationStream& stream, std::span<const float> block, std::vector<float>& out);
+[[nodiscard]] SeparateResult<void> separation_step(SeparationStream& stream, std::span<const float> block,
+                                                   std::vector<float>& out);
 
 // separation_flush: pushes blocks of 93 zeros until samples_out reaches samples_in, appends to `out` the
 // samples_in − samples_out samples that were still owed (so that everything a stream ever gave equals what it was
 // pushed, sample for sample), then resets the stream. Returns how many samples it appended. Fails like
 // separation_step, after resetting the stream.
-SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out);
+[[nodiscard]] SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out);
 
 // separation_stream_reset: back to the initial state, keeping the session, the layout and the resolutions.
 void separation_stream_reset(SeparationStream& stream);

@@ -24,9 +24,9 @@ std::filesystem::path fixture(const std::string& name) {
 
 SeparationStream open_stream(const std::string& model, Layout layout = kLayout) {
   auto session = separation_model_load(fixture(model));
-  EXPECT_TRUE(session) << (session ? "" : separate_error_fmt(session.error()));
+  EXPECT_TRUE(session) << (session ? "" : session.error().display());
   auto stream = separation_stream_new(std::move(*session), layout);
-  EXPECT_TRUE(stream) << (stream ? "" : separate_error_fmt(stream.error()));
+  EXPECT_TRUE(stream) << (stream ? "" : stream.error().display());
   return std::move(*stream);
 }
 
@@ -61,7 +61,7 @@ std::vector<float> separate_all(SeparationStream& stream, const std::vector<floa
   for (std::size_t at = 0; at < input.size(); at += size) {
     const std::size_t n = std::min(size, input.size() - at);
     auto step = separation_step(stream, std::span(input).subspan(at, n), out);
-    EXPECT_TRUE(step) << (step ? "" : separate_error_fmt(step.error()));
+    EXPECT_TRUE(step) << (step ? "" : step.error().display());
   }
   auto flushed = separation_flush(stream, out);
   EXPECT_TRUE(flushed);
@@ -203,7 +203,7 @@ TEST(SeparationStream, InvalidLayoutsAreRefused) {
     ASSERT_TRUE(session);
     auto stream = separation_stream_new(std::move(*session), layout);
     ASSERT_FALSE(stream);
-    EXPECT_EQ(separate_error_fmt(stream.error()),
+    EXPECT_EQ(stream.error().display(),
               "separation model: invalid layout: step must be above 0 and window at least step + ahead");
   }
 }
@@ -214,7 +214,7 @@ TEST(SeparationStream, AWrongMaskCountFailsAndAResetRecovers) {
   std::vector<float> out;
   auto step = separation_step(stream, input, out);
   ASSERT_FALSE(step);
-  EXPECT_EQ(separate_error_fmt(step.error()), "separation model: 176299 mask values for 176300 bins at resolution 1");
+  EXPECT_EQ(step.error().display(), "separation model: 176299 mask values for 176300 bins at resolution 1");
   EXPECT_TRUE(out.empty());
 
   separation_stream_reset(stream);

@@ -29,13 +29,13 @@ namespace tavro::speakers {
 // speaker_model_open: a CPU session for the model file with fresh options: two intra-op threads, one inter-op
 // thread, no spinning. Fails with Message "{path} not found" (cause NotFound) when the path is missing or names a
 // folder, and with Model and ONNX Runtime's message when the environment, the options or the session fail.
-SpeakerResult<runtime::Session> speaker_model_open(const std::filesystem::path& path);
+[[nodiscard]] SpeakerResult<runtime::Session> speaker_model_open(const std::filesystem::path& path);
 
 // voice_embedding: the stretch's embedding scaled to unit length (divided by its norm + 1e-9, so an all-zero
 // output stays zero and an empty one stays empty); nullopt for fewer than 400 samples (no frame). Fails with Model
 // when ONNX Runtime fails (tensors, the run, no float output "embs"), and with Message "the embedding holds values
 // that are not finite" when the model answers NaN or infinity.
-SpeakerResult<std::optional<std::vector<float>>> voice_embedding(runtime::Session& session,
-                                                                 std::span<const float> samples);
+[[nodiscard]] SpeakerResult<std::optional<std::vector<float>>> voice_embedding(runtime::Session& session,
+                                                                               std::span<const float> samples);
 
 }  // namespace tavro::speakers

@@ -22,7 +22,7 @@ std::filesystem::path model(const std::string& name) {
 
 runtime::Session open(const std::string& name) {
   auto session = speaker_model_open(model(name));
-  EXPECT_TRUE(session) << (session ? "" : speaker_error_fmt(session.error()));
+  EXPECT_TRUE(session) << (session ? "" : session.error().display());
   return std::move(*session);
 }
 
@@ -39,7 +39,7 @@ TEST(SpeakerModel, MissingFilesAndFoldersAreNotFound) {
   for (const auto& path : {model("no-such-model"), std::filesystem::path(TAVRO_SPEAKER_MODELS)}) {
     auto session = speaker_model_open(path);
     ASSERT_FALSE(session);
-    EXPECT_EQ(speaker_error_fmt(session.error()), "speaker model: " + path.string() + " not found");
+    EXPECT_EQ(session.error().display(), "speaker model: " + path.string() + " not found");
     EXPECT_EQ(to_error(session.error()).kind, ErrorKind::NotFound);
   }
 }
@@ -50,7 +50,7 @@ TEST(VoiceEmbedding, FeedsTheFeaturesBandMajor) {
   const std::vector<float> samples = voice(4000);
   const FeatureMatrix features = fbank_features(samples);
   auto embedding = voice_embedding(session, samples);
-  ASSERT_TRUE(embedding) << speaker_error_fmt(embedding.error());
+  ASSERT_TRUE(embedding) << embedding.error().display();
   ASSERT_TRUE(*embedding);
   const std::vector<float>& e = **embedding;
   const std::size_t frames = features.frames;
@@ -106,10 +106,10 @@ TEST(VoiceEmbedding, ModelFaultsAreErrors) {
     EXPECT_EQ(embedding.error().kind, c.kind) << c.model;
   }
   runtime::Session nan = open("nan");
-  EXPECT_EQ(speaker_error_fmt(voice_embedding(nan, voice(8000)).error()),
+  EXPECT_EQ(voice_embedding(nan, voice(8000)).error().display(),
             "speaker model: the embedding holds values that are not finite");
   runtime::Session no_embs = open("no_embs");
-  EXPECT_THAT(speaker_error_fmt(voice_embedding(no_embs, voice(8000)).error()), StartsWith("speaker model failed: "));
+  EXPECT_THAT(voice_embedding(no_embs, voice(8000)).error().display(), StartsWith("speaker model failed: "));
 }
 
 }  // namespace

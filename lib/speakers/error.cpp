@@ -2,14 +2,14 @@
 
 namespace tavro::speakers {
 
-std::string speaker_error_fmt(const SpeakerError& error) {
-  switch (error.kind) {
-    case SpeakerError::Kind::Model: return "speaker model failed: " + error.text;
-    case SpeakerError::Kind::Message: break;
+std::string SpeakerError::display() const {
+  switch (kind) {
+    case Kind::Model: return "speaker model failed: " + text;
+    case Kind::Message: break;
   }
-  return "speaker model: " + error.text;
+  return "speaker model: " + text;
 }
 
-Error to_error(const SpeakerError& error) { return Error{error.cause, speaker_error_fmt(error)}; }
+Error to_error(const SpeakerError& error) { return Error{error.cause, error.display()}; }
 
 }  // namespace tavro::speakers

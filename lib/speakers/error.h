@@ -2,7 +2,8 @@
 // else the library describes itself (Message: a missing model file, an embedding that is not finite).
 //
 //   auto tracker = tavro::speakers::speaker_tracker_new(model_path, std::nullopt);
-//   if (!tracker) log_line("speakers", speaker_error_fmt(tracker.error()));   // "speaker model: ... not found"
+//   if (!tracker) log_line("speakers", tracker.error().display());     // "speaker model: ... not found"
+//   if (!tracker) return std::unexpected(to_error(tracker.error()));   // across a library boundary
 #pragma once
 
 #include <expected>
@@ -27,16 +28,17 @@ struct SpeakerError {
     return {Kind::Message, std::move(text), cause};
   }
 
+  // display: "speaker model failed: {text}" for Model, "speaker model: {text}" for Message.
+  std::string display() const;
+
   friend bool operator==(const SpeakerError&, const SpeakerError&) = default;
 };
 
 template <class T>
 using SpeakerResult = std::expected<T, SpeakerError>;
 
-// speaker_error_fmt: "speaker model failed: {text}" for Model, "speaker model: {text}" for Message.
-std::string speaker_error_fmt(const SpeakerError& error);
-
-// to_error: the error as a tavro::Error: its display text and `cause`.
+// to_error: the error as a tavro::Error: its display text and `cause`: for Model the runtime's own kind, for
+// Message NotFound for a missing model file and Internal for the rest (an embedding that is not finite).
 Error to_error(const SpeakerError& error);
 
 }  // namespace tavro::speakers

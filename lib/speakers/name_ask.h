@@ -36,7 +36,7 @@ struct ChatTurn {
 class NameModel {
  public:
   virtual ~NameModel() = default;
-  virtual Result<std::string> chat(std::span<const ChatTurn> turns, std::int32_t max_tokens) = 0;
+  [[nodiscard]] virtual Result<std::string> chat(std::span<const ChatTurn> turns, std::int32_t max_tokens) = 0;
 };
 
 inline constexpr std::int32_t kOwnNameTokens = 40;

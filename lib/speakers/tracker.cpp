@@ -11,31 +11,28 @@ float stretch_seconds(std::size_t samples) { return static_cast<float>(samples) 
 
 SpeakerResult<SpeakerTracker> speaker_tracker_new(const std::filesystem::path& model_path,
                                                   std::optional<std::uint32_t> expected) {
-  auto session = speaker_model_open(model_path);
-  if (!session) return std::unexpected(session.error());
-  return SpeakerTracker{.expected = expected, .session = std::move(*session), .set = speaker_set_new(expected)};
+  auto session = TAVRO_TRY(speaker_model_open(model_path));
+  return SpeakerTracker{.expected = expected, .session = std::move(session), .set = speaker_set_new(expected)};
 }
 
 SpeakerResult<std::optional<Label>> speaker_tracker_label(SpeakerTracker& tracker, std::span<const float> samples) {
   const float seconds = stretch_seconds(samples.size());
   if (seconds < kShortest && live_count(tracker.set) == 0) return std::nullopt;
-  auto embedding = voice_embedding(tracker.session, samples);
-  if (!embedding) return std::unexpected(embedding.error());
-  if (!*embedding) return std::nullopt;
+  auto embedding = TAVRO_TRY(voice_embedding(tracker.session, samples));
+  if (!embedding) return std::nullopt;
   if (seconds < kShortest) {
-    auto nearest = nearest_voice(tracker.set, **embedding);
+    auto nearest = nearest_voice(tracker.set, *embedding);
     if (!nearest) return std::nullopt;
     return label_of(nearest->first);
   }
-  return assign_voice(tracker.set, **embedding, seconds);
+  return assign_voice(tracker.set, *embedding, seconds);
 }
 
 SpeakerResult<std::optional<Label>> speaker_tracker_match(SpeakerTracker& tracker, std::span<const float> samples) {
   if (live_count(tracker.set) == 0 || stretch_seconds(samples.size()) < kShortest) return std::nullopt;
-  auto embedding = voice_embedding(tracker.session, samples);
-  if (!embedding) return std::unexpected(embedding.error());
-  if (!*embedding) return std::nullopt;
-  auto nearest = nearest_voice(tracker.set, **embedding);
+  auto embedding = TAVRO_TRY(voice_embedding(tracker.session, samples));
+  if (!embedding) return std::nullopt;
+  auto nearest = nearest_voice(tracker.set, *embedding);
   if (!nearest || !(nearest->second >= tracker.set.threshold)) return std::nullopt;
   return label_of(nearest->first);
 }
@@ -53,10 +50,9 @@ SpeakerResult<bool> speaker_tracker_differ(SpeakerTracker& tracker, std::span<co
   if (stretch_seconds(std::min(a.size(), b.size())) < kShortest) return false;
   auto ea = voice_embedding(tracker.session, a);
   if (!ea) return std::unexpected(ea.error());
-  auto eb = voice_embedding(tracker.session, b);
-  if (!eb) return std::unexpected(eb.error());
-  if (!*ea || !*eb) return false;
-  const float similarity = likeness(**ea, **eb);  // dot / |ea|, 0 for an all-zero ea
+  auto eb = TAVRO_TRY(voice_embedding(tracker.session, b));
+  if (!*ea || !eb) return false;
+  const float similarity = likeness(**ea, *eb);  // dot / |ea|, 0 for an all-zero ea
   return similarity < tracker.set.threshold - 0.1f;
 }
 

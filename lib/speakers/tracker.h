@@ -6,7 +6,7 @@
 //   auto tracker = tavro::speakers::speaker_tracker_new(model_path, expected_speakers);   // optional count
 //   if (!tracker) return std::unexpected(to_error(tracker.error()));
 //   auto label = tavro::speakers::speaker_tracker_label(*tracker, utterance);
-//   if (!label) log_line("speakers", speaker_error_fmt(label.error()));
+//   if (!label) log_line("speakers", label.error().display());
 //   else if (*label) show_speaker(**label);
 //   for (auto [from, to] : tavro::speakers::speaker_tracker_take_merges(*tracker)) relabel(from, to);
 //
@@ -36,17 +36,19 @@ struct SpeakerTracker {
 // speaker_tracker_new: opens the model (speaker_model_open) and starts with no speakers: with an expected count
 // (not 0) at most that many speakers and a match threshold of 0.5; without (or 0) at most 8, threshold 0.4, and
 // small silent speakers fade. Fails with speaker_model_open's error.
-SpeakerResult<SpeakerTracker> speaker_tracker_new(const std::filesystem::path& model_path,
-                                                  std::optional<std::uint32_t> expected);
+[[nodiscard]] SpeakerResult<SpeakerTracker> speaker_tracker_new(const std::filesystem::path& model_path,
+                                                                std::optional<std::uint32_t> expected);
 
 // speaker_tracker_label: the stretch's speaker, learning from it. Under 0.6 s: the nearest speaker however unlike,
 // without learning (nothing when there is no speaker yet). From 0.6 s: assign_voice. nullopt also for a stretch
 // under 400 samples. Fails with the embedding's error; the tracker is then unchanged.
-SpeakerResult<std::optional<Label>> speaker_tracker_label(SpeakerTracker& tracker, std::span<const float> samples);
+[[nodiscard]] SpeakerResult<std::optional<Label>> speaker_tracker_label(SpeakerTracker& tracker,
+                                                                        std::span<const float> samples);
 
 // speaker_tracker_match: the speaker whose likeness reaches the threshold, without learning; nullopt when there is
 // no speaker, the stretch is under 0.6 s, or nobody is alike enough. Fails with the embedding's error.
-SpeakerResult<std::optional<Label>> speaker_tracker_match(SpeakerTracker& tracker, std::span<const float> samples);
+[[nodiscard]] SpeakerResult<std::optional<Label>> speaker_tracker_match(SpeakerTracker& tracker,
+                                                                        std::span<const float> samples);
 
 // speaker_tracker_merge: merges label a into label b on the user's request (b survives, even when higher; no merge
 // pass follows) and logs (a, b). False and no change when a or b is 0, beyond the labels, vacant, or a == b.
@@ -55,7 +57,8 @@ bool speaker_tracker_merge(SpeakerTracker& tracker, Label a, Label b);
 // speaker_tracker_differ: whether the two stretches are clearly different voices: their cosine below the
 // threshold − 0.1. False without running the model when the shorter is under 0.6 s, and false when either gives
 // no embedding. Learns nothing. Fails with the embedding's error.
-SpeakerResult<bool> speaker_tracker_differ(SpeakerTracker& tracker, std::span<const float> a, std::span<const float> b);
+[[nodiscard]] SpeakerResult<bool> speaker_tracker_differ(SpeakerTracker& tracker, std::span<const float> a,
+                                                         std::span<const float> b);
 
 // speaker_tracker_alike: the other live labels, most alike to `label` first (equal cosines in label order); empty
 // for 0, a label beyond the slots or a vacant one.

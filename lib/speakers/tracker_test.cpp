@@ -28,7 +28,7 @@ std::vector<float> seconds(double s) {
 
 SpeakerTracker tracker(const std::string& name, std::optional<std::uint32_t> expected = std::nullopt) {
   auto made = speaker_tracker_new(model(name), expected);
-  EXPECT_TRUE(made) << (made ? "" : speaker_error_fmt(made.error()));
+  EXPECT_TRUE(made) << (made ? "" : made.error().display());
   return std::move(*made);
 }
 
@@ -72,7 +72,7 @@ TEST(SpeakerTracker, ModelFailuresLeaveItUnchanged) {
   SpeakerTracker t = tracker("nan");
   auto label = speaker_tracker_label(t, seconds(2.0));
   ASSERT_FALSE(label);
-  EXPECT_EQ(speaker_error_fmt(label.error()), "speaker model: the embedding holds values that are not finite");
+  EXPECT_EQ(label.error().display(), "speaker model: the embedding holds values that are not finite");
   EXPECT_EQ(t.set.clock, 0u);
   EXPECT_TRUE(t.set.voices.empty());
   EXPECT_FALSE(speaker_tracker_differ(t, seconds(1.0), seconds(1.0)).has_value());
@@ -81,7 +81,7 @@ TEST(SpeakerTracker, ModelFailuresLeaveItUnchanged) {
 
   auto missing = speaker_tracker_new(model("no-such-model"), std::nullopt);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(speaker_error_fmt(missing.error()), "speaker model: " + model("no-such-model").string() + " not found");
+  EXPECT_EQ(missing.error().display(), "speaker model: " + model("no-such-model").string() + " not found");
 }
 
 // Three live speakers set by hand.

@@ -2,6 +2,8 @@
 
 namespace tavro::translate {
 
+Error to_error(const CloudError& error) { return Error{ErrorKind::Unavailable, error.display()}; }
+
 CloudResult cloud_translate(CloudTranslator& translator, std::span<const ChatMessage> messages,
                             std::int32_t max_tokens) {
   return translator.generate(messages, max_tokens);

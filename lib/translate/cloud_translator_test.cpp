@@ -21,5 +21,11 @@ TEST(BoostRouteAllows, RoutesInEitherOrderAndTheSwitches) {
   EXPECT_TRUE(boost_route_allows(routes, "enko"));
 }
 
+TEST(CloudError, DisplaysItsTextAndIsUnavailableAsAnError) {
+  const CloudError error{"cloud down"};
+  EXPECT_EQ(error.display(), "cloud down");
+  EXPECT_EQ(to_error(error), (Error{ErrorKind::Unavailable, "cloud down"}));
+}
+
 }  // namespace
 }  // namespace tavro::translate

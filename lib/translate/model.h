@@ -55,8 +55,8 @@ class TranslationModel {
   // evaluated (the engine counts the time from then to the first piece as work). Returns the whole answer,
   // nullopt when `should_stop` ended it, Stopped when abort() ended it, or a Request/Server error. The
   // callbacks run on the calling thread.
-  virtual Generated generate(std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                             const PieceCallback& on_piece, const StopTest& should_stop) = 0;
+  [[nodiscard]] virtual Generated generate(std::span<const ChatMessage> messages, std::int32_t max_tokens,
+                                           const PieceCallback& on_piece, const StopTest& should_stop) = 0;
 
   // abort: stops the generation under way and those already waiting to run; each ends with Stopped. Returns
   // at once, from any thread; generations called after it run normally.

@@ -18,9 +18,8 @@ std::expected<CheckedTranslation, TranslationError> translate_checked(const Tran
   std::string answer;
   bool done = false;
   if (!hidden.mappings.empty()) {
-    auto first = translate(hidden.text, pack.source, pack.target);
-    if (!first) return std::unexpected(first.error());
-    if (std::optional<std::string> restored = restore_terms(hidden, *first, pack.target)) {
+    auto first = TAVRO_TRY(translate(hidden.text, pack.source, pack.target));
+    if (std::optional<std::string> restored = restore_terms(hidden, first, pack.target)) {
       answer = std::move(*restored);
       done = true;
     } else {
@@ -28,9 +27,8 @@ std::expected<CheckedTranslation, TranslationError> translate_checked(const Tran
     }
   }
   if (!done) {
-    auto plain = translate(source, pack.source, pack.target);
-    if (!plain) return std::unexpected(plain.error());
-    answer = std::move(*plain);
+    auto plain = TAVRO_TRY(translate(source, pack.source, pack.target));
+    answer = std::move(plain);
   }
   const std::string_view trimmed = base::trim(answer);
   if (trimmed.empty() || (pack.written_in_target != nullptr && !pack.written_in_target(trimmed))) {

@@ -45,9 +45,8 @@ using TranslateText = std::function<std::expected<std::string, TranslationError>
 // empty or not in the target script keeps the source. Otherwise the answer with its number report
 // (without changed-currency entries when the source has no numbers) and the negation check. Fails with the
 // first error of `translate`, never retried.
-std::expected<CheckedTranslation, TranslationError> translate_checked(const TranslateText& translate,
-                                                                      const LanguagePack& pack,
-                                                                      std::string_view source,
-                                                                      std::span<const GlossaryEntry> entries);
+[[nodiscard]] std::expected<CheckedTranslation, TranslationError> translate_checked(
+    const TranslateText& translate, const LanguagePack& pack, std::string_view source,
+    std::span<const GlossaryEntry> entries);
 
 }  // namespace tavro::translate

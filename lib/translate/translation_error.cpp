@@ -14,4 +14,9 @@ std::string TranslationError::display() const {
   return "translation server: stopped";
 }
 
+Error to_error(const TranslationError& error) {
+  const ErrorKind kind = error.is_stopped() ? ErrorKind::Cancelled : ErrorKind::Unavailable;
+  return Error{kind, error.display()};
+}
+
 }  // namespace tavro::translate

@@ -7,9 +7,12 @@
 //   return std::unexpected(TranslationError::request("no logits"));
 //   ...
 //   if (!answer) log_line("translate", answer.error().display());   // "translation request: no logits"
+//   if (!answer) return std::unexpected(to_error(answer.error()));   // across a library boundary
 #pragma once
 
 #include <string>
+
+#include "base/error.h"
 
 namespace tavro::translate {
 
@@ -34,5 +37,9 @@ struct TranslationError {
 
   friend bool operator==(const TranslationError&, const TranslationError&) = default;
 };
+
+// to_error: `error` as a tavro::Error carrying its display text: Server and Request are Unavailable (another
+// request, a restart or the cloud may serve), Stopped is Cancelled.
+Error to_error(const TranslationError& error);
 
 }  // namespace tavro::translate

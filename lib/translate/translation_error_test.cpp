@@ -16,6 +16,14 @@ TEST(TranslationError, DisplayTexts) {
   EXPECT_TRUE(TranslationError::stopped().is_stopped());
 }
 
+TEST(TranslationError, ToErrorKeepsTheDisplayText) {
+  EXPECT_EQ(to_error(TranslationError::server("cannot load /m.gguf")),
+            (Error{ErrorKind::Unavailable, "translation server: cannot load /m.gguf"}));
+  EXPECT_EQ(to_error(TranslationError::request("no logits")),
+            (Error{ErrorKind::Unavailable, "translation request: no logits"}));
+  EXPECT_EQ(to_error(TranslationError::stopped()), (Error{ErrorKind::Cancelled, "translation server: stopped"}));
+}
+
 TEST(RequestFlag, BelongsToEachThread) {
   EXPECT_EQ(thread_request_flag_get(), 0);
   thread_request_flag_set(1);

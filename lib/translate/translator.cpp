@@ -21,15 +21,15 @@ bool blank(std::string_view text) { return base::trim(text).empty(); }
 
 // second_request: a later request of a line by the route rule: chat_cloud_first when the cloud is allowed,
 // else the device alone.
-TextResult second_request(Translator& translator, std::span<const ChatMessage> messages) {
+[[nodiscard]] TextResult second_request(Translator& translator, std::span<const ChatMessage> messages) {
   if (cloud_allowed(translator)) return chat_cloud_first(translator.backend(), messages, kLineTokens);
   return chat_device(translator.backend(), messages, kLineTokens);
 }
 
 // first_request: the first request of a line. The value form streams the cloud's answer to `on_text`; the
 // reference form hands it the whole answer once.
-TextResult first_request(Translator& translator, std::span<const ChatMessage> messages,
-                         const PieceCallback& on_text) {
+[[nodiscard]] TextResult first_request(Translator& translator, std::span<const ChatMessage> messages,
+                                       const PieceCallback& on_text) {
   EngineBackend& backend = translator.backend();
   if (translator.backend_by_reference()) {
     TextResult answer = second_request(translator, messages);

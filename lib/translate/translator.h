@@ -135,8 +135,8 @@ bool cloud_allowed(const Translator& translator);
 // and currency_retry; an answer in another script is asked once more with the pack's retry note added to
 // the system turn, and a second wrong one keeps the source (source_kept). Fails with the device request's
 // error, or Request kEmptyTranslation after two empty answers.
-LineResult request_with_fallback(Translator& translator, std::span<const ChatMessage> messages,
-                                 std::string_view line, const PieceCallback& on_text);
+[[nodiscard]] LineResult request_with_fallback(Translator& translator, std::span<const ChatMessage> messages,
+                                               std::string_view line, const PieceCallback& on_text);
 
 // retry_turn: `messages`, the first answer as an assistant turn and `retry_text` + "\n\n" + the last turn's
 // text as a user turn, sent by the route rule (chat_cloud_first when the cloud is allowed, else the device).
@@ -177,9 +177,11 @@ std::optional<LineTranslation> prefetch_take(Translator& translator, std::string
 // translate_request_run: the final translation of `line`: prepare_line; a prefetched translation for
 // exactly these turns; else request_with_fallback, condensed_retry and repeat_retry_and_store. Fails with
 // request_with_fallback's error (the line's history entry then stays without translation).
-LineResult translate_request_run(Translator& translator, std::string_view line, const PieceCallback& on_text);
+[[nodiscard]] LineResult translate_request_run(Translator& translator, std::string_view line,
+                                               const PieceCallback& on_text);
 
 // translate_with_repeat_check: translate_request_run, for a Translator of the reference form.
-LineResult translate_with_repeat_check(Translator& translator, std::string_view line, const PieceCallback& on_text);
+[[nodiscard]] LineResult translate_with_repeat_check(Translator& translator, std::string_view line,
+                                                     const PieceCallback& on_text);
 
 }  // namespace tavro::translate

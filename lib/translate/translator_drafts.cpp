@@ -14,7 +14,7 @@ namespace tavro::translate {
 namespace {
 
 // plain_road_rest: the end of the plain road for the line already prepared.
-LineResult plain_road_rest(Translator& translator, std::string_view line) {
+[[nodiscard]] LineResult plain_road_rest(Translator& translator, std::string_view line) {
   const std::vector<ChatMessage> messages = translator.messages;
   LineResult first = request_with_fallback(translator, messages, line, {});
   if (!first) return first;

@@ -49,8 +49,8 @@ std::string draft_prefix(const Translator& translator, const DraftTranslation& d
 // through draft_chat on the device with kDraftTokens; the answer joined to the prefix and through the remark
 // and gloss passes. Changes nothing in the Translator. Fails with draft_chat's error ("draft gave way to a
 // caption" when `should_stop` or a waiting caption ended it).
-DraftResult translate_draft_chat(Translator& translator, std::string_view line, const DraftTranslation& draft_context,
-                                 const StopTest& should_stop);
+[[nodiscard]] DraftResult translate_draft_chat(Translator& translator, std::string_view line,
+                                               const DraftTranslation& draft_context, const StopTest& should_stop);
 
 // translate_request_checked: the final translation of `line` continuing the shown draft: the plain road
 // (translate_request_run) without a prefix or with prefix_context off; else the line prepared, a prefetched
@@ -58,8 +58,8 @@ DraftResult translate_draft_chat(Translator& translator, std::string_view line, 
 // device with max_reply_tokens(line). A usable answer that keeps the negation and changes no currency is
 // finished, condensed_retry and repeat_retry_and_store; any other goes the plain road without the prefix.
 // Fails with the device request's error.
-LineResult translate_request_checked(Translator& translator, std::string_view line,
-                                     const DraftTranslation& draft_context);
+[[nodiscard]] LineResult translate_request_checked(Translator& translator, std::string_view line,
+                                                   const DraftTranslation& draft_context);
 
 // translate_draft_line: translates `line` in advance (translate_request_checked with a draft context, else
 // translate_request_run), then puts the history, recent_target and messages back as they were, and keeps

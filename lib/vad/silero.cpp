@@ -11,27 +11,22 @@ namespace tavro::vad {
 std::span<const std::uint8_t> silero_model_bytes() { return embedded::silero_vad(); }
 
 Result<std::unique_ptr<SileroModel>> SileroModel::create() {
-  auto builder = runtime::cpu_session_builder();
-  if (!builder) return std::unexpected(builder.error());
-  auto session = builder->build_from_memory(silero_model_bytes());
-  if (!session) return std::unexpected(session.error());
-  std::unique_ptr<SileroModel> model(new SileroModel(std::move(*session)));
-  if (auto bound = model->bind(); !bound) return std::unexpected(bound.error());
+  auto builder = TAVRO_TRY(runtime::cpu_session_builder());
+  auto session = TAVRO_TRY(builder.build_from_memory(silero_model_bytes()));
+  std::unique_ptr<SileroModel> model(new SileroModel(std::move(session)));
+  TAVRO_TRY(model->bind());
   return model;
 }
 
 Result<void> SileroModel::bind() {
   static constexpr std::int64_t kWindowShape[] = {1, kSileroContext + kFrameSamples};
   static constexpr std::int64_t kStateShape[] = {2, 1, 128};
-  auto window = runtime::Tensor::view(std::span<float>(window_), kWindowShape);
-  if (!window) return std::unexpected(window.error());
-  auto state = runtime::Tensor::view(std::span<float>(state_), kStateShape);
-  if (!state) return std::unexpected(state.error());
-  auto rate = runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {});
-  if (!rate) return std::unexpected(rate.error());
-  window_tensor_ = std::move(*window);
-  state_tensor_ = std::move(*state);
-  rate_tensor_ = std::move(*rate);
+  auto window = TAVRO_TRY(runtime::Tensor::view(std::span<float>(window_), kWindowShape));
+  auto state = TAVRO_TRY(runtime::Tensor::view(std::span<float>(state_), kStateShape));
+  auto rate = TAVRO_TRY(runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {}));
+  window_tensor_ = std::move(window);
+  state_tensor_ = std::move(state);
+  rate_tensor_ = std::move(rate);
   return {};
 }
 

@@ -27,7 +27,7 @@ class FrameScorer {
   virtual ~FrameScorer() = default;
   // score: the speech probability of one normalised frame of 512 samples. On failure the scorer's state is as
   // it was before the call.
-  virtual Result<float> score(std::span<const float> frame) = 0;
+  [[nodiscard]] virtual Result<float> score(std::span<const float> frame) = 0;
   // reset: back to the state at creation.
   virtual void reset() = 0;
 };
@@ -41,12 +41,12 @@ class SileroModel final : public FrameScorer {
  public:
   // create: a session for the embedded model, built with cpu_session_builder (one intra-op and one inter-op
   // thread), state and context zero. Fails with ONNX Runtime's error.
-  static Result<std::unique_ptr<SileroModel>> create();
+  [[nodiscard]] static Result<std::unique_ptr<SileroModel>> create();
 
   SileroModel(const SileroModel&) = delete;
   SileroModel& operator=(const SileroModel&) = delete;
 
-  Result<float> score(std::span<const float> frame) override;
+  [[nodiscard]] Result<float> score(std::span<const float> frame) override;
   void reset() override;
 
   std::span<const float, kSileroState> state() const { return state_; }
@@ -56,7 +56,7 @@ class SileroModel final : public FrameScorer {
 
  private:
   explicit SileroModel(runtime::Session session) : session_(std::move(session)) {}
-  Result<void> bind();
+  [[nodiscard]] Result<void> bind();
   friend Result<float> silero_step(SileroModel& model, std::span<const float> frame);
 
   runtime::Session session_;
@@ -73,6 +73,6 @@ class SileroModel final : public FrameScorer {
 // the frame's last 64 samples become the next context; on failure both stay as they were. Fails with
 // InvalidInput "Silero takes frames of 512 samples" for any other length (before the model runs), with ONNX
 // Runtime's error of the run, and with Internal "the voice model gave outputs of an unexpected size".
-Result<float> silero_step(SileroModel& model, std::span<const float> frame);
+[[nodiscard]] Result<float> silero_step(SileroModel& model, std::span<const float> frame);
 
 }  // namespace tavro::vad

@@ -31,21 +31,16 @@ Result<TurnModel> turn_model_load(const std::filesystem::path& path) {
   if (!std::filesystem::exists(path, error)) {
     return fail(ErrorKind::NotFound, "the model file does not exist: " + path.string());
   }
-  auto features_builder = runtime::cpu_session_builder();
-  if (!features_builder) return std::unexpected(features_builder.error());
-  auto preprocessor = features_builder->build_from_memory(turn_features_graph_bytes());
-  if (!preprocessor) return std::unexpected(preprocessor.error());
-  auto model_builder = runtime::cpu_session_builder();
-  if (!model_builder) return std::unexpected(model_builder.error());
-  auto model = model_builder->build_from_file(path);
-  if (!model) return std::unexpected(model.error());
-  return TurnModel{std::move(*preprocessor), std::move(*model)};
+  auto features_builder = TAVRO_TRY(runtime::cpu_session_builder());
+  auto preprocessor = TAVRO_TRY(features_builder.build_from_memory(turn_features_graph_bytes()));
+  auto model_builder = TAVRO_TRY(runtime::cpu_session_builder());
+  auto model = TAVRO_TRY(model_builder.build_from_file(path));
+  return TurnModel{std::move(preprocessor), std::move(model)};
 }
 
 Result<void> turn_model_start(VoiceDetector& detector, const std::filesystem::path& path) {
-  auto loaded = turn_model_load(path);
-  if (!loaded) return std::unexpected(loaded.error());
-  auto model = std::make_shared<TurnModel>(std::move(*loaded));
+  auto loaded = TAVRO_TRY(turn_model_load(path));
+  auto model = std::make_shared<TurnModel>(std::move(loaded));
 
   auto [request_tx, request_rx] = base::bounded_channel<TurnRequest>(1);
   auto [reply_tx, reply_rx] = base::bounded_channel<TurnReply>(1);
@@ -142,9 +137,8 @@ Result<float> turn_probability(TurnModel& model, std::span<const float> samples)
   std::int64_t length = static_cast<std::int64_t>(kTurnSamples);
   auto waveforms = runtime::Tensor::view(std::span<float>(buffer), kWaveShape);
   if (!waveforms) return std::unexpected(waveforms.error());
-  auto lengths = runtime::Tensor::view(std::span<std::int64_t>(&length, 1), kLensShape);
-  if (!lengths) return std::unexpected(lengths.error());
-  const runtime::Input feature_inputs[] = {{"waveforms", &*waveforms}, {"waveforms_lens", &*lengths}};
+  auto lengths = TAVRO_TRY(runtime::Tensor::view(std::span<std::int64_t>(&length, 1), kLensShape));
+  const runtime::Input feature_inputs[] = {{"waveforms", &*waveforms}, {"waveforms_lens", &lengths}};
   auto features = model.preprocessor.run(feature_inputs);
   if (!features) return std::unexpected(features.error());
 
@@ -154,12 +148,10 @@ Result<float> turn_probability(TurnModel& model, std::span<const float> samples)
   if (found == names.end() || index >= features->size()) return fail(ErrorKind::Internal, "missing turn features");
 
   const runtime::Input model_inputs[] = {{"input_features", &(*features)[index]}};
-  auto outputs = model.model.run(model_inputs);
-  if (!outputs) return std::unexpected(outputs.error());
-  if (outputs->empty()) return fail(ErrorKind::Internal, "invalid endpoint probability");
-  auto values = outputs->front().data<float>();
-  if (!values) return std::unexpected(values.error());
-  const float probability = values->empty() ? std::nanf("") : values->front();
+  auto outputs = TAVRO_TRY(model.model.run(model_inputs));
+  if (outputs.empty()) return fail(ErrorKind::Internal, "invalid endpoint probability");
+  auto values = TAVRO_TRY(outputs.front().data<float>());
+  const float probability = values.empty() ? std::nanf("") : values.front();
   if (!std::isfinite(probability) || probability < 0.0f || probability > 1.0f) {
     return fail(ErrorKind::Internal, "invalid endpoint probability");
   }

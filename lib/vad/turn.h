@@ -74,12 +74,12 @@ struct TurnSlot {
 // turn_model_load: the feature graph from the embedded bytes, then the turn model from `path`, each with
 // cpu_session_builder. Fails with NotFound "the model file does not exist: {path}" before any session is built,
 // and with ONNX Runtime's error.
-Result<TurnModel> turn_model_load(const std::filesystem::path& path);
+[[nodiscard]] Result<TurnModel> turn_model_load(const std::filesystem::path& path);
 
 // turn_model_start: loads the model, starts the worker thread "endpoint" and attaches it to the detector,
 // replacing (stopping and joining) a worker attached before. On failure (the model cannot be loaded, the thread
 // cannot start) returns the error and a worker attached before stays as it was.
-Result<void> turn_model_start(VoiceDetector& detector, const std::filesystem::path& path);
+[[nodiscard]] Result<void> turn_model_start(VoiceDetector& detector, const std::filesystem::path& path);
 
 // turn_model_stop: closes both channels and joins the worker (which finishes the inference under way first).
 void turn_model_stop(TurnSlot& slot);
@@ -109,7 +109,7 @@ void turn_waveform(std::span<const float> samples, std::vector<float>& buffer);
 // turn_probability: one inference on the worker: the last 8 s of `samples`, zero-padded in front, normalised to
 // zero mean and unit variance, through the feature graph and the model. Fails with "missing turn features",
 // "invalid endpoint probability" (not finite or outside [0, 1]) or ONNX Runtime's error.
-Result<float> turn_probability(TurnModel& model, std::span<const float> samples);
+[[nodiscard]] Result<float> turn_probability(TurnModel& model, std::span<const float> samples);
 
 // turn_worker_run: the worker loop: waits for a request, answers it, until either channel closes.
 void turn_worker_run(TurnModel& model, base::Receiver<TurnRequest>& requests, base::Sender<TurnReply>& replies);

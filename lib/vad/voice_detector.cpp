@@ -23,9 +23,8 @@ VoiceDetector::~VoiceDetector() = default;
 
 Result<VoiceDetector> voice_detector_new(VadConfig config, std::uint32_t pause_limit_ms,
                                          std::uint32_t max_utterance_ms) {
-  auto silero = SileroModel::create();
-  if (!silero) return std::unexpected(silero.error());
-  return VoiceDetector(std::move(*silero), config, pause_limit_ms, max_utterance_ms);
+  auto silero = TAVRO_TRY(SileroModel::create());
+  return VoiceDetector(std::move(silero), config, pause_limit_ms, max_utterance_ms);
 }
 
 VoiceDetector voice_detector_with_scorer(std::unique_ptr<FrameScorer> scorer, VadConfig config,
@@ -39,9 +38,8 @@ Result<VadStep> voice_detector_push(VoiceDetector& d, std::span<const float> sam
   }
   d.frame_.assign(samples.begin(), samples.end());
   loudness_normalize(d.normalizer_, d.frame_);
-  auto scored = d.scorer_->score(d.frame_);
-  if (!scored) return std::unexpected(scored.error());
-  const float p = *scored;
+  auto scored = TAVRO_TRY(d.scorer_->score(d.frame_));
+  const float p = scored;
 
   d.probabilities_.push(p);
   d.current_sample_ += kFrameSamples;

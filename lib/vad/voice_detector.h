@@ -111,8 +111,8 @@ class VoiceDetector {
 // voice_detector_new: a detector with the embedded Silero model on one CPU thread, the pause limit (callers pass
 // 1000) and the longest utterance (callers pass 12000) in milliseconds. Fails only with ONNX Runtime's error of
 // creating the session; then there is no detector.
-Result<VoiceDetector> voice_detector_new(VadConfig config, std::uint32_t pause_limit_ms,
-                                         std::uint32_t max_utterance_ms);
+[[nodiscard]] Result<VoiceDetector> voice_detector_new(VadConfig config, std::uint32_t pause_limit_ms,
+                                                       std::uint32_t max_utterance_ms);
 
 // voice_detector_with_scorer: the same with another source of probabilities (tests script one).
 VoiceDetector voice_detector_with_scorer(std::unique_ptr<FrameScorer> scorer, VadConfig config,
@@ -123,7 +123,7 @@ VoiceDetector voice_detector_with_scorer(std::unique_ptr<FrameScorer> scorer, Va
 // threshold − 0.15 for min_silence_ms), the utterance this frame closed and the probability. Fails with
 // InvalidInput "Silero takes frames of 512 samples" for any other length, and with the model's error; after a
 // failure the ring, the counters, the state machine and the collector are as they were before the call.
-Result<VadStep> voice_detector_push(VoiceDetector& detector, std::span<const float> samples);
+[[nodiscard]] Result<VadStep> voice_detector_push(VoiceDetector& detector, std::span<const float> samples);
 
 // voice_detector_reset: everything back to its state at creation (level 0.05, zero model state and context, no
 // probabilities, an idle collector at position 0, the base pause limit); the session and an attached end-of-turn

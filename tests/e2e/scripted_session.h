@@ -36,7 +36,7 @@ struct SpokenRecording {
   std::vector<float> samples;
 };
 
-inline Result<SpokenRecording> spoken_recording(const std::vector<std::string>& texts) {
+[[nodiscard]] inline Result<SpokenRecording> spoken_recording(const std::vector<std::string>& texts) {
   SpokenRecording recording;
   for (const std::string& text : texts) {
     auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
@@ -73,12 +73,12 @@ class ScriptedRecognizer final : public asr::Recognizer {
 
   std::string describe() const override { return "scripted"; }
   bool in_process() const override { return true; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
     return transcribe_stretch(0, samples, false);
   }
 
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool partial) override {
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                                   bool partial) override {
     if (calls_) {
       std::lock_guard lock(calls_->mutex);
       calls_->calls.push_back({offset, samples.size(), partial});

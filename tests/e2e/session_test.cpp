@@ -89,7 +89,7 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
 
   auto calls = std::make_shared<RecognizerCalls>();
   SessionLoopOptions options;
-  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
+  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
     RecognizerSet set;
     set.main = std::make_unique<ScriptedRecognizer>(sentences_, calls);
     return set;

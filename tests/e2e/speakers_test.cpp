@@ -133,7 +133,7 @@ TEST(SpeakersEndToEnd, TwoAlternatingVoicesBecomeSpeakersOneAndTwo) {
   };
 
   SessionLoopOptions options;
-  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
+  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
     RecognizerSet set;
     set.main = std::make_unique<TurnRecognizer>(turns);
     return set;

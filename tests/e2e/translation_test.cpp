@@ -48,7 +48,7 @@ class TranslationEndToEnd : public translate::testing::TranslatorTest {
   std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting) {
     testing::FakeEngine fake;
     SessionLoopOptions options;
-    options.load_recognizers = [this](SessionConfig&, RecognitionLinks&) -> std::expected<RecognizerSet, std::string> {
+    options.load_recognizers = [this](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
       RecognizerSet set;
       set.main = std::make_unique<ScriptedRecognizer>(sentences_);
       return set;

@@ -15,6 +15,6 @@ namespace tavro::settings::internal {
 // "nested too deeply" sentences, or the parser's message ("parse error at line 1, column 5: syntax error
 // while parsing value - unexpected end of input; ..."). The message never quotes the text itself, which may
 // hold a secret.
-Result<nlohmann::json> parse_json_text(std::string_view text, base::JsonLimits limits = {});
+[[nodiscard]] Result<nlohmann::json> parse_json_text(std::string_view text, base::JsonLimits limits = {});
 
 }  // namespace tavro::settings::internal

@@ -103,7 +103,8 @@ Result<std::string> read_string(const json& value) {
 namespace {
 
 // A whole number within [low, high]; numbers with a fraction or an exponent are the wrong type.
-Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64_t high, std::string_view kind) {
+[[nodiscard]] Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64_t high,
+                                               std::string_view kind) {
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(high)) return std::unexpected(invalid_value(value, kind));
@@ -117,7 +118,7 @@ Result<std::int64_t> read_signed(const json& value, std::int64_t low, std::int64
   return std::unexpected(invalid_type(value, kind));
 }
 
-Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t high, std::string_view kind) {
+[[nodiscard]] Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t high, std::string_view kind) {
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > high) return std::unexpected(invalid_value(value, kind));
@@ -141,9 +142,8 @@ Result<std::int32_t> read_i32(const json& value) {
 }
 
 Result<std::uint32_t> read_u32(const json& value) {
-  auto v = read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
-  if (!v) return std::unexpected(v.error());
-  return static_cast<std::uint32_t>(*v);
+  auto v = TAVRO_TRY(read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32"));
+  return static_cast<std::uint32_t>(v);
 }
 
 Result<std::uint64_t> read_u64(const json& value) {
@@ -166,9 +166,8 @@ Result<std::vector<std::string>> read_list(const json& value) {
   std::vector<std::string> list;
   list.reserve(value.size());
   for (const auto& element : value) {
-    auto text = read_string(element);
-    if (!text) return std::unexpected(text.error());
-    list.push_back(std::move(*text));
+    auto text = TAVRO_TRY(read_string(element));
+    list.push_back(std::move(text));
   }
   return list;
 }
@@ -177,12 +176,10 @@ Result<VoiceConsent> read_voice_consent(const json& value) {
   VoiceConsent consent;
   if (value.is_array()) {
     if (value.size() != 2) return std::unexpected(invalid_length(value.size(), "struct VoiceConsent with 2 elements"));
-    auto version = read_u32(value[0]);
-    if (!version) return std::unexpected(version.error());
-    auto agreed_at = read_string(value[1]);
-    if (!agreed_at) return std::unexpected(agreed_at.error());
-    consent.version = *version;
-    consent.agreed_at = std::move(*agreed_at);
+    auto version = TAVRO_TRY(read_u32(value[0]));
+    auto agreed_at = TAVRO_TRY(read_string(value[1]));
+    consent.version = version;
+    consent.agreed_at = std::move(agreed_at);
     return consent;
   }
   if (!value.is_object()) return std::unexpected(invalid_type(value, "struct VoiceConsent"));
@@ -190,14 +187,12 @@ Result<VoiceConsent> read_voice_consent(const json& value) {
   const auto version = value.find("version");
   const auto agreed_at = value.find("agreed_at");
   if (version != value.end()) {
-    auto v = read_u32(*version);
-    if (!v) return std::unexpected(v.error());
-    consent.version = *v;
+    auto v = TAVRO_TRY(read_u32(*version));
+    consent.version = v;
   }
   if (agreed_at != value.end()) {
-    auto a = read_string(*agreed_at);
-    if (!a) return std::unexpected(a.error());
-    consent.agreed_at = std::move(*a);
+    auto a = TAVRO_TRY(read_string(*agreed_at));
+    consent.agreed_at = std::move(a);
   }
   if (version == value.end()) return std::unexpected(missing_field("version"));
   if (agreed_at == value.end()) return std::unexpected(missing_field("agreed_at"));

@@ -27,7 +27,7 @@ inline constexpr int kNemotronServerDepth = 3;
 // nemotron_find_model: the first entry of `folder`, in listing order, whose extension is "gguf" in any letter
 // case ("model.GGUF"; not "model.gguf.part"); entries that cannot be read are skipped. Fails with Read (the
 // folder and the system's error) when the folder cannot be listed, and with Model "no .gguf file in {folder}".
-AsrResult<std::filesystem::path> nemotron_find_model(const std::filesystem::path& folder);
+[[nodiscard]] AsrResult<std::filesystem::path> nemotron_find_model(const std::filesystem::path& folder);
 
 // nemotron_build_folder: folder/"cpu" for the CPU, folder/"cuda" for CUDA; none for DirectML, which the server
 // has no build for.

@@ -44,7 +44,7 @@ struct HttpResponse {
 // Timeout "the request timed out", Unavailable "the connection was refused", Io "the server closed the
 // connection", InvalidInput "the reply is too large" or "the reply is not valid HTTP", or Io "the request
 // failed: {system's text}".
-Result<HttpResponse> loopback_http(const LoopbackRequest& request);
+[[nodiscard]] Result<HttpResponse> loopback_http(const LoopbackRequest& request);
 
 // loopback_error: the Error for a failed socket operation, with the texts listed at loopback_http.
 Error loopback_error(const boost::system::error_code& error);

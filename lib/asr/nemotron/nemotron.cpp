@@ -53,12 +53,11 @@ AsrResult<Transcript> Nemotron::transcribe_stretch(std::uint64_t offset, std::sp
 
 AsrResult<Nemotron> nemotron_start(const std::filesystem::path& folder, std::string_view language,
                                    const runtime::Accelerator& accelerator, const NemotronStartOptions& options) {
-  auto server = nemotron_start_server(folder, accelerator, options);
-  if (!server) return std::unexpected(std::move(server.error()));
+  auto server = TAVRO_TRY(nemotron_start_server(folder, accelerator, options));
   const bool on_cpu = !runtime::is_gpu(accelerator);
   std::optional<RealtimeStream> stream;
-  if (!on_cpu) stream.emplace(server->port(), server->key());
-  return Nemotron(std::move(*server), std::string(language), std::move(stream), on_cpu);
+  if (!on_cpu) stream.emplace(server.port(), server.key());
+  return Nemotron(std::move(server), std::string(language), std::move(stream), on_cpu);
 }
 
 AsrResult<Transcript> nemotron_transcribe_http(Nemotron& nemotron, std::span<const float> samples) {

@@ -40,10 +40,10 @@ class Nemotron final : public Recognizer {
   // describe: "Nemotron { url: http://127.0.0.1:{port}, language: {language}, streams: true|false }".
   std::string describe() const override;
   // transcribe: nemotron_transcribe_http. warm_up: the same over one second of silence, words dropped.
-  AsrResult<Transcript> transcribe(std::span<const float> samples) override;
-  AsrResult<void> warm_up() override;
+  [[nodiscard]] AsrResult<Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] AsrResult<void> warm_up() override;
   // set_language: `language` is used by every later request; never fails.
-  AsrResult<void> set_language(std::string_view language) override;
+  [[nodiscard]] AsrResult<void> set_language(std::string_view language) override;
   // speed: Limited on the CPU, RealTime on a GPU.
   DeviceSpeed speed() const override { return on_cpu ? DeviceSpeed::Limited : DeviceSpeed::RealTime; }
   // has_context, is_streaming: whether a stream exists.
@@ -54,7 +54,8 @@ class Nemotron final : public Recognizer {
   // stream_push: realtime_push on the stream, when there is one.
   void stream_push(std::uint64_t offset, std::span<const float> samples) override;
   // transcribe_stretch: nemotron_transcribe_stretch.
-  AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples, bool partial) override;
+  [[nodiscard]] AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                         bool partial) override;
 
   NemotronServer server;                // declared first: it goes after the stream
   std::optional<RealtimeStream> stream;  // only when started for a GPU
@@ -64,21 +65,22 @@ class Nemotron final : public Recognizer {
 
 // nemotron_start: nemotron_start_server, then the recognizer: `language` copied, a stream to the server for a GPU
 // accelerator (none on the CPU). Fails as nemotron_start_server does.
-AsrResult<Nemotron> nemotron_start(const std::filesystem::path& folder, std::string_view language,
-                                   const runtime::Accelerator& accelerator, const NemotronStartOptions& options = {});
+[[nodiscard]] AsrResult<Nemotron> nemotron_start(const std::filesystem::path& folder, std::string_view language,
+                                                 const runtime::Accelerator& accelerator,
+                                                 const NemotronStartOptions& options = {});
 
 // nemotron_transcribe_http: the words of `samples` from one POST to the server with the recognizer's language
 // (its base code, "asr/nemotron/request.h"); empty without a request under kNemotronMinSamples. Fails with
 // Message "recognition failed: {text}": the client's error (no connection, the time-out), "status {code}" for a
 // status other than 200, the reply's error for a body that does not parse, or "the recognizer's server exited
 // with {status}" (then nothing is sent: the port may belong to someone else by now).
-AsrResult<Transcript> nemotron_transcribe_http(Nemotron& nemotron, std::span<const float> samples);
+[[nodiscard]] AsrResult<Transcript> nemotron_transcribe_http(Nemotron& nemotron, std::span<const float> samples);
 
 // nemotron_transcribe_stretch: the words of the stretch starting at `offset`. Empty under kNemotronMinSamples.
 // Without a stream: nemotron_transcribe_http. A partial pass: realtime_interim's text spread over the stretch
 // (words_from_text). A final pass: realtime_final's words that start before the stretch's end, or its transcript
 // spread over the stretch when it has no words. When the stream fails, nemotron_transcribe_http of the samples.
-AsrResult<Transcript> nemotron_transcribe_stretch(Nemotron& nemotron, std::uint64_t offset,
-                                                  std::span<const float> samples, bool partial);
+[[nodiscard]] AsrResult<Transcript> nemotron_transcribe_stretch(Nemotron& nemotron, std::uint64_t offset,
+                                                                std::span<const float> samples, bool partial);
 
 }  // namespace tavro::asr

@@ -119,8 +119,8 @@ bool closed_by_server(const error_code& error) {
 }
 
 // The next event before `deadline`: an event, nothing (the deadline passed), or an error.
-std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnection& connection,
-                                                                 LoopbackDeadline deadline) {
+[[nodiscard]] std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnection& connection,
+                                                                               LoopbackDeadline deadline) {
   for (;;) {
     while (!connection.inbox.empty()) {
       RealtimeConnection::Message message = std::move(connection.inbox.front());
@@ -140,7 +140,7 @@ std::expected<std::optional<RealtimeEvent>, AsrError> next_event(RealtimeConnect
   }
 }
 
-AsrResult<void> apply_event(RealtimeStream& stream, const RealtimeEvent& event) {
+[[nodiscard]] AsrResult<void> apply_event(RealtimeStream& stream, const RealtimeEvent& event) {
   if (event.type == "error") {
     return std::unexpected(event.message ? realtime_error(*event.message) : realtime_error("server error"));
   }
@@ -154,8 +154,8 @@ AsrError fail_and_count(RealtimeStream& stream, AsrError error) {
   return error;
 }
 
-AsrResult<void> realtime_open(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
-                              std::string_view language) {
+[[nodiscard]] AsrResult<void> realtime_open(RealtimeStream& stream, std::uint64_t offset,
+                                            std::span<const float> samples, std::string_view language) {
   const std::uint64_t end = offset + samples.size();
   if (is_open(stream) && stream.stretch_start == offset && stream.language == language && stream.fed >= end) {
     return {};
@@ -215,13 +215,12 @@ AsrResult<void> realtime_open(RealtimeStream& stream, std::uint64_t offset, std:
 }  // namespace
 
 Result<RealtimeEvent> parse_realtime_event(std::string_view text) {
-  auto json = base::parse_json(text);
-  if (!json) return std::unexpected(json.error());
-  if (!json->is_object()) return fail(ErrorKind::InvalidInput, "the event is not an object");
+  auto json = TAVRO_TRY(base::parse_json(text));
+  if (!json.is_object()) return fail(ErrorKind::InvalidInput, "the event is not an object");
   RealtimeEvent event;
   auto text_field = [&](const char* key, std::optional<std::string>& into) -> Result<void> {
-    const auto found = json->find(key);
-    if (found == json->end() || found->is_null()) return {};
+    const auto found = json.find(key);
+    if (found == json.end() || found->is_null()) return {};
     if (!found->is_string()) return fail(ErrorKind::InvalidInput, std::string("the event's ") + key + " has the wrong type");
     into = found->get<std::string>();
     return {};
@@ -231,13 +230,12 @@ Result<RealtimeEvent> parse_realtime_event(std::string_view text) {
                            {"delta", &event.delta},
                            {"transcript", &event.transcript},
                            {"message", &event.message}}) {
-    if (auto ok = text_field(key, *into); !ok) return std::unexpected(ok.error());
+    TAVRO_TRY(text_field(key, *into));
   }
   event.type = type.value_or("");
-  if (const auto words = json->find("words"); words != json->end() && !words->is_null()) {
-    auto parsed = words_from_json(*words);
-    if (!parsed) return std::unexpected(parsed.error());
-    event.words = std::move(*parsed);
+  if (const auto words = json.find("words"); words != json.end() && !words->is_null()) {
+    auto parsed = TAVRO_TRY(words_from_json(*words));
+    event.words = std::move(parsed);
   }
   return event;
 }
@@ -292,7 +290,7 @@ void realtime_push(RealtimeStream& stream, std::uint64_t offset, std::span<const
 
 AsrResult<std::string> realtime_interim(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
                                         std::string_view language) {
-  if (auto opened = realtime_open(stream, offset, samples, language); !opened) return std::unexpected(opened.error());
+  TAVRO_TRY(realtime_open(stream, offset, samples, language));
   if (!is_open(stream)) return std::unexpected(realtime_error("no stream"));
   for (;;) {
     auto event = next_event(*stream.websocket, after(kInterimQuiet));
@@ -306,7 +304,7 @@ AsrResult<std::string> realtime_interim(RealtimeStream& stream, std::uint64_t of
 
 AsrResult<RealtimeFinal> realtime_final(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
                                         std::string_view language) {
-  if (auto opened = realtime_open(stream, offset, samples, language); !opened) return std::unexpected(opened.error());
+  TAVRO_TRY(realtime_open(stream, offset, samples, language));
   if (!is_open(stream)) return std::unexpected(realtime_error("no stream"));
   AsrResult<RealtimeFinal> result = std::unexpected(realtime_error("no final in time"));
   if (auto error = send(*stream.websocket, true, R"({"type":"input_audio_buffer.commit"})")) {

@@ -51,7 +51,7 @@ struct RealtimeEvent {
 
 // parse_realtime_event: the event in `text`. Fails with the JSON reader's error, InvalidInput "the event is not
 // an object" or "the event's {key} has the wrong type", or the failure of one of its words.
-Result<RealtimeEvent> parse_realtime_event(std::string_view text);
+[[nodiscard]] Result<RealtimeEvent> parse_realtime_event(std::string_view text);
 
 // RealtimeFinal: what a completed event said about the committed audio.
 struct RealtimeFinal {
@@ -96,8 +96,8 @@ void realtime_push(RealtimeStream& stream, std::uint64_t offset, std::span<const
 // server sent until 1 ms passes without an event. Opens a connection for the stretch when none serves it (the
 // configuration, the stretch, and the newer audio of `recent` as a catch-up). Fails with the error texts listed
 // at realtime_final except "no final in time"; a failed read closes the connection and counts a failure.
-AsrResult<std::string> realtime_interim(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
-                                        std::string_view language);
+[[nodiscard]] AsrResult<std::string> realtime_interim(RealtimeStream& stream, std::uint64_t offset,
+                                                      std::span<const float> samples, std::string_view language);
 
 // realtime_final: commits the stretch and waits up to `final_wait` for the completed event; the connection is
 // closed afterwards in every case. Success sets `failures` to 0; every failure but the first one listed counts
@@ -109,8 +109,8 @@ AsrResult<std::string> realtime_interim(RealtimeStream& stream, std::uint64_t of
 //   "realtime: server error" (an "error" event without a message)
 //   "realtime: the stream closed" (the server closed the websocket)
 //   "realtime: no final in time" (no completed event within final_wait)
-AsrResult<RealtimeFinal> realtime_final(RealtimeStream& stream, std::uint64_t offset, std::span<const float> samples,
-                                        std::string_view language);
+[[nodiscard]] AsrResult<RealtimeFinal> realtime_final(RealtimeStream& stream, std::uint64_t offset,
+                                                      std::span<const float> samples, std::string_view language);
 
 // realtime_close: sends a close frame without a status code, gives the server up to 200 ms to end the connection,
 // and drops it, ignoring errors. `recent`, `failures`, the key and the port stay.

@@ -61,9 +61,8 @@ std::string wav_from_samples(std::span<const float> samples) {
 
 Result<std::string> multipart_boundary(std::initializer_list<std::string_view> contents, const BoundarySource& source) {
   for (int draw = 0; draw < kBoundaryDraws; ++draw) {
-    auto hex = source ? source() : base::random_hex(16);
-    if (!hex) return std::unexpected(hex.error());
-    std::string boundary = "tavro-" + *hex;
+    auto hex = TAVRO_TRY(source ? source() : base::random_hex(16));
+    std::string boundary = "tavro-" + hex;
     const bool occurs = std::any_of(contents.begin(), contents.end(), [&](std::string_view content) {
       return content.find(boundary) != std::string_view::npos;
     });

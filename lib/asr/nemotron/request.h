@@ -38,8 +38,8 @@ using BoundarySource = std::function<Result<std::string>()>;
 // multipart_boundary: "tavro-" followed by 32 random hex digits, drawn again while it occurs in any of
 // `contents` (at most 16 draws). Fails with the source's error, or with Internal "no multipart boundary fits
 // the body" when every draw occurs in the contents.
-Result<std::string> multipart_boundary(std::initializer_list<std::string_view> contents,
-                                       const BoundarySource& source = {});
+[[nodiscard]] Result<std::string> multipart_boundary(std::initializer_list<std::string_view> contents,
+                                                     const BoundarySource& source = {});
 
 // multipart_body: the multipart/form-data body (CR LF line ends) with three parts, in this order:
 // "response_format" = "verbose_json", "language" = `language`, and "file" named "audio.wav" with Content-Type

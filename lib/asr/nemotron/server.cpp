@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kRedacted = "[key]";
 
-Result<std::uint16_t> free_loopback_port() {
+[[nodiscard]] Result<std::uint16_t> free_loopback_port() {
   namespace net = boost::asio;
   net::io_context io;
   net::ip::tcp::acceptor acceptor(io);

@@ -103,8 +103,8 @@ std::string server_output(const NemotronServer& server);
 //   "the recognizer's server exited with {exit code n | signal n}: {output}"
 //   "the recognizer's server start was stopped" (options.stop became true)
 // After a failure no child is left running. Blocks for up to ready_limit and one more "/ready" request.
-AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& folder,
-                                                const runtime::Accelerator& accelerator,
-                                                const NemotronStartOptions& options = {});
+[[nodiscard]] AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& folder,
+                                                              const runtime::Accelerator& accelerator,
+                                                              const NemotronStartOptions& options = {});
 
 }  // namespace tavro::asr

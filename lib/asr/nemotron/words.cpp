@@ -44,22 +44,19 @@ Result<std::vector<Word>> words_from_json(const nlohmann::json& value) {
   if (!value.is_array()) return fail(ErrorKind::InvalidInput, "the words are not a list");
   words.reserve(value.size());
   for (const auto& item : value) {
-    auto word = word_from_json(item);
-    if (!word) return std::unexpected(word.error());
-    words.push_back(std::move(*word));
+    auto word = TAVRO_TRY(word_from_json(item));
+    words.push_back(std::move(word));
   }
   return words;
 }
 
 Result<Reply> parse_reply(std::string_view body) {
-  auto json = base::parse_json(body);
-  if (!json) return std::unexpected(json.error());
-  if (!json->is_object()) return fail(ErrorKind::InvalidInput, "the reply is not an object");
+  auto json = TAVRO_TRY(base::parse_json(body));
+  if (!json.is_object()) return fail(ErrorKind::InvalidInput, "the reply is not an object");
   Reply reply;
-  if (const auto words = json->find("words"); words != json->end()) {
-    auto parsed = words_from_json(*words);
-    if (!parsed) return std::unexpected(parsed.error());
-    reply.words = std::move(*parsed);
+  if (const auto words = json.find("words"); words != json.end()) {
+    auto parsed = TAVRO_TRY(words_from_json(*words));
+    reply.words = std::move(parsed);
   }
   return reply;
 }

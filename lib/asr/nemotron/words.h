@@ -2,9 +2,9 @@
 // transcription reply and the realtime final event share them), their normalisation (Korean spoken numbers in
 // digits, natural-log confidences, a leading space on every word), and text spread evenly over a stretch.
 //
-//   auto reply = tavro::asr::parse_reply(body);   // {"words":[{"word":"hello","start":0.5,"confidence":0.9}]}
-//   if (!reply) return fail(reply.error());
-//   Transcript transcript = tavro::asr::nemotron_words(reply->words);   // « hello» at 0.5, confidence ln 0.9
+//   // body: {"words":[{"word":"hello","start":0.5,"confidence":0.9}]}
+//   Reply reply = TAVRO_TRY(tavro::asr::parse_reply(body));
+//   Transcript transcript = tavro::asr::nemotron_words(reply.words);   // « hello» at 0.5, confidence ln 0.9
 #pragma once
 
 #include <cstddef>
@@ -39,15 +39,15 @@ struct Reply {
 
 // word_from_json: one word record. Fails with InvalidInput "a word has no text", "a word has no start" (missing
 // or not a number) or "a word's confidence is not a number", or "a word is not an object".
-Result<Word> word_from_json(const nlohmann::json& value);
+[[nodiscard]] Result<Word> word_from_json(const nlohmann::json& value);
 
 // words_from_json: a "words" value: an array of word records, or null (no words). Fails with InvalidInput
 // "the words are not a list" or the first word's failure.
-Result<std::vector<Word>> words_from_json(const nlohmann::json& value);
+[[nodiscard]] Result<std::vector<Word>> words_from_json(const nlohmann::json& value);
 
 // parse_reply: the reply in `body`: a JSON object whose "words" may be missing or null (then no words). Fails
 // with the JSON reader's error, InvalidInput "the reply is not an object", or the failure of its words.
-Result<Reply> parse_reply(std::string_view body);
+[[nodiscard]] Result<Reply> parse_reply(std::string_view body);
 
 // nemotron_words: the server's words as a Transcript. The (text, start) pairs go through
 // korean_numbers_in_words ("asr/korean_numbers.h"); each result keeps its start and takes the confidence of its

@@ -15,7 +15,8 @@ bool is_direct_ml(const runtime::Accelerator& accelerator) {
   return std::holds_alternative<runtime::DirectMl>(accelerator);
 }
 
-AsrResult<runtime::Session> build(const runtime::Accelerator& accelerator, const std::filesystem::path& file) {
+[[nodiscard]] AsrResult<runtime::Session> build(const runtime::Accelerator& accelerator,
+                                                const std::filesystem::path& file) {
   auto builder = runtime::session_builder(accelerator);
   if (!builder) return std::unexpected(AsrError::inference(builder.error()));
   auto session = builder->build_from_file(file);
@@ -64,8 +65,7 @@ AsrResult<Parakeet> load_parakeet(const std::filesystem::path& folder, const run
 
 AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder, const runtime::Accelerator& accelerator,
                                         std::string_view encoder_file, std::string_view decoder_file) {
-  auto vocab = parakeet_read_vocab(folder / kParakeetVocabFile);
-  if (!vocab) return std::unexpected(std::move(vocab.error()));
+  auto vocab = TAVRO_TRY(parakeet_read_vocab(folder / kParakeetVocabFile));
 
   auto features = runtime::cpu_session_builder();
   if (!features) return std::unexpected(AsrError::inference(features.error()));
@@ -77,11 +77,10 @@ AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder, con
   // DirectML runs the encoder; the decoder's one-frame steps stay on the CPU, outside the GPU turn.
   const runtime::Accelerator decoder_on =
       is_direct_ml(accelerator) ? runtime::Accelerator(runtime::Cpu{}) : accelerator;
-  auto decoder = build(decoder_on, folder / decoder_file);
-  if (!decoder) return std::unexpected(std::move(decoder.error()));
+  auto decoder = TAVRO_TRY(build(decoder_on, folder / decoder_file));
 
-  return Parakeet(std::move(*preprocessor), std::move(*encoder), std::move(*decoder), std::move(vocab->pieces),
-                  vocab->blank, accelerator);
+  return Parakeet(std::move(*preprocessor), std::move(*encoder), std::move(decoder), std::move(vocab.pieces),
+                  vocab.blank, accelerator);
 }
 
 std::uint64_t parakeet_memory_needed(const std::filesystem::path& folder) {

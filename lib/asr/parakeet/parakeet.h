@@ -51,7 +51,7 @@ class Parakeet final : public Recognizer {
   // describe: "Parakeet { preprocessor: ..., ..., boost: ... }" with the fields in declared order.
   std::string describe() const override;
   // transcribe: parakeet_run. warm_up keeps the default (one second of silence through the whole path).
-  AsrResult<Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] AsrResult<Transcript> transcribe(std::span<const float> samples) override;
   // set_terms: a new boost from `terms` over the vocabulary. clear: the boost of no terms.
   void set_terms(std::span<const std::string> terms) override;
   void clear() override;
@@ -72,15 +72,17 @@ class Parakeet final : public Recognizer {
 bool parakeet_has_int8(const std::filesystem::path& folder);
 
 // load_parakeet: parakeet_load_files with the 8-bit pair when parakeet_has_int8, else the full-precision pair.
-AsrResult<Parakeet> load_parakeet(const std::filesystem::path& folder, const runtime::Accelerator& accelerator);
+[[nodiscard]] AsrResult<Parakeet> load_parakeet(const std::filesystem::path& folder,
+                                                const runtime::Accelerator& accelerator);
 
 // parakeet_load_files: reads "vocab.txt" (its errors: "asr/parakeet/vocab.h"), then builds the feature session
 // (cpu_session_builder, from the embedded graph), the encoder from `encoder_file` on `accelerator`, and the
 // decoder from `decoder_file` (on the CPU when `accelerator` is DirectML). Fails with Inference carrying the
 // runtime's error for any session that cannot be built, a missing model file included; stops at the first
 // failure.
-AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder, const runtime::Accelerator& accelerator,
-                                        std::string_view encoder_file, std::string_view decoder_file);
+[[nodiscard]] AsrResult<Parakeet> parakeet_load_files(const std::filesystem::path& folder,
+                                                      const runtime::Accelerator& accelerator,
+                                                      std::string_view encoder_file, std::string_view decoder_file);
 
 // parakeet_memory_needed: S + S / 5 bytes, S the sizes of "encoder-model.onnx", "encoder-model.onnx.data" and
 // "decoder_joint-model.onnx" (a file whose size cannot be read counts 0), whichever pair will load.
@@ -95,10 +97,10 @@ std::size_t parakeet_encoder_frames(std::size_t frames, std::size_t min_frames, 
 // "bad preprocessor output shape", "no feature lengths", "encoder output of shape {shape}, expected
 // [1, 1024, T]", "no encoded lengths", and the decoding errors of tdt_greedy_decode. After a failure the
 // recognizer stays usable and its GPU turn has been given back.
-AsrResult<Transcript> parakeet_run(Parakeet& parakeet, std::span<const float> samples);
+[[nodiscard]] AsrResult<Transcript> parakeet_run(Parakeet& parakeet, std::span<const float> samples);
 
 // parakeet_transcribe: Parakeet's transcribe operation, parakeet_run unchanged.
-inline AsrResult<Transcript> parakeet_transcribe(Parakeet& parakeet, std::span<const float> samples) {
+[[nodiscard]] inline AsrResult<Transcript> parakeet_transcribe(Parakeet& parakeet, std::span<const float> samples) {
   return parakeet_run(parakeet, samples);
 }
 

@@ -36,18 +36,17 @@ struct Features {
   std::int64_t length = 0;
 };
 
-AsrResult<Features> run_features(rt::Session& preprocessor, std::span<const float> samples) {
+[[nodiscard]] AsrResult<Features> run_features(rt::Session& preprocessor, std::span<const float> samples) {
   std::vector<float> wave(samples.begin(), samples.end());
   std::int64_t count = static_cast<std::int64_t>(wave.size());
   const std::int64_t wave_shape[] = {1, count};
   const std::int64_t lens_shape[] = {1};
   auto waveforms = view(std::span(wave), wave_shape);
   if (!waveforms) return std::unexpected(std::move(waveforms.error()));
-  auto lens = view(std::span(&count, 1), lens_shape);
-  if (!lens) return std::unexpected(std::move(lens.error()));
+  auto lens = TAVRO_TRY(view(std::span(&count, 1), lens_shape));
 
   static const char* const kOutputs[] = {"features", "features_lens"};
-  const rt::Input inputs[] = {{"waveforms", &*waveforms}, {"waveforms_lens", &*lens}};
+  const rt::Input inputs[] = {{"waveforms", &*waveforms}, {"waveforms_lens", &lens}};
   auto outputs = preprocessor.run(inputs, kOutputs);
   if (!outputs) return std::unexpected(AsrError::inference(outputs.error()));
   auto shape = (*outputs)[0].shape();
@@ -83,12 +82,11 @@ void widen(Features& features, std::size_t frames) {
 
 // run_encoder: the encoded frames, frame-major (1024 values per frame), as many as the encoded length allows.
 // The GPU turn is held from before the run options until the outputs are rearranged and released.
-AsrResult<std::vector<float>> run_encoder(Parakeet& parakeet, Features& features) {
+[[nodiscard]] AsrResult<std::vector<float>> run_encoder(Parakeet& parakeet, Features& features) {
   const std::int64_t signal_shape[] = {1, static_cast<std::int64_t>(features.mels),
                                        static_cast<std::int64_t>(features.frames)};
   const std::int64_t length_shape[] = {1};
-  auto signal = view(std::span(features.values), signal_shape);
-  if (!signal) return std::unexpected(std::move(signal.error()));
+  auto signal = TAVRO_TRY(view(std::span(features.values), signal_shape));
   auto length = view(std::span(&features.length, 1), length_shape);
   if (!length) return std::unexpected(std::move(length.error()));
 
@@ -96,7 +94,7 @@ AsrResult<std::vector<float>> run_encoder(Parakeet& parakeet, Features& features
   auto options = rt::shrinking_run_options(parakeet.accelerator);
   if (!options) return std::unexpected(AsrError::inference(options.error()));
   static const char* const kOutputs[] = {"outputs", "encoded_lengths"};
-  const rt::Input inputs[] = {{"audio_signal", &*signal}, {"length", &*length}};
+  const rt::Input inputs[] = {{"audio_signal", &signal}, {"length", &*length}};
   auto outputs = parakeet.encoder.run(inputs, kOutputs, &*options);
   if (!outputs) return std::unexpected(AsrError::inference(outputs.error()));
   auto shape = (*outputs)[0].shape();
@@ -131,30 +129,25 @@ class DecoderJoint {
  public:
   explicit DecoderJoint(rt::Session& session) : session_(session) {}
 
-  AsrResult<JointOutput> operator()(std::span<float> frame, std::int32_t target, std::span<float> state1,
-                                    std::span<float> state2) {
+  [[nodiscard]] AsrResult<JointOutput> operator()(std::span<float> frame, std::int32_t target, std::span<float> state1,
+                                                  std::span<float> state2) {
     static constexpr std::int64_t kFrameShape[] = {1, static_cast<std::int64_t>(kParakeetEncoderWidth), 1};
     static constexpr std::int64_t kTargetShape[] = {1, 1};
     static constexpr std::int64_t kLengthShape[] = {1};
     static constexpr std::int64_t kStateShape[] = {2, 1, 640};
     target_ = target;
-    auto frame_tensor = view(frame, kFrameShape);
-    if (!frame_tensor) return std::unexpected(std::move(frame_tensor.error()));
-    auto target_tensor = view(std::span(&target_, 1), kTargetShape);
-    if (!target_tensor) return std::unexpected(std::move(target_tensor.error()));
-    auto length_tensor = view(std::span(&target_length_, 1), kLengthShape);
-    if (!length_tensor) return std::unexpected(std::move(length_tensor.error()));
-    auto state1_tensor = view(state1, kStateShape);
-    if (!state1_tensor) return std::unexpected(std::move(state1_tensor.error()));
-    auto state2_tensor = view(state2, kStateShape);
-    if (!state2_tensor) return std::unexpected(std::move(state2_tensor.error()));
+    auto frame_tensor = TAVRO_TRY(view(frame, kFrameShape));
+    auto target_tensor = TAVRO_TRY(view(std::span(&target_, 1), kTargetShape));
+    auto length_tensor = TAVRO_TRY(view(std::span(&target_length_, 1), kLengthShape));
+    auto state1_tensor = TAVRO_TRY(view(state1, kStateShape));
+    auto state2_tensor = TAVRO_TRY(view(state2, kStateShape));
 
     static const char* const kOutputs[] = {"outputs", "output_states_1", "output_states_2"};
-    const rt::Input inputs[] = {{"encoder_outputs", &*frame_tensor},
-                                {"targets", &*target_tensor},
-                                {"target_length", &*length_tensor},
-                                {"input_states_1", &*state1_tensor},
-                                {"input_states_2", &*state2_tensor}};
+    const rt::Input inputs[] = {{"encoder_outputs", &frame_tensor},
+                                {"targets", &target_tensor},
+                                {"target_length", &length_tensor},
+                                {"input_states_1", &state1_tensor},
+                                {"input_states_2", &state2_tensor}};
     auto outputs = session_.run(inputs, kOutputs);
     if (!outputs) return std::unexpected(AsrError::inference(outputs.error()));
     outputs_ = std::move(*outputs);
@@ -178,14 +171,12 @@ class DecoderJoint {
 
 AsrResult<Transcript> parakeet_run(Parakeet& parakeet, std::span<const float> samples) {
   if (samples.empty()) return Transcript{};
-  auto features = run_features(parakeet.preprocessor, samples);
-  if (!features) return std::unexpected(std::move(features.error()));
-  widen(*features, parakeet_encoder_frames(features->frames, parakeet.min_frames, parakeet.frame_bucket));
-  auto frames = run_encoder(parakeet, *features);
-  if (!frames) return std::unexpected(std::move(frames.error()));
+  auto features = TAVRO_TRY(run_features(parakeet.preprocessor, samples));
+  widen(features, parakeet_encoder_frames(features.frames, parakeet.min_frames, parakeet.frame_bucket));
+  auto frames = TAVRO_TRY(run_encoder(parakeet, features));
 
   DecoderJoint joint(parakeet.decoder);
-  auto words = tdt_greedy_decode(*frames, kParakeetEncoderWidth, parakeet.vocab, parakeet.blank, parakeet.boost,
+  auto words = tdt_greedy_decode(frames, kParakeetEncoderWidth, parakeet.vocab, parakeet.blank, parakeet.boost,
                                  std::ref(joint));
   if (!words) return std::unexpected(std::move(words.error()));
   return Transcript{.words = std::move(*words), .mean_log_prob = std::nullopt};

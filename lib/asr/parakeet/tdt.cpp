@@ -46,9 +46,8 @@ AsrResult<std::vector<TimedWord>> tdt_greedy_decode(std::span<float> frames, std
   std::size_t t = 0;
   std::size_t emitted_here = 0;
   while (t < frame_count) {
-    auto out = step(frames.subspan(t * width, width), model_target(last), state1, state2);
-    if (!out) return std::unexpected(std::move(out.error()));
-    const std::span<const float> scores = out->scores;
+    auto out = TAVRO_TRY(step(frames.subspan(t * width, width), model_target(last), state1, state2));
+    const std::span<const float> scores = out.scores;
     if (scores.size() <= v) {
       return std::unexpected(AsrError::model("decoder output of " + std::to_string(scores.size()) +
                                              " values for a vocabulary of " + std::to_string(v)));
@@ -60,12 +59,12 @@ AsrResult<std::vector<TimedWord>> tdt_greedy_decode(std::span<float> frames, std
 
     if (chosen != blank) {
       term_boost_advance(progress, chosen);
-      if (out->state1.size() != kDecoderStateSize || out->state2.size() != kDecoderStateSize) {
-        return std::unexpected(AsrError::model("decoder states of " + std::to_string(out->state1.size()) + " and " +
-                                               std::to_string(out->state2.size()) + " values, expected 1280"));
+      if (out.state1.size() != kDecoderStateSize || out.state2.size() != kDecoderStateSize) {
+        return std::unexpected(AsrError::model("decoder states of " + std::to_string(out.state1.size()) + " and " +
+                                               std::to_string(out.state2.size()) + " values, expected 1280"));
       }
-      std::copy(out->state1.begin(), out->state1.end(), state1.begin());
-      std::copy(out->state2.begin(), out->state2.end(), state2.begin());
+      std::copy(out.state1.begin(), out.state1.end(), state1.begin());
+      std::copy(out.state2.begin(), out.state2.end(), state2.begin());
       const std::string& piece = vocab[chosen];
       if (!is_special_piece(piece)) {
         words.push_back(TimedWord{.text = piece,

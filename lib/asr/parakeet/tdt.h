@@ -45,9 +45,10 @@ using JointStep = std::function<AsrResult<JointOutput>(std::span<float> frame, s
 // the token was the blank or the 10th at this frame. A last token beyond the 32-bit range goes to the model as 0.
 // Fails with the step's error, and with Model "decoder output of {W} values for a vocabulary of {V}" (W ≤ V)
 // or "decoder states of {a} and {b} values, expected 1280"; no words are returned then.
-AsrResult<std::vector<TimedWord>> tdt_greedy_decode(std::span<float> frames, std::size_t width,
-                                                    std::span<const std::string> vocab, std::uint32_t blank,
-                                                    const TermBoost& boost, const JointStep& step);
+[[nodiscard]] AsrResult<std::vector<TimedWord>> tdt_greedy_decode(std::span<float> frames, std::size_t width,
+                                                                  std::span<const std::string> vocab,
+                                                                  std::uint32_t blank, const TermBoost& boost,
+                                                                  const JointStep& step);
 
 // log_softmax_at: the natural-log probability of scores[index] under the softmax of `scores`.
 float log_softmax_at(std::span<const float> scores, std::size_t index);

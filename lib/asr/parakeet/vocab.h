@@ -36,11 +36,11 @@ struct Vocab {
 // - "bad vocab id {line}" for an id that is empty, a lone sign, negative, not decimal or beyond 64 bits;
 // - "vocab id too large for a file of {n} lines: {line}" for an id above the line count plus kVocabIdMargin;
 // - "vocab.txt has no <blk> token" when no piece is "<blk>" (blank: the lowest such id).
-AsrResult<Vocab> parakeet_parse_vocab(std::string_view text);
+[[nodiscard]] AsrResult<Vocab> parakeet_parse_vocab(std::string_view text);
 
 // parakeet_read_vocab: parakeet_parse_vocab of the file at `path`. Fails with Read (the path, and "the file does
 // not exist", "the file is too large", "could not read the file" or "the file is not valid UTF-8"), then as
 // parakeet_parse_vocab.
-AsrResult<Vocab> parakeet_read_vocab(const std::filesystem::path& path);
+[[nodiscard]] AsrResult<Vocab> parakeet_read_vocab(const std::filesystem::path& path);
 
 }  // namespace tavro::asr

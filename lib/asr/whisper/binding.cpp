@@ -12,7 +12,7 @@ AsrResult<void> check(OrtStatus* status) {
   return {};
 }
 
-AsrResult<OrtAllocator*> default_allocator() {
+[[nodiscard]] AsrResult<OrtAllocator*> default_allocator() {
   OrtAllocator* allocator = nullptr;
   if (auto ok = check(runtime::ort_api().GetAllocatorWithDefaultOptions(&allocator)); !ok) {
     return std::unexpected(std::move(ok.error()));
@@ -91,13 +91,12 @@ AsrResult<void> Binding::run(const runtime::RunOptions* options) {
 
 AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
   const OrtApi& api = runtime::ort_api();
-  auto allocator = default_allocator();
-  if (!allocator) return std::unexpected(std::move(allocator.error()));
+  auto allocator = TAVRO_TRY(default_allocator());
 
   char* names = nullptr;
   std::size_t* lengths = nullptr;
   std::size_t name_count = 0;
-  if (auto ok = check(api.GetBoundOutputNames(binding_, *allocator, &names, &lengths, &name_count)); !ok) {
+  if (auto ok = check(api.GetBoundOutputNames(binding_, allocator, &names, &lengths, &name_count)); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
   std::vector<std::string> output_names;
@@ -106,12 +105,13 @@ AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
     output_names.emplace_back(names + offset, lengths[i]);
     offset += lengths[i];
   }
-  if (names != nullptr) (void)check(api.AllocatorFree(*allocator, names));
-  if (lengths != nullptr) (void)check(api.AllocatorFree(*allocator, lengths));
+  // The names are copied already: a failed free only leaks them.
+  if (names != nullptr) (void)check(api.AllocatorFree(allocator, names));
+  if (lengths != nullptr) (void)check(api.AllocatorFree(allocator, lengths));
 
   OrtValue** values = nullptr;
   std::size_t value_count = 0;
-  if (auto ok = check(api.GetBoundOutputValues(binding_, *allocator, &values, &value_count)); !ok) {
+  if (auto ok = check(api.GetBoundOutputValues(binding_, allocator, &values, &value_count)); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
   std::vector<NamedTensor> outputs;
@@ -119,7 +119,8 @@ AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
   for (std::size_t i = 0; i < value_count; ++i) {
     outputs.push_back({i < output_names.size() ? output_names[i] : std::string(), runtime::Tensor(values[i])});
   }
-  if (values != nullptr) (void)check(api.AllocatorFree(*allocator, values));
+  // The tensors own their values now: a failed free only leaks the array.
+  if (values != nullptr) (void)check(api.AllocatorFree(allocator, values));
   if (value_count != output_names.size()) {
     return std::unexpected(AsrError::inference("the bound outputs do not match their names"));
   }
@@ -136,13 +137,13 @@ AsrResult<std::optional<std::vector<std::int64_t>>> input_dimensions(const runti
   const std::unique_ptr<OrtTypeInfo, void (*)(OrtTypeInfo*)> owned(
       type, [](OrtTypeInfo* t) { runtime::ort_api().ReleaseTypeInfo(t); });
   ONNXType kind = ONNX_TYPE_UNKNOWN;
-  if (auto ok = check(api.GetOnnxTypeFromTypeInfo(type, &kind)); !ok) return std::unexpected(std::move(ok.error()));
+  TAVRO_TRY(check(api.GetOnnxTypeFromTypeInfo(type, &kind)));
   if (kind != ONNX_TYPE_TENSOR) return std::nullopt;
   const OrtTensorTypeAndShapeInfo* tensor = nullptr;
-  if (auto ok = check(api.CastTypeInfoToTensorInfo(type, &tensor)); !ok) return std::unexpected(std::move(ok.error()));
+  TAVRO_TRY(check(api.CastTypeInfoToTensorInfo(type, &tensor)));
   if (tensor == nullptr) return std::nullopt;
   std::size_t count = 0;
-  if (auto ok = check(api.GetDimensionsCount(tensor, &count)); !ok) return std::unexpected(std::move(ok.error()));
+  TAVRO_TRY(check(api.GetDimensionsCount(tensor, &count)));
   std::vector<std::int64_t> dims(count);
   if (auto ok = check(api.GetDimensions(tensor, dims.data(), count)); !ok)
     return std::unexpected(std::move(ok.error()));

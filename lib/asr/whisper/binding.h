@@ -32,11 +32,11 @@ namespace tavro::asr {
 class MemoryDescription {
  public:
   // create: fails with Inference carrying ONNX Runtime's error.
-  static AsrResult<MemoryDescription> create(const char* device, int id);
+  [[nodiscard]] static AsrResult<MemoryDescription> create(const char* device, int id);
   // cpu: "Cpu" with device 0.
-  static AsrResult<MemoryDescription> cpu() { return create("Cpu", 0); }
+  [[nodiscard]] static AsrResult<MemoryDescription> cpu() { return create("Cpu", 0); }
   // on: "Cpu" for the CPU, "Cuda" with its device, "DML" with its adapter (0 when none is given).
-  static AsrResult<MemoryDescription> on(const runtime::Accelerator& accelerator);
+  [[nodiscard]] static AsrResult<MemoryDescription> on(const runtime::Accelerator& accelerator);
 
   MemoryDescription(MemoryDescription&& other) noexcept;
   MemoryDescription& operator=(MemoryDescription&& other) noexcept;
@@ -61,7 +61,7 @@ struct NamedTensor {
 // copyable. Every failure is Inference with ONNX Runtime's error.
 class Binding {
  public:
-  static AsrResult<Binding> create(runtime::Session& session);
+  [[nodiscard]] static AsrResult<Binding> create(runtime::Session& session);
 
   Binding(Binding&& other) noexcept;
   Binding& operator=(Binding&& other) noexcept;
@@ -71,13 +71,13 @@ class Binding {
 
   // bind_input: binds `value` to the input `name` (replacing an earlier one). The binding keeps its own
   // reference to the value's data; a view's buffer must stay alive while it is bound.
-  AsrResult<void> bind_input(const std::string& name, const runtime::Tensor& value);
+  [[nodiscard]] AsrResult<void> bind_input(const std::string& name, const runtime::Tensor& value);
   // bind_output: the output `name` is allocated anew by the next run in `memory`.
-  AsrResult<void> bind_output(const std::string& name, const MemoryDescription& memory);
+  [[nodiscard]] AsrResult<void> bind_output(const std::string& name, const MemoryDescription& memory);
   // run: one inference with the bound values; `options` may be null.
-  AsrResult<void> run(const runtime::RunOptions* options);
+  [[nodiscard]] AsrResult<void> run(const runtime::RunOptions* options);
   // outputs: the last run's outputs, in the order they were bound, each its own reference.
-  AsrResult<std::vector<NamedTensor>> outputs() const;
+  [[nodiscard]] AsrResult<std::vector<NamedTensor>> outputs() const;
 
  private:
   Binding(OrtSession* session, OrtIoBinding* binding) : session_(session), binding_(binding) {}
@@ -87,8 +87,8 @@ class Binding {
 
 // input_dimensions: the dimensions of the session input at `index`, -1 where open; none when the input is not
 // a tensor.
-AsrResult<std::optional<std::vector<std::int64_t>>> input_dimensions(const runtime::Session& session,
-                                                                     std::size_t index);
+[[nodiscard]] AsrResult<std::optional<std::vector<std::int64_t>>> input_dimensions(const runtime::Session& session,
+                                                                                   std::size_t index);
 
 // bracketed_shape: "[1, 20, -1, 64]".
 std::string bracketed_shape(const std::vector<std::int64_t>& shape);

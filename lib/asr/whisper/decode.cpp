@@ -35,9 +35,8 @@ AsrResult<Decoding> decode_greedy(const Rules& rules, const DecodeRequest& reque
   auto& tokens = decoding.tokens;
 
   while (tokens.size() < request.max_tokens && tokens.size() + prompt_length < kMaxDecoderPositions) {
-    auto scores = step(input, decoding.steps == 0);
-    if (!scores) return std::unexpected(std::move(scores.error()));
-    logits.assign(scores->begin(), scores->end());
+    auto scores = TAVRO_TRY(step(input, decoding.steps == 0));
+    logits.assign(scores.begin(), scores.end());
     apply_rules(logits, tokens, rules);
     const TokenChoice choice = choose_token(logits);
     decoding.log_prob_sum += choice.log_prob;

@@ -71,6 +71,7 @@ DecodeRequest decode_prompt(std::span<const std::uint64_t, 3> task, std::optiona
 // to three copies and stops (cut); a prompted decode that just sampled text stops (cut) on an echo of the last
 // min(6, n) earlier tokens (when the earlier sentence has more than two), on a copy of the hints across a join,
 // or on a text loop. Leaving by either limit is cut too; max_tokens 0 runs no step.
-AsrResult<Decoding> decode_greedy(const Rules& rules, const DecodeRequest& request, const DecodeStep& step);
+[[nodiscard]] AsrResult<Decoding> decode_greedy(const Rules& rules, const DecodeRequest& request,
+                                                const DecodeStep& step);
 
 }  // namespace tavro::asr

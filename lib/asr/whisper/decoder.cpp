@@ -22,15 +22,15 @@ std::string present_name(const std::string& input) {
 
 // hand_on: binds the cache outputs of the last step as the inputs of the next. Only the outputs of the prompt's
 // step (`from_prompt`) renew the cross-attention cache; later steps leave it bound as it is.
-AsrResult<void> hand_on(Binding& binding, std::span<const std::string> cache_inputs, std::vector<NamedTensor>& outputs,
-                        bool from_prompt) {
+[[nodiscard]] AsrResult<void> hand_on(Binding& binding, std::span<const std::string> cache_inputs,
+                                      std::vector<NamedTensor>& outputs, bool from_prompt) {
   for (const std::string& input : cache_inputs) {
     if (!from_prompt && input.find(".decoder.") == std::string::npos) continue;
     const std::string output = present_name(input);
     const auto found =
         std::find_if(outputs.begin(), outputs.end(), [&](const NamedTensor& t) { return t.name == output; });
     if (found == outputs.end()) return std::unexpected(AsrError::model("decoder has no " + output));
-    if (auto ok = binding.bind_input(input, found->tensor); !ok) return ok;
+    TAVRO_TRY(binding.bind_input(input, found->tensor));
   }
   return {};
 }
@@ -54,22 +54,20 @@ AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std
   if (!flag_value) return std::unexpected(AsrError::inference(flag_value.error()));
   (*flag_value)[0] = use_cache;
 
-  if (auto ok = binding.bind_input("input_ids", *ids); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = binding.bind_input("use_cache_branch", *flag); !ok) return std::unexpected(std::move(ok.error()));
-  auto cpu = MemoryDescription::cpu();
-  if (!cpu) return std::unexpected(std::move(cpu.error()));
+  TAVRO_TRY(binding.bind_input("input_ids", *ids));
+  TAVRO_TRY(binding.bind_input("use_cache_branch", *flag));
+  auto cpu = TAVRO_TRY(MemoryDescription::cpu());
   for (const std::string& name : output_names) {
-    if (auto ok = binding.bind_output(name, name == "logits" ? *cpu : cache); !ok) {
+    if (auto ok = binding.bind_output(name, name == "logits" ? cpu : cache); !ok) {
       return std::unexpected(std::move(ok.error()));
     }
   }
-  if (auto ok = binding.run(nullptr); !ok) return std::unexpected(std::move(ok.error()));
-  auto outputs = binding.outputs();
-  if (!outputs) return std::unexpected(std::move(outputs.error()));
+  TAVRO_TRY(binding.run(nullptr));
+  auto outputs = TAVRO_TRY(binding.outputs());
 
   const auto logits =
-      std::find_if(outputs->begin(), outputs->end(), [](const NamedTensor& t) { return t.name == "logits"; });
-  if (logits == outputs->end()) return std::unexpected(AsrError::model("decoder has no logits"));
+      std::find_if(outputs.begin(), outputs.end(), [](const NamedTensor& t) { return t.name == "logits"; });
+  if (logits == outputs.end()) return std::unexpected(AsrError::model("decoder has no logits"));
   auto shape = logits->tensor.shape();
   if (!shape) return std::unexpected(AsrError::inference(shape.error()));
   auto values = logits->tensor.data<float>();
@@ -80,7 +78,7 @@ AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std
   }
   StepOutput step{.logits = std::vector<float>(values->end() - static_cast<std::ptrdiff_t>(vocab), values->end()),
                   .outputs = {}};
-  step.outputs = std::move(*outputs);
+  step.outputs = std::move(outputs);
   return step;
 }
 

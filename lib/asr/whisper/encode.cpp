@@ -35,7 +35,7 @@ struct Features {
   std::int64_t frames = 0;
 };
 
-AsrResult<Features> run_features(Whisper& whisper, std::span<const float> samples) {
+[[nodiscard]] AsrResult<Features> run_features(Whisper& whisper, std::span<const float> samples) {
   const auto& names = whisper.preprocessor.output_names();
   if (std::find(names.begin(), names.end(), "features") == names.end()) {
     return std::unexpected(AsrError::model("preprocessor has no features"));
@@ -82,7 +82,7 @@ void store_encoded(Whisper& whisper, std::span<const float> samples, const Encod
       .samples = std::vector<float>(samples.begin(), samples.end()), .on_device = output.on_device, .output = output};
 }
 
-AsrResult<MemoryDescription> cache_memory(const Whisper& whisper, bool on_device) {
+[[nodiscard]] AsrResult<MemoryDescription> cache_memory(const Whisper& whisper, bool on_device) {
   if (!on_device || std::holds_alternative<rt::Cpu>(whisper.decoder_on)) return MemoryDescription::cpu();
   return MemoryDescription::on(whisper.decoder_on);
 }
@@ -101,20 +101,17 @@ AsrResult<EncoderOutput> whisper_encode_once(Whisper& whisper, std::span<const f
   if (cached && cached->on_device == device_out && same_samples(cached->samples, samples)) return cached->output;
   cached.reset();
 
-  auto memory = device_out ? MemoryDescription::on(whisper.accelerator) : MemoryDescription::cpu();
-  if (!memory) return std::unexpected(std::move(memory.error()));
-  auto features = run_features(whisper, samples);
-  if (!features) return std::unexpected(std::move(features.error()));
-  auto binding = Binding::create(whisper.encoder);
-  if (!binding) return std::unexpected(std::move(binding.error()));
+  auto memory = TAVRO_TRY(device_out ? MemoryDescription::on(whisper.accelerator) : MemoryDescription::cpu());
+  auto features = TAVRO_TRY(run_features(whisper, samples));
+  auto binding = TAVRO_TRY(Binding::create(whisper.encoder));
 
   std::vector<float> positions;
   std::optional<rt::Tensor> positions_tensor;
   if (whisper.window) {
     const FeatureCrop cut =
-        feature_crop(features->frames, window_frames(samples.size()),
+        feature_crop(features.frames, window_frames(samples.size()),
                      whisper.window->positions.size() / std::max<std::uint64_t>(whisper.window->width, 1));
-    crop(*features, cut.frames);
+    crop(features, cut.frames);
     positions.assign(
         whisper.window->positions.begin(),
         whisper.window->positions.begin() + static_cast<std::ptrdiff_t>(cut.positions * whisper.window->width));
@@ -123,27 +120,26 @@ AsrResult<EncoderOutput> whisper_encode_once(Whisper& whisper, std::span<const f
     auto tensor = rt::Tensor::view(std::span(positions), shape);
     if (!tensor) return std::unexpected(runtime_error(tensor.error()));
     positions_tensor = std::move(*tensor);
-    if (auto ok = binding->bind_input("embed_positions.weight", *positions_tensor); !ok) {
+    if (auto ok = binding.bind_input("embed_positions.weight", *positions_tensor); !ok) {
       return std::unexpected(std::move(ok.error()));
     }
   }
-  const std::int64_t features_shape[] = {1, features->mels, features->frames};
-  auto input = rt::Tensor::view(std::span(features->values), features_shape);
+  const std::int64_t features_shape[] = {1, features.mels, features.frames};
+  auto input = rt::Tensor::view(std::span(features.values), features_shape);
   if (!input) return std::unexpected(runtime_error(input.error()));
-  if (auto ok = binding->bind_input("input_features", *input); !ok) return std::unexpected(std::move(ok.error()));
+  TAVRO_TRY(binding.bind_input("input_features", *input));
   const auto& outputs = whisper.encoder.output_names();
   if (std::find(outputs.begin(), outputs.end(), "last_hidden_state") == outputs.end()) {
     return std::unexpected(AsrError::model("encoder has no last_hidden_state"));
   }
-  if (auto ok = binding->bind_output("last_hidden_state", *memory); !ok) return std::unexpected(std::move(ok.error()));
+  TAVRO_TRY(binding.bind_output("last_hidden_state", memory));
 
   rt::GpuTurn turn(whisper.accelerator);
   auto options = rt::shrinking_run_options(whisper.accelerator);
   if (!options) return std::unexpected(runtime_error(options.error()));
-  if (auto ok = binding->run(&*options); !ok) return std::unexpected(std::move(ok.error()));
-  auto results = binding->outputs();
-  if (!results) return std::unexpected(std::move(results.error()));
-  for (NamedTensor& result : *results) {
+  TAVRO_TRY(binding.run(&*options));
+  auto results = TAVRO_TRY(binding.outputs());
+  for (NamedTensor& result : results) {
     if (result.name == "last_hidden_state") {
       return EncoderOutput{.value = std::make_shared<const rt::Tensor>(std::move(result.tensor)),
                            .on_device = device_out};
@@ -161,10 +157,9 @@ AsrResult<EncoderOutput> whisper_encode(Whisper& whisper, std::span<const float>
   whisper.cpu_encoder.reset();
   const auto files = whisper_model_files(folder, rt::Cpu{});
   const bool uint8 = rt::lacks_vnni() && files.first == kWhisperEncoderInt8File;
-  auto encoder = whisper_load_encoder(rt::Cpu{}, folder / files.first, uint8);
-  if (!encoder) return std::unexpected(std::move(encoder.error()));
-  whisper.encoder = std::move(encoder->session);
-  whisper.window = std::move(encoder->window);
+  auto encoder = TAVRO_TRY(whisper_load_encoder(rt::Cpu{}, folder / files.first, uint8));
+  whisper.encoder = std::move(encoder.session);
+  whisper.window = std::move(encoder.window);
   whisper.accelerator = rt::Cpu{};
   whisper.device_speed = whisper_speed(folder, rt::Cpu{});
   whisper.encoded.reset();
@@ -172,9 +167,8 @@ AsrResult<EncoderOutput> whisper_encode(Whisper& whisper, std::span<const float>
 }
 
 AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output) {
-  auto binding = Binding::create(whisper.decoder);
-  if (!binding) return std::unexpected(std::move(binding.error()));
-  if (auto ok = binding->bind_input("encoder_hidden_states", *output.value); !ok) {
+  auto binding = TAVRO_TRY(Binding::create(whisper.decoder));
+  if (auto ok = binding.bind_input("encoder_hidden_states", *output.value); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
   const std::int64_t empty_shape[] = {1, static_cast<std::int64_t>(whisper.heads), 0,
@@ -182,34 +176,31 @@ AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& o
   for (const std::string& name : whisper.cache_inputs) {
     auto empty = rt::Tensor::allocate<float>(empty_shape);
     if (!empty) return std::unexpected(runtime_error(empty.error()));
-    if (auto ok = binding->bind_input(name, *empty); !ok) return std::unexpected(std::move(ok.error()));
+    TAVRO_TRY(binding.bind_input(name, *empty));
   }
-  return std::move(*binding);
+  return binding;
 }
 
 AsrResult<Decoding> whisper_decode_stretch(Whisper& whisper, std::span<const float> samples, bool cache_on_device) {
-  auto output = whisper_encode(whisper, samples, cache_on_device);
-  if (!output) return std::unexpected(std::move(output.error()));
-  auto memory = cache_memory(whisper, cache_on_device);
-  if (!memory) return std::unexpected(std::move(memory.error()));
+  auto output = TAVRO_TRY(whisper_encode(whisper, samples, cache_on_device));
+  auto memory = TAVRO_TRY(cache_memory(whisper, cache_on_device));
   const std::size_t budget = token_budget(samples.size());
   std::optional<float> speech_end;
   if (whisper.window && window_frames(samples.size()) < kWhisperFrames) speech_end = speech_end_seconds(samples);
 
   const auto decode = [&](bool with_prompt) -> AsrResult<Decoding> {
-    auto binding = whisper_bind_decoder(whisper, *output);
-    if (!binding) return std::unexpected(std::move(binding.error()));
-    return whisper_decode(whisper, *binding, *memory, with_prompt, budget, speech_end);
+    auto binding = TAVRO_TRY(whisper_bind_decoder(whisper, output));
+    return whisper_decode(whisper, binding, memory, with_prompt, budget, speech_end);
   };
   auto result = decode(true);
   if (!result) {
-    store_encoded(whisper, samples, *output);
+    store_encoded(whisper, samples, output);
     return result;
   }
   const MisledVerdict verdict = misled_check(*result, whisper.hints, whisper.joins, whisper.context, whisper.prompt[1],
                                              whisper.rules.timestamp_begin);
   if (verdict.suspect) result = decode(false);
-  store_encoded(whisper, samples, *output);
+  store_encoded(whisper, samples, output);
 
   if (whisper.context && whisper.context->language == whisper.prompt[1] && !whisper.context->tokens.empty()) {
     whisper.misled = push_misled(whisper.misled, verdict.misled);
@@ -239,24 +230,21 @@ AsrResult<void> whisper_warm_up(Whisper& whisper) {
 AsrResult<std::optional<LanguageGuess>> whisper_detect_language_once(Whisper& whisper, std::span<const float> samples,
                                                                      std::span<const std::string> allowed,
                                                                      bool on_device) {
-  auto output = whisper_encode(whisper, samples, on_device);
-  if (!output) return std::unexpected(std::move(output.error()));
+  auto output = TAVRO_TRY(whisper_encode(whisper, samples, on_device));
   const auto detect = [&]() -> AsrResult<std::optional<LanguageGuess>> {
-    auto memory = MemoryDescription::cpu();
-    if (!memory) return std::unexpected(std::move(memory.error()));
-    auto binding = whisper_bind_decoder(whisper, *output);
-    if (!binding) return std::unexpected(std::move(binding.error()));
+    auto memory = TAVRO_TRY(MemoryDescription::cpu());
+    auto binding = TAVRO_TRY(whisper_bind_decoder(whisper, output));
     AsrResult<StepOutput> step;
     {
       rt::GpuTurn turn(whisper.decoder_on);
       const std::uint64_t start[] = {whisper.prompt[0]};
-      step = whisper_decoder_step(*binding, start, false, whisper.decoder_outputs, *memory, whisper.pieces.size());
+      step = whisper_decoder_step(binding, start, false, whisper.decoder_outputs, memory, whisper.pieces.size());
     }
     if (!step) return std::unexpected(std::move(step.error()));
     return pick_language(step->logits, whisper.languages, allowed);
   };
   auto guess = detect();
-  store_encoded(whisper, samples, *output);
+  store_encoded(whisper, samples, output);
   return guess;
 }
 

@@ -38,7 +38,8 @@ bool fits_signed(std::uint64_t id) {
   return id <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
-AsrResult<rt::Session> build_from(const rt::Accelerator& accelerator, std::span<const std::uint8_t> bytes) {
+[[nodiscard]] AsrResult<rt::Session> build_from(const rt::Accelerator& accelerator,
+                                                std::span<const std::uint8_t> bytes) {
   auto builder = rt::session_builder(accelerator);
   if (!builder) return std::unexpected(AsrError::inference(builder.error()));
   auto session = builder->build_from_memory(bytes);
@@ -54,7 +55,7 @@ AsrResult<rt::Session> build_from_file(const rt::Accelerator& accelerator, const
   return std::move(*session);
 }
 
-AsrResult<rt::ModelBuffer> map_file(const std::filesystem::path& file) {
+[[nodiscard]] AsrResult<rt::ModelBuffer> map_file(const std::filesystem::path& file) {
   auto mapped = rt::map_model_file(file);
   if (!mapped) return std::unexpected(AsrError::read(file.string(), mapped.error().message));
   return std::move(*mapped);
@@ -95,14 +96,13 @@ std::optional<EncoderWindow> usable_table(const rt::PositionTable& table) {
 
 // try_short_window: one run of a 10 s window through a shortened encoder: a rewrite that left the positions
 // somewhere in the graph fails here instead of at the first recognition.
-AsrResult<void> try_short_window(rt::Session& session, const EncoderWindow& window) {
+[[nodiscard]] AsrResult<void> try_short_window(rt::Session& session, const EncoderWindow& window) {
   const auto& names = session.input_names();
   const auto features_input = std::find(names.begin(), names.end(), "input_features");
   if (features_input == names.end()) return std::unexpected(AsrError::model("encoder has no input_features"));
-  auto dims = input_dimensions(session, static_cast<std::size_t>(features_input - names.begin()));
-  if (!dims) return std::unexpected(std::move(dims.error()));
-  if (!*dims || (*dims)->size() != 3 || (**dims)[1] <= 0) return {};  // the mel count cannot be told: untested
-  const std::int64_t mels = (**dims)[1];
+  auto dims = TAVRO_TRY(input_dimensions(session, static_cast<std::size_t>(features_input - names.begin())));
+  if (!dims || dims->size() != 3 || (*dims)[1] <= 0) return {};  // the mel count cannot be told: untested
+  const std::int64_t mels = (*dims)[1];
   const std::size_t frames = window_frames(0);
   std::vector<float> features(static_cast<std::size_t>(mels) * frames, 0.0f);
   std::vector<float> positions(window.positions.begin(),
@@ -129,16 +129,15 @@ struct CacheLayout {
   std::uint64_t head_dim = 0;
 };
 
-AsrResult<CacheLayout> cache_layout(const rt::Session& decoder, const std::string& decoder_file, std::size_t pieces,
-                                    std::uint64_t timestamp_begin) {
+[[nodiscard]] AsrResult<CacheLayout> cache_layout(const rt::Session& decoder, const std::string& decoder_file,
+                                                  std::size_t pieces, std::uint64_t timestamp_begin) {
   const auto& names = decoder.input_names();
   std::size_t index = 0;
   while (index < names.size() && !names[index].starts_with(kCachePrefix)) ++index;
   if (index == names.size()) return std::unexpected(no_cache_inputs(decoder_file));
-  auto dims = input_dimensions(decoder, index);
-  if (!dims) return std::unexpected(std::move(dims.error()));
-  if (!*dims) return std::unexpected(no_cache_inputs(decoder_file));
-  const auto& shape = **dims;
+  auto dims = TAVRO_TRY(input_dimensions(decoder, index));
+  if (!dims) return std::unexpected(no_cache_inputs(decoder_file));
+  const auto& shape = *dims;
   if (shape.size() != 4) return std::unexpected(AsrError::model("decoder cache of shape " + bracketed_shape(shape)));
   if (shape[1] <= 0 || shape[3] <= 0 || timestamp_begin >= pieces) {
     return std::unexpected(AsrError::model("decoder cache of shape " + bracketed_shape(shape) + " for " +
@@ -167,9 +166,8 @@ AsrResult<runtime::Session> load_model_session(const runtime::Accelerator& accel
   if (!uint8) return build_from_file(accelerator, file);
   auto builder = rt::session_builder(accelerator);
   if (!builder) return std::unexpected(AsrError::inference(builder.error()));
-  auto bytes = map_file(file);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  auto rewritten = with_uint8(rt::buffer_bytes(*bytes), file);
+  auto bytes = TAVRO_TRY(map_file(file));
+  auto rewritten = with_uint8(rt::buffer_bytes(bytes), file);
   if (!rewritten) return build_from_file(accelerator, file);
   auto session = builder->build_from_memory(rt::buffer_bytes(*rewritten));
   if (!session) return std::unexpected(AsrError::inference(session.error()));
@@ -179,23 +177,20 @@ AsrResult<runtime::Session> load_model_session(const runtime::Accelerator& accel
 AsrResult<LoadedEncoder> whisper_load_encoder(const runtime::Accelerator& accelerator,
                                               const std::filesystem::path& file, bool uint8) {
   if (!is_cpu(accelerator) || !whisper_tls_flag()) {
-    auto session = load_model_session(accelerator, file, uint8);
-    if (!session) return std::unexpected(std::move(session.error()));
-    return LoadedEncoder{.session = std::move(*session), .window = std::nullopt};
+    auto session = TAVRO_TRY(load_model_session(accelerator, file, uint8));
+    return LoadedEncoder{.session = std::move(session), .window = std::nullopt};
   }
-  auto mapped = map_file(file);
-  if (!mapped) return std::unexpected(std::move(mapped.error()));
+  auto mapped = TAVRO_TRY(map_file(file));
   std::optional<rt::ModelBuffer> flipped;
-  if (uint8) flipped = with_uint8(rt::buffer_bytes(*mapped), file);
-  const std::span<const std::uint8_t> bytes = rt::buffer_bytes(flipped ? *flipped : *mapped);
+  if (uint8) flipped = with_uint8(rt::buffer_bytes(mapped), file);
+  const std::span<const std::uint8_t> bytes = rt::buffer_bytes(flipped ? *flipped : mapped);
 
   auto windowed = rt::shorten_window(bytes);
   std::optional<EncoderWindow> window;
   if (windowed) window = usable_table(windowed->table);
   if (window) {
-    auto buffer = written(windowed->model, file);
-    if (!buffer) return std::unexpected(std::move(buffer.error()));
-    auto session = build_from(accelerator, rt::buffer_bytes(*buffer));
+    auto buffer = TAVRO_TRY(written(windowed->model, file));
+    auto session = build_from(accelerator, rt::buffer_bytes(buffer));
     AsrResult<void> tried;
     if (session) {
       tried = try_short_window(*session, *window);
@@ -208,24 +203,21 @@ AsrResult<LoadedEncoder> whisper_load_encoder(const runtime::Accelerator& accele
   } else {
     log(file_name(file) + " hears its whole 30 s window (it cannot be made to hear less)");
   }
-  auto session = build_from(accelerator, bytes);
-  if (!session) return std::unexpected(std::move(session.error()));
-  return LoadedEncoder{.session = std::move(*session), .window = std::nullopt};
+  auto session = TAVRO_TRY(build_from(accelerator, bytes));
+  return LoadedEncoder{.session = std::move(session), .window = std::nullopt};
 }
 
 AsrResult<runtime::Session> whisper_load_decoder(const runtime::Accelerator& accelerator,
                                                  const std::filesystem::path& file, bool uint8) {
   if (!is_cpu(accelerator)) return load_model_session(accelerator, file, uint8);
-  auto mapped = map_file(file);
-  if (!mapped) return std::unexpected(std::move(mapped.error()));
-  auto projected = rt::project_weights(rt::buffer_bytes(*mapped));
+  auto mapped = TAVRO_TRY(map_file(file));
+  auto projected = rt::project_weights(rt::buffer_bytes(mapped));
   if (!projected) return load_model_session(accelerator, file, uint8);
-  auto buffer = written(*projected, file);
-  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  auto buffer = TAVRO_TRY(written(*projected, file));
   log(file_name(file) + " turns its output projection around once at load");
   std::optional<rt::ModelBuffer> flipped;
-  if (uint8) flipped = with_uint8(rt::buffer_bytes(*buffer), file);
-  auto session = build_from(accelerator, rt::buffer_bytes(flipped ? *flipped : *buffer));
+  if (uint8) flipped = with_uint8(rt::buffer_bytes(buffer), file);
+  auto session = build_from(accelerator, rt::buffer_bytes(flipped ? *flipped : buffer));
   if (session) return std::move(*session);
   log(file_name(file) + " did not load rewritten (" + session.error().display() + "): loaded as it is");
   return load_model_session(accelerator, file, uint8);
@@ -234,31 +226,23 @@ AsrResult<runtime::Session> whisper_load_decoder(const runtime::Accelerator& acc
 AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string_view language,
                                 const runtime::Accelerator& encoder_on, const runtime::Accelerator& decoder_on,
                                 bool uint8) {
-  auto vocab = read_token_map(folder / kWhisperVocabFile);
-  if (!vocab) return std::unexpected(std::move(vocab.error()));
-  auto added = read_token_map(folder / kWhisperAddedTokensFile);
-  if (!added) return std::unexpected(std::move(added.error()));
-  auto config = read_generation_config(folder / kWhisperGenerationConfigFile);
-  if (!config) return std::unexpected(std::move(config.error()));
+  auto vocab = TAVRO_TRY(read_token_map(folder / kWhisperVocabFile));
+  auto added = TAVRO_TRY(read_token_map(folder / kWhisperAddedTokensFile));
+  auto config = TAVRO_TRY(read_generation_config(folder / kWhisperGenerationConfigFile));
 
   const std::string language_token = "<|" + language_base(language) + "|>";
-  auto language_id = token_id(*added, *vocab, language_token);
+  auto language_id = token_id(added, vocab, language_token);
   if (!language_id) return std::unexpected(AsrError::model("the model does not transcribe " + std::string(language)));
-  auto start = token_id(*added, *vocab, "<|startoftranscript|>");
-  if (!start) return std::unexpected(std::move(start.error()));
-  if (!fits_signed(*start) || !fits_signed(*language_id))
+  auto start = TAVRO_TRY(token_id(added, vocab, "<|startoftranscript|>"));
+  if (!fits_signed(start) || !fits_signed(*language_id))
     return std::unexpected(AsrError::model("token id out of range"));
-  auto transcribe = token_id(*added, *vocab, "<|transcribe|>");
-  if (!transcribe) return std::unexpected(std::move(transcribe.error()));
-  if (!fits_signed(*transcribe)) return std::unexpected(AsrError::model("token id out of range"));
-  auto end = token_id(*added, *vocab, "<|endoftext|>");
-  if (!end) return std::unexpected(std::move(end.error()));
-  auto timestamp_begin = token_id(*added, *vocab, "<|0.00|>");
-  if (!timestamp_begin) return std::unexpected(std::move(timestamp_begin.error()));
+  auto transcribe = TAVRO_TRY(token_id(added, vocab, "<|transcribe|>"));
+  if (!fits_signed(transcribe)) return std::unexpected(AsrError::model("token id out of range"));
+  auto end = TAVRO_TRY(token_id(added, vocab, "<|endoftext|>"));
+  auto timestamp_begin = TAVRO_TRY(token_id(added, vocab, "<|0.00|>"));
 
-  auto pieces = pieces_from_vocab(*vocab, *added);
-  if (!pieces) return std::unexpected(std::move(pieces.error()));
-  std::vector<LanguageToken> languages = languages_of(*added);
+  auto pieces = TAVRO_TRY(pieces_from_vocab(vocab, added));
+  std::vector<LanguageToken> languages = languages_of(added);
 
   const auto encoder_file = whisper_model_files(folder, encoder_on).first;
   const auto decoder_file = whisper_model_files(folder, decoder_on).second;
@@ -268,7 +252,7 @@ AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string
 
   auto features = rt::cpu_session_builder();
   if (!features) return std::unexpected(AsrError::inference(features.error()));
-  auto preprocessor = features->build_from_memory(whisper_features_graph(added->contains("<|yue|>") ? 128 : 80));
+  auto preprocessor = features->build_from_memory(whisper_features_graph(added.contains("<|yue|>") ? 128 : 80));
   if (!preprocessor) return std::unexpected(AsrError::inference(preprocessor.error()));
 
   auto decoder =
@@ -280,27 +264,26 @@ AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string
     if (name.starts_with(kCachePrefix)) cache_inputs.push_back(name);
   }
   std::vector<std::string> decoder_outputs = decoder->output_names();
-  auto layout = cache_layout(*decoder, decoder_file, pieces->size(), *timestamp_begin);
-  if (!layout) return std::unexpected(std::move(layout.error()));
+  auto layout = TAVRO_TRY(cache_layout(*decoder, decoder_file, pieces.size(), timestamp_begin));
 
   Whisper whisper(std::move(*preprocessor), std::move(encoder->session), std::move(*decoder));
   whisper.device_speed = whisper_speed(folder, encoder_on);
   whisper.window = std::move(encoder->window);
-  whisper.pieces = std::move(*pieces);
-  whisper.prompt = {*start, *language_id, *transcribe};
-  if (auto it = added->find("<|startofprev|>"); it != added->end() && fits_signed(it->second)) {
+  whisper.pieces = std::move(pieces);
+  whisper.prompt = {start, *language_id, transcribe};
+  if (auto it = added.find("<|startofprev|>"); it != added.end() && fits_signed(it->second)) {
     whisper.previous = it->second;
   }
   whisper.languages = std::move(languages);
-  whisper.rules = rules_from(*config, *end, *timestamp_begin);
+  whisper.rules = rules_from(config, end, timestamp_begin);
   whisper.cache_inputs = std::move(cache_inputs);
   whisper.decoder_outputs = std::move(decoder_outputs);
   whisper.accelerator = encoder_on;
   whisper.decoder_on = decoder_on;
   if (rt::is_gpu(encoder_on) && is_cpu(decoder_on)) whisper.cpu_encoder = folder;
   whisper.on_device = rt::is_gpu(decoder_on);
-  whisper.heads = layout->heads;
-  whisper.head_dim = layout->head_dim;
+  whisper.heads = layout.heads;
+  whisper.head_dim = layout.head_dim;
   return whisper;
 }
 

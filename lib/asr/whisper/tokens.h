@@ -66,25 +66,25 @@ Rules rules_from(const GenerationConfig& config, std::uint64_t end, std::uint64_
 // parse_token_map: the JSON object `text` of token texts to unsigned 64-bit ids (white space around it
 // allowed). Fails with Model "{path}: {reason}": the JSON reader's sentence for text that is not JSON, "the
 // token map is not a JSON object", or "the id of {token} is not an unsigned 64-bit integer".
-AsrResult<TokenMap> parse_token_map(std::string_view text, std::string_view path);
+[[nodiscard]] AsrResult<TokenMap> parse_token_map(std::string_view text, std::string_view path);
 
 // read_token_map: parse_token_map of the file at `path`. Fails with Read (the path and "the file does not
 // exist", "the file is too large" or "could not read the file"), then as parse_token_map.
-AsrResult<TokenMap> read_token_map(const std::filesystem::path& path);
+[[nodiscard]] AsrResult<TokenMap> read_token_map(const std::filesystem::path& path);
 
 // token_id: the id of `text` in `added` ("added_tokens.json"), else in `vocab`. Fails with Model
 // "added_tokens.json has no {text}".
-AsrResult<std::uint64_t> token_id(const TokenMap& added, const TokenMap& vocab, std::string_view text);
+[[nodiscard]] AsrResult<std::uint64_t> token_id(const TokenMap& added, const TokenMap& vocab, std::string_view text);
 
 // parse_generation_config: the four keys of the JSON object `text` (other keys are skipped). Fails with Model
 // "{path}: {reason}": the JSON reader's sentence, "the settings are not a JSON object", "missing field `{key}`",
 // "duplicate field `{key}`", or "invalid type for `{key}`: expected an unsigned 64-bit integer" (or "... an
 // array of unsigned 64-bit integers"), which negative numbers and fractions get too.
-AsrResult<GenerationConfig> parse_generation_config(std::string_view text, std::string_view path);
+[[nodiscard]] AsrResult<GenerationConfig> parse_generation_config(std::string_view text, std::string_view path);
 
 // read_generation_config: parse_generation_config of the file at `path`; a file that cannot be read is a Read
 // error with the path.
-AsrResult<GenerationConfig> read_generation_config(const std::filesystem::path& path);
+[[nodiscard]] AsrResult<GenerationConfig> read_generation_config(const std::filesystem::path& path);
 
 // byte_of_char: the byte a character of the byte-level form stands for, or none outside the 256 characters.
 std::optional<std::uint8_t> byte_of_char(char32_t c);
@@ -98,7 +98,7 @@ char32_t char_of_byte(std::uint8_t byte);
 // {text} has the id {id}, beyond the {n} tokens of the maps" when an id exceeds the entries of both maps plus
 // kTokenIdMargin, and with Model "vocab.json token {text} is not byte-level" for a text with a character outside
 // the byte-level form (or one that is not UTF-8).
-AsrResult<std::vector<std::string>> pieces_from_vocab(const TokenMap& vocab, const TokenMap& added);
+[[nodiscard]] AsrResult<std::vector<std::string>> pieces_from_vocab(const TokenMap& vocab, const TokenMap& added);
 
 // LanguageToken: a language token's code (its letters) and id.
 struct LanguageToken {

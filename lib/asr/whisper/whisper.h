@@ -74,12 +74,12 @@ class Whisper final : public Recognizer {
   // describe: "Whisper { speed: ..., encoded: ..., ... }" with the fields in declared order.
   std::string describe() const override;
   // transcribe: whisper_transcribe (transcribe_stretch keeps the default, which answers the same).
-  AsrResult<Transcript> transcribe(std::span<const float> samples) override;
-  AsrResult<void> warm_up() override;
-  AsrResult<std::optional<LanguageGuess>> detect_language(std::span<const float> samples) override;
-  AsrResult<std::optional<LanguageGuess>> detect_language_among(std::span<const float> samples,
-                                                                std::span<const std::string> codes) override;
-  AsrResult<void> set_language(std::string_view language) override;
+  [[nodiscard]] AsrResult<Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] AsrResult<void> warm_up() override;
+  [[nodiscard]] AsrResult<std::optional<LanguageGuess>> detect_language(std::span<const float> samples) override;
+  [[nodiscard]] AsrResult<std::optional<LanguageGuess>> detect_language_among(
+      std::span<const float> samples, std::span<const std::string> codes) override;
+  [[nodiscard]] AsrResult<void> set_language(std::string_view language) override;
   DeviceSpeed speed() const override { return device_speed; }
   bool has_context() const override { return true; }
   void set_terms(std::span<const std::string> terms) override;
@@ -136,13 +136,13 @@ void set_whisper_tls_flag(bool on);
 //   the first is not a tensor; "decoder cache of shape {dims}" unless it has 4 dimensions; "decoder cache of shape
 //   {dims} for {n} tokens" unless its heads and head width are fixed and "<|0.00|>" is below the n entries of
 //   the decode table.
-AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string_view language,
-                                const runtime::Accelerator& encoder_on, const runtime::Accelerator& decoder_on,
-                                bool uint8);
+[[nodiscard]] AsrResult<Whisper> whisper_load(const std::filesystem::path& folder, std::string_view language,
+                                              const runtime::Accelerator& encoder_on,
+                                              const runtime::Accelerator& decoder_on, bool uint8);
 
 // whisper_load_cpu: whisper_load with the decoder on the CPU and uint8 from lacks_vnni.
-AsrResult<Whisper> whisper_load_cpu(const std::filesystem::path& folder, std::string_view language,
-                                    const runtime::Accelerator& encoder_on);
+[[nodiscard]] AsrResult<Whisper> whisper_load_cpu(const std::filesystem::path& folder, std::string_view language,
+                                                  const runtime::Accelerator& encoder_on);
 
 // whisper_speed: RealTime on a GPU; on the CPU Limited when the int8 pair would load, else TooSlow.
 DeviceSpeed whisper_speed(const std::filesystem::path& folder, const runtime::Accelerator& encoder_on);
@@ -160,37 +160,38 @@ struct LoadedEncoder {
 // that ONNX Runtime refuses or cannot run, load the bytes as they were (each with its "tavro-asr: " line). Fails
 // with Read (the path) for a file that cannot be mapped or a buffer that cannot be made, with Inference for a
 // session that cannot be built.
-AsrResult<LoadedEncoder> whisper_load_encoder(const runtime::Accelerator& accelerator,
-                                              const std::filesystem::path& file, bool uint8);
+[[nodiscard]] AsrResult<LoadedEncoder> whisper_load_encoder(const runtime::Accelerator& accelerator,
+                                                            const std::filesystem::path& file, bool uint8);
 
 // whisper_load_decoder: load_model_session, except on the CPU: the mapped file's output projection is rewritten
 // (project_weights) when it applies, then turned to uint8 weights when `uint8`; a rewritten model ONNX Runtime
 // refuses is loaded again as load_model_session does. Fails like load_model_session, and with Read (the path)
 // for a file that cannot be mapped or a buffer that cannot be written.
-AsrResult<runtime::Session> whisper_load_decoder(const runtime::Accelerator& accelerator,
-                                                 const std::filesystem::path& file, bool uint8);
+[[nodiscard]] AsrResult<runtime::Session> whisper_load_decoder(const runtime::Accelerator& accelerator,
+                                                               const std::filesystem::path& file, bool uint8);
 
 // load_model_session: a session for the file on `accelerator`; with `uint8` the file is read whole and built
 // with uint8 weights when rewrite_initializers applies, from the file otherwise. Fails with Inference (the
 // builder's or the session's error, a missing file included) or Read (a file that cannot be read for the
 // rewrite).
-AsrResult<runtime::Session> load_model_session(const runtime::Accelerator& accelerator,
-                                               const std::filesystem::path& file, bool uint8);
+[[nodiscard]] AsrResult<runtime::Session> load_model_session(const runtime::Accelerator& accelerator,
+                                                             const std::filesystem::path& file, bool uint8);
 
 // whisper_encode_once: one encoder run of `samples` without the CPU fallback. The cached run is taken out and
 // returned when it heard the same samples with the same device-out flag (on_device with a CUDA encoder);
 // otherwise the features are computed (Model "preprocessor has no features"), cropped to the shortened window
 // (Model "features of shape {dims}" unless [1, mels, T]), and the encoder runs inside its GPU turn (Model
 // "encoder has no last_hidden_state"). ONNX Runtime's failures are Inference errors.
-AsrResult<EncoderOutput> whisper_encode_once(Whisper& whisper, std::span<const float> samples, bool on_device);
+[[nodiscard]] AsrResult<EncoderOutput> whisper_encode_once(Whisper& whisper, std::span<const float> samples,
+                                                           bool on_device);
 
 // whisper_encode: whisper_encode_once; when it fails and cpu_encoder is set, the encoder is reloaded on the CPU
 // once (logged) and the run repeated, the reload's failure being returned instead.
-AsrResult<EncoderOutput> whisper_encode(Whisper& whisper, std::span<const float> samples, bool on_device);
+[[nodiscard]] AsrResult<EncoderOutput> whisper_encode(Whisper& whisper, std::span<const float> samples, bool on_device);
 
 // whisper_bind_decoder: a binding on the decoder with "encoder_hidden_states" bound to `output` and every cache
 // input to an empty [1, heads, 0, head_dim] tensor. Fails with Inference.
-AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output);
+[[nodiscard]] AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output);
 
 // StepOutput: the logits of the last position and every output of the run.
 struct StepOutput {
@@ -201,34 +202,38 @@ struct StepOutput {
 // whisper_decoder_step: one decoder run: "input_ids" [1, n], "use_cache_branch" [1], "logits" bound to CPU
 // memory and every other output to `cache`. Fails with Inference, and with Model "decoder logits of shape {dims}
 // for {V} tokens" unless the last dimension is V and there are at least V values.
-AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std::uint64_t> input_ids, bool use_cache,
-                                           std::span<const std::string> output_names, const MemoryDescription& cache,
-                                           std::size_t vocab);
+[[nodiscard]] AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std::uint64_t> input_ids,
+                                                         bool use_cache, std::span<const std::string> output_names,
+                                                         const MemoryDescription& cache, std::size_t vocab);
 
 // whisper_decode: decode_greedy over the decoder: the prompt from the recognizer's fields (decode_prompt), each
 // step inside the decoder's GPU turn, and after it the cache handed on (every cache input on the first step,
 // only those containing ".decoder." afterwards, from the output named with "present." for "past_key_values.";
 // Model "decoder has no {name}" when it is missing).
-AsrResult<Decoding> whisper_decode(Whisper& whisper, Binding& binding, const MemoryDescription& cache, bool with_prompt,
-                                   std::size_t max_tokens, std::optional<float> speech_end);
+[[nodiscard]] AsrResult<Decoding> whisper_decode(Whisper& whisper, Binding& binding, const MemoryDescription& cache,
+                                                 bool with_prompt, std::size_t max_tokens,
+                                                 std::optional<float> speech_end);
 
 // whisper_decode_stretch: one stretch of at most 30 s: the encoder run, a first decode with the prompt, the
 // misled check with a second decode without it, the cached run stored (also after a failed decode), and the
 // misled history kept; 3 misled windows of the last 8 switch the previous sentence off for good (logged).
-AsrResult<Decoding> whisper_decode_stretch(Whisper& whisper, std::span<const float> samples, bool cache_on_device);
+[[nodiscard]] AsrResult<Decoding> whisper_decode_stretch(Whisper& whisper, std::span<const float> samples,
+                                                         bool cache_on_device);
 
 // whisper_warm_up: one second of silence through whisper_decode_stretch (on the device first when on_device,
 // moving the cache to CPU memory for good on failure, logged).
-AsrResult<void> whisper_warm_up(Whisper& whisper);
+[[nodiscard]] AsrResult<void> whisper_warm_up(Whisper& whisper);
 
 // whisper_detect_language: the spoken language among `allowed` codes (all the model's when empty) of the first
 // 30 s: none without languages or when every sample is below 0.001; else the first step's logits after
 // "<|startoftranscript|>" (pick_language). On the device first when on_device, as whisper_warm_up.
-AsrResult<std::optional<LanguageGuess>> whisper_detect_language(Whisper& whisper, std::span<const float> samples,
-                                                                std::span<const std::string> allowed);
-AsrResult<std::optional<LanguageGuess>> whisper_detect_language_once(Whisper& whisper, std::span<const float> samples,
-                                                                     std::span<const std::string> allowed,
-                                                                     bool on_device);
+[[nodiscard]] AsrResult<std::optional<LanguageGuess>> whisper_detect_language(Whisper& whisper,
+                                                                              std::span<const float> samples,
+                                                                              std::span<const std::string> allowed);
+[[nodiscard]] AsrResult<std::optional<LanguageGuess>> whisper_detect_language_once(Whisper& whisper,
+                                                                                   std::span<const float> samples,
+                                                                                   std::span<const std::string> allowed,
+                                                                                   bool on_device);
 
 // whisper_set_previous: keeps `text` as the decoding context for `language`: its last 64 tokens, with an end
 // mark added; nothing is kept without "<|startofprev|>", for a blank text, a language the model lacks, or after
@@ -237,13 +242,13 @@ void whisper_set_previous(Whisper& whisper, std::string_view language, std::stri
 
 // whisper_set_language: the prompt's language token for `language`. Fails with Model "the model does not
 // transcribe {language}" (the language unchanged) or "token id out of range".
-AsrResult<void> whisper_set_language(Whisper& whisper, std::string_view language);
+[[nodiscard]] AsrResult<void> whisper_set_language(Whisper& whisper, std::string_view language);
 
 // whisper_transcribe: the pieces of a stretch of any length: 30 s windows (silent ones skipped, the next still
 // 30 s later), each decoded with the cache on the device while on_device holds (a failure there logged, the
 // cache moved to CPU memory for good and the window decoded again); the mean log-probability over every step
 // when a piece came out. A CPU-memory failure is returned; the pieces gathered so far are dropped.
-AsrResult<Transcript> whisper_transcribe(Whisper& whisper, std::span<const float> samples);
+[[nodiscard]] AsrResult<Transcript> whisper_transcribe(Whisper& whisper, std::span<const float> samples);
 
 // whisper_set_terms: the hint tokens of `terms` (pack_hints); none when the model has no "<|startofprev|>".
 void whisper_set_terms(Whisper& whisper, std::span<const std::string> terms);

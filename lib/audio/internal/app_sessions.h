@@ -12,7 +12,7 @@ namespace tavro::audio::internal {
 
 // listed_sessions: the platform's sessions without those of the role "event"; AppSound with the audio
 // system's text when they cannot be listed.
-AudioResult<std::vector<platform::SoundSession>> listed_sessions(platform::AppAudio& apps);
+[[nodiscard]] AudioResult<std::vector<platform::SoundSession>> listed_sessions(platform::AppAudio& apps);
 
 // session_entries: each session's process and whether it plays, in order.
 std::vector<SessionEntry> session_entries(const std::vector<platform::SoundSession>& sessions);

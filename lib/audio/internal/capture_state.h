@@ -27,7 +27,7 @@ struct CaptureState {
 
 // source_open: opens the configured source (device choice, format checks, the stream). The errors are those
 // listed at AudioErrorKind; an AppSound's loopback errors come back unchanged.
-AudioResult<OpenedSource> source_open(CaptureState& state);
+[[nodiscard]] AudioResult<OpenedSource> source_open(CaptureState& state);
 
 // links: what a source opened for this capture feeds.
 SourceLinks links(CaptureState& state);

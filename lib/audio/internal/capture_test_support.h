@@ -71,20 +71,21 @@ class FakeAppSound final : public AppSound {
     return probe_threads_;
   }
 
-  AudioResult<std::optional<FoundApp>> app_find(const std::string&, bool require_session) override {
+  [[nodiscard]] AudioResult<std::optional<FoundApp>> app_find(const std::string&, bool require_session) override {
     std::lock_guard lock(mutex_);
     find_requires_.push_back(require_session);
     if (!running_ || (require_session && !has_session_)) return std::optional<FoundApp>();
     return running_;
   }
 
-  AudioResult<bool> app_moved_check(const std::string&, std::uint32_t, const std::vector<std::uint32_t>&) override {
+  [[nodiscard]] AudioResult<bool> app_moved_check(const std::string&, std::uint32_t,
+                                                  const std::vector<std::uint32_t>&) override {
     std::lock_guard lock(mutex_);
     return moved_;
   }
 
-  AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
-                                          const std::string& label, std::optional<AppInfo> app) override {
+  [[nodiscard]] AudioResult<OpenedSource> loopback_open(const SourceLinks& links, std::uint32_t pid, LoopbackMode mode,
+                                                        const std::string& label, std::optional<AppInfo> app) override {
     std::lock_guard lock(mutex_);
     opens_.push_back({pid, mode, label});
     if (failing_.count(pid)) return std::unexpected(AudioError{AudioErrorKind::AppSound, "Windows did not open the sound"});

@@ -45,17 +45,15 @@ std::optional<InputStatus> CaptureInput::audio_input_status() {
   return input_status_of(*status);
 }
 
-std::expected<std::unique_ptr<AudioInput>, std::string> CaptureAudio::audio_capture_open(const AudioSource& source,
-                                                                                        bool dub_capture) {
+Result<std::unique_ptr<AudioInput>> CaptureAudio::audio_capture_open(const AudioSource& source, bool dub_capture) {
   base::Clock& clock = system_.clock ? *system_.clock : base::system_clock();
   if (auto recording = recording_input_open(source, clock)) return recording;
   if (source.kind == AudioSourceKind::Phones) {
     if (auto phones = phones_input_open(source, clock)) return phones;
-    return std::unexpected(std::string("the phones' audio is not available"));
+    return fail(ErrorKind::Unavailable, "the phones' audio is not available");
   }
-  auto capture = audio::capture_start(capture_config_for(source, dub_capture), system_);
-  if (!capture) return std::unexpected(std::move(capture.error().message));
-  return std::make_unique<CaptureInput>(std::move(*capture), clock);
+  auto capture = TAVRO_TRY(audio::capture_start(capture_config_for(source, dub_capture), system_));
+  return std::make_unique<CaptureInput>(std::move(capture), clock);
 }
 
 }  // namespace tavro::engine

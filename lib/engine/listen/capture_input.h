@@ -7,7 +7,6 @@
 //   // the listening thread: capture->audio_capture_open(config.audio_source, config.dub_capture)
 #pragma once
 
-#include <expected>
 #include <memory>
 #include <string>
 
@@ -51,11 +50,11 @@ class CaptureAudio final : public AudioCapture {
   explicit CaptureAudio(audio::CaptureSystem system) : system_(std::move(system)) {}
 
   // audio_capture_open: a CaptureInput started with capture_config_for for the capture kinds (fails with the
-  // capture's error text: "there is no audio system", "failed to start the audio thread"; problems of the
-  // source itself reach the input's status instead); a recording's input, started now, on the system's clock;
-  // a phones input (fails with "the phones' audio is not available" without a buffer).
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource& source,
-                                                                            bool dub_capture) override;
+  // capture's error: "there is no audio system", "failed to start the audio thread"; problems of the source
+  // itself reach the input's status instead); a recording's input, started now, on the system's clock; a
+  // phones input (fails with Unavailable "the phones' audio is not available" without a buffer).
+  [[nodiscard]] Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource& source,
+                                                                       bool dub_capture) override;
 
  private:
   audio::CaptureSystem system_;

@@ -39,7 +39,7 @@ TEST(CaptureInput, AnOpenedInputDeliversBlocksAndStopsWhenDropped) {
   system->set_default(AudioDirection::Input, "mic-1");
   CaptureAudio capture(audio::CaptureSystem{.audio = system, .clock = &clock});
   auto input = capture.audio_capture_open({.kind = AudioSourceKind::Microphone}, false);
-  ASSERT_TRUE(input) << input.error();
+  ASSERT_TRUE(input) << input.error().message;
   auto& handle = dynamic_cast<CaptureInput&>(**input).handle();
   ASSERT_TRUE(system->wait_opens(1, std::chrono::seconds(30)));
   system->play(std::chrono::milliseconds(64), [] {});
@@ -52,7 +52,7 @@ TEST(CaptureInput, WithoutAnAudioSystemTheOpenFailsWithItsText) {
   CaptureAudio capture(audio::CaptureSystem{});
   auto input = capture.audio_capture_open({.kind = AudioSourceKind::Microphone}, false);
   ASSERT_FALSE(input);
-  EXPECT_EQ(input.error(), "there is no audio system");
+  EXPECT_EQ(input.error().message, "there is no audio system");
 }
 
 }  // namespace

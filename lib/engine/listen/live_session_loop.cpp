@@ -108,9 +108,9 @@ class Run {
     }
   }
 
-  std::expected<void, std::string> run() {
-    if (!recognizer_) return std::unexpected(std::string("no speech recognizer is loaded"));
-    if (auto built = build_detector(); !built) return built;
+  [[nodiscard]] Result<void> run() {
+    if (!recognizer_) return fail(ErrorKind::Internal, "no speech recognizer is loaded");
+    TAVRO_TRY(build_detector());
     if (flag_is_set(links_.finishing)) return {};
     refresh_recognizer();
     if (input_ && flag_is_set(links_.paused)) {
@@ -118,11 +118,7 @@ class Run {
       send_status(SessionStatus::Paused{});
       if (!wait_while_paused()) return {};
     }
-    if (!input_) {
-      auto opened = open_input();
-      if (!opened) return std::unexpected(std::move(opened.error()));
-      input_ = std::move(*opened);
-    }
+    if (!input_) input_ = TAVRO_TRY(open_input());
     if (options_.pack_for_pair) {
       reverse_pack_ = options_.pack_for_pair(LanguagePair{.source = config_.pack.target, .target = config_.pack.source});
     }
@@ -139,7 +135,7 @@ class Run {
  private:
   // --- the turns -------------------------------------------------------------------------------------------
 
-  std::expected<void, std::string> turns() {
+  [[nodiscard]] Result<void> turns() {
     while (!flag_is_set(links_.stop)) {
       finishing_ = flag_is_set(links_.finishing);
       if (blocking_pause() && flag_is_set(links_.paused) && !finishing_) {
@@ -179,7 +175,7 @@ class Run {
         if (read.ended || (finishing_ && read.chunks.empty())) {
           // While finishing, an input with nothing more to give ends the session.
           if (finishing_) break;
-          if (auto restarted = restart_input(); !restarted) return restarted;
+          TAVRO_TRY(restart_input());
           first_turn_ = false;
           continue;
         }
@@ -213,15 +209,13 @@ class Run {
       for (std::size_t i = 0; i < batch.size(); ++i) {
         const bool from_phone = i < ids.size() && ids[i] != 0;
         if (from_phone) out_.fixed_speaker = ids[i];
-        if (auto handled = on_chunk(batch[i], from_phone); !handled) return handled;
+        TAVRO_TRY(on_chunk(batch[i], from_phone));
       }
 
       if (paused) {
         reset_listening();
         if (!wait_while_paused()) break;
-        auto opened = open_input();
-        if (!opened) return std::unexpected(std::move(opened.error()));
-        input_ = std::move(*opened);
+        input_ = TAVRO_TRY(open_input());
         lost_ = {};
         running_count_ = 0;
       }
@@ -266,23 +260,21 @@ class Run {
     return !flag_is_set(links_.stop) && !flag_is_set(links_.finishing);
   }
 
-  std::expected<std::unique_ptr<AudioInput>, std::string> open_input() {
+  [[nodiscard]] Result<std::unique_ptr<AudioInput>> open_input() {
     if (options_.audio) return options_.audio->audio_capture_open(config_.audio_source, config_.dub_capture);
     if (auto recording = recording_input_open(config_.audio_source, clock_)) return recording;
     if (auto phones = phones_input_open(config_.audio_source, clock_)) return phones;
     if (config_.audio_source.kind == AudioSourceKind::Phones) {
-      return std::unexpected(std::string("the phones' audio is not available"));
+      return fail(ErrorKind::Unavailable, "the phones' audio is not available");
     }
-    return std::unexpected(std::string("there is no audio system"));
+    return fail(ErrorKind::Unavailable, "there is no audio system");
   }
 
-  std::expected<void, std::string> restart_input() {
+  [[nodiscard]] Result<void> restart_input() {
     reset_listening();
     send_status(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"});
     clock_.sleep_for(std::chrono::seconds(1));
-    auto opened = open_input();
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    input_ = std::move(*opened);
+    input_ = TAVRO_TRY(open_input());
     lost_ = {};
     return {};
   }
@@ -360,13 +352,13 @@ class Run {
 
   // --- one chunk -------------------------------------------------------------------------------------------
 
-  std::expected<void, std::string> on_chunk(const std::vector<float>& chunk, bool from_phone) {
+  [[nodiscard]] Result<void> on_chunk(const std::vector<float>& chunk, bool from_phone) {
     auto step = vad::voice_detector_push(*detector_, chunk);
     if (!step) {
       ++detector_failures_;
       if (detector_failures_ == 1) send_notice(Notice::RecognitionSkipped{.error = step.error().message});
       if (detector_failures_ >= kRebuildAfter) {
-        if (auto built = build_detector(); !built) return built;
+        TAVRO_TRY(build_detector());
         peaks_.clear();
         stretch_reset(tracker_);
         retract_partial(out_);
@@ -418,7 +410,7 @@ class Run {
     stretch_keep_partial(tracker_, text, std::move(transcript->words));
   }
 
-  std::expected<void, std::string> running_recognition() {
+  [[nodiscard]] Result<void> running_recognition() {
     const std::uint32_t every = std::max<std::uint32_t>(options_.chunk_count, 1);
     if (++running_count_ < every) return {};
     running_count_ = 0;
@@ -437,7 +429,7 @@ class Run {
     handled_start_ = start;
     since_handled_ = 0;
     if (!transcript) {
-      auto handled = recover(transcript.error().display());
+      auto handled = recover(asr::to_error(transcript.error()));
       if (handled) handled_start_ = start;
       return handled;
     }
@@ -507,7 +499,7 @@ class Run {
                     Lang{.source = pack_.source, .target = pack_.target}, streaming_, instant);
   }
 
-  std::expected<void, std::string> on_closed(vad::Utterance stretch) {
+  [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
     const bool allowed = detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) &&
                          length < kReuseBelow;
@@ -526,13 +518,13 @@ class Run {
       stretch.samples.resize(head);
     }
 
-    if (auto finished = closed_piece(std::move(stretch.samples), span.start); !finished) return finished;
+    TAVRO_TRY(closed_piece(std::move(stretch.samples), span.start));
     if (later.empty()) return {};
     return closed_piece(std::move(later), later_start);
   }
 
   // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
-  std::expected<void, std::string> closed_piece(std::vector<float> samples, std::uint64_t start) {
+  [[nodiscard]] Result<void> closed_piece(std::vector<float> samples, std::uint64_t start) {
     std::optional<std::vector<asr::TimedWord>> early;
     if (auto kept = stretch_reuse_partial(tracker_, start, samples.size(), std::nullopt)) {
       early = std::move(kept->words);
@@ -549,8 +541,8 @@ class Run {
   }
 
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
-  std::expected<void, std::string> finish_piece(std::vector<float> samples, std::uint64_t start,
-                                                std::optional<std::vector<asr::TimedWord>> early) {
+  [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
+                                          std::optional<std::vector<asr::TimedWord>> early) {
     if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
     std::vector<asr::TimedWord> words;
     const bool reused = early.has_value();
@@ -560,7 +552,7 @@ class Run {
       auto transcript = recognizer_->transcribe_stretch(start, samples, false);
       if (!transcript) {
         retract_partial(out_);
-        return recover(transcript.error().display());
+        return recover(asr::to_error(transcript.error()));
       }
       recognition_succeeded(recovery_);
       words = std::move(transcript->words);
@@ -594,7 +586,7 @@ class Run {
 
   bool continues_last_line(std::uint64_t start) const { return last_end_ && *last_end_ == start && !last_text_.empty(); }
 
-  std::expected<void, std::string> recover(const std::string& error) {
+  [[nodiscard]] Result<void> recover(const Error& error) {
     auto handled = recover_recognizer_failure(recovery_, error, set_, config_, links_.events, reload_);
     refresh_recognizer();
     return handled;
@@ -611,10 +603,8 @@ class Run {
 
   // --- helpers ---------------------------------------------------------------------------------------------
 
-  std::expected<void, std::string> build_detector() {
-    auto built = options_.voice_detector ? options_.voice_detector() : default_voice_detector();
-    if (!built) return std::unexpected(std::move(built.error().message));
-    detector_.emplace(std::move(*built));
+  [[nodiscard]] Result<void> build_detector() {
+    detector_.emplace(TAVRO_TRY(options_.voice_detector ? options_.voice_detector() : default_voice_detector()));
     detector_failures_ = 0;
     // Without its end-of-turn model the detector waits out its fixed pause, which works too.
     if (config_.turn_model) (void)vad::turn_model_start(*detector_, *config_.turn_model);
@@ -714,20 +704,19 @@ LiveSessionLoop::LiveSessionLoop(SessionLoopOptions options) : options_(std::mov
   if (!options_.clock) options_.clock = &base::system_clock();
 }
 
-std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionConfig& config, RecognitionLinks& links,
-                                                                      std::optional<WarmLoan>& loan) {
+Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, RecognitionLinks& links,
+                                                  std::optional<WarmLoan>& loan) {
   if (links.loading && !options_.load_translation) {
     loading_status_once(*links.loading, links.events, kLoadingRecognition);
   }
-  if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+  if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
   LoadedModels models;
   if (loan && loan->recognizer) {
     // The lent recognizer skips the loader, which would also have handed the worker its translator. It is
     // taken only once that went well, so a failure leaves it in the loan to go back to the share.
     if (options_.load_translation) {
-      auto go = options_.load_translation(config, links);
-      if (!go) return std::unexpected(std::move(go.error()));
-      if (!*go || flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+      const bool go = TAVRO_TRY(options_.load_translation(config, links));
+      if (!go || flag_is_set(links.stop)) return std::unexpected(load_stopped());
     }
     models.recognizers.main = std::move(loan->recognizer);
     models.recognizers.others = std::move(loan->others);
@@ -742,18 +731,16 @@ std::expected<LoadedModels, std::string> LiveSessionLoop::models_load(SessionCon
     }
     return models;
   }
-  if (!options_.load_recognizers) return std::unexpected(std::string("no speech recognizer is configured"));
+  if (!options_.load_recognizers) return fail(ErrorKind::Unavailable, "no speech recognizer is configured");
   auto set = options_.load_recognizers(config, links);
   // A load the stop ended may have failed for that reason; either way its text is not the session's.
-  if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
-  if (!set) return std::unexpected(std::move(set.error()));
-  models.recognizers = std::move(*set);
+  if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
+  models.recognizers = TAVRO_TRY(std::move(set));
   return models;
 }
 
-std::expected<void, std::string> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config,
-                                                                   RecognitionLinks& links,
-                                                                   std::unique_ptr<AudioInput> input) {
+Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
+                                               std::unique_ptr<AudioInput> input) {
   LoopSteps& steps = options_.steps ? *options_.steps : default_steps();
   Run run(options_, steps, models, config, links, std::move(input));
   return run.run();

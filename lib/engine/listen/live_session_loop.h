@@ -29,7 +29,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,7 +96,7 @@ struct PackRules {
 struct SessionLoopOptions {
   base::Clock* clock = &base::system_clock();
   // audio: opens the session's input (and every reopening). None: recordings and phones open on the clock
-  // above; a capture source fails with "there is no audio system".
+  // above; a capture source fails with Unavailable "there is no audio system".
   std::shared_ptr<AudioCapture> audio;
   // voice_detector: builds the detector; default: the embedded Silero model (threshold 0.5, 300 ms, 100 ms
   // padding), a pause limit of 1,000 ms and utterances of at most 12 s. Either way, when the configuration names
@@ -106,12 +105,12 @@ struct SessionLoopOptions {
   std::function<Result<vad::VoiceDetector>()> voice_detector;
   // load_recognizers: places and loads the session's recognizers (models_load). None: only a recognizer lent
   // by the warm-up share loads; otherwise models_load fails with "no speech recognizer is configured".
-  std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)> load_recognizers;
+  std::function<Result<RecognizerSet>(SessionConfig&, RecognitionLinks&)> load_recognizers;
   // load_translation: loads the translation model and hands the translator to the worker, for a session whose
   // recognizer the warm-up share lent (load_recognizers loads both otherwise, in its own order); true to go on,
   // false when the session stopped meanwhile. When set, the loaders report what is loading in the order they
   // load; when not, models_load reports "speech recognition" first.
-  std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)> load_translation;
+  std::function<Result<bool>(SessionConfig&, RecognitionLinks&)> load_translation;
   // pack_for_pair: the built-in pack of a pair (its code "en-ko" is source + "-" + target), none when no pack
   // serves it. None: no pair has a built-in pack.
   std::function<std::optional<LanguagePair>(const LanguagePair&)> pack_for_pair;
@@ -143,27 +142,26 @@ class LiveSessionLoop final : public SessionLoop {
 
   // models_load: reports Status Loading "speech recognition" once, then takes the set that the warm-up share
   // lends (leaving the loan empty; notice "recognition-on" where it runs and "recognition-slow" when it does
-  // not keep up, as a placement would send) or loads the set with load_recognizers. Fails with the loader's text,
-  // or "no speech recognizer is configured"; with "stopped" (which the session does not report) when the stop
-  // flag had risen before or during the load, dropping what loaded. The translator is started by model
-  // loading, not here.
-  std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
-                                                       std::optional<WarmLoan>& loan) override;
+  // not keep up, as a placement would send) or loads the set with load_recognizers. Fails with the loader's
+  // error, or Unavailable "no speech recognizer is configured"; with load_stopped() (which the session
+  // does not report) when the stop flag had risen before or during the load, dropping what loaded. The
+  // translator is started by model loading, not here.
+  [[nodiscard]] Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                 std::optional<WarmLoan>& loan) override;
 
   // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
-  // the input gives no more audio. Fails with the text of what ended it: the voice detector could not be built,
-  // the input could not be opened or reopened, the recognizer failed beyond recovery, or "no speech recognizer
-  // is loaded". A recognizer replaced by its fallback while the loop ran leaves `config` the fallback's, the
-  // configuration the session's recognizers now belong to.
-  std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
-                                                    RecognitionLinks& links,
-                                                    std::unique_ptr<AudioInput> input) override;
+  // the input gives no more audio. Fails with the error of what ended it: the voice detector could not be
+  // built, the input could not be opened or reopened, the recognizer failed beyond recovery, or Internal "no
+  // speech recognizer is loaded". A recognizer replaced by its fallback while the loop ran leaves `config` the
+  // fallback's, the configuration the session's recognizers now belong to.
+  [[nodiscard]] Result<void> live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
+                                              std::unique_ptr<AudioInput> input) override;
 
  private:
   SessionLoopOptions options_;
 };
 
 // default_voice_detector: the detector every live session uses.
-Result<vad::VoiceDetector> default_voice_detector();
+[[nodiscard]] Result<vad::VoiceDetector> default_voice_detector();
 
 }  // namespace tavro::engine

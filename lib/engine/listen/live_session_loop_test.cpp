@@ -69,7 +69,7 @@ class SessionLoopTest : public ::testing::Test {
     return *capture_->inputs.back();
   }
 
-  std::expected<void, std::string> run(std::unique_ptr<AudioInput> handed = nullptr) {
+  Result<void> run(std::unique_ptr<AudioInput> handed = nullptr) {
     LiveSessionLoop loop(options_);
     return loop.live_session_run(models_, config_, links_, std::move(handed));
   }
@@ -113,12 +113,12 @@ TEST_F(SessionLoopTest, AFinishBeforeTheStartEndsAtOnceWithoutOpeningAudio) {
 
 TEST_F(SessionLoopTest, WithoutARecognizerOrADetectorTheSessionEndsWithTheReason) {
   models_.recognizers.main.reset();
-  EXPECT_EQ(run().error(), "no speech recognizer is loaded");
+  EXPECT_EQ(run().error().message, "no speech recognizer is loaded");
   models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
   options_.voice_detector = [] { return Result<vad::VoiceDetector>(fail(ErrorKind::Internal, "no model")); };
-  EXPECT_EQ(run().error(), "no model");
+  EXPECT_EQ(run().error().message, "no model");
   options_.voice_detector = nullptr;
-  EXPECT_EQ(run().error(), "no audio device found") << "the default detector builds; no input opens";
+  EXPECT_EQ(run().error().message, "no audio device found") << "the default detector builds; no input opens";
 }
 
 TEST_F(SessionLoopTest, APausedStartDropsTheHandedInputAndOpensNothingUntilResumed) {
@@ -231,10 +231,10 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     engine_slot_keep(*links_.engine_slot, *engine, links_.stop, translation_);
     options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
                                   const std::optional<runtime::Accelerator>& check)
-        -> std::expected<RecognizerSet, std::string> {
+        -> Result<RecognizerSet> {
       loads_.push_back(runtime::accelerator_fmt(main) + (check ? " with check" : ""));
       frames_at_move_ = scores_->frames;
-      if (load_fails_) return std::unexpected(std::string("out of memory"));
+      if (load_fails_) return fail(ErrorKind::Unavailable, "out of memory");
       RecognizerSet set;
       set.main = std::make_unique<testing::FakeRecognizer>("cpu", journal_);
       return set;
@@ -389,7 +389,7 @@ class StretchRecognitionTest : public SessionLoopTest {
   }
 
   // fall_back_to_whisper: a Nemotron session whose fallback is Whisper, loaded by `replan`.
-  void fall_back_to_whisper(std::function<std::expected<RecognizerSet, std::string>(const SessionConfig&)> replan) {
+  void fall_back_to_whisper(std::function<Result<RecognizerSet>(const SessionConfig&)> replan) {
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
     config_.recognizer_folder.path = "/m/nemotron";
     options_.reload.fallback = [](const SessionConfig& starting) -> std::optional<SessionConfig> {
@@ -507,7 +507,7 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
   options_.chunk_count = 1'000'000;
   int reloads = 0;
   options_.reload.load = [&](const SessionConfig&, const runtime::Accelerator&,
-                             const std::optional<runtime::Accelerator>&) -> std::expected<RecognizerSet, std::string> {
+                             const std::optional<runtime::Accelerator>&) -> Result<RecognizerSet> {
     ++reloads;
     RecognizerSet set;
     set.main = std::make_unique<SpanRecognizer>();
@@ -527,7 +527,7 @@ TEST_F(StretchRecognitionTest, ScatteredFailuresNeverEndTheSessionAndThreeInARow
 
 TEST_F(StretchRecognitionTest, ARecognizerReplacedByItsFallbackLeavesTheSessionWithTheFallbacksConfiguration) {
   options_.chunk_count = 1'000'000;
-  fall_back_to_whisper([](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+  fall_back_to_whisper([](const SessionConfig&) -> Result<RecognizerSet> {
     RecognizerSet set;
     set.main = std::make_unique<SpanRecognizer>();
     return set;
@@ -552,7 +552,7 @@ TEST_F(StretchRecognitionTest, AFallbackWhisperOfALendingSessionIsGivenThePrevio
   std::vector<std::string> previous;
   options_.chunk_count = 1'000'000;
   config_.mic_share_mode = MicShareMode::Lend;
-  fall_back_to_whisper([&previous](const SessionConfig&) -> std::expected<RecognizerSet, std::string> {
+  fall_back_to_whisper([&previous](const SessionConfig&) -> Result<RecognizerSet> {
     auto fallback = std::make_unique<Fallback>();
     fallback->previous = &previous;
     RecognizerSet set;

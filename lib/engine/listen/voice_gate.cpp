@@ -9,11 +9,10 @@ class DetectorGate final : public VoiceGate {
  public:
   explicit DetectorGate(vad::VoiceDetector detector) : detector_(std::move(detector)) {}
 
-  std::expected<std::optional<UtteranceBounds>, std::string> push(std::span<const float> samples) override {
-    auto step = vad::voice_detector_push(detector_, samples);
-    if (!step) return std::unexpected(std::move(step.error().message));
-    if (!step->utterance) return std::optional<UtteranceBounds>{};
-    const vad::Utterance& utterance = *step->utterance;
+  [[nodiscard]] Result<std::optional<UtteranceBounds>> push(std::span<const float> samples) override {
+    const auto step = TAVRO_TRY(vad::voice_detector_push(detector_, samples));
+    if (!step.utterance) return std::optional<UtteranceBounds>{};
+    const vad::Utterance& utterance = *step.utterance;
     return UtteranceBounds{utterance.start, utterance.start + utterance.samples.size()};
   }
 
@@ -27,8 +26,7 @@ std::unique_ptr<VoiceGate> voice_gate_new(vad::VoiceDetector detector) {
   return std::make_unique<DetectorGate>(std::move(detector));
 }
 
-std::expected<std::optional<UtteranceBounds>, std::string> voice_gate_push(VoiceGate& gate,
-                                                                           std::span<const float> samples) {
+Result<std::optional<UtteranceBounds>> voice_gate_push(VoiceGate& gate, std::span<const float> samples) {
   return gate.push(samples);
 }
 

@@ -2,17 +2,16 @@
 //
 //   std::unique_ptr<VoiceGate> gate = voice_gate_new(std::move(*detector));
 //   auto step = gate->push(frame);                        // 512 samples
-//   if (!step) log_line("tavro-engine", step.error());
+//   if (!step) log_line("tavro-engine", step.error().message);
 //   else if (*step) mark_utterance((*step)->start, (*step)->end);
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 
+#include "base/error.h"
 #include "vad/voice_detector.h"
 
 namespace tavro::engine {
@@ -30,15 +29,14 @@ class VoiceGate {
   virtual ~VoiceGate() = default;
 
   // push: feeds one frame to the detector: the bounds of the utterance it closed (whose samples are dropped),
-  // none when it closed none, or the detector's error text.
-  virtual std::expected<std::optional<UtteranceBounds>, std::string> push(std::span<const float> samples) = 0;
+  // none when it closed none, or the detector's error.
+  [[nodiscard]] virtual Result<std::optional<UtteranceBounds>> push(std::span<const float> samples) = 0;
 };
 
 // voice_gate_new: a gate owning `detector`.
 std::unique_ptr<VoiceGate> voice_gate_new(vad::VoiceDetector detector);
 
 // voice_gate_push: gate.push(samples).
-std::expected<std::optional<UtteranceBounds>, std::string> voice_gate_push(VoiceGate& gate,
-                                                                           std::span<const float> samples);
+[[nodiscard]] Result<std::optional<UtteranceBounds>> voice_gate_push(VoiceGate& gate, std::span<const float> samples);
 
 }  // namespace tavro::engine

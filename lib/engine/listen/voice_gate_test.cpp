@@ -32,7 +32,7 @@ TEST(VoiceGate, GivesTheBoundsOfEachClosedUtterance) {
   std::optional<UtteranceBounds> closed;
   for (int i = 0; i < 200 && !closed; ++i) {
     auto step = voice_gate_push(*gate, frame);
-    ASSERT_TRUE(step) << step.error();
+    ASSERT_TRUE(step) << step.error().message;
     closed = *step;
   }
   ASSERT_TRUE(closed);
@@ -46,7 +46,7 @@ TEST(VoiceGate, ADetectorErrorComesBackAsItsText) {
   const std::vector<float> wrong(100, 0.0f);
   auto step = gate->push(wrong);
   ASSERT_FALSE(step);
-  EXPECT_EQ(step.error(), "Silero takes frames of 512 samples");
+  EXPECT_EQ(step.error().message, "Silero takes frames of 512 samples");
   auto quiet = gate->push(std::vector<float>(512, 0.0f));
   ASSERT_TRUE(quiet);
   EXPECT_FALSE(*quiet);

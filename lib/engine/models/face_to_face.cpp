@@ -27,7 +27,7 @@ bool face_to_face_cpu_move(FaceToFaceMove& move, const FaceToFaceConditions& now
   asr::set_whisper_tls_flag(window_before);
 
   if (!loaded) {
-    base::log_line("tavro-engine", "recognition could not move to the CPU for face to face: " + loaded.error());
+    base::log_line("tavro-engine", "recognition could not move to the CPU for face to face: " + loaded.error().message);
     return false;
   }
   if (!loaded->main) {

@@ -8,13 +8,13 @@
 //   face_to_face_cpu_move(move, conditions_now(), recognizers, load_on, terms, events);
 #pragma once
 
-#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "base/channel.h"
+#include "base/error.h"
 #include "engine/event.h"
 #include "engine/services/recognizer_set.h"
 #include "runtime/accelerator.h"
@@ -39,9 +39,9 @@ struct FaceToFaceMove {
 };
 
 // LoadSetOn: loads the session's recognizers with the main one on `main` and the check one, when given, on
-// `check`; fails with the error's text.
-using LoadSetOn = std::function<std::expected<RecognizerSet, std::string>(const runtime::Accelerator& main,
-                                                                      std::optional<runtime::Accelerator> check)>;
+// `check`; fails with the load's error.
+using LoadSetOn =
+    std::function<Result<RecognizerSet>(const runtime::Accelerator& main, std::optional<runtime::Accelerator> check)>;
 
 // face_to_face_cpu_move: when the move is due and not tried yet, loads the recognizers on the CPU (the check
 // recognizer too when the set has one) with the calling thread's Whisper CPU window on, and marks it tried.

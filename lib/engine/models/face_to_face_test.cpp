@@ -64,7 +64,7 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   bool window_during_load = false;
   std::optional<runtime::Accelerator> check_asked;
   LoadSetOn load = [&](const runtime::Accelerator&, std::optional<runtime::Accelerator> check)
-      -> std::expected<RecognizerSet, std::string> {
+      -> Result<RecognizerSet> {
     ++loads;
     window_during_load = asr::whisper_tls_flag();
     check_asked = check;
@@ -95,7 +95,7 @@ TEST(FaceToFaceCpuMove, AFailedLoadKeepsTheRecognizersAndSaysSoOnce) {
   auto* before = new Slow(asr::DeviceSpeed::RealTime);
   RecognizerSet set{.main = std::unique_ptr<asr::Recognizer>(before)};
   LoadSetOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>)
-      -> std::expected<RecognizerSet, std::string> { return std::unexpected(std::string("no memory")); };
+      -> Result<RecognizerSet> { return fail(ErrorKind::Unavailable, "no memory"); };
   base::LogCapture log;
   FaceToFaceMove move;
   EXPECT_FALSE(face_to_face_cpu_move(move, all_hold(), set, load, {}, tx));

@@ -5,11 +5,10 @@
 //   auto backend = handle_engine_backend(engine);   // an EngineBackend over a copy of the handle
 #pragma once
 
-#include <expected>
 #include <memory>
-#include <string>
 #include <utility>
 
+#include "base/error.h"
 #include "engine/services/translation_engine.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/requests/shared_engine.h"
@@ -23,12 +22,12 @@ class HandleEngine final : public RunningEngine {
   translate::EngineHandle handle;
 };
 
-// handle_engine_backend: a device-only backend over a copy of the engine's handle; fails with "the
+// handle_engine_backend: a device-only backend over a copy of the engine's handle; fails with Internal "the
 // translation engine carries no model handle" for any other kind of engine.
-inline std::expected<std::unique_ptr<translate::EngineBackend>, std::string> handle_engine_backend(
+[[nodiscard]] inline Result<std::unique_ptr<translate::EngineBackend>> handle_engine_backend(
     const RunningEngineRef& engine) {
   auto* held = dynamic_cast<HandleEngine*>(engine.get());
-  if (held == nullptr) return std::unexpected(std::string("the translation engine carries no model handle"));
+  if (held == nullptr) return fail(ErrorKind::Internal, "the translation engine carries no model handle");
   return std::make_unique<translate::EngineBackend>(held->handle);
 }
 

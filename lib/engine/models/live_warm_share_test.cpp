@@ -129,7 +129,7 @@ TEST_F(LiveWarmShareTest, APreparedSetIsLentWholeAndTheSessionIsToldWhereItRuns)
   RecognitionLinks links{.events = std::move(events_tx), .stop = make_flag(false)};
   LiveSessionLoop loop{SessionLoopOptions{}};
   auto models = loop.models_load(config_, links, loan);
-  ASSERT_TRUE(models) << models.error();
+  ASSERT_TRUE(models) << models.error().message;
   const RecognizerSet& loaded = models->recognizers;
   ASSERT_EQ(loaded.others.size(), 1u);
   EXPECT_EQ(loaded.others[0]->describe(), "English check");

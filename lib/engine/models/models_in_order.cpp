@@ -18,7 +18,7 @@
 namespace tavro::engine {
 namespace {
 
-using Placed = std::expected<PlannedRecognizers, std::string>;
+using Placed = Result<PlannedRecognizers>;
 
 // RecognizersJob: what "tavro-recognizers" places; whoever takes it out of its slot first runs it.
 struct RecognizersJob {
@@ -63,11 +63,11 @@ RecognizersJob make_job(const SessionConfig& config, RecognitionLinks& links, co
   return job;
 }
 
-// place: the placement under recognizer_load_lock on the calling thread; kLoadStopped when the stop flag rose
+// place: the placement under recognizer_load_lock on the calling thread; load_stopped() when the stop flag rose
 // while the lock was waited for.
-Placed place(RecognizersJob& job) {
+[[nodiscard]] Placed place(RecognizersJob& job) {
   auto lock = lock_unless_stopped(job.plan.stop);
-  if (!lock) return std::unexpected(std::string(kLoadStopped));
+  if (!lock) return std::unexpected(load_stopped());
   return recognizers_fit_gpu(job.config, job.events, job.plan);
 }
 
@@ -82,12 +82,12 @@ void recognizers_thread_body(const std::shared_ptr<JobSlot>& slot, base::Sender<
   if (!sent) return_to_share(job->share, job->generation, job->config, std::move(sent.error()));
 }
 
-// finish: the session's set, or kLoadStopped with what loaded given back to the warm-up share.
-std::expected<RecognizerSet, std::string> finish(SessionConfig& config, RecognitionLinks& links,
-                                                 std::uint64_t generation, Placed placed) {
+// finish: the session's set, or load_stopped() with what loaded given back to the warm-up share.
+Result<RecognizerSet> finish(SessionConfig& config, RecognitionLinks& links, std::uint64_t generation,
+                             Placed placed) {
   if (flag_is_set(links.stop)) {
     return_to_share(config.warm_share, generation, config, std::move(placed));
-    return std::unexpected(std::string(kLoadStopped));
+    return std::unexpected(load_stopped());
   }
   if (!placed) return std::unexpected(std::move(placed.error()));
   if (placed->replacement) config = std::move(*placed->replacement);
@@ -98,9 +98,9 @@ void announce(RecognitionLinks& links, std::string_view what) {
   if (links.loading) loading_status_once(*links.loading, links.events, what);
 }
 
-std::expected<RecognizerSet, std::string> one_after_the_other(SessionConfig& config, RecognitionLinks& links,
-                                                              const ModelsLoadServices& services,
-                                                              const PlanServices& plan, bool translates) {
+[[nodiscard]] Result<RecognizerSet> one_after_the_other(SessionConfig& config, RecognitionLinks& links,
+                                                        const ModelsLoadServices& services, const PlanServices& plan,
+                                                        bool translates) {
   if (translates) {
     const runtime::Accelerator accelerator = config.accelerator.value_or(runtime::Accelerator{runtime::DirectMl{}});
     if (std::holds_alternative<runtime::DirectMl>(accelerator) && config.translation.gpu_layers > 0) {
@@ -113,9 +113,8 @@ std::expected<RecognizerSet, std::string> one_after_the_other(SessionConfig& con
       }
     }
     announce(links, kLoadingTranslation);
-    auto go_on = translation_handover(config, links, services.translation);
-    if (!go_on) return std::unexpected(std::move(go_on.error()));
-    if (!*go_on) return std::unexpected(std::string(kLoadStopped));
+    const bool go_on = TAVRO_TRY(translation_handover(config, links, services.translation));
+    if (!go_on) return std::unexpected(load_stopped());
   }
   announce(links, kLoadingRecognition);
   RecognizersJob job = make_job(config, links, plan, false);
@@ -123,8 +122,8 @@ std::expected<RecognizerSet, std::string> one_after_the_other(SessionConfig& con
   return finish(config, links, job.generation, std::move(placed));
 }
 
-std::expected<RecognizerSet, std::string> side_by_side(SessionConfig& config, RecognitionLinks& links,
-                                                       const ModelsLoadServices& services, const PlanServices& plan) {
+[[nodiscard]] Result<RecognizerSet> side_by_side(SessionConfig& config, RecognitionLinks& links,
+                                                 const ModelsLoadServices& services, const PlanServices& plan) {
   announce(links, kLoadingTranslation);
   announce(links, kLoadingRecognition);
   auto slot = std::make_shared<JobSlot>();
@@ -154,17 +153,17 @@ std::expected<RecognizerSet, std::string> side_by_side(SessionConfig& config, Re
     // The thread's send then finds no receiver and hands its set on itself; one loaded here goes now.
     if (here) return_to_share(config.warm_share, generation, config, std::move(*here));
     if (!go_on) return std::unexpected(std::move(go_on.error()));
-    return std::unexpected(std::string(kLoadStopped));
+    return std::unexpected(load_stopped());
   }
 
   if (here) return finish(config, links, generation, std::move(*here));
   for (;;) {
-    if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
+    if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
     auto received = results_rx.recv_for(kRecognizersPoll);
     if (received) return finish(config, links, generation, std::move(*received));
     if (received.error() == base::RecvError::Closed) {
-      if (flag_is_set(links.stop)) return std::unexpected(std::string(kLoadStopped));
-      return std::unexpected(std::string(kRecognitionPanicked));
+      if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
+      return fail(ErrorKind::Internal, std::string(kRecognitionPanicked));
     }
   }
 }
@@ -172,7 +171,7 @@ std::expected<RecognizerSet, std::string> side_by_side(SessionConfig& config, Re
 }  // namespace
 
 RecognizersLoader session_models_loader(ModelsLoadServices services) {
-  return [services](SessionConfig& config, RecognitionLinks& links) -> std::expected<RecognizerSet, std::string> {
+  return [services](SessionConfig& config, RecognitionLinks& links) -> Result<RecognizerSet> {
     PlanServices plan = services.plan;
     plan.stop = links.stop.get();
     const bool translates = !config.translation_off && services.translation.translation != nullptr;

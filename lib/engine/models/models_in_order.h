@@ -43,8 +43,8 @@ struct ModelsLoadServices {
 // for them. Otherwise (a line "tavro-engine: translation loads before recognition on DirectML: {free} MB
 // free, {need} MB needed for both" when DirectML's free memory is known and short) the translation model
 // loads and is handed over first, then the recognizers. A session with translation off loads only the
-// recognizers. Fails with the translation load's or the placement's text, kRecognitionPanicked when the
-// thread ended without a result, or kLoadStopped when the stop flag rose (what loaded then goes to the
+// recognizers. Fails with the translation load's or the placement's error, Internal kRecognitionPanicked when
+// the thread ended without a result, or load_stopped() when the stop flag rose (what loaded then goes to the
 // warm-up share while its generation stands). A configuration the placement replaced becomes the session's.
 RecognizersLoader session_models_loader(ModelsLoadServices services);
 

@@ -95,7 +95,7 @@ class ModelsInOrderTest : public ::testing::Test {
     }
   }
 
-  std::expected<RecognizerSet, std::string> load() { return session_models_loader(services_)(config_, links_); }
+  Result<RecognizerSet> load() { return session_models_loader(services_)(config_, links_); }
 
   void step(std::string what) {
     std::lock_guard lock(steps_mutex_);
@@ -140,7 +140,7 @@ class ModelsInOrderTest : public ::testing::Test {
 
 TEST_F(ModelsInOrderTest, ModelsThatFitTogetherLoadSideBySideAndTheTranslatorReachesTheWorker) {
   auto set = load();
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   ASSERT_NE(set->main, nullptr);
   EXPECT_EQ(set->main->describe(), "/m/parakeet");
   EXPECT_TRUE(starter_->started("tavro-recognizers"));
@@ -155,7 +155,7 @@ TEST_F(ModelsInOrderTest, ShortDirectMlMemoryLoadsTranslationFirstAndSaysWhy) {
   gpu_.set_free_memory(0, 650 * MB);  // recognition 100 MB and the headroom need 700 MB
   base::LogCapture log;
   auto set = load();
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_THAT(steps(), ElementsAre("translation", "recognition"));
   EXPECT_FALSE(starter_->started("tavro-recognizers"));
   EXPECT_EQ(translators_handed(), 1);
@@ -167,7 +167,7 @@ TEST_F(ModelsInOrderTest, ShortDirectMlMemoryLoadsTranslationFirstAndSaysWhy) {
 TEST_F(ModelsInOrderTest, ARecognizersThreadThatCannotStartLoadsOnTheCallingThread) {
   starter_->refuse = "tavro-recognizers";
   auto set = load();
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_NE(set->main, nullptr);
   EXPECT_EQ(translators_handed(), 1);
 }
@@ -180,7 +180,7 @@ TEST_F(ModelsInOrderTest, ARecognizersThreadThatEndsWithoutAResultIsReported) {
   };
   auto set = load();
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), kRecognitionPanicked);
+  EXPECT_EQ(set.error().message, kRecognitionPanicked);
   EXPECT_EQ(translators_handed(), 1);
 }
 
@@ -188,14 +188,14 @@ TEST_F(ModelsInOrderTest, ATranslationFailureEndsTheLoadWithItsText) {
   engine_->failures = {translate::TranslationError::server("the model file is missing")};
   auto set = load();
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), "translation server: the model file is missing");
+  EXPECT_EQ(set.error().message, "translation server: the model file is missing");
   EXPECT_EQ(translators_handed(), 0);
 }
 
 TEST_F(ModelsInOrderTest, WithTranslationOffOnlyTheRecognizersLoad) {
   config_.translation_off = true;
   auto set = load();
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_THAT(steps(), ElementsAre("recognition"));
   EXPECT_THAT(announced(), ElementsAre("speech recognition"));
   EXPECT_EQ(translators_handed(), 0);
@@ -213,7 +213,7 @@ TEST_F(ModelsInOrderTest, AStopDuringTheLoadEndsItAndTheLateSetGoesToTheWarmUpSh
   auto set = load();  // returns while the recognizer still loads
   stopper.get();
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), kLoadStopped);
+  EXPECT_EQ(set.error(), load_stopped());
   EXPECT_FALSE(share->warm_has_recognizers(warm_key_of(config_)));
 
   gate.release();

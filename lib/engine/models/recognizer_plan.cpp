@@ -53,7 +53,7 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
 
 // int8_english_fallback: the English fallback loaded from its 8-bit pair on the CPU; none when the folder has
 // no such pair.
-std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
+[[nodiscard]] std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_english_fallback(
     const PlanServices& services, const std::filesystem::path& folder) {
   return services.int8_fallback ? services.int8_fallback(folder) : int8_parakeet_on_cpu(folder);
 }
@@ -76,17 +76,14 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
                                           recognition_need(config, services));
 }
 
-std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
-                                                                    const std::filesystem::path& folder,
-                                                                    std::string_view language,
-                                                                    const runtime::Accelerator& accelerator,
-                                                                    base::Sender<Event>& events,
-                                                                    const PlanServices& services) {
+Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind, const std::filesystem::path& folder,
+                                                std::string_view language, const runtime::Accelerator& accelerator,
+                                                base::Sender<Event>& events, const PlanServices& services) {
   const std::vector<runtime::Accelerator> order = runtime::accelerator_fallbacks(accelerator);
   // Loading runs on this thread, so its Whisper CPU window switch applies as the caller left it.
   auto loaded = services.load ? services.load(kind, folder, language, order, services.stop)
                               : asr::load_recognizer_any(kind, folder, language, order, services.stop);
-  if (!loaded) return std::unexpected(loaded.error().display());
+  if (!loaded) return std::unexpected(asr::to_error(loaded.error()));
   if (loaded->first_failure && !(loaded->accelerator == order.front())) {
     send_notice(events, Notice::RecognizerFellBack{.wanted = runtime::accelerator_fmt(order.front()),
                                                    .used = runtime::accelerator_fmt(loaded->accelerator),
@@ -96,9 +93,8 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
   return LoadedOn{std::move(loaded->recognizer), loaded->accelerator};
 }
 
-std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
-                                                                   base::Sender<Event>& events,
-                                                                   const PlanServices& services) {
+Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base::Sender<Event>& events,
+                                               const PlanServices& services) {
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
   const runtime::Accelerator configured = configured_of(config);
   const std::string& language = config.pack.source;
@@ -148,40 +144,39 @@ std::expected<RecognizerSet, std::string> session_recognizers_plan(const Session
     if (placed.fallback == FallbackPlan::Loads) placed.fallback = FallbackPlan::LeftOut;
   }
 
-  auto main = recognizer_load_with_fallbacks(kind, config.recognizer_folder.path, language, placed.recognition, events,
-                                             services);
-  if (!main) return std::unexpected(std::move(main.error()));
-  send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main->accelerator)});
-  send_speed(events, *main->recognizer);
+  LoadedOn main = TAVRO_TRY(recognizer_load_with_fallbacks(kind, config.recognizer_folder.path, language,
+                                                            placed.recognition, events, services));
+  send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main.accelerator)});
+  send_speed(events, *main.recognizer);
 
   // A session stopped while the main recognizer loaded loads nothing more.
-  if (services.stop && services.stop->load()) return std::unexpected(std::string("stopped"));
+  if (services.stop && services.stop->load()) return fail(ErrorKind::Cancelled, "stopped");
 
   RecognizerSet set;
-  set.accelerator = main->accelerator;
+  set.accelerator = main.accelerator;
   if (fallback && placed.fallback == FallbackPlan::Loads) {
     // A fallback planned beside recognition follows where the main recognizer really loaded.
-    const runtime::Accelerator on = placed.fallback_on == placed.recognition ? main->accelerator : placed.fallback_on;
+    const runtime::Accelerator on = placed.fallback_on == placed.recognition ? main.accelerator : placed.fallback_on;
     std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8;
     if (fallback->first == asr::RecognizerKind::Parakeet && !runtime::is_gpu(on)) {
       int8 = int8_english_fallback(services, fallback->second);
     }
     if (int8) {
-      if (!*int8) return std::unexpected(int8->error().display());  // the main recognizer goes too
+      if (!*int8) return std::unexpected(asr::to_error(int8->error()));  // the main recognizer goes too
       set.others.push_back(std::move(**int8));
     } else {
-      auto loaded = recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services);
-      if (!loaded) return std::unexpected(std::move(loaded.error()));  // the main recognizer goes too
-      set.others.push_back(std::move(loaded->recognizer));
+      // A failure drops the main recognizer too.
+      LoadedOn loaded = TAVRO_TRY(
+          recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services));
+      set.others.push_back(std::move(loaded.recognizer));
     }
   }
-  set.main = std::move(main->recognizer);
+  set.main = std::move(main.recognizer);
   return set;
 }
 
-std::expected<PlannedRecognizers, std::string> session_recognizers_load(const SessionConfig& config,
-                                                                        base::Sender<Event>& events,
-                                                                        const PlanServices& services) {
+Result<PlannedRecognizers> session_recognizers_load(const SessionConfig& config, base::Sender<Event>& events,
+                                                    const PlanServices& services) {
   auto planned = session_recognizers_plan(config, events, services);
   if (planned) return PlannedRecognizers{std::move(*planned), std::nullopt};
   if (effective_recognizer_kind(config) != asr::RecognizerKind::Nemotron || !config.kept_whisper_folder) {
@@ -193,16 +188,14 @@ std::expected<PlannedRecognizers, std::string> session_recognizers_load(const Se
   whisper.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
   whisper.recognizer_folder = *config.kept_whisper_folder;
   whisper.kept_whisper_folder.reset();
-  send_notice(events, Notice::RecognizerRetry{.error = planned.error()});
+  send_notice(events, Notice::RecognizerRetry{.error = planned.error().message});
   if (services.kept) services.kept->kept_discard();
-  auto again = session_recognizers_plan(whisper, events, services);
-  if (!again) return std::unexpected(std::move(again.error()));
-  return PlannedRecognizers{std::move(*again), std::move(whisper)};
+  RecognizerSet again = TAVRO_TRY(session_recognizers_plan(whisper, events, services));
+  return PlannedRecognizers{std::move(again), std::move(whisper)};
 }
 
-std::expected<PlannedRecognizers, std::string> recognizers_fit_gpu(const SessionConfig& config,
-                                                                   base::Sender<Event>& events,
-                                                                   const PlanServices& services) {
+Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
+                                               const PlanServices& services) {
   const runtime::Accelerator configured = configured_of(config);
   const bool korean_whisper = config.nemotron_folder && effective_recognizer_kind(config) == asr::RecognizerKind::Whisper &&
                               config.pack.source == "ko" && runtime::is_gpu(configured);

@@ -5,12 +5,11 @@
 // Whisper it replaced.
 //
 //   auto planned = recognizers_fit_gpu(config, events, PlanServices{.memory = {.gpu = &gpu_facts}});
-//   if (!planned) return fail(planned.error());
+//   if (!planned) return std::unexpected(planned.error());
 //   if (planned->replacement) config = std::move(*planned->replacement);
 #pragma once
 
 #include <atomic>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "asr/loader.h"
 #include "base/channel.h"
+#include "base/error.h"
 #include "engine/event.h"
 #include "engine/models/kept_slot.h"
 #include "engine/models/placement.h"
@@ -77,14 +77,15 @@ std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& 
 bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services);
 
 // recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
-// Whisper CPU window switch applies); fails with the error's display text. Loaded on a later accelerator, it sends notice
-// "accelerator-unavailable" with the first failure, the accelerator asked for and the one used.
-std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
-                                                                    const std::filesystem::path& folder,
-                                                                    std::string_view language,
-                                                                    const runtime::Accelerator& accelerator,
-                                                                    base::Sender<Event>& events,
-                                                                    const PlanServices& services);
+// Whisper CPU window switch applies); fails with the load error as asr::to_error makes it (its display text).
+// Loaded on a later accelerator, it sends notice "accelerator-unavailable" with the first failure, the
+// accelerator asked for and the one used.
+[[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
+                                                              const std::filesystem::path& folder,
+                                                              std::string_view language,
+                                                              const runtime::Accelerator& accelerator,
+                                                              base::Sender<Event>& events,
+                                                              const PlanServices& services);
 
 // session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
 // share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
@@ -94,25 +95,23 @@ std::expected<LoadedOn, std::string> recognizer_load_with_fallbacks(asr::Recogni
 // one-microphone share on in that mode) beside translation on the GPU in this process, recognition placed on
 // DirectML loads on the CPU instead, without a fallback, and says so ("tavro-engine: face to face beside
 // translation in this process: recognition loads on the CPU"). Fails
-// with the first load error's text; a fallback that fails drops the main recognizer too. When `stop` rose
-// while the main recognizer loaded, the fallback is not loaded and it fails with "stopped".
-std::expected<RecognizerSet, std::string> session_recognizers_plan(const SessionConfig& config,
-                                                                   base::Sender<Event>& events,
-                                                                   const PlanServices& services);
+// with the first load error; a fallback that fails drops the main recognizer too. When `stop` rose while the
+// main recognizer loaded, the fallback is not loaded and it fails with Cancelled "stopped".
+[[nodiscard]] Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base::Sender<Event>& events,
+                                                             const PlanServices& services);
 
 // session_recognizers_load: the plan; when it fails for a Nemotron session that kept its Whisper folder,
 // notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration), unless
 // `stop` has risen meanwhile.
-std::expected<PlannedRecognizers, std::string> session_recognizers_load(const SessionConfig& config,
-                                                                        base::Sender<Event>& events,
-                                                                        const PlanServices& services);
+[[nodiscard]] Result<PlannedRecognizers> session_recognizers_load(const SessionConfig& config,
+                                                                  base::Sender<Event>& events,
+                                                                  const PlanServices& services);
 
 // recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
 // can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
 // free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
 // session_recognizers_load.
-std::expected<PlannedRecognizers, std::string> recognizers_fit_gpu(const SessionConfig& config,
-                                                                   base::Sender<Event>& events,
-                                                                   const PlanServices& services);
+[[nodiscard]] Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
+                                                              const PlanServices& services);
 
 }  // namespace tavro::engine

@@ -79,7 +79,7 @@ TEST_F(RecognizerPlanTest, OnTheCpuEverythingLoadsThereWithoutALogLine) {
   config_.accelerator = runtime::Cpu{};
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_EQ(set->others.size(), 1u);
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
   EXPECT_THAT(log.lines(), IsEmpty());
@@ -90,7 +90,7 @@ TEST_F(RecognizerPlanTest, CudaHasUnknownMemoryRecognitionStaysAndTheFallbackIsL
   config_.accelerator = runtime::Cuda{};
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_TRUE(set->others.empty());
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CUDA (GPU 0)"));
   EXPECT_THAT(log.lines(), ElementsAre("tavro-engine: recognition on CUDA (GPU 0) (1000 MB), free memory unknown; the "
@@ -103,7 +103,7 @@ TEST_F(RecognizerPlanTest, TooLittleMemoryMovesRecognitionToTheCpuAndSaysSo) {
   gpu_.set_free_memory(0, 1599 * MB);
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
   EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOnCpu{.free_mb = 1599, .needed_mb = 1600}},
                                      Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
@@ -115,7 +115,7 @@ TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollo
   fall_back_ = true;
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on CPU"));
   const auto sent = notices();
   ASSERT_GE(sent.size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(RecognizerPlanTest, AnEnglishFallbackOnTheCpuLoadsFromItsEightBitPair) {
     fall_back_ = c.main_falls_back;
     base::LogCapture log;
     auto set = session_recognizers_plan(config_, tx_, services_);
-    ASSERT_TRUE(set) << c.name << ": " << set.error();
+    ASSERT_TRUE(set) << c.name << ": " << set.error().message;
     ASSERT_EQ(set->others.size(), 1u) << c.name;
     EXPECT_EQ(loads_, c.loads) << c.name;
     EXPECT_EQ(int8, c.int8) << c.name;
@@ -187,7 +187,7 @@ TEST_F(RecognizerPlanTest, FaceToFaceBesideTranslationInThisProcessRecognitionLo
     loads_.clear();
     base::LogCapture log;
     auto set = session_recognizers_plan(config_, tx_, services_);
-    ASSERT_TRUE(set) << set.error();
+    ASSERT_TRUE(set) << set.error().message;
     EXPECT_EQ(loads_, c.loads);
     EXPECT_EQ(set->others.size(), c.loads.size() - 1);
     const bool said = std::ranges::count(log.lines(), std::string("tavro-engine: face to face beside translation in "
@@ -239,7 +239,7 @@ TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecogniti
     config_.warm_share = c.share;
     base::LogCapture log;
     auto set = session_recognizers_plan(config_, tx_, services_);
-    ASSERT_TRUE(set) << set.error();
+    ASSERT_TRUE(set) << set.error().message;
     EXPECT_EQ(set->others.size(), c.fallbacks);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.lines()[0].ends_with(c.kept_for_translation + " for translation loading beside it")) << log.lines()[0];
@@ -256,7 +256,7 @@ TEST_F(RecognizerPlanTest, AFailingFallbackFailsThePlan) {
   failing_kind_ = asr::RecognizerKind::Whisper;
   auto set = session_recognizers_plan(config_, tx_, services_);
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), asr::AsrError::model("no such model").display());
+  EXPECT_EQ(set.error().message, asr::AsrError::model("no such model").display());
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/whisper-es on CPU"));
 }
 
@@ -269,7 +269,7 @@ TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
   gpu_.set_free_memory(0, 2000 * MB);  // Whisper needs 2000 + 600 after its discount; Nemotron 1000 + 600
   base::LogCapture log;
   auto planned = recognizers_fit_gpu(config_, tx_, services_);
-  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned) << planned.error().message;
   ASSERT_TRUE(planned->replacement);
   EXPECT_EQ(effective_recognizer_kind(*planned->replacement), asr::RecognizerKind::Nemotron);
   EXPECT_EQ(planned->replacement->kept_whisper_folder->path, "/m/whisper");
@@ -281,7 +281,7 @@ TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
   loads_.clear();
   config_.pack.source = "ko-KR";
   planned = recognizers_fit_gpu(config_, tx_, services_);
-  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned) << planned.error().message;
   EXPECT_FALSE(planned->replacement);
   EXPECT_EQ(loads_.front(), "/m/whisper on CPU");  // it does not fit: the CPU
 }
@@ -302,7 +302,7 @@ TEST_F(RecognizerPlanTest, ANemotronThatFailsBecauseTheSessionStoppedIsNotReplac
   };
   auto planned = recognizers_fit_gpu(config_, tx_, services_);
   ASSERT_FALSE(planned);
-  EXPECT_EQ(planned.error(), asr::AsrError::message("the recognizer's server start was stopped").display());
+  EXPECT_EQ(planned.error().message, asr::AsrError::message("the recognizer's server start was stopped").display());
   EXPECT_THAT(loads_, ElementsAre("/m/nemotron"));
   EXPECT_THAT(notices(), IsEmpty());
 }
@@ -314,7 +314,7 @@ TEST_F(RecognizerPlanTest, AFailedNemotronRetriesOnceWithItsWhisper) {
   config_.accelerator = runtime::Cpu{};
   failing_kind_ = asr::RecognizerKind::Nemotron;
   auto planned = recognizers_fit_gpu(config_, tx_, services_);
-  ASSERT_TRUE(planned) << planned.error();
+  ASSERT_TRUE(planned) << planned.error().message;
   ASSERT_TRUE(planned->replacement);
   EXPECT_EQ(planned->replacement->recognizer_folder, (ModelFolder{.path = "/m/whisper", .variant = 1}));
   EXPECT_FALSE(planned->replacement->kept_whisper_folder);

@@ -40,27 +40,25 @@ void hand_terms(RecognizerSet& set, std::vector<std::string> terms) {
 std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
     const std::filesystem::path& folder) {
   if (!asr::parakeet_has_int8(folder)) return std::nullopt;
-  auto parakeet = asr::load_parakeet(folder, runtime::Cpu{});
-  if (!parakeet) return std::unexpected(parakeet.error());
-  return std::make_unique<asr::Parakeet>(std::move(*parakeet));
+  auto parakeet = TAVRO_TRY(asr::load_parakeet(folder, runtime::Cpu{}));
+  return std::make_unique<asr::Parakeet>(std::move(parakeet));
 }
 
-std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
-                                                                    const runtime::Accelerator& main,
-                                                                    const std::optional<runtime::Accelerator>& check) {
+Result<RecognizerSet> load_language_recognizers(const SessionConfig& config, const runtime::Accelerator& main,
+                                                const std::optional<runtime::Accelerator>& check) {
   return load_language_recognizers_using(config, main, check, LanguageLoads{});
 }
 
-std::expected<RecognizerSet, std::string> load_language_recognizers_using(
-    const SessionConfig& config, const runtime::Accelerator& main, const std::optional<runtime::Accelerator>& check,
-    const LanguageLoads& loads) {
+Result<RecognizerSet> load_language_recognizers_using(const SessionConfig& config, const runtime::Accelerator& main,
+                                                      const std::optional<runtime::Accelerator>& check,
+                                                      const LanguageLoads& loads) {
   const auto load = [&loads](asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view language,
                              const runtime::Accelerator& on) {
     return loads.load ? loads.load(kind, folder, language, on) : asr::load_recognizer(kind, folder, language, on);
   };
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
   auto loaded = load(kind, config.recognizer_folder.path, config.pack.source, main);
-  if (!loaded) return std::unexpected(loaded.error().display());
+  if (!loaded) return std::unexpected(asr::to_error(loaded.error()));
   RecognizerSet set;
   set.main = std::move(*loaded);
   set.accelerator = main;
@@ -72,7 +70,7 @@ std::expected<RecognizerSet, std::string> load_language_recognizers_using(
         int8 = loads.int8 ? loads.int8(model->second) : int8_parakeet_on_cpu(model->second);
       }
       auto second = int8 ? std::move(*int8) : load(model->first, model->second, config.pack.source, *check);
-      if (!second) return std::unexpected(second.error().display());
+      if (!second) return std::unexpected(asr::to_error(second.error()));
       set.others.push_back(std::move(*second));
     }
   }
@@ -90,13 +88,12 @@ asr::Recognizer* check_recognizer(RecognizerSet& set, const SessionConfig& confi
 
 void recognition_succeeded(RecoveryState& state) { state.failures = 0; }
 
-std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state, const std::string& error,
-                                                            RecognizerSet& set, const SessionConfig& starting,
-                                                            base::Sender<Event>& events,
-                                                            const RecognizerReload& reload) {
+Result<void> recover_recognizer_failure(RecoveryState& state, const Error& error, RecognizerSet& set,
+                                        const SessionConfig& starting, base::Sender<Event>& events,
+                                        const RecognizerReload& reload) {
   ++state.failures;
   if (state.failures == 1) {
-    send(events, Notice::RecognitionSkipped{.error = error});
+    send(events, Notice::RecognitionSkipped{.error = error.message});
     return {};
   }
   if (state.failures < kFailuresBeforeReload) return {};
@@ -110,11 +107,10 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
     if (std::optional<SessionConfig> fallback = reload.fallback(starting)) {
       set.main = std::make_unique<StoppedRecognizer>();
       set.others.clear();
-      send(events, Notice::RecognizerRetry{.error = error});
-      auto planned = reload.replan(*fallback);
-      if (!planned) return std::unexpected(std::move(planned.error()));
-      hand_terms(*planned, std::move(terms));
-      set = std::move(*planned);
+      send(events, Notice::RecognizerRetry{.error = error.message});
+      RecognizerSet planned = TAVRO_TRY(reload.replan(*fallback));
+      hand_terms(planned, std::move(terms));
+      set = std::move(planned);
       state.replacement = std::move(*fallback);
       return {};
     }
@@ -131,7 +127,7 @@ std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   hand_terms(*loaded, std::move(terms));
   set = std::move(*loaded);
-  send(events, Notice::RecognitionReloaded{.error = error});
+  send(events, Notice::RecognitionReloaded{.error = error.message});
   send(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(cpu)});
   const asr::DeviceSpeed speed = set.main ? set.main->speed() : asr::DeviceSpeed::RealTime;
   if (speed != asr::DeviceSpeed::RealTime) {

@@ -10,8 +10,8 @@
 //   RecoveryState recovery;
 //   RecognizerReload reload = default_recognizer_reload();
 //   if (!transcript) {
-//     if (auto gave_up = recover_recognizer_failure(recovery, error, set, config, events, reload); !gave_up)
-//       return gave_up;   // ends the session with the text
+//     // A failure given up on ends the session with its error.
+//     TAVRO_TRY(recover_recognizer_failure(recovery, asr::to_error(transcript.error()), set, config, events, reload));
 //   } else {
 //     recognition_succeeded(recovery);
 //   }
@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +30,7 @@
 
 #include "asr/recognizer.h"
 #include "base/channel.h"
+#include "base/error.h"
 #include "engine/event.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/session_config.h"
@@ -41,16 +41,15 @@ namespace tavro::engine {
 // RecognizerReload: how recognizers are loaded again; model loading supplies the parts it owns.
 struct RecognizerReload {
   // load: load_language_recognizers: the set of `config`'s language with the main recognizer on `main` and
-  // the check recognizer on `check` (none: no check recognizer). Fails with the load's display text.
-  std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config,
-                                                          const runtime::Accelerator& main,
-                                                          const std::optional<runtime::Accelerator>& check)>
+  // the check recognizer on `check` (none: no check recognizer). Fails with the load's error.
+  std::function<Result<RecognizerSet>(const SessionConfig& config, const runtime::Accelerator& main,
+                                      const std::optional<runtime::Accelerator>& check)>
       load;
   // fallback: the Whisper configuration that replaces a failing recognizer (a Nemotron session naming a
   // Whisper fallback); none: reload instead.
   std::function<std::optional<SessionConfig>(const SessionConfig& starting)> fallback;
-  // replan: discards a kept recognizer and places and loads the set for `config`. Fails with its text.
-  std::function<std::expected<RecognizerSet, std::string>(const SessionConfig& config)> replan;
+  // replan: discards a kept recognizer and places and loads the set for `config`. Fails with its error.
+  std::function<Result<RecognizerSet>(const SessionConfig& config)> replan;
 };
 
 // LanguageLoads: how load_language_recognizers loads; the defaults are the real ones.
@@ -66,22 +65,24 @@ struct LanguageLoads {
 
 // int8_parakeet_on_cpu: the Parakeet of `folder` loaded from its 8-bit pair on the CPU; none when the folder
 // has no such pair (asr::parakeet_has_int8).
-std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
+[[nodiscard]] std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> int8_parakeet_on_cpu(
     const std::filesystem::path& folder);
 
 // load_language_recognizers: the main recognizer of the configured kind (Whisper for CJK languages and
 // Parakeet otherwise when unset) from the recognizer folder in the heard language, and, for Parakeet with a
 // check accelerator, a check recognizer: the English check model (Parakeet) for exactly "en", the Spanish
 // one (Whisper) for Spanish, placed first among the set's others. An English check model on the CPU loads
-// from its 8-bit pair when the folder holds one. Fails with the display text of the first load that failed.
-std::expected<RecognizerSet, std::string> load_language_recognizers(const SessionConfig& config,
-                                                                    const runtime::Accelerator& main,
-                                                                    const std::optional<runtime::Accelerator>& check);
+// from its 8-bit pair when the folder holds one. Fails with the first load that failed, as asr::to_error makes
+// it (its display text).
+[[nodiscard]] Result<RecognizerSet> load_language_recognizers(const SessionConfig& config,
+                                                              const runtime::Accelerator& main,
+                                                              const std::optional<runtime::Accelerator>& check);
 
 // load_language_recognizers_using: load_language_recognizers with `loads`.
-std::expected<RecognizerSet, std::string> load_language_recognizers_using(
-    const SessionConfig& config, const runtime::Accelerator& main, const std::optional<runtime::Accelerator>& check,
-    const LanguageLoads& loads);
+[[nodiscard]] Result<RecognizerSet> load_language_recognizers_using(const SessionConfig& config,
+                                                                    const runtime::Accelerator& main,
+                                                                    const std::optional<runtime::Accelerator>& check,
+                                                                    const LanguageLoads& loads);
 
 // default_recognizer_reload: load_language_recognizers and no fallback configuration.
 RecognizerReload default_recognizer_reload();
@@ -100,18 +101,17 @@ struct RecoveryState {
 // recognition_succeeded: a recognition went through: the run of failures is over.
 void recognition_succeeded(RecoveryState& state);
 
-// recover_recognizer_failure: one more failure, with `error` its text. The first of a run sends notice
-// RecognitionSkipped{error}, the second nothing; the third replaces the recognizer with the fallback
+// recover_recognizer_failure: one more failure, `error`. The first of a run sends notice
+// RecognitionSkipped{error's message}, the second nothing; the third replaces the recognizer with the fallback
 // configuration (notice RecognizerRetry{error}, "recognizer-replaced"), or else reloads on the CPU (notices
 // RecognitionReloaded{error}, RecognitionOn{"CPU"}, and RecognitionSlow{too_slow} when the new main
 // recognizer is not real-time), loading with the calling thread's Whisper CPU window on (asr::whisper_tls_flag)
 // and its old value put back after. The set's terms go to the new main recognizer and into the new set; a
-// failed load leaves them in the old one. Returns nothing when handled; the error text when two reloads were
-// done already; the replan's or the reload's own text when that failed.
-std::expected<void, std::string> recover_recognizer_failure(RecoveryState& state, const std::string& error,
-                                                            RecognizerSet& set, const SessionConfig& starting,
-                                                            base::Sender<Event>& events,
-                                                            const RecognizerReload& reload);
+// failed load leaves them in the old one. Returns nothing when handled; `error` when two reloads were done
+// already; the replan's or the reload's own error when that failed.
+[[nodiscard]] Result<void> recover_recognizer_failure(RecoveryState& state, const Error& error, RecognizerSet& set,
+                                                      const SessionConfig& starting, base::Sender<Event>& events,
+                                                      const RecognizerReload& reload);
 
 // pass_previous_text: gives the main recognizer the finished line as decoding context (set_previous), only
 // when the session lends its microphone (MicShareMode::Lend) and the recognizer is Whisper (named, or left to

@@ -35,11 +35,11 @@ class RecoveryTest : public ::testing::Test {
     events_rx_ = std::move(rx);
     set_.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
     reload_.load = [this](const SessionConfig& config, const runtime::Accelerator& main,
-                          const std::optional<runtime::Accelerator>& check) -> std::expected<RecognizerSet, std::string> {
+                          const std::optional<runtime::Accelerator>& check) -> Result<RecognizerSet> {
       loads_.push_back(config.pack.source + (std::holds_alternative<runtime::Cpu>(main) ? " cpu" : " gpu") +
                        (check && std::holds_alternative<runtime::Cpu>(*check) ? " cpu" : ""));
       window_during_load_ = asr::whisper_tls_flag();
-      if (load_error_) return std::unexpected(*load_error_);
+      if (load_error_) return std::unexpected(Error{ErrorKind::Io, *load_error_});
       RecognizerSet set;
       set.main = std::make_unique<Slow>(new_speed_);
       return set;
@@ -47,8 +47,9 @@ class RecoveryTest : public ::testing::Test {
     starting_.pack = {.source = "en", .target = "ko"};
   }
 
-  std::expected<void, std::string> fail() {
-    return recover_recognizer_failure(state_, "boom", set_, starting_, events_tx_, reload_);
+  Result<void> fail() {
+    const Error boom{ErrorKind::Unavailable, "boom"};
+    return recover_recognizer_failure(state_, boom, set_, starting_, events_tx_, reload_);
   }
 
   std::vector<Event> events() {
@@ -110,7 +111,7 @@ TEST_F(RecoveryTest, FailuresGiveUpOnlyWhenTheyComeInARow) {
     for (int i = 1; i <= c.failures; ++i) {
       auto handled = fail();
       if (!handled) {
-        EXPECT_EQ(handled.error(), "boom");
+        EXPECT_EQ(handled.error().message, "boom");
         EXPECT_EQ(i, c.failures);
         gave_up = true;
       }
@@ -127,7 +128,7 @@ TEST_F(RecoveryTest, AFailedReloadEndsWithItsOwnTextAndKeepsTheTerms) {
   set_.terms = {"Tavro"};
   ASSERT_TRUE(fail());
   ASSERT_TRUE(fail());
-  EXPECT_EQ(fail().error(), "no model files");
+  EXPECT_EQ(fail().error().message, "no model files");
   EXPECT_EQ(set_.terms, (std::vector<std::string>{"Tavro"}));
   EXPECT_FALSE(asr::whisper_tls_flag());
 }
@@ -139,7 +140,7 @@ TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbac
     whisper.pack.source = "en-whisper";
     return whisper;
   };
-  reload_.replan = [&](const SessionConfig& config) -> std::expected<RecognizerSet, std::string> {
+  reload_.replan = [&](const SessionConfig& config) -> Result<RecognizerSet> {
     plans.push_back(config.pack.source);
     RecognizerSet set;
     set.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
@@ -224,7 +225,7 @@ TEST(RecognizerLoading, AnEnglishCheckModelOnTheCpuLoadsFromItsEightBitPair) {
         },
     };
     auto set = load_language_recognizers_using(config, runtime::Cpu{}, c.check, with);
-    ASSERT_TRUE(set) << set.error();
+    ASSERT_TRUE(set) << set.error().message;
     EXPECT_EQ(loads, c.loads);
     ASSERT_EQ(set->others.size(), 1u);
     EXPECT_EQ(set->others[0]->describe(), c.check_model);
@@ -247,7 +248,7 @@ TEST(RecognizerLoading, AFailingEightBitCheckModelFailsTheLoadWithItsText) {
   };
   auto set = load_language_recognizers_using(config, runtime::Cpu{}, runtime::Accelerator{runtime::Cpu{}}, with);
   ASSERT_FALSE(set);
-  EXPECT_EQ(set.error(), asr::AsrError::model("bad int8").display());
+  EXPECT_EQ(set.error().message, asr::AsrError::model("bad int8").display());
 }
 
 TEST(RecognizerLoading, ThePreviousLineIsPassedOnlyToALentWhisper) {

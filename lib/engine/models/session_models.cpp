@@ -28,14 +28,14 @@ std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::Stop
 }
 
 RecognizersLoader session_recognizers_loader(PlanServices services) {
-  return [services](SessionConfig& config, RecognitionLinks& links) -> std::expected<RecognizerSet, std::string> {
+  return [services](SessionConfig& config, RecognitionLinks& links) -> Result<RecognizerSet> {
     PlanServices with_stop = services;
     with_stop.stop = links.stop.get();
     auto lock = lock_unless_stopped(with_stop.stop);
-    if (!lock) return std::unexpected(std::string(kLoadStopped));
+    if (!lock) return std::unexpected(load_stopped());
     auto planned = recognizers_fit_gpu(config, links.events, with_stop);
     lock.reset();
-    if (stopped(with_stop.stop)) return std::unexpected(std::string(kLoadStopped));
+    if (stopped(with_stop.stop)) return std::unexpected(load_stopped());
     if (!planned) return std::unexpected(std::move(planned.error()));
     if (planned->replacement) config = std::move(*planned->replacement);
     return std::move(planned->set);
@@ -60,10 +60,10 @@ RecognizerReload session_recognizer_reload(PlanServices services, const Recognit
   reload.fallback = whisper_fallback_config;
   // The flag is held so that the pointer in `services` stays valid as long as the reload does.
   reload.replan = [services, events = links.events, stop = links.stop](
-                      const SessionConfig& config) mutable -> std::expected<RecognizerSet, std::string> {
+                      const SessionConfig& config) mutable -> Result<RecognizerSet> {
     if (services.kept) services.kept->kept_discard();
     auto lock = lock_unless_stopped(stop.get());
-    if (!lock) return std::unexpected(std::string(kLoadStopped));
+    if (!lock) return std::unexpected(load_stopped());
     return session_recognizers_plan(config, events, services);
   };
   return reload;

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <atomic>
-#include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,10 +25,13 @@
 
 namespace tavro::engine {
 
-using RecognizersLoader = std::function<std::expected<RecognizerSet, std::string>(SessionConfig&, RecognitionLinks&)>;
+using RecognizersLoader = std::function<Result<RecognizerSet>(SessionConfig&, RecognitionLinks&)>;
 
 // The text of a load ended by the session's stop flag; the session does not report it.
 inline constexpr std::string_view kLoadStopped = "stopped";
+
+// load_stopped: the error of a load ended by the session's stop flag: Cancelled, kLoadStopped.
+inline Error load_stopped() { return Error{ErrorKind::Cancelled, std::string(kLoadStopped)}; }
 
 // lock_unless_stopped: recognizer_load_lock, waited for while a warm-up preparation holds it; none when
 // `stop` (may be null) rose first.
@@ -39,7 +41,7 @@ std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::Stop
 // loading), then places and loads with recognizers_fit_gpu, `services.stop` being the session's stop flag.
 // The check recognizer, when the configuration names one for the session's language, is the first of the
 // set's others. A configuration the plan replaced (the Korean switch, the retry with Whisper) becomes the
-// session's. Fails with the plan's text, or kLoadStopped when the stop flag rose while waiting or loading
+// session's. Fails with the plan's error, or load_stopped() when the stop flag rose while waiting or loading
 // (whatever loaded is dropped). A warm-up preparation, which holds the lock itself, plans directly instead.
 RecognizersLoader session_recognizers_loader(PlanServices services);
 

@@ -43,7 +43,7 @@ class SessionModelsTest : public ::testing::Test {
     config_.translation_off = true;
   }
 
-  std::expected<LoadedModels, std::string> models_load() {
+  Result<LoadedModels> models_load() {
     SessionLoopOptions options;
     options.load_recognizers = session_recognizers_loader(services_);
     LiveSessionLoop loop(std::move(options));
@@ -69,7 +69,7 @@ TEST_F(SessionModelsTest, AStopDuringALoadReachesTheLoaderAndEndsTheLoadPromptly
     started.set_value();
     if (stop) stop->wait(false);  // a load that only the stop ends; it then finishes as if it had loaded
   };
-  std::expected<LoadedModels, std::string> loaded;
+  Result<LoadedModels> loaded;
   std::thread listening([&] { loaded = models_load(); });
   started.get_future().wait();
   links_.stop->store(true);
@@ -77,25 +77,25 @@ TEST_F(SessionModelsTest, AStopDuringALoadReachesTheLoaderAndEndsTheLoadPromptly
   listening.join();
   EXPECT_TRUE(saw_session_flag);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), kLoadStopped) << "what loaded after the stop is dropped, not handed on";
+  EXPECT_EQ(loaded.error(), load_stopped()) << "what loaded after the stop is dropped, not handed on";
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet")) << "the fallback is not loaded after the stop";
 }
 
 TEST_F(SessionModelsTest, AStopWhileAPreparationHoldsTheLoadLockLoadsNothing) {
   std::unique_lock preparing(recognizer_load_lock());
-  std::expected<LoadedModels, std::string> loaded;
+  Result<LoadedModels> loaded;
   std::thread listening([&] { loaded = models_load(); });
   links_.stop->store(true);
   listening.join();
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), kLoadStopped);
+  EXPECT_EQ(loaded.error(), load_stopped());
   EXPECT_TRUE(loads_.empty());
 }
 
 TEST_F(SessionModelsTest, TheEnglishCheckRecognizerComesFirstAmongTheOthers) {
   config_.english_fallback_folder = "/m/parakeet-en";
   auto loaded = models_load();
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().message;
   RecognizerSet& set = loaded->recognizers;
   ASSERT_EQ(set.others.size(), 1u);
   EXPECT_EQ(set.main->describe(), "/m/parakeet");
@@ -109,7 +109,7 @@ TEST_F(SessionModelsTest, AFailedNemotronRetriesWithItsWhisperAndTheSessionKeeps
   config_.kept_whisper_folder = ModelFolder{.path = "/m/whisper"};
   failing_kind_ = asr::RecognizerKind::Nemotron;
   auto loaded = models_load();
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_THAT(loads_, ElementsAre("/m/nemotron", "/m/whisper"));
   EXPECT_EQ(effective_recognizer_kind(config_), asr::RecognizerKind::Whisper);
   EXPECT_EQ(config_.recognizer_folder.path, "/m/whisper");
@@ -120,13 +120,13 @@ TEST_F(SessionModelsTest, AFailedLoadWithoutAFallbackFailsWithTheLoadersText) {
   failing_kind_ = asr::RecognizerKind::Parakeet;
   auto loaded = models_load();
   ASSERT_FALSE(loaded);
-  EXPECT_NE(loaded.error().find("no such model"), std::string::npos) << loaded.error();
+  EXPECT_NE(loaded.error().message.find("no such model"), std::string::npos) << loaded.error().message;
 }
 
 TEST_F(SessionModelsTest, TheReplanTellsTheSessionWhereRecognitionRunsAndEndsOnItsStop) {
   RecognizerReload reload = session_recognizer_reload(services_, links_);
   auto replanned = reload.replan(config_);
-  ASSERT_TRUE(replanned) << replanned.error();
+  ASSERT_TRUE(replanned) << replanned.error().message;
   EXPECT_EQ(replanned->main->describe(), "/m/parakeet");
   bool told = false;
   while (auto event = events_.try_recv()) {
@@ -142,7 +142,7 @@ TEST_F(SessionModelsTest, TheReplanTellsTheSessionWhereRecognitionRunsAndEndsOnI
   loads_.clear();
   auto stopped = reload.replan(config_);
   ASSERT_FALSE(stopped);
-  EXPECT_EQ(stopped.error(), kLoadStopped);
+  EXPECT_EQ(stopped.error(), load_stopped());
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet"));
 }
 

@@ -9,11 +9,11 @@
 
 namespace tavro::engine {
 
-std::expected<std::unique_ptr<LoadedTranslator>, std::string> session_translator_build(
-    const SessionConfig& config, std::unique_ptr<translate::EngineBackend> backend) {
+Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const SessionConfig& config,
+                                                                   std::unique_ptr<translate::EngineBackend> backend) {
   const std::string code = config.pack.source + "-" + config.pack.target;
   std::optional<translate::LanguagePack> pack = translate::pack_by_code(code);
-  if (!pack) return std::unexpected("no language pack serves " + code);
+  if (!pack) return fail(ErrorKind::Unsupported, "no language pack serves " + code);
   translate::Glossary glossary = translate::glossary_new();
   translate::glossary_set_mode(glossary, config.pack.source == "ko");
   translate::glossary_set_primary(glossary, config.glossary_primary);
@@ -43,17 +43,19 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 
   auto backend = services.backend ? services.backend(*engine, config, events) : handle_engine_backend(*engine);
-  if (!backend) return {EngineLoad::Failed{std::move(backend.error())}};
+  if (!backend) return {EngineLoad::Failed{std::move(backend.error().message)}};
   auto translator = session_translator_build(config, std::move(*backend));
-  if (!translator) return {EngineLoad::Failed{std::move(translator.error())}};
+  if (!translator) return {EngineLoad::Failed{std::move(translator.error().message)}};
   return {TranslatorLoad::Loaded{std::move(*translator)}};
 }
 
-std::expected<bool, std::string> translation_handover(const SessionConfig& config, RecognitionLinks& links,
-                                                      const TranslationLoadServices& services) {
+Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks& links,
+                                  const TranslationLoadServices& services) {
   if (!links.engine_slot) links.engine_slot = std::make_shared<SharedEngineSlot>();
   TranslatorLoad outcome = translation_model_load(config, links.events, *links.engine_slot, links.stop, services);
-  if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) return std::unexpected(std::move(failed->error));
+  if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) {
+    return fail(ErrorKind::Unavailable, std::move(failed->error));
+  }
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
   if (loaded == nullptr) return false;
   // A worker that is gone drops it.
@@ -62,8 +64,7 @@ std::expected<bool, std::string> translation_handover(const SessionConfig& confi
 }
 
 TranslationLoader session_translation_loader(TranslationLoadServices services) {
-  return [services = std::move(services)](SessionConfig& config,
-                                          RecognitionLinks& links) -> std::expected<bool, std::string> {
+  return [services = std::move(services)](SessionConfig& config, RecognitionLinks& links) -> Result<bool> {
     if (config.translation_off || !services.translation) return true;
     return translation_handover(config, links, services);
   };

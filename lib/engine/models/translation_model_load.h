@@ -5,20 +5,20 @@
 //
 //   TranslationLoadServices services{.translation = translation};
 //   auto go_on = translation_handover(config, links, services);   // loads and sends TranslatorReady
-//   if (!go_on) return fail(go_on.error());                        // "translation server: ..."
+//   if (!go_on) return std::unexpected(go_on.error());             // Unavailable "translation server: ..."
 //   if (!*go_on) return stopped();
 //
 // Runs on the thread that loads the session's models; a stop ends it as Cancelled, never Failed, and
 // releases whatever it obtained.
 #pragma once
 
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 
 #include "base/channel.h"
+#include "base/error.h"
 #include "engine/translation/restart/engine_slot.h"
 #include "engine/event.h"
 #include "engine/models/loaded_translator.h"
@@ -33,8 +33,9 @@
 namespace tavro::engine {
 
 // BackendMaker: the backend of a session translator over `engine`: the device engine and, where the
-// application has one, the cloud translator with the session's boost routes; fails with a text.
-using BackendMaker = std::function<std::expected<std::unique_ptr<translate::EngineBackend>, std::string>(
+// application has one, the cloud translator with the session's boost routes; fails with an error whose message
+// the load reports.
+using BackendMaker = std::function<Result<std::unique_ptr<translate::EngineBackend>>(
     const RunningEngineRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
 
 // PrivateEngineStart: starts an engine of `config` that no other user finds; Stopped when `stop` rose.
@@ -60,29 +61,30 @@ struct TranslatorLoad {
 
 // session_translator_build: the Translator of the session's pair over `backend`: a new glossary in its
 // looser mode exactly when the heard language is "ko" (the code itself), with the configuration's two term
-// texts and its session names. Fails with "no language pack serves {source}-{target}" when the built-in
-// table has none for the pair.
-std::expected<std::unique_ptr<LoadedTranslator>, std::string> session_translator_build(
+// texts and its session names. Fails with Unsupported "no language pack serves {source}-{target}" when the
+// built-in table has none for the pair.
+[[nodiscard]] Result<std::unique_ptr<LoadedTranslator>> session_translator_build(
     const SessionConfig& config, std::unique_ptr<translate::EngineBackend> backend);
 
 // translation_model_load: obtains the engine (private for kPrivateEngine without a warm-up share, else the
 // shared one), keeps it in `slot` (the session's one user of it; dropping the session releases it), keeps it
 // in the warm-up share when the configuration has one, and builds the session translator. Cancelled when
 // `stop` rose before, during or right after the engine's start (the engine is released again); Failed with
-// the engine error's display text, the backend's text or session_translator_build's.
+// the engine error's display text, the backend's message or session_translator_build's.
 TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
                                       SharedEngineSlot& slot, const SharedFlag& stop,
                                       const TranslationLoadServices& services);
 
 // translation_handover: translation_model_load with the session's links, the loaded translator sent to the
-// worker as Command::TranslatorReady (dropped when the worker is gone). The error text of a failed load;
-// false when the load was cancelled or the stop flag is up after the hand-over; true when loading may go on.
-std::expected<bool, std::string> translation_handover(const SessionConfig& config, RecognitionLinks& links,
-                                                      const TranslationLoadServices& services);
+// worker as Command::TranslatorReady (dropped when the worker is gone). A failed load is Unavailable with its
+// text (a restart or another configuration may serve); false when the load was cancelled or the stop flag is up
+// after the hand-over; true when loading may go on.
+[[nodiscard]] Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks& links,
+                                                const TranslationLoadServices& services);
 
 // TranslationLoader: loads and hands over the translation model of a session whose recognizers come from
 // elsewhere (lent by the warm-up share); the answer is translation_handover's.
-using TranslationLoader = std::function<std::expected<bool, std::string>(SessionConfig&, RecognitionLinks&)>;
+using TranslationLoader = std::function<Result<bool>(SessionConfig&, RecognitionLinks&)>;
 
 // session_translation_loader: translation_handover with `services` for a session that translates; true at
 // once, loading nothing, for one with translation off or without engines.

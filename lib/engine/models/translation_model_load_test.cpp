@@ -62,14 +62,14 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
     config_.glossary_primary = "Minsu (민수)";
     auto built = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
                                                        dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
-    ASSERT_TRUE(built) << c.pack.source << ": " << built.error();
+    ASSERT_TRUE(built) << c.pack.source << ": " << built.error().message;
     EXPECT_EQ((*built)->translator.glossary.korean_source, c.korean) << c.pack.source;
   }
   config_.pack = {"ko-KR", "en"};
   auto none = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
                                                     dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "no language pack serves ko-KR-en");
+  EXPECT_EQ(none.error().message, "no language pack serves ko-KR-en");
 }
 
 TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
@@ -167,7 +167,7 @@ TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
   engine_->failures = {translate::TranslationError::server("no room")};
   auto failed = translation_handover(config_, links, services_);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "translation server: no room");
+  EXPECT_EQ(failed.error().message, "translation server: no room");
 
   raise_flag(stop_);
   auto stopped = translation_handover(config_, links, services_);

@@ -93,9 +93,10 @@ struct RefineRecord {
 // condensed_answer_check: the stronger model's answer as it may be used: an error passes on; an answer to a
 // request for condensed captions that loses a name, number, negation or condition against `source` becomes
 // the error kCondensedLossText; otherwise the answer.
-ModelAnswer condensed_answer_check(const translate::LanguagePack& pack, std::string_view source,
-                                   std::span<const translate::ChatMessage> request,
-                                   std::span<const std::vector<std::string>> term_lists, ModelAnswer answer);
+[[nodiscard]] ModelAnswer condensed_answer_check(const translate::LanguagePack& pack, std::string_view source,
+                                                 std::span<const translate::ChatMessage> request,
+                                                 std::span<const std::vector<std::string>> term_lists,
+                                                 ModelAnswer answer);
 
 // retranslate_thread_body: asks the stronger model once, checks the answer (condensed_answer_check, then
 // Retranslation::check_answer) and publishes the checked line, or sends NotRetranslated with the reason (a

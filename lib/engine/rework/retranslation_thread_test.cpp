@@ -113,12 +113,12 @@ TEST_F(EventsTest, CaptionRetranslationChecksAndPublishesOrRefuses) {
 // A cloud model that answers by the job's source text and records what it was asked.
 class FakeCloudModel final : public CloudModel {
  public:
-  std::map<std::string, std::expected<CloudAnswer, std::string>> answers;
+  std::map<std::string, Result<CloudAnswer>> answers;
   std::vector<std::string> asked;
   std::vector<std::int32_t> tokens;
 
-  std::expected<CloudAnswer, std::string> generate(std::string_view, std::span<const translate::ChatMessage> request,
-                                                   std::int32_t max_tokens) override {
+  Result<CloudAnswer> generate(std::string_view, std::span<const translate::ChatMessage> request,
+                               std::int32_t max_tokens) override {
     asked.push_back(request.front().text);
     tokens.push_back(max_tokens);
     if (auto it = answers.find(request.front().text); it != answers.end()) return it->second;
@@ -194,10 +194,10 @@ TEST_F(RefineTest, TheRefinedLineCarriesItsChecksAndAge) {
 TEST_F(RefineTest, UselessAnswersChangeNothing) {
   struct Case {
     const char* name;
-    std::expected<CloudAnswer, std::string> answer;
+    Result<CloudAnswer> answer;
   };
   const Case cases[] = {
-      {"an error", std::unexpected(std::string("HTTP 503"))},
+      {"an error", fail(ErrorKind::Unavailable, "HTTP 503")},
       {"not plain text", CloudAnswer{}},
       {"the same text", CloudAnswer{.text = "current"}},
       {"not in the target script", CloudAnswer{.text = "안녕하세요"}},

@@ -15,13 +15,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "base/error.h"
 
 namespace tavro::engine {
 
@@ -126,9 +127,9 @@ class AudioCapture {
   virtual ~AudioCapture() = default;
 
   // audio_capture_open: the running input for `source`; `dub_capture` (leave out own) asks the PC's sound
-  // without the program's own. Fails with the capture's error text; nothing is left open then.
-  virtual std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource& source,
-                                                                                    bool dub_capture) = 0;
+  // without the program's own. Fails with the capture's error; nothing is left open then.
+  [[nodiscard]] virtual Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource& source,
+                                                                               bool dub_capture) = 0;
 };
 
 }  // namespace tavro::engine

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "translate/model.h"
 
 namespace tavro::engine {
@@ -26,10 +26,10 @@ class CloudModel {
   virtual ~CloudModel() = default;
 
   // generate: asks `model` with `request`, at most `max_tokens` output tokens; blocks until the answer; fails
-  // with the display text of the client's error.
-  virtual std::expected<CloudAnswer, std::string> generate(std::string_view model,
-                                                           std::span<const translate::ChatMessage> request,
-                                                           std::int32_t max_tokens) = 0;
+  // with the client's error as a tavro::Error (its display text).
+  [[nodiscard]] virtual Result<CloudAnswer> generate(std::string_view model,
+                                                     std::span<const translate::ChatMessage> request,
+                                                     std::int32_t max_tokens) = 0;
 };
 
 }  // namespace tavro::engine

@@ -39,7 +39,7 @@ class RequestModel {
 
   // recall_summary: asks the plain model with the translator's recall prompt and `lines` as the user's
   // message, at most 160 tokens.
-  virtual ModelAnswer recall_summary(SessionTranslator& translator, std::string_view lines) = 0;
+  [[nodiscard]] virtual ModelAnswer recall_summary(SessionTranslator& translator, std::string_view lines) = 0;
 
   // unsupported_words: the words of `answer` whose stems are neither among those of `glossary_text` nor of
   // `lines`, in answer order.
@@ -47,7 +47,8 @@ class RequestModel {
                                                      std::string_view lines) = 0;
 
   // reply: a reply for the user's `text` in the meeting's language, given the recent `lines`.
-  virtual ModelAnswer reply(SessionTranslator& translator, std::string_view lines, std::string_view text) = 0;
+  [[nodiscard]] virtual ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
+                                          std::string_view text) = 0;
 
   // answer_question: answers `question` over the session's lines and `notes`; none when it gave no answer
   // (also when `stop` rose while it waited for the model).
@@ -57,13 +58,13 @@ class RequestModel {
 
   // translate_fresh: `text` translated by a fresh translation pass over the translator's cloud part with
   // `pack` and the two glossary texts as its term lists, with the repeat check.
-  virtual ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
-                                      std::string_view first_glossary, std::string_view second_glossary,
-                                      std::string_view text) = 0;
+  [[nodiscard]] virtual ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
+                                                    std::string_view first_glossary, std::string_view second_glossary,
+                                                    std::string_view text) = 0;
 
   // chat: one request to the translation engine, at most `max_tokens` tokens.
-  virtual ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
-                           std::int32_t max_tokens) = 0;
+  [[nodiscard]] virtual ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
+                                         std::int32_t max_tokens) = 0;
 
   // set_style: the speak-to-type style flag for the translator's later requests.
   virtual void set_style(SessionTranslator& translator, bool style) = 0;

@@ -27,7 +27,9 @@
 
 namespace tavro::engine {
 
-// ModelAnswer: a model's answer text, or the display text of its error.
+// ModelAnswer: a model's answer text, or the display text of its error. The error stays a plain text: it is
+// all that reaches the application (Event::Reply::error, a Failed refusal's error), the engine's own
+// refusals ("the condensed translation lost ...") are texts of the same kind, and no caller acts on a kind.
 using ModelAnswer = std::expected<std::string, std::string>;
 
 // RetranslateRefusal: why a retranslation gives no line (sent as Event::NotRetranslated).
@@ -85,12 +87,12 @@ class Retranslation {
   // check_answer: an error passes on as a Failed refusal; otherwise the answer glossed, accepted by the
   // pack's target-script test and different from the line's current translation (else Same), as the checked
   // line with its number report, negation result and the term mentions found in `term_text`.
-  virtual CheckedLine check_answer(const translate::LanguagePack& pack, const Event::Line& line,
-                                   const ModelAnswer& answer, std::string_view term_text) = 0;
+  [[nodiscard]] virtual CheckedLine check_answer(const translate::LanguagePack& pack, const Event::Line& line,
+                                                 const ModelAnswer& answer, std::string_view term_text) = 0;
 
   // check_condensed: refuses an error, an empty answer ("the translation was empty") and a condensed line
   // that lost a name, number, negation or condition; otherwise the checked line.
-  virtual CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) = 0;
+  [[nodiscard]] virtual CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) = 0;
 
   // publish: finds the line and sends the updated line as an event; false when the event was not delivered.
   virtual bool publish(const RetranslatedLine& line, base::Sender<Event>& events) = 0;

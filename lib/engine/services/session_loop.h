@@ -6,12 +6,11 @@
 // dropping a session never waits for a load to finish.
 #pragma once
 
-#include <expected>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "base/channel.h"
+#include "base/error.h"
 #include "engine/command.h"
 #include "engine/context_store.h"
 #include "engine/translation/restart/engine_slot.h"
@@ -56,16 +55,15 @@ class SessionLoop {
   // models_load: loads the session's recognizers (on "tavro-recognizers" beside the translation model where
   // they fit) and starts its translation, which reaches the worker as Command::TranslatorReady. Uses what
   // `loan` holds and leaves there what it did not use. May replace `config` (a fallback recognizer). Fails
-  // with the loading error's text; ends soon after links.stop rises (an error then is not reported).
-  virtual std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
-                                                               std::optional<WarmLoan>& loan) = 0;
+  // with the loading error; ends soon after links.stop rises (an error then is not reported).
+  [[nodiscard]] virtual Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                         std::optional<WarmLoan>& loan) = 0;
 
   // live_session_run: the session loop; returns when the stop or the finishing flag ends the session or the
   // input ends. `input` is none when the session starts paused or the capture did not open: the loop opens
-  // one itself. Fails with the error's text.
-  virtual std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
-                                                            RecognitionLinks& links,
-                                                            std::unique_ptr<AudioInput> input) = 0;
+  // one itself. Fails with the error that ended it; the session reports its message.
+  [[nodiscard]] virtual Result<void> live_session_run(LoadedModels& models, SessionConfig& config,
+                                                      RecognitionLinks& links, std::unique_ptr<AudioInput> input) = 0;
 };
 
 }  // namespace tavro::engine

@@ -50,7 +50,7 @@ class TranslationEngine {
   // shared_engine_start: a reference to the running engine with a configuration equal to `config`, started
   // when none runs; it counts one user. Waits while the engine starts, and ends with a Stopped error soon
   // after `stop` rises; other failures are the engine's own errors.
-  virtual std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] virtual std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) = 0;
 
   // shared_engine_release: one user fewer; the last user stops the engine and forgets it. Never waits for a

@@ -25,7 +25,8 @@ namespace tavro::engine {
 // stops keeping up (separation_keeps_up). Fails with the separation's error (its display text as the
 // message); the stream then starts afresh and the ring is emptied, so the next chunk lines up again. Input
 // samples that are not finite count as 0, so the output is always finite for a finite mask.
-Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, std::span<const float> samples,
-                                          base::Clock& clock = base::system_clock());
+[[nodiscard]] Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator,
+                                                        std::span<const float> samples,
+                                                        base::Clock& clock = base::system_clock());
 
 }  // namespace tavro::engine

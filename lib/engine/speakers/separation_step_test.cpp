@@ -17,7 +17,7 @@ namespace sep = tavro::separate;
 
 sep::VoiceSeparator separator_for(const char* model, float mix) {
   auto separator = sep::separator_new(std::filesystem::path(TAVRO_SEPARATION_FIXTURES) / model);
-  EXPECT_TRUE(separator) << (separator ? "" : sep::separate_error_fmt(separator.error()));
+  EXPECT_TRUE(separator) << (separator ? "" : separator.error().display());
   separator->mix = mix;
   return std::move(*separator);
 }

@@ -7,20 +7,18 @@ namespace {
 
 namespace spk = tavro::speakers;
 
-Error shown(const spk::SpeakerError& error) { return Error{error.cause, spk::speaker_error_fmt(error)}; }
-
 class LibraryTracker final : public VoiceTracker {
  public:
   explicit LibraryTracker(spk::SpeakerTracker tracker) : tracker_(std::move(tracker)) {}
 
-  Result<std::optional<VoiceLabel>> label(std::span<const float> samples) override {
+  [[nodiscard]] Result<std::optional<VoiceLabel>> label(std::span<const float> samples) override {
     auto label = spk::speaker_tracker_label(tracker_, samples);
-    if (!label) return std::unexpected(shown(label.error()));
+    if (!label) return std::unexpected(spk::to_error(label.error()));
     return *label;
   }
-  Result<std::optional<VoiceLabel>> match(std::span<const float> samples) override {
+  [[nodiscard]] Result<std::optional<VoiceLabel>> match(std::span<const float> samples) override {
     auto label = spk::speaker_tracker_match(tracker_, samples);
-    if (!label) return std::unexpected(shown(label.error()));
+    if (!label) return std::unexpected(spk::to_error(label.error()));
     return *label;
   }
   bool merge(VoiceLabel retired, VoiceLabel kept) override {
@@ -29,9 +27,9 @@ class LibraryTracker final : public VoiceTracker {
   std::vector<VoiceLabel> nearest(VoiceLabel voice) const override {
     return spk::speaker_tracker_alike(tracker_, voice);
   }
-  Result<bool> differ(std::span<const float> before, std::span<const float> after) override {
+  [[nodiscard]] Result<bool> differ(std::span<const float> before, std::span<const float> after) override {
     auto differ = spk::speaker_tracker_differ(tracker_, before, after);
-    if (!differ) return std::unexpected(shown(differ.error()));
+    if (!differ) return std::unexpected(spk::to_error(differ.error()));
     return *differ;
   }
   std::vector<std::pair<VoiceLabel, VoiceLabel>> take_merges() override {
@@ -47,7 +45,7 @@ class LibraryTracker final : public VoiceTracker {
 Result<std::unique_ptr<VoiceTracker>> open_voice_tracker(const std::filesystem::path& model,
                                                          std::optional<std::uint32_t> expected) {
   auto tracker = spk::speaker_tracker_new(model, expected);
-  if (!tracker) return std::unexpected(shown(tracker.error()));
+  if (!tracker) return std::unexpected(spk::to_error(tracker.error()));
   return std::make_unique<LibraryTracker>(std::move(*tracker));
 }
 

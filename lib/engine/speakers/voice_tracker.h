@@ -30,15 +30,15 @@ class VoiceTracker {
   virtual ~VoiceTracker() = default;
   // label: the stretch's voice, learning from stretches of 0.6 s or more; none when there is no voice yet or
   // no embedding.
-  virtual Result<std::optional<VoiceLabel>> label(std::span<const float> samples) = 0;
+  [[nodiscard]] virtual Result<std::optional<VoiceLabel>> label(std::span<const float> samples) = 0;
   // match: the voice alike enough to the stretch, learning nothing; none under 0.6 s or without a voice.
-  virtual Result<std::optional<VoiceLabel>> match(std::span<const float> samples) = 0;
+  [[nodiscard]] virtual Result<std::optional<VoiceLabel>> match(std::span<const float> samples) = 0;
   // merge: merges `retired` into `kept` (logged in the merge list); false when it did not.
   virtual bool merge(VoiceLabel retired, VoiceLabel kept) = 0;
   // nearest: the other live voices, most alike first; empty for a voice that is not live.
   virtual std::vector<VoiceLabel> nearest(VoiceLabel voice) const = 0;
   // differ: whether the two stretches are clearly different voices; false when either is under 0.6 s.
-  virtual Result<bool> differ(std::span<const float> before, std::span<const float> after) = 0;
+  [[nodiscard]] virtual Result<bool> differ(std::span<const float> before, std::span<const float> after) = 0;
   // take_merges: the (retired, kept) merges made since the last call, in order, leaving none.
   virtual std::vector<std::pair<VoiceLabel, VoiceLabel>> take_merges() = 0;
 };
@@ -49,7 +49,7 @@ using VoiceTrackerOpen = std::function<Result<std::unique_ptr<VoiceTracker>>(
 
 // open_voice_tracker: the speakers library's tracker (speaker_tracker_new). Fails with its error's display
 // text as the message.
-Result<std::unique_ptr<VoiceTracker>> open_voice_tracker(const std::filesystem::path& model,
-                                                         std::optional<std::uint32_t> expected);
+[[nodiscard]] Result<std::unique_ptr<VoiceTracker>> open_voice_tracker(const std::filesystem::path& model,
+                                                                       std::optional<std::uint32_t> expected);
 
 }  // namespace tavro::engine

@@ -17,9 +17,8 @@ NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::s
     inputs->pack = inputs->config.pack;
     inputs->input = std::move(input_rx);
     auto body = [notes, owned = std::move(*inputs)]() mutable { notes->notes_thread_main(std::move(owned)); };
-    auto thread = start_thread_or_fail(*threads, kNotesThread, kNotesStartFailed, std::move(body));
-    if (!thread) return std::unexpected(thread.error());
-    return NotesThread{std::move(*thread), std::move(input_tx)};
+    auto thread = TAVRO_TRY(start_thread_or_fail(*threads, kNotesThread, kNotesStartFailed, std::move(body)));
+    return NotesThread{std::move(thread), std::move(input_tx)};
   });
 }
 

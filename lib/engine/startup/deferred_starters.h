@@ -44,7 +44,7 @@ class DeferredStarter {
 
   // start: the started thread; fails with the thread's sentence when its start is refused, and with Internal
   // "the thread was started already" after the first call (or for an empty starter).
-  Result<Started> start() {
+  [[nodiscard]] Result<Started> start() {
     if (!start_) return fail(ErrorKind::Internal, "the thread was started already");
     Start once = std::move(start_);
     start_ = nullptr;

@@ -9,7 +9,7 @@ namespace {
 
 class SystemThreadStarter final : public ThreadStarter {
  public:
-  std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override {
+  [[nodiscard]] std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override {
     // The cell keeps the body with us until the thread exists: a refused start gives it back unrun.
     auto cell = std::make_shared<ThreadBody>(std::move(body));
     auto thread = base::spawn_thread({.name = std::string(name), .stack_size = kEngineStackBytes}, [cell] {

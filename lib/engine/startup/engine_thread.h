@@ -43,7 +43,7 @@ class ThreadStarter {
 
   // start: runs `body` on a new thread named `name` with the engine's stack, the full name in the thread
   // registry while it runs. Fails when the thread cannot be created; the body then comes back unrun.
-  virtual std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) = 0;
+  [[nodiscard]] virtual std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) = 0;
 };
 
 // system_thread_starter: the starter of real threads (base::spawn_thread); one for the process.
@@ -51,8 +51,8 @@ std::shared_ptr<ThreadStarter> system_thread_starter();
 
 // start_thread_or_fail: the started thread, or an Unavailable error "{sentence}: {the start's error}"; the
 // body is dropped unrun.
-Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name,
-                                          std::string_view sentence, ThreadBody body);
+[[nodiscard]] Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name,
+                                                        std::string_view sentence, ThreadBody body);
 
 // start_thread_or_run_here: the started thread; when the start is refused the body runs to its end on the
 // calling thread and the answer is none.

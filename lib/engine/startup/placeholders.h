@@ -21,10 +21,10 @@ namespace tavro::engine {
 class StoppedRecognizer final : public asr::Recognizer {
  public:
   std::string describe() const override { return "Stopped"; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
-  asr::AsrResult<void> warm_up() override;
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool partial) override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] asr::AsrResult<void> warm_up() override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                                   bool partial) override;
 };
 
 // Gone: transcribe, warm_up and transcribe_stretch fail with the model error "the recognizer was given back"
@@ -32,14 +32,14 @@ class StoppedRecognizer final : public asr::Recognizer {
 class GoneRecognizer final : public asr::Recognizer {
  public:
   std::string describe() const override { return "Gone"; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
-  asr::AsrResult<void> warm_up() override;
-  asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                     bool partial) override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] asr::AsrResult<void> warm_up() override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                                   bool partial) override;
 };
 
 // parakeet_warm_up: transcribes one second of silence (16,000 zero samples) with `recognizer` and drops the
 // words; the transcription's error comes back unchanged.
-asr::AsrResult<void> parakeet_warm_up(asr::Recognizer& recognizer);
+[[nodiscard]] asr::AsrResult<void> parakeet_warm_up(asr::Recognizer& recognizer);
 
 }  // namespace tavro::engine

@@ -41,7 +41,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
     return;
   }
 
-  std::expected<LoadedModels, std::string> loaded;
+  Result<LoadedModels> loaded;
   if (input && in.threads && is_capture_source(in.config.audio_source)) {
     // A live capture that nobody reads while the models load loses sound: a keeper drains it meanwhile.
     AudioKeeper keeper(*in.threads, std::move(input),
@@ -54,7 +54,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   if (share && loan && loan->recognizer) share->warm_give_back(std::move(*loan));
   if (!loaded) {
     input.reset();
-    report_unless_stopping(in.links, std::move(loaded.error()));
+    report_unless_stopping(in.links, std::move(loaded.error().message));
     return;
   }
 
@@ -63,7 +63,7 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   auto ran = in.loop->live_session_run(*loaded, in.config, in.links, std::move(input));
   if (boost) boost->stop();
   if (!ran) {
-    report_unless_stopping(in.links, std::move(ran.error()));
+    report_unless_stopping(in.links, std::move(ran.error().message));
     return;
   }
 

@@ -40,7 +40,7 @@ class FakeRetranslation final : public Retranslation {
   std::vector<std::uint64_t> started;
   std::vector<bool> started_with_translator;
 
-  static CheckedLine pass_answer(const Event::Line& line, const ModelAnswer& answer) {
+  [[nodiscard]] static CheckedLine pass_answer(const Event::Line& line, const ModelAnswer& answer) {
     if (!answer) return std::unexpected(failed_refusal(answer.error()));
     RetranslatedLine checked{.line = line};
     checked.line.target = *answer;
@@ -55,13 +55,13 @@ class FakeRetranslation final : public Retranslation {
   std::vector<translate::ChatMessage> messages_for(const RetranslateJob& job) override {
     return {{.text = "again: " + job.source}};
   }
-  CheckedLine check_answer(const translate::LanguagePack&, const Event::Line& line, const ModelAnswer& answer,
-                           std::string_view term_text) override {
+  [[nodiscard]] CheckedLine check_answer(const translate::LanguagePack&, const Event::Line& line,
+                                         const ModelAnswer& answer, std::string_view term_text) override {
     checked_answers.push_back(answer);
     term_texts.emplace_back(term_text);
     return check(line, answer);
   }
-  CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) override {
+  [[nodiscard]] CheckedLine check_condensed(const Event::Line& line, const ModelAnswer& answer) override {
     checked_answers.push_back(answer);
     return check(line, answer);
   }
@@ -103,14 +103,14 @@ class FakeRequestModel final : public RequestModel {
   std::optional<bool> style;
   std::vector<std::int32_t> chat_tokens;
 
-  ModelAnswer recall_summary(SessionTranslator&, std::string_view lines) override {
+  [[nodiscard]] ModelAnswer recall_summary(SessionTranslator&, std::string_view lines) override {
     calls.push_back("recall: " + std::string(lines));
     return summary;
   }
   std::vector<std::string> unsupported_words(std::string_view, std::string_view, std::string_view) override {
     return unsupported;
   }
-  ModelAnswer reply(SessionTranslator&, std::string_view lines, std::string_view text) override {
+  [[nodiscard]] ModelAnswer reply(SessionTranslator&, std::string_view lines, std::string_view text) override {
     calls.push_back("reply: " + std::string(lines) + " | " + std::string(text));
     return reply_answer;
   }
@@ -121,14 +121,15 @@ class FakeRequestModel final : public RequestModel {
     if (while_answering) while_answering();
     return outcome;
   }
-  ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack& pack, std::string_view first,
-                              std::string_view second, std::string_view text) override {
+  [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack& pack,
+                                            std::string_view first, std::string_view second,
+                                            std::string_view text) override {
     calls.push_back("fresh " + std::string(pack.id) + ": " + std::string(text) + " [" + std::string(first) + "|" +
                     std::string(second) + "]");
     return fresh;
   }
-  ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage> request,
-                   std::int32_t max_tokens) override {
+  [[nodiscard]] ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage> request,
+                                 std::int32_t max_tokens) override {
     calls.push_back("chat: " + (request.empty() ? std::string() : request.front().text));
     chat_tokens.push_back(max_tokens);
     return chat_answer;

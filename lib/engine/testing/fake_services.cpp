@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/models/session_models.h"
+
 namespace tavro::engine::testing {
 namespace {
 
@@ -134,26 +136,25 @@ void FakeSpeakers::speaker_thread_main(SpeakerThreadInputs inputs) {
   journal_->add("speakers: end");
 }
 
-std::expected<LoadedModels, std::string> FakeSessionLoop::models_load(SessionConfig&, RecognitionLinks& links,
-                                                                      std::optional<WarmLoan>& loan) {
+Result<LoadedModels> FakeSessionLoop::models_load(SessionConfig&, RecognitionLinks& links,
+                                                  std::optional<WarmLoan>& loan) {
   journal_->add("listen: load");
   if (loan && loan->recognizer) journal_->add("listen: borrowed " + loan->recognizer->describe());
   if (load_waits_for_stop) {
     wait_for_flags(links.stop);
-    return std::unexpected(std::string("stopped"));
+    return std::unexpected(load_stopped());
   }
-  if (load_error) return std::unexpected(*load_error);
+  if (load_error) return fail(ErrorKind::Unavailable, *load_error);
   LoadedModels models;
   if (loaded_models) models.recognizers = loaded_models();
   return models;
 }
 
-std::expected<void, std::string> FakeSessionLoop::live_session_run(LoadedModels& models, SessionConfig&,
-                                                                   RecognitionLinks& links,
-                                                                   std::unique_ptr<AudioInput> input) {
+Result<void> FakeSessionLoop::live_session_run(LoadedModels& models, SessionConfig&, RecognitionLinks& links,
+                                              std::unique_ptr<AudioInput> input) {
   journal_->add(input ? "listen: run input" : "listen: run");
   if (on_run) on_run(models, links);
-  if (run_error) return std::unexpected(*run_error);
+  if (run_error) return fail(ErrorKind::Unavailable, *run_error);
   wait_for_flags(links.stop, links.finishing);
   return {};
 }
@@ -170,10 +171,9 @@ void FakeBoost::recognizer_restart_loop(const std::shared_ptr<SystemRecognizer>&
   wait_for_flags(links.stop, links.finishing);
 }
 
-std::expected<std::unique_ptr<AudioInput>, std::string> FakeAudioCapture::audio_capture_open(const AudioSource&,
-                                                                                            bool) {
+Result<std::unique_ptr<AudioInput>> FakeAudioCapture::audio_capture_open(const AudioSource&, bool) {
   journal_->add("audio: open");
-  if (error) return std::unexpected(*error);
+  if (error) return fail(ErrorKind::Unavailable, *error);
   return std::make_unique<FakeAudioInput>(journal_);
 }
 

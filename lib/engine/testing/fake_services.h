@@ -59,7 +59,7 @@ class FakeThreadStarter final : public ThreadStarter {
  public:
   void refuse(std::string name);
   std::vector<std::string> started() const;  // the names asked for, refused ones included
-  std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override;
+  [[nodiscard]] std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override;
 
  private:
   mutable std::mutex mutex_;
@@ -113,18 +113,17 @@ class FakeSpeakers final : public Speakers {
 class FakeSessionLoop final : public SessionLoop {
  public:
   explicit FakeSessionLoop(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  // The load does not return until the stop flag rises; then it fails with "stopped". Like a real load, it
-  // polls the flag.
+  // The load does not return until the stop flag rises; then it fails with load_stopped(). Like a real load,
+  // it polls the flag.
   bool load_waits_for_stop = false;
-  std::optional<std::string> load_error;
-  std::optional<std::string> run_error;
+  std::optional<std::string> load_error;  // given as Unavailable
+  std::optional<std::string> run_error;   // given as Unavailable
   std::function<RecognizerSet()> loaded_models;  // default: an empty set
   std::function<void(LoadedModels&, RecognitionLinks&)> on_run;  // runs first in live_session_run
-  std::expected<LoadedModels, std::string> models_load(SessionConfig& config, RecognitionLinks& links,
-                                                       std::optional<WarmLoan>& loan) override;
-  std::expected<void, std::string> live_session_run(LoadedModels& models, SessionConfig& config,
-                                                    RecognitionLinks& links,
-                                                    std::unique_ptr<AudioInput> input) override;
+  [[nodiscard]] Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
+                                                 std::optional<WarmLoan>& loan) override;
+  [[nodiscard]] Result<void> live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
+                                              std::unique_ptr<AudioInput> input) override;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -145,13 +144,14 @@ class FakeBoost final : public Boost {
   std::shared_ptr<Journal> journal_;
 };
 
-// FakeAudioCapture: "audio: open" and an input whose drop is "audio: close"; fails with `error` when set.
+// FakeAudioCapture: "audio: open" and an input whose drop is "audio: close"; fails with `error` (as
+// Unavailable) when set.
 class FakeAudioCapture final : public AudioCapture {
  public:
   explicit FakeAudioCapture(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   std::optional<std::string> error;
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource& source,
-                                                                            bool dub_capture) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource& source,
+                                                                       bool dub_capture) override;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -168,7 +168,7 @@ class FakeTranslationEngine final : public TranslationEngine {
   std::vector<LanguagePair> packs;  // the built-in table
   bool start_waits_for_stop = false;  // the start polls the stop flag and fails with Stopped
   int users() const { return users_.load(); }
-  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
   void shared_engine_release(const RunningEngineRef& engine) override;
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
@@ -246,8 +246,8 @@ class FakeRecognizer final : public asr::Recognizer {
   std::optional<asr::AsrError> error;
   std::size_t transcribed_samples = 0;
   std::string describe() const override { return name_; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
-  asr::AsrResult<void> set_language(std::string_view language) override;
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override;
+  [[nodiscard]] asr::AsrResult<void> set_language(std::string_view language) override;
 
  private:
   std::string name_;

@@ -24,7 +24,7 @@ class SharingEngine final : public TranslationEngine {
   SharedFlag raise_on_start;                          // raised as an engine comes up (a drop meanwhile)
   std::function<void()> on_start;                     // runs first in every start, outside the lock
 
-  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override {
     if (on_start) on_start();
     std::lock_guard lock(mutex_);

@@ -24,8 +24,8 @@ bool in_target(const translate::LanguagePack& pack, std::string_view answer) {
 }
 
 // ask: the cloud when the backend has one and the route table (if any) lets the pair go there; else the device.
-translate::TextResult ask(translate::EngineBackend& backend, const translate::LanguagePack& pack,
-                          std::span<const translate::ChatMessage> messages) {
+[[nodiscard]] translate::TextResult ask(translate::EngineBackend& backend, const translate::LanguagePack& pack,
+                                        std::span<const translate::ChatMessage> messages) {
   if (!backend.cloud || !backend.routes || translate::boost_route_allows(*backend.routes, pack.id)) {
     return translate::chat_cloud_first(backend, messages, kAudienceTokens);
   }

@@ -40,6 +40,6 @@ std::vector<translate::ChatMessage> warm_up_request(const translate::Translator&
 
 // warm_up_translation: sends warm_up_request with kWarmUpTokens on the translator's device engine (the
 // adapter as for a line) and drops the answer; the engine's error when the request failed.
-std::expected<void, translate::TranslationError> warm_up_translation(translate::Translator& translator);
+[[nodiscard]] std::expected<void, translate::TranslationError> warm_up_translation(translate::Translator& translator);
 
 }  // namespace tavro::engine

@@ -36,9 +36,9 @@ bool translate_streaming_on(const translate::Translator& translator, bool drafts
 // streamed. Without: translate_request_run, its pieces going to a DraftStreamSink (on when `streaming`)
 // that sends the line's drafts with the translator's pair and masking, starting from `shown`, the draft the
 // viewer already sees. The request's result: the translation, or the device request's error.
-translate::LineResult translate_text(LoadedTranslator& translator, const FinishedLine& line,
-                                     const std::optional<translate::DraftTranslation>& hint,
-                                     base::Sender<Event>& events, bool streaming, std::string_view shown,
-                                     const DraftText& shaping, const base::Clock& clock);
+[[nodiscard]] translate::LineResult translate_text(LoadedTranslator& translator, const FinishedLine& line,
+                                                   const std::optional<translate::DraftTranslation>& hint,
+                                                   base::Sender<Event>& events, bool streaming, std::string_view shown,
+                                                   const DraftText& shaping, const base::Clock& clock);
 
 }  // namespace tavro::engine

@@ -54,7 +54,7 @@ std::optional<Notice::TranslationSpeed> translation_speed_apply(std::span<const 
 
 void translation_speed_probe(translate::Translator& translator, PaceState& pace, base::Sender<Event>& events) {
   const std::vector<std::optional<float>> speeds = llm_speed_probe(translator, kProbeRuns);
-  (void)warm_up_translation(translator);
+  (void)warm_up_translation(translator);  // only the loading counts; a failure shows in the first line
   (void)translation_speed_apply(speeds, translator.backend().routes.get(), pace, events);
 }
 

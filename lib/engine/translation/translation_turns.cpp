@@ -24,7 +24,7 @@ using std::chrono::duration_cast;
 void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
   auto backend = handle_engine_backend(engine);
   if (!backend) return;
-  (void)translate::chat_device(**backend, request, kWarmUpTokens);
+  (void)translate::chat_device(**backend, request, kWarmUpTokens);  // only the loading counts
 }
 
 // restart_handles: what a restart takes of the worker's inputs; none when they cannot restart an engine.

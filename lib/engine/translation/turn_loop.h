@@ -67,22 +67,24 @@ inline std::string absent_text() { return std::string(kRequestsAbsentText); }
 // the work cannot serve it: no summary, no reply, a question unanswered, a line no longer known.
 class AbsentRequestModel final : public RequestModel {
  public:
-  ModelAnswer recall_summary(SessionTranslator&, std::string_view) override { return std::unexpected(absent_text()); }
+  [[nodiscard]] ModelAnswer recall_summary(SessionTranslator&, std::string_view) override {
+    return std::unexpected(absent_text());
+  }
   std::vector<std::string> unsupported_words(std::string_view, std::string_view, std::string_view) override {
     return {};
   }
-  ModelAnswer reply(SessionTranslator&, std::string_view, std::string_view) override {
+  [[nodiscard]] ModelAnswer reply(SessionTranslator&, std::string_view, std::string_view) override {
     return std::unexpected(absent_text());
   }
   std::optional<AnswerOutcome> answer_question(SessionTranslator&, const QuestionExcerpt&, const LiveNotes&,
                                                std::string_view, const SharedFlag&) override {
     return std::nullopt;
   }
-  ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view, std::string_view,
-                              std::string_view) override {
+  [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view,
+                                            std::string_view, std::string_view) override {
     return std::unexpected(absent_text());
   }
-  ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage>, std::int32_t) override {
+  [[nodiscard]] ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage>, std::int32_t) override {
     return std::unexpected(absent_text());
   }
   void set_style(SessionTranslator&, bool) override {}
@@ -94,11 +96,11 @@ class AbsentRetranslation final : public Retranslation {
 
   std::optional<RetranslateJob> job_find(std::uint64_t) override { return std::nullopt; }
   std::vector<translate::ChatMessage> messages_for(const RetranslateJob&) override { return {}; }
-  CheckedLine check_answer(const translate::LanguagePack&, const Event::Line&, const ModelAnswer&,
-                           std::string_view) override {
+  [[nodiscard]] CheckedLine check_answer(const translate::LanguagePack&, const Event::Line&, const ModelAnswer&,
+                                         std::string_view) override {
     return std::unexpected(failed_refusal(absent_text()));
   }
-  CheckedLine check_condensed(const Event::Line&, const ModelAnswer&) override {
+  [[nodiscard]] CheckedLine check_condensed(const Event::Line&, const ModelAnswer&) override {
     return std::unexpected(failed_refusal(absent_text()));
   }
   bool publish(const RetranslatedLine&, base::Sender<Event>&) override { return true; }

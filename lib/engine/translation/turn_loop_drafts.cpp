@@ -17,6 +17,7 @@ bool TurnLoop::line_draft() {
   if (last_draft_ && last_draft_->id == draft.line_id && loaded_->draft_context) {
     context = translate::DraftTranslation{last_draft_->source, last_draft_->translation};
   }
+  // The translation is kept for the line's final request; a failed one leaves that request to translate it.
   (void)translate::translate_draft_line(*translator_, *draft.text, context);
   return true;
 }

@@ -66,7 +66,7 @@ inline constexpr std::string_view kWatchPermissionWait = "waiting for permission
 using VoiceDetectorMaker = std::function<Result<vad::VoiceDetector>()>;
 
 // silero_voice_detector: voice_detector_new with those settings.
-Result<vad::VoiceDetector> silero_voice_detector();
+[[nodiscard]] Result<vad::VoiceDetector> silero_voice_detector();
 
 // WatchServices: what the watcher uses of the program.
 struct WatchServices {
@@ -120,8 +120,8 @@ vad::SegmenterConfig watch_segmenter_config(std::uint32_t minutes);
 // spawn_watch_thread: starts "tavro-watch" over `source` with a segmenter of `config` in `initial_state`.
 // Fails with Unavailable "failed to start the watcher thread: {the start's error}" when the thread cannot be
 // started (nothing runs then).
-Result<Watch> spawn_watch_thread(AudioSource source, vad::SegmenterConfig config, std::uint8_t initial_state,
-                                 WatchServices services);
+[[nodiscard]] Result<Watch> spawn_watch_thread(AudioSource source, vad::SegmenterConfig config,
+                                               std::uint8_t initial_state, WatchServices services);
 
 // watch_state: the state byte as 1 or 2, and 0 for any other value.
 std::uint8_t watch_state(const Watch& watch);

@@ -73,7 +73,7 @@ class WatchLoop {
       input_ = std::move(*opened);
       return;
     }
-    report(WatchReportKind::Problem, opened.error());
+    report(WatchReportKind::Problem, opened.error().message);
     clock_.sleep_for(kReopenPause);
   }
 

@@ -77,7 +77,7 @@ class ScriptedCapture final : public AudioCapture {
   std::shared_ptr<InputScript> script = std::make_shared<InputScript>();
   std::function<void()> out_of_opens;
   int opens = 0;
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource&, bool dub) override {
+  Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource&, bool dub) override {
     EXPECT_FALSE(dub);
     ++opens;
     std::optional<std::string> failure;
@@ -87,7 +87,7 @@ class ScriptedCapture final : public AudioCapture {
     } else if (out_of_opens) {
       out_of_opens();
     }
-    if (failure) return std::unexpected(*failure);
+    if (failure) return fail(ErrorKind::Unavailable, *failure);
     return std::make_unique<ScriptedInput>(script);
   }
 };

@@ -66,11 +66,13 @@ class FakeAppAudio final : public AppAudio {
   std::size_t running_streams() const;
   std::size_t watchers() const;
 
-  Result<std::vector<SoundSession>> sessions() override;
-  Result<void> set_volume(const std::string& session_id, float volume) override;
-  Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id, const StreamFormat& format,
-                                                           StreamCallbacks callbacks) override;
-  Result<std::unique_ptr<AudioWatch>> watch_sessions(std::function<void(SessionChange change)> on_change) override;
+  [[nodiscard]] Result<std::vector<SoundSession>> sessions() override;
+  [[nodiscard]] Result<void> set_volume(const std::string& session_id, float volume) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
+                                                                         const StreamFormat& format,
+                                                                         StreamCallbacks callbacks) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch_sessions(
+      std::function<void(SessionChange change)> on_change) override;
 
   struct StreamState;
   struct WatchState;

@@ -92,12 +92,13 @@ class FakeAudioSystem final : public AudioSystem {
   // wait_attempts: the same for open_stream calls, successful or not.
   bool wait_attempts(std::size_t n, base::Duration timeout) const;
 
-  Result<std::vector<AudioDevice>> devices(AudioDirection direction) override;
-  Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override;
-  Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override;
-  Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
-                                                   const StreamFormat& format, StreamCallbacks callbacks) override;
-  Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override;
+  [[nodiscard]] Result<std::vector<AudioDevice>> devices(AudioDirection direction) override;
+  [[nodiscard]] Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override;
+  [[nodiscard]] Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
+                                                                 const StreamFormat& format,
+                                                                 StreamCallbacks callbacks) override;
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override;
 
   struct StreamState;
   struct WatchState;

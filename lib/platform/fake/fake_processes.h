@@ -25,7 +25,7 @@ class FakeProcesses final : public Processes {
   void fail_snapshot(std::optional<Error> error);
 
   // snapshot: the table as set, in the order set; or the error given to fail_snapshot.
-  Result<std::vector<ProcessInfo>> snapshot() override;
+  [[nodiscard]] Result<std::vector<ProcessInfo>> snapshot() override;
   std::optional<ProcessInfo> find(std::uint32_t pid) override;
   // image_path: the entry's exe_path; nullopt when there is no entry or its exe_path is empty.
   std::optional<std::filesystem::path> image_path(std::uint32_t pid) override;

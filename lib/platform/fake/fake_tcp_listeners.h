@@ -23,7 +23,7 @@ class FakeTcpListeners final : public TcpListeners {
   // asked: the (port, pid) pairs asked so far, in order.
   std::vector<std::pair<std::uint16_t, std::uint32_t>> asked() const;
 
-  Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) override;
+  [[nodiscard]] Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) override;
 
  private:
   mutable std::mutex mutex_;

@@ -84,7 +84,7 @@ std::optional<std::uint32_t> pid_of(std::string_view name) {
 
 class ProcProcesses final : public Processes {
  public:
-  Result<std::vector<ProcessInfo>> snapshot() override {
+  [[nodiscard]] Result<std::vector<ProcessInfo>> snapshot() override {
     std::error_code error;
     std::filesystem::directory_iterator it("/proc", error);
     if (error) return fail(ErrorKind::Unavailable, "the process list could not be read");

@@ -84,7 +84,7 @@ std::optional<std::unordered_set<std::uint64_t>> socket_inodes_of(std::uint32_t 
 
 class ProcTcpListeners final : public TcpListeners {
  public:
-  Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) override {
+  [[nodiscard]] Result<bool> loopback_port_held_by(std::uint16_t port, std::uint32_t pid) override {
     const Error unreadable{ErrorKind::Unavailable, "the socket table could not be read"};
     auto v4 = read_all("/proc/net/tcp");
     if (!v4) return std::unexpected(unreadable);

@@ -93,32 +93,29 @@ class PulseAppAudio final : public AppAudio {
  public:
   explicit PulseAppAudio(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-  Result<std::vector<SoundSession>> sessions() override {
+  [[nodiscard]] Result<std::vector<SoundSession>> sessions() override {
     Core::Lock lock(*core_);
-    auto sinks = sinks_locked();
-    if (!sinks) return std::unexpected(sinks.error());
-    auto inputs = inputs_locked(std::nullopt);
-    if (!inputs) return std::unexpected(inputs.error());
+    auto sinks = TAVRO_TRY(sinks_locked());
+    auto inputs = TAVRO_TRY(inputs_locked(std::nullopt));
     std::vector<SoundSession> out;
-    out.reserve(inputs->size());
-    for (auto& input : *inputs) {
-      auto sink = sinks->find(input.sink);
-      const bool suspended = sink != sinks->end() && sink->second.suspended;
-      if (sink != sinks->end()) input.session.device_id = sink->second.name;
+    out.reserve(inputs.size());
+    for (auto& input : inputs) {
+      auto sink = sinks.find(input.sink);
+      const bool suspended = sink != sinks.end() && sink->second.suspended;
+      if (sink != sinks.end()) input.session.device_id = sink->second.name;
       input.session.active = !input.corked && !suspended;
       out.push_back(std::move(input.session));
     }
     return out;
   }
 
-  Result<void> set_volume(const std::string& session_id, float volume) override {
+  [[nodiscard]] Result<void> set_volume(const std::string& session_id, float volume) override {
     auto index = parse_index(session_id);
     if (!index) return std::unexpected(not_found());
     Core::Lock lock(*core_);
-    auto inputs = inputs_locked(*index);
-    if (!inputs) return std::unexpected(inputs.error());
-    if (inputs->empty()) return std::unexpected(not_found());
-    pa_cvolume target = inputs->front().volume;
+    auto inputs = TAVRO_TRY(inputs_locked(*index));
+    if (inputs.empty()) return std::unexpected(not_found());
+    pa_cvolume target = inputs.front().volume;
     const pa_volume_t level = pa_sw_volume_from_linear(std::clamp(static_cast<double>(volume), 0.0, 1.0));
     if (pa_cvolume_max(&target) == PA_VOLUME_MUTED || !pa_cvolume_valid(&target)) {
       // Scaling keeps the balance, which a silent stream no longer has: every channel gets the level.
@@ -147,8 +144,9 @@ class PulseAppAudio final : public AppAudio {
     return {};
   }
 
-  Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id, const StreamFormat& format,
-                                                           StreamCallbacks callbacks) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_session_stream(const std::string& session_id,
+                                                                         const StreamFormat& format,
+                                                                         StreamCallbacks callbacks) override {
     auto stream = std::make_unique<pulse::RecordStream>(core_, std::move(callbacks));
     auto index = parse_index(session_id);
     if (!index) return std::unexpected(not_found());
@@ -164,20 +162,19 @@ class PulseAppAudio final : public AppAudio {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
     Core::Lock lock(*core_);
-    auto inputs = inputs_locked(*index);
-    if (!inputs) return std::unexpected(inputs.error());
-    if (inputs->empty()) return std::unexpected(not_found());
-    auto sinks = sinks_locked();
-    if (!sinks) return std::unexpected(sinks.error());
-    auto sink = sinks->find(inputs->front().sink);
-    if (sink == sinks->end() || sink->second.monitor_source.empty()) return std::unexpected(not_found());
+    auto inputs = TAVRO_TRY(inputs_locked(*index));
+    if (inputs.empty()) return std::unexpected(not_found());
+    auto sinks = TAVRO_TRY(sinks_locked());
+    auto sink = sinks.find(inputs.front().sink);
+    if (sink == sinks.end() || sink->second.monitor_source.empty()) return std::unexpected(not_found());
     if (auto connected = stream->connect(sink->second.monitor_source, sample_format, map, *index); !connected) {
       return std::unexpected(connected.error());
     }
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 
-  Result<std::unique_ptr<AudioWatch>> watch_sessions(std::function<void(SessionChange change)> on_change) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch_sessions(
+      std::function<void(SessionChange change)> on_change) override {
     auto shared = std::make_shared<std::function<void(SessionChange)>>(std::move(on_change));
     Core::Watch watch;
     watch.on_event = [shared](pa_subscription_event_type_t type, std::uint32_t) {
@@ -189,13 +186,13 @@ class PulseAppAudio final : public AppAudio {
       if (*shared) (*shared)(SessionChange::Lost);
     };
     auto handle = std::make_unique<pulse::WatchHandle>(core_, std::move(watch));
-    if (auto attached = handle->attach(); !attached) return std::unexpected(attached.error());
+    TAVRO_TRY(handle->attach());
     return std::unique_ptr<AudioWatch>(std::move(handle));
   }
 
  private:
-  Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+  [[nodiscard]] Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
+    TAVRO_TRY(core_->connect());
     SinkList state{core_.get(), {}, false};
     auto ran = core_->run(pa_context_get_sink_info_list(core_->context(), on_sink, &state));
     if (!ran) return std::unexpected(ran.error());
@@ -204,8 +201,8 @@ class PulseAppAudio final : public AppAudio {
   }
 
   // inputs_locked: every sink input, or (with `index`) that one; empty when it does not exist.
-  Result<std::vector<InputFacts>> inputs_locked(std::optional<std::uint32_t> index) {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+  [[nodiscard]] Result<std::vector<InputFacts>> inputs_locked(std::optional<std::uint32_t> index) {
+    TAVRO_TRY(core_->connect());
     InputList state{core_.get(), {}, false};
     pa_context* c = core_->context();
     auto ran = core_->run(index ? pa_context_get_sink_input_info(c, *index, on_input, &state)

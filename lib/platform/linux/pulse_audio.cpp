@@ -94,41 +94,38 @@ class PulseAudioSystem final : public AudioSystem {
  public:
   explicit PulseAudioSystem(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
-  Result<std::vector<AudioDevice>> devices(AudioDirection direction) override {
+  [[nodiscard]] Result<std::vector<AudioDevice>> devices(AudioDirection direction) override {
     Core::Lock lock(*core_);
-    auto all = list_locked(direction);
-    if (!all) return std::unexpected(all.error());
+    auto all = TAVRO_TRY(list_locked(direction));
     std::vector<AudioDevice> out;
-    for (auto& d : *all) {
+    for (auto& d : all) {
       if (!d.is_monitor) out.push_back({std::move(d.id), std::move(d.name)});
     }
     return out;
   }
 
-  Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override {
+  [[nodiscard]] Result<std::optional<AudioDevice>> default_device(AudioDirection direction) override {
     Core::Lock lock(*core_);
-    auto name = default_name_locked(direction);
-    if (!name) return std::unexpected(name.error());
-    if (name->empty()) return std::optional<AudioDevice>();
-    auto info = find_locked(direction, *name);
-    if (!info) return std::unexpected(info.error());
-    if (!*info) return std::optional<AudioDevice>();  // named by the server but gone already
-    return std::optional<AudioDevice>(AudioDevice{(*info)->id, (*info)->name});
+    auto name = TAVRO_TRY(default_name_locked(direction));
+    if (name.empty()) return std::optional<AudioDevice>();
+    auto info = TAVRO_TRY(find_locked(direction, name));
+    if (!info) return std::optional<AudioDevice>();  // named by the server but gone already
+    return std::optional<AudioDevice>(AudioDevice{info->id, info->name});
   }
 
-  Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override {
+  [[nodiscard]] Result<StreamFormat> default_format(AudioDirection direction, const std::string& device_id) override {
     Core::Lock lock(*core_);
-    auto info = find_locked(direction, device_id);
-    if (!info) return std::unexpected(info.error());
-    if (!*info) return std::unexpected(not_found());
-    const pa_sample_spec& sample_format = (*info)->sample_format;
+    auto info = TAVRO_TRY(find_locked(direction, device_id));
+    if (!info) return std::unexpected(not_found());
+    const pa_sample_spec& sample_format = info->sample_format;
     auto choice = choose_format(sample_format.format);
     if (!choice) return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_NOTSUPPORTED))));
     return StreamFormat{*choice, sample_format.channels, sample_format.rate};
   }
 
-  Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
-                                                   const StreamFormat& format, StreamCallbacks callbacks) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioStream>> open_stream(AudioDirection direction, const std::string& device_id,
+                                                                 const StreamFormat& format,
+                                                                 StreamCallbacks callbacks) override {
     auto stream = std::make_unique<pulse::RecordStream>(core_, std::move(callbacks));
     Core::Lock lock(*core_);
     auto request = request_for(format.format);
@@ -140,21 +137,20 @@ class PulseAudioSystem final : public AudioSystem {
     if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format)) {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
-    auto info = find_locked(direction, device_id);
-    if (!info) return std::unexpected(info.error());
-    if (!*info) return std::unexpected(not_found());
-    std::string source = direction == AudioDirection::Output ? (*info)->monitor_source : (*info)->id;
+    auto info = TAVRO_TRY(find_locked(direction, device_id));
+    if (!info) return std::unexpected(not_found());
+    std::string source = direction == AudioDirection::Output ? info->monitor_source : info->id;
     // An empty name would make the server pick its default source.
     if (source.empty()) return std::unexpected(not_found());
-    pa_channel_map map = (*info)->map;
+    pa_channel_map map = info->map;
     if (map.channels != sample_format.channels && !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
       pa_channel_map_init_extend(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT);
     }
-    if (auto connected = stream->connect(source, sample_format, map); !connected) return std::unexpected(connected.error());
+    TAVRO_TRY(stream->connect(source, sample_format, map));
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 
-  Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override {
+  [[nodiscard]] Result<std::unique_ptr<AudioWatch>> watch(std::function<void(AudioChange change)> on_change) override {
     Core::Watch watch;
     watch.on_event = [on_change = std::move(on_change)](pa_subscription_event_type_t type, std::uint32_t) {
       if (!on_change) return;
@@ -166,13 +162,13 @@ class PulseAudioSystem final : public AudioSystem {
       }
     };
     auto handle = std::make_unique<pulse::WatchHandle>(core_, std::move(watch));
-    if (auto attached = handle->attach(); !attached) return std::unexpected(attached.error());
+    TAVRO_TRY(handle->attach());
     return std::unique_ptr<AudioWatch>(std::move(handle));
   }
 
  private:
-  Result<std::vector<DeviceInfo>> list_locked(AudioDirection direction) {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+  [[nodiscard]] Result<std::vector<DeviceInfo>> list_locked(AudioDirection direction) {
+    TAVRO_TRY(core_->connect());
     ListState state{core_.get(), {}, false};
     pa_context* c = core_->context();
     auto ran = core_->run(direction == AudioDirection::Input ? pa_context_get_source_info_list(c, on_source, &state)
@@ -183,8 +179,8 @@ class PulseAudioSystem final : public AudioSystem {
   }
 
   // find_locked: the device with that name; nullopt when there is none.
-  Result<std::optional<DeviceInfo>> find_locked(AudioDirection direction, const std::string& id) {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+  [[nodiscard]] Result<std::optional<DeviceInfo>> find_locked(AudioDirection direction, const std::string& id) {
+    TAVRO_TRY(core_->connect());
     ListState state{core_.get(), {}, false};
     pa_context* c = core_->context();
     auto ran = core_->run(direction == AudioDirection::Input
@@ -200,8 +196,8 @@ class PulseAudioSystem final : public AudioSystem {
   }
 
   // default_name_locked: the server's default source or sink name; empty when it has none.
-  Result<std::string> default_name_locked(AudioDirection direction) {
-    if (auto connected = core_->connect(); !connected) return std::unexpected(connected.error());
+  [[nodiscard]] Result<std::string> default_name_locked(AudioDirection direction) {
+    TAVRO_TRY(core_->connect());
     struct State {
       Core* core;
       AudioDirection direction;

@@ -169,7 +169,7 @@ WatchHandle::~WatchHandle() {
 
 Result<void> WatchHandle::attach() {
   Core::Lock lock(*core_);
-  if (auto connected = core_->connect(); !connected) return connected;
+  TAVRO_TRY(core_->connect());
   core_->add_watch(&watch_);
   attached_ = true;
   return {};

@@ -4,7 +4,7 @@
 //
 //   auto core = std::make_shared<pulse::Core>(options, PA_SUBSCRIPTION_MASK_SINK_INPUT);
 //   pulse::Core::Lock lock(*core);
-//   if (auto connected = core->connect(); !connected) return std::unexpected(connected.error());
+//   TAVRO_TRY(core->connect());
 //   auto ran = core->run(pa_context_get_sink_input_info_list(core->context(), on_info, &state));
 #pragma once
 
@@ -76,9 +76,9 @@ class Core {
   bool wait_for(const std::function<bool()>& done);
   // run: waits for an operation to finish (and unrefs it). Requires the lock. Fails with Unavailable: the
   // context's text, or "the audio server did not answer in time".
-  Result<void> run(pa_operation* op);
+  [[nodiscard]] Result<void> run(pa_operation* op);
   // connect: makes sure the context is ready, making a new one when the last one failed. Requires the lock.
-  Result<void> connect();
+  [[nodiscard]] Result<void> connect();
 
   // add_watch / remove_watch: require the lock.
   void add_watch(Watch* watch);
@@ -105,7 +105,7 @@ class WatchHandle final : public AudioWatch {
   WatchHandle(std::shared_ptr<Core> core, Core::Watch watch);
   ~WatchHandle() override;
   // attach: connects and registers the watch. Fails when the server cannot be reached.
-  Result<void> attach();
+  [[nodiscard]] Result<void> attach();
 
  private:
   std::shared_ptr<Core> core_;
@@ -122,8 +122,8 @@ class RecordStream final : public AudioStream {
 
   // connect: connects the stream to `source` (with `monitor_of`: the sound of that sink input alone, taken
   // from its sink's monitor `source`) and waits until it runs. Requires the lock. Fails with Unavailable.
-  Result<void> connect(const std::string& source, const pa_sample_spec& sample_format, const pa_channel_map& map,
-                       std::optional<std::uint32_t> monitor_of = std::nullopt);
+  [[nodiscard]] Result<void> connect(const std::string& source, const pa_sample_spec& sample_format,
+                                     const pa_channel_map& map, std::optional<std::uint32_t> monitor_of = std::nullopt);
 
  private:
   void detach();

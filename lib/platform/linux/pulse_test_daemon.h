@@ -79,7 +79,7 @@ class PulseTestDaemon {
 
   // start: a daemon with the native protocol on a socket in a fresh private folder and these null sinks.
   // Fails with NotFound "no <program> program" when a program is missing, else with what went wrong.
-  static Result<PulseTestDaemon> start(const std::vector<Sink>& sinks) {
+  [[nodiscard]] static Result<PulseTestDaemon> start(const std::vector<Sink>& sinks) {
     if (auto missing = missing_programs(); !missing.empty()) {
       return fail(ErrorKind::NotFound, "no " + missing + " program on PATH");
     }
@@ -127,15 +127,15 @@ class PulseTestDaemon {
   std::string server() const { return "unix:" + (folder_ / "native").string(); }
 
   // pactl: runs pactl with these arguments against the daemon; fails when it does not succeed.
-  Result<void> pactl(std::vector<std::string> args) const {
+  [[nodiscard]] Result<void> pactl(std::vector<std::string> args) const {
     args.insert(args.begin(), "--server=" + server());
     return run("pactl", args);
   }
 
   // play_tone: plays a sine tone of `hz` for `seconds` (48 kHz stereo) into the sink with `program` (paplay,
   // or a copy of it under another name); the Child ends when the tone has played (drop it to stop early).
-  Result<base::Child> play_tone(const std::string& sink, int hz, int seconds,
-                                const std::string& program = "paplay") const {
+  [[nodiscard]] Result<base::Child> play_tone(const std::string& sink, int hz, int seconds,
+                                              const std::string& program = "paplay") const {
     // Made once per tone: rewriting the file would cut it short under a player still reading it.
     const std::string stem = "tone-" + std::to_string(hz) + "-" + std::to_string(seconds);
     auto wav = folder_ / (stem + ".wav");
@@ -156,7 +156,7 @@ class PulseTestDaemon {
   void stop() {
     running_ = false;
     std::optional<int> pid = daemon_pid();
-    (void)run("pulseaudio", {"--kill"});
+    (void)run("pulseaudio", {"--kill"});  // a refused kill is made good by SIGKILL below
     if (!pid) return;
     for (int i = 0; i < 300 && alive(*pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (alive(*pid)) ::kill(*pid, SIGKILL);
@@ -195,13 +195,11 @@ class PulseTestDaemon {
     return o;
   }
 
-  Result<void> run(const std::string& program, std::vector<std::string> args) const {
-    auto child = base::start_child(options(program, std::move(args)));
-    if (!child) return std::unexpected(child.error());
-    auto status = child->wait_for(std::chrono::seconds(20));
-    if (!status) return std::unexpected(status.error());
-    if (!*status) return fail(ErrorKind::Timeout, program + " did not finish");
-    if (!(*status)->success()) return fail(ErrorKind::Unavailable, program + " failed: " + base::describe_exit(**status));
+  [[nodiscard]] Result<void> run(const std::string& program, std::vector<std::string> args) const {
+    auto child = TAVRO_TRY(base::start_child(options(program, std::move(args))));
+    auto status = TAVRO_TRY(child.wait_for(std::chrono::seconds(20)));
+    if (!status) return fail(ErrorKind::Timeout, program + " did not finish");
+    if (!status->success()) return fail(ErrorKind::Unavailable, program + " failed: " + base::describe_exit(*status));
     return {};
   }
 

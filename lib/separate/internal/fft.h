@@ -24,7 +24,7 @@ class RealFft {
   // create: plans both directions for length `n` on buffers of its own (so every run sees the same alignment and
   // gives the same bits). Fails with InvalidInput "the FFT length must be at least 2" and with Internal "the FFT
   // of length {n} could not be planned" when FFTW gives no plan.
-  static Result<RealFft> create(std::size_t n);
+  [[nodiscard]] static Result<RealFft> create(std::size_t n);
 
   RealFft() = default;  // no length and no plans: only to be assigned a created one
   RealFft(RealFft&& other) noexcept;

@@ -35,6 +35,4 @@ std::vector<TranslationIssue> translation_issues(const LanguagePack& pack, std::
   return issues;
 }
 
-std::string translation_error_fmt(const TranslationError& error) { return error.display(); }
-
 }  // namespace tavro::translate

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "translate/packs/language_pack.h"
-#include "translate/translation_error.h"
 
 namespace tavro::translate {
 
@@ -46,8 +45,5 @@ bool name_missing(std::span<const std::string> forms, std::string_view translati
 std::vector<TranslationIssue> translation_issues(const LanguagePack& pack, std::string_view source,
                                                  std::string_view translation,
                                                  std::span<const std::vector<std::string>> names);
-
-// translation_error_fmt: the display text of `error` (TranslationError::display).
-std::string translation_error_fmt(const TranslationError& error);
 
 }  // namespace tavro::translate

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "translate/translation_error.h"
+
 namespace tavro::translate {
 namespace {
 
@@ -44,7 +46,7 @@ TEST(TranslationIssues, IssuesComeInTheOrderOfTheirKinds) {
 }
 
 TEST(TranslationIssues, TheErrorDisplayIsTheErrorsOwn) {
-  EXPECT_EQ(translation_error_fmt(TranslationError::request("no logits")), "translation request: no logits");
+  EXPECT_EQ(TranslationError::request("no logits").display(), "translation request: no logits");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ void read_forms(std::string_view field, GlossaryEntry& entry) {
 }
 
 // Reads the flags of a names pack's fourth field into `flags`; returns the note, or the error text.
-std::expected<std::string_view, std::string> read_name_flags(std::string_view field, NameFlags& flags) {
+[[nodiscard]] std::expected<std::string_view, GlossaryPackError> read_name_flags(std::string_view field,
+                                                                                 NameFlags& flags) {
   const std::size_t close = field.find(']');
   if (!field.starts_with('[') || close == std::string_view::npos) return field;
   for (std::string_view flag : split(field.substr(1, close - 1), ',')) {
@@ -51,7 +52,7 @@ std::expected<std::string_view, std::string> read_name_flags(std::string_view fi
     } else if (flag == "ko-word") {
       flags.ko_word = true;
     } else {
-      return std::unexpected("unknown name flag `" + std::string(flag) + "`");
+      return std::unexpected(GlossaryPackError{"unknown name flag `" + std::string(flag) + "`", std::nullopt});
     }
   }
   return trim_space(field.substr(close + 1));
@@ -70,19 +71,17 @@ constexpr std::string_view kTooLong = "the entry is too long for a glossary hint
 
 }  // namespace
 
-std::expected<GlossaryEntry, std::string> pack_entry_parse(std::string_view line, PackKind kind) {
+std::expected<GlossaryEntry, GlossaryPackError> pack_entry_parse(std::string_view line, PackKind kind) {
   std::vector<std::string_view> fields = split(line, '|');
-  if (fields.size() > 4) return std::unexpected(std::string("more than four fields"));
+  if (fields.size() > 4) return std::unexpected(GlossaryPackError{"more than four fields", std::nullopt});
   for (std::string_view& field : fields) field = trim_space(field);
-  if (fields[0].empty()) return std::unexpected(std::string("no source term"));
+  if (fields[0].empty()) return std::unexpected(GlossaryPackError{"no source term", std::nullopt});
   GlossaryEntry entry = term_new(fields[0], fields.size() > 1 ? fields[1] : std::string_view());
   if (fields.size() > 2) read_forms(fields[2], entry);
   std::string_view note = fields.size() > 3 ? fields[3] : std::string_view();
   if (kind == PackKind::Names) {
     NameFlags flags;
-    auto rest = read_name_flags(note, flags);
-    if (!rest) return std::unexpected(std::move(rest.error()));
-    note = *rest;
+    note = TAVRO_TRY(read_name_flags(note, flags));
     entry.name = flags;
   }
   entry.note = std::string(note);
@@ -141,7 +140,7 @@ std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_v
   for (const internal::TextLine& line : entry_lines) {
     if (line.text.empty()) continue;  // not UTF-8: already listed as skipped
     auto entry = pack_entry_parse(line.text, pack.kind);
-    if (!entry) return std::unexpected(GlossaryPackError{std::move(entry.error()), line.number});
+    if (!entry) return std::unexpected(GlossaryPackError{std::move(entry.error().message), line.number});
     if (entry_units(*entry) > kHintBudget) {
       pack.skipped.push_back({std::string(kTooLong), line.number});
       continue;
@@ -153,9 +152,11 @@ std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_v
   return pack;
 }
 
-std::string glossary_pack_error_fmt(const GlossaryPackError& error) {
-  if (!error.line) return "glossary pack: " + error.message;
-  return "glossary pack, line " + std::to_string(*error.line) + ": " + error.message;
+std::string GlossaryPackError::display() const {
+  if (!line) return "glossary pack: " + message;
+  return "glossary pack, line " + std::to_string(*line) + ": " + message;
 }
+
+Error to_error(const GlossaryPackError& error) { return Error{ErrorKind::InvalidInput, error.display()}; }
 
 }  // namespace tavro::translate

@@ -8,8 +8,8 @@
 //   agenda | 안건 | agendas, agenda item, ~a gender | a note for the translator
 //
 //   auto pack = glossary_pack_parse(text);
-//   if (!pack) log("glossary: " + glossary_pack_error_fmt(pack.error()));  // "glossary pack, line 7: ..."
-//   for (const GlossaryPackError& s : pack->skipped) log(glossary_pack_error_fmt(s));  // lines left out
+//   if (!pack) log("glossary: " + pack.error().display());  // "glossary pack, line 7: ..."
+//   for (const GlossaryPackError& s : pack->skipped) log(s.display());  // lines left out
 //
 // An entry line is "source | target | extra forms | note": the forms are comma-separated, and a form that
 // starts with "~" is a known mis-hearing. In a names pack the note may open with flags in brackets:
@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "translate/glossary/glossary_entry.h"
 
 namespace tavro::translate {
@@ -39,8 +40,14 @@ struct GlossaryPackError {
   std::string message;
   std::optional<std::size_t> line;
 
+  // display: "glossary pack: <message>", or "glossary pack, line <n>: <message>".
+  std::string display() const;
+
   friend bool operator==(const GlossaryPackError&, const GlossaryPackError&) = default;
 };
+
+// to_error: `error` as a tavro::Error carrying its display text: InvalidInput, the pack text is at fault.
+Error to_error(const GlossaryPackError& error);
 
 // GlossaryPack: one pack read whole.
 struct GlossaryPack {
@@ -67,17 +74,14 @@ struct GlossaryPack {
 //     "the header has no `<key>`" (missing or empty), "unknown kind `<value>` (terms, idioms or names)";
 //   - then the first entry line that pack_entry_parse refuses, with its message and line number.
 // Lines that cannot be read at all are left out and listed in `skipped` instead (see GlossaryPack).
-std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_view text);
+[[nodiscard]] std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_view text);
 
 // pack_entry_parse: the entry of one trimmed entry line of a pack of `kind`. The line is split at every
 // "|" and each field trimmed: source (required), target (may be empty), comma-separated extra forms
 // ("~form" is a mis-hearing, empty items are skipped), note. In a names pack the entry always has `name`,
 // and a note that starts with "[" and holds a later "]" opens with flags (first, last, common, ko-word) that
-// are taken off the note. Fails with "more than four fields", "no source term" or
-// "unknown name flag `<flag>`".
-std::expected<GlossaryEntry, std::string> pack_entry_parse(std::string_view line, PackKind kind);
-
-// glossary_pack_error_fmt: "glossary pack: <message>", or "glossary pack, line <n>: <message>".
-std::string glossary_pack_error_fmt(const GlossaryPackError& error);
+// are taken off the note. Fails, with no line number (the caller knows it), with "more than four fields",
+// "no source term" or "unknown name flag `<flag>`".
+[[nodiscard]] std::expected<GlossaryEntry, GlossaryPackError> pack_entry_parse(std::string_view line, PackKind kind);
 
 }  // namespace tavro::translate

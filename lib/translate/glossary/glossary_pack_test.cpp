@@ -28,7 +28,7 @@ constexpr std::string_view kBusiness =
 
 TEST(GlossaryPackParse, ReadsHeaderAndEntries) {
   const auto pack = glossary_pack_parse(kBusiness);
-  ASSERT_TRUE(pack) << glossary_pack_error_fmt(pack.error());
+  ASSERT_TRUE(pack) << pack.error().display();
   EXPECT_EQ(pack->id, "business");
   EXPECT_EQ(pack->title, "Business and meetings");
   EXPECT_EQ(pack->version, "3");  // the late "# version: 4" is a comment
@@ -54,7 +54,7 @@ TEST(GlossaryPackParse, ByteOrderMarkAndCarriageReturnsChangeNothing) {
   }
   for (const std::string& text : {"\xEF\xBB\xBF" + std::string(kBusiness), crlf, "\xEF\xBB\xBF" + crlf}) {
     const auto pack = glossary_pack_parse(text);
-    ASSERT_TRUE(pack) << glossary_pack_error_fmt(pack.error());
+    ASSERT_TRUE(pack) << pack.error().display();
     EXPECT_EQ(*pack, *plain);
   }
 }
@@ -67,13 +67,13 @@ TEST(GlossaryPackParse, LeavesOutUnreadableLinesAndKeepsTheRest) {
                            "huge | 큰 |  | " + big_note + "\n"  // line 7: could never be a hint
                            "also good\n";            // line 8
   const auto pack = glossary_pack_parse(text);
-  ASSERT_TRUE(pack) << glossary_pack_error_fmt(pack.error());
+  ASSERT_TRUE(pack) << pack.error().display();
   ASSERT_EQ(pack->entries.size(), 2u);
   EXPECT_EQ(pack->entries[1].source, "also good");
   const std::vector<GlossaryPackError> skipped = {{"the line is not valid UTF-8", 6},
                                                   {"the entry is too long for a glossary hint", 7}};
   EXPECT_EQ(pack->skipped, skipped);
-  EXPECT_EQ(glossary_pack_error_fmt(pack->skipped[0]), "glossary pack, line 6: the line is not valid UTF-8");
+  EXPECT_EQ(pack->skipped[0].display(), "glossary pack, line 6: the line is not valid UTF-8");
 }
 
 TEST(GlossaryPackParse, ReportsTheFirstFault) {
@@ -113,10 +113,12 @@ TEST(GlossaryPackParse, HeaderDetails) {
   EXPECT_TRUE(empty->entries.empty());  // a valid, empty pack
 }
 
-TEST(GlossaryPackErrorFmt, WithAndWithoutLine) {
-  EXPECT_EQ(glossary_pack_error_fmt({"the header has no `id`", std::nullopt}),
+TEST(GlossaryPackErrorDisplay, WithAndWithoutLine) {
+  EXPECT_EQ((GlossaryPackError{"the header has no `id`", std::nullopt}.display()),
             "glossary pack: the header has no `id`");
-  EXPECT_EQ(glossary_pack_error_fmt({"no source term", 12}), "glossary pack, line 12: no source term");
+  EXPECT_EQ((GlossaryPackError{"no source term", 12}.display()), "glossary pack, line 12: no source term");
+  EXPECT_EQ(to_error(GlossaryPackError{"no source term", 12}),
+            (Error{ErrorKind::InvalidInput, "glossary pack, line 12: no source term"}));
 }
 
 TEST(PackEntryParse, Fields) {
@@ -144,7 +146,7 @@ TEST(PackEntryParse, Fields) {
   };
   for (const Case& c : cases) {
     const auto entry = pack_entry_parse(c.line, c.kind);
-    ASSERT_TRUE(entry) << c.line << ": " << entry.error();
+    ASSERT_TRUE(entry) << c.line << ": " << entry.error().message;
     EXPECT_EQ(entry->source, c.source) << c.line;
     EXPECT_EQ(entry->target, c.target) << c.line;
     EXPECT_EQ(entry->variants, c.variants) << c.line;
@@ -171,7 +173,8 @@ TEST(PackEntryParse, Faults) {
   for (const Case& c : cases) {
     const auto entry = pack_entry_parse(c.line, c.kind);
     ASSERT_FALSE(entry) << c.line;
-    EXPECT_EQ(entry.error(), c.error) << c.line;
+    EXPECT_EQ(entry.error().message, c.error) << c.line;
+    EXPECT_EQ(entry.error().line, std::nullopt) << c.line;
   }
 }
 

@@ -25,7 +25,8 @@ namespace tavro::translate {
 // request's result; a request that timed out fails with Request "timeout: no answer in this process within
 // {whole seconds of T} s", one whose model was declared stuck with Request "timeout: translation in this
 // process stopped answering".
-Generated in_process_chat(ServerHandle& server, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                          const StopTest& should_cancel, const PieceCallback& on_piece);
+[[nodiscard]] Generated in_process_chat(ServerHandle& server, std::span<const ChatMessage> messages,
+                                        std::int32_t max_tokens, const StopTest& should_cancel,
+                                        const PieceCallback& on_piece);
 
 }  // namespace tavro::translate

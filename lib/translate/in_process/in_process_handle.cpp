@@ -8,7 +8,7 @@ namespace tavro::translate {
 namespace {
 
 // An opener that hands back no model failed all the same.
-Opened checked(Opened opened) {
+[[nodiscard]] Opened checked(Opened opened) {
   if (opened && *opened == nullptr) return std::unexpected(TranslationError::server("the model could not be opened"));
   return opened;
 }

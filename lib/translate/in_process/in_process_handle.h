@@ -100,15 +100,15 @@ struct InProcessStart {
 // Returns the handle, or Stopped when `stop` ended a load (no further attempt), or the model file's error
 // (the memory failure is then dropped). An opener that gives no model fails with Server "the model could not
 // be opened".
-std::expected<InProcessStart, TranslationError> in_process_start(const EngineConfig& config,
-                                                                 const InProcessOpener& opener,
-                                                                 const base::StopFlag& stop,
-                                                                 InProcessRuntime& runtime = in_process_runtime());
+[[nodiscard]] std::expected<InProcessStart, TranslationError> in_process_start(
+    const EngineConfig& config, const InProcessOpener& opener, const base::StopFlag& stop,
+    InProcessRuntime& runtime = in_process_runtime());
 
 // in_process_model_get: a reference to the handle's model for one request. Fails with Server "translation in
 // this process stopped answering" after a request declared it stuck, else "translation in this process was
 // stopped", once the model has been taken out.
-std::expected<std::shared_ptr<TranslationModel>, TranslationError> in_process_model_get(const InProcessHandle& handle);
+[[nodiscard]] std::expected<std::shared_ptr<TranslationModel>, TranslationError> in_process_model_get(
+    const InProcessHandle& handle);
 
 // in_process_stop: takes the model out and aborts it (after the handle's lock is released); a generation
 // under way ends with Stopped at its next check and the model goes with the last reference. Later requests

@@ -14,7 +14,9 @@ std::vector<CloudFailure> EngineBackend::failure_log() const {
 void cloud_failure_record(EngineBackend& backend, const CloudError& error, base::SteadyTime started) {
   {
     std::lock_guard lock(backend.log_mutex_);
-    if (backend.log_.size() < kFailureLogLimit) backend.log_.push_back({error.text, backend.clock.now() - started});
+    if (backend.log_.size() < kFailureLogLimit) {
+      backend.log_.push_back({error.display(), backend.clock.now() - started});
+    }
   }
   backend.failures.fetch_add(1);
   backend.last_route.store(kRouteCloudFailed);

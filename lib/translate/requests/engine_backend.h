@@ -84,9 +84,11 @@ std::vector<CloudFailure> cloud_failures_take(EngineBackend& backend);
 // chat_cloud_first: with a cloud translator, cloud_translate first: its answer (failures 0, last_route
 // kRouteCloud), or on its error cloud_failure_record and then chat on the device engine. Without one,
 // last_route kRouteDevice and chat on the device. Fails with the device chat's error only.
-TextResult chat_cloud_first(EngineBackend& backend, std::span<const ChatMessage> messages, std::int32_t max_tokens);
+[[nodiscard]] TextResult chat_cloud_first(EngineBackend& backend, std::span<const ChatMessage> messages,
+                                          std::int32_t max_tokens);
 
 // chat_device: last_route kRouteDevice and chat on the device engine: its answer text or error.
-TextResult chat_device(EngineBackend& backend, std::span<const ChatMessage> messages, std::int32_t max_tokens);
+[[nodiscard]] TextResult chat_device(EngineBackend& backend, std::span<const ChatMessage> messages,
+                                     std::int32_t max_tokens);
 
 }  // namespace tavro::translate

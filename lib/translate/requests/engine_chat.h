@@ -25,28 +25,29 @@
 namespace tavro::translate {
 
 // chat: a plain turn, then server_chat: the whole answer or its error.
-ChatResult chat(const EngineHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens);
+[[nodiscard]] ChatResult chat(const EngineHandle& handle, std::span<const ChatMessage> messages,
+                              std::int32_t max_tokens);
 
 // chat_to_sink: a plain turn, then server_chat_to_sink: the answer also goes to `sink`, in pieces from a model
 // in this process and once as a whole from the server.
-ChatResult chat_to_sink(const EngineHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                        const PieceCallback& sink);
+[[nodiscard]] ChatResult chat_to_sink(const EngineHandle& handle, std::span<const ChatMessage> messages,
+                                      std::int32_t max_tokens, const PieceCallback& sink);
 
 // chat_streaming_plain: a plain turn, then server_chat_stream with `stop` (may be empty): the answer, nullopt
 // when `stop` ended it, or an error.
-StreamResult chat_streaming_plain(const EngineHandle& handle, std::span<const ChatMessage> messages,
-                                  std::int32_t max_tokens, const StopTest& stop);
+[[nodiscard]] StreamResult chat_streaming_plain(const EngineHandle& handle, std::span<const ChatMessage> messages,
+                                                std::int32_t max_tokens, const StopTest& stop);
 
 // chat_streaming: a streaming turn (nullopt when `stop` answers true while it waits), then server_chat_stream
 // stopped (nullopt) as soon as `stop` says so or another request waits in the queue.
-StreamResult chat_streaming(const EngineHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                            const StopTest& stop);
+[[nodiscard]] StreamResult chat_streaming(const EngineHandle& handle, std::span<const ChatMessage> messages,
+                                          std::int32_t max_tokens, const StopTest& stop);
 
 // draft_chat: a draft turn, then server_chat_stream. While it streams on an engine with two or more live
 // handles it stops when a plain request waits (`stop` is then not asked), on a private one when `stop` says
 // so. Fails with Request "draft gave way to a caption" when it gave up its turn or its stream was stopped,
 // else as server_chat_stream.
-ChatResult draft_chat(const EngineHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                      const StopTest& stop);
+[[nodiscard]] ChatResult draft_chat(const EngineHandle& handle, std::span<const ChatMessage> messages,
+                                    std::int32_t max_tokens, const StopTest& stop);
 
 }  // namespace tavro::translate

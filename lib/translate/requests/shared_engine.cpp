@@ -16,8 +16,8 @@ using StartResult = std::expected<std::pair<std::shared_ptr<ServerHandle>, std::
 // engine_start: the engine's model, started by this caller unless another one is starting it or it is there
 // already; with `restart`, the model of generation `expected` is replaced. Any way out of a start clears
 // `starting` and wakes those who wait for it.
-StartResult engine_start(SharedEngine& engine, bool restart, std::uint64_t expected,
-                         const base::StopFlag& stop) {
+[[nodiscard]] StartResult engine_start(SharedEngine& engine, bool restart, std::uint64_t expected,
+                                       const base::StopFlag& stop) {
   std::unique_lock lock(engine.backend_mutex_);
   if (stop.load()) return std::unexpected(TranslationError::stopped());
   for (;;) {
@@ -128,8 +128,8 @@ EngineList& engine_list() {
 
 namespace {
 
-std::expected<EngineHandle, TranslationError> handle_from(std::shared_ptr<SharedEngine> engine, UserKind user_kind,
-                                                          StartResult started) {
+[[nodiscard]] std::expected<EngineHandle, TranslationError> handle_from(std::shared_ptr<SharedEngine> engine,
+                                                                        UserKind user_kind, StartResult started) {
   if (!started) return std::unexpected(started.error());
   return EngineHandle(std::move(engine), std::move(started->first), started->second, user_kind);
 }

@@ -148,22 +148,23 @@ EngineList& engine_list();
 // one starting the model waits for it, looking at `stop` every kStartWaitPoll. Fails with Stopped when `stop`
 // is set (before or while waiting), or with the start's error (the engine then has no model, and the next
 // caller starts it again).
-std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config, UserKind user_kind,
-                                                                const base::StopFlag& stop,
-                                                                EngineList& list = engine_list());
+[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config,
+                                                                              UserKind user_kind,
+                                                                              const base::StopFlag& stop,
+                                                                              EngineList& list = engine_list());
 
 // shared_engine_create: as shared_engine_get, but a private engine of its own that is not listed (made as
 // `list` makes its engines); user kind Session.
-std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                   const base::StopFlag& stop,
-                                                                   EngineList& list = engine_list());
+[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
+                                                                                 const base::StopFlag& stop,
+                                                                                 EngineList& list = engine_list());
 
 // shared_engine_restart: a new handle (same engine and user kind) to a fresh model: the handle's model is
 // stopped and replaced when it is still the engine's current one; when another caller already replaced it
 // (or the engine has a model of another generation) that one is returned without a start; an engine without
 // a model starts one. Fails as shared_engine_get.
-std::expected<EngineHandle, TranslationError> shared_engine_restart(const EngineHandle& handle,
-                                                                    const base::StopFlag& stop);
+[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_restart(const EngineHandle& handle,
+                                                                                  const base::StopFlag& stop);
 
 // shared_engine_release: when the engine still exists and at most one handle of it is alive, takes its model
 // out and stops it (the server child and the model in this process); the next user's request then starts a
@@ -174,7 +175,7 @@ void shared_engine_release(const std::weak_ptr<SharedEngine>& engine);
 bool shared_engine_loaded(const EngineConfig& config, EngineList& list = engine_list());
 
 // engine_state: server_state of the handle's model.
-std::expected<void, TranslationError> engine_state(const EngineHandle& handle);
+[[nodiscard]] std::expected<void, TranslationError> engine_state(const EngineHandle& handle);
 
 // engine_backend: server_backend of the handle's model.
 std::optional<ServerBackend> engine_backend(const EngineHandle& handle);

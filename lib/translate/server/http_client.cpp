@@ -91,10 +91,12 @@ std::size_t write_streamed(char* data, std::size_t size, std::size_t count, void
   return n;
 }
 
-std::expected<void, std::string> prepare(Transfer& transfer, const HttpRequest& request) {
-  if (!global_ready()) return std::unexpected("the HTTP client could not start");
+constexpr std::string_view kCannotStart = "the HTTP client could not start";
+
+[[nodiscard]] Result<void> prepare(Transfer& transfer, const HttpRequest& request) {
+  if (!global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   transfer.curl.reset(curl_easy_init());
-  if (!transfer.curl) return std::unexpected("the HTTP client could not start");
+  if (!transfer.curl) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   CURL* curl = transfer.curl.get();
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.error);
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -122,7 +124,7 @@ std::expected<void, std::string> prepare(Transfer& transfer, const HttpRequest& 
       headers = nullptr;
     }
   }
-  if (headers == nullptr) return std::unexpected("the HTTP client could not start");
+  if (headers == nullptr) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   transfer.headers.reset(headers);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   if (request.post) {
@@ -135,10 +137,17 @@ std::expected<void, std::string> prepare(Transfer& transfer, const HttpRequest& 
   return {};
 }
 
-std::string error_text(const Transfer& transfer, CURLcode code) {
+// transfer_error: libcurl's words for a failed transfer; its code says what a caller can do about it.
+Error transfer_error(const Transfer& transfer, CURLcode code) {
   std::string text = transfer.error[0] != '\0' ? std::string(transfer.error) : curl_easy_strerror(code);
   if (code == CURLE_OPERATION_TIMEDOUT && text.find("timed out") == std::string::npos) text = "timed out: " + text;
-  return text;
+  ErrorKind kind = ErrorKind::Io;
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    kind = ErrorKind::Timeout;
+  } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
+    kind = ErrorKind::Unavailable;
+  }
+  return Error{kind, std::move(text)};
 }
 
 long status_of(const Transfer& transfer) {
@@ -149,22 +158,24 @@ long status_of(const Transfer& transfer) {
 
 }  // namespace
 
-std::expected<HttpAnswer, std::string> http_fetch(const HttpRequest& request, std::size_t max_body) {
+Result<HttpAnswer> http_fetch(const HttpRequest& request, std::size_t max_body) {
   Transfer transfer;
-  if (auto ready = prepare(transfer, request); !ready) return std::unexpected(ready.error());
+  TAVRO_TRY(prepare(transfer, request));
   transfer.max_body = max_body;
   curl_easy_setopt(transfer.curl.get(), CURLOPT_WRITEFUNCTION, &write_whole);
   curl_easy_setopt(transfer.curl.get(), CURLOPT_WRITEDATA, &transfer);
   const CURLcode code = curl_easy_perform(transfer.curl.get());
-  if (transfer.too_large) return std::unexpected("the answer is larger than " + std::to_string(max_body) + " bytes");
-  if (code != CURLE_OK) return std::unexpected(error_text(transfer, code));
+  if (transfer.too_large) {
+    return fail(ErrorKind::InvalidInput, "the answer is larger than " + std::to_string(max_body) + " bytes");
+  }
+  if (code != CURLE_OK) return std::unexpected(transfer_error(transfer, code));
   return HttpAnswer{status_of(transfer), std::move(transfer.body)};
 }
 
-std::expected<HttpStreamed, std::string> http_stream(const HttpRequest& request,
-                                                     const std::function<bool(std::string_view chunk)>& on_data) {
+Result<HttpStreamed> http_stream(const HttpRequest& request,
+                                 const std::function<bool(std::string_view chunk)>& on_data) {
   Transfer transfer;
-  if (auto ready = prepare(transfer, request); !ready) return std::unexpected(ready.error());
+  TAVRO_TRY(prepare(transfer, request));
   transfer.on_data = &on_data;
   curl_easy_setopt(transfer.curl.get(), CURLOPT_BUFFERSIZE, kStreamBuffer);
   curl_easy_setopt(transfer.curl.get(), CURLOPT_WRITEFUNCTION, &write_streamed);
@@ -172,7 +183,7 @@ std::expected<HttpStreamed, std::string> http_stream(const HttpRequest& request,
   const CURLcode code = curl_easy_perform(transfer.curl.get());
   if (transfer.bad_status) return HttpStreamed{status_of(transfer), false};
   if (transfer.stopped) return HttpStreamed{200, true};
-  if (code != CURLE_OK) return std::unexpected(error_text(transfer, code));
+  if (code != CURLE_OK) return std::unexpected(transfer_error(transfer, code));
   return HttpStreamed{status_of(transfer), false};
 }
 

@@ -56,8 +56,8 @@ class ServerChild {
 // thread that hands each of its lines to server_log_take(*log, line). Fails with Server "cannot start
 // {program}: {reason}" when the child does not start, and with Server "cannot read the server's log:
 // {reason}" when the reader does not (the child is killed then).
-std::expected<std::shared_ptr<ServerChild>, TranslationError> server_child_spawn(const base::ChildOptions& options,
-                                                                                 std::shared_ptr<ServerLog> log);
+[[nodiscard]] std::expected<std::shared_ptr<ServerChild>, TranslationError> server_child_spawn(
+    const base::ChildOptions& options, std::shared_ptr<ServerLog> log);
 
 // child_stop: kills the child and waits until it has ended; failures of either step are ignored.
 void child_stop(ServerChild& child);

@@ -20,7 +20,7 @@ namespace tavro::translate {
 
 // server_key: a fresh key: 16 bytes of the kernel's random source as 32 lower-case hex digits. Fails with
 // Server "no randomness: {reason}".
-std::expected<std::string, TranslationError> server_key();
+[[nodiscard]] std::expected<std::string, TranslationError> server_key();
 
 // server_command: the options that start config.server_path: the arguments "--device" {device} (only when
 // `device` is given), "-m" {model_path}, "--lora" {adapter_path} (only when set), "-ngl" {gpu_layers}, "-t"

@@ -24,7 +24,7 @@ bool has_white_space(std::string_view text) {
 }
 
 // A device list is a few short lines; the bounds keep a program that babbles from taking the memory.
-Result<base::StderrTail> read_stream(base::UniqueFd fd, const char* thread_name) {
+[[nodiscard]] Result<base::StderrTail> read_stream(base::UniqueFd fd, const char* thread_name) {
   base::StderrTailOptions options;
   options.thread_name = thread_name;
   options.max_lines = 256;
@@ -41,7 +41,7 @@ std::string joined(const base::StderrTail& tail) {
   return text;
 }
 
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -145,9 +145,8 @@ std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(co
 
 std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
                                                             const base::StopFlag& stop) {
-  auto devices = server_device_list(config.server_path, config.start_timeout, stop);
-  if (!devices) return std::unexpected(devices.error());
-  return device_choose(*devices, config.device_name.value_or(""));
+  auto devices = TAVRO_TRY(server_device_list(config.server_path, config.start_timeout, stop));
+  return device_choose(devices, config.device_name.value_or(""));
 }
 
 }  // namespace tavro::translate

@@ -50,8 +50,8 @@ std::string device_labels(std::span<const ServerDevice> devices);
 // device_choose: the device `wanted` names, after trimming it: the first whose name equals it ignoring case
 // (full Unicode lower-casing), else the first whose description contains it ignoring case. Fails with Server
 // `no device named "{wanted}"; found: {device_labels}`.
-std::expected<ServerDevice, TranslationError> device_choose(std::span<const ServerDevice> devices,
-                                                            std::string_view wanted);
+[[nodiscard]] std::expected<ServerDevice, TranslationError> device_choose(std::span<const ServerDevice> devices,
+                                                                          std::string_view wanted);
 
 // server_device_list: runs `server_path` with "--list-devices" (input from /dev/null, GGML_VK_VISIBLE_DEVICES
 // removed from its environment) and parses its standard output, then its standard error, each on its own
@@ -60,13 +60,12 @@ std::expected<ServerDevice, TranslationError> device_choose(std::span<const Serv
 // {reason}" when it cannot be started (also when the path is not absolute, which would search PATH), Server
 // "{server_path} --list-devices did not end within {n} s" when it runs past `limit` (it is killed), and Stopped when
 // `stop` turns non-zero first.
-std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(const std::filesystem::path& server_path,
-                                                                              std::chrono::nanoseconds limit,
-                                                                              const base::StopFlag& stop);
+[[nodiscard]] std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(
+    const std::filesystem::path& server_path, std::chrono::nanoseconds limit, const base::StopFlag& stop);
 
 // device_lookup: the device config.device_name names among server_device_list(config.server_path,
 // config.start_timeout, stop); fails as those two do. Requires config.device_name.
-std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
-                                                            const base::StopFlag& stop);
+[[nodiscard]] std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
+                                                                          const base::StopFlag& stop);
 
 }  // namespace tavro::translate

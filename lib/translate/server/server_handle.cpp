@@ -15,7 +15,7 @@ constexpr std::size_t kHealthBody = 64 * 1024;
 // A child that has ended may still have lines in the pipe: the error message should carry them.
 constexpr auto kLastLines = std::chrono::seconds(1);
 
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -104,20 +104,18 @@ std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_star
   }
   std::optional<ServerDevice> device;
   if (config.device_name) {
-    auto found = device_lookup(config, stop);
-    if (!found) return std::unexpected(found.error());
-    device = std::move(*found);
+    auto found = TAVRO_TRY(device_lookup(config, stop));
+    device = std::move(found);
   }
-  auto key = server_key();
-  if (!key) return std::unexpected(key.error());
+  auto key = TAVRO_TRY(server_key());
 
   auto log = std::make_shared<ServerLog>();
   const std::optional<std::string> device_id = device ? std::optional(device->name) : std::nullopt;
-  auto child = server_child_spawn(server_command(config, device_id, *key), log);
+  auto child = server_child_spawn(server_command(config, device_id, key), log);
   if (!child) return std::unexpected(child.error());
 
   // From here on a failure drops the handle, and with it the child, which kills it.
-  auto handle = server_handle_new(std::move(*child), config, std::move(*key), std::move(log), std::move(device),
+  auto handle = server_handle_new(std::move(*child), config, std::move(key), std::move(log), std::move(device),
                                   std::move(fallback_reason));
   if (auto ready = server_wait_ready(*handle, config.start_timeout, stop, clock); !ready) {
     return std::unexpected(ready.error());

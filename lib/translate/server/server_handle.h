@@ -92,9 +92,10 @@ std::shared_ptr<ServerHandle> server_handle_new(std::shared_ptr<ServerChild> chi
 // start_timeout} s: {stderr_tail}" once `start_timeout` has passed on `clock`, Server "exited with
 // {exit_status_text}: {stderr_tail}" when the child ended, and Stopped when `stop` is non-zero (checked in
 // this order on each pass).
-std::expected<void, TranslationError> server_wait_ready(ServerHandle& handle, std::chrono::nanoseconds start_timeout,
-                                                        const base::StopFlag& stop,
-                                                        base::Clock& clock = base::system_clock());
+[[nodiscard]] std::expected<void, TranslationError> server_wait_ready(ServerHandle& handle,
+                                                                      std::chrono::nanoseconds start_timeout,
+                                                                      const base::StopFlag& stop,
+                                                                      base::Clock& clock = base::system_clock());
 
 // server_backend: the backend the server's log reported, else ggml_backend_scan of its server_path.
 std::optional<ServerBackend> server_backend(const ServerHandle& handle);
@@ -104,7 +105,7 @@ std::optional<ServerBackend> server_backend(const ServerHandle& handle);
 // server_wait_ready with config.start_timeout, then the time-outs of server_backend. Returns the ready handle;
 // each step's failure otherwise (all Server texts, Stopped for `stop`), also "cannot start {path}: the
 // program path must be absolute" for a relative server_path. A failure leaves no child running.
-std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_start(
+[[nodiscard]] std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_start(
     const EngineConfig& config, const base::StopFlag& stop,
     std::optional<InProcessReason> fallback_reason = std::nullopt, base::Clock& clock = base::system_clock());
 

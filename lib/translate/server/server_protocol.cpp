@@ -30,10 +30,10 @@ constexpr std::size_t kExcerptBytes = 160;
 constexpr auto kSlotsWindow = 3s;
 constexpr auto kSlotsPoll = 250ms;
 
-std::unexpected<TranslationError> request_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> request_error(std::string text) {
   return std::unexpected(TranslationError::request(std::move(text)));
 }
-std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -92,7 +92,7 @@ void record_speed(ServerHandle& handle, const nlohmann::json& answer) {
 }
 
 // A request in this process: no answer is a stop for the calls that must answer.
-ChatResult in_process_answer(Generated generated) {
+[[nodiscard]] ChatResult in_process_answer(Generated generated) {
   if (!generated) return std::unexpected(generated.error());
   if (!*generated) return std::unexpected(TranslationError::stopped());
   return ChatAnswer{std::move(**generated), false};
@@ -126,7 +126,7 @@ ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messag
   const internal::HttpRequest request = chat_request(handle, messages, max_tokens, false);
   const base::SteadyTime sent = clock.now();
   auto reply = internal::http_fetch(request, kMaxAnswer);
-  if (!reply) return request_error(reply.error());
+  if (!reply) return request_error(reply.error().message);
   auto answer = base::parse_json(reply->body);
   if (reply->status != 200) {
     const std::string what = answer ? answer_excerpt(*answer) : answer.error().message;
@@ -160,7 +160,7 @@ StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessag
     // A stop test or a bad line ended the reading; the client only reports that it was cut.
     if (stream.state() == State::Cancelled) return std::nullopt;
     if (stream.state() == State::Failed) return request_error(stream.error());
-    return request_error(reply.error());
+    return request_error(reply.error().message);
   }
   if (reply->status != 200) return request_error("HTTP " + std::to_string(reply->status));
   if (!reply->stopped) stream.end();
@@ -197,7 +197,7 @@ std::expected<void, TranslationError> server_state(ServerHandle& handle) {
   request.url = handle.base_address + "/health";
   request.timeout = health_timeout(handle);
   auto reply = internal::http_fetch(request, kMaxStatusBody);
-  if (!reply) return server_error("health check: " + reply.error());
+  if (!reply) return server_error("health check: " + reply.error().message);
   if (reply->status != 200) return server_error("health check: HTTP " + std::to_string(reply->status));
   return {};
 }
@@ -214,8 +214,10 @@ HealthReport server_health_check(ServerHandle& handle, base::Clock& clock) {
   const base::SteadyTime deadline = clock.now() + kSlotsWindow;
   for (;;) {
     auto reply = internal::http_fetch(request, kMaxStatusBody);
-    if (!reply)
-      return {.kind = HealthReport::Kind::Unresponsive, .text = "its request loop does not answer: " + reply.error()};
+    if (!reply) {
+      return {.kind = HealthReport::Kind::Unresponsive,
+              .text = "its request loop does not answer: " + reply.error().message};
+    }
     if (reply->status != 200) return {.kind = HealthReport::Kind::Unreadable};
     auto slots = base::parse_json(reply->body);
     if (!slots || !slots->is_array()) return {.kind = HealthReport::Kind::Unreadable};

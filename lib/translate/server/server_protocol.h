@@ -87,8 +87,8 @@ std::string answer_excerpt(const nlohmann::json& answer);
 // with Request: the HTTP client's error text (no connection, time-out); the JSON reader's sentence for a body
 // that is not JSON; "no content in {excerpt}" for a 200 answer without that text; "HTTP {status}: {excerpt}"
 // for another status (with the JSON reader's sentence in place of the excerpt when that body is not JSON).
-ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                       base::Clock& clock = base::system_clock());
+[[nodiscard]] ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messages,
+                                     std::int32_t max_tokens, base::Clock& clock = base::system_clock());
 
 // server_chat_stream: one streamed request (server-sent events). `should_cancel` (may be empty) is asked
 // before the request and before each line; when it says stop the result is nullopt. Never sets `warm`, adapts
@@ -97,18 +97,19 @@ ChatResult server_chat(ServerHandle& handle, std::span<const ChatMessage> messag
 // stream broke off before its end" when the body ends without "[DONE]" (the server died); "an answer line is
 // not valid UTF-8"; the JSON reader's sentence for an event that is not JSON; or a bound of
 // internal::AnswerStream.
-StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                                const StopTest& should_cancel);
+[[nodiscard]] StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessage> messages,
+                                              std::int32_t max_tokens, const StopTest& should_cancel);
 
 // server_chat_to_sink: server_chat, then the whole answer's text to `on_piece` once (not on failure).
-ChatResult server_chat_to_sink(ServerHandle& handle, std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                               const PieceCallback& on_piece, base::Clock& clock = base::system_clock());
+[[nodiscard]] ChatResult server_chat_to_sink(ServerHandle& handle, std::span<const ChatMessage> messages,
+                                             std::int32_t max_tokens, const PieceCallback& on_piece,
+                                             base::Clock& clock = base::system_clock());
 
 // server_state: whether the server is alive: fails with Server "exited with {exit_status_text}: {stderr_tail}"
 // when the child has ended (without asking it), "health check: HTTP {status}" when "/health" (no key,
 // health_timeout) answers another status than 200, and "health check: {client's error}" when it gets no
 // answer.
-std::expected<void, TranslationError> server_state(ServerHandle& handle);
+[[nodiscard]] std::expected<void, TranslationError> server_state(ServerHandle& handle);
 
 // server_health_check: Down with server_state's error; else asks "/slots" (with the key, slots_timeout) until
 // no slot "is_processing" (Answering, not busy), for at most 3 s on `clock` with 250 ms between requests

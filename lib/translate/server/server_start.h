@@ -36,7 +36,7 @@ namespace tavro::translate {
 //  - Required in this process but impossible: fails with Server "this build cannot translate in its own
 //    process".
 //  - The server: server_child_start with the decision's reason (its failures as it gives them).
-std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_start(
+[[nodiscard]] std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_start(
     const EngineConfig& config, const base::StopFlag& stop, InProcessRuntime& runtime = in_process_runtime(),
     base::Clock& clock = base::system_clock());
 

@@ -80,8 +80,8 @@ class FakeModel final : public TranslationModel {
  public:
   explicit FakeModel(std::shared_ptr<FakeScript> script) : script_(std::move(script)) {}
 
-  Generated generate(std::span<const ChatMessage> messages, std::int32_t, const PieceCallback& on_piece,
-                     const StopTest& should_stop) override {
+  [[nodiscard]] Generated generate(std::span<const ChatMessage> messages, std::int32_t, const PieceCallback& on_piece,
+                                   const StopTest& should_stop) override {
     FakeScript& s = *script_;
     {
       std::lock_guard lock(s.mutex);

@@ -23,7 +23,8 @@ using namespace tavro::translate;
 
 class NeverAnswers final : public TranslationModel {
  public:
-  Generated generate(std::span<const ChatMessage>, std::int32_t, const PieceCallback&, const StopTest&) override {
+  [[nodiscard]] Generated generate(std::span<const ChatMessage>, std::int32_t, const PieceCallback&,
+                                   const StopTest&) override {
     std::printf("inside\n");
     std::fflush(stdout);
     for (;;) ::pause();
@@ -45,7 +46,7 @@ int hold_in_process(const char* marker) {
     return 1;
   }
   const std::vector<ChatMessage> chat{{"Hi", ChatRole::User}};
-  (void)server_chat(**server, chat, 8);
+  (void)server_chat(**server, chat, 8);  // never answers: the test kills this process meanwhile
   return 1;
 }
 

@@ -40,15 +40,15 @@ class FakeCloud final : public CloudTranslator {
 
   bool through_token_source() const override { return token_source; }
 
-  CloudResult generate(std::span<const ChatMessage> messages, std::int32_t max_tokens) override {
+  [[nodiscard]] CloudResult generate(std::span<const ChatMessage> messages, std::int32_t max_tokens) override {
     calls.emplace_back(messages.begin(), messages.end());
     limits.push_back(max_tokens);
     clock_.advance(takes);
     return answers.at(std::min(calls.size() - 1, answers.size() - 1));
   }
 
-  CloudResult generate_stream(std::span<const ChatMessage> messages, std::int32_t max_tokens,
-                              const PieceCallback& on_text) override {
+  [[nodiscard]] CloudResult generate_stream(std::span<const ChatMessage> messages, std::int32_t max_tokens,
+                                            const PieceCallback& on_text) override {
     CloudResult answer = generate(messages, max_tokens);
     if (answer) {
       // Two pieces, cut at a character boundary.

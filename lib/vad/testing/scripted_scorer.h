@@ -22,7 +22,7 @@ class ScriptedScorer final : public FrameScorer {
  public:
   explicit ScriptedScorer(std::shared_ptr<ScoreScript> script) : script_(std::move(script)) {}
 
-  Result<float> score(std::span<const float>) override {
+  [[nodiscard]] Result<float> score(std::span<const float>) override {
     if (script_->fail_next) {
       script_->fail_next = false;
       return fail(ErrorKind::Internal, "scripted failure");

@@ -39,11 +39,9 @@ Result<void> run(const std::string& program, std::vector<std::string> args) {
   options.args = std::move(args);
   options.stdout_mode = base::Stdio::Null;
   options.stderr_mode = base::Stdio::Null;
-  auto child = base::start_child(options);
-  if (!child) return std::unexpected(child.error());
-  auto status = child->wait();
-  if (!status) return std::unexpected(status.error());
-  if (!status->success()) return fail(ErrorKind::Internal, program + " failed with " + base::describe_exit(*status));
+  auto child = TAVRO_TRY(base::start_child(options));
+  auto status = TAVRO_TRY(child.wait());
+  if (!status.success()) return fail(ErrorKind::Internal, program + " failed with " + base::describe_exit(status));
   return {};
 }
 
@@ -68,10 +66,9 @@ Result<std::vector<float>> spoken_samples(const std::string& text, const SpeechO
       !converted) {
     return std::unexpected(converted.error());
   }
-  auto bytes = base::read_file(raw, 256u << 20);
-  if (!bytes) return std::unexpected(bytes.error());
-  std::vector<float> samples(bytes->size() / sizeof(float));
-  std::memcpy(samples.data(), bytes->data(), samples.size() * sizeof(float));
+  auto bytes = TAVRO_TRY(base::read_file(raw, 256u << 20));
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
   return samples;
 }
 

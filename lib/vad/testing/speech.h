@@ -20,7 +20,7 @@ struct SpeechOptions {
 
 // spoken_samples: the text spoken at 16 kHz, mono, as floats in [−1, 1]. Fails with NotFound when espeak-ng or
 // sox is missing, with Internal when either fails, and with Io when the temporary files cannot be handled.
-Result<std::vector<float>> spoken_samples(const std::string& text, const SpeechOptions& options = {});
+[[nodiscard]] Result<std::vector<float>> spoken_samples(const std::string& text, const SpeechOptions& options = {});
 
 // speech_onset: the index of the first sample whose magnitude exceeds `level`; samples.size() when none does.
 std::size_t speech_onset(const std::vector<float>& samples, float level = 0.01f);

@@ -10,12 +10,11 @@ EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, Sha
              const translate::EngineConfig& config)
              -> std::expected<RunningEngineRef, translate::TranslationError> {
     if (flag_is_set(stop)) return std::unexpected(translate::TranslationError::stopped());
-    auto engine = translation->shared_engine_start(config, stop);
-    if (!engine) return std::unexpected(engine.error());
-    if (!engine_slot_keep(*slot, *engine, stop, *translation)) {
+    auto engine = TAVRO_TRY(translation->shared_engine_start(config, stop));
+    if (!engine_slot_keep(*slot, engine, stop, *translation)) {
       return std::unexpected(translate::TranslationError::stopped());
     }
-    return *engine;
+    return engine;
   };
 }
 
