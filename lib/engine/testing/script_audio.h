@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "engine/services/audio_input.h"
 #include "engine/shared_values.h"
 
@@ -70,9 +70,9 @@ class ScriptCapture final : public AudioCapture {
  public:
   std::deque<std::unique_ptr<ScriptInput>> inputs;
   std::atomic<int> opens{0};
-  std::expected<std::unique_ptr<AudioInput>, std::string> audio_capture_open(const AudioSource&, bool) override {
+  Result<std::unique_ptr<AudioInput>> audio_capture_open(const AudioSource&, bool) override {
     ++opens;
-    if (inputs.empty()) return std::unexpected(std::string("no audio device found"));
+    if (inputs.empty()) return fail(ErrorKind::NotFound, "no audio device found");
     std::unique_ptr<AudioInput> input = std::move(inputs.front());
     inputs.pop_front();
     return input;
