@@ -256,7 +256,7 @@ AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const Sour
       .system = system,
       .mode = mode,
       .target = mode == LoopbackMode::Include ? pid : system.own_pid,
-      .feed = StreamFeed(std::move(*blocks), pulse, clock, kLoopbackRate),
+      .feed = StreamFeed(std::move(*blocks), pulse, kLoopbackRate, clock),
       .control = links.control,
       .clock = &clock,
       .stop = stop,

@@ -14,7 +14,7 @@ std::uint64_t StreamPulse::ms_at(base::SteadyTime now) const {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - opened).count());
 }
 
-StreamFeed::StreamFeed(MonoBlocks blocks, std::shared_ptr<StreamPulse> pulse, base::Clock& clock, std::uint32_t rate)
+StreamFeed::StreamFeed(MonoBlocks blocks, std::shared_ptr<StreamPulse> pulse, std::uint32_t rate, base::Clock& clock)
     : blocks_(std::move(blocks)), pulse_(std::move(pulse)), clock_(clock), rate_(rate) {}
 
 void StreamFeed::deliver(std::span<const std::byte> bytes) {
@@ -113,7 +113,7 @@ AudioResult<OpenedSource> source_open(CaptureState& state) {
 
   base::Clock& clock = *state.system.clock;
   auto pulse = std::make_shared<StreamPulse>(clock.now());
-  auto feed = std::make_shared<StreamFeed>(std::move(*blocks), pulse, clock, format->rate);
+  auto feed = std::make_shared<StreamFeed>(std::move(*blocks), pulse, format->rate, clock);
   platform::StreamCallbacks callbacks{
       .on_data = [feed](std::span<const std::byte> bytes) { feed->deliver(bytes); },
       // Overruns lose a little sound and change nothing else; any other problem ends the stream.

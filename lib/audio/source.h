@@ -9,7 +9,7 @@
 //   // Inside an AppSound implementation (application sound), for a 48 kHz 16-bit stereo stream:
 //   auto pulse = std::make_shared<tavro::audio::StreamPulse>(links.clock->now());
 //   auto blocks = tavro::audio::MonoBlocks::create(SampleFormat::I16, 2, 48000, links.frames, links.dropped);
-//   auto feed = std::make_shared<tavro::audio::StreamFeed>(std::move(*blocks), pulse, *links.clock, 48000);
+//   auto feed = std::make_shared<tavro::audio::StreamFeed>(std::move(*blocks), pulse, 48000, *links.clock);
 //   // for every buffer, on the stream's own thread:  feed->deliver(bytes);
 #pragma once
 
@@ -66,7 +66,7 @@ struct StreamPulse {
 // time (the stream's own).
 class StreamFeed {
  public:
-  StreamFeed(MonoBlocks blocks, std::shared_ptr<StreamPulse> pulse, base::Clock& clock, std::uint32_t rate);
+  StreamFeed(MonoBlocks blocks, std::shared_ptr<StreamPulse> pulse, std::uint32_t rate, base::Clock& clock);
 
   // deliver: one buffer of interleaved samples in the converter's format. Never blocks.
   void deliver(std::span<const std::byte> bytes);

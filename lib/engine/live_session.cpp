@@ -184,7 +184,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .pace = pace_state_for(config),
         .handover = handover_take(config.handover.get()),
         .terms = std::move(*terms),
-        .engine_starter = engine_starter(services.translation, parts.stop, parts.engine_slot),
+        .engine_starter = engine_starter(services.translation, parts.engine_slot, parts.stop),
         .engine_config = config.translation,
         .notes = std::move(notes_input),
         .refine_device = std::move(refine_device),

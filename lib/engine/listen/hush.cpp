@@ -34,7 +34,7 @@ void hush_end(HushGuard& guard) {
   guard.hush_.reset();
 }
 
-bool hush_apply(Hush& hush, base::Clock& clock, std::span<std::vector<float>> blocks) {
+bool hush_apply(Hush& hush, std::span<std::vector<float>> blocks, base::Clock& clock) {
   const base::SteadyTime now = clock.now();
   bool hushed = false;
   {

@@ -7,7 +7,7 @@
 //     HushGuard guard = hush_begin(hush, clock);   // the program starts speaking
 //     speak();
 //   }                                              // ended: quiet for 400 ms more
-//   hush_apply(*hush, clock, batch);              // the loop: zeroes the batch while hushed
+//   hush_apply(*hush, batch, clock);              // the loop: zeroes the batch while hushed
 #pragma once
 
 #include <chrono>
@@ -57,6 +57,6 @@ void hush_end(HushGuard& guard);
 
 // hush_apply: whether recognition is hushed now (a hush open, or its tail not run out); when it is, every
 // sample of every block is set to 0. The lock is held only to read the two fields.
-bool hush_apply(Hush& hush, base::Clock& clock, std::span<std::vector<float>> blocks);
+bool hush_apply(Hush& hush, std::span<std::vector<float>> blocks, base::Clock& clock);
 
 }  // namespace tavro::engine

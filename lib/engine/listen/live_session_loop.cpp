@@ -198,7 +198,7 @@ class Run {
       }
 
       clean_samples(batch);
-      if (options_.hush) hush_apply(*options_.hush, clock_, batch);
+      if (options_.hush) hush_apply(*options_.hush, batch, clock_);
       if (!had_backlog) meter(batch);
 
       if (paused) {

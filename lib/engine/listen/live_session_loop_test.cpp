@@ -228,7 +228,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     links_.engine_slot = std::make_shared<SharedEngineSlot>();
     auto engine = translation_.shared_engine_start(translate::EngineConfig{}, links_.stop);
     EXPECT_TRUE(engine);
-    engine_slot_keep(*links_.engine_slot, *engine, links_.stop, translation_);
+    engine_slot_keep(*links_.engine_slot, *engine, translation_, links_.stop);
     options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
                                   const std::optional<runtime::Accelerator>& check)
         -> Result<RecognizerSet> {

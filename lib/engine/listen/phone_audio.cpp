@@ -74,7 +74,7 @@ PhonesInput::PhonesInput(std::shared_ptr<PhoneAudio> buffer, base::Clock& clock)
 
 AudioRead PhonesInput::audio_input_read() {
   ids_.clear();
-  auto due = paced_chunks_due(clock_, start_, next_);
+  auto due = paced_chunks_due(start_, next_, clock_);
   if (!due) return {};
   const std::uint64_t wanted = *due;
 

@@ -12,7 +12,7 @@ std::uint64_t chunks_of(std::uint64_t samples) { return (samples + kChunkSamples
 
 }  // namespace
 
-std::optional<std::uint64_t> paced_chunks_due(base::Clock& clock, base::SteadyTime start, std::uint64_t next) {
+std::optional<std::uint64_t> paced_chunks_due(base::SteadyTime start, std::uint64_t next, base::Clock& clock) {
   const auto due = start + std::chrono::microseconds(std::min(next, kMaxDueIndex) * kChunkMicros);
   auto now = clock.now();
   if (due > now) {
@@ -64,7 +64,7 @@ AudioRead RecordingInput::audio_input_read() {
   }
   std::uint64_t count = 1;
   if (paced_) {
-    auto due = paced_chunks_due(clock_, start_, n);
+    auto due = paced_chunks_due(start_, n, clock_);
     if (!due) return {};
     count = *due;
   }

@@ -22,7 +22,7 @@ inline constexpr std::int64_t kChunkMicros = 32'000;
 
 // paced_chunks_due: for a reader started at `start` whose next chunk is `next`: none when chunk `next` is still
 // ahead after sleeping towards it for at most 100 ms; otherwise the number of chunks due by now, at least 1.
-std::optional<std::uint64_t> paced_chunks_due(base::Clock& clock, base::SteadyTime start, std::uint64_t next);
+std::optional<std::uint64_t> paced_chunks_due(base::SteadyTime start, std::uint64_t next, base::Clock& clock);
 
 // loop_period: the chunks of one round of a loop over `samples` samples with `gap` of silence after them:
 // ceil(samples / 512) + ceil(gap / 32 ms), in whole microseconds, saturating, at least 1.

@@ -39,7 +39,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
     return {EngineLoad::Failed{engine.error().display()}};
   }
   // The slot releases the engine itself when the stop rose meanwhile.
-  if (!engine_slot_keep(slot, *engine, stop, translation)) return {EngineLoad::Cancelled{}};
+  if (!engine_slot_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 
   auto backend = services.backend ? services.backend(*engine, config, events) : handle_engine_backend(*engine);

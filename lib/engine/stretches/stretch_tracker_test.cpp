@@ -84,7 +84,7 @@ TEST(Hush, AudioStaysSilentWhileAnyHushIsOpenAndFor400MsAfterTheLast) {
   std::vector<std::vector<float>> batch = {{0.5f, -0.5f}};
   auto hushed = [&] {
     batch = {{0.5f, -0.5f}};
-    return hush_apply(*hush, clock, batch);
+    return hush_apply(*hush, batch, clock);
   };
   EXPECT_FALSE(hushed());
   EXPECT_EQ(batch[0][0], 0.5f);
@@ -101,7 +101,7 @@ TEST(Hush, AudioStaysSilentWhileAnyHushIsOpenAndFor400MsAfterTheLast) {
   clock.advance(std::chrono::milliseconds(1));
   EXPECT_FALSE(hushed());
   std::vector<std::vector<float>> none;
-  EXPECT_FALSE(hush_apply(*hush, clock, none));
+  EXPECT_FALSE(hush_apply(*hush, none, clock));
   EXPECT_EQ(hush->count, 0u);
 }
 

@@ -9,8 +9,8 @@ RunningEngineRef SharedEngineSlot::current() const {
   return engine_;
 }
 
-bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, const SharedFlag& stop,
-                      TranslationEngine& translation) {
+bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, TranslationEngine& translation,
+                      const SharedFlag& stop) {
   std::lock_guard lock(slot.mutex_);
   // The drop raises the stop flag before it takes the lock: seen here, the drop has emptied the slot already
   // or will find it as it is now.

@@ -3,7 +3,7 @@
 // session's threads are joined.
 //
 //   auto slot = std::make_shared<SharedEngineSlot>();
-//   engine_slot_keep(*slot, engine, stop, translation);   // the session's one user of `engine`
+//   engine_slot_keep(*slot, engine, translation, stop);   // the session's one user of `engine`
 //   ...
 //   engine_slot_release(*slot, translation);              // at the drop, under the slot's lock
 #pragma once
@@ -25,7 +25,7 @@ class SharedEngineSlot {
   RunningEngineRef current() const;
 
  private:
-  friend bool engine_slot_keep(SharedEngineSlot&, RunningEngineRef, const SharedFlag&, TranslationEngine&);
+  friend bool engine_slot_keep(SharedEngineSlot&, RunningEngineRef, TranslationEngine&, const SharedFlag&);
   friend void engine_slot_release(SharedEngineSlot&, TranslationEngine&);
 
   mutable std::mutex mutex_;
@@ -36,8 +36,8 @@ class SharedEngineSlot {
 // releasing the user the slot held before (of another engine, or of the same one started again). When `stop` has risen the session is being dropped: the
 // engine is released at once instead, the slot stays as it is, and the answer is false. Both happen under the
 // slot's lock, so an engine is never left unreleased by a drop that raced with its start.
-bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, const SharedFlag& stop,
-                      TranslationEngine& translation);
+bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, TranslationEngine& translation,
+                      const SharedFlag& stop);
 
 // engine_slot_release: takes the engine out of the slot and releases it, under the slot's lock; nothing when
 // the slot is empty.

@@ -18,7 +18,7 @@ class EngineSlotTest : public ::testing::Test {
 };
 
 TEST_F(EngineSlotTest, TheStarterKeepsTheEngineUntilTheSlotReleasesIt) {
-  EngineStarter start = engine_starter(engine_, stop_, slot_);
+  EngineStarter start = engine_starter(engine_, slot_, stop_);
   auto started = start(translate::EngineConfig{});
   ASSERT_TRUE(started);
   EXPECT_EQ(slot_->current(), *started);
@@ -31,7 +31,7 @@ TEST_F(EngineSlotTest, TheStarterKeepsTheEngineUntilTheSlotReleasesIt) {
 }
 
 TEST_F(EngineSlotTest, AStartedAgainEngineReleasesTheOneItReplaces) {
-  EngineStarter start = engine_starter(engine_, stop_, slot_);
+  EngineStarter start = engine_starter(engine_, slot_, stop_);
   ASSERT_TRUE(start(translate::EngineConfig{}));
   ASSERT_TRUE(start(translate::EngineConfig{}));
   EXPECT_EQ(engine_->users(), 1);
@@ -39,7 +39,7 @@ TEST_F(EngineSlotTest, AStartedAgainEngineReleasesTheOneItReplaces) {
 
 TEST_F(EngineSlotTest, NothingStartsOnceTheSessionStops) {
   raise_flag(stop_);
-  auto started = engine_starter(engine_, stop_, slot_)(translate::EngineConfig{});
+  auto started = engine_starter(engine_, slot_, stop_)(translate::EngineConfig{});
   ASSERT_FALSE(started);
   EXPECT_TRUE(started.error().is_stopped());
   EXPECT_FALSE(journal_->has("engine: start"));
@@ -51,7 +51,7 @@ TEST_F(EngineSlotTest, AnEngineThatFinishesStartingAfterTheDropIsReleasedAtOnce)
   ASSERT_TRUE(engine);
   raise_flag(stop_);
   engine_slot_release(*slot_, *engine_);
-  EXPECT_FALSE(engine_slot_keep(*slot_, *engine, stop_, *engine_));
+  EXPECT_FALSE(engine_slot_keep(*slot_, *engine, *engine_, stop_));
   EXPECT_EQ(engine_->users(), 0);
   EXPECT_EQ(slot_->current(), nullptr);
 }
@@ -60,7 +60,7 @@ TEST(EngineSlotSharing, TheSameSharedEngineStartedAgainStaysOneUser) {
   auto engines = std::make_shared<testing::SharingEngine>();
   auto slot = std::make_shared<SharedEngineSlot>();
   SharedFlag stop = make_flag(false);
-  EngineStarter start = engine_starter(engines, stop, slot);
+  EngineStarter start = engine_starter(engines, slot, stop);
   auto first = start(translate::EngineConfig{});
   auto again = start(translate::EngineConfig{});
   ASSERT_TRUE(first && again);

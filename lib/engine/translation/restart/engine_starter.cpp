@@ -4,14 +4,14 @@
 
 namespace tavro::engine {
 
-EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, SharedFlag stop,
-                             std::shared_ptr<SharedEngineSlot> slot) {
+EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, std::shared_ptr<SharedEngineSlot> slot,
+                             SharedFlag stop) {
   return [translation = std::move(translation), stop = std::move(stop), slot = std::move(slot)](
              const translate::EngineConfig& config)
              -> std::expected<RunningEngineRef, translate::TranslationError> {
     if (flag_is_set(stop)) return std::unexpected(translate::TranslationError::stopped());
     auto engine = TAVRO_TRY(translation->shared_engine_start(config, stop));
-    if (!engine_slot_keep(*slot, engine, stop, *translation)) {
+    if (!engine_slot_keep(*slot, engine, *translation, stop)) {
       return std::unexpected(translate::TranslationError::stopped());
     }
     return engine;

@@ -1,7 +1,7 @@
 // The starter of the shared translation engine that the start-up hands to the translation worker: a closure
 // over the session's stop flag and engine slot.
 //
-//   EngineStarter start = engine_starter(translation, stop, slot);
+//   EngineStarter start = engine_starter(translation, slot, stop);
 //   auto engine = start(config.translation);   // Stopped when the session is being dropped
 //   if (!engine) report(engine.error().display());
 #pragma once
@@ -26,7 +26,7 @@ using EngineStarter =
 // in the session's slot (engine_slot_keep), then returns it. It fails with Stopped, starting nothing, once the
 // stop flag has risen, and with Stopped when the flag rose while the engine started (the engine is released
 // again); other failures are the engine's own.
-EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, SharedFlag stop,
-                             std::shared_ptr<SharedEngineSlot> slot);
+EngineStarter engine_starter(std::shared_ptr<TranslationEngine> translation, std::shared_ptr<SharedEngineSlot> slot,
+                             SharedFlag stop);
 
 }  // namespace tavro::engine

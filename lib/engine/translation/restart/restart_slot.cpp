@@ -14,8 +14,8 @@ void translate_restart_thread_body(RestartJob job) {
   if (handles.warm_up) {
     warm_up = [&handles, &job](const RunningEngineRef& engine) { handles.warm_up(engine, job.probe); };
   }
-  EngineLoad outcome = translation_engine_restart(handles.get, *handles.translation, *handles.slot, handles.stop,
-                                                  *handles.clock, job.reason, warm_up);
+  EngineLoad outcome = translation_engine_restart(handles.get, *handles.translation, *handles.slot, job.reason,
+                                                  handles.stop, *handles.clock, warm_up);
   RunningEngineRef loaded;
   if (const auto* engine = std::get_if<EngineLoad::Loaded>(&outcome.result)) loaded = engine->engine;
   if (job.results.send(std::move(outcome))) return;

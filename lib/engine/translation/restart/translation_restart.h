@@ -2,7 +2,7 @@
 // three attempts, after 0 s, 2 s and 8 s, each published in the session's engine slot once it succeeds. A
 // stop ends the waits within 50 ms.
 //
-//   auto outcome = translation_engine_restart(get, *translation, *slot, stop, base::system_clock(), error);
+//   auto outcome = translation_engine_restart(get, *translation, *slot, error, stop, base::system_clock());
 //   if (auto* loaded = std::get_if<EngineLoad::Loaded>(&outcome.result)) install(loaded->engine);
 #pragma once
 
@@ -46,7 +46,7 @@ using EngineGetter = std::function<std::expected<RunningEngineRef, translate::Tr
 // attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is the failure
 // that made the restart start.
 EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
-                                      const SharedFlag& stop, base::Clock& clock, std::string last_error,
+                                      std::string last_error, const SharedFlag& stop, base::Clock& clock,
                                       const std::function<void(const RunningEngineRef&)>& warm_up = {});
 
 }  // namespace tavro::engine

@@ -31,7 +31,7 @@ class TranslationRestartTest : public ::testing::Test {
 
   std::future<EngineLoad> restart(int failures) {
     return std::async(std::launch::async, [this, failures] {
-      return translation_engine_restart(getter(failures), engine_, slot_, stop_, clock_, "first failure");
+      return translation_engine_restart(getter(failures), engine_, slot_, "first failure", stop_, clock_);
     });
   }
 
