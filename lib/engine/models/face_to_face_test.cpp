@@ -1,3 +1,4 @@
+#include "engine/testing/speed_recognizer.h"
 #include "engine/models/face_to_face.h"
 
 #include <gmock/gmock.h>
@@ -14,19 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Slow: a recognizer with a chosen speed that records the terms it was given.
-class Slow final : public asr::Recognizer {
- public:
-  explicit Slow(asr::DeviceSpeed speed) : speed_(speed) {}
-  std::string describe() const override { return "Slow"; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
-  asr::DeviceSpeed speed() const override { return speed_; }
-  void set_terms(std::span<const std::string> terms) override { this->terms.assign(terms.begin(), terms.end()); }
-  std::vector<std::string> terms;
-
- private:
-  asr::DeviceSpeed speed_;
-};
+using testing::SpeedRecognizer;
 
 FaceToFaceConditions all_hold() {
   return {.translates = true, .in_process_translation = true, .engine_usable = true, .share_on = true,
@@ -58,8 +47,8 @@ TEST(FaceToFaceMoveDue, NeedsEveryConditionAndAnInProcessRecognizer) {
 
 TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   auto [tx, rx] = base::unbounded_channel<Event>();
-  RecognizerSet set{.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime)};
-  set.others.push_back(std::make_unique<Slow>(asr::DeviceSpeed::RealTime));
+  RecognizerSet set{.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime)};
+  set.others.push_back(std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime));
   int loads = 0;
   bool window_during_load = false;
   std::optional<runtime::Accelerator> check_asked;
@@ -68,7 +57,7 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
     ++loads;
     window_during_load = asr::whisper_tls_flag();
     check_asked = check;
-    return RecognizerSet{.main = std::make_unique<Slow>(asr::DeviceSpeed::Limited), .accelerator = runtime::Cpu{}};
+    return RecognizerSet{.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::Limited), .accelerator = runtime::Cpu{}};
   };
   const std::vector<std::string> terms{"Tavro"};
   base::LogCapture log;
@@ -83,7 +72,7 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   EXPECT_TRUE(window_during_load);
   EXPECT_FALSE(asr::whisper_tls_flag());
   EXPECT_EQ(check_asked, std::optional<runtime::Accelerator>(runtime::Cpu{}));
-  EXPECT_EQ(static_cast<Slow&>(*set.main).terms, terms);
+  EXPECT_EQ(static_cast<SpeedRecognizer&>(*set.main).terms, terms);
   EXPECT_THAT(notices(rx), ElementsAre(Notice{Notice::RecognitionOn{.accelerator = "CPU"}},
                                        Notice{Notice::RecognitionSlow{.too_slow = false}}));
   EXPECT_THAT(log.lines(),
@@ -92,7 +81,7 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
 
 TEST(FaceToFaceCpuMove, AFailedLoadKeepsTheRecognizersAndSaysSoOnce) {
   auto [tx, rx] = base::unbounded_channel<Event>();
-  auto* before = new Slow(asr::DeviceSpeed::RealTime);
+  auto* before = new SpeedRecognizer(asr::DeviceSpeed::RealTime);
   RecognizerSet set{.main = std::unique_ptr<asr::Recognizer>(before)};
   LoadSetOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>)
       -> Result<RecognizerSet> { return fail(ErrorKind::Unavailable, "no memory"); };

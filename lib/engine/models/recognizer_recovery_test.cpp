@@ -1,5 +1,6 @@
 // The failure policy: notices per run of failures, reloads on the CPU at the third failure in a row (at most
 // two), the count starting again after a success, and the Whisper replacement of a failing recognizer.
+#include "engine/testing/speed_recognizer.h"
 #include "engine/models/recognizer_recovery.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,7 @@
 namespace tavro::engine {
 namespace {
 
-class Slow final : public asr::Recognizer {
- public:
-  explicit Slow(asr::DeviceSpeed speed) : speed_(speed) {}
-  std::string describe() const override { return "Slow"; }
-  asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
-  asr::DeviceSpeed speed() const override { return speed_; }
-  void set_terms(std::span<const std::string> terms) override { terms_ = {terms.begin(), terms.end()}; }
-  std::vector<std::string> terms_;
-
- private:
-  asr::DeviceSpeed speed_;
-};
+using testing::SpeedRecognizer;
 
 class RecoveryTest : public ::testing::Test {
  protected:
@@ -33,7 +23,7 @@ class RecoveryTest : public ::testing::Test {
     auto [tx, rx] = base::unbounded_channel<Event>();
     events_tx_ = std::move(tx);
     events_rx_ = std::move(rx);
-    set_.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
+    set_.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime);
     reload_.load = [this](const SessionConfig& config, const runtime::Accelerator& main,
                           const std::optional<runtime::Accelerator>& check) -> Result<RecognizerSet> {
       loads_.push_back(config.pack.source + (std::holds_alternative<runtime::Cpu>(main) ? " cpu" : " gpu") +
@@ -41,7 +31,7 @@ class RecoveryTest : public ::testing::Test {
       window_during_load_ = asr::whisper_tls_flag();
       if (load_error_) return std::unexpected(Error{ErrorKind::Io, *load_error_});
       RecognizerSet set;
-      set.main = std::make_unique<Slow>(new_speed_);
+      set.main = std::make_unique<SpeedRecognizer>(new_speed_);
       return set;
     };
     starting_.pack = {.source = "en", .target = "ko"};
@@ -84,7 +74,7 @@ TEST_F(RecoveryTest, ThreeFailuresInARowSkipThenStaySilentThenReloadOnTheCpu) {
   EXPECT_EQ(loads_, (std::vector<std::string>{"en cpu cpu"}));
   EXPECT_TRUE(window_during_load_) << "a Whisper encoder reloads with the CPU window";
   EXPECT_FALSE(asr::whisper_tls_flag()) << "and the thread's flag is back";
-  EXPECT_EQ(static_cast<Slow&>(*set_.main).terms_, (std::vector<std::string>{"Tavro"})) << "terms go along";
+  EXPECT_EQ(static_cast<SpeedRecognizer&>(*set_.main).terms, (std::vector<std::string>{"Tavro"})) << "terms go along";
   EXPECT_EQ(set_.terms, (std::vector<std::string>{"Tavro"})) << "and stay in the new set";
 }
 
@@ -143,12 +133,12 @@ TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbac
   reload_.replan = [&](const SessionConfig& config) -> Result<RecognizerSet> {
     plans.push_back(config.pack.source);
     RecognizerSet set;
-    set.main = std::make_unique<Slow>(asr::DeviceSpeed::RealTime);
+    set.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime);
     return set;
   };
   set_.terms = {"Kotlin"};
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail());
-  EXPECT_EQ(static_cast<Slow&>(*set_.main).terms_, (std::vector<std::string>{"Kotlin"}));
+  EXPECT_EQ(static_cast<SpeedRecognizer&>(*set_.main).terms, (std::vector<std::string>{"Kotlin"}));
   EXPECT_EQ(set_.terms, (std::vector<std::string>{"Kotlin"}));
   const auto replaced = events();
   ASSERT_EQ(replaced.size(), 2u);
@@ -165,7 +155,7 @@ TEST(RecognizerLoading, TheCheckRecognizerIsOnlyAParakeetSessionsOwnLanguagesMod
   config.english_fallback_folder = "/models/en-check";
   config.spanish_fallback_folder = "/models/es-check";
   RecognizerSet set;
-  set.others.push_back(std::make_unique<Slow>(asr::DeviceSpeed::RealTime));
+  set.others.push_back(std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime));
   struct Case {
     std::string source;
     std::uint8_t kind;
