@@ -111,7 +111,7 @@ TEST(EmbeddedCatalogue, ReadsWithItsTwentyEightComponentsInOrder) {
   EXPECT_EQ(files, 85u);
 }
 
-TEST(EmbeddedCatalogue, HoldsTheFilesThatOtherPartsOfTheProgramName) {
+TEST(EmbeddedCatalogue, HoldsTheFilesTheRestOfTheProgramNames) {
   const Manifest& catalogue = manifest();
   const auto file_of = [&](std::size_t component, std::size_t file) -> const FileSpec& {
     return catalogue.components.at(component).files.at(file);
