@@ -1,0 +1,19 @@
+#include "models/availability.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tavro::models {
+
+bool file_is_known(const FileSpec& file) { return file.size != 0 && file.sha256 != std::string(64, '0'); }
+
+bool component_is_available(const Component& component) {
+  return std::all_of(component.files.begin(), component.files.end(), file_is_known);
+}
+
+Result<void> component_offer_check(const Component& component) {
+  if (!component_is_available(component)) return fail(ErrorKind::Unsupported, std::string(kNotAvailable));
+  return {};
+}
+
+}  // namespace tavro::models

@@ -1,0 +1,22 @@
+// JSON for the strict reading of the catalogue: one value parsed with nlohmann::json, with every member name
+// that an object gives twice remembered in that object, so that the reader can refuse a field given twice
+// (nlohmann::json alone keeps the last one silently).
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+
+namespace tavro::models::internal {
+
+// parse_strict_json: the one JSON value of `text` (only white space may follow it). Fails with InvalidInput
+// "the catalogue is not valid JSON: " and the parser's description with its line and column.
+Result<nlohmann::json> parse_strict_json(std::string_view text);
+
+// given_twice: true when the object `object` (as parse_strict_json made it) gave the member `name` more than
+// once.
+bool given_twice(const nlohmann::json& object, std::string_view name);
+
+}  // namespace tavro::models::internal

@@ -1,0 +1,38 @@
+// The model catalogue: the components the program downloads (models and tool programs), the lookups that
+// find them, their installed files in a models folder, their sizes and the free space, and the GPU probe
+// that chooses the server build.
+//
+// - "models/catalogue.h": Manifest, Component, FileSpec, Role.
+// - "models/manifest.h": manifest(), the embedded catalogue read once; "models/catalogue_read.h" and
+//   "models/catalogue_check.h": the strict reading and the invariants.
+// - "models/platform.h": build_platform(), "linux-x86_64" in this build.
+// - "models/lookups.h": find_component, component_for_role, voice_component, server_component,
+//   runtime_component, the fixed-id lookups and nemotron_korean_component.
+// - "models/availability.h": whether this build knows a component's published files ("not available in this
+//   build").
+// - "models/store.h": model_store_base (TAVRO_MODEL_STORE) and file_url.
+// - "models/installed.h": installed_path, find_executable, file_present, component_entry_path.
+// - "models/space.h": component_size, space_needed, space_to_install, free_space_at.
+// - "models/gpu_probe.h": the probe's answer and its reading; "models/gpu_build.h": gpu_build through
+//   nvidia-smi; "models/gpu_probe_cell.h": the once-per-process cell.
+//
+//   namespace models = tavro::models;
+//   const models::Component* endpoint = models::component_for_role(models::manifest(), models::Role::Endpoint);
+//   if (endpoint != nullptr) {
+//     if (auto model = models::installed_path(*endpoint, models_dir)) load_end_of_turn(*model);
+//   }
+#pragma once
+
+#include "models/availability.h"
+#include "models/catalogue.h"
+#include "models/catalogue_check.h"
+#include "models/catalogue_read.h"
+#include "models/gpu_build.h"
+#include "models/gpu_probe.h"
+#include "models/gpu_probe_cell.h"
+#include "models/installed.h"
+#include "models/lookups.h"
+#include "models/manifest.h"
+#include "models/platform.h"
+#include "models/space.h"
+#include "models/store.h"

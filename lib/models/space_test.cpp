@@ -1,0 +1,100 @@
+#include "models/space.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
+
+namespace tavro::models {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileSpec a_file(const std::string& name, std::uint64_t size) {
+  return FileSpec{name, size, std::string(64, 'a'), "https://host.example/" + name, {}, {}};
+}
+
+Component a_component(std::string dir, std::vector<FileSpec> files) {
+  Component component;
+  component.id = dir;
+  component.role = Role::Voice;
+  component.dir = std::move(dir);
+  component.files = std::move(files);
+  return component;
+}
+
+Component cuda_server() {
+  Component server = a_component("llama-b11981-cuda13", {a_file("llama.zip", 300), a_file("cudart.zip", 200)});
+  server.role = Role::Server;
+  server.unpack = true;
+  server.executable = "llama-server.exe";
+  return server;
+}
+
+Component japanese_voice() {
+  FileSpec dictionary = a_file("ipadic.zip", 10519550);
+  dictionary.unpacks_to = "ipadic/sys.dic";
+  return a_component("kokoro-82m-v1.0",
+                     {a_file("jf_alpha.bin", 1), a_file("jf_gongitsune.bin", 2), a_file("jf_nezumi.bin", 3),
+                      a_file("jm_kumo.bin", 4), a_file("ja_words.txt", 5), dictionary});
+}
+
+Component translator() { return a_component("", {a_file("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL)}); }
+
+TEST(Space, DownloadAndDiskSizes) {
+  EXPECT_EQ(component_size(cuda_server()), 500u);
+  EXPECT_EQ(space_needed(cuda_server()), 1500u) << "archives and what they unpack to";
+  EXPECT_EQ(component_size(japanese_voice()), 15u + 10519550u);
+  EXPECT_EQ(space_needed(japanese_voice()), 15u + 3u * 10519550u) << "only the archive counts three times";
+  EXPECT_EQ(component_size(translator()), 5154941280ULL);
+  EXPECT_EQ(space_needed(translator()), 5154941280ULL);
+
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  const Component huge = a_component("huge", {a_file("a", kMost - 1), a_file("b", 2)});
+  EXPECT_EQ(component_size(huge), kMost) << "sums stop at the largest count instead of wrapping";
+  EXPECT_EQ(space_needed(a_component("third", {a_file("a", kMost / 2)})), kMost / 2);
+}
+
+TEST(Space, ToInstallCountsOnlyWhatIsNotInstalled) {
+  base::testing::TempFolder models;
+  const Component server = cuda_server();
+  const Component voice = japanese_voice();
+  const Component gemma = translator();
+  const Component* wanted[] = {&server, &voice, &gemma, nullptr};
+  EXPECT_EQ(space_to_install(wanted, models.path()), 1500u + 15u + 3u * 10519550u + 5154941280ULL);
+
+  models.sized("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL);
+  fs::create_directories(models / "llama-b11981-cuda13/bin");
+  models.write("llama-b11981-cuda13/bin/llama-server.exe", "");
+  EXPECT_EQ(space_to_install(wanted, models.path()), 15u + 3u * 10519550u);
+
+  fs::create_directories(models / "kokoro-82m-v1.0/ipadic");
+  models.write("kokoro-82m-v1.0/ipadic/sys.dic", "");
+  for (const FileSpec& file : voice.files) {
+    if (!file.unpacks_to) models.sized("kokoro-82m-v1.0/" + file.name, file.size);
+  }
+  EXPECT_EQ(space_to_install(wanted, models.path()), 0u) << "all installed";
+  EXPECT_EQ(space_to_install({}, models.path()), 0u);
+}
+
+TEST(Space, FreeSpaceOfTheNearestExistingFolder) {
+  base::testing::TempFolder root;
+  const std::optional<std::uint64_t> here = free_space_at(root.path());
+  ASSERT_TRUE(here.has_value());
+  const std::optional<std::uint64_t> not_made_yet = free_space_at(root / "one/two/three");
+  ASSERT_TRUE(not_made_yet.has_value());
+  // Other programs write to the same drive meanwhile: the two figures are of one drive, not equal to the byte.
+  const auto gap = *here > *not_made_yet ? *here - *not_made_yet : *not_made_yet - *here;
+  EXPECT_LT(gap, 1ULL << 30);
+
+  // Nothing of the path exists: no drive to ask.
+  EXPECT_EQ(free_space_at("no-such-drive-8c1f0e/models/tavro"), std::nullopt);
+  EXPECT_EQ(free_space_at(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavro::models
