@@ -29,7 +29,9 @@ json glossary_array(const Event::Line& line) {
 json jargon_array(const Event::Line& line) {
   json out = json::array();
   for (const translate::JargonHit& hit : line.jargon) {
-    out.push_back({{"term", json_text(hit.term)}, {"said", json_optional_text(hit.said)}, {"shown", json_optional_text(hit.shown)}});
+    out.push_back({{"term", json_text(hit.term)},
+                   {"said", json_optional_text(hit.said)},
+                   {"shown", json_optional_text(hit.shown)}});
   }
   return out;
 }
@@ -66,8 +68,8 @@ json line_payload(const Event::Line& line) {
   out["target"] = json_text(line.target);
   out["lang"] = language_pair_object(line.pair);
   out["numbers"] = json_findings(line.numbers);
-  out["checked"] = json_texts(line_checked(line.pair, line.source, line.target, line.untranslated,
-                                           line.error.has_value()));
+  out["checked"] =
+      json_texts(line_checked(line.pair, line.source, line.target, line.untranslated, line.error.has_value()));
   out["untranslated"] = line.untranslated;
   out["negation_flipped"] = line.negation_flipped;
   out["latency"] = line.latency;

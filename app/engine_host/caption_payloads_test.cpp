@@ -1,12 +1,12 @@
 #include "engine_host/caption_payloads.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 #include "engine_host/event_payload.h"
@@ -37,8 +37,12 @@ TEST(CaptionPayloads, EachKindHasItsMembers) {
        R"({"id":4294967297,"kind":"partial","lang":{"source":"en","target":"ko"},"source":"so we","speaker":null,)"
        R"("tail":"we"})"},
       {"a draft masked in words",
-       Event::Draft{.id = 3, .source = "so we ship", .target = "그래서 우리는", .masked = {.count = 2},
-                    .speaker = 1, .lang = {"en", "ko"}},
+       Event::Draft{.id = 3,
+                    .source = "so we ship",
+                    .target = "그래서 우리는",
+                    .masked = {.count = 2},
+                    .speaker = 1,
+                    .lang = {"en", "ko"}},
        R"({"delay_ms":null,"id":3,"kind":"draft","lang":{"source":"en","target":"ko"},"masked":2,)"
        R"("masked_unit":"words","source":"so we ship","speaker":1,"target":"그래서 우리는"})"},
       {"a draft masked in characters, with its delay",
@@ -46,15 +50,19 @@ TEST(CaptionPayloads, EachKindHasItsMembers) {
        R"({"delay_ms":250,"id":4,"kind":"draft","lang":{"source":"en","target":"ja"},"masked":5,)"
        R"("masked_unit":"chars","source":"","speaker":null,"target":""})"},
       {"an extra translation names its language as a plain code",
-       Event::Also{.id = 9, .lang = "ja", .text = "", .untranslated = true,
-                   .numbers = {{.text = "12"}, {.text = "12"}}, .error = "no pack"},
+       Event::Also{.id = 9,
+                   .lang = "ja",
+                   .text = "",
+                   .untranslated = true,
+                   .numbers = {{.text = "12"}, {.text = "12"}},
+                   .error = "no pack"},
        R"({"error":"no pack","id":9,"kind":"also","lang":"ja","numbers":["12","12"],"text":"","untranslated":true})"},
       {"a dropped line", Event::Discard{.id = 11}, R"({"id":11,"kind":"discard"})"},
       {"a heard span", Event::Heard{.id = 2, .from = 1.5, .to = 3.25, .mark = true},
        R"({"from":1.5,"id":2,"kind":"heard","to":3.25})"},
       {"a heard span that is not finite",
-       Event::Heard{.id = 2, .from = std::numeric_limits<double>::infinity(),
-                    .to = std::numeric_limits<double>::quiet_NaN()},
+       Event::Heard{
+           .id = 2, .from = std::numeric_limits<double>::infinity(), .to = std::numeric_limits<double>::quiet_NaN()},
        R"({"from":null,"id":2,"kind":"heard","to":null})"},
       {"music", Event::Music{}, R"({"kind":"music"})"},
   };
@@ -118,12 +126,9 @@ TEST(LineChecked, OnlyATranslatedLineOfABuiltInPairIsChecked) {
     bool error;
   };
   const Case unchecked[] = {
-      {"untranslated", {"ko", "en"}, true, false},
-      {"failed", {"ko", "en"}, false, true},
-      {"the same language", {"en", "en"}, false, false},
-      {"a pair without a pack", {"ja", "zh"}, false, false},
-      {"a longer code", {"ko-KR", "en"}, false, false},
-      {"codes in another case", {"KO", "EN"}, false, false},
+      {"untranslated", {"ko", "en"}, true, false},       {"failed", {"ko", "en"}, false, true},
+      {"the same language", {"en", "en"}, false, false}, {"a pair without a pack", {"ja", "zh"}, false, false},
+      {"a longer code", {"ko-KR", "en"}, false, false},  {"codes in another case", {"KO", "EN"}, false, false},
   };
   for (const Case& c : unchecked) {
     EXPECT_THAT(line_checked(c.pair, source, target, c.untranslated, c.error), ::testing::IsEmpty()) << c.what;
@@ -133,8 +138,7 @@ TEST(LineChecked, OnlyATranslatedLineOfABuiltInPairIsChecked) {
       translate::pack_numbers_shown(*translate::pack_by_code("ko-en"), source, target);
   ASSERT_THAT(shown, ::testing::Not(::testing::IsEmpty()));
   EXPECT_EQ(line_checked({"ko", "en"}, source, target, false, false), shown);
-  const nlohmann::json out =
-      on_engine_event(Event::Line{.source = source, .target = target, .pair = {"ko", "en"}});
+  const nlohmann::json out = on_engine_event(Event::Line{.source = source, .target = target, .pair = {"ko", "en"}});
   EXPECT_EQ(out["checked"], nlohmann::json(shown));
 }
 

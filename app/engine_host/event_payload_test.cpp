@@ -1,11 +1,11 @@
 #include "engine_host/event_payload.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 
@@ -24,9 +24,17 @@ std::vector<Event> hostile_events(const std::string& text) {
       Event::Status{engine::SessionStatus::Failed{.code = text, .error = text}},
       Event::Partial{.id = kMaxId, .source = text, .tail = text, .speaker = 4294967295u, .lang = {text, text}},
       Event::Draft{.id = kMaxId, .source = text, .target = text, .lang = {text, text}},
-      Event::Line{.id = kMaxId, .source = text, .target = text, .pair = {"ko", "en"}, .numbers = {{.text = text}},
-                  .latency = kMaxId, .error = text, .nuance = text, .unsure = {text},
-                  .glossary = {{.name = text, .rendering = text}}, .jargon = {{.term = text, .said = text}}},
+      Event::Line{.id = kMaxId,
+                  .source = text,
+                  .target = text,
+                  .pair = {"ko", "en"},
+                  .numbers = {{.text = text}},
+                  .latency = kMaxId,
+                  .error = text,
+                  .nuance = text,
+                  .unsure = {text},
+                  .glossary = {{.name = text, .rendering = text}},
+                  .jargon = {{.term = text, .said = text}}},
       Event::Also{.id = kMaxId, .lang = text, .text = text, .error = text},
       Event::SpeakerName{.name = text, .line = kMaxId},
       Event::Labelled{.lines = {{.line = kMaxId}}},

@@ -1,11 +1,11 @@
 #include "engine_host/notice_payload.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 #include "engine_host/event_payload.h"
@@ -39,7 +39,8 @@ TEST(NoticePayload, EveryNoticeHasItsWordAndMembers) {
        R"({"kind":"notice","notice":"speakers-unavailable","reason":"model missing"})"},
       {Notice::SeparationOff{.slow = true, .error = ""},
        R"({"error":"","kind":"notice","notice":"separation-off","slow":true})"},
-      {Notice::RecognitionSkipped{.error = "busy"}, R"({"error":"busy","kind":"notice","notice":"recognition-skipped"})"},
+      {Notice::RecognitionSkipped{.error = "busy"},
+       R"({"error":"busy","kind":"notice","notice":"recognition-skipped"})"},
       {Notice::RecognitionInCloud{}, R"({"kind":"notice","notice":"recognition-in-cloud"})"},
       {Notice::RecognitionOnDevice{.reason = "offline"},
        R"({"kind":"notice","notice":"recognition-on-device","reason":"offline"})"},
@@ -62,7 +63,8 @@ TEST(NoticePayload, EveryNoticeHasItsWordAndMembers) {
       {Notice::TranslationRestored{}, R"({"kind":"notice","notice":"translation-restored"})"},
       {Notice::TranslationUnavailable{.error = "no server"},
        R"({"error":"no server","kind":"notice","notice":"translation-unavailable"})"},
-      {Notice::CloudUnavailable{.reason = "no key"}, R"({"kind":"notice","notice":"cloud-unavailable","reason":"no key"})"},
+      {Notice::CloudUnavailable{.reason = "no key"},
+       R"({"kind":"notice","notice":"cloud-unavailable","reason":"no key"})"},
       {Notice::CloudUnreachable{}, R"({"kind":"notice","notice":"cloud-unreachable"})"},
       {Notice::CloudFallback{.why = "http-500", .took_ms = (1ull << 40), .fallbacks = 4294967295u, .error = "500"},
        R"({"error":"500","fallbacks":4294967295,"kind":"notice","notice":"cloud-fallback","took_ms":1099511627776,)"
@@ -94,12 +96,11 @@ TEST(NoticePayload, EveryNoticeHasItsWordAndMembers) {
 
 TEST(NoticePayload, TranslationReadySaysWhyItRunsElsewhere) {
   const NoticeCase cases[] = {
-      {Notice::TranslationReady{},
-       R"({"backend":null,"device":null,"fallback":null,"kind":"notice","model":null,)"
-       R"("notice":"translation-ready"})"},
-      {Notice::TranslationReady{.backend = "cpu",
-                                .fallback = Notice::TranslationFallback{.reason = EngineStatus::TavroModel,
-                                                                        .base_model = true}},
+      {Notice::TranslationReady{}, R"({"backend":null,"device":null,"fallback":null,"kind":"notice","model":null,)"
+                                   R"("notice":"translation-ready"})"},
+      {Notice::TranslationReady{
+           .backend = "cpu",
+           .fallback = Notice::TranslationFallback{.reason = EngineStatus::TavroModel, .base_model = true}},
        R"({"backend":"cpu","device":null,"fallback":{"base_model":true,"reason":"tavro-model"},"kind":"notice",)"
        R"("model":null,"notice":"translation-ready"})"},
       {Notice::TranslationReady{.fallback = Notice::TranslationFallback{.reason = EngineStatus::CrashedLastTime}},
@@ -116,8 +117,7 @@ TEST(NoticePayload, AnUnheardReasonSitsFlatBesideTheLanguage) {
       {Notice::ReverseUnheard{.language = "ko", .reason = UnheardReason::NoRoom{.free_mb = 500, .needed_mb = 1800}},
        R"({"free_mb":500,"kind":"notice","language":"ko","needed_mb":1800,"notice":"reverse-unheard",)"
        R"("reason":"no-room"})"},
-      {Notice::ReverseUnheard{.language = "ko",
-                              .reason = UnheardReason::NoCpuFiles{.free_mb = 0, .needed_mb = 1800}},
+      {Notice::ReverseUnheard{.language = "ko", .reason = UnheardReason::NoCpuFiles{.free_mb = 0, .needed_mb = 1800}},
        R"({"free_mb":0,"kind":"notice","language":"ko","needed_mb":1800,"notice":"reverse-unheard",)"
        R"("reason":"no-cpu-files"})"},
       {Notice::ReverseUnheard{.language = "ko", .reason = UnheardReason::OnCpu{}},

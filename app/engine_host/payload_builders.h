@@ -34,8 +34,7 @@ nlohmann::json notes_payload(const engine::LiveNotes& notes);
 // With notes still running: nothing stays nothing; a payload gets `final` true when `final` is set, else is
 // returned unchanged. With notes no longer running: the payload (an empty object when there is none) gets
 // `final` true when `final` is set, and then `off` true; the result is never nothing.
-std::optional<nlohmann::json> notes_closing_mark(std::optional<nlohmann::json> payload, bool final,
-                                                 bool notes_running);
+std::optional<nlohmann::json> notes_closing_mark(std::optional<nlohmann::json> payload, bool final, bool notes_running);
 
 // failed_recognizer_mark: `payload` with `recognizer` set to the name (replacing any value) when a name is
 // given and the payload is a "state" object whose `state` is "failed"; otherwise `payload` unchanged.

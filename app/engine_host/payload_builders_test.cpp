@@ -1,9 +1,9 @@
 #include "engine_host/payload_builders.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 
@@ -22,8 +22,7 @@ TEST(NotesPayload, ItemsKeepTheRecordsOrderAndTheirMissingPartsAreNull) {
       .summary = {.text = "Budget agreed.", .first_line = 3},
       .topics = {{.text = "Budget", .lines = {3, 5}}, {.text = "Hiring"}},
       .decisions = {{.text = "Ship on Friday", .lines = {7, 4}}},
-      .actions = {{.text = "Send the deck", .lines = {(1ull << 32) + 1}, .owner = "Mina"},
-                  {.text = "Book a room"}},
+      .actions = {{.text = "Send the deck", .lines = {(1ull << 32) + 1}, .owner = "Mina"}, {.text = "Book a room"}},
   };
   EXPECT_EQ(base::dump_json(notes_payload(notes)),
             R"({"actions":[{"due":null,"lines":[4294967297],"owner":"Mina","task":"Send the deck","topic":null},)"

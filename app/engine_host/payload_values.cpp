@@ -13,9 +13,7 @@ json json_text(std::string_view text) {
   return json(base::utf8_lossy(text));
 }
 
-json json_optional_text(const std::optional<std::string>& text) {
-  return text ? json_text(*text) : json(nullptr);
-}
+json json_optional_text(const std::optional<std::string>& text) { return text ? json_text(*text) : json(nullptr); }
 
 json json_texts(std::span<const std::string> texts) {
   json out = json::array();

@@ -1,10 +1,10 @@
 #include "engine_host/payload_values.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 
@@ -22,8 +22,7 @@ TEST(PayloadValues, NumbersKeepTheirExactFormOrBecomeNull) {
       {json_number(std::numeric_limits<double>::infinity()), "null"},
       {json_number(-std::numeric_limits<float>::infinity()), "null"},
       {json_number(std::numeric_limits<double>::quiet_NaN()), "null"},
-      {json_optional(std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max())),
-       "18446744073709551615"},
+      {json_optional(std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max())), "18446744073709551615"},
       {json_optional(std::optional<std::uint32_t>()), "null"},
       {json_ids(std::vector<std::uint64_t>{(1ull << 32) + 1, 0}), "[4294967297,0]"},
   };
@@ -38,8 +37,8 @@ TEST(PayloadValues, TextsAlwaysSerialise) {
   const Case cases[] = {
       {"", R"("")"},
       {"안녕 \"quoted\"\n", R"("안녕 \"quoted\"\n")"},
-      {"bad \xff byte", "\"bad \xEF\xBF\xBD byte\""},    // invalid UTF-8 becomes U+FFFD
-      {"cut \xE3\x81", "\"cut \xEF\xBF\xBD\""},          // so does a sequence cut short
+      {"bad \xff byte", "\"bad \xEF\xBF\xBD byte\""},  // invalid UTF-8 becomes U+FFFD
+      {"cut \xE3\x81", "\"cut \xEF\xBF\xBD\""},        // so does a sequence cut short
   };
   for (const Case& c : cases) {
     const nlohmann::json value = json_text(c.text);

@@ -21,15 +21,15 @@ TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
     const char* golden;
   };
   const Case cases[] = {
-      {"a recall over no lines",
-       Event::Recall{},
+      {"a recall over no lines", Event::Recall{},
        R"({"first_line":null,"kind":"recall","last_line":null,"summary":null,"unsupported":null,)"
        R"("withheld":false,"withheld_summary":null})"},
       {"a recall with its summary", Event::Recall{.first_line = 4, .last_line = 9, .summary = "We agreed."},
        R"({"first_line":4,"kind":"recall","last_line":9,"summary":"We agreed.","unsupported":null,)"
        R"("withheld":false,"withheld_summary":null})"},
       {"a recall kept back",
-       Event::Recall{.first_line = 4, .last_line = 9,
+       Event::Recall{.first_line = 4,
+                     .last_line = 9,
                      .withheld = Event::RecallWithheld{.answer = "We hired Bo.", .unsupported = {"hired", "Bo"}}},
        R"({"first_line":4,"kind":"recall","last_line":9,"summary":null,"unsupported":["hired","Bo"],)"
        R"("withheld":true,"withheld_summary":"We hired Bo."})"},
@@ -38,7 +38,8 @@ TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
       {"found", Event::Answer{.id = 7, .question = "When?", .outcome = {AnswerOutcome::Found{.lines = {12, 3}}}},
        R"({"id":7,"kind":"answer","lines":[12,3],"outcome":"found","question":"When?","text":null})"},
       {"withheld",
-       Event::Answer{.id = 8, .question = "Who?",
+       Event::Answer{.id = 8,
+                     .question = "Who?",
                      .outcome = {AnswerOutcome::Withheld{.unsupported = true, .withheld_answer = "Bo"}}},
        R"({"id":8,"kind":"answer","outcome":"withheld","question":"Who?","unsupported":null,)"
        R"("withheld_answer":"Bo"})"},
@@ -75,10 +76,10 @@ TEST(RequestPayloads, FinalNotesAreTheNotesMarkedFinal) {
 }
 
 TEST(RequestPayloads, TranslatedNotesAndSlidesAsPairsAndTriples) {
-  EXPECT_EQ(payload(Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"예산", "채용"},
-                                           .complete = true}),
-            R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
-            R"("texts":[[null,"예산"],[null,"채용"]]})");
+  EXPECT_EQ(
+      payload(Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"예산", "채용"}, .complete = true}),
+      R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
+      R"("texts":[[null,"예산"],[null,"채용"]]})");
   EXPECT_EQ(payload(Event::Slide{.language = "ko", .from = "en", .lines = {"Agenda", ""}, .line = "Agenda"}),
             R"({"complete":false,"from":"en","kind":"slide","language":"ko",)"
             R"("lines":[["Agenda",null,false],["",null,false]]})");

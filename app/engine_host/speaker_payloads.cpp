@@ -8,7 +8,9 @@ using engine::Event;
 using nlohmann::json;
 
 json speaker_name_payload(const Event::SpeakerName& proposal) {
-  return {{"kind", "speaker-name"}, {"speaker", proposal.speaker}, {"name", json_text(proposal.name)},
+  return {{"kind", "speaker-name"},
+          {"speaker", proposal.speaker},
+          {"name", json_text(proposal.name)},
           {"line", proposal.line}};
 }
 
@@ -21,7 +23,9 @@ json labelled_payload(const Event::Labelled& labelled) {
 }
 
 json name_called_payload(const Event::NameCalled& called) {
-  return {{"kind", "name-called"}, {"line", called.line}, {"name", json_text(called.name)},
+  return {{"kind", "name-called"},
+          {"line", called.line},
+          {"name", json_text(called.name)},
           {"addressed", called.addressed}};
 }
 

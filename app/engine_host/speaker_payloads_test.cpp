@@ -22,8 +22,8 @@ TEST(SpeakerPayloads, EachKindHasItsMembers) {
       {"one merge and no relabelled line", Event::Labelled{.merged = {{.retired = 3, .kept = 1}}},
        R"({"kind":"labelled","lines":[],"merged":[[3,1]]})"},
       {"relabelled lines keep their order, repeats and all 64 bits",
-       Event::Labelled{.lines = {{.line = (1ull << 32) + 1, .speaker = 2}, {.line = 5, .speaker = 1},
-                                 {.line = 5, .speaker = 1}}},
+       Event::Labelled{
+           .lines = {{.line = (1ull << 32) + 1, .speaker = 2}, {.line = 5, .speaker = 1}, {.line = 5, .speaker = 1}}},
        R"({"kind":"labelled","lines":[[4294967297,2],[5,1],[5,1]],"merged":[]})"},
       {"a name only mentioned", Event::NameCalled{.line = 12, .name = "Mina", .addressed = false},
        R"({"addressed":false,"kind":"name-called","line":12,"name":"Mina"})"},

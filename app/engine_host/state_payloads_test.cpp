@@ -46,7 +46,7 @@ TEST(LanguagesPayload, CaptionsAreAsHeardOnlyWhenAskedOutsideTalk) {
     bool as_heard;
   };
   const Case cases[] = {
-      {"same", "meeting", true},   {"same", "viewing", true},    {"same", "talk", false},
+      {"same", "meeting", true},        {"same", "viewing", true},  {"same", "talk", false},
       {"translated", "meeting", false}, {"Same", "meeting", false}, {"same", "talk ", true},
   };
   for (const Case& c : cases) {
@@ -54,8 +54,8 @@ TEST(LanguagesPayload, CaptionsAreAsHeardOnlyWhenAskedOutsideTalk) {
     settings.caption_language = c.caption_language;
     settings.profile = c.profile;
     const nlohmann::json out = languages_payload(settings, {.source = "ko", .target = "en"});
-    EXPECT_EQ(base::dump_json(out), std::string(R"({"as_heard":)") + (c.as_heard ? "true" : "false") +
-                                        R"(,"source":"ko","target":"en"})")
+    EXPECT_EQ(base::dump_json(out),
+              std::string(R"({"as_heard":)") + (c.as_heard ? "true" : "false") + R"(,"source":"ko","target":"en"})")
         << c.caption_language << " / " << c.profile;
   }
 }

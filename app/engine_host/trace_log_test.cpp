@@ -1,7 +1,5 @@
 #include "engine_host/trace_log.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 #include "base/testing/temp_folder.h"
@@ -42,14 +43,10 @@ TEST(TracePath, OnlyAnAbsolutePathSwitchesTracingOn) {
     std::optional<fs::path> path;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt},
-      {"", std::nullopt},
-      {"trace.log", std::nullopt},
-      {"./trace.log", std::nullopt},
-      {"\\x", std::nullopt},
-      {"C:\\trace.log", std::nullopt},
-      {"~/trace.log", std::nullopt},
-      {"/tmp/tavro trace.log", fs::path("/tmp/tavro trace.log")},
+      {std::nullopt, std::nullopt},  {"", std::nullopt},
+      {"trace.log", std::nullopt},   {"./trace.log", std::nullopt},
+      {"\\x", std::nullopt},         {"C:\\trace.log", std::nullopt},
+      {"~/trace.log", std::nullopt}, {"/tmp/tavro trace.log", fs::path("/tmp/tavro trace.log")},
   };
   for (const Case& c : cases) {
     const base::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {

@@ -1,10 +1,10 @@
 #include "engine_host/trace_record.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/json.h"
 
@@ -64,18 +64,18 @@ TEST(TraceRecord, AFailedRecognizersErrorIsCutTo300Characters) {
     std::string piece;  // one character
   };
   for (const Case& c : {Case{"a"}, Case{"é"}, Case{"한"}, Case{"😀"}}) {
-    const json event = {{"kind", "state"}, {"state", "failed"}, {"recognizer", "Parakeet"},
-                        {"error", repeat(c.piece, 400)}};
+    const json event = {
+        {"kind", "state"}, {"state", "failed"}, {"recognizer", "Parakeet"}, {"error", repeat(c.piece, 400)}};
     EXPECT_EQ(trace_record(event)["error"], repeat(c.piece, 300)) << c.piece;
-    const json short_event = {{"kind", "state"}, {"state", "failed"}, {"recognizer", "Parakeet"},
-                              {"error", repeat(c.piece, 300)}};
+    const json short_event = {
+        {"kind", "state"}, {"state", "failed"}, {"recognizer", "Parakeet"}, {"error", repeat(c.piece, 300)}};
     EXPECT_EQ(trace_record(short_event)["error"], repeat(c.piece, 300)) << c.piece;
   }
 }
 
 TEST(TraceRecord, CaptionTextsOnlyWithTheTextSwitch) {
-  const json line = {{"kind", "line"}, {"id", 1}, {"source", "hi"}, {"target", "안녕"}, {"untranslated", false},
-                     {"speaker", 1}};
+  const json line = {{"kind", "line"},        {"id", 1},     {"source", "hi"}, {"target", "안녕"},
+                     {"untranslated", false}, {"speaker", 1}};
   EXPECT_EQ(base::dump_json(trace_record(line, true)),
             R"({"id":1,"kind":"line","source":"hi","target":"안녕","untranslated":false})");
   const json partial = {{"kind", "partial"}, {"source", "hi"}};
@@ -84,8 +84,8 @@ TEST(TraceRecord, CaptionTextsOnlyWithTheTextSwitch) {
 
 TEST(TraceLine, MillisecondsASpaceTheRecordAndALineFeed) {
   using std::chrono::milliseconds;
-  const base::WallTime at{std::chrono::duration_cast<base::WallTime::duration>(
-      milliseconds(1767225600123) + std::chrono::microseconds(999))};
+  const base::WallTime at{std::chrono::duration_cast<base::WallTime::duration>(milliseconds(1767225600123) +
+                                                                               std::chrono::microseconds(999))};
   EXPECT_EQ(trace_line(at, {{"kind", "command"}, {"what", "start"}}),
             "1767225600123 {\"kind\":\"command\",\"what\":\"start\"}\n");
   EXPECT_EQ(trace_millis(base::WallTime{} - std::chrono::seconds(5)), 0u);

@@ -1,8 +1,8 @@
 #include "settings/features.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::settings {
 namespace {
@@ -16,7 +16,7 @@ TEST(FeatureSwitches, ADubNeedsAVideoWithTranslatedCaptionsAndNoRecording) {
     bool wanted;
   };
   const Case cases[] = {
-      {"viewing", true, "", "translated", true},   {"viewing", false, "", "translated", false},
+      {"viewing", true, "", "translated", true},           {"viewing", false, "", "translated", false},
       {"viewing", true, "/demo.wav", "translated", false}, {"viewing", true, "", "same", false},
       {"meeting", true, "", "translated", false},
   };

@@ -178,9 +178,7 @@ bool SettingsFile::backup_pending() const {
 }
 
 Result<void> SettingsFile::back_up() const {
-  const auto refused = [] {
-    return fail(ErrorKind::Io, "could not back up the settings file that could not be read");
-  };
+  const auto refused = [] { return fail(ErrorKind::Io, "could not back up the settings file that could not be read"); };
   std::error_code ec;
   const auto status = fs::status(path_, ec);
   if (status.type() == fs::file_type::not_found) return {};  // gone since the load: nothing left to lose

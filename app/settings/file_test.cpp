@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::settings {
 namespace {
@@ -50,9 +50,7 @@ class SettingsFileTest : public ::testing::Test {
     out << bytes;
   }
   // A folder with something in it: no file can be renamed over it or opened in its place.
-  static void block(const fs::path& p) {
-    fs::create_directories(p / "in the way");
-  }
+  static void block(const fs::path& p) { fs::create_directories(p / "in the way"); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
@@ -188,9 +186,13 @@ TEST_F(SettingsFileTest, LoadingRepairsOldValuesOnce) {
       {R"({"boost_recognition": true, "boost_recognition_consent": 2})",
        [](const Settings& s) { EXPECT_TRUE(s.boost_recognition); }},
       {R"({"quick_phrases": ["1", "2", "3", "4", " \ta  b ", "6", "7", "8"]})",
-       [](const Settings& s) { EXPECT_EQ(s.quick_phrases, (std::vector<std::string>{"1", "2", "3", "4", "a b", "6"})); }},
+       [](const Settings& s) {
+         EXPECT_EQ(s.quick_phrases, (std::vector<std::string>{"1", "2", "3", "4", "a b", "6"}));
+       }},
       {R"({"quick_phrases": ["", "a", "", ""]})",
-       [](const Settings& s) { EXPECT_EQ(s.quick_phrases, (std::vector<std::string>{"", "a"})); }},
+       [](const Settings& s) {
+         EXPECT_EQ(s.quick_phrases, (std::vector<std::string>{"", "a"}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,9 +1,9 @@
 #include "settings/languages.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <string>
 
 namespace tavro::settings {
 namespace {
@@ -108,9 +108,9 @@ TEST(OtherSideLanguage, DetectionIsLeftOnUnlessTheLanguageIsKnown) {
   };
   const Case cases[] = {
       {{}, "auto", true},
-      {{}, "en", false},                               // the pair's own source
-      {{.meeting_pinned = "ja"}, "auto", false},        // pinned
-      {{.meeting_pinned = "fr"}, "auto", true},         // a pin without a pack pins nothing
+      {{}, "en", false},                          // the pair's own source
+      {{.meeting_pinned = "ja"}, "auto", false},  // pinned
+      {{.meeting_pinned = "fr"}, "auto", true},   // a pin without a pack pins nothing
       {{}, "ja", true},
       {{.profile = "talk"}, "en", true},
       {{.profile = "viewing"}, "en", true},

@@ -34,8 +34,7 @@ runtime::Accelerator session_accelerator(const Settings& settings);
 // end_of_turn_model_path: the installed end-of-turn model (the first offered catalogue component of role
 // kEndOfTurnRole, installed in `models_dir` trimmed). None unless `smart_turn` is on and the profile is not
 // "viewing", and none when `models_dir` is empty or the component is not installed.
-std::optional<std::filesystem::path> end_of_turn_model_path(const Settings& settings,
-                                                            const SettingsServices& services);
+std::optional<std::filesystem::path> end_of_turn_model_path(const Settings& settings, const SettingsServices& services);
 
 // separation_model_folder: `models_dir` trimmed joined with kSeparationFolder, when kSeparationModelFile in it
 // is an existing file; none otherwise (also when `models_dir` is empty).
@@ -48,8 +47,7 @@ std::optional<std::filesystem::path> separation_wanted(const Settings& settings)
 // "off"; that trimmed value when it is not empty; else `models_dir` trimmed joined with the folder of the
 // catalogue's kKoreanRecognizerComponent (none without `models_dir` or without the component). The folder
 // must pass services.nemotron_ready on session_accelerator; none otherwise.
-std::optional<std::filesystem::path> korean_recognizer_path(const Settings& settings,
-                                                            const SettingsServices& services);
+std::optional<std::filesystem::path> korean_recognizer_path(const Settings& settings, const SettingsServices& services);
 
 // MeetingModel: the multilingual model a meeting keeps at hand, for the other side's lines.
 struct MeetingModel {

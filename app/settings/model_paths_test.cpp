@@ -1,13 +1,13 @@
 #include "settings/model_paths.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "settings/testing/fake_services.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/testing/temp_folder.h"
+#include "settings/testing/fake_services.h"
 #include "settings/video_language.h"
 
 namespace tavro::settings {

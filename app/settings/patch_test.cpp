@@ -1,9 +1,9 @@
 #include "settings/patch.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <limits>
 
 namespace tavro::settings {
 namespace {
@@ -34,7 +34,7 @@ TEST(SettingsPatch, ListsOnlyWhatReallyChanged) {
       {R"({"whisper_rate": 1.5, "theme": "dark"})", {"theme", "whisper_rate"}},
       {R"({"caption_window": null, "shortcuts": {}})", {}},
       {R"({"quick_phrases": [" a  "]})", {}},  // the same once tidied
-      {R"({"translation": "cloud"})", {}},   // turned back to "device": no consent was given
+      {R"({"translation": "cloud"})", {}},     // turned back to "device": no consent was given
       {R"({"translation": "cloud", "cloud_consent": 1})", {"cloud_consent", "translation"}},
       {R"({"n": 9007199254740993})", {}},
       {R"({"n": 9007199254740992.0})", {"n"}},  // whole numbers compare exactly, not through a double

@@ -23,7 +23,7 @@ TEST(QuickPhrases, TidyBoundsCountLengthAndWhiteSpace) {
       {{"a", "", " "}, {"a"}},
       {{"", "a"}, {"", "a"}},
       {{" ", "\t"}, {}},
-      {{hangul}, {hangul_cut}},  // characters, not bytes
+      {{hangul}, {hangul_cut}},                                         // characters, not bytes
       {{"1", "2", "3", "4", "5", "", "7"}, {"1", "2", "3", "4", "5"}},  // cut to six, then the empty end goes
   };
   for (const Case& c : cases) {

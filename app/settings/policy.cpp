@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 6> kKnownKeys = {
-    "disable_cloud", "disable_updates", "disable_lan_names", "disable_screen_nearby", "offline", "notes_keep_days"};
+constexpr std::array<std::string_view, 6> kKnownKeys = {"disable_cloud",         "disable_updates", "disable_lan_names",
+                                                        "disable_screen_nearby", "offline",         "notes_keep_days"};
 
 bool is_known(std::string_view key) {
   for (std::string_view known : kKnownKeys) {

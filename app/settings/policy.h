@@ -34,11 +34,11 @@ inline constexpr std::size_t kMaxPolicyFileBytes = 64 * 1024;
 
 // Policy: every switch false and no days when nothing is set.
 struct Policy {
-  bool disable_cloud = false;          // no cloud translation, cloud recognition or cloud voice
-  bool disable_updates = false;        // no update checks or installs
-  bool disable_lan_names = false;      // no trusted name of this computer for phones on the local network
-  bool disable_screen_nearby = false;  // captions not shared with phones nearby (except in a talk)
-  bool offline = false;                // all of the above, and no contact with the maker's service
+  bool disable_cloud = false;                    // no cloud translation, cloud recognition or cloud voice
+  bool disable_updates = false;                  // no update checks or installs
+  bool disable_lan_names = false;                // no trusted name of this computer for phones on the local network
+  bool disable_screen_nearby = false;            // captions not shared with phones nearby (except in a talk)
+  bool offline = false;                          // all of the above, and no contact with the maker's service
   std::optional<std::uint32_t> notes_keep_days;  // saved notes kept at most this many days; never 0
 
   // The effective switches the features consult.

@@ -1,11 +1,11 @@
 #include "settings/policy.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "settings/patch.h"
 
@@ -124,8 +124,8 @@ TEST(MachinePolicy, LocksFollowTheEffectiveSwitches) {
   EXPECT_THAT(policy_locked_keys(Policy{.disable_lan_names = true}), ElementsAre("phones_trusted_name"));
   EXPECT_THAT(policy_locked_keys(Policy{.disable_updates = true, .disable_screen_nearby = true}), IsEmpty());
   const auto offline = policy_locked_keys(Policy{.offline = true});
-  EXPECT_THAT(offline, ElementsAre("translation", "boost_recognition", "cloud_api_key", "cloud_refine",
-                                   "whisper_cloud", "whisper_cloud_voices", "phones_trusted_name", "usage_counts"));
+  EXPECT_THAT(offline, ElementsAre("translation", "boost_recognition", "cloud_api_key", "cloud_refine", "whisper_cloud",
+                                   "whisper_cloud_voices", "phones_trusted_name", "usage_counts"));
   const auto keys = settings_keys();
   for (std::string_view key : offline) EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }

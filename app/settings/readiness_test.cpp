@@ -1,9 +1,9 @@
 #include "settings/readiness.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "base/testing/temp_folder.h"
 #include "settings/video_language.h"
@@ -55,8 +55,8 @@ TEST_F(Readiness, SetUpNeedsTheNoticeAndTheConsentUnlessRelaxed) {
     bool relaxed_ready;
   };
   const Case cases[] = {
-      {4, true, true, true, true},    {3, true, true, false, true},   {0, false, true, false, true},
-      {5, false, true, false, true},  {4, true, false, false, false},
+      {4, true, true, true, true},   {3, true, true, false, true},   {0, false, true, false, true},
+      {5, false, true, false, true}, {4, true, false, false, false},
   };
   for (const Case& c : cases) {
     Settings settings = ready_;
@@ -81,9 +81,9 @@ TEST_F(Readiness, ARefusedStartIsExplainedByOneWord) {
   };
   const Case cases[] = {
       {"meeting", "en-ko", "en", false, true, kModelsMissing},
-      {"meeting", "ja-en", "en", true, false, kWhisperMissing},   // Japanese speech needs the model for videos
+      {"meeting", "ja-en", "en", true, false, kWhisperMissing},  // Japanese speech needs the model for videos
       {"talk", "en-ko", "ko", true, false, kKoreanMissing},
-      {"meeting", "en-ko", "en", true, false, kModelsMissing},     // nothing missing: the generic word
+      {"meeting", "en-ko", "en", true, false, kModelsMissing},  // nothing missing: the generic word
       {"meeting", "ja-en", "en", true, true, kModelsMissing},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
 #include "settings/record.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <variant>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "settings/internal/fields.h"
 
@@ -90,7 +90,8 @@ TEST(SettingsRecord, ReadsByTheTypeOfEachKeyWithoutLeniency) {
       {R"({"top_height": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {R"({"top_height": 4294967295})", nullptr},
       {R"({"participants": 18446744073709551615})", nullptr},
-      {R"({"participants": 18446744073709551616})", "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
+      {R"({"participants": 18446744073709551616})",
+       "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
       {R"({"whisper_rate": 2})", nullptr},
       {R"({"whisper_rate": "2"})", R"(invalid type: string "2", expected f64)"},
       {R"({"caption_window": null, "voice_consent": null, "prepare_at_open": null})", nullptr},
@@ -137,7 +138,9 @@ TEST(SettingsRecord, ReadValuesLandInTheirFields) {
 
   const std::string text = settings_to_text(*s);
   EXPECT_THAT(text, HasSubstr(R"("caption_window":{"x":-10,"y":5,"width":800,"height":120})"));
-  EXPECT_THAT(text, HasSubstr(R"("mini_windows":{"a":{"x":0,"y":0,"width":1,"height":1},"b":{"x":1,"y":2,"width":3,"height":4}})"));
+  EXPECT_THAT(
+      text,
+      HasSubstr(R"("mini_windows":{"a":{"x":0,"y":0,"width":1,"height":1},"b":{"x":1,"y":2,"width":3,"height":4}})"));
   EXPECT_THAT(text, HasSubstr(R"("voice_consent":{"version":3,"agreed_at":"2024-05-01"})"));
   EXPECT_THAT(text, HasSubstr(R"("whisper_rate":2.0,)"));
 }

@@ -1,11 +1,11 @@
 #include "settings/recording.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 
@@ -90,8 +90,7 @@ TEST(ReadRecording, AnythingElseIsRefusedWithThePathAndNoSamples) {
     EXPECT_EQ(read_recording(path).error(), (Error{c.kind, path.string() + ": " + c.reason})) << c.name;
   }
   const auto missing = folder.path() / "missing.wav";
-  EXPECT_EQ(read_recording(missing).error().message,
-            missing.string() + ": system error: No such file or directory");
+  EXPECT_EQ(read_recording(missing).error().message, missing.string() + ": system error: No such file or directory");
 }
 
 TEST(ReadRecording, OtherSoundFilesAreNotWavFiles) {
@@ -100,8 +99,8 @@ TEST(ReadRecording, OtherSoundFilesAreNotWavFiles) {
   std::string aiff = "FORM";
   const std::string body = std::string("AIFFCOMM") + std::string("\0\0\0\x12", 4) + std::string("\0\x01", 2) +
                            std::string("\0\0\0\x02", 4) + std::string("\0\x10", 2) +
-                           std::string("\x40\x0C\xFA\0\0\0\0\0\0\0", 10) + "SSND" +
-                           std::string("\0\0\0\x0C", 4) + std::string(8, '\0') + std::string("\0\x01\0\x02", 4);
+                           std::string("\x40\x0C\xFA\0\0\0\0\0\0\0", 10) + "SSND" + std::string("\0\0\0\x0C", 4) +
+                           std::string(8, '\0') + std::string("\0\x01\0\x02", 4);
   aiff += std::string({'\0', '\0', '\0', static_cast<char>(body.size())}) + body;
   const auto path = folder.file("speech.aiff", aiff);
   EXPECT_EQ(read_recording(path).error().message, path.string() + ": not a WAV file");

@@ -25,8 +25,7 @@ struct SettingsServices {
   // The model catalogue; never null.
   const ModelCatalogue* catalogue = &manifest();
   // Whether the Korean streaming recognizer can start from a folder on an accelerator.
-  std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready =
-      asr::nemotron_prepare;
+  std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready = asr::nemotron_prepare;
   // Whether the PC's sound can be captured without the program's own (audio::process_loopback_supported with
   // the application's AppSound). None: it cannot.
   std::function<bool()> loopback_supported;

@@ -87,9 +87,8 @@ std::optional<engine::SpeakerSettings> speaker_settings(const Settings& settings
   if (!settings.speakers || !internal::file_exists(settings.speaker_model)) return std::nullopt;
   // 3 is enough to keep voices, while the set-up asks for more than 3.
   const bool accepted = settings.notice_accepted > 2;
-  engine::SpeakerSettings speakers{.model = settings.speaker_model,
-                                   .voices = accepted,
-                                   .names = accepted && settings.speaker_names};
+  engine::SpeakerSettings speakers{
+      .model = settings.speaker_model, .voices = accepted, .names = accepted && settings.speaker_names};
   if (settings.participants > 0) {
     speakers.expected_participants = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(settings.participants, std::numeric_limits<std::uint32_t>::max()));

@@ -1,15 +1,15 @@
 #include "settings/session_builders.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "asr/recognizer.h"
+#include "base/testing/temp_folder.h"
 #include "settings/session_policy.h"
 #include "settings/speed.h"
 #include "settings/testing/fake_services.h"
-#include "base/testing/temp_folder.h"
 #include "settings/video_language.h"
 
 namespace tavro::settings {
@@ -122,7 +122,7 @@ TEST_F(SessionBuilders, AMeetingTakesEveryItemFromTheSettings) {
   s_.participants = 4;
   s_.notice_accepted = 3;  // enough to keep voices
   s_.speaker_names = true;
-  s_.device = "  ";        // blank: the default device
+  s_.device = "  ";  // blank: the default device
   s_.meeting_app = " zoom ";
   s_.translation = "cloud";
   s_.cloud_base_url = "https://translate.example";
@@ -137,20 +137,42 @@ TEST_F(SessionBuilders, AMeetingTakesEveryItemFromTheSettings) {
 
   auto setup = session_models(s_, services_);
   ASSERT_TRUE(setup) << setup.error().message;
-  EXPECT_EQ(summary(*setup), (json{
-      {"pack", "en-ko"}, {"recognizer", s_.asr_model}, {"kind", engine::kRecognizerByLanguage},
-      {"kept_whisper", "none"}, {"nemotron", "none"}, {"english_fallback", s_.asr_fallback},
-      {"spanish_fallback", at(kViewingModelFolder)}, {"check_model", at(kViewingModelFolder)},
-      {"turn_model", at("smart-turn")}, {"accelerator", "DirectML"}, {"server", s_.llama_server},
-      {"model", s_.translation_model}, {"gpu", "RTX 4070"}, {"in_process", true}, {"glossary", "Tavro | 타브로\n"},
-      {"audio", {{"kind", 2}, {"device", "none"}, {"app", "zoom"}, {"samples", -1}}},
-      {"dub_capture", false}, {"viewing", false}, {"speed_tier", 1}, {"measure_speed", false},
-      {"translate_live", true}, {"translation_off", false}, {"same_language_notes", false},
-      {"speakers", {{"participants", 4}, {"model", s_.speaker_model}, {"voices", true}, {"names", true}}},
-      {"condensed", true}, {"cloud", {{"base_url", "https://translate.example"}, {"refine", false}}},
-      {"own_names", {"Ana", "Bo"}}, {"understood", {"ja"}}, {"detect_other_language", true},
-      {"viewing_pack_agrees", false}, {"fast_enough", true}, {"meeting_model", 2}, {"separation", "none"},
-  }));
+  EXPECT_EQ(summary(*setup),
+            (json{
+                {"pack", "en-ko"},
+                {"recognizer", s_.asr_model},
+                {"kind", engine::kRecognizerByLanguage},
+                {"kept_whisper", "none"},
+                {"nemotron", "none"},
+                {"english_fallback", s_.asr_fallback},
+                {"spanish_fallback", at(kViewingModelFolder)},
+                {"check_model", at(kViewingModelFolder)},
+                {"turn_model", at("smart-turn")},
+                {"accelerator", "DirectML"},
+                {"server", s_.llama_server},
+                {"model", s_.translation_model},
+                {"gpu", "RTX 4070"},
+                {"in_process", true},
+                {"glossary", "Tavro | 타브로\n"},
+                {"audio", {{"kind", 2}, {"device", "none"}, {"app", "zoom"}, {"samples", -1}}},
+                {"dub_capture", false},
+                {"viewing", false},
+                {"speed_tier", 1},
+                {"measure_speed", false},
+                {"translate_live", true},
+                {"translation_off", false},
+                {"same_language_notes", false},
+                {"speakers", {{"participants", 4}, {"model", s_.speaker_model}, {"voices", true}, {"names", true}}},
+                {"condensed", true},
+                {"cloud", {{"base_url", "https://translate.example"}, {"refine", false}}},
+                {"own_names", {"Ana", "Bo"}},
+                {"understood", {"ja"}},
+                {"detect_other_language", true},
+                {"viewing_pack_agrees", false},
+                {"fast_enough", true},
+                {"meeting_model", 2},
+                {"separation", "none"},
+            }));
 }
 
 TEST_F(SessionBuilders, AKoreanTalkStreamsFromARecordingWithWhisperKeptForARetry) {
@@ -169,13 +191,21 @@ TEST_F(SessionBuilders, AKoreanTalkStreamsFromARecordingWithWhisperKeptForARetry
 
   auto setup = session_models(s_, services_);
   ASSERT_TRUE(setup) << setup.error().message;
-  expect_items(summary(*setup), json{
-      {"pack", "ko-en"}, {"recognizer", at("nemotron-ko")}, {"kind", 3}, {"kept_whisper", at(kViewingModelFolder)},
-      {"nemotron", "none"}, {"accelerator", "CPU"},
-      {"audio", {{"kind", 4}, {"device", "none"}, {"app", "none"}, {"samples", 1600}}},
-      {"speakers", {{"participants", -1}, {"model", s_.speaker_model}, {"voices", false}, {"names", false}}},
-      {"translation_off", false}, {"measure_speed", true}, {"own_names", {"Ana"}}, {"meeting_model", 0},
-      {"check_model", "none"}});
+  expect_items(
+      summary(*setup),
+      json{{"pack", "ko-en"},
+           {"recognizer", at("nemotron-ko")},
+           {"kind", 3},
+           {"kept_whisper", at(kViewingModelFolder)},
+           {"nemotron", "none"},
+           {"accelerator", "CPU"},
+           {"audio", {{"kind", 4}, {"device", "none"}, {"app", "none"}, {"samples", 1600}}},
+           {"speakers", {{"participants", -1}, {"model", s_.speaker_model}, {"voices", false}, {"names", false}}},
+           {"translation_off", false},
+           {"measure_speed", true},
+           {"own_names", {"Ana"}},
+           {"meeting_model", 0},
+           {"check_model", "none"}});
 
   s_.nemotron_korean = "off";
   setup = session_models(s_, services_);
@@ -197,13 +227,20 @@ TEST_F(SessionBuilders, AVideoWhoseLanguageIsDetectedUsesTheModelForVideos) {
 
   auto setup = session_models(s_, services_);
   ASSERT_TRUE(setup) << setup.error().message;
-  expect_items(summary(*setup), json{
-      {"pack", "ko-en"}, {"recognizer", at(kViewingModelFolder)},
-      {"kind", static_cast<int>(asr::RecognizerKind::Whisper)}, {"kept_whisper", "none"},
-      {"audio", {{"kind", 2}, {"device", "none"}, {"app", "vlc"}, {"samples", -1}}}, {"viewing", true},
-      {"dub_capture", true}, {"separation", at("separation")}, {"own_names", json::array()},
-      {"understood", json::array()}, {"detect_other_language", true}, {"viewing_pack_agrees", true},
-      {"turn_model", "none"}, {"meeting_model", 0}});
+  expect_items(summary(*setup), json{{"pack", "ko-en"},
+                                     {"recognizer", at(kViewingModelFolder)},
+                                     {"kind", static_cast<int>(asr::RecognizerKind::Whisper)},
+                                     {"kept_whisper", "none"},
+                                     {"audio", {{"kind", 2}, {"device", "none"}, {"app", "vlc"}, {"samples", -1}}},
+                                     {"viewing", true},
+                                     {"dub_capture", true},
+                                     {"separation", at("separation")},
+                                     {"own_names", json::array()},
+                                     {"understood", json::array()},
+                                     {"detect_other_language", true},
+                                     {"viewing_pack_agrees", true},
+                                     {"turn_model", "none"},
+                                     {"meeting_model", 0}});
 
   services_.loopback_supported = [] { return false; };
   EXPECT_EQ(summary(*session_models(s_, services_))["dub_capture"], false);
@@ -213,7 +250,10 @@ TEST_F(SessionBuilders, TheMicrophoneIsTheNamedDeviceOrTheDefault) {
   s_.source = "mic";
   s_.meeting_app = "zoom";  // not with the microphone
   const std::pair<std::string, json> cases[] = {
-      {"", "none"}, {" \t", "none"}, {"USB Mic", "USB Mic"}, {" USB Mic ", " USB Mic "},
+      {"", "none"},
+      {" \t", "none"},
+      {"USB Mic", "USB Mic"},
+      {" USB Mic ", " USB Mic "},
   };
   for (const auto& [device, expected] : cases) {
     s_.device = device;
@@ -270,7 +310,7 @@ TEST_F(SessionBuilders, MySpeechRecognizesKoreanWithTheModelForVideos) {
   m_.folder("nemotron-ko");
   m_.folder("smart-turn");
   s_.accelerator = "cpu";
-  s_.meeting_pair = "en-ja";   // my speech is Korean into English whatever the meeting is
+  s_.meeting_pair = "en-ja";  // my speech is Korean into English whatever the meeting is
   s_.my_speech_device = " Headset ";
   s_.device = "USB Mic";
   s_.source = "mic";
@@ -281,11 +321,17 @@ TEST_F(SessionBuilders, MySpeechRecognizesKoreanWithTheModelForVideos) {
   auto setup = my_speech_config(s_, services_);
   ASSERT_TRUE(setup) << setup.error().message;
   json expected = summary(SessionSetup{});
-  expected.update(json{
-      {"pack", "ko-en"}, {"recognizer", at(kViewingModelFolder)}, {"nemotron", at("nemotron-ko")},
-      {"turn_model", at("smart-turn")}, {"accelerator", "CPU"}, {"server", s_.llama_server},
-      {"model", s_.translation_model}, {"in_process", true}, {"glossary", "Tavro"},
-      {"audio", {{"kind", 0}, {"device", "Headset"}, {"app", "none"}, {"samples", -1}}}, {"fast_enough", false}});
+  expected.update(json{{"pack", "ko-en"},
+                       {"recognizer", at(kViewingModelFolder)},
+                       {"nemotron", at("nemotron-ko")},
+                       {"turn_model", at("smart-turn")},
+                       {"accelerator", "CPU"},
+                       {"server", s_.llama_server},
+                       {"model", s_.translation_model},
+                       {"in_process", true},
+                       {"glossary", "Tavro"},
+                       {"audio", {{"kind", 0}, {"device", "Headset"}, {"app", "none"}, {"samples", -1}}},
+                       {"fast_enough", false}});
   EXPECT_EQ(summary(*setup), expected);
 
   // The microphone falls back to the meeting's microphone, then to the default; a recording comes first.

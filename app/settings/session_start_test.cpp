@@ -2,9 +2,6 @@
 // recording becomes, through session_models, a session of the real engine that loads that model, listens to
 // the recording and stops cleanly. The translation worker is the engine's fake: this is about what the
 // settings hand the engine.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
 #include "engine/models/session_models.h"
 #include "engine/testing/fake_services.h"
 #include "settings/session_builders.h"
-#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {

@@ -1,8 +1,8 @@
 #include "settings/sound_input.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::settings {
 namespace {
@@ -15,10 +15,8 @@ TEST(SoundInput, OneApplicationIsHeardInPlaceOfThePcsSound) {
     std::optional<std::string> app;
   };
   const Case cases[] = {
-      {"meeting", "system", true, "zoom"},
-      {"meeting", "mic", false, std::nullopt},
-      {"talk", "mic", false, std::nullopt},
-      {"viewing", "system", true, "vlc"},
+      {"meeting", "system", true, "zoom"},  {"meeting", "mic", false, std::nullopt},
+      {"talk", "mic", false, std::nullopt}, {"viewing", "system", true, "vlc"},
       {"viewing", "mic", true, "vlc"},  // a video always listens to the PC
   };
   for (const Case& c : cases) {

@@ -47,12 +47,9 @@ std::string_view boost_advice(const Settings& settings, const Policy& policy) {
   const std::optional<engine::SpeedTier> tier = current_speed_tier(settings);
   if (!tier) return "unmeasured";
   switch (*tier) {
-    case engine::SpeedTier::Slow:
-      return "recommended";
-    case engine::SpeedTier::Delayed:
-      return "optional";
-    case engine::SpeedTier::RealTime:
-      return "not_needed";
+    case engine::SpeedTier::Slow: return "recommended";
+    case engine::SpeedTier::Delayed: return "optional";
+    case engine::SpeedTier::RealTime: return "not_needed";
   }
   return "unmeasured";
 }

@@ -1,10 +1,10 @@
 #include "settings/speed.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::settings {
 namespace {
@@ -96,9 +96,9 @@ TEST(SpeedAdvice, BoostAndNotesFollowTheCurrentTierAndThePolicy) {
     bool notes_slow;
   };
   const Case cases[] = {
-      {"slow", true, "recommended", true},   {"delayed", true, "optional", false},
+      {"slow", true, "recommended", true},      {"delayed", true, "optional", false},
       {"real-time", true, "not_needed", false}, {"fast", true, "unmeasured", false},
-      {"", true, "unmeasured", false},       {"slow", false, "unmeasured", false},
+      {"", true, "unmeasured", false},          {"slow", false, "unmeasured", false},
   };
   for (const Case& c : cases) {
     Settings settings = translating();
@@ -123,9 +123,11 @@ TEST(SpeedAdvice, ASessionMeasuresUntilATierIsKnownAndStopsDraftingWhenSlow) {
   const Case cases[] = {
       {"", "translated", {.tier = std::nullopt, .measure = true, .fast_enough = true, .translate_live = true}},
       {"", "same", {.tier = std::nullopt, .measure = false, .fast_enough = true, .translate_live = false}},
-      {"slow", "translated",
+      {"slow",
+       "translated",
        {.tier = SpeedTier::Slow, .measure = false, .fast_enough = false, .translate_live = false}},
-      {"delayed", "translated",
+      {"delayed",
+       "translated",
        {.tier = SpeedTier::Delayed, .measure = false, .fast_enough = true, .translate_live = true}},
   };
   for (const Case& c : cases) {

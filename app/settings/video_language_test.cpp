@@ -1,12 +1,12 @@
 #include "settings/video_language.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "settings/languages.h"
 #include "base/testing/temp_folder.h"
+#include "settings/languages.h"
 
 namespace tavro::settings {
 namespace {
@@ -66,10 +66,10 @@ TEST_F(VideoLanguage, TheLanguageIsSetHeardOrTakenFromTheModel) {
       {"auto", "", true, "ko", "assumed"},
       {"auto", "", false, "en", "assumed"},
       {"auto", "ja", false, "ja", "detected"},
-      {"auto", "fr", true, "ko", "detected"},   // a two-letter code outside the five
+      {"auto", "fr", true, "ko", "detected"},  // a two-letter code outside the five
       {"auto", "eng", false, "en", "detected"},
       {"fr", "", true, "ko", "assumed"},
-      {"", "ja", false, "en", "detected"},      // only "auto" takes what was heard
+      {"", "ja", false, "en", "detected"},  // only "auto" takes what was heard
   };
   for (const Case& c : cases) {
     const Settings settings = video(c.language, c.model, c.heard);
@@ -111,12 +111,12 @@ TEST_F(VideoLanguage, AutoDetectionNeedsTheModelAndAgreesWithItsOwnPack) {
   EXPECT_FALSE(viewing_auto_detect(video("ko", true)));
   EXPECT_TRUE(viewing_auto_detect(video("auto", true)));
 
-  EXPECT_TRUE(viewing_pack_agrees(video("auto", true)));             // ko-en is the pack for Korean
-  EXPECT_TRUE(viewing_pack_agrees(video("auto", true, "ja")));       // ja-en for Japanese
+  EXPECT_TRUE(viewing_pack_agrees(video("auto", true)));        // ko-en is the pack for Korean
+  EXPECT_TRUE(viewing_pack_agrees(video("auto", true, "ja")));  // ja-en for Japanese
   Settings english = video("auto", true, "en");
   english.meeting_pair = "en-ja";
-  EXPECT_TRUE(viewing_pack_agrees(english));                         // en-ja for English with that pair
-  EXPECT_FALSE(viewing_pack_agrees(video("ko", true)));              // not detected
+  EXPECT_TRUE(viewing_pack_agrees(english));             // en-ja for English with that pair
+  EXPECT_FALSE(viewing_pack_agrees(video("ko", true)));  // not detected
 }
 
 TEST_F(VideoLanguage, ACorrectionFlipsBetweenEnglishAndKorean) {
@@ -132,13 +132,13 @@ TEST_F(VideoLanguage, ACorrectionFlipsBetweenEnglishAndKorean) {
 
 TEST_F(VideoLanguage, AHeardLanguageIsRecordedUntilTheUserCorrectsIt) {
   EXPECT_EQ(heard_language_patch(video("auto", false), "ja"), (json{{"viewing_heard", "ja"}}));
-  EXPECT_FALSE(heard_language_patch(video("auto", false), "en"));       // already the language in effect
+  EXPECT_FALSE(heard_language_patch(video("auto", false), "en"));  // already the language in effect
   EXPECT_FALSE(heard_language_patch(video("auto", false, "ja"), "ja"));
   EXPECT_EQ(heard_language_patch(video("auto", false, "ja"), "en"), (json{{"viewing_heard", "en"}}));
   for (std::string_view code : {"ko", "en", "ja", "zh", "es"}) {
     EXPECT_FALSE(heard_language_patch(video("auto", false, "ja", /*corrected=*/true), code)) << code;
   }
-  EXPECT_FALSE(heard_language_patch(video("ko", false), "ja"));         // set by the user
+  EXPECT_FALSE(heard_language_patch(video("ko", false), "ja"));  // set by the user
   EXPECT_FALSE(heard_language_patch(video("auto", false), "fr"));
   EXPECT_FALSE(heard_language_patch(video("auto", false), "JA"));
 }

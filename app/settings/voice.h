@@ -33,16 +33,16 @@ inline constexpr std::string_view kVoiceModelRole = "voice-model";
 
 // VoicePlan: what the speech synthesis is asked to do for a session.
 struct VoicePlan {
-  std::string language;                        // the two-letter code the voice speaks
-  std::optional<std::string> output_device;    // a device name; none: the default output
+  std::string language;                              // the two-letter code the voice speaks
+  std::optional<std::string> output_device;          // a device name; none: the default output
   std::optional<std::filesystem::path> voice_model;  // the installed voice model; none: the synthesis falls back
-  bool high_quality = false;                   // `voice_quality` is "high"
+  bool high_quality = false;                         // `voice_quality` is "high"
   // `whisper_voices` as stored: language code to voice id (the settings window writes it so), not speaker
   // label to voice name.
   std::unordered_map<std::string, std::string> voices;
-  double rate = 1.2;                           // `whisper_rate`
-  bool voice_per_speaker = true;               // `voice_per_speaker`
-  bool cloud_voice = false;                    // a cloud voice reads instead; set when the cloud voice starts
+  double rate = 1.2;              // `whisper_rate`
+  bool voice_per_speaker = true;  // `voice_per_speaker`
+  bool cloud_voice = false;       // a cloud voice reads instead; set when the cloud voice starts
 
   friend bool operator==(const VoicePlan&, const VoicePlan&) = default;
 };

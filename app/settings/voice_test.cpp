@@ -1,15 +1,15 @@
 #include "settings/voice.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "base/testing/temp_folder.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/pulse_test_daemon.h"
 #include "settings/speech_services.h"
 #include "settings/testing/fake_services.h"
-#include "base/testing/temp_folder.h"
 
 namespace tavro::settings {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(VoicePlans, TheEarphoneVoiceMustNotPlayWhereThePcSoundIsCaptured) {
       {"  ", "", "system", "", "whisper-same-device"},
       {"USB Speakers (2)", "speakers", "system", "", "whisper-same-device"},  // contains it, other case
       {"Speak", "", "system", "", "whisper-same-device"},                     // the default output contains it
-      {"Headphones", "  ", "system", "", "voice on Headphones"},               // blank: the default output
+      {"Headphones", "  ", "system", "", "voice on Headphones"},              // blank: the default output
       {"Headphones", "HEADPHONES", "system", "", "whisper-same-device"},
       {"", "", "mic", "", "voice on the default output"},
       {" Speakers ", "", "mic", "", "voice on Speakers"},
@@ -168,8 +168,8 @@ TEST_F(VoicePlans, TheUsersOwnLinesNeedAnOutputApartFromTheCapturedOne) {
 }
 
 TEST(DefaultOutputDevice, IsTheDefaultSinksDescription) {
-  auto daemon = platform::PulseTestDaemon::start({{.name = "speakers", .description = "Desk_Speakers"},
-                                                  {.name = "phones", .description = "Headphones"}});
+  auto daemon = platform::PulseTestDaemon::start(
+      {{.name = "speakers", .description = "Desk_Speakers"}, {.name = "phones", .description = "Headphones"}});
   if (!daemon) GTEST_SKIP() << daemon.error().message;
   auto audio = platform::pulse_audio_system({.server = daemon->server()});
   ASSERT_TRUE(daemon->pactl({"set-default-sink", "phones"}));

@@ -9,7 +9,6 @@
 // that runs the same three sessions with the same steps and nothing else (argmax, durations, state copies).
 // The tiny model makes model time small, so the difference is the loop's own: overhead_us per second of audio,
 // ratio = ours / bare. The argument is the number of terms set (boosting on every step).
-#include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <time.h>
 
@@ -21,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "asr/parakeet/features.h"
 #include "asr/parakeet/parakeet.h"

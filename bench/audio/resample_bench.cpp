@@ -1,7 +1,6 @@
 // 48 kHz stereo float to 16 kHz mono: our path against libsoxr "high quality" (single-threaded), on the same
 // buffers in the same run. Counters are input frames per second on one core; "ratio" is ours / soxr, so
 // above 1 means ours is faster.
-#include <benchmark/benchmark.h>
 #include <soxr.h>
 
 #include <chrono>
@@ -9,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "audio/frames.h"
 #include "audio/resample.h"

@@ -1,13 +1,12 @@
 // The "engine" payloads of the two most frequent events, a finished "line" and a "partial": on_engine_event
 // and serialising its object, against a reference measured in the same run that builds the same object
 // directly with nlohmann (the line's `checked` by the same number check) and serialises it. The ratio says
-// what the conversion's generality costs (the dispatch, the UTF-8 checks). A second pair measures trace_event with tracing off
-// against an empty call: what every forwarded payload pays when nobody traces.
-#include <benchmark/benchmark.h>
-
+// what the conversion's generality costs (the dispatch, the UTF-8 checks). A second pair measures trace_event with
+// tracing off against an empty call: what every forwarded payload pays when nobody traces.
 #include <chrono>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
@@ -18,8 +17,8 @@
 
 namespace {
 
-using tavro::engine::Event;
 using nlohmann::json;
+using tavro::engine::Event;
 
 Event::Line typical_line() {
   return Event::Line{
@@ -35,23 +34,40 @@ Event::Line typical_line() {
 }
 
 Event::Partial typical_partial() {
-  return Event::Partial{.id = 1043, .source = "So the next thing we should look at is", .tail = "look at is",
-                        .speaker = 1, .lang = {"en", "ko"}};
+  return Event::Partial{.id = 1043,
+                        .source = "So the next thing we should look at is",
+                        .tail = "look at is",
+                        .speaker = 1,
+                        .lang = {"en", "ko"}};
 }
 
 // The reference: the same members set directly, `checked` by the same number check.
 json direct_line(const Event::Line& line, const tavro::translate::LanguagePack& pack) {
   const json checked = tavro::translate::pack_numbers_shown(pack, line.source, line.target);
-  return {{"kind", "line"}, {"id", line.id}, {"source", line.source}, {"target", line.target},
-          {"lang", {{"source", line.pair.source}, {"target", line.pair.target}}}, {"numbers", json::array()},
-          {"checked", checked}, {"untranslated", line.untranslated}, {"negation_flipped", line.negation_flipped},
-          {"latency", line.latency}, {"error", nullptr}, {"speaker", *line.speaker},
-          {"overlapping", line.overlapping}, {"nuance", nullptr}, {"unsure", line.unsure},
-          {"glossary", json::array()}, {"jargon", json::array()}, {"brief", line.aside}, {"via", "device"}};
+  return {{"kind", "line"},
+          {"id", line.id},
+          {"source", line.source},
+          {"target", line.target},
+          {"lang", {{"source", line.pair.source}, {"target", line.pair.target}}},
+          {"numbers", json::array()},
+          {"checked", checked},
+          {"untranslated", line.untranslated},
+          {"negation_flipped", line.negation_flipped},
+          {"latency", line.latency},
+          {"error", nullptr},
+          {"speaker", *line.speaker},
+          {"overlapping", line.overlapping},
+          {"nuance", nullptr},
+          {"unsure", line.unsure},
+          {"glossary", json::array()},
+          {"jargon", json::array()},
+          {"brief", line.aside},
+          {"via", "device"}};
 }
 
 json direct_partial(const Event::Partial& partial) {
-  return {{"kind", "partial"}, {"id", partial.id}, {"source", partial.source}, {"tail", partial.tail},
+  return {{"kind", "partial"},           {"id", partial.id},
+          {"source", partial.source},    {"tail", partial.tail},
           {"speaker", *partial.speaker}, {"lang", {{"source", partial.lang.source}, {"target", partial.lang.target}}}};
 }
 

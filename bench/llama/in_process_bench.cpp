@@ -2,9 +2,6 @@
 // tiny model, prompt, thread count and token budget, measured in the same run. Both speeds are llama.cpp's
 // own counts of generated tokens over the time spent evaluating them, so the ratio compares the two
 // generation loops (greedy choice, piece streaming, the bridge) and not the prompt.
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
 #include "base/child.h"
 #include "base/json.h"
 #include "base/stderr_tail.h"
+#include "base/stop_flag.h"
 #include "llama/chat_prompt.h"
 #include "llama/model_load.h"
-#include "base/stop_flag.h"
 
 namespace {
 

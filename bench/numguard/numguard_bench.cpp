@@ -2,8 +2,6 @@
 // microseconds per line, against a reference measured in the same run: a bare digit guard that pulls the
 // ASCII digit runs out of both texts and looks each source run up among the translation's. The ratio says
 // what the full reading (words, units, codes, times, money) costs over the least a number check must do.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstddef>
 #include <random>
@@ -11,6 +9,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "numguard/check.h"
 #include "numguard/lang/en_source.h"
@@ -25,13 +25,32 @@ struct Pair {
   std::string translation;
 };
 
-const std::vector<std::string> kNumbers = {
-    "3",          "1,500",   "2.5 hours", "five minutes", "v2.1",   "twenty-five", "3 pm",     "15:30",
-    "$20",        "5 euros", "10%",       "2 million",    "3rd",    "1984",        "12 dollars", "half an hour",
-    "one hundred and five",  "at 7 in the morning",       "May 5",  "3.14",        "0.5",      "42"};
-const std::vector<std::string> kWords = {
-    "the", "meeting", "starts", "we", "need", "about", "people", "budget", "for", "next", "quarter", "and",
-    "please", "send", "it", "to", "team", "by", "report", "shows", "growth", "of", "in", "our", "plan"};
+const std::vector<std::string> kNumbers = {"3",
+                                           "1,500",
+                                           "2.5 hours",
+                                           "five minutes",
+                                           "v2.1",
+                                           "twenty-five",
+                                           "3 pm",
+                                           "15:30",
+                                           "$20",
+                                           "5 euros",
+                                           "10%",
+                                           "2 million",
+                                           "3rd",
+                                           "1984",
+                                           "12 dollars",
+                                           "half an hour",
+                                           "one hundred and five",
+                                           "at 7 in the morning",
+                                           "May 5",
+                                           "3.14",
+                                           "0.5",
+                                           "42"};
+const std::vector<std::string> kWords = {"the",    "meeting", "starts", "we",      "need",   "about",  "people",
+                                         "budget", "for",     "next",   "quarter", "and",    "please", "send",
+                                         "it",     "to",      "team",   "by",      "report", "shows",  "growth",
+                                         "of",     "in",      "our",    "plan"};
 
 // A line of `words` words with a number phrase every `every` words; the translation keeps most phrases,
 // changes some and turns a few bare numbers into times or money, so the check does all of its passes.
@@ -111,9 +130,8 @@ void run(benchmark::State& state, const std::vector<Pair>& lines) {
     });
     ++rounds;
   }
-  const double reference = seconds_for(rounds, lines, [](const Pair& p) {
-    benchmark::DoNotOptimize(digit_guard(p.source, p.translation));
-  });
+  const double reference =
+      seconds_for(rounds, lines, [](const Pair& p) { benchmark::DoNotOptimize(digit_guard(p.source, p.translation)); });
   const double per_line = 1e6 / static_cast<double>(rounds * lines.size());
   std::size_t bytes = 0;
   for (const Pair& p : lines) bytes += p.source.size();

@@ -6,7 +6,6 @@
 // Counters, from the thread's CPU time (one intra-op thread runs on the caller): realtime_x = seconds of audio per
 // second of processing; own_pct = the share of the stream's time spent outside the model run; own_us_per_frame =
 // that time per 93-sample frame; model_runs per pass.
-#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <cstdlib>
 #include <numbers>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "runtime/session_builder.h"
 #include "runtime/tensor.h"

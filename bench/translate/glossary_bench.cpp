@@ -2,13 +2,13 @@
 // (one- to three-word terms, names found by sound, mis-hearings) on a line and its context, against a plain
 // scan that lower-cases the texts and searches every entry's source in them (what matching costs without the
 // first-word index, the word forms and the rendering).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "base/unicode.h"
 #include "translate/glossary/glossary.h"
@@ -18,12 +18,12 @@ namespace {
 using namespace tavro::translate;
 
 const std::vector<std::string> kWords = {
-    "cloud", "data", "model", "server", "network", "budget", "launch", "design", "market", "sales",
-    "pipeline", "cluster", "storage", "security", "payment", "partner", "product", "release", "quality", "support",
-    "latency", "cache", "token", "vector", "gateway",
+    "cloud",   "data",     "model",   "server",  "network",  "budget",  "launch",  "design",  "market",
+    "sales",   "pipeline", "cluster", "storage", "security", "payment", "partner", "product", "release",
+    "quality", "support",  "latency", "cache",   "token",    "vector",  "gateway",
 };
-const std::vector<std::string> kNames = {"Minsu", "Jiho", "Bora", "Seojun", "Haeun", "Doyun", "Yuna", "Taeyang",
-                                         "Sora", "Jimin"};
+const std::vector<std::string> kNames = {"Minsu", "Jiho", "Bora",    "Seojun", "Haeun",
+                                         "Doyun", "Yuna", "Taeyang", "Sora",   "Jimin"};
 
 std::vector<GlossaryEntry> glossary_entries() {
   std::vector<GlossaryEntry> entries;

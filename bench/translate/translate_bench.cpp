@@ -5,18 +5,18 @@
 // - words_missing_from (the notes check: which words of an item no line backs) for a short item against
 //   the last few lines, and for a summary against a whole meeting, against a plain substring search of
 //   every word in the lower-cased lines (what the check does without folding, forms or an index).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "base/unicode.h"
+#include "translate/checks/negation/negation.h"
 #include "translate/text/content_words.h"
 #include "translate/text/korean_words.h"
-#include "translate/checks/negation/negation.h"
 
 namespace {
 
@@ -99,8 +99,7 @@ std::size_t plain_missing(std::string_view text, const std::vector<std::string>&
   std::size_t start = 0;
   for (std::size_t i = 0; i <= lower.size(); ++i) {
     if (i < lower.size() && lower[i] != ' ') continue;
-    if (i > start && haystack.find(std::string_view(lower).substr(start, i - start)) == std::string::npos)
-      ++missing;
+    if (i > start && haystack.find(std::string_view(lower).substr(start, i - start)) == std::string::npos) ++missing;
     start = i + 1;
   }
   return missing;
@@ -112,10 +111,9 @@ struct NotesCase {
 };
 
 NotesCase short_item() {
-  return {
-      "예산 검토 후 디자인 시안을 금요일까지 공유하기로 했어요",
-      {"다음 주 예산은 그대로 가고요", "디자인 시안은 금요일까지 보내 주세요", "검토는 민수 씨가 맡기로 했어요",
-       "API 문서도 같이 업데이트해야 해요", "출시는 안 미루기로 했습니다"}};
+  return {"예산 검토 후 디자인 시안을 금요일까지 공유하기로 했어요",
+          {"다음 주 예산은 그대로 가고요", "디자인 시안은 금요일까지 보내 주세요", "검토는 민수 씨가 맡기로 했어요",
+           "API 문서도 같이 업데이트해야 해요", "출시는 안 미루기로 했습니다"}};
 }
 
 // A summary of about 300 words against a meeting of 2,000 lines.
@@ -132,8 +130,7 @@ NotesCase meeting() {
   };
   NotesCase c;
   for (int i = 0; i < 2000; ++i) c.lines.push_back(sentences[i % sentences.size()] + " " + std::to_string(i));
-  for (int i = 0; i < 40; ++i)
-    c.item += sentences[(i * 3) % sentences.size()] + " 보고서" + std::to_string(i) + " ";
+  for (int i = 0; i < 40; ++i) c.item += sentences[(i * 3) % sentences.size()] + " 보고서" + std::to_string(i) + " ";
   return c;
 }
 
@@ -141,12 +138,10 @@ void run_notes(benchmark::State& state, const NotesCase& c) {
   std::size_t rounds = 0;
   double ours = 0;
   for (auto _ : state) {
-    ours += seconds_for(
-        1, [&] { benchmark::DoNotOptimize(words_missing_from(c.item, c.lines, content_words_ko)); });
+    ours += seconds_for(1, [&] { benchmark::DoNotOptimize(words_missing_from(c.item, c.lines, content_words_ko)); });
     ++rounds;
   }
-  const double reference =
-      seconds_for(rounds, [&] { benchmark::DoNotOptimize(plain_missing(c.item, c.lines)); });
+  const double reference = seconds_for(rounds, [&] { benchmark::DoNotOptimize(plain_missing(c.item, c.lines)); });
   report(state, ours, reference, rounds);
 }
 

@@ -4,8 +4,6 @@
 //
 // Counters, from the thread's CPU time: detector_fps and bare_fps (frames per second), overhead_pct = (detector
 // time / bare time − 1) × 100 (goal: under 5), realtime_x = seconds of audio per second of processing.
-#include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "runtime/session_builder.h"
 #include "runtime/tensor.h"
@@ -133,8 +133,8 @@ Timings run_both(const std::vector<float>& samples) {
   auto detector_block = [&](std::size_t first, std::size_t last) {
     const double start = thread_seconds();
     for (std::size_t f = first; f < last; ++f) {
-      auto step = vad::voice_detector_push(*detector, std::span(samples).subspan(f * vad::kFrameSamples,
-                                                                                  vad::kFrameSamples));
+      auto step =
+          vad::voice_detector_push(*detector, std::span(samples).subspan(f * vad::kFrameSamples, vad::kFrameSamples));
       if (!step) std::exit(1);
       if (step->utterance) ++timings.utterances;
     }

@@ -220,8 +220,9 @@ std::vector<WordStart> korean_numbers_in_words(std::span<const WordStart> words)
         const std::optional<std::string_view> following =
             i + used < words.size() ? std::optional<std::string_view>(words[i + used].text) : std::nullopt;
         const bool accept =
-            suffix.empty() ? (version || (following && begins_with_any(*following, korean_decimal_units)))
-                           : (begins_with_any(suffix, korean_decimal_units) || (version && korean_number_tail_ok(suffix)));
+            suffix.empty()
+                ? (version || (following && begins_with_any(*following, korean_decimal_units)))
+                : (begins_with_any(suffix, korean_decimal_units) || (version && korean_number_tail_ok(suffix)));
         if (accept) {
           out.push_back({std::string(prefix) + *integer + "." + *digits + std::string(suffix), word.start});
           i += used;

@@ -93,13 +93,21 @@ TEST(KoreanNumbersInWords, AMergedDecimalKeepsTheStartOfItsFirstWord) {
 TEST(KoreanNumbersInWords, InvalidUtf8IsCopiedThrough) {
   const std::vector<WordStart> in = {{"\xff이십", 0}, {"이십\xfe", 1}};
   // The bad byte is no letter: it stays in front of the number as a mark, and behind it in the rest.
-  EXPECT_THAT(texts_of(korean_numbers_in_words(in)), ElementsAre("\xff" "20", "이십\xfe"));
+  EXPECT_THAT(texts_of(korean_numbers_in_words(in)), ElementsAre("\xff"
+                                                                 "20",
+                                                                 "이십\xfe"));
 }
 
 TEST(KoreanNumberText, WritesMyriadWordsWithoutSeparators) {
   const std::pair<std::uint64_t, std::string_view> cases[] = {
-      {0, "0"},          {20, "20"},           {3500, "3500"},        {10000, "1만"},
-      {100000, "10만"},  {123456789, "1억2345만6789"}, {100000000, "1억"}, {350000000, "3억5000만"},
+      {0, "0"},
+      {20, "20"},
+      {3500, "3500"},
+      {10000, "1만"},
+      {100000, "10만"},
+      {123456789, "1억2345만6789"},
+      {100000000, "1억"},
+      {350000000, "3억5000만"},
       {2'000'000'000'003, "2조3"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(korean_number_text(value), text) << value;
@@ -111,10 +119,10 @@ TEST(KoreanNumberRead, StopsWhereTheNumberStops) {
     std::optional<KoreanNumber> read;
   };
   const Case cases[] = {
-      {U"사이", KoreanNumber{4, 1, false}},          // two digits in a row
-      {U"십백", KoreanNumber{10, 1, true}},          // units must fall
-      {U"만만", KoreanNumber{10000, 1, false}},      // myriads must fall
-      {U"십만", KoreanNumber{100000, 2, true}},      // a unit without a digit counts once
+      {U"사이", KoreanNumber{4, 1, false}},      // two digits in a row
+      {U"십백", KoreanNumber{10, 1, true}},      // units must fall
+      {U"만만", KoreanNumber{10000, 1, false}},  // myriads must fall
+      {U"십만", KoreanNumber{100000, 2, true}},  // a unit without a digit counts once
       {U"만", KoreanNumber{10000, 1, false}},
       {U"구천구백구십구조", KoreanNumber{9999'000'000'000'000, 8, true}},
       {U"이만삼천", KoreanNumber{23000, 4, true}},

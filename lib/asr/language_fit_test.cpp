@@ -1,11 +1,11 @@
 // The language fit checks on the lines the engine compares, and the spoken-language vote.
 #include "asr/language_fit.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

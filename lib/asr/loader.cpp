@@ -8,9 +8,9 @@
 #include "asr/parakeet/parakeet.h"
 #include "asr/whisper/files.h"
 #include "asr/whisper/whisper.h"
+#include "base/stop_flag.h"
 #include "runtime/cpu_features.h"
 #include "runtime/gpu_turns.h"
-#include "base/stop_flag.h"
 
 namespace tavro::asr {
 namespace {

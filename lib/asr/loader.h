@@ -23,8 +23,8 @@
 
 #include "asr/error.h"
 #include "asr/recognizer.h"
-#include "runtime/accelerator.h"
 #include "base/stop_flag.h"
+#include "runtime/accelerator.h"
 
 namespace tavro::asr {
 

@@ -1,18 +1,18 @@
 // Loading over a list of accelerators, the kinds without a loader here, memory needs and expected speeds.
 #include "asr/loader.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "asr/nemotron/files.h"
 #include "asr/parakeet/parakeet.h"
-#include "base/testing/temp_folder.h"
 #include "asr/whisper/files.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::asr {
 namespace {

@@ -154,7 +154,8 @@ AsrError cannot_switch_error(std::string_view language);
 // lower-cased ("en-US" → "en", "zh_Hant" → "zh", "" → "").
 std::string language_base(std::string_view tag);
 
-// is_cjk_language: true when language_base(tag) is "ko", "ja", "zh" or "yue"; false otherwise, also for an empty subtag ("-ko").
+// is_cjk_language: true when language_base(tag) is "ko", "ja", "zh" or "yue"; false otherwise, also for an empty subtag
+// ("-ko").
 bool is_cjk_language(std::string_view tag);
 
 // trim_non_alphanumeric: `text` without its leading and trailing characters that are not letters or digits

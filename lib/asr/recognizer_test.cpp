@@ -1,10 +1,10 @@
 // The interface's defaults, the shared text functions and the error's display forms.
 #include "asr/recognizer.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

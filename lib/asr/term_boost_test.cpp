@@ -1,11 +1,11 @@
 // Term boosting: which pieces spell a term, the bonus, the choice at one step and the progress through a term.
 #include "asr/term_boost.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

@@ -1,13 +1,13 @@
 // Timed words as text, in the five languages the program works in.
 #include "asr/transcript.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

@@ -56,7 +56,9 @@ std::unordered_set<std::uint32_t> process_tree(const ProcessTable& table, std::u
   return tree;
 }
 
-bool exe_names_equal(std::string_view a, std::string_view b) { return base::iequals_ascii(base::trim(a), base::trim(b)); }
+bool exe_names_equal(std::string_view a, std::string_view b) {
+  return base::iequals_ascii(base::trim(a), base::trim(b));
+}
 
 std::uint32_t app_root(const ProcessTable& table, std::uint32_t pid) {
   std::unordered_set<std::uint32_t> visited;
@@ -146,6 +148,8 @@ std::string app_display_name(std::optional<std::string_view> description, std::s
   return std::string(name);
 }
 
-AudioApp audio_app_from_exe(std::string_view exe) { return AudioApp{app_display_name(std::nullopt, exe), std::nullopt}; }
+AudioApp audio_app_from_exe(std::string_view exe) {
+  return AudioApp{app_display_name(std::nullopt, exe), std::nullopt};
+}
 
 }  // namespace tavro::audio

@@ -27,7 +27,7 @@ namespace tavro::audio {
 
 // ProcessRecord: one process of a ProcessTable.
 struct ProcessRecord {
-  std::string exe;          // the executable's file name, without folder
+  std::string exe;  // the executable's file name, without folder
   std::uint32_t pid = 0;
   std::uint32_t parent = 0;  // the parent's pid
 

@@ -47,14 +47,16 @@ std::vector<ListedApp> app_list_build(const ProcessTable& table, const std::vect
     if (own_exe && exe_names_equal(*own_exe, self->second.exe)) continue;
     auto root_record = table.find(root);
     const std::string& exe = root_record != table.end() ? root_record->second.exe : self->second.exe;
-    auto same = std::find_if(listed.begin(), listed.end(), [&](const ListedApp& a) { return exe_names_equal(a.exe, exe); });
+    auto same =
+        std::find_if(listed.begin(), listed.end(), [&](const ListedApp& a) { return exe_names_equal(a.exe, exe); });
     if (same != listed.end()) {
       same->playing = same->playing || session.active;
       continue;
     }
     listed.push_back(ListedApp{{}, exe, std::nullopt, root, session.active});
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const ListedApp& a, const ListedApp& b) { return a.playing && !b.playing; });
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const ListedApp& a, const ListedApp& b) { return a.playing && !b.playing; });
   return listed;
 }
 
@@ -100,9 +102,10 @@ std::string app_entries_json(const std::vector<AppEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const AppEntry& e = entries[i];
     if (i > 0) out += ',';
-    out += "{\"name\":" + text_json(e.name) + ",\"exe\":" + text_json(e.exe) + ",\"playing\":" +
-           (e.playing ? (*e.playing ? "true" : "false") : "null") + ",\"icon\":" + (e.icon ? text_json(*e.icon) : "null") +
-           ",\"missing\":" + (e.missing ? "true" : "false") + "}";
+    out += "{\"name\":" + text_json(e.name) + ",\"exe\":" + text_json(e.exe) +
+           ",\"playing\":" + (e.playing ? (*e.playing ? "true" : "false") : "null") +
+           ",\"icon\":" + (e.icon ? text_json(*e.icon) : "null") + ",\"missing\":" + (e.missing ? "true" : "false") +
+           "}";
   }
   out += ']';
   return out;

@@ -19,28 +19,30 @@ ProcessTable table_of(std::initializer_list<ProcessRecord> records) {
   return table;
 }
 
-ListedApp listed(std::string exe, std::uint32_t pid, bool playing) { return {{}, std::move(exe), std::nullopt, pid, playing}; }
+ListedApp listed(std::string exe, std::uint32_t pid, bool playing) {
+  return {{}, std::move(exe), std::nullopt, pid, playing};
+}
 
 TEST(AppListBuild, OneEntryPerApplicationPlayingFirstAndNeverTheProgramItself) {
   const auto table = table_of({
       {"shell", 1, 0},
       {"tavro", 100, 1},
-      {"tavro", 101, 100},         // the program's own child of the same executable
-      {"espeak-ng", 102, 100},     // a helper the program started
-      {"tavro", 150, 1},           // another copy of the program
+      {"tavro", 101, 100},      // the program's own child of the same executable
+      {"espeak-ng", 102, 100},  // a helper the program started
+      {"tavro", 150, 1},        // another copy of the program
       {"browser", 200, 1},
-      {"browser", 201, 200},       // the browser's media process
+      {"browser", 201, 200},  // the browser's media process
       {"host", 300, 1},
       {"msedgewebview2.exe", 301, 300},
       {"player", 400, 1},
       {"radio", 500, 1},
   });
   const std::vector<SessionEntry> sessions = {
-      {100, true}, {101, true}, {102, true}, {150, true},  // the program's: never listed
-      {0, true},   {999, true},                            // no process, or one not in the table
-      {500, false},                                        // found first, never playing
-      {200, false}, {201, true},                           // one browser, playing through its child
-      {301, true},                                         // a web view plays inside its host
+      {100, true},  {101, true}, {102, true}, {150, true},  // the program's: never listed
+      {0, true},    {999, true},                            // no process, or one not in the table
+      {500, false},                                         // found first, never playing
+      {200, false}, {201, true},                            // one browser, playing through its child
+      {301, true},                                          // a web view plays inside its host
       {400, true},
   };
   EXPECT_THAT(app_list_build(table, sessions, 100),
@@ -70,12 +72,13 @@ TEST(AppListWithCurrent, AddsTheChosenApplicationWhenItIsNotListed) {
 
 TEST(AppEntriesJson, WritesTheFieldsInOrderCompactly) {
   EXPECT_EQ(app_entries_json({}), "[]");
-  EXPECT_EQ(app_entries_json({{"Media \"Player\"", "player", true, "data:image/png;base64,AA==", false},
-                              {"Radio", "radio", false, std::nullopt, false},
-                              {"Gone", "gone", std::nullopt, std::nullopt, true}}),
-            R"([{"name":"Media \"Player\"","exe":"player","playing":true,"icon":"data:image/png;base64,AA==","missing":false},)"
-            R"({"name":"Radio","exe":"radio","playing":false,"icon":null,"missing":false},)"
-            R"({"name":"Gone","exe":"gone","playing":null,"icon":null,"missing":true}])");
+  EXPECT_EQ(
+      app_entries_json({{"Media \"Player\"", "player", true, "data:image/png;base64,AA==", false},
+                        {"Radio", "radio", false, std::nullopt, false},
+                        {"Gone", "gone", std::nullopt, std::nullopt, true}}),
+      R"([{"name":"Media \"Player\"","exe":"player","playing":true,"icon":"data:image/png;base64,AA==","missing":false},)"
+      R"({"name":"Radio","exe":"radio","playing":false,"icon":null,"missing":false},)"
+      R"({"name":"Gone","exe":"gone","playing":null,"icon":null,"missing":true}])");
 }
 
 TEST(AppIconDataUrl, IsTheBase64OfTheCatalogsPng) {
@@ -95,11 +98,12 @@ TEST(AppIconDataUrl, IsTheBase64OfTheCatalogsPng) {
 class AudioAppsTest : public ::testing::Test {
  protected:
   AudioAppsTest() {
-    processes->set({{.pid = 1, .parent_pid = 0, .exe_path = "/sbin/init", .name = "init"},
-                    {.pid = 100, .parent_pid = 1, .exe_path = "/opt/tavro/tavro", .name = "tavro"},
-                    {.pid = 200, .parent_pid = 1, .exe_path = "/usr/lib/firefox-esr/firefox-esr", .name = "firefox-esr"},
-                    {.pid = 300, .parent_pid = 1, .exe_path = "/usr/bin/pacat", .name = "pacat"},
-                    {.pid = 400, .parent_pid = 1, .name = "secret"}});
+    processes->set(
+        {{.pid = 1, .parent_pid = 0, .exe_path = "/sbin/init", .name = "init"},
+         {.pid = 100, .parent_pid = 1, .exe_path = "/opt/tavro/tavro", .name = "tavro"},
+         {.pid = 200, .parent_pid = 1, .exe_path = "/usr/lib/firefox-esr/firefox-esr", .name = "firefox-esr"},
+         {.pid = 300, .parent_pid = 1, .exe_path = "/usr/bin/pacat", .name = "pacat"},
+         {.pid = 400, .parent_pid = 1, .name = "secret"}});
     catalog->set("/usr/lib/firefox-esr/firefox-esr", "Firefox ESR", std::vector<std::uint8_t>{'P', 'N', 'G'});
   }
   AppSoundSystem system() { return {.apps = apps, .processes = processes, .catalog = catalog, .own_pid = 100}; }
@@ -120,11 +124,12 @@ TEST_F(AudioAppsTest, NamesEachApplicationByTheDesktopItsSessionsOrItsFile) {
   EXPECT_THAT(*list, ElementsAre(ListedApp{"Firefox ESR", "firefox-esr", "/usr/lib/firefox-esr/firefox-esr", 200, true},
                                  ListedApp{"secret", "secret", std::nullopt, 400, true},
                                  ListedApp{"paplay", "pacat", "/usr/bin/pacat", 300, false}));
-  EXPECT_EQ(audio_apps(system(), "vlc").value(),
-            R"([{"name":"Firefox ESR","exe":"firefox-esr","playing":true,"icon":"data:image/png;base64,UE5H","missing":false},)"
-            R"({"name":"secret","exe":"secret","playing":true,"icon":null,"missing":false},)"
-            R"({"name":"paplay","exe":"pacat","playing":false,"icon":null,"missing":false},)"
-            R"({"name":"vlc","exe":"vlc","playing":null,"icon":null,"missing":true}])");
+  EXPECT_EQ(
+      audio_apps(system(), "vlc").value(),
+      R"([{"name":"Firefox ESR","exe":"firefox-esr","playing":true,"icon":"data:image/png;base64,UE5H","missing":false},)"
+      R"({"name":"secret","exe":"secret","playing":true,"icon":null,"missing":false},)"
+      R"({"name":"paplay","exe":"pacat","playing":false,"icon":null,"missing":false},)"
+      R"({"name":"vlc","exe":"vlc","playing":null,"icon":null,"missing":true}])");
 }
 
 TEST_F(AudioAppsTest, FailsWithTheAudioSystemsTextAndIsEmptyWithoutSessions) {

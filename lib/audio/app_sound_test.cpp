@@ -2,11 +2,11 @@
 // the sessions of a process tree (or of everything but the program's own) and end with the application.
 #include "audio/app_sound.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "audio/capture.h"
 #include "audio/loopback.h"
@@ -19,11 +19,11 @@ namespace tavro::audio {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::SoundSession;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 using ::testing::UnorderedElementsAre;
-using platform::SoundSession;
 
 // samples: `frames` stereo frames of one value, as a session stream delivers them.
 std::vector<std::byte> samples(std::int16_t value, std::size_t frames) {
@@ -66,7 +66,8 @@ class AppSoundTest : public ::testing::Test {
   SourceLinks links() { return {frames_tx, dropped, control_tx, &clock}; }
 
   AudioResult<OpenedSource> open(LoopbackMode mode, std::uint32_t pid = 200) {
-    return loopback_open(system(), links(), pid, mode, "Player", AppInfo{.name = "Player", .pid = pid, .capturing = true});
+    return loopback_open(system(), links(), pid, mode, "Player",
+                         AppInfo{.name = "Player", .pid = pid, .capturing = true});
   }
 
   std::vector<std::string> opened_ids() const {
@@ -142,8 +143,8 @@ TEST_F(AppSoundTest, IncludeFollowsTheSessionsOfTheRootsTree) {
   EXPECT_THAT(base::live_thread_names(), Contains("tavro-audio-app"));
 
   auto changed = sessions;
-  changed.erase(changed.begin());                                           // "1" ends
-  changed[0].device_id = "headphones";                                      // "2" moves
+  changed.erase(changed.begin());                                                       // "1" ends
+  changed[0].device_id = "headphones";                                                  // "2" moves
   changed.push_back({.id = "7", .device_id = "speakers", .pid = 200, .active = true});  // the root itself starts
   apps->set_sessions(changed);
   EXPECT_TRUE(eventually([&] { return opened_ids().size() == 4; }));

@@ -31,8 +31,9 @@ TEST_F(CaptureTest, StartRefusesBadInputAndRunsOnANamedThread) {
 }
 
 TEST_F(CaptureTest, ListsNamedDevicesWithTheDefaultMarked) {
-  audio->set_devices(AudioDirection::Output,
-                     {{.id = "spk", .name = "Speakers"}, {.id = "hdmi", .name = ""}, {.id = "hp", .name = "Headphones"}});
+  audio->set_devices(
+      AudioDirection::Output,
+      {{.id = "spk", .name = "Speakers"}, {.id = "hdmi", .name = ""}, {.id = "hp", .name = "Headphones"}});
   audio->set_default(AudioDirection::Output, "hp");
   EXPECT_THAT(audio_device_names(*audio, true).value(),
               ElementsAre(DeviceEntry{"Speakers", false}, DeviceEntry{"Headphones", true}));

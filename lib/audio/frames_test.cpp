@@ -1,10 +1,10 @@
 #include "audio/frames.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::audio {
 namespace {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr base::Duration kTurn = 50ms;                                // longest wait per turn for a message
+constexpr base::Duration kTurn = 50ms;                                  // longest wait per turn for a message
 constexpr std::array<base::Duration, 3> kBackoff = {250ms, 500ms, 1s};  // then the whole check interval
 constexpr std::uint64_t kSilenceAfterMs = 200;
 constexpr std::uint64_t kBlockMs = 32;  // 512 samples at 16 kHz
@@ -71,9 +71,8 @@ void fill_silence(CaptureState& state, const StreamPulse& pulse, std::uint64_t& 
   const std::uint64_t last = pulse.last_ms.load(std::memory_order_relaxed);
   const std::uint64_t longest = pulse.longest_ms.load(std::memory_order_relaxed);
   const std::uint64_t silence = now > last ? now - last : 0;
-  const std::uint64_t twice = longest > std::numeric_limits<std::uint64_t>::max() / 2
-                                  ? std::numeric_limits<std::uint64_t>::max()
-                                  : 2 * longest;
+  const std::uint64_t twice =
+      longest > std::numeric_limits<std::uint64_t>::max() / 2 ? std::numeric_limits<std::uint64_t>::max() : 2 * longest;
   if (silence < std::max(kSilenceAfterMs, twice)) return;
   const std::uint64_t from = std::max(last, cursor_ms);
   const std::uint64_t blocks = now > from ? (now - from) / kBlockMs : 0;
@@ -103,7 +102,8 @@ Outcome run_source(CaptureState& state, OpenedSource& source) {
       return {Reason::Stop, {}};
     }
 
-    if (!app.empty() && source.app && state.system.app_sound && clock.now() - last_app_check >= state.config.check_every) {
+    if (!app.empty() && source.app && state.system.app_sound &&
+        clock.now() - last_app_check >= state.config.check_every) {
       last_app_check = clock.now();
       const AppInfo& info = *source.app;
       if (info.pids) {

@@ -1,9 +1,9 @@
 // The capture's supervising loop on the scripted audio system: device choice, back-off, silence fill, the
 // default-device watch, a full or closed frames channel, stream failures and stopping.
+#include <future>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <future>
 
 #include "audio/internal/capture_test_support.h"
 
@@ -50,12 +50,30 @@ TEST_F(LoopTest, ReportsWhyADeviceCannotOpen) {
   };
   const Row rows[] = {
       {"no default", [&] { audio->set_default(AudioDirection::Input, std::nullopt); }, "no audio device found"},
-      {"u32", [&] { only_mic({SampleFormat::U32, 2, 48000}); }, "unsupported device sample format u32"},
-      {"44101 Hz", [&] { only_mic({SampleFormat::I16, 2, 44101}); }, "unsupported device sample rate 44101 Hz"},
-      {"no channels", [&] { only_mic({SampleFormat::I16, 0, 48000}); }, "unsupported device sample rate 48000 Hz"},
-      {"server down", [&] { audio->fail_all(Error{ErrorKind::Unavailable, "Connection refused"}); },
+      {"u32",
+       [&] {
+         only_mic({SampleFormat::U32, 2, 48000});
+       },
+       "unsupported device sample format u32"},
+      {"44101 Hz",
+       [&] {
+         only_mic({SampleFormat::I16, 2, 44101});
+       },
+       "unsupported device sample rate 44101 Hz"},
+      {"no channels",
+       [&] {
+         only_mic({SampleFormat::I16, 0, 48000});
+       },
+       "unsupported device sample rate 48000 Hz"},
+      {"server down",
+       [&] {
+         audio->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
+       },
        "audio system error: Connection refused"},
-      {"open refused", [&] { audio->fail_opens(Error{ErrorKind::Unavailable, "Device or resource busy"}); },
+      {"open refused",
+       [&] {
+         audio->fail_opens(Error{ErrorKind::Unavailable, "Device or resource busy"});
+       },
        "audio system error: Device or resource busy"},
   };
   for (const auto& row : rows) {

@@ -15,9 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 using internal::Mixer;
 
-constexpr base::Duration kTurn = 100ms;         // longest wait for sound or changes
-constexpr base::Duration kProcessPoll = 1s;     // how often the table is read when the root cannot be watched
-constexpr base::Duration kReadyWait = 11s;      // longest wait for the thread to report that it runs
+constexpr base::Duration kTurn = 100ms;      // longest wait for sound or changes
+constexpr base::Duration kProcessPoll = 1s;  // how often the table is read when the root cannot be watched
+constexpr base::Duration kReadyWait = 11s;   // longest wait for the thread to report that it runs
 const platform::StreamFormat kFormat{platform::SampleFormat::I16, kLoopbackChannels, kLoopbackRate};
 
 // Event: what reaches the loopback thread from the streams, the session watch and the handle.
@@ -243,8 +243,8 @@ AudioError mode_error(LoopbackMode mode, std::string text) {
 AudioResult<OpenedSource> loopback_open(const AppSoundSystem& system, const SourceLinks& links, std::uint32_t pid,
                                         LoopbackMode mode, const std::string& label, std::optional<AppInfo> app) {
   base::Clock& clock = links.clock ? *links.clock : base::system_clock();
-  auto blocks = MonoBlocks::create(platform::SampleFormat::I16, kLoopbackChannels, kLoopbackRate, links.frames,
-                                   links.dropped);
+  auto blocks =
+      MonoBlocks::create(platform::SampleFormat::I16, kLoopbackChannels, kLoopbackRate, links.frames, links.dropped);
   if (!blocks) return std::unexpected(AudioError{AudioErrorKind::UnsupportedRate, std::to_string(kLoopbackRate)});
   if (!system.apps || !system.processes) return std::unexpected(mode_error(mode, "not available on this system"));
 

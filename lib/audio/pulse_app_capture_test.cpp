@@ -1,12 +1,12 @@
 // Application sound through a real PulseAudio daemon that the test starts: two players on one null sink,
 // one application's sound alone ("include"), the PC's sound without the program's own ("exclude"), the
 // capture noticing that the application closed, and the list of applications that play.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "audio/app_list.h"
 #include "audio/app_sound.h"

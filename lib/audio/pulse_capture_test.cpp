@@ -1,10 +1,10 @@
 // Captures through a real PulseAudio daemon that the test starts with two null sinks: a tone played into a
 // sink comes out of the capture as 16 kHz blocks whose spectrum peaks at the tone.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "audio/capture.h"
 #include "platform/linux/pulse_audio.h"
@@ -23,7 +23,11 @@ class PulseCaptureTest : public ::testing::Test {
       GTEST_SKIP() << "no pulseaudio program on PATH: the real capture tests need a PulseAudio daemon of their own";
     }
     auto started = PulseTestDaemon::start({
-        {.name = "tavro_speakers", .description = "Tavro_Speakers", .format = "float32le", .rate = 48000, .channels = 2},
+        {.name = "tavro_speakers",
+         .description = "Tavro_Speakers",
+         .format = "float32le",
+         .rate = 48000,
+         .channels = 2},
         {.name = "tavro_room", .description = "Tavro_Room", .format = "s16le", .rate = 44100, .channels = 1},
     });
     ASSERT_TRUE(started) << started.error().message;

@@ -1,11 +1,11 @@
 #include "audio/resample.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <numeric>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::audio {
 namespace {
@@ -16,9 +16,9 @@ struct Sizes {
 
 TEST(ResamplerNew, BuildsThePhaseTableOfEachRate) {
   const Sizes table[] = {
-      {8000, 1, 2, 7, 15},       {11025, 441, 640, 7, 455}, {22050, 441, 320, 9, 459},
-      {24000, 3, 2, 10, 23},     {32000, 2, 1, 13, 28},     {44100, 441, 160, 17, 475},
-      {48000, 3, 1, 19, 41},     {96000, 6, 1, 37, 80},     {192000, 12, 1, 73, 158},
+      {8000, 1, 2, 7, 15},   {11025, 441, 640, 7, 455}, {22050, 441, 320, 9, 459},
+      {24000, 3, 2, 10, 23}, {32000, 2, 1, 13, 28},     {44100, 441, 160, 17, 475},
+      {48000, 3, 1, 19, 41}, {96000, 6, 1, 37, 80},     {192000, 12, 1, 73, 158},
   };
   for (const auto& row : table) {
     auto r = resampler_new(row.rate, 16000);

@@ -90,7 +90,8 @@ AudioResult<OpenedSource> source_open(CaptureState& state) {
   platform::AudioSystem& audio = *state.system.audio;
   if (state.config.pc_sound && state.config.without_own) {
     std::string label;
-    if (auto output = audio.default_device(platform::AudioDirection::Output); output && *output) label = (*output)->name;
+    if (auto output = audio.default_device(platform::AudioDirection::Output); output && *output)
+      label = (*output)->name;
     if (!state.system.app_sound) {
       return std::unexpected(AudioError{AudioErrorKind::PcSoundWithoutOwn, "not available on this system"});
     }

@@ -53,7 +53,7 @@ struct CaptureControl {
 struct StreamPulse {
   explicit StreamPulse(base::SteadyTime opened_at) : opened(opened_at) {}
 
-  const base::SteadyTime opened;         // when the stream was opened
+  const base::SteadyTime opened;             // when the stream was opened
   std::atomic<std::uint64_t> last_ms{0};     // the last buffer's arrival, whole ms after `opened`
   std::atomic<std::uint64_t> longest_ms{0};  // the longest buffer seen, in whole ms
 
@@ -80,11 +80,11 @@ class StreamFeed {
 
 // AppInfo: the record of an application source.
 struct AppInfo {
-  std::string name;                                 // the application's display name
-  std::uint32_t pid = 0;                            // the captured root process, meaningful while capturing
-  std::optional<std::vector<std::uint32_t>> pids;   // the session pids when the capture began; set exactly
-                                                    // when capturing
-  std::optional<std::uint32_t> failed_pid;          // a root whose loopback failed: not tried again
+  std::string name;                                // the application's display name
+  std::uint32_t pid = 0;                           // the captured root process, meaningful while capturing
+  std::optional<std::vector<std::uint32_t>> pids;  // the session pids when the capture began; set exactly
+                                                   // when capturing
+  std::optional<std::uint32_t> failed_pid;         // a root whose loopback failed: not tried again
   bool capturing = false;        // the application's own sound is captured (false: the PC's sound instead)
   bool require_session = false;  // the application had closed: finding it again needs a sound session
 

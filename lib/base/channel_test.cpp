@@ -1,8 +1,5 @@
 #include "base/channel.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -10,6 +7,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -52,10 +52,10 @@ TEST(ChannelTest, FailedSendsHandTheMessageBack) {
   struct Case {
     const char* name;
     std::size_t capacity;
-    bool fill;            // queue one message first
+    bool fill;  // queue one message first
     bool drop_receiver;
-    bool blocking;        // send instead of try_send
-    SendError reason;     // for try_send
+    bool blocking;     // send instead of try_send
+    SendError reason;  // for try_send
   };
   const Case cases[] = {
       {"try_send on a full channel", 1, true, false, false, SendError::Full},
@@ -98,9 +98,8 @@ TEST(ChannelTest, BlockedSenderGetsItsMessageBackWhenTheReceiversGo) {
     }
     auto box = std::make_unique<int>(1);
     int* const address = box.get();
-    auto sent = std::async(std::launch::async, [&tx = tx, box = std::move(box)]() mutable {
-      return tx.send(std::move(box));
-    });
+    auto sent =
+        std::async(std::launch::async, [&tx = tx, box = std::move(box)]() mutable { return tx.send(std::move(box)); });
     wait_for_state([&rx = rx] { return rx.waiting_senders() == 1; });
     auto copy = rx;
     rx.reset();
@@ -142,9 +141,8 @@ TEST(ChannelTest, RendezvousSenderBlocksUntilTheMessageIsTaken) {
   auto [tx, rx] = bounded_channel<Box>(0);
   auto box = std::make_unique<int>(5);
   int* const address = box.get();
-  auto sent = std::async(std::launch::async, [&tx = tx, box = std::move(box)]() mutable {
-    return tx.send(std::move(box)).has_value();
-  });
+  auto sent = std::async(std::launch::async,
+                         [&tx = tx, box = std::move(box)]() mutable { return tx.send(std::move(box)).has_value(); });
   wait_for_state([&rx = rx] { return rx.waiting_senders() == 1; });
   EXPECT_EQ(sent.wait_for(0s), std::future_status::timeout);
   EXPECT_EQ(rx.size(), 0u) << "a rendezvous queues nothing";
@@ -201,7 +199,8 @@ TEST(ChannelTest, RecvUntilTakesAMessageBeforeTheDeadline) {
   ManualClock clock;
   auto [tx, rx] = bounded_channel<int>(1);
   const SteadyTime deadline = clock.now() + 10ms;
-  auto received = std::async(std::launch::async, [&rx = rx, &clock, deadline] { return rx.recv_until(deadline, clock); });
+  auto received =
+      std::async(std::launch::async, [&rx = rx, &clock, deadline] { return rx.recv_until(deadline, clock); });
   clock.await_waiters(1);
   ASSERT_TRUE(tx.send(4));
   EXPECT_EQ(received.get(), 4);
@@ -248,7 +247,7 @@ TEST_P(ManyToManyTest, DeliversEveryMessageExactlyOnce) {
   constexpr int kConsumers = 4;
   constexpr int kPerProducer = 1000;
   auto [tx, rx] = GetParam() == std::numeric_limits<std::size_t>::max() ? unbounded_channel<Box>()
-                                                                         : bounded_channel<Box>(GetParam());
+                                                                        : bounded_channel<Box>(GetParam());
   std::vector<std::future<void>> producers;
   for (int p = 0; p < kProducers; ++p) {
     producers.push_back(std::async(std::launch::async, [tx = tx, p]() mutable {
@@ -290,8 +289,7 @@ TEST_P(ManyToManyTest, DeliversEveryMessageExactlyOnce) {
     std::vector<int> got = c.get();
     for (int p = 0; p < kProducers; ++p) {
       std::vector<int> mine;
-      std::copy_if(got.begin(), got.end(), std::back_inserter(mine),
-                   [p](int n) { return n / kPerProducer == p; });
+      std::copy_if(got.begin(), got.end(), std::back_inserter(mine), [p](int n) { return n / kPerProducer == p; });
       EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end())) << "producer " << p;
     }
     all.insert(all.end(), got.begin(), got.end());
@@ -302,8 +300,7 @@ TEST_P(ManyToManyTest, DeliversEveryMessageExactlyOnce) {
   EXPECT_EQ(all, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Capacities, ManyToManyTest,
-                         testing::Values(0, 1, 16, std::numeric_limits<std::size_t>::max()),
+INSTANTIATE_TEST_SUITE_P(Capacities, ManyToManyTest, testing::Values(0, 1, 16, std::numeric_limits<std::size_t>::max()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return info.param == std::numeric_limits<std::size_t>::max()
                                       ? std::string("unbounded")

@@ -60,7 +60,7 @@ struct Prepared {
   std::vector<std::string> env_storage;
   std::vector<char*> argv;
   std::vector<char*> envp;
-  std::string cwd;               // empty: stay
+  std::string cwd;                     // empty: stay
   int stdio_source[3] = {-1, -1, -1};  // descriptor that becomes 0, 1, 2; -1 inherits
   int status_fd = -1;
   pid_t parent = 0;
@@ -81,7 +81,7 @@ bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos
   // The parent may have died before prctl took effect; then no signal will come.
   if (::getppid() != p.parent) ::_exit(127);
 
-  struct sigaction default_action{};
+  struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
@@ -235,25 +235,21 @@ std::vector<std::string> child_environment(const std::map<std::string, std::opti
 
 Error failure_error(const ChildFailure& failure) {
   switch (failure.stage) {
-    case Stage::Chdir:
-      return {ErrorKind::NotFound, "the working folder could not be entered"};
+    case Stage::Chdir: return {ErrorKind::NotFound, "the working folder could not be entered"};
     case Stage::Exec:
       switch (failure.error) {
         case ENOENT:
         case ENOTDIR:
         case ELOOP:
-        case ENAMETOOLONG:
-          return {ErrorKind::NotFound, kCannotStart};
+        case ENAMETOOLONG: return {ErrorKind::NotFound, kCannotStart};
         case ENOMEM:
         case EAGAIN:
         case EMFILE:
-        case ENFILE:
-          return {ErrorKind::Unavailable, kCannotStart};
+        case ENFILE: return {ErrorKind::Unavailable, kCannotStart};
         default:  // EACCES, ENOEXEC, EISDIR, EPERM, ETXTBSY, E2BIG, ELIBBAD, ...
           return {ErrorKind::InvalidInput, kCannotStart};
       }
-    case Stage::Setup:
-      break;
+    case Stage::Setup: break;
   }
   return {ErrorKind::Unavailable, kCannotStart};
 }
@@ -323,8 +319,7 @@ struct Child::State {
     for (;;) {
       auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::nanoseconds(0));
       auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
-      timespec ts{.tv_sec = static_cast<time_t>(secs.count()),
-                  .tv_nsec = static_cast<long>((left - secs).count())};
+      timespec ts{.tv_sec = static_cast<time_t>(secs.count()), .tv_nsec = static_cast<long>((left - secs).count())};
       if (::ppoll(&pfd, 1, &ts, nullptr) >= 0 || errno != EINTR) return;
     }
   }

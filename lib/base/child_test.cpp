@@ -22,7 +22,6 @@
 namespace tavro::base {
 namespace {
 
-
 const std::string kHelper = TAVRO_CHILD_HELPER;
 
 ChildOptions helper(std::vector<std::string> args) {
@@ -98,7 +97,8 @@ TEST(Child, EnvironmentChangesAndWorkingFolderReachTheChild) {
   ASSERT_TRUE(child) << child.error().message;
   EXPECT_EQ(read_all(child->take_stdout()),
             "TAVRO_CHILD_TEST_SET=a=b c\nTAVRO_CHILD_TEST_KEPT=kept\nTAVRO_CHILD_TEST_GONE=<unset>\n"
-            "cwd=" + folder.path.string() + "\n");
+            "cwd=" +
+                folder.path.string() + "\n");
   EXPECT_TRUE(child->wait().value().success());
   ::unsetenv("TAVRO_CHILD_TEST_KEPT");
   ::unsetenv("TAVRO_CHILD_TEST_GONE");
@@ -142,7 +142,8 @@ TEST(Child, StartFailuresAreErrorValues) {
       {"not executable", with(not_executable.string()), {ErrorKind::InvalidInput, cannot}},
       {"a folder", with(folder.path.string()), {ErrorKind::InvalidInput, cannot}},
       {"relative path", with("bin/tool"), {ErrorKind::InvalidInput, "the program path must be absolute"}},
-      {"NUL in an argument", with(kHelper, {std::string("a\0b", 3)}),
+      {"NUL in an argument",
+       with(kHelper, {std::string("a\0b", 3)}),
        {ErrorKind::InvalidInput, "the child process options are not valid"}},
       {"bad variable name", bad_env, {ErrorKind::InvalidInput, "the child process options are not valid"}},
       {"missing working folder", bad_folder, {ErrorKind::NotFound, "the working folder could not be entered"}},

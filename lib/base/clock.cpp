@@ -60,8 +60,8 @@ void ManualClock::sleep_until(SteadyTime deadline) {
 
 // The waiter holds its own mutex from each check of time and predicate until cv.wait releases it, and
 // advance() takes that mutex before notifying: so a notify can never fall between a check and the wait.
-bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                             SteadyTime deadline, const std::function<bool()>& pred) {
+bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, SteadyTime deadline,
+                             const std::function<bool()>& pred) {
   Waiter self{lock.mutex(), &cv};
   std::unique_lock guard(mutex_);
   waiters_.push_back(&self);

@@ -100,7 +100,7 @@ class ManualClock final : public Clock {
 
  private:
   struct Waiter {
-    std::mutex* mutex;       // the waiting thread's mutex, which guards `cv` and its predicate
+    std::mutex* mutex;  // the waiting thread's mutex, which guards `cv` and its predicate
     std::condition_variable* cv;
     bool blocked = false;    // settled in cv.wait after finding nothing to return for
     std::size_t pinned = 0;  // advance() calls still about to lock `mutex`: keep the waiter alive

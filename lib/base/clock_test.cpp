@@ -1,7 +1,5 @@
 #include "base/clock.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +7,8 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {

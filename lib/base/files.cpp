@@ -133,9 +133,9 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   return write_file_atomic_with(path, [bytes](FileWriter& w) { return w.write(bytes); });
 }
 
-Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                               std::filesystem::perms mode) {
-  return write_file_atomic_with(path, [bytes](FileWriter& w) { return w.write(bytes); }, mode);
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms mode) {
+  return write_file_atomic_with(
+      path, [bytes](FileWriter& w) { return w.write(bytes); }, mode);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -201,8 +201,8 @@ UserFolders user_folders(const EnvLookup& env, unsigned uid) {
   f.config = absolute("XDG_CONFIG_HOME").value_or(home / ".config");
   f.data = absolute("XDG_DATA_HOME").value_or(home / ".local" / "share");
   f.cache = absolute("XDG_CACHE_HOME").value_or(home / ".cache");
-  f.runtime = absolute("XDG_RUNTIME_DIR")
-                  .value_or(std::filesystem::path("/tmp") / ("tavro-runtime-" + std::to_string(uid)));
+  f.runtime =
+      absolute("XDG_RUNTIME_DIR").value_or(std::filesystem::path("/tmp") / ("tavro-runtime-" + std::to_string(uid)));
   return f;
 }
 

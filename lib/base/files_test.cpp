@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {
@@ -234,15 +234,21 @@ TEST(UserFolders, FollowTheXdgRules) {
   };
   const std::vector<Case> cases = {
       {"all set",
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/k"},
+       {{"HOME", "/home/u"},
+        {"XDG_CONFIG_HOME", "/c"},
+        {"XDG_DATA_HOME", "/d"},
+        {"XDG_CACHE_HOME", "/k"},
         {"XDG_RUNTIME_DIR", "/run/user/1000"}},
        {"/c", "/d", "/k", "/run/user/1000"}},
       {"fallbacks",
        {{"HOME", "/home/u"}},
        {"/home/u/.config", "/home/u/.local/share", "/home/u/.cache", "/tmp/tavro-runtime-1000"}},
       {"relative and empty values are ignored",
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "rel/config"}, {"XDG_DATA_HOME", ""},
-        {"XDG_CACHE_HOME", "./cache"}, {"XDG_RUNTIME_DIR", "run"}},
+       {{"HOME", "/home/u"},
+        {"XDG_CONFIG_HOME", "rel/config"},
+        {"XDG_DATA_HOME", ""},
+        {"XDG_CACHE_HOME", "./cache"},
+        {"XDG_RUNTIME_DIR", "run"}},
        {"/home/u/.config", "/home/u/.local/share", "/home/u/.cache", "/tmp/tavro-runtime-1000"}},
       {"no usable home", {{"HOME", "home"}}, {"/.config", "/.local/share", "/.cache", "/tmp/tavro-runtime-1000"}},
   };

@@ -1,9 +1,9 @@
 #include "base/json.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {
@@ -40,13 +40,13 @@ TEST(ParseJson, RejectsInvalidTextAsAValue) {
       "01",
       "NaN",
       "// comment\n1",
-      "\"a\nb\"",           // raw control character in a string
-      "\"\xFF\"",           // invalid UTF-8 in a string
-      "\"\xC0\xAF\"",       // overlong
-      "\"\xED\xA0\x80\"",   // encoded surrogate
-      "\"\xE2\x82\"",       // truncated
-      "\"\\uD800\"",        // lone high surrogate escape
-      "\"\\uDC00x\"",       // lone low surrogate escape
+      "\"a\nb\"",          // raw control character in a string
+      "\"\xFF\"",          // invalid UTF-8 in a string
+      "\"\xC0\xAF\"",      // overlong
+      "\"\xED\xA0\x80\"",  // encoded surrogate
+      "\"\xE2\x82\"",      // truncated
+      "\"\\uD800\"",       // lone high surrogate escape
+      "\"\\uDC00x\"",      // lone low surrogate escape
       "[1]\xFF",
       std::string("[1,\0 2]", 7),
   };
@@ -78,10 +78,10 @@ TEST(ParseJson, DepthLimitCountsOnlyRealBrackets) {
       {"[[[[1]]]]", true},
       {R"({"a":{"b":{"c":1}}})", false},
       {R"({"a":{"b":{"c":{}}}})", true},
-      {"[[], [[]], [[1]]]", false},              // siblings do not add up
-      {R"(["[[[[[[", "{{{{"])", false},          // brackets in strings do not count
-      {R"(["\"[[[[[[", 1])", false},             // an escaped quote does not end the string
-      {R"([["\\", [[1]]]])", true},              // an escaped backslash does
+      {"[[], [[]], [[1]]]", false},      // siblings do not add up
+      {R"(["[[[[[[", "{{{{"])", false},  // brackets in strings do not count
+      {R"(["\"[[[[[[", 1])", false},     // an escaped quote does not end the string
+      {R"([["\\", [[1]]]])", true},      // an escaped backslash does
       {R"(["\\", [[1]]])", false},
   };
   for (const auto& c : cases) {
@@ -106,7 +106,10 @@ TEST(ParseJson, HostileNestingIsAnErrorNotACrash) {
 }
 
 TEST(DumpJson, ReplacesInvalidUtf8InsteadOfThrowing) {
-  nlohmann::json value = {{"k\xFF", "a\xC0\xAF" "b"}, {"ok", "\xED\x95\x9C"}};
+  nlohmann::json value = {{"k\xFF",
+                           "a\xC0\xAF"
+                           "b"},
+                          {"ok", "\xED\x95\x9C"}};
   std::string out;
   ASSERT_NO_THROW(out = dump_json(value));
   EXPECT_EQ(out.find('\xFF'), std::string::npos);

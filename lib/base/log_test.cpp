@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {
@@ -24,8 +24,7 @@ using ::testing::ElementsAre;
 class StderrToFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("tavro_log_test_" + std::to_string(::getpid()) + ".txt");
+    path_ = std::filesystem::temp_directory_path() / ("tavro_log_test_" + std::to_string(::getpid()) + ".txt");
     std::fflush(stderr);
     saved_ = ::dup(STDERR_FILENO);
     ASSERT_GE(saved_, 0);

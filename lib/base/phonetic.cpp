@@ -12,13 +12,26 @@ namespace {
 // The digit of a coded letter, 'h' for the letters that keep the previous code, 0 for everything else.
 char code_of(char32_t cp) {
   switch (cp) {
-    case 'b': case 'f': case 'p': case 'v': return '1';
-    case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return '2';
-    case 'd': case 't': return '3';
+    case 'b':
+    case 'f':
+    case 'p':
+    case 'v': return '1';
+    case 'c':
+    case 'g':
+    case 'j':
+    case 'k':
+    case 'q':
+    case 's':
+    case 'x':
+    case 'z': return '2';
+    case 'd':
+    case 't': return '3';
     case 'l': return '4';
-    case 'm': case 'n': return '5';
+    case 'm':
+    case 'n': return '5';
     case 'r': return '6';
-    case 'h': case 'w': return 'h';
+    case 'h':
+    case 'w': return 'h';
     default: return 0;
   }
 }

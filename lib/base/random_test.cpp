@@ -1,10 +1,10 @@
 #include "base/random.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {

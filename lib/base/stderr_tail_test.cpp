@@ -94,8 +94,7 @@ TEST(StderrTail, CloseStopsAReaderWhoseStreamIsStillOpen) {
   ASSERT_TRUE(tail);
   tail->close();  // returns although the write end stays open
   EXPECT_FALSE(tail->at_eof());
-  EXPECT_EQ(start_stderr_tail(UniqueFd(), {}).error(),
-            (Error{ErrorKind::InvalidInput, "there is no stream to read"}));
+  EXPECT_EQ(start_stderr_tail(UniqueFd(), {}).error(), (Error{ErrorKind::InvalidInput, "there is no stream to read"}));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace {
 // the allowed range of the second byte; later bytes are always 80..BF. Narrowing the second byte's range is
 // what rules out overlong forms, surrogates and values above U+10FFFF.
 struct LeadRule {
-  int length;           // 0: the byte cannot start a sequence
-  std::uint8_t low;     // allowed range of the second byte
+  int length;        // 0: the byte cannot start a sequence
+  std::uint8_t low;  // allowed range of the second byte
   std::uint8_t high;
 };
 
@@ -27,9 +27,7 @@ LeadRule lead_rule(std::uint8_t b) {
   return {0, 0, 0};  // F5..FF would encode values above U+10FFFF
 }
 
-bool is_ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -133,8 +131,7 @@ std::string utf16_to_utf8(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {

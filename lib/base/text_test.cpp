@@ -1,9 +1,9 @@
 #include "base/text.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {
@@ -97,9 +97,11 @@ TEST(NextCodePoint, DecodesValuesAndSizes) {
     std::size_t size;
     bool valid;
   };
-  const std::vector<Step> expected = {
-      {U'a', 1, true}, {U'\u00E9', 2, true}, {U'\u20AC', 3, true}, {U'\U0001F600', 4, true},
-      {kReplacementCharacter, 1, false}};
+  const std::vector<Step> expected = {{U'a', 1, true},
+                                      {U'\u00E9', 2, true},
+                                      {U'\u20AC', 3, true},
+                                      {U'\U0001F600', 4, true},
+                                      {kReplacementCharacter, 1, false}};
   std::size_t at = 0;
   for (const auto& step : expected) {
     const CodePoint cp = next_code_point(text, at);
@@ -114,10 +116,12 @@ TEST(NextCodePoint, DecodesValuesAndSizes) {
 
 TEST(Utf16, RoundTripsAstralCharacters) {
   const std::vector<std::string> texts = {
-      "", "plain", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",  // 한국어
-      "\xF0\x9F\x98\x80\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7",     // emoji and a flag
-      "\xF0\xA0\x80\x8B",                                     // U+2000B, a CJK extension B character
-      "\xF4\x8F\xBF\xBF\xEF\xBF\xBF",                         // U+10FFFF U+FFFF
+      "",
+      "plain",
+      "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",              // 한국어
+      "\xF0\x9F\x98\x80\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7",  // emoji and a flag
+      "\xF0\xA0\x80\x8B",                                  // U+2000B, a CJK extension B character
+      "\xF4\x8F\xBF\xBF\xEF\xBF\xBF",                      // U+10FFFF U+FFFF
   };
   for (const auto& t : texts) {
     auto u16 = utf8_to_utf16(t);
@@ -161,7 +165,7 @@ TEST(Ascii, CaseChangesOnlyAsciiLetters) {
   EXPECT_FALSE(iequals_ascii("abc", "abd"));
   EXPECT_FALSE(iequals_ascii("abc", "abcd"));
   EXPECT_FALSE(iequals_ascii("\xC3\x89", "\xC3\xA9"));  // non-ASCII letters are not folded
-  EXPECT_FALSE(iequals_ascii("@", "`"));                 // differ by 0x20 but are not letters
+  EXPECT_FALSE(iequals_ascii("@", "`"));                // differ by 0x20 but are not letters
 }
 
 TEST(Ascii, TrimRemovesAsciiWhiteSpaceOnly) {

@@ -1,7 +1,8 @@
 #include "base/thread.h"
 
-#include <cstdint>
 #include <cxxabi.h>
+
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>

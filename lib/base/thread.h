@@ -13,9 +13,10 @@
 //   // *worker joins when it is destroyed.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <functional>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@
 namespace tavro::base {
 
 struct ThreadOptions {
-  std::string name{};                         // full name, e.g. "tavro-audio-apps"; the OS gets 15 bytes
-  std::size_t stack_size = 2 * 1024 * 1024;   // bytes; at least PTHREAD_STACK_MIN
+  std::string name{};                        // full name, e.g. "tavro-audio-apps"; the OS gets 15 bytes
+  std::size_t stack_size = 2 * 1024 * 1024;  // bytes; at least PTHREAD_STACK_MIN
   // Called (on the dying thread) with "internal error in {name}: {what}" when the body throws; when empty
   // the report goes to log_line("tavro", report), as it does when on_error itself throws.
   std::function<void(const std::string& report)> on_error{};

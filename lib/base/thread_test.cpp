@@ -1,14 +1,15 @@
 #include "base/thread.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <limits>
 #include <optional>
-#include <pthread.h>
 #include <stdexcept>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/channel.h"
 #include "base/log.h"
@@ -57,12 +58,12 @@ TEST(ThreadTest, OsNameIsCutAtACharacterBoundary) {
   };
   const Case cases[] = {
       {"tavro-vad", "tavro-vad"},
-      {"tavro-123456789", "tavro-123456789"},           // exactly 15 bytes
+      {"tavro-123456789", "tavro-123456789"},  // exactly 15 bytes
       {"tavro-1234567890", "tavro-123456789"},
-      {"tavro-12345678\xC3\xA9", "tavro-12345678"},     // é would straddle byte 15
-      {"tavro-1234567\xE2\x82\xAC", "tavro-1234567"},   // € would straddle byte 15
+      {"tavro-12345678\xC3\xA9", "tavro-12345678"},           // é would straddle byte 15
+      {"tavro-1234567\xE2\x82\xAC", "tavro-1234567"},         // € would straddle byte 15
       {"tavro-12345678\xF0\x9F\x8E\xA4x", "tavro-12345678"},  // 🎤 from byte 14 on
-      {"tavro-123456789\xC3\xA9", "tavro-123456789"},   // é starts just after the cut
+      {"tavro-123456789\xC3\xA9", "tavro-123456789"},         // é starts just after the cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

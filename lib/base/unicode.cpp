@@ -1,6 +1,8 @@
 // The only file of the program that includes ICU.
 #include "base/unicode.h"
 
+#include <cstddef>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -8,8 +10,6 @@
 #include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-
-#include <cstddef>
 
 #include "base/text.h"
 
@@ -25,8 +25,7 @@ UChar32 as_uchar32(char32_t cp) { return static_cast<UChar32>(cp); }
 
 // ICU's own UTF-8 reader also substitutes, but going through utf8_lossy keeps one repair rule everywhere.
 icu::UnicodeString to_icu(const std::string& valid_utf8) {
-  return icu::UnicodeString::fromUTF8(
-      icu::StringPiece(valid_utf8.data(), static_cast<int32_t>(valid_utf8.size())));
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(valid_utf8.data(), static_cast<int32_t>(valid_utf8.size())));
 }
 
 std::string from_icu(const icu::UnicodeString& s) {

@@ -1,9 +1,9 @@
 #include "base/unicode.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base {
 namespace {
@@ -36,8 +36,7 @@ TEST(Normalize, ComposesAndDecomposesKoreanAndJapanese) {
       {"ligature kept by NFC", "\xEF\xAC\x81", NormalForm::Nfc, "\xEF\xAC\x81"},
       {"ligature split by NFKC", "\xEF\xAC\x81", NormalForm::Nfkc, "fi"},
       {"empty", "", NormalForm::Nfkc, ""},
-      {"invalid bytes are repaired", "a\xFF\xE3\x81\x8B\xE3\x82\x99", NormalForm::Nfc,
-       "a\xEF\xBF\xBD\xE3\x81\x8C"},
+      {"invalid bytes are repaired", "a\xFF\xE3\x81\x8B\xE3\x82\x99", NormalForm::Nfc, "a\xEF\xBF\xBD\xE3\x81\x8C"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize(c.in, c.form), c.out) << c.what;
 }
@@ -57,13 +56,15 @@ TEST(CaseFolding, IsFullAndLocaleIndependent) {
     std::string in, out;
   };
   const std::vector<Case> cases = {
-      {"Stra\xC3\x9F" "e", "strasse"},          // ß folds to ss
+      {"Stra\xC3\x9F"
+       "e",
+       "strasse"},  // ß folds to ss
       {"STRASSE", "strasse"},
-      {"\xE1\xBA\x9E", "ss"},                    // capital ẞ
-      {"I", "i"},                                // never dotless ı
-      {"\xC4\xB0", "i\xCC\x87"},                 // İ -> i + combining dot above
+      {"\xE1\xBA\x9E", "ss"},                                    // capital ẞ
+      {"I", "i"},                                                // never dotless ı
+      {"\xC4\xB0", "i\xCC\x87"},                                 // İ -> i + combining dot above
       {"\xCE\xA3\xCE\xB1\xCF\x82", "\xCF\x83\xCE\xB1\xCF\x83"},  // Σας -> σασ (final sigma folds too)
-      {"\xEF\xAC\x81", "fi"},                    // ﬁ
+      {"\xEF\xAC\x81", "fi"},                                    // ﬁ
       {"\xED\x95\x9C\xE3\x81\x8B", "\xED\x95\x9C\xE3\x81\x8B"},  // no case: unchanged
       {"A\x80", "a\xEF\xBF\xBD"},
   };
@@ -80,15 +81,17 @@ TEST(CaseMapping, FollowsTheLocaleTag) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"I", "tr", false, "\xC4\xB1"},        // I -> ı
+      {"I", "tr", false, "\xC4\xB1"},  // I -> ı
       {"I", "tr-TR", false, "\xC4\xB1"},
-      {"\xC4\xB0", "tr", false, "i"},        // İ -> i
-      {"i", "tr", true, "\xC4\xB0"},         // i -> İ
+      {"\xC4\xB0", "tr", false, "i"},  // İ -> i
+      {"i", "tr", true, "\xC4\xB0"},   // i -> İ
       {"I", "en", false, "i"},
       {"I", "", false, "i"},
-      {"I", "not a tag!", false, "i"},       // a bad tag falls back to the root rules
+      {"I", "not a tag!", false, "i"},  // a bad tag falls back to the root rules
       {"i", "", true, "I"},
-      {"stra\xC3\x9F" "e", "de", true, "STRASSE"},
+      {"stra\xC3\x9F"
+       "e",
+       "de", true, "STRASSE"},
       {"\xCE\xA3\xCE\x91\xCE\xA3", "el", false, "\xCF\x83\xCE\xB1\xCF\x82"},  // ΣΑΣ -> σας
       {"x\xFF", "", true, "X\xEF\xBF\xBD"},
   };
@@ -105,25 +108,25 @@ TEST(CharacterProperties, GeneralCategories) {
   };
   const std::vector<Case> cases = {
       {U'a', true, false, false, false, false, false, false},
-      {U'\uD55C', true, false, false, false, false, false, false},      // 한
-      {U'\u3042', true, false, false, false, false, false, false},      // あ
-      {U'\u0301', false, true, false, false, false, false, false},      // combining acute
-      {U'\u3099', false, true, false, false, false, false, false},      // combining voiced mark
+      {U'\uD55C', true, false, false, false, false, false, false},  // 한
+      {U'\u3042', true, false, false, false, false, false, false},  // あ
+      {U'\u0301', false, true, false, false, false, false, false},  // combining acute
+      {U'\u3099', false, true, false, false, false, false, false},  // combining voiced mark
       {U'7', false, false, true, true, false, false, false},
-      {U'\uFF17', false, false, true, true, false, false, false},       // full-width 7
-      {U'\u0663', false, false, true, true, false, false, false},       // Arabic-Indic 3
-      {U'\u216B', false, false, true, false, false, false, false},      // Ⅻ
-      {U'\u00BD', false, false, true, false, false, false, false},      // ½
+      {U'\uFF17', false, false, true, true, false, false, false},   // full-width 7
+      {U'\u0663', false, false, true, true, false, false, false},   // Arabic-Indic 3
+      {U'\u216B', false, false, true, false, false, false, false},  // Ⅻ
+      {U'\u00BD', false, false, true, false, false, false, false},  // ½
       {U'.', false, false, false, false, true, false, false},
-      {U'\u3001', false, false, false, false, true, false, false},      // 、
-      {U'\u300C', false, false, false, false, true, false, false},      // 「
+      {U'\u3001', false, false, false, false, true, false, false},  // 、
+      {U'\u300C', false, false, false, false, true, false, false},  // 「
       {U'+', false, false, false, false, false, true, false},
       {U'\U0001F600', false, false, false, false, false, true, false},  // 😀
       {U' ', false, false, false, false, false, false, true},
       {U'\u00A0', false, false, false, false, false, false, true},
-      {U'\u3000', false, false, false, false, false, false, true},      // ideographic space
+      {U'\u3000', false, false, false, false, false, false, true},  // ideographic space
       {U'\n', false, false, false, false, false, false, true},
-      {U'\u200B', false, false, false, false, false, false, false},     // zero width space is not White_Space
+      {U'\u200B', false, false, false, false, false, false, false},  // zero width space is not White_Space
       {char32_t(0xD800), false, false, false, false, false, false, false},
       {char32_t(0x110000), false, false, false, false, false, false, false},
   };
@@ -141,9 +144,9 @@ TEST(CharacterProperties, GeneralCategories) {
 
 TEST(CharacterProperties, Alphabetic) {
   EXPECT_TRUE(is_alphabetic(U'a'));
-  EXPECT_TRUE(is_alphabetic(U'\uD55C'));   // 한
-  EXPECT_TRUE(is_alphabetic(U'\u216B'));   // Ⅻ: a letter number, not a letter
-  EXPECT_TRUE(is_alphabetic(U'\u0345'));   // combining ypogegrammeni: a mark that is Alphabetic
+  EXPECT_TRUE(is_alphabetic(U'\uD55C'));  // 한
+  EXPECT_TRUE(is_alphabetic(U'\u216B'));  // Ⅻ: a letter number, not a letter
+  EXPECT_TRUE(is_alphabetic(U'\u0345'));  // combining ypogegrammeni: a mark that is Alphabetic
   EXPECT_FALSE(is_letter(U'\u216B'));
   EXPECT_FALSE(is_alphabetic(U'7'));
   EXPECT_FALSE(is_alphabetic(U'\u00BD'));  // ½
@@ -153,13 +156,13 @@ TEST(CharacterProperties, Alphabetic) {
 
 TEST(CharacterProperties, UppercaseAndLowercase) {
   EXPECT_TRUE(is_uppercase(U'A'));
-  EXPECT_TRUE(is_uppercase(U'\u00C9'));   // É
-  EXPECT_TRUE(is_uppercase(U'\u24B6'));   // Ⓐ: a symbol with the Uppercase property
+  EXPECT_TRUE(is_uppercase(U'\u00C9'));  // É
+  EXPECT_TRUE(is_uppercase(U'\u24B6'));  // Ⓐ: a symbol with the Uppercase property
   EXPECT_FALSE(is_uppercase(U'a'));
   EXPECT_FALSE(is_uppercase(U'\uD55C'));  // 한 has no case
   EXPECT_TRUE(is_lowercase(U'a'));
-  EXPECT_TRUE(is_lowercase(U'\u00AA'));   // ª
-  EXPECT_TRUE(is_lowercase(U'\u00DF'));   // ß
+  EXPECT_TRUE(is_lowercase(U'\u00AA'));  // ª
+  EXPECT_TRUE(is_lowercase(U'\u00DF'));  // ß
   EXPECT_FALSE(is_lowercase(U'A'));
   EXPECT_FALSE(is_lowercase(U'7'));
   EXPECT_FALSE(is_lowercase(char32_t(0x110000)));
@@ -173,12 +176,12 @@ TEST(CaseMapping, OneCodePointWithoutContext) {
   const std::vector<Case> cases = {
       {U'A', "a"},
       {U'z', "z"},
-      {U'\u00C9', "\xC3\xA9"},          // É -> é
-      {U'\u0130', "i\xCC\x87"},          // İ -> i + combining dot above: two code points
-      {U'\u03A3', "\xCF\x83"},           // Σ -> σ, never the final ς without context
-      {U'\u1E9E', "\xC3\x9F"},           // ẞ -> ß
-      {U'\uD55C', "\xED\x95\x9C"},       // 한: no case, unchanged
-      {U'\u2160', "\xE2\x85\xB0"},       // Ⅰ -> ⅰ
+      {U'\u00C9', "\xC3\xA9"},      // É -> é
+      {U'\u0130', "i\xCC\x87"},     // İ -> i + combining dot above: two code points
+      {U'\u03A3', "\xCF\x83"},      // Σ -> σ, never the final ς without context
+      {U'\u1E9E', "\xC3\x9F"},      // ẞ -> ß
+      {U'\uD55C', "\xED\x95\x9C"},  // 한: no case, unchanged
+      {U'\u2160', "\xE2\x85\xB0"},  // Ⅰ -> ⅰ
       {char32_t(0xD800), "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
@@ -198,26 +201,26 @@ TEST(CharacterProperties, Scripts) {
   const std::vector<Case> cases = {
       {U'A', Script::Latin, "Latin", false},
       {U'\u00E9', Script::Latin, "Latin", false},
-      {U'\u03A9', Script::Greek, "Greek", false},          // Ω
-      {U'\u0416', Script::Cyrillic, "Cyrillic", false},    // Ж
-      {U'\u05D0', Script::Hebrew, "Hebrew", false},        // א
-      {U'\u0639', Script::Arabic, "Arabic", false},        // ع
+      {U'\u03A9', Script::Greek, "Greek", false},        // Ω
+      {U'\u0416', Script::Cyrillic, "Cyrillic", false},  // Ж
+      {U'\u05D0', Script::Hebrew, "Hebrew", false},      // א
+      {U'\u0639', Script::Arabic, "Arabic", false},      // ع
       {U'\u0915', Script::Devanagari, "Devanagari", false},
-      {U'\uD55C', Script::Hangul, "Hangul", true},         // 한
-      {U'\u1100', Script::Hangul, "Hangul", true},         // conjoining jamo ᄀ
-      {U'\uFFA1', Script::Hangul, "Hangul", true},         // half-width ﾡ
-      {U'\u6F22', Script::Han, "Han", true},               // 漢
-      {U'\U0002000B', Script::Han, "Han", true},           // CJK extension B
-      {U'\u3042', Script::Hiragana, "Hiragana", true},     // あ
-      {U'\u30A2', Script::Katakana, "Katakana", true},     // ア
-      {U'\uFF71', Script::Katakana, "Katakana", true},     // half-width ｱ
-      {U'\u3105', Script::Bopomofo, "Bopomofo", true},     // ㄅ
-      {U'\u30FC', Script::Common, "Common", false},        // ー is shared by both kana
+      {U'\uD55C', Script::Hangul, "Hangul", true},      // 한
+      {U'\u1100', Script::Hangul, "Hangul", true},      // conjoining jamo ᄀ
+      {U'\uFFA1', Script::Hangul, "Hangul", true},      // half-width ﾡ
+      {U'\u6F22', Script::Han, "Han", true},            // 漢
+      {U'\U0002000B', Script::Han, "Han", true},        // CJK extension B
+      {U'\u3042', Script::Hiragana, "Hiragana", true},  // あ
+      {U'\u30A2', Script::Katakana, "Katakana", true},  // ア
+      {U'\uFF71', Script::Katakana, "Katakana", true},  // half-width ｱ
+      {U'\u3105', Script::Bopomofo, "Bopomofo", true},  // ㄅ
+      {U'\u30FC', Script::Common, "Common", false},     // ー is shared by both kana
       {U'1', Script::Common, "Common", false},
       {U'\u3001', Script::Common, "Common", false},
       {U'\u0301', Script::Inherited, "Inherited", false},
       {U'\u3099', Script::Inherited, "Inherited", false},
-      {U'\u0BA4', Script::Other, "Other", false},          // Tamil த
+      {U'\u0BA4', Script::Other, "Other", false},  // Tamil த
       {char32_t(0x110000), Script::Other, "Other", false},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,6 @@
 // For the duck tests only: scripted sessions, a sleeper that records its pauses, and a private folder.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 #include "duck/session_volumes.h"

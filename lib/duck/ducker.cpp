@@ -159,8 +159,8 @@ void ducker_restore(Ducker& d) {
     }
     const float volume = sessions[match[e]].volume;
     // An earlier run may have ended mid-fade, leaving the volume between the two.
-    const bool cut_short = entries[e].from_journal && l.set <= l.before && volume >= l.set - 0.005f &&
-                           volume <= l.before + 0.005f;
+    const bool cut_short =
+        entries[e].from_journal && l.set <= l.before && volume >= l.set - 0.005f && volume <= l.before + 0.005f;
     if (near(volume, l.set) || cut_short) {
       l.instance = sessions[match[e]].instance;
       fading.push_back({l.instance, near(volume, l.set) ? l.set : volume, l.before});

@@ -39,10 +39,10 @@ namespace tavro::duck {
 
 // DuckConfig: how far and how fast; the defaults are what the program uses.
 struct DuckConfig {
-  float level = 0.2f;                                       // factor applied to a lowered session's volume
+  float level = 0.2f;                                         // factor applied to a lowered session's volume
   base::Duration fade_down = std::chrono::milliseconds(120);  // length of the lowering fade
   base::Duration fade_up = std::chrono::milliseconds(300);    // length of the restoring fade
-  std::uint32_t steps = 6;                                  // volume changes per fade; 0 counts as 1
+  std::uint32_t steps = 6;                                    // volume changes per fade; 0 counts as 1
 };
 
 // Ducker: one per process, shared by reference counting. Not copyable.

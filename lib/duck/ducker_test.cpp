@@ -1,13 +1,13 @@
 #include "duck/ducker.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <csignal>
 #include <fstream>
 #include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "duck/duck_test_support.h"

@@ -24,9 +24,7 @@ std::string float_text(float v) {
   return text;
 }
 
-std::string string_text(const std::string& s) {
-  return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string string_text(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // EntryReader: a SAX reader of the journal's array. It fails (returns false) on anything that is not an
 // array of entries; values of unknown keys are skipped however deep they are.

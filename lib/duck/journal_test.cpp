@@ -1,9 +1,9 @@
 #include "duck/journal.h"
 
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include "base/files.h"
 #include "duck/duck_test_support.h"
@@ -46,8 +46,8 @@ TEST(JournalParse, ReadsWhatItWroteAndWhatALenientReaderShould) {
 
 TEST(JournalParse, ADamagedFileCountsAsEmpty) {
   for (const char* text : {
-           R"([{"instance":"a","identifier":"b","before":0.5,"set":0.1},])",              // trailing comma
-           R"([{"instance":"a","identifier":"b","before":0.5}])",                         // missing key
+           R"([{"instance":"a","identifier":"b","before":0.5,"set":0.1},])",                // trailing comma
+           R"([{"instance":"a","identifier":"b","before":0.5}])",                           // missing key
            R"([{"instance":"a","instance":"c","identifier":"b","before":0.5,"set":0.1}])",  // key twice
            R"([{"instance":"a","identifier":"b","before":NaN,"set":0.1}])",
            R"([{"instance":"a","identifier":"b","before":"0.5","set":0.1}])",  // wrong type

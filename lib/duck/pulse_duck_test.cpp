@@ -1,9 +1,9 @@
 // Ducking through a real PulseAudio daemon that the test starts: two paplay streams, one of which counts as
 // the program's own; lowering changes only the other one's sink-input volume, restoring puts it back.
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "duck/duck_test_support.h"
 #include "duck/ducker.h"
@@ -60,9 +60,8 @@ TEST_F(PulseDuckTest, LowersTheOtherStreamToTheLevelAndPutsItBack) {
   ASSERT_TRUE(apps_->set_volume(session->id, 0.8f));
 
   // The first player stands for the program itself.
-  auto volumes = volume_thread_start({.apps = apps_,
-                                      .processes = platform::linux_processes(),
-                                      .own_pid = static_cast<std::uint32_t>(own->pid())});
+  auto volumes = volume_thread_start(
+      {.apps = apps_, .processes = platform::linux_processes(), .own_pid = static_cast<std::uint32_t>(own->pid())});
   ASSERT_TRUE(volumes) << volumes.error().message;
   testing::TempFolder folder;
   const auto journal = folder.path() / "ducked.json";

@@ -143,11 +143,10 @@ Result<std::shared_ptr<VolumeThread>> volume_thread_start(VolumeSystem system) {
   auto [commands_tx, commands_rx] = base::unbounded_channel<VolumeCommand>();
   auto [started_tx, started_rx] = base::unbounded_channel<std::optional<std::string>>();
   std::shared_ptr<VolumeThread> handle(new VolumeThread());
-  auto worker = base::spawn_thread(
-      {.name = "tavro-duck"},
-      [system = std::move(system), rx = std::move(commands_rx), tx = std::move(started_tx)]() mutable {
-        volume_thread_main(std::move(system), std::move(rx), std::move(tx));
-      });
+  auto worker = base::spawn_thread({.name = "tavro-duck"}, [system = std::move(system), rx = std::move(commands_rx),
+                                                            tx = std::move(started_tx)]() mutable {
+    volume_thread_main(std::move(system), std::move(rx), std::move(tx));
+  });
   if (!worker) return std::unexpected(worker.error());
   handle->commands_ = std::move(commands_tx);
   handle->worker_ = std::move(*worker);

@@ -32,9 +32,9 @@ namespace tavro::duck {
 
 // VolumeSystem: what the thread works on.
 struct VolumeSystem {
-  std::shared_ptr<platform::AppAudio> apps;            // the sessions; required
-  std::shared_ptr<platform::Processes> processes;      // for the program's own tree; none: the program alone
-  std::uint32_t own_pid = 0;                           // the program's process id (platform::own_pid())
+  std::shared_ptr<platform::AppAudio> apps;        // the sessions; required
+  std::shared_ptr<platform::Processes> processes;  // for the program's own tree; none: the program alone
+  std::uint32_t own_pid = 0;                       // the program's process id (platform::own_pid())
 };
 
 // VolumeCommand: one request to the thread, with the channel its answer goes to.

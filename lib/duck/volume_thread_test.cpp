@@ -1,9 +1,9 @@
 #include "duck/volume_thread.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "platform/fake/fake_app_audio.h"
 #include "platform/fake/fake_processes.h"
@@ -11,11 +11,11 @@
 namespace tavro::duck {
 namespace {
 
+using platform::FakeAppAudio;
+using platform::SoundSession;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using platform::FakeAppAudio;
-using platform::SoundSession;
 
 class VolumeThreadTest : public ::testing::Test {
  protected:
@@ -63,8 +63,9 @@ TEST_F(VolumeThreadTest, SetsClampedVolumesOfListedSessionsOnly) {
   ASSERT_TRUE(thread->set_volume("1", 1.4f));
   ASSERT_TRUE(thread->set_volume("1", -0.1f));
   ASSERT_TRUE(thread->set_volume("1", 0.25f));
-  EXPECT_THAT(apps->volume_calls(), ElementsAre(FakeAppAudio::VolumeCall{"1", 1.0f}, FakeAppAudio::VolumeCall{"1", 0.0f},
-                                                FakeAppAudio::VolumeCall{"1", 0.25f}));
+  EXPECT_THAT(apps->volume_calls(),
+              ElementsAre(FakeAppAudio::VolumeCall{"1", 1.0f}, FakeAppAudio::VolumeCall{"1", 0.0f},
+                          FakeAppAudio::VolumeCall{"1", 0.25f}));
   EXPECT_EQ(apps->list_calls(), 1u) << "the first change of an unknown instance lists once; later ones do not";
 
   auto gone = thread->set_volume("9", 0.5f);

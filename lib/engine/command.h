@@ -41,17 +41,17 @@ struct Instant {
 // FinishedLine: the record of one finished line, handed from the session loop to the worker.
 struct FinishedLine {
   std::string text;
-  std::vector<std::string> unsure;            // words the recognizer was not sure of
-  std::optional<std::uint32_t> speaker;       // a speaker fixed for the line (1-based)
-  Instant captured;                           // when its last word was captured
-  Instant sent;                               // when the session loop sent it
-  double from = 0;                            // seconds of session audio
+  std::vector<std::string> unsure;       // words the recognizer was not sure of
+  std::optional<std::uint32_t> speaker;  // a speaker fixed for the line (1-based)
+  Instant captured;                      // when its last word was captured
+  Instant sent;                          // when the session loop sent it
+  double from = 0;                       // seconds of session audio
   double to = 0;
-  std::optional<bool> heard;                  // the heard mark
+  std::optional<bool> heard;  // the heard mark
   std::uint64_t line_id = 0;
-  std::optional<std::string> language;        // the language recognized
-  std::optional<std::string> pair;            // five-character code of the language pair serving it
-  bool main_pair = false;                     // the line belongs to the pair the other way round
+  std::optional<std::string> language;  // the language recognized
+  std::optional<std::string> pair;      // five-character code of the language pair serving it
+  bool main_pair = false;               // the line belongs to the pair the other way round
   bool overlap = false;
 
   friend bool operator==(const FinishedLine&, const FinishedLine&) = default;
@@ -149,17 +149,17 @@ struct Command {
   };
   struct TakeNotes {};  // 28: produce a notes update now
 
-  using Kind = std::variant<TranslatorReady, Partial, Line, Retract, LineDraft, GlossaryText, SecondGlossaryText,
-                            Condensed, Material, SlideTerms, ScreenText, NameSpeaker, ParticipantNames,
-                            GlossaryFiles, Recall, Ask, Reply, SpeakToType, Retranslate, RetranslateText, Consent,
-                            Finish, RecognitionEnded, ExtendFinish, NoSkip, ListenerPacks, LanguagesSwapped,
-                            NotesTranslation, TakeNotes>;
+  using Kind =
+      std::variant<TranslatorReady, Partial, Line, Retract, LineDraft, GlossaryText, SecondGlossaryText, Condensed,
+                   Material, SlideTerms, ScreenText, NameSpeaker, ParticipantNames, GlossaryFiles, Recall, Ask, Reply,
+                   SpeakToType, Retranslate, RetranslateText, Consent, Finish, RecognitionEnded, ExtendFinish, NoSkip,
+                   ListenerPacks, LanguagesSwapped, NotesTranslation, TakeNotes>;
   Kind value;
 
   Command() = default;
   template <class T>
-    requires std::is_constructible_v<Kind, T&&>
-  Command(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  requires std::is_constructible_v<Kind, T&&> Command(T&& kind)
+      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
 
   // is: whether the command is a T.
   template <class T>

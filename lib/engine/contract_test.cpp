@@ -1,9 +1,9 @@
 // The numbers and names other subsystems match on: each variant of Event, Notice, Command and SessionStatus
 // is pinned here, so that a reordering shows up as a failing row.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/command.h"
 #include "engine/event.h"
@@ -80,9 +80,9 @@ TEST(EventContract, PayloadWordsKeepTheirSpelling) {
 
 TEST(StatusContract, EveryKindKeepsItsState) {
   const std::vector<std::pair<SessionStatus, std::string>> rows = {
-      {SessionStatus::Loading{}, "loading"},       {SessionStatus::Listening{}, "listening"},
-      {SessionStatus::Waiting{}, "waiting"},       {SessionStatus::Permission{}, "permission"},
-      {SessionStatus::Paused{}, "paused"},         {SessionStatus::Failed{}, "failed"},
+      {SessionStatus::Loading{}, "loading"}, {SessionStatus::Listening{}, "listening"},
+      {SessionStatus::Waiting{}, "waiting"}, {SessionStatus::Permission{}, "permission"},
+      {SessionStatus::Paused{}, "paused"},   {SessionStatus::Failed{}, "failed"},
   };
   ASSERT_EQ(rows.size(), std::variant_size_v<SessionStatus::Kind>);
   for (const auto& [status, state] : rows) EXPECT_EQ(status_state_name(status), state);

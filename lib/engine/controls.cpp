@@ -101,8 +101,7 @@ void controls_take_notes(Controls& controls) {
   if (!route) return;
   std::lock_guard lock(route->mutex);
   if (route->input && route->input->send(NotesInput{NotesInput::TakeNotes{}})) return;
-  (void)route->events.send(
-      notice_event(Notice::NotesUnavailable{.reason = std::string(kNotesUnavailableReason)}));
+  (void)route->events.send(notice_event(Notice::NotesUnavailable{.reason = std::string(kNotesUnavailableReason)}));
 }
 
 void controls_merge_speakers(Controls& controls, std::uint32_t retired, std::uint32_t kept) {

@@ -54,13 +54,13 @@ inline constexpr std::string_view kNotesUnavailableReason = "live notes are not 
 struct Controls {
   base::Sender<Command> commands;                                // to the session's worker
   std::optional<base::Sender<SpeakerRequest>> speaker_requests;  // when the session runs a speakers thread
-  SharedFlag viewing;                      // the settings profile is "viewing"; the worker reads it
-  std::shared_ptr<PackSlot> pack_slot;     // a pair to switch to; the session loop takes it
-  SharedFlag finishing;                    // the application asked the session to end
-  SharedFlag paused;                       // the session loop feeds no audio while set
-  std::shared_ptr<ContextStore> store;     // the session's context texts
-  bool worker_takes_notes = false;         // the caption worker: TakeNotes goes to it
-  std::weak_ptr<NotesRoute> notes;         // otherwise notes requests go here
+  SharedFlag viewing;                   // the settings profile is "viewing"; the worker reads it
+  std::shared_ptr<PackSlot> pack_slot;  // a pair to switch to; the session loop takes it
+  SharedFlag finishing;                 // the application asked the session to end
+  SharedFlag paused;                    // the session loop feeds no audio while set
+  std::shared_ptr<ContextStore> store;  // the session's context texts
+  bool worker_takes_notes = false;      // the caption worker: TakeNotes goes to it
+  std::weak_ptr<NotesRoute> notes;      // otherwise notes requests go here
 };
 
 // Glossary texts from the engine host, for the session it holds (none: no session runs, nothing happens).

@@ -1,10 +1,10 @@
 #include "engine/controls.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -67,9 +67,8 @@ TEST_F(ControlsTest, EverySenderSendsItsOneCommandInOrder) {
   controls_set_notes_translation(controls_, true);
   EXPECT_THAT(command_names(),
               ElementsAre("GlossaryText", "Condensed", "Material", "SlideTerms", "ScreenText", "NameSpeaker",
-                          "ParticipantNames", "GlossaryFiles", "Recall", "Ask", "Reply", "SpeakToType",
-                          "Retranslate", "RetranslateText", "Consent", "Finish", "ListenerPacks",
-                          "NotesTranslation"));
+                          "ParticipantNames", "GlossaryFiles", "Recall", "Ask", "Reply", "SpeakToType", "Retranslate",
+                          "RetranslateText", "Consent", "Finish", "ListenerPacks", "NotesTranslation"));
 }
 
 TEST_F(ControlsTest, PayloadsAreCopiesOfTheArguments) {

@@ -25,10 +25,27 @@ std::string_view not_retranslated_reason_name(NotRetranslatedReason reason) {
 std::size_t event_number(const Event& event) { return event.value.index(); }
 
 std::string_view event_kind_name(const Event& event) {
-  static constexpr std::array<std::string_view, std::variant_size_v<Event::Kind>> kNames = {
-      "state",  "partial",          "draft", "line",  "also",   "speaker-name",     "labelled",
-      "discard", "heard",           "music", "name-called", "recall", "answer",     "notes",
-      "notes",  "notes-translated", "slide", "reply", "not-retranslated", "notice", "timing"};
+  static constexpr std::array<std::string_view, std::variant_size_v<Event::Kind>> kNames = {"state",
+                                                                                            "partial",
+                                                                                            "draft",
+                                                                                            "line",
+                                                                                            "also",
+                                                                                            "speaker-name",
+                                                                                            "labelled",
+                                                                                            "discard",
+                                                                                            "heard",
+                                                                                            "music",
+                                                                                            "name-called",
+                                                                                            "recall",
+                                                                                            "answer",
+                                                                                            "notes",
+                                                                                            "notes",
+                                                                                            "notes-translated",
+                                                                                            "slide",
+                                                                                            "reply",
+                                                                                            "not-retranslated",
+                                                                                            "notice",
+                                                                                            "timing"};
   return kNames[event.value.index()];
 }
 

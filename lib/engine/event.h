@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/notice.h"
+#include "engine/publish/term_mentions.h"
 #include "engine/services/notes_content.h"
 #include "engine/session_status.h"
-#include "engine/publish/term_mentions.h"
 #include "numguard/model.h"
 #include "translate/glossary/jargon.h"
 
@@ -135,7 +135,7 @@ struct Event {
     std::optional<std::string> nuance;  // the idiom's remark
     std::optional<std::string> phrase;  // the idiom as the line said it
     std::optional<std::string> note;
-    std::vector<std::string> unsure;  // the words the recognizer was not sure of
+    std::vector<std::string> unsure;    // the words the recognizer was not sure of
     std::vector<TermMention> glossary;  // names said whose rendering the translation is missing
     std::vector<translate::JargonHit> jargon;
     std::optional<std::string> brief;
@@ -273,15 +273,15 @@ struct Event {
     friend bool operator==(const Timing&, const Timing&) = default;
   };
 
-  using Kind = std::variant<Status, Partial, Draft, Line, Also, SpeakerName, Labelled, Discard, Heard, Music,
-                            NameCalled, Recall, Answer, Notes, FinalNotes, NotesTranslated, Slide, Reply,
-                            NotRetranslated, Notice, Timing>;
+  using Kind =
+      std::variant<Status, Partial, Draft, Line, Also, SpeakerName, Labelled, Discard, Heard, Music, NameCalled, Recall,
+                   Answer, Notes, FinalNotes, NotesTranslated, Slide, Reply, NotRetranslated, Notice, Timing>;
   Kind value;
 
   Event() = default;
   template <class T>
-    requires std::is_constructible_v<Kind, T&&>
-  Event(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  requires std::is_constructible_v<Kind, T&&> Event(T&& kind)
+      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
 
   friend bool operator==(const Event&, const Event&) = default;
 };

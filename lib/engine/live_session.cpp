@@ -3,14 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "engine/speakers/speakers_notice.h"
 #include "engine/startup/deferred_starters.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/translation/restart/engine_starter.h"
 #include "engine/startup/pace_state.h"
 #include "engine/startup/recognition_thread.h"
-#include "engine/speakers/speakers_notice.h"
 #include "engine/startup/thread_names.h"
 #include "engine/startup/worker_threads.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/translation/restart/engine_starter.h"
 
 namespace tavro::engine {
 
@@ -49,7 +49,9 @@ namespace {
 
 [[nodiscard]] Result<void> check_services(const SessionConfig& config, const EngineServices& services,
                                           Pipeline pipeline) {
-  auto missing = [](std::string_view what) { return fail(ErrorKind::InvalidInput, "the engine has no " + std::string(what)); };
+  auto missing = [](std::string_view what) {
+    return fail(ErrorKind::InvalidInput, "the engine has no " + std::string(what));
+  };
   if (!services.session_loop) return missing("session loop");
   if (!services.translation) return missing("translation engine");
   if (pipeline == Pipeline::Translation && !services.translation_worker) return missing("translation worker");
@@ -108,11 +110,10 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                .slot = speaker_slot,
                                .stop = parts.stop,
                                .speakers_unavailable = notice_speakers_unavailable(events)};
-    auto thread = start_thread_or_fail(
-        *threads, kSpeakersThread, kSpeakersStartFailed,
-        [speakers = services.speakers, inputs = std::move(inputs)]() mutable {
-          speakers->speaker_thread_main(std::move(inputs));
-        });
+    auto thread = start_thread_or_fail(*threads, kSpeakersThread, kSpeakersStartFailed,
+                                       [speakers = services.speakers, inputs = std::move(inputs)]() mutable {
+                                         speakers->speaker_thread_main(std::move(inputs));
+                                       });
     if (!thread) return std::unexpected(thread.error());
     parts.speaker_thread = std::move(*thread);
   }
@@ -156,10 +157,11 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                                       events, parts.engine_slot, parts.stop);
       }
     }
-    auto thread = start_thread_or_fail(*threads, kTranscribeThread, kTranscribeStartFailed,
-                                       [body = CaptionThreadInputs{services.caption_worker, std::move(inputs)}]() mutable {
-                                         caption_thread_main(kCaptionsRole, std::move(body));
-                                       });
+    auto thread =
+        start_thread_or_fail(*threads, kTranscribeThread, kTranscribeStartFailed,
+                             [body = CaptionThreadInputs{services.caption_worker, std::move(inputs)}]() mutable {
+                               caption_thread_main(kCaptionsRole, std::move(body));
+                             });
     if (!thread) return std::unexpected(thread.error());
     parts.worker_thread = std::move(*thread);
   } else {
@@ -225,10 +227,9 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                  .boost = services.boost,
                                  .audio = services.audio,
                                  .threads = threads};
-  auto thread = start_thread_or_fail(*threads, kListenThread, kListenStartFailed,
-                                     [listen = std::move(listen)]() mutable {
-                                       recognition_thread_main(kRecognitionRole, std::move(listen));
-                                     });
+  auto thread = start_thread_or_fail(
+      *threads, kListenThread, kListenStartFailed,
+      [listen = std::move(listen)]() mutable { recognition_thread_main(kRecognitionRole, std::move(listen)); });
   if (!thread) return std::unexpected(thread.error());
   parts.listen_thread = std::move(*thread);
   return session;

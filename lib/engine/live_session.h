@@ -28,9 +28,9 @@
 #include "base/error.h"
 #include "engine/controls.h"
 #include "engine/event.h"
-#include "engine/startup/pipeline.h"
 #include "engine/services/engine_services.h"
 #include "engine/session_config.h"
+#include "engine/startup/pipeline.h"
 
 namespace tavro::engine {
 

@@ -2,9 +2,6 @@
 // failing worker leaves behind, and how stopping joins.
 #include "engine/live_session.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -12,14 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/stop_flag.h"
 #include "base/thread.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/models_in_order.h"
 #include "engine/models/translation_model_load.h"
+#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
-#include "engine/startup/thread_names.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -93,7 +93,9 @@ TEST_F(LiveSessionTest, EachShapeStartsItsThreadsInOrder) {
        },
        Pipeline::Translation,
        {"tavro-speakers", "tavro-notes", "tavro-translate", "tavro-listen"}},
-      {"captions only", [](SessionConfig& c) { c.translation_off = true; }, Pipeline::Captions,
+      {"captions only",
+       [](SessionConfig& c) { c.translation_off = true; },
+       Pipeline::Captions,
        {"tavro-transcribe", "tavro-listen"}},
       {"application recognizer with speakers",
        [](SessionConfig& c) {
@@ -145,24 +147,32 @@ struct RefusedCase {
 
 TEST_F(LiveSessionTest, ARefusedStartEndsTheStartAndLeavesNothingRunning) {
   const std::vector<RefusedCase> cases = {
-      {"tavro-speakers", "failed to start the speaker thread", [](SessionConfig& c) { c.speakers = SpeakerSettings{}; },
+      {"tavro-speakers",
+       "failed to start the speaker thread",
+       [](SessionConfig& c) { c.speakers = SpeakerSettings{}; },
        {}},
-      {"tavro-notes", "failed to start the notes thread",
+      {"tavro-notes",
+       "failed to start the notes thread",
        [](SessionConfig& c) {
          c.speakers = SpeakerSettings{};
          c.notes = true;
        },
        {"speakers: end"}},
       // No worker to join: the stop still joins the speakers thread.
-      {"tavro-translate", "failed to start the translation thread",
+      {"tavro-translate",
+       "failed to start the translation thread",
        [](SessionConfig& c) {
          c.speakers = SpeakerSettings{};
          c.notes = true;
        },
        {"notes: end", "speakers: end"}},
-      {"tavro-transcribe", "failed to start the caption thread", [](SessionConfig& c) { c.translation_off = true; },
+      {"tavro-transcribe",
+       "failed to start the caption thread",
+       [](SessionConfig& c) { c.translation_off = true; },
        {}},
-      {"tavro-listen", "failed to start the listening thread", [](SessionConfig& c) { c.speakers = SpeakerSettings{}; },
+      {"tavro-listen",
+       "failed to start the listening thread",
+       [](SessionConfig& c) { c.speakers = SpeakerSettings{}; },
        {"speakers: end", "translate: end"}},
   };
   for (const RefusedCase& refused : cases) {

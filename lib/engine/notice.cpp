@@ -59,12 +59,9 @@ std::string_view unheard_reason_name(const UnheardReason& reason) {
 
 std::string_view speed_tier_name(SpeedTier tier) {
   switch (tier) {
-    case SpeedTier::RealTime:
-      return "real-time";
-    case SpeedTier::Delayed:
-      return "delayed";
-    case SpeedTier::Slow:
-      return "slow";
+    case SpeedTier::RealTime: return "real-time";
+    case SpeedTier::Delayed: return "delayed";
+    case SpeedTier::Slow: return "slow";
   }
   return "real-time";
 }

@@ -23,41 +23,41 @@ namespace tavro::engine {
 
 // NoticeKind: the kinds, with their numbers.
 enum class NoticeKind : std::uint8_t {
-  RecognizerFellBack = 0,     // "accelerator-unavailable"
-  RecognitionOn = 1,          // "recognition-on"
-  RecognitionSlow = 2,        // "recognition-slow"
-  RecognitionOnCpu = 3,       // "recognition-on-cpu"
-  SpeakersUnavailable = 4,    // "speakers-unavailable"
-  SeparationOff = 5,          // "separation-off"
-  RecognitionSkipped = 6,     // "recognition-skipped"
-  RecognitionInCloud = 7,     // "recognition-in-cloud"
-  RecognitionOnDevice = 8,    // "recognition-on-device"
-  RecognitionReloaded = 9,    // "recognition-reloaded"
-  RecognizerRetry = 10,       // "recognizer-replaced"
-  AudioDropped = 11,          // "audio-dropped"
-  NotesLoading = 12,          // "notes-loading"
-  NotesReady = 13,            // "notes-ready"
-  NotesUnavailable = 14,      // "notes-unavailable"
-  TranslationWarming = 15,    // "translation-warming"
-  TranslationReady = 16,      // "translation-ready"
-  TranslationRestarting = 17, // "translation-restarting"
-  TranslationRestored = 18,   // "translation-restored"
+  RecognizerFellBack = 0,       // "accelerator-unavailable"
+  RecognitionOn = 1,            // "recognition-on"
+  RecognitionSlow = 2,          // "recognition-slow"
+  RecognitionOnCpu = 3,         // "recognition-on-cpu"
+  SpeakersUnavailable = 4,      // "speakers-unavailable"
+  SeparationOff = 5,            // "separation-off"
+  RecognitionSkipped = 6,       // "recognition-skipped"
+  RecognitionInCloud = 7,       // "recognition-in-cloud"
+  RecognitionOnDevice = 8,      // "recognition-on-device"
+  RecognitionReloaded = 9,      // "recognition-reloaded"
+  RecognizerRetry = 10,         // "recognizer-replaced"
+  AudioDropped = 11,            // "audio-dropped"
+  NotesLoading = 12,            // "notes-loading"
+  NotesReady = 13,              // "notes-ready"
+  NotesUnavailable = 14,        // "notes-unavailable"
+  TranslationWarming = 15,      // "translation-warming"
+  TranslationReady = 16,        // "translation-ready"
+  TranslationRestarting = 17,   // "translation-restarting"
+  TranslationRestored = 18,     // "translation-restored"
   TranslationUnavailable = 19,  // "translation-unavailable"
-  CloudUnavailable = 20,      // "cloud-unavailable"
-  CloudUnreachable = 21,      // "cloud-unreachable"
-  CloudFallback = 22,         // "cloud-fallback"
-  CloudRestored = 23,         // "cloud-restored"
-  PackOn = 29,                // "pack-on"
-  LanguageDetected = 30,      // "language-detected"
-  ReverseUnheard = 31,        // "reverse-unheard"
-  OtherLanguage = 32,         // "other-language"
-  TranslationSpeed = 33,      // "translation-speed"
-  FallingBehind = 34,         // "falling-behind"
-  CaughtUp = 35,              // "caught-up"
-  DraftsBack = 36,            // "drafts-back"
-  AppAudio = 37,              // "app-audio"
-  OwnPlayback = 38,           // "own-playback"
-  NoSound = 39,               // "no-sound"
+  CloudUnavailable = 20,        // "cloud-unavailable"
+  CloudUnreachable = 21,        // "cloud-unreachable"
+  CloudFallback = 22,           // "cloud-fallback"
+  CloudRestored = 23,           // "cloud-restored"
+  PackOn = 29,                  // "pack-on"
+  LanguageDetected = 30,        // "language-detected"
+  ReverseUnheard = 31,          // "reverse-unheard"
+  OtherLanguage = 32,           // "other-language"
+  TranslationSpeed = 33,        // "translation-speed"
+  FallingBehind = 34,           // "falling-behind"
+  CaughtUp = 35,                // "caught-up"
+  DraftsBack = 36,              // "drafts-back"
+  AppAudio = 37,                // "app-audio"
+  OwnPlayback = 38,             // "own-playback"
+  NoSound = 39,                 // "no-sound"
 };
 
 // SpeedTier: the translation speed of this device; JSON "real-time", "delayed", "slow".
@@ -94,8 +94,8 @@ struct UnheardReason {
 
   UnheardReason() = default;
   template <class T>
-    requires std::is_constructible_v<Kind, T&&>
-  UnheardReason(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  requires std::is_constructible_v<Kind, T&&> UnheardReason(T&& kind)
+      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
 
   friend bool operator==(const UnheardReason&, const UnheardReason&) = default;
 };
@@ -178,7 +178,7 @@ struct Notice {
   struct TranslationReady {
     std::optional<std::string> device;  // none: not pinned to a device
     std::optional<std::string> backend;
-    std::optional<std::string> model;   // none: no model opened from memory
+    std::optional<std::string> model;  // none: no model opened from memory
     std::optional<TranslationFallback> fallback;
     friend bool operator==(const TranslationReady&, const TranslationReady&) = default;
   };
@@ -259,20 +259,19 @@ struct Notice {
   };
 
   // In the order of NoticeKind.
-  using Kind = std::variant<RecognizerFellBack, RecognitionOn, RecognitionSlow, RecognitionOnCpu,
-                            SpeakersUnavailable, SeparationOff, RecognitionSkipped, RecognitionInCloud,
-                            RecognitionOnDevice, RecognitionReloaded, RecognizerRetry, AudioDropped, NotesLoading,
-                            NotesReady, NotesUnavailable, TranslationWarming, TranslationReady,
-                            TranslationRestarting, TranslationRestored, TranslationUnavailable, CloudUnavailable,
-                            CloudUnreachable, CloudFallback, CloudRestored, PackOn, LanguageDetected,
-                            ReverseUnheard, OtherLanguage, TranslationSpeed, FallingBehind, CaughtUp, DraftsBack,
-                            AppAudio, OwnPlayback, NoSound>;
+  using Kind = std::variant<RecognizerFellBack, RecognitionOn, RecognitionSlow, RecognitionOnCpu, SpeakersUnavailable,
+                            SeparationOff, RecognitionSkipped, RecognitionInCloud, RecognitionOnDevice,
+                            RecognitionReloaded, RecognizerRetry, AudioDropped, NotesLoading, NotesReady,
+                            NotesUnavailable, TranslationWarming, TranslationReady, TranslationRestarting,
+                            TranslationRestored, TranslationUnavailable, CloudUnavailable, CloudUnreachable,
+                            CloudFallback, CloudRestored, PackOn, LanguageDetected, ReverseUnheard, OtherLanguage,
+                            TranslationSpeed, FallingBehind, CaughtUp, DraftsBack, AppAudio, OwnPlayback, NoSound>;
   Kind value;
 
   Notice() : value(RecognizerFellBack{}) {}
   template <class T>
-    requires std::is_constructible_v<Kind, T&&>
-  Notice(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  requires std::is_constructible_v<Kind, T&&> Notice(T&& kind)
+      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
 
   friend bool operator==(const Notice&, const Notice&) = default;
 };

@@ -32,8 +32,8 @@
 #include "engine/services/system_recognizer.h"
 #include "engine/services/translation_engine.h"
 #include "runtime/accelerator.h"
-#include "translate/requests/engine_config.h"
 #include "translate/glossary/glossary_pack.h"
+#include "translate/requests/engine_config.h"
 
 namespace tavro::engine {
 
@@ -59,15 +59,15 @@ struct ModelFolder {
 
 struct SessionConfig {
   // Languages and texts.
-  LanguagePair pack;                               // source: the language heard; target: translated into
-  std::optional<SpeakerSettings> speakers;         // speaker labelling on
-  std::string glossary_primary;                    // glossary pack text of the first term list
-  std::string glossary_secondary;                  // of the second term list
+  LanguagePair pack;                                   // source: the language heard; target: translated into
+  std::optional<SpeakerSettings> speakers;             // speaker labelling on
+  std::string glossary_primary;                        // glossary pack text of the first term list
+  std::string glossary_secondary;                      // of the second term list
   std::vector<translate::GlossaryPack> session_names;  // the session's name entries
-  std::vector<translate::JargonTerm> jargon;      // the jargon terms of the glossary packs in use
+  std::vector<translate::JargonTerm> jargon;           // the jargon terms of the glossary packs in use
   // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
   std::array<std::vector<std::string>, 3> worker_lists;
-  ContextTexts context_texts;                      // what the ContextStore starts with
+  ContextTexts context_texts;  // what the ContextStore starts with
 
   // Models and devices.
   std::uint8_t recognizer_kind = kRecognizerByLanguage;  // asr::RecognizerKind, or kRecognizerByLanguage
@@ -80,9 +80,9 @@ struct SessionConfig {
   std::optional<std::filesystem::path> turn_model;          // the end-of-turn model file; none: fixed pauses
   std::optional<runtime::Accelerator> accelerator;          // where recognition runs
   translate::EngineConfig translation;
-  std::uint8_t engine_sharing = 0;                          // kPrivateEngine: a private engine
-  std::shared_ptr<SystemRecognizer> system_recognizer;      // the application's recognizer: caption pipeline
-  std::shared_ptr<WarmShare> warm_share;                    // the warm-up share
+  std::uint8_t engine_sharing = 0;                      // kPrivateEngine: a private engine
+  std::shared_ptr<SystemRecognizer> system_recognizer;  // the application's recognizer: caption pipeline
+  std::shared_ptr<WarmShare> warm_share;                // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
   std::shared_ptr<MicShare> mic_share;
   MicShareMode mic_share_mode = MicShareMode::None;
@@ -92,20 +92,20 @@ struct SessionConfig {
   bool dub_capture = false;  // the PC's sound without the program's own, for dubbing
 
   // Timing and behaviour.
-  base::Duration translation_pacing{0};   // the worker's draft interval
+  base::Duration translation_pacing{0};  // the worker's draft interval
   std::uint8_t speed_tier = kSpeedTierUnset;
-  bool viewing = false;                   // the settings profile is "viewing"
-  bool translation_off = false;           // captions in the spoken language only: the caption pipeline
-  bool same_language_notes = false;       // notes in a same-language session
-  bool notes = false;                     // live notes are on
+  bool viewing = false;              // the settings profile is "viewing"
+  bool translation_off = false;      // captions in the spoken language only: the caption pipeline
+  bool same_language_notes = false;  // notes in a same-language session
+  bool notes = false;                // live notes are on
   bool start_paused = false;
   bool refine_on_device = false;
-  bool other_side = false;                // the session takes the other side's lines
-  bool glossary_flag = false;             // handed to the caption pipeline's glossary matcher
-  bool language_reset = false;            // a clean end sets the main recognizer back to the source language
-  std::uint32_t draft_flag = 0;           // the worker's clause-pass switch unless the kind is the system's
-  bool drafting_flag = false;             // the worker's drafting switch
-  bool speed_notice_flag = false;         // the worker's translation-speed notice switch
+  bool other_side = false;         // the session takes the other side's lines
+  bool glossary_flag = false;      // handed to the caption pipeline's glossary matcher
+  bool language_reset = false;     // a clean end sets the main recognizer back to the source language
+  std::uint32_t draft_flag = 0;    // the worker's clause-pass switch unless the kind is the system's
+  bool drafting_flag = false;      // the worker's drafting switch
+  bool speed_notice_flag = false;  // the worker's translation-speed notice switch
 };
 
 // session_config_clone: a copy of `config`: texts, lists and paths copied, the four handles shared.

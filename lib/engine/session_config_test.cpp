@@ -1,10 +1,10 @@
 #include "engine/session_config.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/startup/pace_state.h"
 #include "engine/startup/pipeline.h"
@@ -32,9 +32,9 @@ TEST(SessionConfig, ACloneCopiesTextsAndSharesHandles) {
 
 TEST(SessionConfig, TheLanguageDecidesTheRecognizerWhenAskedTo) {
   const std::vector<std::pair<std::string, asr::RecognizerKind>> cases = {
-      {"ko", asr::RecognizerKind::Whisper}, {"ja", asr::RecognizerKind::Whisper},
+      {"ko", asr::RecognizerKind::Whisper},      {"ja", asr::RecognizerKind::Whisper},
       {"zh-Hant", asr::RecognizerKind::Whisper}, {"yue", asr::RecognizerKind::Whisper},
-      {"en", asr::RecognizerKind::Parakeet}, {"es", asr::RecognizerKind::Parakeet},
+      {"en", asr::RecognizerKind::Parakeet},     {"es", asr::RecognizerKind::Parakeet},
   };
   for (const auto& [language, kind] : cases) {
     SessionConfig config;

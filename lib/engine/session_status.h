@@ -44,7 +44,7 @@ struct SessionStatus {
   struct Paused {
     friend bool operator==(const Paused&, const Paused&) = default;
   };
-  struct Failed {  // a thread failed or capture did not start
+  struct Failed {       // a thread failed or capture did not start
     std::string code;   // "engine" for failures inside the engine
     std::string error;  // the failure's text
     friend bool operator==(const Failed&, const Failed&) = default;
@@ -55,8 +55,8 @@ struct SessionStatus {
 
   SessionStatus() = default;
   template <class T>
-    requires std::is_constructible_v<Kind, T&&>
-  SessionStatus(T&& kind) : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  requires std::is_constructible_v<Kind, T&&> SessionStatus(T&& kind)
+      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
 
   friend bool operator==(const SessionStatus&, const SessionStatus&) = default;
 };

@@ -1,8 +1,8 @@
 #include "llama/alive.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 

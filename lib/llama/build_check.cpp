@@ -81,8 +81,7 @@ std::expected<void, TranslationError> pinned_build_check(std::string_view output
   return {};
 }
 
-std::expected<void, TranslationError> check_llama_build(const std::filesystem::path& tool,
-                                                        const base::StopFlag& stop) {
+std::expected<void, TranslationError> check_llama_build(const std::filesystem::path& tool, const base::StopFlag& stop) {
   // A bare name would be looked up on PATH: only the named file may answer for its folder.
   if (!tool.is_absolute()) return cannot_tell();
   base::ChildOptions options;

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "translate/translation_error.h"
 #include "base/stop_flag.h"
+#include "translate/translation_error.h"
 
 namespace tavro::llama {
 

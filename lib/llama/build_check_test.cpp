@@ -1,9 +1,9 @@
 #include "llama/build_check.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/random.h"
 #include "base/stop_flag.h"

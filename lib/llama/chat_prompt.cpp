@@ -41,15 +41,9 @@ std::string chat_prompt_build(std::span<const ChatMessage> messages) {
   std::string prompt;
   for (const ChatMessage& message : turns) {
     switch (message.role) {
-      case ChatRole::System:
-        append_turn(prompt, "system", internal::trim_white_space(message.text));
-        break;
-      case ChatRole::User:
-        append_turn(prompt, "user", internal::trim_white_space(message.text));
-        break;
-      case ChatRole::Assistant:
-        append_turn(prompt, "model", without_thoughts(message.text));
-        break;
+      case ChatRole::System: append_turn(prompt, "system", internal::trim_white_space(message.text)); break;
+      case ChatRole::User: append_turn(prompt, "user", internal::trim_white_space(message.text)); break;
+      case ChatRole::Assistant: append_turn(prompt, "model", without_thoughts(message.text)); break;
     }
   }
   prompt += kTurnOpen;

@@ -1,8 +1,8 @@
 #include "llama/chat_prompt.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::llama {
 namespace {

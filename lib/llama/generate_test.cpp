@@ -1,10 +1,10 @@
 #include "llama/generate.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "llama/chat_prompt.h"
 #include "llama/testing/scripted_backend.h"

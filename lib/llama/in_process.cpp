@@ -1,8 +1,8 @@
 #include "llama/in_process.h"
 
+#include "base/stop_flag.h"
 #include "llama/build_check.h"
 #include "llama/model_load.h"
-#include "base/stop_flag.h"
 
 namespace tavro::llama {
 

@@ -21,10 +21,10 @@
 #include <optional>
 #include <span>
 
-#include "llama/alive.h"
-#include "translate/requests/engine_config.h"
-#include "translate/in_process/in_process.h"
 #include "base/stop_flag.h"
+#include "llama/alive.h"
+#include "translate/in_process/in_process.h"
+#include "translate/requests/engine_config.h"
 
 namespace tavro::llama {
 

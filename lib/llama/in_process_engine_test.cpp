@@ -1,12 +1,12 @@
 // The translation library's shared engine over this library's opener, with the tiny test model.
 #include <gtest/gtest.h>
 
+#include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
 #include "llama/in_process.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/server/server_start.h"
 #include "translate/requests/shared_engine.h"
-#include "base/stop_flag.h"
+#include "translate/server/server_start.h"
 
 namespace tavro::llama {
 namespace {
@@ -19,9 +19,8 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
   InProcessRuntime runtime;
   runtime.opener_install(&in_process_open);
   runtime.marker_path_set(marker);
-  EngineList list([&](const EngineConfig& config, const base::StopFlag& stop) {
-    return server_start(config, stop, runtime);
-  });
+  EngineList list(
+      [&](const EngineConfig& config, const base::StopFlag& stop) { return server_start(config, stop, runtime); });
   EngineConfig config;
   config.server_path = TAVRO_LLAMA_SERVER;
   config.model_path = TAVRO_LLAMA_FIXTURES "/tiny-llama.gguf";

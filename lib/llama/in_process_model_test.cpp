@@ -1,11 +1,11 @@
 // The request rules of InProcessModel around the generator, on a scripted backend.
 #include "llama/in_process_model.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "llama/testing/scripted_backend.h"
 

@@ -35,13 +35,11 @@ std::expected<void, TranslationError> LlamaLibrary::load(bool quiet,
                                                          const std::optional<std::filesystem::path>& folder) {
   std::lock_guard lock(mutex_);
   switch (state_) {
-    case State::Failed:
-      return std::unexpected(TranslationError::server(failure_));
+    case State::Failed: return std::unexpected(TranslationError::server(failure_));
     case State::Loaded:
       if (!folder || comparable(*folder) == comparable(loaded_from_)) return {};
       return std::unexpected(TranslationError::server("llama.cpp is already loaded from " + loaded_from_.string()));
-    case State::NotTried:
-      break;
+    case State::NotTried: break;
   }
 
   const auto fail = [this](std::string message) {

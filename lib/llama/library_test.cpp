@@ -1,9 +1,9 @@
 #include "llama/library.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::llama {
 namespace {

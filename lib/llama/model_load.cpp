@@ -4,11 +4,11 @@
 #include <system_error>
 #include <utility>
 
+#include "base/stop_flag.h"
 #include "base/text.h"
 #include "llama/chat_prompt.h"
 #include "llama/internal/shim_backend.h"
 #include "llama/library.h"
-#include "base/stop_flag.h"
 
 namespace tavro::llama {
 

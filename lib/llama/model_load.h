@@ -15,10 +15,10 @@
 #include <span>
 #include <string>
 
+#include "base/stop_flag.h"
 #include "llama/in_process_model.h"
 #include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::llama {
 

@@ -1,21 +1,21 @@
 // The in-process model on the real llama.cpp build, with the tiny generated model.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/files.h"
+#include "base/stop_flag.h"
 #include "base/text.h"
 #include "llama/in_process.h"
 #include "llama/library.h"
 #include "llama/model_load.h"
 #include "translate/in_process/in_process.h"
 #include "translate/requests/request_flag.h"
-#include "base/stop_flag.h"
 
 namespace tavro::llama {
 namespace {

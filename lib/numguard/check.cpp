@@ -69,10 +69,11 @@ constexpr std::size_t kShortCode = 32;
 // many codes the text is passed once per code length with a rolling hash, so a long line full of codes
 // stays linear where a search per code would be quadratic.
 std::unordered_map<std::string_view, bool> codes_present(std::string_view text,
-                                                          const std::vector<std::string_view>& codes) {
+                                                         const std::vector<std::string_view>& codes) {
   std::unordered_map<std::string_view, bool> present;
-  const bool few_and_short = codes.size() <= kCodesWithoutIndex &&
-                             std::all_of(codes.begin(), codes.end(), [](std::string_view c) { return c.size() <= kShortCode; });
+  const bool few_and_short =
+      codes.size() <= kCodesWithoutIndex &&
+      std::all_of(codes.begin(), codes.end(), [](std::string_view c) { return c.size() <= kShortCode; });
   if (few_and_short) {
     for (std::string_view code : codes) present[code] = on_number_boundaries(text, code);
     return present;

@@ -1,11 +1,11 @@
 #include "numguard/check.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 #include "numguard/lang/en_source.h"
@@ -45,7 +45,8 @@ class ScriptedTarget final : public TargetNumberReader {
 
 NumberReport check_scripted(std::vector<NumberItem> numbers, std::vector<TypedValue> typed,
                             std::string_view translation = "") {
-  return numbers_check("source", translation, ScriptedSource({std::move(numbers), {}}), ScriptedTarget(std::move(typed)));
+  return numbers_check("source", translation, ScriptedSource({std::move(numbers), {}}),
+                       ScriptedTarget(std::move(typed)));
 }
 
 TEST(NumbersCheckUnits, AUnitMustAgreeWhenBothSidesHaveOne) {
@@ -87,11 +88,9 @@ TEST(NumbersCheckTolerance, IsRelativeToTheSourceValue) {
     bool equal;
   };
   const std::vector<Case> cases = {
-      {1000000, 1000000.0005, true},   // tolerance 0.001
-      {1000000, 1000000.0011, false},
-      {0.5, 0.5000001, false},         // tolerance 1e-9 below 1
-      {0.5, 0.5 + 5e-10, true},
-      {3, 3, true},
+      {1000000, 1000000.0005, true},                            // tolerance 0.001
+      {1000000, 1000000.0011, false}, {0.5, 0.5000001, false},  // tolerance 1e-9 below 1
+      {0.5, 0.5 + 5e-10, true},       {3, 3, true},
   };
   for (const Case& c : cases) {
     const NumberReport report = check_scripted({item("n", c.source)}, {{c.translation, None}});
@@ -110,24 +109,24 @@ TEST(NumbersCheckCodes, MatchOnNumberBoundaries) {
   };
   const std::vector<Case> cases = {
       {"v3", "update 3 is out", false},
-      {"v3", "update 13 is out", true},   // the 3 of 13 is another number
+      {"v3", "update 13 is out", true},  // the 3 of 13 is another number
       {"v3", "version 3.5", true},
       {"v3", "(3)", false},
-      {"V", "nothing", false},            // a code of v's only is never reported
+      {"V", "nothing", false},  // a code of v's only is never reported
       {"vvV", "", false},
-      {"A4", "a4 paper", true},           // exact and case-sensitive
+      {"A4", "a4 paper", true},  // exact and case-sensitive
       {"A4", "A4 paper", false},
       {"1.2", "build 11.25", true},
       {"1.2", "build 1.25", true},
       {"1.2", "build 1.2.3", true},
-      {"1.2", "build 1.2.", false},       // a full stop ends the sentence, not the number
+      {"1.2", "build 1.2.", false},  // a full stop ends the sentence, not the number
       {"1.2", "builds 1.2, 1.3", false},
       {"1.2", "builds 5,1.2", false},
-      {"234", "1,234 users", true},       // a thousands group
+      {"234", "1,234 users", true},  // a thousands group
       {"1", "1,234 users", true},
       {"2.0", "2.0버전", false},
       {"2.0", "버전2.0", false},
-      {"1.2", "11.25 then 1.2", false},   // a later occurrence counts
+      {"1.2", "11.25 then 1.2", false},  // a later occurrence counts
   };
   for (const Case& c : cases) {
     const NumberReport report =
@@ -167,12 +166,12 @@ TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
       {"a las 13.00 h", {{13, None}}, "at 13", false},
       {"at 08:00", {{8, None}, {30, None}}, "at 8:30", true},  // a time of its own: the minutes changed
       {"at 08:00", {{8, None}, {0, None}}, "at 8:00", false},
-      {"agent 00", {}, "agent", true},                        // no clock time
+      {"agent 00", {}, "agent", true},  // no clock time
       {"at 08:000", {}, "at 8", true},
   };
   for (const Case& c : cases) {
-    const NumberReport report = numbers_check(c.source, c.translation, ScriptedSource({{item("00", 0)}, {}}),
-                                              ScriptedTarget(c.typed));
+    const NumberReport report =
+        numbers_check(c.source, c.translation, ScriptedSource({{item("00", 0)}, {}}), ScriptedTarget(c.typed));
     const NumberReport expected = c.missing ? NumberReport{{"00", MissingNumber}} : NumberReport{};
     EXPECT_EQ(report, expected) << c.source << " / " << c.translation;
   }
@@ -180,8 +179,8 @@ TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
 
 TEST(NumbersCheckAdded, AFindingTextAlreadyReportedIsDropped) {
   // Both 3s are lost; the added money reads as 3 too, so its finding would repeat the text "3".
-  const NumberReport report =
-      numbers_check("source", "$3", ScriptedSource({{item("3", 3), item("3", 3)}, {}}), ScriptedTarget({}, {{"$3", {3}}}));
+  const NumberReport report = numbers_check("source", "$3", ScriptedSource({{item("3", 3), item("3", 3)}, {}}),
+                                            ScriptedTarget({}, {{"$3", {3}}}));
   EXPECT_EQ(report, (NumberReport{{"3", MissingNumber}, {"3", MissingNumber}}));
 }
 
@@ -220,7 +219,8 @@ TEST(NumbersCheckAdded, MoneyShowsTheSourceNumberItMatches) {
 TEST(NumbersCheckEnglish, ReportOrderIsCodesNumbersThenAdded) {
   EXPECT_EQ(numbers_check("Install v2.1 by 3, it costs 40 dollars", "By 3 p.m. it costs 45 pounds",
                           kEnglishSourceReader, kEnglishTargetReader),
-            (NumberReport{{"v2.1", MissingCode}, {"40", MissingNumber}, {"3", AddedTimeOfDay}, {"45 pounds", AddedCurrency}}));
+            (NumberReport{
+                {"v2.1", MissingCode}, {"40", MissingNumber}, {"3", AddedTimeOfDay}, {"45 pounds", AddedCurrency}}));
   EXPECT_EQ(numbers_check("Call 13 or 3:30", "Call 13 or 3:30 pm", kEnglishSourceReader, kEnglishTargetReader),
             (NumberReport{{"3:30", AddedTimeOfDay}}));
 }

@@ -63,8 +63,8 @@ TEST(HeaderExamples, SpanishReaders) {
 
   const NumberReading reading =
       kSpanishSourceReader.read_numbers("La versión 2.0 llega a 1.500 usuarios en dos mil quinientos días.");
-  EXPECT_EQ(reading.numbers, (std::vector<NumberItem>{item("1.500", 1500, NumberUnit::None, {1.5}),
-                                                      item("dos mil quinientos", 2500)}));
+  EXPECT_EQ(reading.numbers,
+            (std::vector<NumberItem>{item("1.500", 1500, NumberUnit::None, {1.5}), item("dos mil quinientos", 2500)}));
   EXPECT_EQ(reading.codes, std::vector<std::string>{"2.0"});
   EXPECT_EQ(spanish_numbers("Llega el 5 de mayo a las tres y media."), (std::vector<double>{5, 5, 3, 3, 0.5, 3.5, 30}));
 }

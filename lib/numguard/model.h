@@ -24,8 +24,8 @@ namespace tavro::numguard {
 // NumberUnit: the unit a number was read with. Values above Century are treated as None.
 enum class NumberUnit : std::uint8_t {
   Second = 0,
-  Minute = 1,   // a reader adds the value × 60 (seconds) as an alternative
-  Hour = 2,     // value × 60 (minutes)
+  Minute = 1,  // a reader adds the value × 60 (seconds) as an alternative
+  Hour = 2,    // value × 60 (minutes)
   Year = 3,
   Decade = 4,   // value × 10 (years)
   Century = 5,  // value × 100 (years)
@@ -34,7 +34,7 @@ enum class NumberUnit : std::uint8_t {
 
 // NumberItem: one number of a source text.
 struct NumberItem {
-  std::string text;                 // as written in the source; what a finding shows
+  std::string text;                  // as written in the source; what a finding shows
   std::vector<double> alternatives;  // other values that count as the same number, in the reader's order
   double value = 0;
   NumberUnit unit = NumberUnit::None;

@@ -20,8 +20,14 @@ struct Sign {
   Currency currency;
 };
 constexpr std::array<Sign, 8> kSigns{{
-    {U'$', Dollar}, {U'\uFF04', Dollar}, {U'\u20A9', Won}, {U'\uFFE6', Won},
-    {U'\u00A5', YenOrYuan}, {U'\uFFE5', YenOrYuan}, {U'\u20AC', Euro}, {U'\u00A3', Pound},
+    {U'$', Dollar},
+    {U'\uFF04', Dollar},
+    {U'\u20A9', Won},
+    {U'\uFFE6', Won},
+    {U'\u00A5', YenOrYuan},
+    {U'\uFFE5', YenOrYuan},
+    {U'\u20AC', Euro},
+    {U'\u00A3', Pound},
 }};
 
 std::optional<Currency> sign_currency(char32_t c) {
@@ -33,16 +39,14 @@ std::optional<Currency> sign_currency(char32_t c) {
 
 const WordTable<Currency>& currency_words() {
   static const WordTable<Currency> table{
-      {"dollar", Dollar},  {"dollars", Dollar},  {"buck", Dollar},      {"bucks", Dollar},
-      {"usd", Dollar},     {"dólar", Dollar},    {"dólares", Dollar},   {"dolar", Dollar},
-      {"dolares", Dollar}, {"won", Won},         {"wones", Won},        {"krw", Won},
-      {"yen", Yen},        {"yenes", Yen},       {"jpy", Yen},          {"yuan", Yuan},
-      {"yuanes", Yuan},    {"cny", Yuan},        {"rmb", Yuan},         {"renminbi", Yuan},
-      {"euro", Euro},      {"euros", Euro},      {"eur", Euro},         {"pound", Pound},
-      {"pounds", Pound},   {"gbp", Pound},       {"libra", Pound},      {"libras", Pound},
-      {"peso", Peso},      {"pesos", Peso},      {"mxn", Peso},         {"cent", Cent},
-      {"cents", Cent},     {"centavo", Cent},    {"centavos", Cent},    {"céntimo", Cent},
-      {"céntimos", Cent},
+      {"dollar", Dollar}, {"dollars", Dollar}, {"buck", Dollar},  {"bucks", Dollar},   {"usd", Dollar},
+      {"dólar", Dollar},  {"dólares", Dollar}, {"dolar", Dollar}, {"dolares", Dollar}, {"won", Won},
+      {"wones", Won},     {"krw", Won},        {"yen", Yen},      {"yenes", Yen},      {"jpy", Yen},
+      {"yuan", Yuan},     {"yuanes", Yuan},    {"cny", Yuan},     {"rmb", Yuan},       {"renminbi", Yuan},
+      {"euro", Euro},     {"euros", Euro},     {"eur", Euro},     {"pound", Pound},    {"pounds", Pound},
+      {"gbp", Pound},     {"libra", Pound},    {"libras", Pound}, {"peso", Peso},      {"pesos", Peso},
+      {"mxn", Peso},      {"cent", Cent},      {"cents", Cent},   {"centavo", Cent},   {"centavos", Cent},
+      {"céntimo", Cent},  {"céntimos", Cent},
   };
   return table;
 }
@@ -54,12 +58,12 @@ const WordSet& codes_before_amounts() {
 
 const WordSet& amount_words() {
   static const WordSet set{
-      "hundred", "thousand", "million", "billion", "trillion", "k",      "m",       "bn",      "mil",
-      "millón",  "millon",   "millones", "billón", "billones", "cien",  "ciento",  "cientos", "one",
-      "two",     "three",    "four",    "five",    "six",      "seven",  "eight",   "nine",    "ten",
-      "eleven",  "twelve",   "fifteen", "twenty",  "thirty",   "forty",  "fifty",   "sixty",   "seventy",
-      "eighty",  "ninety",   "uno",     "un",      "dos",      "tres",   "cuatro",  "cinco",   "seis",
-      "siete",   "ocho",     "nueve",   "diez",    "veinte",   "treinta", "cuarenta", "cincuenta",
+      "hundred", "thousand", "million",  "billion", "trillion", "k",       "m",        "bn",        "mil",
+      "millón",  "millon",   "millones", "billón",  "billones", "cien",    "ciento",   "cientos",   "one",
+      "two",     "three",    "four",     "five",    "six",      "seven",   "eight",    "nine",      "ten",
+      "eleven",  "twelve",   "fifteen",  "twenty",  "thirty",   "forty",   "fifty",    "sixty",     "seventy",
+      "eighty",  "ninety",   "uno",      "un",      "dos",      "tres",    "cuatro",   "cinco",     "seis",
+      "siete",   "ocho",     "nueve",    "diez",    "veinte",   "treinta", "cuarenta", "cincuenta",
   };
   return set;
 }
@@ -85,13 +89,31 @@ constexpr std::array<CharWord, 9> kKoreanWords{{
 }};
 
 constexpr std::array<CharWord, 25> kHanWords{{
-    {U"人民币", Yuan, U""}, {U"人民幣", Yuan, U""}, {U"人民元", Yuan, U""}, {U"美元", Dollar, U""},
-    {U"美金", Dollar, U""}, {U"韩元", Won, U""},    {U"韓元", Won, U""},    {U"韩币", Won, U""},
-    {U"日元", Yen, U""},    {U"日圆", Yen, U""},    {U"欧元", Euro, U""},   {U"歐元", Euro, U""},
-    {U"英镑", Pound, U""},  {U"英鎊", Pound, U""},  {U"比索", Peso, U""},   {U"美分", Cent, U""},
-    {U"ドル", Dollar, U""}, {U"ウォン", Won, U""},  {U"ユーロ", Euro, U""}, {U"ポンド", Pound, U""},
-    {U"セント", Cent, U""}, {U"ペソ", Peso, U""},   {U"元", Yuan, U"化素件旦首老宵気帥"},
-    {U"圆", Yuan, U""},     {U"円", Yen, U""},
+    {U"人民币", Yuan, U""},
+    {U"人民幣", Yuan, U""},
+    {U"人民元", Yuan, U""},
+    {U"美元", Dollar, U""},
+    {U"美金", Dollar, U""},
+    {U"韩元", Won, U""},
+    {U"韓元", Won, U""},
+    {U"韩币", Won, U""},
+    {U"日元", Yen, U""},
+    {U"日圆", Yen, U""},
+    {U"欧元", Euro, U""},
+    {U"歐元", Euro, U""},
+    {U"英镑", Pound, U""},
+    {U"英鎊", Pound, U""},
+    {U"比索", Peso, U""},
+    {U"美分", Cent, U""},
+    {U"ドル", Dollar, U""},
+    {U"ウォン", Won, U""},
+    {U"ユーロ", Euro, U""},
+    {U"ポンド", Pound, U""},
+    {U"セント", Cent, U""},
+    {U"ペソ", Peso, U""},
+    {U"元", Yuan, U"化素件旦首老宵気帥"},
+    {U"圆", Yuan, U""},
+    {U"円", Yen, U""},
 }};
 
 // number_before: whether a number ends right before `pos` (one space between allowed).
@@ -127,8 +149,8 @@ void sign_pass(const Chars& chars, std::vector<MoneyMention>& out) {
       out.push_back(MoneyMention{*currency, std::string(chars.bytes(i, k))});
     } else if (number_before(chars, i, Mode::Chinese)) {
       std::size_t k = i;
-      while (k > 0 && (is_any_digit(chars[k - 1]) || chars[k - 1] == U' ' || chars[k - 1] == U'.' ||
-                       chars[k - 1] == U',')) {
+      while (k > 0 &&
+             (is_any_digit(chars[k - 1]) || chars[k - 1] == U' ' || chars[k - 1] == U'.' || chars[k - 1] == U',')) {
         --k;
       }
       out.push_back(MoneyMention{*currency, std::string(trim_spaces(chars.bytes(k, i + 1)))});
@@ -192,8 +214,8 @@ void east_asian_pass(const Chars& chars, std::vector<MoneyMention>& out) {
       continue;
     }
     const std::size_t end = i + word->word.size();
-    const bool begins_other_word = word->word.size() == 1 && end < n &&
-                                   word->not_before.find(chars[end]) != std::u32string_view::npos;
+    const bool begins_other_word =
+        word->word.size() == 1 && end < n && word->not_before.find(chars[end]) != std::u32string_view::npos;
     if (!begins_other_word && number_before(chars, i, mode)) {
       std::size_t k = i;
       while (k > 0 && walks_back(chars[k - 1], mode)) --k;
@@ -228,7 +250,8 @@ std::vector<Currency> currencies_in(const GuardText& text) {
     if (const Currency* c = currency_words().find(t.text)) out.push_back(*c);
   }
   if (text.chars.ascii()) return out;  // the words below are all Korean, Chinese or Japanese
-  for (std::span<const CharWord> table : {std::span<const CharWord>(kKoreanWords), std::span<const CharWord>(kHanWords)}) {
+  for (std::span<const CharWord> table :
+       {std::span<const CharWord>(kKoreanWords), std::span<const CharWord>(kHanWords)}) {
     for (const CharWord& w : table) {
       if (w.word.size() > 1 && cps.find(w.word) != std::u32string::npos) out.push_back(w.currency);
     }
@@ -260,9 +283,8 @@ std::vector<Currency> currencies_in(std::string_view text) {
 bool currency_backed(Currency mention, const std::vector<Currency>& source_currencies) {
   using enum Currency;
   const auto has = [&](std::initializer_list<Currency> kinds) {
-    return std::any_of(source_currencies.begin(), source_currencies.end(), [&](Currency c) {
-      return std::find(kinds.begin(), kinds.end(), c) != kinds.end();
-    });
+    return std::any_of(source_currencies.begin(), source_currencies.end(),
+                       [&](Currency c) { return std::find(kinds.begin(), kinds.end(), c) != kinds.end(); });
   };
   switch (mention) {
     case Dollar: return has({Dollar, Cent});

@@ -1,9 +1,9 @@
 #include "numguard/money.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/added.h"
 #include "numguard/check.h"
@@ -107,13 +107,11 @@ TEST(CurrencyBacked, FollowsTheTable) {
     bool backed;
   };
   const std::vector<Case> cases = {
-      {Dollar, {Dollar}, true},      {Dollar, {Cent}, true},        {Dollar, {Pound}, false},
-      {Won, {Won}, true},            {Won, {Yen}, false},           {Yen, {YenOrYuan}, true},
-      {Yen, {Yuan}, false},          {Yuan, {YenOrYuan}, true},     {YenOrYuan, {Yen}, true},
-      {YenOrYuan, {Yuan}, true},     {YenOrYuan, {Dollar}, false},  {Euro, {Cent}, true},
-      {Pound, {Pound}, true},        {Pound, {Cent}, false},        {Peso, {Cent}, true},
-      {Cent, {Euro}, true},          {Cent, {Peso}, true},          {Cent, {Won}, false},
-      {Dollar, {}, false},
+      {Dollar, {Dollar}, true}, {Dollar, {Cent}, true},    {Dollar, {Pound}, false},     {Won, {Won}, true},
+      {Won, {Yen}, false},      {Yen, {YenOrYuan}, true},  {Yen, {Yuan}, false},         {Yuan, {YenOrYuan}, true},
+      {YenOrYuan, {Yen}, true}, {YenOrYuan, {Yuan}, true}, {YenOrYuan, {Dollar}, false}, {Euro, {Cent}, true},
+      {Pound, {Pound}, true},   {Pound, {Cent}, false},    {Peso, {Cent}, true},         {Cent, {Euro}, true},
+      {Cent, {Peso}, true},     {Cent, {Won}, false},      {Dollar, {}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(currency_backed(c.mention, c.source), c.backed) << static_cast<int>(c.mention);

@@ -1,9 +1,9 @@
 // Every language pair of the program checks a line with its two readers: a faithful translation reports
 // nothing, a wrong one what it lost or added.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/thread.h"
 #include "numguard/internal/test_support.h"
@@ -26,36 +26,104 @@ struct PairCase {
 
 std::vector<PairCase> pair_cases() {
   return {
-      {"en-ko", kEnglishSourceReader, kKoreanTargetReader, "The meeting starts at 3 and lasts 2 hours for 1,500 people.",
-       "회의는 3시에 시작해 2시간 동안 1,500명이 참석합니다.", "회의는 4시에 시작해 2시간 동안 1,500명이 참석합니다.",
+      {"en-ko",
+       kEnglishSourceReader,
+       kKoreanTargetReader,
+       "The meeting starts at 3 and lasts 2 hours for 1,500 people.",
+       "회의는 3시에 시작해 2시간 동안 1,500명이 참석합니다.",
+       "회의는 4시에 시작해 2시간 동안 1,500명이 참석합니다.",
        {{"3", MissingNumber}}},
-      {"ko-en", kKoreanSourceReader, kEnglishTargetReader, "회의는 3시에 시작하고 두 시간 반 동안 1,500명이 참석합니다.",
+      {"ko-en",
+       kKoreanSourceReader,
+       kEnglishTargetReader,
+       "회의는 3시에 시작하고 두 시간 반 동안 1,500명이 참석합니다.",
        "The meeting starts at 3 and lasts two and a half hours for 1,500 people.",
-       "The meeting starts at 3 and lasts two hours for 1,500 people.", {{"두", MissingNumber}}},
-      {"ko-ja", kKoreanSourceReader, kJapaneseTargetReader, "사과 3개와 버전 2.1", "りんご3個とバージョン2.1",
-       "りんご4個とバージョン2.2", {{"2.1", MissingCode}, {"3", MissingNumber}}},
-      {"ko-zh", kKoreanSourceReader, kChineseTargetReader, "삼만 오천 원입니다", "是三万五千韩元", "是三万韩元",
+       "The meeting starts at 3 and lasts two hours for 1,500 people.",
+       {{"두", MissingNumber}}},
+      {"ko-ja",
+       kKoreanSourceReader,
+       kJapaneseTargetReader,
+       "사과 3개와 버전 2.1",
+       "りんご3個とバージョン2.1",
+       "りんご4個とバージョン2.2",
+       {{"2.1", MissingCode}, {"3", MissingNumber}}},
+      {"ko-zh",
+       kKoreanSourceReader,
+       kChineseTargetReader,
+       "삼만 오천 원입니다",
+       "是三万五千韩元",
+       "是三万韩元",
        {{"삼만 오천", MissingNumber}}},
-      {"ko-es", kKoreanSourceReader, kSpanishTargetReader, "열두 명이 왔다", "Vinieron doce personas",
-       "Vinieron once personas", {{"열두", MissingNumber}}},
-      {"en-ja", kEnglishSourceReader, kJapaneseTargetReader, "Version 2.1 ships in 3 days.", "バージョン2.1は3日後に出ます。",
-       "バージョン2.0は3日後に出ます。", {{"2.1", MissingCode}}},
-      {"en-zh", kEnglishSourceReader, kChineseTargetReader, "It costs 20 dollars.", "售价20美元。", "售价20欧元。",
+      {"ko-es",
+       kKoreanSourceReader,
+       kSpanishTargetReader,
+       "열두 명이 왔다",
+       "Vinieron doce personas",
+       "Vinieron once personas",
+       {{"열두", MissingNumber}}},
+      {"en-ja",
+       kEnglishSourceReader,
+       kJapaneseTargetReader,
+       "Version 2.1 ships in 3 days.",
+       "バージョン2.1は3日後に出ます。",
+       "バージョン2.0は3日後に出ます。",
+       {{"2.1", MissingCode}}},
+      {"en-zh",
+       kEnglishSourceReader,
+       kChineseTargetReader,
+       "It costs 20 dollars.",
+       "售价20美元。",
+       "售价20欧元。",
        {{"20", AddedCurrency}}},
-      {"en-es", kEnglishSourceReader, kSpanishTargetReader, "About 1,500 people came.", "Vinieron unas 1.500 personas.",
-       "Vinieron unas 150 personas.", {{"1,500", MissingNumber}}},
-      {"ja-en", kJapaneseSourceReader, kEnglishTargetReader, "三人で会議をしました。", "Three people met.", "Four people met.",
+      {"en-es",
+       kEnglishSourceReader,
+       kSpanishTargetReader,
+       "About 1,500 people came.",
+       "Vinieron unas 1.500 personas.",
+       "Vinieron unas 150 personas.",
+       {{"1,500", MissingNumber}}},
+      {"ja-en",
+       kJapaneseSourceReader,
+       kEnglishTargetReader,
+       "三人で会議をしました。",
+       "Three people met.",
+       "Four people met.",
        {{"三", MissingNumber}}},
-      {"zh-en", kChineseSourceReader, kEnglishTargetReader, "下午3点开会", "The meeting is at 3 p.m.",
-       "The meeting is at 4 p.m.", {{"3", MissingNumber}}},
-      {"es-en", kSpanishSourceReader, kEnglishTargetReader, "Cuesta dos mil quinientos euros.", "It costs 2,500 euros.",
-       "It costs 2,000 euros.", {{"dos mil quinientos", MissingNumber}}},
-      {"ja-ko", kJapaneseSourceReader, kKoreanTargetReader, "ふたつください", "두 개 주세요", "세 개 주세요",
+      {"zh-en",
+       kChineseSourceReader,
+       kEnglishTargetReader,
+       "下午3点开会",
+       "The meeting is at 3 p.m.",
+       "The meeting is at 4 p.m.",
+       {{"3", MissingNumber}}},
+      {"es-en",
+       kSpanishSourceReader,
+       kEnglishTargetReader,
+       "Cuesta dos mil quinientos euros.",
+       "It costs 2,500 euros.",
+       "It costs 2,000 euros.",
+       {{"dos mil quinientos", MissingNumber}}},
+      {"ja-ko",
+       kJapaneseSourceReader,
+       kKoreanTargetReader,
+       "ふたつください",
+       "두 개 주세요",
+       "세 개 주세요",
        {{"ふたつ", MissingNumber}}},
-      {"zh-ko", kChineseSourceReader, kKoreanTargetReader, "我们俩去", "우리 둘이 간다", "우리 셋이 간다",
+      {"zh-ko",
+       kChineseSourceReader,
+       kKoreanTargetReader,
+       "我们俩去",
+       "우리 둘이 간다",
+       "우리 셋이 간다",
        {{"俩", MissingNumber}}},
-      {"es-ko", kSpanishSourceReader, kKoreanTargetReader, "Llegan 3,5 millones de turistas.", "350만 명의 관광객이 온다",
-       "300만 명의 관광객이 온다", {{"3,5 millones", MissingNumber}}},
+      {"es-ko",
+       kSpanishSourceReader,
+       kKoreanTargetReader,
+       "Llegan 3,5 millones de turistas.",
+       "350만 명의 관광객이 온다",
+       "300만 명의 관광객이 온다",
+       {{"3,5 millones", MissingNumber}}},
   };
 }
 
@@ -63,7 +131,8 @@ TEST(LanguagePairs, EveryPairChecksWithItsReaders) {
   const std::vector<PairCase> cases = pair_cases();
   ASSERT_EQ(cases.size(), 14u);
   for (const PairCase& c : cases) {
-    EXPECT_FALSE(c.source_reader.read_numbers(c.source).numbers.empty() && c.source_reader.read_numbers(c.source).codes.empty())
+    EXPECT_FALSE(c.source_reader.read_numbers(c.source).numbers.empty() &&
+                 c.source_reader.read_numbers(c.source).codes.empty())
         << c.pair;
     EXPECT_EQ(numbers_check(c.source, c.matched, c.source_reader, c.target_reader), NumberReport{}) << c.pair;
     EXPECT_EQ(numbers_check(c.source, c.mismatched, c.source_reader, c.target_reader), c.findings) << c.pair;
@@ -82,20 +151,33 @@ TEST(LanguagePairs, TimesDecimalsAndScaleWords) {
   };
   const std::vector<Case> cases = {
       {kEnglishSourceReader, kSpanishTargetReader, "The road is 18.5 km long.", "La carretera mide 18,5 km.", {}},
-      {kEnglishSourceReader, kSpanishTargetReader, "The road is 18.5 km long.", "La carretera mide 19,5 km.",
+      {kEnglishSourceReader,
+       kSpanishTargetReader,
+       "The road is 18.5 km long.",
+       "La carretera mide 19,5 km.",
        {{"18.5", MissingNumber}}},
       {kEnglishSourceReader, kSpanishTargetReader, "It costs $4.69.", "Cuesta 4,69 $.", {}},
       {kEnglishSourceReader, kChineseTargetReader, "It costs 10.5 yuan.", "售价十点五元。", {}},
       {kEnglishSourceReader, kSpanishTargetReader, "It is one point five million.", "Es 1,5 millones.", {}},
-      {kEnglishSourceReader, kEnglishTargetReader, "It is 1,205.5 million.",
-       "It is one thousand two hundred five point five million.", {}},
+      {kEnglishSourceReader,
+       kEnglishTargetReader,
+       "It is 1,205.5 million.",
+       "It is one thousand two hundred five point five million.",
+       {}},
       {kEnglishSourceReader, kSpanishTargetReader, "the twenty-first century", "el siglo 21", {}},
-      {kEnglishSourceReader, kSpanishTargetReader, "the twenty-first century", "el siglo 22", {{"twenty", MissingNumber}}},
+      {kEnglishSourceReader,
+       kSpanishTargetReader,
+       "the twenty-first century",
+       "el siglo 22",
+       {{"twenty", MissingNumber}}},
       {kEnglishSourceReader, kSpanishTargetReader, "the twenty-second floor", "la planta 22", {}},
       {kEnglishSourceReader, kJapaneseTargetReader, "The meeting is at 08:00.", "会議は8時です。", {}},
       {kEnglishSourceReader, kKoreanTargetReader, "The meeting is at 08:00.", "회의는 8시입니다.", {}},
       {kEnglishSourceReader, kSpanishTargetReader, "The meeting is at 08:00.", "La reunión es a las 8.", {}},
-      {kEnglishSourceReader, kSpanishTargetReader, "The meeting is at 08:00.", "La reunión es a las 8:30.",
+      {kEnglishSourceReader,
+       kSpanishTargetReader,
+       "The meeting is at 08:00.",
+       "La reunión es a las 8:30.",
        {{"00", MissingNumber}}},
       {kSpanishSourceReader, kEnglishTargetReader, "Nos vemos a las 2:00.", "See you at 2.", {}},
       {kKoreanSourceReader, kEnglishTargetReader, "2:00에 만나요.", "See you at 2 o'clock.", {}},
@@ -159,7 +241,8 @@ TEST(LanguagePairs, SameLanguageRewrites) {
     const NumberReading reading = c.source_reader.read_numbers(c.text);
     EXPECT_GE(reading.numbers.size() + reading.codes.size(), 4u) << c.text;
     EXPECT_EQ(numbers_check(c.text, c.text, c.source_reader, c.target_reader), NumberReport{}) << c.text;
-    EXPECT_EQ(numbers_check(c.text, "", c.source_reader, c.target_reader).size(), reading.numbers.size() + reading.codes.size())
+    EXPECT_EQ(numbers_check(c.text, "", c.source_reader, c.target_reader).size(),
+              reading.numbers.size() + reading.codes.size())
         << c.text;
   }
 }

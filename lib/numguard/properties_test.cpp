@@ -1,11 +1,11 @@
 // Properties that hold for every text, checked on generated English lines, and the guard's behaviour on
 // long, hostile and concurrent input.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/text.h"
 #include "base/thread.h"
@@ -20,17 +20,45 @@ namespace {
 
 // Pieces that the readers treat as numbers, codes, times or money.
 const std::vector<std::string> kPhrases = {
-    "3",           "1,500",          "2.5 hours",   "five minutes",  "v2.1",          "version 3",
-    "twenty-five", "nineteen eighty-four", "an hour and a half", "3 pm", "15:30",      "$20",
-    "5 euros",     "10%",            "2 million",   "3rd",           "one hundred and five",
-    "at 7 in the morning", "1.2.3",  "half a century", "12 dollars", "0:15",          "£3.50",
-    "3 and a half", "50 percent",    "May 5",       "5k",            "3.14",          "오후 3시",
-    "下午3点",      "5만 원",         "100元",       "twice",         "a dozen",
+    "3",
+    "1,500",
+    "2.5 hours",
+    "five minutes",
+    "v2.1",
+    "version 3",
+    "twenty-five",
+    "nineteen eighty-four",
+    "an hour and a half",
+    "3 pm",
+    "15:30",
+    "$20",
+    "5 euros",
+    "10%",
+    "2 million",
+    "3rd",
+    "one hundred and five",
+    "at 7 in the morning",
+    "1.2.3",
+    "half a century",
+    "12 dollars",
+    "0:15",
+    "£3.50",
+    "3 and a half",
+    "50 percent",
+    "May 5",
+    "5k",
+    "3.14",
+    "오후 3시",
+    "下午3点",
+    "5만 원",
+    "100元",
+    "twice",
+    "a dozen",
 };
 
 // Words that no reader gives a meaning.
 const std::vector<std::string> kWords = {"blue", "quickly", "table", "window", "river",
-                                         "soft", "green", "paper", "under", "bright"};
+                                         "soft", "green",   "paper", "under",  "bright"};
 
 std::string pick(std::mt19937& rng, const std::vector<std::string>& from) { return from[rng() % from.size()]; }
 
@@ -117,7 +145,8 @@ TEST(NumberGuardLongLines, ALongCodeInsideALongerNumberIsMissing) {
   const std::string digits(5000, '9');
   EXPECT_EQ(numbers_check("v" + digits, digits + "9", kEnglishSourceReader, kEnglishTargetReader),
             (NumberReport{{"v" + digits, FindingKind::MissingCode}}));
-  EXPECT_EQ(numbers_check("v" + digits, "(" + digits + ")", kEnglishSourceReader, kEnglishTargetReader), NumberReport{});
+  EXPECT_EQ(numbers_check("v" + digits, "(" + digits + ")", kEnglishSourceReader, kEnglishTargetReader),
+            NumberReport{});
 }
 
 TEST(NumberGuardLongLines, ManyMentionsAreReportedOnce) {
@@ -137,12 +166,17 @@ TEST(NumberGuardLongLines, AnOverflowingDigitRunIsNoNumber) {
 }
 
 TEST(NumberGuardHostileInput, InvalidUtf8GivesValidFindings) {
-  const std::string source = "It takes \xff" "3 hours\xc3";
-  const NumberReport report = numbers_check(source, "\xfe\xfe at \x80 4 pm", kEnglishSourceReader, kEnglishTargetReader);
+  const std::string source =
+      "It takes \xff"
+      "3 hours\xc3";
+  const NumberReport report =
+      numbers_check(source, "\xfe\xfe at \x80 4 pm", kEnglishSourceReader, kEnglishTargetReader);
   ASSERT_EQ(report.size(), 2u);
   EXPECT_EQ(report[0], (NumberFinding{"3", FindingKind::MissingNumber}));
   EXPECT_EQ(report[1], (NumberFinding{"4 pm", FindingKind::AddedTimeOfDay}));
-  for (const NumberFinding& f : numbers_check("\xf0\x9f" "5 \xed\xa0\x80$", "\xff", kEnglishSourceReader, kEnglishTargetReader)) {
+  for (const NumberFinding& f : numbers_check("\xf0\x9f"
+                                              "5 \xed\xa0\x80$",
+                                              "\xff", kEnglishSourceReader, kEnglishTargetReader)) {
     EXPECT_TRUE(base::is_valid_utf8(f.text));
   }
 }

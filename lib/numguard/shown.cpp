@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "numguard/check.h"
-#include "numguard/internal/cjk.h"
 #include "numguard/internal/chars.h"
+#include "numguard/internal/cjk.h"
 #include "numguard/internal/near_values.h"
 
 namespace tavro::numguard {
@@ -33,9 +33,7 @@ std::size_t number_token_length(const Chars& chars, std::size_t at) {
   return end - at;
 }
 
-bool is_word_letter(char32_t c) {
-  return internal::is_ascii_letter(c) || (c >= 0xAA && internal::is_alphabetic(c));
-}
+bool is_word_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && internal::is_alphabetic(c)); }
 
 // The end of the token after the white space at `at`: a number token or a run of letters. `word` tells
 // which of the two it was. Returns `at` when neither stands there.

@@ -1,10 +1,10 @@
 #include "numguard/shown.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 #include "numguard/lang/en_source.h"
@@ -57,20 +57,21 @@ TEST(NumbersShown, EnglishWorkedExamples) {
   };
   const std::vector<Case> cases = {
       {"Call at 3", "Call at 3", {"3"}},
-      {"Call at 3", "Call at 3 pm", {}},  // the added time is flagged as the source's 3
-      {"It is 5.", "5 and 5", {"5"}},      // listed once
+      {"Call at 3", "Call at 3 pm", {}},          // the added time is flagged as the source's 3
+      {"It is 5.", "5 and 5", {"5"}},             // listed once
       {"2 million", "2 million", {"2 million"}},  // the number alone reads 2, with its word 2000000
       {"2 million", "2million or 2 million", {"2 million"}},
       {"1,500 users", "1,500 users", {"1,500"}},
       {"1,500 users", "1, 500 users", {}},
       {"1 and 500", "1, 500", {"1", "500"}},
       {"Install v2.1", "설치 2.1", {"2.1"}},
-      {"Version 2.0 is out.", "Version 2 is out.", {}},  // the code is missing, so not shown
+      {"Version 2.0 is out.", "Version 2 is out.", {}},         // the code is missing, so not shown
       {"It takes 3 hours.", "It takes 180 minutes.", {"180"}},  // an alternative shows too
       {"3 apples", "no digits here", {}},
       {"", "3", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(shown_en(c.source, c.translation), c.shown) << c.source << " / " << c.translation;
+  for (const Case& c : cases)
+    EXPECT_EQ(shown_en(c.source, c.translation), c.shown) << c.source << " / " << c.translation;
 }
 
 TEST(NumbersShown, AMissingSourceNumberShowsNothing) {

@@ -22,14 +22,14 @@ struct CharWord {
 
 const WordTable<TimeOfDay>& latin_day_parts() {
   static const WordTable<TimeOfDay> table{
-      {"a.m", Morning},        {"p.m", Afternoon},      {"morning", Morning},     {"mornings", Morning},
-      {"breakfast", Morning},  {"dawn", Morning},       {"afternoon", Afternoon}, {"afternoons", Afternoon},
-      {"evening", Afternoon},  {"evenings", Afternoon}, {"night", Either},        {"nights", Either},
-      {"tonight", Either},     {"overnight", Either},   {"dinner", Afternoon},    {"noon", Either},
-      {"midday", Either},      {"midnight", Either},    {"lunch", Either},        {"lunchtime", Either},
-      {"madrugada", Either},   {"desayuno", Morning},   {"noche", Either},        {"noches", Either},
-      {"anoche", Either},      {"cena", Afternoon},     {"mediodía", Either},     {"mediodia", Either},
-      {"medianoche", Either},  {"almuerzo", Either},
+      {"a.m", Morning},       {"p.m", Afternoon},      {"morning", Morning},     {"mornings", Morning},
+      {"breakfast", Morning}, {"dawn", Morning},       {"afternoon", Afternoon}, {"afternoons", Afternoon},
+      {"evening", Afternoon}, {"evenings", Afternoon}, {"night", Either},        {"nights", Either},
+      {"tonight", Either},    {"overnight", Either},   {"dinner", Afternoon},    {"noon", Either},
+      {"midday", Either},     {"midnight", Either},    {"lunch", Either},        {"lunchtime", Either},
+      {"madrugada", Either},  {"desayuno", Morning},   {"noche", Either},        {"noches", Either},
+      {"anoche", Either},     {"cena", Afternoon},     {"mediodía", Either},     {"mediodia", Either},
+      {"medianoche", Either}, {"almuerzo", Either},
   };
   return table;
 }
@@ -55,36 +55,54 @@ constexpr std::array<Phrase, 8> kPhrases{{
 // phrase on their own.
 const WordTable<bool>& time_words() {
   static const WordTable<bool> table{
-      {"one", false},    {"two", false},    {"three", false},   {"four", false},      {"five", false},
-      {"six", false},    {"seven", false},  {"eight", false},   {"nine", false},      {"ten", false},
-      {"eleven", false}, {"twelve", false}, {"fifteen", false}, {"twenty", false},    {"thirty", false},
-      {"forty", false},  {"fifty", false},  {"forty-five", false}, {"oh", false},     {"o'clock", false},
-      {"o’clock", false}, {"uno", false},   {"una", false},     {"dos", false},       {"tres", false},
-      {"cuatro", false}, {"cinco", false},  {"seis", false},    {"siete", false},     {"ocho", false},
-      {"nueve", false},  {"diez", false},   {"once", false},    {"doce", false},      {"y", true},
-      {"media", true},   {"cuarto", true},  {"en", true},       {"punto", true},
+      {"one", false},     {"two", false},    {"three", false},      {"four", false},   {"five", false},
+      {"six", false},     {"seven", false},  {"eight", false},      {"nine", false},   {"ten", false},
+      {"eleven", false},  {"twelve", false}, {"fifteen", false},    {"twenty", false}, {"thirty", false},
+      {"forty", false},   {"fifty", false},  {"forty-five", false}, {"oh", false},     {"o'clock", false},
+      {"o’clock", false}, {"uno", false},    {"una", false},        {"dos", false},    {"tres", false},
+      {"cuatro", false},  {"cinco", false},  {"seis", false},       {"siete", false},  {"ocho", false},
+      {"nueve", false},   {"diez", false},   {"once", false},       {"doce", false},   {"y", true},
+      {"media", true},    {"cuarto", true},  {"en", true},          {"punto", true},
   };
   return table;
 }
 
 constexpr std::array<CharWord, 7> kKoreanDayParts{{
-    {U"오전", Morning}, {U"새벽", Morning}, {U"아침", Morning}, {U"오후", Afternoon},
-    {U"저녁", Afternoon}, {U"밤", Afternoon}, {U"낮", Afternoon},
+    {U"오전", Morning},
+    {U"새벽", Morning},
+    {U"아침", Morning},
+    {U"오후", Afternoon},
+    {U"저녁", Afternoon},
+    {U"밤", Afternoon},
+    {U"낮", Afternoon},
 }};
 
 constexpr std::array<CharWord, 18> kHanDayParts{{
-    {U"上午", Morning},   {U"早上", Morning},   {U"早晨", Morning},   {U"凌晨", Morning},
-    {U"清晨", Morning},   {U"午前", Morning},   {U"朝", Morning},     {U"下午", Afternoon},
-    {U"午后", Afternoon}, {U"午後", Afternoon}, {U"晚上", Afternoon}, {U"傍晚", Afternoon},
-    {U"中午", Afternoon}, {U"夜里", Afternoon}, {U"夕方", Afternoon}, {U"夜", Afternoon},
-    {U"晩", Afternoon},   {U"昼", Afternoon},
+    {U"上午", Morning},
+    {U"早上", Morning},
+    {U"早晨", Morning},
+    {U"凌晨", Morning},
+    {U"清晨", Morning},
+    {U"午前", Morning},
+    {U"朝", Morning},
+    {U"下午", Afternoon},
+    {U"午后", Afternoon},
+    {U"午後", Afternoon},
+    {U"晚上", Afternoon},
+    {U"傍晚", Afternoon},
+    {U"中午", Afternoon},
+    {U"夜里", Afternoon},
+    {U"夕方", Afternoon},
+    {U"夜", Afternoon},
+    {U"晩", Afternoon},
+    {U"昼", Afternoon},
 }};
 
 // Words that only tell which halves a source mentions.
 constexpr std::array<CharWord, 19> kFurtherSourceWords{{
-    {U"새벽", Either}, {U"밤", Either},     {U"凌晨", Either},    {U"夜", Either},      {U"晚上", Either},
-    {U"정오", Either}, {U"자정", Either},   {U"점심", Either},    {U"正午", Either},    {U"午饭", Either},
-    {U"午餐", Either}, {U"昼食", Either},   {U"早餐", Morning},   {U"早饭", Morning},   {U"朝食", Morning},
+    {U"새벽", Either},    {U"밤", Either},      {U"凌晨", Either},    {U"夜", Either},      {U"晚上", Either},
+    {U"정오", Either},    {U"자정", Either},    {U"점심", Either},    {U"正午", Either},    {U"午饭", Either},
+    {U"午餐", Either},    {U"昼食", Either},    {U"早餐", Morning},   {U"早饭", Morning},   {U"朝食", Morning},
     {U"晚饭", Afternoon}, {U"晚餐", Afternoon}, {U"夕食", Afternoon}, {U"今晚", Afternoon},
 }};
 
@@ -104,8 +122,18 @@ struct KoreanHour {
   int hour;
 };
 constexpr std::array<KoreanHour, 12> kKoreanHours{{
-    {U"열한", 11}, {U"열두", 12}, {U"다섯", 5}, {U"여섯", 6}, {U"일곱", 7}, {U"여덟", 8},
-    {U"아홉", 9},  {U"한", 1},    {U"두", 2},   {U"세", 3},   {U"네", 4},   {U"열", 10},
+    {U"열한", 11},
+    {U"열두", 12},
+    {U"다섯", 5},
+    {U"여섯", 6},
+    {U"일곱", 7},
+    {U"여덟", 8},
+    {U"아홉", 9},
+    {U"한", 1},
+    {U"두", 2},
+    {U"세", 3},
+    {U"네", 4},
+    {U"열", 10},
 }};
 
 bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
@@ -336,7 +364,8 @@ DayHalves source_day_halves(const GuardText& source) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view t = tokens[i].text;
     if (const TimeOfDay* when = latin_day_parts().find(t)) mark(halves, *when);
-    if (const TimeOfDay* when = spanish_day_nouns().find(t); when && i > 0 && spanish_articles().contains(tokens[i - 1].text)) {
+    if (const TimeOfDay* when = spanish_day_nouns().find(t);
+        when && i > 0 && spanish_articles().contains(tokens[i - 1].text)) {
       mark(halves, *when);
     }
     if (const std::optional<int> hour = clock_hour(t)) {
@@ -346,9 +375,9 @@ DayHalves source_day_halves(const GuardText& source) {
   }
   if (source.chars.ascii()) return halves;  // the words below are all Korean, Chinese or Japanese
   const std::u32string& cps = source.chars.cps();
-  for (std::span<const CharWord> table : {std::span<const CharWord>(kKoreanDayParts),
-                                          std::span<const CharWord>(kHanDayParts),
-                                          std::span<const CharWord>(kFurtherSourceWords)}) {
+  for (std::span<const CharWord> table :
+       {std::span<const CharWord>(kKoreanDayParts), std::span<const CharWord>(kHanDayParts),
+        std::span<const CharWord>(kFurtherSourceWords)}) {
     for (const CharWord& w : table) {
       if (cps.find(w.word) != std::u32string::npos) mark(halves, w.when);
     }
@@ -381,7 +410,8 @@ DayHalves source_day_halves(std::string_view source) {
 
 std::vector<std::string> added_times_of_day(std::string_view source, std::string_view translation) {
   const internal::ValidUtf8 valid_translation(translation);
-  std::vector<TimeOfDayMention> mentions = internal::time_of_day_mentions(internal::GuardText(valid_translation.view()));
+  std::vector<TimeOfDayMention> mentions =
+      internal::time_of_day_mentions(internal::GuardText(valid_translation.view()));
   if (mentions.empty()) return {};
   return internal::unbacked_times(std::move(mentions), internal::source_day_halves(internal::GuardText(source)));
 }

@@ -1,10 +1,10 @@
 #include "numguard/time_of_day.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "numguard/tokens.h"
 
@@ -13,7 +13,9 @@ namespace tavro::numguard {
 void PrintTo(const TimeOfDayMention& m, std::ostream* os) {
   *os << "{" << static_cast<int>(m.when) << ", \"" << m.text << "\"}";
 }
-void PrintTo(const GuardToken& t, std::ostream* os) { *os << "{\"" << t.text << "\", " << t.start << ", " << t.end << "}"; }
+void PrintTo(const GuardToken& t, std::ostream* os) {
+  *os << "{\"" << t.text << "\", " << t.start << ", " << t.end << "}";
+}
 
 namespace {
 

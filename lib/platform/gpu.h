@@ -17,10 +17,10 @@ namespace tavro::platform {
 
 // GpuAdapter: one graphics adapter.
 struct GpuAdapter {
-  std::uint32_t index = 0;            // the adapter's number, as free_memory takes it
-  std::string name;                   // as the driver names it
-  std::uint64_t dedicated_memory = 0; // bytes of the adapter's own memory
-  bool software = false;              // a software renderer, not hardware
+  std::uint32_t index = 0;             // the adapter's number, as free_memory takes it
+  std::string name;                    // as the driver names it
+  std::uint64_t dedicated_memory = 0;  // bytes of the adapter's own memory
+  bool software = false;               // a software renderer, not hardware
 
   friend bool operator==(const GpuAdapter&, const GpuAdapter&) = default;
 };

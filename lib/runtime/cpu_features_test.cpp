@@ -1,10 +1,10 @@
 #include "runtime/cpu_features.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::runtime {
 namespace {

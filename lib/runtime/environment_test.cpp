@@ -1,9 +1,9 @@
 #include "runtime/environment.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::runtime {
 namespace {
@@ -14,10 +14,10 @@ TEST(OrtEnvironment, LogSeverityFromOrtLog) {
     OrtLoggingLevel level;
   };
   const Case cases[] = {
-      {nullptr, ORT_LOGGING_LEVEL_ERROR},   {"", ORT_LOGGING_LEVEL_ERROR},
+      {nullptr, ORT_LOGGING_LEVEL_ERROR},     {"", ORT_LOGGING_LEVEL_ERROR},
       {"verbose", ORT_LOGGING_LEVEL_VERBOSE}, {"info", ORT_LOGGING_LEVEL_INFO},
       {"warning", ORT_LOGGING_LEVEL_WARNING}, {"fatal", ORT_LOGGING_LEVEL_FATAL},
-      {"error", ORT_LOGGING_LEVEL_ERROR},   {"Verbose", ORT_LOGGING_LEVEL_ERROR},
+      {"error", ORT_LOGGING_LEVEL_ERROR},     {"Verbose", ORT_LOGGING_LEVEL_ERROR},
       {"warning ", ORT_LOGGING_LEVEL_ERROR},
   };
   for (const auto& c : cases) {

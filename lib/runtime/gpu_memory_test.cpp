@@ -36,11 +36,11 @@ TEST_F(GpuFreeMemory, AnswersForDirectMlAdaptersOnly) {
       {Cpu{}, std::nullopt},
       {Cuda{.device = 0}, std::nullopt},
       {DirectMl{.device = 0}, 6 * kGiB},
-      {DirectMl{}, 6 * kGiB},           // the default adapter
-      {std::nullopt, 6 * kGiB},         // no accelerator means DirectML's own choice
+      {DirectMl{}, 6 * kGiB},                 // the default adapter
+      {std::nullopt, 6 * kGiB},               // no accelerator means DirectML's own choice
       {DirectMl{.device = 1}, std::nullopt},  // no dedicated memory
       {DirectMl{.device = 2}, std::nullopt},  // software renderer
-      {DirectMl{.device = 3}, 0},       // full, but known
+      {DirectMl{.device = 3}, 0},             // full, but known
       {DirectMl{.device = 9}, std::nullopt},  // beyond the last adapter
       {DirectMl{.device = -1}, std::nullopt},
   };

@@ -20,8 +20,8 @@ struct Int8Scan {
     std::string_view weight;
     std::optional<std::string_view> zero_point;
   };
-  std::vector<Pair> pairs;          // in the order the nodes were met
-  NameSet other_uses;               // names read other than as weight or zero point of an integer product
+  std::vector<Pair> pairs;             // in the order the nodes were met
+  NameSet other_uses;                  // names read other than as weight or zero point of an integer product
   std::vector<std::string_view> int8;  // INT8 initialisers, in graph order
   bool external = false;
 };
@@ -138,8 +138,7 @@ class Int8Writer {
       case Level::Attribute:
         if (field.number == onnx::kAttributeGraph || field.number == onnx::kAttributeGraphs) return Level::Graph;
         break;
-      case Level::Tensor:
-        break;
+      case Level::Tensor: break;
     }
     return std::nullopt;
   }
@@ -186,13 +185,15 @@ class Int8Writer {
       out.varint(lengths_[slot]);
       return {};
     }
-    if (next_ >= lengths_.size()) return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
+    if (next_ >= lengths_.size())
+      return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
     const std::uint64_t len = lengths_[next_++];
     out.varint(tag);
     out.varint(len);
     const std::uint64_t start = out.count();
     TAVRO_TRY(message(body, level, depth, out));
-    if (out.count() - start != len) return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
+    if (out.count() - start != len)
+      return fail(ErrorKind::Internal, "the rewritten model does not have its measured length");
     return {};
   }
 

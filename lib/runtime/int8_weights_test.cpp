@@ -1,10 +1,10 @@
 #include "runtime/int8_weights.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/testing/model_runs.h"
 #include "runtime/testing/onnx_builder.h"
@@ -53,10 +53,8 @@ TEST(RewriteInitializers, FixtureComesOutAsTheExpectedUint8ModelAndComputesTheSa
 // A graph with the given nodes over INT8 initialisers, "a" a graph input.
 Buf int8_model(const std::vector<Buf>& nodes, const std::vector<Buf>& initializers,
                const std::vector<Buf>& outputs = {value_info("y", kInt32, {1, 1})}) {
-  return model(graph({.nodes = nodes,
-                      .initializers = initializers,
-                      .inputs = {value_info("a", kUint8, {1, 2})},
-                      .outputs = outputs}));
+  return model(graph(
+      {.nodes = nodes, .initializers = initializers, .inputs = {value_info("a", kUint8, {1, 2})}, .outputs = outputs}));
 }
 
 Buf int8_weight(std::string_view name) { return tensor_raw(name, kInt8, {2, 1}, {0x01, 0xFE}); }
@@ -107,8 +105,9 @@ TEST(CollectInt8Weights, RewritesOnlyPairsWhoseWeightAndZeroPointNothingElseRead
                   {int8_weight("w"), int8_zero("wz")}),
        {"w", "wz"}},
       {"a weight that a subgraph reads otherwise",
-       int8_model({mmi("w", "wz"), node("If", {"c"}, {"z"},
-                                        {attribute_graph("then_branch", graph({.nodes = {node("Gather", {"w", "a"}, {"o"})}}))})},
+       int8_model({mmi("w", "wz"),
+                   node("If", {"c"}, {"z"},
+                        {attribute_graph("then_branch", graph({.nodes = {node("Gather", {"w", "a"}, {"o"})}}))})},
                   {int8_weight("w"), int8_zero("wz")}),
        {}},
   };
@@ -142,7 +141,8 @@ TEST(CollectInt8Weights, ModelsItCannotHandleGiveAnError) {
        int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
                   {cat({varint_field(2, kInt8), text_field(8, "w"), varint_field(14, 1)}), int8_zero("wz")}),
        {ErrorKind::Unsupported, "the model keeps int8 data outside the model"}},
-      {"an input name that is not UTF-8", int8_model({cat({len_field(1, {0xFF}), text_field(4, "Relu")})}, {}),
+      {"an input name that is not UTF-8",
+       int8_model({cat({len_field(1, {0xFF}), text_field(4, "Relu")})}, {}),
        {ErrorKind::InvalidInput, "a text in the model is not valid utf-8"}},
   };
   for (const Case& c : cases) {
@@ -167,8 +167,9 @@ TEST(RewriteInitializers, MovesEveryStoredValueUpBy128) {
   // Only growing values: every parent length grows with the run.
   const Buf grow_before = int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
                                      {tensor_int32("w", kInt8, {3}, {0, 1, 127}), int8_zero("wz")});
-  const Buf grow_after = int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
-                                    {tensor_int32("w", kUint8, {3}, {128, 129, 255}), tensor_raw("wz", kUint8, {}, {0x85})});
+  const Buf grow_after =
+      int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
+                 {tensor_int32("w", kUint8, {3}, {128, 129, 255}), tensor_raw("wz", kUint8, {}, {0x85})});
   ASSERT_GT(grow_after.size(), grow_before.size());
   auto grown = rewrite_initializers(grow_before);
   ASSERT_TRUE(grown) << grown.error().message;
@@ -176,9 +177,9 @@ TEST(RewriteInitializers, MovesEveryStoredValueUpBy128) {
 
   const Buf raw_before = int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
                                     {tensor_raw("w", kInt8, {2, 2}, {0x80, 0x7F, 0x00, 0xFF}), int8_zero("wz")});
-  const Buf raw_after = int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
-                                   {tensor_raw("w", kUint8, {2, 2}, {0x00, 0xFF, 0x80, 0x7F}),
-                                    tensor_raw("wz", kUint8, {}, {0x85})});
+  const Buf raw_after =
+      int8_model({node("MatMulInteger", {"a", "w", "", "wz"}, {"y"})},
+                 {tensor_raw("w", kUint8, {2, 2}, {0x00, 0xFF, 0x80, 0x7F}), tensor_raw("wz", kUint8, {}, {0x85})});
   auto flipped = rewrite_initializers(raw_before);
   ASSERT_TRUE(flipped) << flipped.error().message;
   EXPECT_THAT(buffer_bytes(*flipped), ElementsAreArray(raw_after));

@@ -11,9 +11,7 @@ void write_items(std::span<const GraphItem> pieces, internal::ByteWriter& out) {
   for (const GraphItem& item : pieces) {
     switch (item.kind) {
       case GraphItemKind::Kept:
-      case GraphItemKind::Initializer:
-        out.bytes(item.whole);
-        break;
+      case GraphItemKind::Initializer: out.bytes(item.whole); break;
       case GraphItemKind::Node:
         out.byte(0x0A);
         out.varint(item.bytes.size());

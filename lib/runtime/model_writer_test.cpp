@@ -1,10 +1,10 @@
 #include "runtime/model_writer.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/onnx_fields.h"
 #include "runtime/testing/onnx_builder.h"
@@ -31,7 +31,7 @@ TEST(PiecesLen, CountsEachKindAsItIsWritten) {
   std::vector<GraphItem> items;
   items.push_back(GraphItem::kept(kept));
   items.push_back(GraphItem::initializer("w", initializer));
-  items.push_back(GraphItem::node(Buf(200, 1)));       // 1 + 2 + 200
+  items.push_back(GraphItem::node(Buf(200, 1)));         // 1 + 2 + 200
   items.push_back(GraphItem::new_field(16, Buf(3, 2)));  // tag 130 takes 2 bytes: 2 + 1 + 3
   EXPECT_EQ(pieces_len(items), kept.size() + initializer.size() + 203 + 6);
 

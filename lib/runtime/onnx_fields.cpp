@@ -132,12 +132,8 @@ Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>
     if (field.kind != WireKind::Length) continue;
     Result<void> ok;
     switch (field.number) {
-      case onnx::kGraphNode:
-        ok = collect_node_names(field.payload, names, depth);
-        break;
-      case onnx::kGraphInitializer:
-        ok = add_tensor_name(field.payload, names);
-        break;
+      case onnx::kGraphNode: ok = collect_node_names(field.payload, names, depth); break;
+      case onnx::kGraphInitializer: ok = add_tensor_name(field.payload, names); break;
       case onnx::kGraphSparseInitializer: {
         auto sparse = TAVRO_TRY(proto_fields(field.payload));
         for (const ProtoField& entry : sparse) {
@@ -154,8 +150,7 @@ Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>
         names.insert(name);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (!ok) return ok;
   }

@@ -1,10 +1,10 @@
 #include "runtime/onnx_fields.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string_view>
 #include <unordered_set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/testing/onnx_builder.h"
 
@@ -40,7 +40,8 @@ TEST(CollectUsedNames, RefusesBadTextAndGraphsNestedPastTheLimit) {
 }
 
 TEST(CollectAllNames, FindsEveryValueNameOfEveryGraph) {
-  const Buf body = graph({.nodes = {node("Neg", {"x"}, {"inner"})}, .initializers = {tensor_floats("k", {1}, {1})},
+  const Buf body = graph({.nodes = {node("Neg", {"x"}, {"inner"})},
+                          .initializers = {tensor_floats("k", {1}, {1})},
                           .outputs = {value_info("inner", kFloat, {1})}});
   const Buf g = graph({.nodes = {node("If", {"c"}, {"y"}, {attribute_graph("else_branch", body)})},
                        .initializers = {tensor_floats("w", {1}, {1})},

@@ -91,11 +91,11 @@ struct Replacement {
 // What one call of project_weights shares between the graphs it rewrites.
 struct Projection {
   const InitializerMap& initializers;
-  const NameSet& existing;                         // every name of the input model
-  std::vector<std::string_view> weights;           // weight base names replaced, first replacement first
+  const NameSet& existing;                // every name of the input model
+  std::vector<std::string_view> weights;  // weight base names replaced, first replacement first
   NameSet weight_set;
   std::vector<std::unordered_set<std::string>> scopes;  // new names of the graphs being rewritten, outermost first
-  std::unordered_set<std::string> all_new_names;   // new names of every graph
+  std::unordered_set<std::string> all_new_names;        // new names of every graph
 };
 
 const char* const kProductSuffixes[] = {"_x_quantized", "_x_scale", "_x_zero_point", "_integer", "_unscaled", "_scale"};
@@ -104,8 +104,9 @@ const char* const kProductSuffixes[] = {"_x_quantized", "_x_scale", "_x_zero_poi
 void replacement_nodes(const Replacement& r, std::vector<GraphItem>& items) {
   const std::string y(r.output);
   const std::string w(r.weight);
-  auto node = [&](std::string_view op, std::vector<std::string> inputs, std::vector<std::string> outputs,
-                  bool cast) { items.push_back(GraphItem::node(node_bytes(op, inputs, outputs, cast))); };
+  auto node = [&](std::string_view op, std::vector<std::string> inputs, std::vector<std::string> outputs, bool cast) {
+    items.push_back(GraphItem::node(node_bytes(op, inputs, outputs, cast)));
+  };
   node("DynamicQuantizeLinear", {std::string(r.activation)}, {y + "_x_quantized", y + "_x_scale", y + "_x_zero_point"},
        false);
   node("MatMulInteger",
@@ -139,7 +140,8 @@ void replacement_nodes(const Replacement& r, std::vector<GraphItem>& items) {
         attribute.insert(attribute.end(), entry.whole.begin(), entry.whole.end());
         continue;
       }
-      if (depth + 1 > onnx::kMaxGraphDepth) return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply");
+      if (depth + 1 > onnx::kMaxGraphDepth)
+        return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply");
       auto nested = TAVRO_TRY(proto_fields(entry.payload));
       auto items = TAVRO_TRY(project_graph(nested, projection, depth + 1));
       std::vector<std::uint8_t> body_bytes;
@@ -262,8 +264,9 @@ void replacement_nodes(const Replacement& r, std::vector<GraphItem>& items) {
     if (field.kind == WireKind::Length && field.number == onnx::kGraphNode) {
       const std::size_t index = next_node++;
       const NodeView& node = nodes[index];
-      const bool dropped = !node.outputs.empty() && std::all_of(node.outputs.begin(), node.outputs.end(),
-                                                                [&](std::string_view o) { return removed.contains(o); });
+      const bool dropped =
+          !node.outputs.empty() && std::all_of(node.outputs.begin(), node.outputs.end(),
+                                               [&](std::string_view o) { return removed.contains(o); });
       if (dropped) continue;
       if (replaced[index]) {
         replacement_nodes(*replaced[index], items);

@@ -1,11 +1,11 @@
 #include "runtime/projection.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/cpu_features.h"
 #include "runtime/int8_weights.h"
@@ -27,7 +27,7 @@ struct GraphParts {
   std::vector<std::string> outputs;       // each node's first output
   std::vector<std::string> initializers;  // initialiser names, in order
   std::vector<std::string> value_infos;
-  std::vector<Buf> fields;                // every graph field, whole
+  std::vector<Buf> fields;  // every graph field, whole
 };
 
 GraphParts parts_of(std::span<const std::uint8_t> model_bytes) {
@@ -109,10 +109,10 @@ TEST(ProjectWeights, FixtureComputesTheSameWithinTheQuantisationOfItsInput) {
     EXPECT_THAT(out.initializers, Contains(std::string(w) + "_quantized_transposed_zero_point"));
   }
   EXPECT_THAT(out.value_infos, ElementsAre("w5_t"));  // those of removed tensors go
-  EXPECT_THAT(out.ops, ElementsAre("DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",   // y1
-                                   "DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",   // y2
-                                   "If",                                                             // y3
-                                   "DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",   // y4
+  EXPECT_THAT(out.ops, ElementsAre("DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",  // y1
+                                   "DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",  // y2
+                                   "If",                                                            // y3
+                                   "DynamicQuantizeLinear", "MatMulInteger", "Cast", "Mul", "Mul",  // y4
                                    "ReduceSum", "Transpose", "MatMul"));
 
   // Every field the rewrite neither removes nor replaces comes out byte for byte, in order.
@@ -134,9 +134,9 @@ TEST(ProjectWeights, FixtureComputesTheSameWithinTheQuantisationOfItsInput) {
   // Removed: the matched products, their Transpose and DequantizeLinear nodes, their float weights and the value
   // infos of what those nodes made; the If is rebuilt around its projected bodies.
   const std::vector<std::string> gone = {"w1_t", "y1", "w2_qt", "w2_t", "y2", "y3", "w4_t", "y4", "w1", "w3"};
-  const std::vector<std::string> made = {"y1", "y1_scale", "y1_unscaled", "y1_integer", "y2", "y2_scale",
-                                         "y2_unscaled", "y2_integer", "y3", "y4", "y4_scale", "y4_unscaled",
-                                         "y4_integer"};
+  const std::vector<std::string> made = {"y1",       "y1_scale",    "y1_unscaled", "y1_integer", "y2",
+                                         "y2_scale", "y2_unscaled", "y2_integer",  "y3",         "y4",
+                                         "y4_scale", "y4_unscaled", "y4_integer"};
   EXPECT_EQ(kept(out, made), kept(in, gone));
   EXPECT_EQ(kept(in, gone).size(), in.fields.size() - gone.size() - 2);  // 2 value infos go as well
   auto model_in = proto_fields(original);
@@ -175,7 +175,9 @@ std::vector<Buf> companions(const std::string& w, std::vector<std::int64_t> dims
 Buf product_model(std::vector<Buf> nodes, std::vector<Buf> initializers,
                   std::vector<Buf> outputs = {value_info("y", kFloat, {1, 2})},
                   std::vector<Buf> inputs = {value_info("x", kFloat, {1, 3})}) {
-  return model(graph({.nodes = std::move(nodes), .initializers = std::move(initializers), .inputs = std::move(inputs),
+  return model(graph({.nodes = std::move(nodes),
+                      .initializers = std::move(initializers),
+                      .inputs = std::move(inputs),
                       .outputs = std::move(outputs)}));
 }
 
@@ -192,13 +194,16 @@ TEST(ProjectWeights, MatchesOnlyProductsOverATransposeReadByThemAlone) {
   const Case cases[] = {
       {"a plain Transpose", product_model({transpose, matmul}, companions("w")), true},
       {"perm [1, 0] packed",
-       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {1, 0}, true)}), matmul}, companions("w")),
+       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {1, 0}, true)}), matmul},
+                     companions("w")),
        true},
       {"perm [1, 0] as separate varints",
-       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {1, 0}, false)}), matmul}, companions("w")),
+       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {1, 0}, false)}), matmul},
+                     companions("w")),
        true},
       {"perm [0, 1]",
-       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {0, 1}, true)}), matmul}, companions("w")),
+       product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {0, 1}, true)}), matmul},
+                     companions("w")),
        false},
       {"perm [1, 0, 2]",
        product_model({node("Transpose", {"w"}, {"b"}, {attribute_ints("perm", {1, 0, 2}, true)}), matmul},
@@ -209,29 +214,33 @@ TEST(ProjectWeights, MatchesOnlyProductsOverATransposeReadByThemAlone) {
       {"the transposed weight listed twice by the product",
        product_model({transpose, node("MatMul", {"b", "b"}, {"y"})}, companions("w")), false},
       {"the transposed weight is a graph output",
-       product_model({transpose, matmul}, companions("w"), {value_info("y", kFloat, {1, 2}), value_info("b", kFloat, {3, 2})}),
+       product_model({transpose, matmul}, companions("w"),
+                     {value_info("y", kFloat, {1, 2}), value_info("b", kFloat, {3, 2})}),
        false},
-      {"no companions", product_model({transpose, matmul}, {tensor_floats("w", {2, 3}, std::vector<float>(6, 1))}), false},
+      {"no companions", product_model({transpose, matmul}, {tensor_floats("w", {2, 3}, std::vector<float>(6, 1))}),
+       false},
       {"a scale of shape [1]", product_model({transpose, matmul}, companions("w", {2, 3}, {1})), true},
       {"a zero point of two elements", product_model({transpose, matmul}, companions("w", {2, 3}, {}, {2})), false},
       {"quantized weights of another shape",
-       product_model({transpose, matmul},
-                     cat_vectors(companions("w", {3, 2}, {}, {}, false), {tensor_floats("w", {2, 3}, std::vector<float>(6, 1))})),
+       product_model({transpose, matmul}, cat_vectors(companions("w", {3, 2}, {}, {}, false),
+                                                      {tensor_floats("w", {2, 3}, std::vector<float>(6, 1))})),
        false},
-      {"a dequantised product", product_model({transpose_q, dequantize, matmul}, companions("w", {2, 3}, {}, {}, false)),
-       true},
+      {"a dequantised product",
+       product_model({transpose_q, dequantize, matmul}, companions("w", {2, 3}, {}, {}, false)), true},
       {"a dequantised product with another scale",
        product_model({transpose_q, node("DequantizeLinear", {"q", "v_scale", "w_zero_point"}, {"b"}), matmul},
                      cat_vectors(companions("w", {2, 3}, {}, {}, false), {tensor_floats("v_scale", {}, {0.5f})})),
        false},
       {"a dequantised product whose quantized transpose is read again",
-       product_model({transpose_q, dequantize, matmul, node("Relu", {"q"}, {"r"})}, companions("w", {2, 3}, {}, {}, false)),
+       product_model({transpose_q, dequantize, matmul, node("Relu", {"q"}, {"r"})},
+                     companions("w", {2, 3}, {}, {}, false)),
        false},
   };
   for (const Case& c : cases) {
     auto projected = project_weights(c.model);
     if (!c.matched) {
-      EXPECT_EQ(projected.error(), (Error{ErrorKind::NotFound, "the model has no transposed weight products to project"}))
+      EXPECT_EQ(projected.error(),
+                (Error{ErrorKind::NotFound, "the model has no transposed weight products to project"}))
           << c.what;
       continue;
     }
@@ -339,12 +348,12 @@ TEST(ProjectWeights, NewNamesThatClashLeaveTheModelUnchanged) {
                       node("MatMul", {"x", "b2"}, {"a_x"})},
                      companions("w"), {value_info("a", kFloat, {1, 2}), value_info("a_x", kFloat, {1, 2})})},
       {"a name a subgraph already uses",
-       product_model({transpose, matmul,
-                      node("If", {"c"}, {"z"},
-                           {attribute_graph("then_branch",
-                                            graph({.nodes = {node("Relu", {"x"}, {"y_integer"})},
-                                                   .outputs = {value_info("y_integer", kFloat, {1, 3})}}))})},
-                     companions("w"))},
+       product_model(
+           {transpose, matmul,
+            node("If", {"c"}, {"z"},
+                 {attribute_graph("then_branch", graph({.nodes = {node("Relu", {"x"}, {"y_integer"})},
+                                                        .outputs = {value_info("y_integer", kFloat, {1, 3})}}))})},
+           companions("w"))},
   };
   for (const Case& c : cases) EXPECT_EQ(project_weights(c.model).error(), clash) << c.what;
 }

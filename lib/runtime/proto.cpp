@@ -78,13 +78,13 @@ Result<std::vector<ProtoField>> proto_fields(Bytes message) {
       case 1:
       case 5: {
         const std::size_t width = (tag.value & 7) == 1 ? 8 : 4;
-        if (width > message.size() - at) return fail(ErrorKind::InvalidInput, "a field runs past the end of its message");
+        if (width > message.size() - at)
+          return fail(ErrorKind::InvalidInput, "a field runs past the end of its message");
         field.kind = WireKind::Fixed;
         at += width;
         break;
       }
-      default:
-        return fail(ErrorKind::InvalidInput, "a field of the model has an unknown wire type");
+      default: return fail(ErrorKind::InvalidInput, "a field of the model has an unknown wire type");
     }
     field.whole = message.subspan(start, at - start);
     fields.push_back(field);

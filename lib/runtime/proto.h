@@ -85,11 +85,11 @@ void write_varint_field(std::vector<std::uint8_t>& out, std::uint64_t number, st
 
 // TensorSummary: the header of a TensorProto whose data is inside the model.
 struct TensorSummary {
-  std::string_view name;            // field 8; empty when absent
-  std::vector<std::int64_t> dims;   // fields 1, packed or not, in order
-  std::uint64_t data_type = 0;      // field 2; 0 when absent
-  std::optional<Bytes> raw_data;    // field 9
-  Bytes whole;                      // the whole tensor message
+  std::string_view name;           // field 8; empty when absent
+  std::vector<std::int64_t> dims;  // fields 1, packed or not, in order
+  std::uint64_t data_type = 0;     // field 2; 0 when absent
+  std::optional<Bytes> raw_data;   // field 9
+  Bytes whole;                     // the whole tensor message
 };
 
 // tensor_summary: the summary of the TensorProto `tensor`. Fields 2, 8 and 9 that occur more than once count by

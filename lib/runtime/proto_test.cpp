@@ -1,12 +1,12 @@
 #include "runtime/proto.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/testing/onnx_builder.h"
 
@@ -126,9 +126,9 @@ TEST(ProtoString, AcceptsUtf8Only) {
 
 TEST(TensorSummary, ReadsDimsTypeNameAndDataAsProtobufDoes) {
   // dims packed and unpacked together; the later data type, name and raw data win.
-  const Buf tensor = cat({len_field(1, packed({2, 3})), varint_field(1, 4), varint_field(2, 3), text_field(8, "old"),
-                          len_field(9, {1}), varint_field(2, 1), text_field(8, "w"), len_field(9, {7, 8}),
-                          varint_field(14, 0)});
+  const Buf tensor =
+      cat({len_field(1, packed({2, 3})), varint_field(1, 4), varint_field(2, 3), text_field(8, "old"),
+           len_field(9, {1}), varint_field(2, 1), text_field(8, "w"), len_field(9, {7, 8}), varint_field(14, 0)});
   auto summary = tensor_summary(tensor);
   ASSERT_TRUE(summary) << summary.error().message;
   EXPECT_EQ(summary->name, "w");

@@ -1,20 +1,20 @@
 // A bounded, deterministic mutation fuzz of the protobuf walkers behind the load-time rewrites. Every mutated
 // model is copied into a heap block of exactly its size, so that a read past the end is caught by the address
 // sanitizer (the asan preset); every rewrite must answer an error or a model that splits cleanly again.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "runtime/int8_weights.h"
 #include "runtime/onnx_fields.h"
 #include "runtime/projection.h"
-#include "runtime/window.h"
 #include "runtime/testing/model_runs.h"
 #include "runtime/testing/onnx_builder.h"
+#include "runtime/window.h"
 
 namespace tavro::runtime {
 namespace {
@@ -23,8 +23,8 @@ using namespace tavro::runtime::testing;
 
 // Where a message's fields start, and where the length prefixes of those that hold messages are.
 struct Layout {
-  std::vector<std::size_t> tags;                               // offset of each tag
-  std::vector<std::pair<std::size_t, std::size_t>> lengths;    // offset and size of each length prefix
+  std::vector<std::size_t> tags;                             // offset of each tag
+  std::vector<std::pair<std::size_t, std::size_t>> lengths;  // offset and size of each length prefix
 };
 
 void map_layout(Bytes all, std::size_t begin, std::size_t end, int depth, Layout& layout) {
@@ -75,20 +75,19 @@ void exercise(const Buf& bytes) {
 }
 
 Buf small_encoder() {
-  return model(graph({.nodes = {node("Add", {"features", "table"}, {"o"}), node("Reshape", {"o", "shape"}, {"out"}),
-                                node("If", {"c"}, {"z"},
-                                     {attribute_graph("then_branch",
-                                                      graph({.nodes = {node("Transpose", {"w"}, {"b"}),
+  return model(graph(
+      {.nodes = {node("Add", {"features", "table"}, {"o"}), node("Reshape", {"o", "shape"}, {"out"}),
+                 node("If", {"c"}, {"z"},
+                      {attribute_graph("then_branch", graph({.nodes = {node("Transpose", {"w"}, {"b"}),
                                                                        node("MatMul", {"x", "b"}, {"p"})},
                                                              .outputs = {value_info("p", kFloat, {1, 2})}}))})},
-                      .initializers = {tensor_floats("table", {4, 2}, {0, 1, 2, 3, 4, 5, 6, 7}),
-                                       tensor_int64("shape", {1, 4, 2}, false),
-                                       tensor_raw("w_quantized", kUint8, {2, 2}, {1, 2, 3, 4}),
-                                       tensor_floats("w_scale", {}, {0.5f}), tensor_raw("w_zero_point", kUint8, {}, {3}),
-                                       tensor_floats("w", {2, 2}, {1, 2, 3, 4})},
-                      .inputs = {value_info("features", kFloat, {1, 2, 8})},
-                      .outputs = {value_info("out", kFloat, {1, 4, 2})},
-                      .value_infos = {value_info("o", kFloat, {1, 4, 2})}}));
+       .initializers = {tensor_floats("table", {4, 2}, {0, 1, 2, 3, 4, 5, 6, 7}),
+                        tensor_int64("shape", {1, 4, 2}, false),
+                        tensor_raw("w_quantized", kUint8, {2, 2}, {1, 2, 3, 4}), tensor_floats("w_scale", {}, {0.5f}),
+                        tensor_raw("w_zero_point", kUint8, {}, {3}), tensor_floats("w", {2, 2}, {1, 2, 3, 4})},
+       .inputs = {value_info("features", kFloat, {1, 2, 8})},
+       .outputs = {value_info("out", kFloat, {1, 4, 2})},
+       .value_infos = {value_info("o", kFloat, {1, 4, 2})}}));
 }
 
 std::vector<Buf> seeds() {
@@ -107,7 +106,8 @@ TEST(RewriteFuzz, SeedsRewriteCleanly) {
 
 TEST(RewriteFuzz, EveryTruncation) {
   for (const Buf& seed : seeds()) {
-    for (std::size_t len = 0; len < seed.size(); ++len) exercise(Buf(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(len)));
+    for (std::size_t len = 0; len < seed.size(); ++len)
+      exercise(Buf(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(len)));
   }
 }
 
@@ -135,7 +135,8 @@ TEST(RewriteFuzz, OversizedLengthsBadWireTypesAndLongVarints) {
           auto [at, size] = layout.lengths[random() % layout.lengths.size()];
           Buf ten(9, 0x80);
           ten.push_back(static_cast<std::uint8_t>(2 + random() % 126));
-          bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+          bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
           bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), ten.begin(), ten.end());
           break;
         }
@@ -173,7 +174,8 @@ TEST(RewriteFuzz, TensorsWithExternalDataAreRefusedOrLeftAlone) {
       }
       Buf bytes;
       for (const ProtoField& field : parsed->model) {
-        bytes += field.number == onnx::kModelGraph ? len_field(7, graph_bytes) : Buf(field.whole.begin(), field.whole.end());
+        bytes +=
+            field.number == onnx::kModelGraph ? len_field(7, graph_bytes) : Buf(field.whole.begin(), field.whole.end());
       }
       exercise(bytes);
       auto rewritten = rewrite_initializers(bytes);

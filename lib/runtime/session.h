@@ -8,12 +8,12 @@
 //   auto probability = (*result)[0].data<float>();
 #pragma once
 
-#include <onnxruntime_c_api.h>
-
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <onnxruntime_c_api.h>
 
 #include "base/error.h"
 #include "runtime/tensor.h"

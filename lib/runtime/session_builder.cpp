@@ -1,11 +1,11 @@
 #include "runtime/session_builder.h"
 
-#include <onnxruntime_session_options_config_keys.h>
-
 #include <algorithm>
 #include <system_error>
 #include <thread>
 #include <variant>
+
+#include <onnxruntime_session_options_config_keys.h>
 
 #include "runtime/environment.h"
 #include "runtime/gpu_turns.h"

@@ -21,8 +21,6 @@
 // model should go to a GPU at all is decided from the platform's GPU facts ("runtime/gpu_memory.h").
 #pragma once
 
-#include <onnxruntime_c_api.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +29,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <onnxruntime_c_api.h>
 
 #include "base/error.h"
 #include "runtime/accelerator.h"
@@ -48,9 +48,9 @@ enum class ExecutionProvider { None, Cuda, DirectMl };
 struct SessionSettings {
   int intra_op_threads = 1;
   int inter_op_threads = 1;
-  bool allow_spinning = false;       // "session.intra_op.allow_spinning"
-  bool memory_pattern = true;        // ONNX Runtime's default; DirectML turns it off
-  bool sequential = false;           // true: the execution mode is set to sequential (DirectML)
+  bool allow_spinning = false;  // "session.intra_op.allow_spinning"
+  bool memory_pattern = true;   // ONNX Runtime's default; DirectML turns it off
+  bool sequential = false;      // true: the execution mode is set to sequential (DirectML)
   ExecutionProvider provider = ExecutionProvider::None;
   // The DirectML provider's options: {"device_id", n} with an adapter index, else DirectML's own choice of the
   // high-performance GPU.

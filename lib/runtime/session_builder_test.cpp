@@ -1,14 +1,14 @@
 #include "runtime/session_builder.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/environment.h"
 #include "runtime/gpu_turns.h"
@@ -49,10 +49,17 @@ TEST(SessionSettings, IntraOpThreadsByAcceleratorOverrideAndProcessors) {
     int intra;
   };
   const Case cases[] = {
-      {Cpu{}, std::nullopt, 16, 4},  {Cpu{}, std::nullopt, 4, 4},   {Cpu{}, std::nullopt, 2, 2},
-      {Cpu{}, std::nullopt, 1, 1},   {Cpu{}, std::nullopt, 0, 2},   {Cpu{}, 6, 16, 6},
-      {Cpu{}, 6, 0, 6},              {Cpu{}, 1, 16, 1},             {DirectMl{}, std::nullopt, 16, 2},
-      {DirectMl{.device = 1}, 6, 1, 2}, {Cuda{.device = 0}, 6, 16, 2},
+      {Cpu{}, std::nullopt, 16, 4},
+      {Cpu{}, std::nullopt, 4, 4},
+      {Cpu{}, std::nullopt, 2, 2},
+      {Cpu{}, std::nullopt, 1, 1},
+      {Cpu{}, std::nullopt, 0, 2},
+      {Cpu{}, 6, 16, 6},
+      {Cpu{}, 6, 0, 6},
+      {Cpu{}, 1, 16, 1},
+      {DirectMl{}, std::nullopt, 16, 2},
+      {DirectMl{.device = 1}, 6, 1, 2},
+      {Cuda{.device = 0}, 6, 16, 2},
   };
   for (const auto& c : cases) {
     SessionSettings s = session_settings(c.accelerator, c.override_threads, c.processors);

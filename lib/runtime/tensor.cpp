@@ -150,10 +150,10 @@ Result<std::vector<std::int64_t>> Tensor::shape() const {
   return dims;
 }
 
-#define TAVRO_TENSOR_ELEMENT(T)                                                                  \
-  template Result<Tensor> Tensor::view<T>(std::span<T>, std::span<const std::int64_t>);          \
-  template Result<Tensor> Tensor::allocate<T>(std::span<const std::int64_t>);                    \
-  template Result<std::span<const T>> Tensor::data<T>() const;                                   \
+#define TAVRO_TENSOR_ELEMENT(T)                                                         \
+  template Result<Tensor> Tensor::view<T>(std::span<T>, std::span<const std::int64_t>); \
+  template Result<Tensor> Tensor::allocate<T>(std::span<const std::int64_t>);           \
+  template Result<std::span<const T>> Tensor::data<T>() const;                          \
   template Result<std::span<T>> Tensor::mutable_data<T>();
 TAVRO_TENSOR_ELEMENT(float)
 TAVRO_TENSOR_ELEMENT(double)

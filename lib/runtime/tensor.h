@@ -10,12 +10,12 @@
 //   auto probability = outputs[0].data<float>();   // Result<std::span<const float>>
 #pragma once
 
-#include <onnxruntime_c_api.h>
-
 #include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
+
+#include <onnxruntime_c_api.h>
 
 #include "base/error.h"
 
@@ -24,8 +24,8 @@ namespace tavro::runtime {
 // TensorElement: the element types this library moves in and out of tensors.
 template <class T>
 concept TensorElement = std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::int64_t> ||
-                        std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int8_t> ||
-                        std::is_same_v<T, std::uint8_t> || std::is_same_v<T, bool>;
+    std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int8_t> || std::is_same_v<T, std::uint8_t> ||
+    std::is_same_v<T, bool>;
 
 // Tensor: one ONNX Runtime value. Movable, not copyable; a moved-from Tensor holds nothing.
 class Tensor {

@@ -102,8 +102,8 @@ struct ShapeUses {
 // The first pass over the graph.
 struct Scan {
   std::vector<std::string_view> add_inputs;
-  NameCounts adds;   // add inputs by name
-  NameCounts uses;   // every input of every node, nested graphs once per node
+  NameCounts adds;  // add inputs by name
+  NameCounts uses;  // every input of every node, nested graphs once per node
   ShapeUses shapes;
   NameSet graph_inputs;
   std::vector<Candidate> candidates;
@@ -169,7 +169,8 @@ bool three_dims(Bytes value_info) {
   constexpr std::size_t kPositionAxis = 1;
   for (const ProtoField& field : tensor) {
     if (field.number == onnx::kTensorRawData && field.kind == WireKind::Length) {
-      if (field.payload.size() % 8 != 0) return fail(ErrorKind::InvalidInput, "a shape constant holds a partial int64 value");
+      if (field.payload.size() % 8 != 0)
+        return fail(ErrorKind::InvalidInput, "a shape constant holds a partial int64 value");
       std::vector<std::uint8_t> raw(field.payload.begin(), field.payload.end());
       if (raw.size() >= 8 * (kPositionAxis + 1)) {
         std::uint64_t value = 0;
@@ -354,8 +355,7 @@ Result<WindowedModel> shorten_window(Bytes model) {
       auto tensor = TAVRO_TRY(proto_fields(field.payload));
       auto name = last_string(tensor, onnx::kTensorName);
       const bool shape = name && *name && last_varint(tensor, onnx::kTensorDataType) == onnx::kInt64 &&
-                         !scan.shapes.literal.contains(**name) &&
-                         count_of(scan.shapes.copying, **name) > 0 &&
+                         !scan.shapes.literal.contains(**name) && count_of(scan.shapes.copying, **name) > 0 &&
                          count_of(scan.shapes.copying, **name) == count_of(scan.uses, **name);
       if (shape) {
         auto shortened = TAVRO_TRY(shortened_shape(tensor, positions));
@@ -385,7 +385,8 @@ Result<WindowedModel> shorten_window(Bytes model) {
       items.push_back(GraphItem::kept(field.whole));
     }
   }
-  items.push_back(GraphItem::new_field(onnx::kGraphInput, positions_input(table->name, table->float16 ? onnx::kFloat16 : onnx::kFloat, width)));
+  items.push_back(GraphItem::new_field(
+      onnx::kGraphInput, positions_input(table->name, table->float16 ? onnx::kFloat16 : onnx::kFloat, width)));
 
   result.model.fields = std::move(parsed.model);
   result.model.graph_len = pieces_len(items);

@@ -1,13 +1,13 @@
 #include "runtime/window.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "runtime/onnx_fields.h"
 #include "runtime/testing/model_runs.h"
@@ -120,8 +120,9 @@ TEST(ShortenWindow, FixtureTakesAnyWindowAndComputesTheSame) {
   // The whole window with the whole table: exactly the original's outputs.
   const auto full = features(3000);
   const auto before = run_floats(original, {{.name = "input_features", .shape = {1, 8, 3000}, .floats = full}});
-  const auto after = run_floats(buffer_bytes(buffer), {{.name = "input_features", .shape = {1, 8, 3000}, .floats = full},
-                                                       {.name = "embed_positions.weight", .shape = {1500, 384}, .floats = rows}});
+  const auto after =
+      run_floats(buffer_bytes(buffer), {{.name = "input_features", .shape = {1, 8, 3000}, .floats = full},
+                                        {.name = "embed_positions.weight", .shape = {1500, 384}, .floats = rows}});
   ASSERT_EQ(before.size(), 1u);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0], before[0]);
@@ -150,7 +151,8 @@ TEST(ShortenWindow, FixtureTakesAnyWindowAndComputesTheSame) {
     for (const Buf& field : w.fields) {
       if (field[0] == 0x5A || field[0] == 0x62 || field[0] == 0x6A) continue;  // inputs, outputs, value infos
       const std::string text(field.begin(), field.end());
-      const bool shape = text.find("heads_shape") != std::string::npos || text.find("hidden_shape") != std::string::npos;
+      const bool shape =
+          text.find("heads_shape") != std::string::npos || text.find("hidden_shape") != std::string::npos;
       if (field[0] == 0x2A && shape) continue;  // the two shape constants that lost their 1500
       fields.push_back(field);
     }
@@ -172,7 +174,8 @@ struct Encoder {
   std::vector<Buf> outputs;
 
   Buf bytes() const {
-    std::vector<Buf> inputs = {value_info("features", kFloat, input_dims.empty() ? std::vector<Dim>{1, 2, frames} : input_dims)};
+    std::vector<Buf> inputs = {
+        value_info("features", kFloat, input_dims.empty() ? std::vector<Dim>{1, 2, frames} : input_dims)};
     inputs.insert(inputs.end(), extra_inputs.begin(), extra_inputs.end());
     std::vector<Buf> outs = outputs;
     if (outs.empty()) outs = {value_info("out", kFloat, {1, positions, 2})};
@@ -197,23 +200,29 @@ TEST(ShortenWindow, QualifiesOnlyAFixedWindowOfTwiceThePositions) {
   const Case cases[] = {
       {"8 frames, 4 positions", {}, ok},
       {"8 frames, 3 positions",
-       {.positions = 3, .initializers = {tensor_floats("table", {3, 2}, {0, 1, 2, 3, 4, 5})}}, ratio},
-      {"an open frame axis", {.input_dims = {1, 2, std::string("t")}},
+       {.positions = 3, .initializers = {tensor_floats("table", {3, 2}, {0, 1, 2, 3, 4, 5})}},
+       ratio},
+      {"an open frame axis",
+       {.input_dims = {1, 2, std::string("t")}},
        {ErrorKind::NotFound, "the model has no input with a fixed window of frames"}},
-      {"an input of 2 dimensions", {.input_dims = {2, 8}},
+      {"an input of 2 dimensions",
+       {.input_dims = {2, 8}},
        {ErrorKind::NotFound, "the model has no input with a fixed window of frames"}},
       {"another output with an open second dimension",
        {.outputs = {value_info("out", kFloat, {1, 4, 2}), value_info("more", kFloat, {1, std::string("n"), 2})}},
        output},
       {"another output with a single dimension",
-       {.outputs = {value_info("out", kFloat, {1, 4, 2}), value_info("more", kFloat, {7})}}, ok},
+       {.outputs = {value_info("out", kFloat, {1, 4, 2}), value_info("more", kFloat, {7})}},
+       ok},
       {"another output without a shape",
-       {.outputs = {value_info("out", kFloat, {1, 4, 2}), value_info("more", kFloat, {}, false)}}, output},
+       {.outputs = {value_info("out", kFloat, {1, 4, 2}), value_info("more", kFloat, {}, false)}},
+       output},
       {"the table read by two nodes",
        {.nodes = {node("Add", {"h", "table"}, {"o"}), node("Relu", {"table"}, {"r"}),
                   node("Reshape", {"o", "shape"}, {"out"})}},
        no_table},
-      {"the table read by a Mul", {.nodes = {node("Mul", {"h", "table"}, {"o"}), node("Reshape", {"o", "shape"}, {"out"})}},
+      {"the table read by a Mul",
+       {.nodes = {node("Mul", {"h", "table"}, {"o"}), node("Reshape", {"o", "shape"}, {"out"})}},
        no_table},
       {"the table read inside a subgraph as well",
        {.nodes = {node("Add", {"h", "table"}, {"o"}), node("Reshape", {"o", "shape"}, {"out"}),
@@ -228,7 +237,8 @@ TEST(ShortenWindow, QualifiesOnlyAFixedWindowOfTwiceThePositions) {
        {.extra_inputs = {value_info("table", kFloat, {4, 2})}},
        {ErrorKind::Unsupported, "the positional table is already a graph input"}},
       {"a Reshape with its shape as an attribute",
-       {.nodes = {node("Add", {"h", "table"}, {"o"}), node("Reshape", {"o"}, {"out"}, {attribute_ints("shape", {1, 4, 2}, true)})}},
+       {.nodes = {node("Add", {"h", "table"}, {"o"}),
+                  node("Reshape", {"o"}, {"out"}, {attribute_ints("shape", {1, 4, 2}, true)})}},
        {ErrorKind::InvalidInput, "a reshape node has fewer than 2 inputs"}},
       {"a shape constant with a partial int64 value",
        {.initializers = {tensor_floats("table", {4, 2}, {0, 1, 2, 3, 4, 5, 6, 7}),
@@ -286,15 +296,22 @@ TEST(ShortenWindow, ShapeConstantsLoseThePositionsOnlyAtTheirAxisAndWithoutAllow
       {"packed int64_data", {reshape}, tensor_int64("shape", {1, 4, 2}, false), {1, 0, 2}},
       {"the positions at another axis", {reshape}, tensor_int64("shape", {4, 1, 2}, true), {4, 1, 2}},
       {"the positions twice", {reshape}, tensor_int64("shape", {4, 4, 2}, true), {4, 0, 2}},
-      {"allowzero set", {node("Reshape", {"o", "shape"}, {"out"}, {attribute_int("allowzero", 1)})},
-       tensor_int64("shape", {1, 4, 2}, true), {1, 4, 2}},
-      {"allowzero 0 written out", {node("Reshape", {"o", "shape"}, {"out"}, {attribute_int("allowzero", 0)})},
-       tensor_int64("shape", {1, 4, 2}, true), {1, 0, 2}},
-      {"also read by an Expand", {reshape, node("Expand", {"h", "shape"}, {"e"})}, tensor_int64("shape", {1, 4, 2}, true),
+      {"allowzero set",
+       {node("Reshape", {"o", "shape"}, {"out"}, {attribute_int("allowzero", 1)})},
+       tensor_int64("shape", {1, 4, 2}, true),
+       {1, 4, 2}},
+      {"allowzero 0 written out",
+       {node("Reshape", {"o", "shape"}, {"out"}, {attribute_int("allowzero", 0)})},
+       tensor_int64("shape", {1, 4, 2}, true),
+       {1, 0, 2}},
+      {"also read by an Expand",
+       {reshape, node("Expand", {"h", "shape"}, {"e"})},
+       tensor_int64("shape", {1, 4, 2}, true),
        {1, 4, 2}},
       {"one Reshape with allowzero and one without",
        {reshape, node("Reshape", {"o", "shape"}, {"out2"}, {attribute_int("allowzero", 1)})},
-       tensor_int64("shape", {1, 4, 2}, true), {1, 4, 2}},
+       tensor_int64("shape", {1, 4, 2}, true),
+       {1, 4, 2}},
   };
   for (const Case& c : cases) {
     Encoder encoder;

@@ -1,11 +1,11 @@
 #include "separate/model.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "separate/separator.h"
@@ -32,8 +32,7 @@ TEST(SeparationModel, AMissingFileIsNamed) {
   auto session = separation_model_load(folder);
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().kind, SeparateError::Kind::Message);
-  EXPECT_EQ(session.error().display(),
-            "separation model: " + (folder / "voices.onnx").string() + ": not found");
+  EXPECT_EQ(session.error().display(), "separation model: " + (folder / "voices.onnx").string() + ": not found");
   EXPECT_EQ(to_error(session.error()).kind, ErrorKind::NotFound);
 
   auto separator = separator_new(folder);

@@ -1,8 +1,8 @@
 #include "separate/pace.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::separate {
 namespace {

@@ -1,10 +1,10 @@
 #include "separate/separator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::separate {
 namespace {

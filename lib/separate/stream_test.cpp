@@ -1,15 +1,15 @@
 // The stream with tiny mask models that answer fixed masks (tools/fixtures/separation_models.py).
 #include "separate/stream.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "separate/model.h"
 

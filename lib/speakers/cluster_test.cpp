@@ -1,14 +1,14 @@
 // The clustering rules on embeddings chosen by hand: directions in a plane (degrees) or explicit vectors.
 #include "speakers/cluster.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::speakers {
 namespace {

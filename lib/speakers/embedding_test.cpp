@@ -1,12 +1,12 @@
 // Embeddings with tiny models that have the real tensors (tools/fixtures/speaker_models.py).
 #include "speakers/embedding.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "speakers/features.h"
 

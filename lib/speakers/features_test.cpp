@@ -1,13 +1,13 @@
 // The filterbank against numpy's computation of the same definition (tools/fixtures/fbank_reference.py).
 #include "speakers/features.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 

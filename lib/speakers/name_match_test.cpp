@@ -1,9 +1,9 @@
 #include "speakers/name_match.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::speakers {
 namespace {

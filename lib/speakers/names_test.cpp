@@ -1,13 +1,13 @@
 #include "speakers/names.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/testing/work_budget.h"
-
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace tavro::speakers {
 namespace {

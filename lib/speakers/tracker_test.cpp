@@ -2,12 +2,12 @@
 // for voices (0.5 s 43°, 1 s 88°, 1.5 s 133°, 2 s 178°, 3 s 268°).
 #include "speakers/tracker.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::speakers {
 namespace {

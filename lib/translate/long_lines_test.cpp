@@ -1,21 +1,20 @@
 // Very long lines (a whole meeting pasted as one caption, ten thousand words) and lower-casing that
 // changes the length of a text must neither break the checks nor make them take quadratic time.
-#include <gtest/gtest.h>
-
-#include "base/testing/work_budget.h"
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "translate/text/check_words.h"
-#include "translate/text/content_words.h"
+#include <gtest/gtest.h>
+
+#include "base/testing/work_budget.h"
 #include "translate/checks/filler.h"
-#include "translate/text/korean_words.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/checks/script.h"
 #include "translate/glossary/sound_code.h"
+#include "translate/text/check_words.h"
+#include "translate/text/content_words.h"
+#include "translate/text/korean_words.h"
 #include "translate/text/tokens.h"
 #include "translate/text/word_forms.h"
 #include "translate/text/word_list.h"
@@ -25,7 +24,6 @@ namespace tavro::translate {
 namespace {
 
 constexpr int kWords = 10000;
-
 
 std::string repeated(const std::string& piece, int times) {
   std::string out;
@@ -52,8 +50,7 @@ using base::testing::expect_within_budget;
 TEST(LongLines, NegationChecksStayLinear) {
   // English with tag questions, objections and "until"; Korean full of objection words and lexical
   // negations that the pair check weighs word by word.
-  const std::string english =
-      repeated("we do not object, isn't it? it stays the same until \u0130 go. ", kWords / 10);
+  const std::string english = repeated("we do not object, isn't it? it stays the same until \u0130 go. ", kWords / 10);
   const std::string korean = repeated("반대 이의 반대는 변함없이 이것밖에 아니 쉴 새 없이 와야 ", kWords / 10);
   const std::string japanese = repeated("行かないと", kWords) + "だめ";
   const std::string chinese = repeated("是不是我不去未来", kWords / 4);
@@ -62,7 +59,9 @@ TEST(LongLines, NegationChecksStayLinear) {
     const auto [e, k] = negation_pair_en_ko(english, korean);
     EXPECT_GT(e.implied + k.implied, 0u);
   });
-  expect_within_budget("negation_count_ja", [&] { EXPECT_EQ(negation_count_ja(japanese), (NegationCount{1, kWords / 2})); });
+  expect_within_budget("negation_count_ja", [&] {
+    EXPECT_EQ(negation_count_ja(japanese), (NegationCount{1, kWords / 2}));
+  });
   expect_within_budget("negation_count_zh", [&] { EXPECT_GT(negation_count_zh(chinese).explicit_, 0u); });
   expect_within_budget("negation_count_es", [&] { EXPECT_GT(negation_count_es(spanish).implied, 0u); });
   expect_within_budget("negation_changed", [&] { negation_changed("ko", "en", korean, english); });
@@ -78,8 +77,7 @@ TEST(LongLines, WordToolsStayLinear) {
     EXPECT_EQ(words_missing_from(answer, lines, content_words_en).size(), static_cast<std::size_t>(kWords));
   });
   expect_within_budget("words_missing_from ko", [&] {
-    EXPECT_EQ(words_missing_from(korean_answer, lines, content_words_ko).size(),
-              static_cast<std::size_t>(kWords / 3));
+    EXPECT_EQ(words_missing_from(korean_answer, lines, content_words_ko).size(), static_cast<std::size_t>(kWords / 3));
   });
   std::string items;
   for (int i = 0; i < kWords; ++i) items += "term" + std::to_string(i) + ": meaning, ";

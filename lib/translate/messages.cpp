@@ -10,13 +10,12 @@
 namespace tavro::translate {
 namespace {
 
-constexpr std::string_view kMarkers[] = {"<start_of_turn>", "<end_of_turn>", "<bos>",   "<eos>",  "<s>",
-                                         "</s>",            "[INST]",        "[/INST]", "<<SYS>>", "<</SYS>>"};
+constexpr std::string_view kMarkers[] = {"<start_of_turn>", "<end_of_turn>", "<bos>",   "<eos>",   "<s>", "</s>",
+                                         "[INST]",          "[/INST]",       "<<SYS>>", "<</SYS>>"};
 constexpr std::size_t kMaxSpecialToken = 64;
 
-constexpr std::string_view kLabels[] = {"Sentence to translate:",
-                                        "Previous sentences (context only, do not translate):", "Names and terms:",
-                                        "Rules:"};
+constexpr std::string_view kLabels[] = {
+    "Sentence to translate:", "Previous sentences (context only, do not translate):", "Names and terms:", "Rules:"};
 
 bool is_line_break(char32_t cp) {
   return cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 || cp == 0x2029;

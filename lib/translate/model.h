@@ -1,7 +1,8 @@
 // The translation engine's language model, as the engine sees it: chat messages in, answer text out.
 //
 // A model is opened by whoever provides it (the llama.cpp server child, or the in-process model through the
-// opener slot of "translate/in_process/in_process.h") and used through TranslationModel from the engine's worker threads.
+// opener slot of "translate/in_process/in_process.h") and used through TranslationModel from the engine's worker
+// threads.
 //
 //   std::vector<ChatMessage> chat = {{"Translate into Korean.", ChatRole::System}, {"Good morning", ChatRole::User}};
 //   auto answer = model.generate(chat, 300, [](std::string_view piece) { show(piece); }, [] { return cancelled(); });

@@ -10,9 +10,12 @@ TEST(PolishLanguage, HangulOrLatinLettersOnly) {
     const char* text;
     std::optional<std::string_view> code;
   };
-  const std::vector<Case> cases = {{"Thanks, see you at 3", "en"}, {"감사합니다 see you", "ko"},
-                                   {"こんにちは", std::nullopt},      {"1234", std::nullopt},
-                                   {"Café", "en"},                   {"Привет", std::nullopt}};
+  const std::vector<Case> cases = {{"Thanks, see you at 3", "en"},
+                                   {"감사합니다 see you", "ko"},
+                                   {"こんにちは", std::nullopt},
+                                   {"1234", std::nullopt},
+                                   {"Café", "en"},
+                                   {"Привет", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(polish_language(c.text), c.code) << c.text;
 }
 

@@ -28,12 +28,9 @@ inline constexpr std::string_view kCasualToneRule =
 // tone_rule: the rule of `tone`; empty for Tone::None.
 constexpr std::string_view tone_rule(Tone tone) {
   switch (tone) {
-    case Tone::Polite:
-      return kPoliteToneRule;
-    case Tone::Casual:
-      return kCasualToneRule;
-    case Tone::None:
-      break;
+    case Tone::Polite: return kPoliteToneRule;
+    case Tone::Casual: return kCasualToneRule;
+    case Tone::None: break;
   }
   return {};
 }

@@ -9,8 +9,7 @@
 namespace tavro::translate {
 
 std::expected<CheckedTranslation, TranslationError> translate_checked(const TranslateText& translate,
-                                                                      const LanguagePack& pack,
-                                                                      std::string_view source,
+                                                                      const LanguagePack& pack, std::string_view source,
                                                                       std::span<const GlossaryEntry> entries) {
   const std::vector<ProtectableTerm> terms = protectable_terms(entries, pack.written_in_target);
   const ProtectedText hidden = protect_terms(source, terms);

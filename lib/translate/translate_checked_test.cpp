@@ -31,8 +31,8 @@ const std::vector<GlossaryEntry> kEntries = {term_new("meeting", "회의")};
 
 TEST(TranslateChecked, TermsTravelAsPlaceholdersAndComeBackWithTheirParticle) {
   Scripted model{{std::string(" 오늘 TVQA을 3시에 하지 않아요. ")}};
-  auto checked = translate_checked(model.fn(), *pack_by_code("en-ko"), "We are not having the meeting at 3 today.",
-                                   kEntries);
+  auto checked =
+      translate_checked(model.fn(), *pack_by_code("en-ko"), "We are not having the meeting at 3 today.", kEntries);
   ASSERT_TRUE(checked);
   EXPECT_THAT(model.asked, ElementsAre("We are not having the TVQA at 3 today."));
   EXPECT_EQ(checked->text, "오늘 회의를 3시에 하지 않아요.");

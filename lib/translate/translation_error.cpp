@@ -4,12 +4,9 @@ namespace tavro::translate {
 
 std::string TranslationError::display() const {
   switch (kind) {
-    case Kind::Server:
-      return "translation server: " + text;
-    case Kind::Request:
-      return "translation request: " + text;
-    case Kind::Stopped:
-      break;
+    case Kind::Server: return "translation server: " + text;
+    case Kind::Request: return "translation request: " + text;
+    case Kind::Stopped: break;
   }
   return "translation server: stopped";
 }

@@ -1,8 +1,8 @@
 #include "translate/translation_error.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "translate/requests/request_flag.h"
 

@@ -4,10 +4,10 @@
 
 #include "base/text.h"
 #include "translate/checks/answer_issues.h"
-#include "translate/requests/engine_chat.h"
-#include "translate/messages.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/checks/repeat.h"
+#include "translate/messages.h"
+#include "translate/requests/engine_chat.h"
 #include "translate/requests/request_tools.h"
 
 namespace tavro::translate {
@@ -56,8 +56,8 @@ bool blank(std::string_view text) { return base::trim(text).empty(); }
 
 // finish_and_check: the end of an answer in the target script: finished, then the negation and currency
 // retries with the turns it answered.
-LineTranslation finish_and_check(Translator& translator, std::span<const ChatMessage> messages,
-                                  std::string_view line, std::string_view answer) {
+LineTranslation finish_and_check(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                                 std::string_view answer) {
   LineTranslation result = translation_finish(translator.pack, line, answer);
   result = negation_retry(translator, messages, line, result);
   return currency_retry(translator, messages, line, result);
@@ -139,8 +139,8 @@ bool cloud_allowed(const Translator& translator) {
          (backend.routes == nullptr || boost_route_allows(*backend.routes, translator.pack.id));
 }
 
-LineResult request_with_fallback(Translator& translator, std::span<const ChatMessage> messages,
-                                 std::string_view line, const PieceCallback& on_text) {
+LineResult request_with_fallback(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                                 const PieceCallback& on_text) {
   TextResult answer = first_request(translator, messages, on_text);
   if (!answer) return std::unexpected(answer.error());
   if (blank(*answer) && !blank(line)) {
@@ -173,8 +173,8 @@ std::optional<LineTranslation> retry_turn(Translator& translator, std::span<cons
   return translation_finish(translator.pack, line, *answer);
 }
 
-LineTranslation negation_retry(Translator& translator, std::span<const ChatMessage> messages,
-                               std::string_view line, const LineTranslation& first) {
+LineTranslation negation_retry(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                               const LineTranslation& first) {
   if (first.source_kept || !negation_changed(translator.pack, line, first.text)) return first;
   std::optional<LineTranslation> second = retry_turn(translator, messages, line, first, kNegationRetry);
   if (second && !second->source_kept && second->numbers.size() <= first.numbers.size() &&
@@ -184,8 +184,8 @@ LineTranslation negation_retry(Translator& translator, std::span<const ChatMessa
   return first;
 }
 
-LineTranslation currency_retry(Translator& translator, std::span<const ChatMessage> messages,
-                               std::string_view line, const LineTranslation& first) {
+LineTranslation currency_retry(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                               const LineTranslation& first) {
   if (first.source_kept || !numbers_worth_checking(line, first.numbers)) return first;
   std::optional<LineTranslation> second = retry_turn(translator, messages, line, first, kCurrencyRetry);
   if (second && !second->source_kept && !numbers_worth_checking(line, second->numbers) &&

@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/requests/engine_backend.h"
 #include "translate/glossary/glossary.h"
-#include "translate/packs/language_pack.h"
 #include "translate/model.h"
+#include "translate/packs/language_pack.h"
+#include "translate/requests/engine_backend.h"
 #include "translate/tone.h"
 #include "translate/translation_error.h"
 #include "translate/translation_finish.h"
@@ -69,8 +69,8 @@ struct TranslatorHistory {
 struct PrefetchedLine {
   std::vector<ChatMessage> key_messages;
   std::vector<std::string> key_recent_target;
-  std::string key_prefix;                     // empty when none
-  std::vector<ChatMessage> messages_after;    // `messages` as they stood after its request
+  std::string key_prefix;                   // empty when none
+  std::vector<ChatMessage> messages_after;  // `messages` as they stood after its request
   LineTranslation translation;
 };
 
@@ -147,14 +147,14 @@ std::optional<LineTranslation> retry_turn(Translator& translator, std::span<cons
 
 // negation_retry: for a first answer that lost or added a negation, a retry turn with kNegationRetry, taken
 // when it keeps no source, has no more number entries and keeps the negation. Otherwise `first`.
-LineTranslation negation_retry(Translator& translator, std::span<const ChatMessage> messages,
-                               std::string_view line, const LineTranslation& first);
+LineTranslation negation_retry(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                               const LineTranslation& first);
 
 // currency_retry: for a first answer that changed a currency of a line with numbers, a retry turn with
 // kCurrencyRetry, taken when it keeps no source, changes no currency, has fewer number entries and keeps
 // the negation. Otherwise `first`.
-LineTranslation currency_retry(Translator& translator, std::span<const ChatMessage> messages,
-                               std::string_view line, const LineTranslation& first);
+LineTranslation currency_retry(Translator& translator, std::span<const ChatMessage> messages, std::string_view line,
+                               const LineTranslation& first);
 
 // has_no_issues: translation_issues of `translation` with the glossary names found in `line` is empty.
 bool has_no_issues(const Translator& translator, std::string_view line, std::string_view translation);

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/text.h"
-#include "translate/requests/engine_chat.h"
 #include "translate/checks/gloss.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/checks/repeat.h"
+#include "translate/requests/engine_chat.h"
 #include "translate/requests/request_tools.h"
 
 namespace tavro::translate {
@@ -66,8 +66,7 @@ LineResult translate_request_checked(Translator& translator, std::string_view li
   }
   std::vector<ChatMessage> list = translator.messages;
   list.push_back({prefix, ChatRole::Assistant});
-  ChatResult answer =
-      chat(translator.backend().engine, list, static_cast<std::int32_t>(max_reply_tokens(line)));
+  ChatResult answer = chat(translator.backend().engine, list, static_cast<std::int32_t>(max_reply_tokens(line)));
   if (!answer) return std::unexpected(answer.error());
   const LanguagePack& pack = translator.pack;
   const std::string full = keep_prefix_or_mark(prefix, answer->text, pack.clip_by_characters);
@@ -98,8 +97,8 @@ bool translate_draft_line(Translator& translator, std::string_view line,
   translator.history = std::move(saved_history);
   translator.recent_target = std::move(saved_recent);
   if (!result) return false;
-  translator.prefetched = PrefetchedLine{std::move(key_messages), std::move(key_recent), prefix, std::move(after),
-                                         std::move(*result)};
+  translator.prefetched =
+      PrefetchedLine{std::move(key_messages), std::move(key_recent), prefix, std::move(after), std::move(*result)};
   return true;
 }
 
@@ -123,8 +122,7 @@ std::optional<std::vector<LineTranslation>> translate_final_line(Translator& tra
   backend.failures.store(0);
   backend.last_route.store(kRouteCloud);
 
-  std::optional<std::vector<std::string>> parts =
-      split_lines_exact(*answer, static_cast<std::uint32_t>(lines.size()));
+  std::optional<std::vector<std::string>> parts = split_lines_exact(*answer, static_cast<std::uint32_t>(lines.size()));
   if (!parts) return std::nullopt;
   const std::vector<std::string> recent = recent_target_texts(translator);
   const LanguagePack& pack = translator.pack;

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/text/draft_text.h"
 #include "translate/model.h"
+#include "translate/text/draft_text.h"
 #include "translate/translator.h"
 
 namespace tavro::translate {

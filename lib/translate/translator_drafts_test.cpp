@@ -11,9 +11,9 @@
 namespace tavro::translate {
 namespace {
 
-using testing::reply;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::reply;
 
 const std::string kSentence = "Sentence to translate: ";
 const DraftTranslation kShown{"We ship on Friday", "금요일에 출시해요"};
@@ -130,8 +130,8 @@ TEST_F(Batches, ABatchIsOneNumberedCloudRequestAndEntersTheHistory) {
   ASSERT_EQ(batch->size(), 3u);
   EXPECT_EQ((*batch)[2].text, "셋째 줄.");
   ASSERT_EQ(cloud.calls.size(), 1u);
-  EXPECT_EQ(cloud.calls[0][1].text, "Sentence to translate: 1. First line.\n2. Second line.\n3. Third line.\n\n" +
-                                        std::string(kBatchNote));
+  EXPECT_EQ(cloud.calls[0][1].text,
+            "Sentence to translate: 1. First line.\n2. Second line.\n3. Third line.\n\n" + std::string(kBatchNote));
   EXPECT_THAT(cloud.limits, ElementsAre(900));
   EXPECT_THAT(translator.history.sources, ElementsAre("Second line.", "Third line."));
   EXPECT_EQ(translator.messages, cloud.calls[0]);

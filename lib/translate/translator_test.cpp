@@ -10,10 +10,10 @@
 namespace tavro::translate {
 namespace {
 
-using testing::reply;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::reply;
 
 const std::string kSentence = "Sentence to translate: ";
 
@@ -165,8 +165,8 @@ TEST_F(PlainRoad, ARepeatRetryThatFailsKeepsTheFirstAnswer) {
 
 TEST_F(PlainRoad, ACondensedAnswerThatLostSomethingIsReplacedByAFullTranslation) {
   const std::string note(kCondensedNote);
-  replies({reply({note, "Minsu"}, {"내일 출시"}), reply({kSentence + "Minsu said we ship tomorrow."},
-                                                         {"민수 씨가 내일 출시한다고 했어요."})});
+  replies({reply({note, "Minsu"}, {"내일 출시"}),
+           reply({kSentence + "Minsu said we ship tomorrow."}, {"민수 씨가 내일 출시한다고 했어요."})});
   Translator translator = make("en-ko", "Minsu (민수)");
   translator.condensed = true;
   auto line = translate_request_run(translator, "Minsu said we ship tomorrow.", {});
@@ -201,8 +201,11 @@ TEST_F(PlainRoad, APrefetchedLineIsUsedOnlyForByteEqualTurns) {
   replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "One.", {}));
-  translator.prefetched = PrefetchedLine{messages_for_line(translator, "One.", "Two."), recent_target_texts(translator),
-                                         "", {{"after", ChatRole::User}}, {"미리.", {}, false}};
+  translator.prefetched = PrefetchedLine{messages_for_line(translator, "One.", "Two."),
+                                         recent_target_texts(translator),
+                                         "",
+                                         {{"after", ChatRole::User}},
+                                         {"미리.", {}, false}};
   auto hit = translate_request_run(translator, "Two.", {});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->text, "미리.");
@@ -211,7 +214,10 @@ TEST_F(PlainRoad, APrefetchedLineIsUsedOnlyForByteEqualTurns) {
 
   // Another prefix, or other turns: a new request, and the entry is gone either way.
   translator.prefetched = PrefetchedLine{messages_for_line(translator, "One. Two.", "Two."),
-                                         recent_target_texts(translator), "draft", {}, {"미리.", {}, false}};
+                                         recent_target_texts(translator),
+                                         "draft",
+                                         {},
+                                         {"미리.", {}, false}};
   auto miss = translate_request_run(translator, "Two.", {});
   ASSERT_TRUE(miss);
   EXPECT_EQ(miss->text, "둘.");
@@ -247,8 +253,7 @@ TEST_F(CloudRoute, ACloudErrorFallsBackToTheDeviceAndIsLogged) {
   EXPECT_EQ(shown, "안녕하세요.");
   EXPECT_EQ(translator.backend().last_route, kRouteCloudFailed);
   EXPECT_EQ(translator.backend().failures, 4u);
-  EXPECT_THAT(translator.backend().failure_log(),
-              ElementsAre(CloudFailure{"cloud down", std::chrono::seconds(2)}));
+  EXPECT_THAT(translator.backend().failure_log(), ElementsAre(CloudFailure{"cloud down", std::chrono::seconds(2)}));
 }
 
 TEST_F(CloudRoute, TheReferenceFormHandsTheWholeAnswerToTheSinkOnce) {
@@ -313,8 +318,10 @@ TEST(TranslatorTurns, ToneAndCondensedRulesComeInTheirOrder) {
   const auto both = translation_messages_build(translator, "Hi.", "Minsu is here.");
   EXPECT_EQ(both[0].text, prompt + "\n\n" + std::string(kCondensedRule) + "\n\n" + std::string(kPoliteToneRule) +
                               "\n\nNames and terms: Minsu (민수)");
-  EXPECT_EQ(both[1].text, "Previous sentences (context only, do not translate): Hi.\n\nSentence to translate: "
-                          "Minsu is here.\n\n" + std::string(kCondensedNote));
+  EXPECT_EQ(both[1].text,
+            "Previous sentences (context only, do not translate): Hi.\n\nSentence to translate: "
+            "Minsu is here.\n\n" +
+                std::string(kCondensedNote));
   EXPECT_EQ(messages_copy(both)[0].text,
             prompt + "\n\n" + std::string(kPoliteToneRule) + "\n\nNames and terms: Minsu (민수)");
 

@@ -30,14 +30,14 @@ struct Utterance {
 };
 
 struct UtteranceCollector {
-  bool ended = false;                // an end was seen; the pause limit runs
+  bool ended = false;  // an end was seen; the pause limit runs
   std::uint64_t frames_since_end = 0;
-  Utterance current;                 // the utterance being assembled
-  std::vector<float> lead_in;        // the last 1536 samples seen while no utterance was open
+  Utterance current;           // the utterance being assembled
+  std::vector<float> lead_in;  // the last 1536 samples seen while no utterance was open
   std::uint32_t pause_limit_ms = 1000;
   std::uint32_t max_utterance_ms = 12000;
-  std::uint64_t total = 0;           // samples fed so far
-  bool open = false;                 // a start was seen and no end since
+  std::uint64_t total = 0;  // samples fed so far
+  bool open = false;        // a start was seen and no end since
 };
 
 // utterance_collector_new: an idle collector with these limits and room for 2048 lead-in samples.

@@ -1,13 +1,13 @@
 // The embedded log-mel feature graph against numpy's computation of the same features
 // (tools/graphs/logmel_reference.py).
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "runtime/session_builder.h"

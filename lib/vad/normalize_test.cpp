@@ -1,12 +1,12 @@
 #include "vad/normalize.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::vad {
 namespace {
@@ -35,8 +35,7 @@ TEST(LoudnessNormalize, TheSelectionGivesWhatASortGives) {
       const float q = sorted_percentile(x);
       loudness_normalize(normalizer, x);
       const double expected = std::max(std::max(static_cast<double>(q), 0.001 * std::pow(0.999, n / 800.0)), 0.001);
-      EXPECT_EQ(normalizer.level, expected)
-          << "n " << n << " trial " << trial;
+      EXPECT_EQ(normalizer.level, expected) << "n " << n << " trial " << trial;
     }
   }
 }

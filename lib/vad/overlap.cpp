@@ -112,8 +112,7 @@ PeriodicityTracks periodicity_tracks(std::span<const float> x) {
   for (std::size_t i = 0; i <= frames; ++i) {
     const std::size_t j = kTrackHop * i;
     const std::size_t a = j - std::min<std::size_t>(j, 256);
-    const PitchLag pitch =
-        search_lag([&](std::size_t t) { return at(a + t); }, kTrackSpan, kTrackMinLag, kTrackMaxLag);
+    const PitchLag pitch = search_lag([&](std::size_t t) { return at(a + t); }, kTrackSpan, kTrackMinLag, kTrackMaxLag);
     const bool voiced = pitch.aperiodicity < kVoiced;
     const std::size_t lag = pitch.lag;
     for (std::size_t l = 0; l < kTrackFrame; ++l) {

@@ -50,8 +50,8 @@ std::optional<std::uint64_t> ProbabilityRing::longest_pause(std::uint64_t from, 
   return best_begin + best_length / 2;
 }
 
-std::optional<std::uint64_t> ProbabilityRing::pause_in_range(std::uint64_t from, std::uint64_t to,
-                                                             std::uint64_t least, float low) const {
+std::optional<std::uint64_t> ProbabilityRing::pause_in_range(std::uint64_t from, std::uint64_t to, std::uint64_t least,
+                                                             float low) const {
   const std::uint64_t need = std::max(least, kMinPauseSamples);
   std::optional<std::uint64_t> middle;
   bool in_run = false;

@@ -1,8 +1,8 @@
 #include "vad/segmenter.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::vad {
 namespace {

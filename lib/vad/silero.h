@@ -17,8 +17,8 @@
 
 namespace tavro::vad {
 
-inline constexpr std::size_t kSileroContext = 64;   // samples of the previous frame the model sees again
-inline constexpr std::size_t kSileroState = 256;    // 2 × 1 × 128
+inline constexpr std::size_t kSileroContext = 64;  // samples of the previous frame the model sees again
+inline constexpr std::size_t kSileroState = 256;   // 2 × 1 × 128
 
 // FrameScorer: what gives the voice detector one speech probability per 512-sample frame. The detector owns
 // its scorer; tests hand in a scripted one.

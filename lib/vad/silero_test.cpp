@@ -1,13 +1,13 @@
 #include "vad/silero.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "vad/testing/speech.h"
 #include "vad/units.h"
@@ -62,8 +62,7 @@ TEST(SileroModel, RefusesOtherFrameSizesWithoutTouchingItsState) {
 
 // The real model on real (synthesised) speech with silence around it.
 TEST(VoiceDetectorOnSpeech, OneStartOneEndOneUtteranceFromTheLeadIn) {
-  auto audio = testing::spoken_samples("The quick brown fox jumps over the lazy dog",
-                                       {.lead_s = 1.0, .tail_s = 2.5});
+  auto audio = testing::spoken_samples("The quick brown fox jumps over the lazy dog", {.lead_s = 1.0, .tail_s = 2.5});
   ASSERT_TRUE(audio) << audio.error().message;
   std::vector<float> samples = std::move(*audio);
   samples.resize((samples.size() + kFrameSamples - 1) / kFrameSamples * kFrameSamples, 0.0f);

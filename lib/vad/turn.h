@@ -61,14 +61,14 @@ struct TurnSlot {
   TurnSlot& operator=(const TurnSlot&) = delete;
   ~TurnSlot();
 
-  bool pending = false;             // a request was accepted and its reply is awaited
+  bool pending = false;  // a request was accepted and its reply is awaited
   std::uint64_t pending_id = 0;
   std::uint64_t pending_start = 0;  // start of the utterance the pending request was made from
   base::Receiver<TurnReply> replies;
   base::Sender<TurnRequest> requests;  // closed for good after an error reply
   base::Thread thread;
-  std::uint64_t next_id = 0;        // the first request gets id 1
-  bool awaiting = false;            // an end of speech was seen and a verdict may still be used
+  std::uint64_t next_id = 0;  // the first request gets id 1
+  bool awaiting = false;      // an end of speech was seen and a verdict may still be used
 };
 
 // turn_model_load: the feature graph from the embedded bytes, then the turn model from `path`, each with

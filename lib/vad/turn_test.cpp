@@ -1,14 +1,14 @@
 #include "vad/turn.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/thread.h"
 #include "vad/testing/scripted_scorer.h"
@@ -139,8 +139,8 @@ TEST_F(TurnCheck, RequestsAreDroppedWhileTheWorkerIsBusyOrThereIsNoUtterance) {
 class DetectorWithTurns : public ::testing::Test {
  protected:
   DetectorWithTurns()
-      : detector(voice_detector_with_scorer(std::make_unique<testing::ScriptedScorer>(script), VadConfig{}, 1000,
-                                            12000)) {
+      : detector(
+            voice_detector_with_scorer(std::make_unique<testing::ScriptedScorer>(script), VadConfig{}, 1000, 12000)) {
     slot = worker.slot.get();
     turn_slot_install(detector, std::move(worker.slot));
   }

@@ -39,7 +39,7 @@ struct TurnSlot;  // "vad/turn.h"
 
 // VadConfig: every caller passes threshold 0.5, min_silence_ms 300, speech_pad_ms 100.
 struct VadConfig {
-  float threshold = 0.5f;             // a frame at or above it is speech
+  float threshold = 0.5f;              // a frame at or above it is speech
   std::uint32_t min_silence_ms = 300;  // how long the probability must stay low before the end
   std::uint32_t speech_pad_ms = 100;   // padding before a start position and after an end position
 };
@@ -145,8 +145,7 @@ std::optional<std::uint64_t> pause_in_range(const VoiceDetector& detector, std::
 
 // longest_pause_between: the middle of the longest pause of at least 1024 samples overlapping (from, to), counting
 // one still running; nullopt when there is none.
-std::optional<std::uint64_t> longest_pause_between(const VoiceDetector& detector, std::uint64_t from,
-                                                   std::uint64_t to);
+std::optional<std::uint64_t> longest_pause_between(const VoiceDetector& detector, std::uint64_t from, std::uint64_t to);
 
 // take_samples_before: cuts the utterance being assembled at `position`: returns the part before it and keeps the
 // rest, when start < position ≤ start + length; otherwise nullopt and nothing changes.

@@ -1,12 +1,12 @@
 #include "vad/voice_detector.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "vad/testing/scripted_scorer.h"
 #include "vad/units.h"
@@ -26,8 +26,8 @@ constexpr float kBetween = 0.4f;  // between the low threshold and the threshold
 class Detector : public ::testing::Test {
  protected:
   explicit Detector(std::uint32_t pause_limit_ms = 1000)
-      : detector(voice_detector_with_scorer(std::make_unique<ScriptedScorer>(script), VadConfig{}, pause_limit_ms,
-                                            12000)) {}
+      : detector(
+            voice_detector_with_scorer(std::make_unique<ScriptedScorer>(script), VadConfig{}, pause_limit_ms, 12000)) {}
 
   // push: one frame with probability p; collects what it closed.
   VadStep push(float p) {
@@ -90,7 +90,7 @@ TEST_F(Detector, ThresholdCountsAsSpeechAndTheBandBetweenChangesNothing) {
   push(kQuiet);          // frame 1 starts the silence count: temp_end = 2·512
   push_n(kBetween, 20);  // neither speech nor silence: no end, and temp_end stays
   EXPECT_TRUE(detector.in_speech());
-  push(kQuiet);          // frame 22: 23·512 − 2·512 ≥ 4800 counted from the first quiet frame
+  push(kQuiet);  // frame 22: 23·512 − 2·512 ≥ 4800 counted from the first quiet frame
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].event, VadEvent::End);
   EXPECT_EQ(events[1].frame, 22);
@@ -169,12 +169,12 @@ TEST_F(Detector, ANewStartBeforeThePauseRunsOutContinuesTheUtterance) {
 }
 
 TEST_F(Detector, ALongUtteranceIsCutAtTheMiddleOfAPauseInItsSecondHalf) {
-  push_n(kSilence, 3);     // the utterance starts at 0
-  push_n(kSpeech, 297);    // frames 3..299
-  push_n(kQuiet, 5);       // frames 300..304: a pause of 2560 samples, too short for an end
-  push_n(kSpeech, 69);     // up to frame 373: 374·512 samples
+  push_n(kSilence, 3);   // the utterance starts at 0
+  push_n(kSpeech, 297);  // frames 3..299
+  push_n(kQuiet, 5);     // frames 300..304: a pause of 2560 samples, too short for an end
+  push_n(kSpeech, 69);   // up to frame 373: 374·512 samples
   EXPECT_TRUE(closed.empty());
-  push(kSpeech);           // frame 374: 192,000 samples
+  push(kSpeech);  // frame 374: 192,000 samples
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0].utterance.start, 0u);
   EXPECT_EQ(closed[0].utterance.samples.size(), 300u * 512 + 1280);
@@ -219,13 +219,13 @@ TEST_F(Detector, TakeSamplesBeforeCutsTheUtteranceBeingAssembled) {
 
 TEST_F(Detector, PauseQueriesAtTheEdgesOfTheRing) {
   // 600 frames: the ring keeps the last 500, from frame 100 on.
-  push_n(kQuiet, 110);    // frames 0..109: a pause that began before the ring's oldest frame
-  push_n(kSpeech, 100);   // 110..209
-  push_n(kQuiet, 4);      // 210..213: 2048 samples
-  push_n(kSpeech, 100);   // 214..313
-  push_n(kQuiet, 4);      // 314..317: as long as the one before
-  push_n(kSpeech, 272);   // 318..589
-  push_n(kQuiet, 10);     // 590..599: still running at the newest frame
+  push_n(kQuiet, 110);   // frames 0..109: a pause that began before the ring's oldest frame
+  push_n(kSpeech, 100);  // 110..209
+  push_n(kQuiet, 4);     // 210..213: 2048 samples
+  push_n(kSpeech, 100);  // 214..313
+  push_n(kQuiet, 4);     // 314..317: as long as the one before
+  push_n(kSpeech, 272);  // 318..589
+  push_n(kQuiet, 10);    // 590..599: still running at the newest frame
   ASSERT_EQ(detector.probabilities().values().size(), 500u);
   EXPECT_EQ(detector.probabilities().first_frame_sample(), 100u * 512);
 

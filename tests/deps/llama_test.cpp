@@ -2,10 +2,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/child.h"
 

@@ -1,11 +1,10 @@
 // ONNX Runtime as tools/setup installs it: a library newer than its headers, and the real Silero model.
-#include <onnxruntime_cxx_api.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <onnxruntime_cxx_api.h>
 
 namespace {
 

@@ -2,13 +2,10 @@
 // recording, through the real voice detector (the embedded Silero model) and the session loop, with a
 // recognizer that answers the scripted words of the sentence it is asked about. The worker and the
 // application are recorders. This is the spine that translation and speakers extend later.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/listen/capture_input.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/controls.h"
-#include "engine/live_session.h"
+#include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
+#include "engine/live_session.h"
 #include "engine/testing/fake_services.h"
 #include "scripted_session.h"
 #include "vad/testing/speech.h"
@@ -83,7 +83,8 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
     std::lock_guard lock(log->mutex);
     log->names.emplace_back(command_name(command));
     if (const auto* line = std::get_if<Command::Line>(&command.value)) log->lines.push_back(line->line);
-    if (const auto* partial = std::get_if<Command::Partial>(&command.value)) log->partial_ids.push_back(partial->line_id);
+    if (const auto* partial = std::get_if<Command::Partial>(&command.value))
+      log->partial_ids.push_back(partial->line_id);
     log->changed.notify_all();
   };
 
@@ -126,7 +127,8 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
     const auto* status = std::get_if<Event::Status>(&e.value);
     return status && status->status == SessionStatus{SessionStatus::Listening{.device = "recording"}};
   });
-  const long first_partial = first_index(seen, [](const Event& e) { return std::holds_alternative<Event::Partial>(e.value); });
+  const long first_partial =
+      first_index(seen, [](const Event& e) { return std::holds_alternative<Event::Partial>(e.value); });
   ASSERT_GE(loading, 0);
   ASSERT_GT(listening, loading);
   ASSERT_GT(first_partial, listening);

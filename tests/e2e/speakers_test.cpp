@@ -3,9 +3,6 @@
 // The tiny "angle" embedding model tells stretches apart by their length alone (a second more turns the
 // embedding by a right angle), so each voice's speech is cut to a length of its own: 1.5 s and 2.6 s. The
 // worker is a recorder that waits for each line's speaker answer as the real worker does.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/listen/capture_input.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/controls.h"
-#include "engine/live_session.h"
+#include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
+#include "engine/live_session.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
 #include "vad/testing/speech.h"
@@ -75,7 +75,7 @@ class TurnRecognizer final : public asr::Recognizer {
 struct SpeakerLog {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::uint64_t> lines;                       // in arrival order
+  std::vector<std::uint64_t> lines;  // in arrival order
   std::map<std::uint64_t, std::optional<std::uint32_t>> speakers;
   std::vector<Event::Merge> merged;
 
@@ -149,8 +149,8 @@ TEST(SpeakersEndToEnd, TwoAlternatingVoicesBecomeSpeakersOneAndTwo) {
   config.audio_source = {.kind = AudioSourceKind::RecordingToEnd,
                          .recording = std::make_shared<const std::vector<float>>(std::move(recording)),
                          .paced = false};
-  config.speakers = SpeakerSettings{
-      .model = std::string(TAVRO_SPEAKER_MODELS) + "/angle.onnx", .voices = true, .names = true};
+  config.speakers =
+      SpeakerSettings{.model = std::string(TAVRO_SPEAKER_MODELS) + "/angle.onnx", .voices = true, .names = true};
   auto session = live_session_start(std::move(config), services);
   ASSERT_TRUE(session) << session.error().message;
   base::Receiver<Event> events = session->events();

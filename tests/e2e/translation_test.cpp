@@ -2,9 +2,6 @@
 // through the real voice detector and the session loop, to the real translation worker, which translates
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/listen/capture_input.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/controls.h"
-#include "engine/live_session.h"
+#include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
+#include "engine/live_session.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
 #include "engine/translation/translation_turns.h"

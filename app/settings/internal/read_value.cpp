@@ -56,13 +56,13 @@ std::string describe_kind(const json& value) {
 }
 
 Error invalid_type(const json& found, std::string_view expected) {
-  return Error{ErrorKind::InvalidInput, "invalid type: " + describe_value(found) + ", expected " +
-                                            std::string(expected)};
+  return Error{ErrorKind::InvalidInput,
+               "invalid type: " + describe_value(found) + ", expected " + std::string(expected)};
 }
 
 Error invalid_value(const json& found, std::string_view expected) {
-  return Error{ErrorKind::InvalidInput, "invalid value: " + describe_value(found) + ", expected " +
-                                            std::string(expected)};
+  return Error{ErrorKind::InvalidInput,
+               "invalid value: " + describe_value(found) + ", expected " + std::string(expected)};
 }
 
 Error missing_field(std::string_view name) {
@@ -135,8 +135,8 @@ namespace {
 }  // namespace
 
 Result<std::int32_t> read_i32(const json& value) {
-  auto v = read_signed(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                       "i32");
+  auto v =
+      read_signed(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
   if (!v) return std::unexpected(v.error());
   return static_cast<std::int32_t>(*v);
 }

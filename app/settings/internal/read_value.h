@@ -37,7 +37,7 @@ std::optional<double> find_non_finite(const nlohmann::json& value);
 [[nodiscard]] Result<std::int32_t> read_i32(const nlohmann::json& value);
 [[nodiscard]] Result<std::uint32_t> read_u32(const nlohmann::json& value);
 [[nodiscard]] Result<std::uint64_t> read_u64(const nlohmann::json& value);
-[[nodiscard]] Result<double> read_number(const nlohmann::json& value);                 // finite numbers only
+[[nodiscard]] Result<double> read_number(const nlohmann::json& value);                  // finite numbers only
 [[nodiscard]] Result<std::vector<std::string>> read_list(const nlohmann::json& value);  // an array of strings
 [[nodiscard]] Result<VoiceConsent> read_voice_consent(const nlohmann::json& value);
 

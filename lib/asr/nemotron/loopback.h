@@ -26,11 +26,11 @@ using LoopbackDeadline = std::chrono::steady_clock::time_point;
 // error text.
 struct LoopbackRequest {
   std::uint16_t port = 0;
-  bool post = false;                // POST `body`, else GET
-  std::string target = "/";         // the path
-  std::string authorization;        // the Authorization header's value when not empty ("Bearer ...")
-  std::string content_type;         // POST only
-  std::string body;                 // POST only
+  bool post = false;          // POST `body`, else GET
+  std::string target = "/";   // the path
+  std::string authorization;  // the Authorization header's value when not empty ("Bearer ...")
+  std::string content_type;   // POST only
+  std::string body;           // POST only
   std::chrono::nanoseconds timeout = std::chrono::seconds(30);  // the whole request, connecting included
   std::size_t max_body = 16 * 1024 * 1024;                      // longest reply body accepted
 };

@@ -10,7 +10,9 @@
 namespace tavro::asr {
 namespace {
 
-AsrError recognition_failed(std::string_view text) { return AsrError::message("recognition failed: " + std::string(text)); }
+AsrError recognition_failed(std::string_view text) {
+  return AsrError::message("recognition failed: " + std::string(text));
+}
 
 }  // namespace
 
@@ -18,8 +20,8 @@ Nemotron::Nemotron(NemotronServer server, std::string language, std::optional<Re
     : server(std::move(server)), stream(std::move(stream)), language(std::move(language)), on_cpu(on_cpu) {}
 
 std::string Nemotron::describe() const {
-  return "Nemotron { url: " + server.url() + ", language: " + language +
-         ", streams: " + (stream ? "true" : "false") + " }";
+  return "Nemotron { url: " + server.url() + ", language: " + language + ", streams: " + (stream ? "true" : "false") +
+         " }";
 }
 
 AsrResult<Transcript> Nemotron::transcribe(std::span<const float> samples) {
@@ -46,8 +48,7 @@ void Nemotron::stream_push(std::uint64_t offset, std::span<const float> samples)
   if (stream) realtime_push(*stream, offset, samples);
 }
 
-AsrResult<Transcript> Nemotron::transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
-                                                   bool partial) {
+AsrResult<Transcript> Nemotron::transcribe_stretch(std::uint64_t offset, std::span<const float> samples, bool partial) {
   return nemotron_transcribe_stretch(*this, offset, samples, partial);
 }
 

@@ -57,9 +57,9 @@ class Nemotron final : public Recognizer {
   [[nodiscard]] AsrResult<Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
                                                          bool partial) override;
 
-  NemotronServer server;                // declared first: it goes after the stream
+  NemotronServer server;                 // declared first: it goes after the stream
   std::optional<RealtimeStream> stream;  // only when started for a GPU
-  std::string language;                 // may be empty
+  std::string language;                  // may be empty
   bool on_cpu = false;
 };
 

@@ -16,9 +16,9 @@ namespace tavro::asr {
 namespace {
 
 namespace rt = tavro::runtime;
+using ::testing::ElementsAre;
 using testing::FakeServerFolder;
 using testing::fast_start;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
@@ -102,10 +102,10 @@ TEST(NemotronHttp, TheLanguageFollowsSetLanguageAndWarmUpSendsOneSecond) {
 
 TEST(NemotronHttp, ReadsKoreanNumbersAsDigits) {
   FakeServerFolder folder(nlohmann::json{{"http_reply",
-                            {{"words",
-                              {{{"word", "이천이십사년"}, {"start", 0.1}, {"confidence", 0.5}},
-                               {{"word", "삼만"}, {"start", 0.6}},
-                               {{"word", "명"}, {"start", 0.9}}}}}}});
+                                          {{"words",
+                                            {{{"word", "이천이십사년"}, {"start", 0.1}, {"confidence", 0.5}},
+                                             {{"word", "삼만"}, {"start", 0.6}},
+                                             {{"word", "명"}, {"start", 0.9}}}}}}});
   Nemotron nemotron = start(folder, rt::Cpu{});
   auto transcript = nemotron.transcribe(tone(16000));
   ASSERT_TRUE(transcript) << transcript.error().display();
@@ -146,7 +146,8 @@ TEST(NemotronHttp, SendsNothingAfterTheServerEnded) {
   for (bool partial : {true, false}) {
     auto transcript = nemotron.transcribe_stretch(0, tone(800), partial);
     ASSERT_FALSE(transcript);
-    EXPECT_EQ(transcript.error(), AsrError::message("recognition failed: the recognizer's server exited with exit code 3"));
+    EXPECT_EQ(transcript.error(),
+              AsrError::message("recognition failed: the recognizer's server exited with exit code 3"));
   }
   EXPECT_TRUE(folder.records("http").empty());
   EXPECT_TRUE(folder.records("ws_open").empty());
@@ -170,7 +171,8 @@ TEST(NemotronRealtime, PartialAndFinalPassesGoThroughTheStream) {
     partial = nemotron.transcribe_stretch(0, stretch, true);
   }
   ASSERT_TRUE(partial) << partial.error().display();
-  EXPECT_THAT(partial->words, ElementsAre(TimedWord{" 8000", 0.0f, std::nullopt}, TimedWord{" 8000", 0.25f, std::nullopt}));
+  EXPECT_THAT(partial->words,
+              ElementsAre(TimedWord{" 8000", 0.0f, std::nullopt}, TimedWord{" 8000", 0.25f, std::nullopt}));
 
   auto final = nemotron.transcribe_stretch(0, stretch, false);
   ASSERT_TRUE(final) << final.error().display();
@@ -182,10 +184,10 @@ TEST(NemotronRealtime, PartialAndFinalPassesGoThroughTheStream) {
 }
 
 TEST(NemotronRealtime, AFinalKeepsTheWordsThatStartInsideTheStretch) {
-  FakeServerFolder folder(nlohmann::json{{"realtime",
-                            {{"completed",
-                              {{"transcript", "a b"},
-                               {"words", {{{"word", "이십"}, {"start", 0.2}}, {{"word", "b"}, {"start", 3.5}}}}}}}}});
+  FakeServerFolder folder(nlohmann::json{
+      {"realtime",
+       {{"completed",
+         {{"transcript", "a b"}, {"words", {{{"word", "이십"}, {"start", 0.2}}, {{"word", "b"}, {"start", 3.5}}}}}}}}});
   Nemotron nemotron = start(folder, rt::Cuda{0});
   auto final = nemotron.transcribe_stretch(0, tone(48000), false);
   ASSERT_TRUE(final) << final.error().display();

@@ -97,9 +97,8 @@ bool usable_header_value(std::string_view value) {
 
 error_code send(RealtimeConnection& connection, bool text, std::string_view bytes) {
   connection.ws.text(text);
-  return run_until(connection.io, connection.ws.next_layer(), after(kWriteTimeout), [&](auto handler) {
-    connection.ws.async_write(net::buffer(bytes.data(), bytes.size()), handler);
-  });
+  return run_until(connection.io, connection.ws.next_layer(), after(kWriteTimeout),
+                   [&](auto handler) { connection.ws.async_write(net::buffer(bytes.data(), bytes.size()), handler); });
 }
 
 error_code send_audio(RealtimeConnection& connection, std::span<const float> samples) {
@@ -107,9 +106,9 @@ error_code send_audio(RealtimeConnection& connection, std::span<const float> sam
 }
 
 std::string session_update(std::string_view language) {
-  nlohmann::json message = {{"type", "session.update"},
-                            {"session", {{"language", std::string(language)}, {"sample_rate", 16000},
-                                         {"word_timestamps", true}}}};
+  nlohmann::json message = {
+      {"type", "session.update"},
+      {"session", {{"language", std::string(language)}, {"sample_rate", 16000}, {"word_timestamps", true}}}};
   return base::dump_json(message);
 }
 
@@ -196,7 +195,8 @@ AsrError fail_and_count(RealtimeStream& stream, AsrError error) {
   if (!sent) sent = send_audio(*connection, samples);
   const std::uint64_t recent_end = stream.recent_start + stream.recent.size();
   if (!sent && end >= stream.recent_start && recent_end > end) {
-    const auto tail = std::span<const float>(stream.recent).subspan(static_cast<std::size_t>(end - stream.recent_start));
+    const auto tail =
+        std::span<const float>(stream.recent).subspan(static_cast<std::size_t>(end - stream.recent_start));
     sent = send_audio(*connection, tail);
     fed += tail.size();
   }
@@ -221,7 +221,8 @@ Result<RealtimeEvent> parse_realtime_event(std::string_view text) {
   auto text_field = [&](const char* key, std::optional<std::string>& into) -> Result<void> {
     const auto found = json.find(key);
     if (found == json.end() || found->is_null()) return {};
-    if (!found->is_string()) return fail(ErrorKind::InvalidInput, std::string("the event's ") + key + " has the wrong type");
+    if (!found->is_string())
+      return fail(ErrorKind::InvalidInput, std::string("the event's ") + key + " has the wrong type");
     into = found->get<std::string>();
     return {};
   };
@@ -323,7 +324,8 @@ AsrResult<RealtimeFinal> realtime_final(RealtimeStream& stream, std::uint64_t of
         break;
       }
       if ((*event)->type.ends_with("transcription.completed")) {
-        result = RealtimeFinal{(*event)->transcript.value_or(""), std::move((*event)->words).value_or(std::vector<Word>{})};
+        result =
+            RealtimeFinal{(*event)->transcript.value_or(""), std::move((*event)->words).value_or(std::vector<Word>{})};
         break;
       }
     }

@@ -19,7 +19,8 @@
 //
 // A plain synchronous client: no thread, queue or lock of its own. Every call works on the calling thread and
 // every wait is bounded (connect 5 s, the handshake 5 s, each write 2 s, an interim drain 1 ms of quiet, a final
-// 5 s after the commit, the server's answer to a close frame 200 ms). A stream is used by one thread at a time; it writes no diagnostics.
+// 5 s after the commit, the server's answer to a close frame 200 ms). A stream is used by one thread at a time; it
+// writes no diagnostics.
 #pragma once
 
 #include <chrono>
@@ -70,17 +71,17 @@ struct RealtimeStream {
   ~RealtimeStream();  // drops the connection (realtime_close)
 
   std::unique_ptr<RealtimeConnection> websocket;  // the open connection; null when none is open
-  std::string language;                // the language the open connection was configured with
-  std::string interim_text;            // the deltas of the open connection, joined in arrival order
-  std::uint64_t stretch_start = 0;     // offset of the first sample of the stretch the connection serves
-  std::uint64_t fed = 0;               // offset just past the last sample sent on the connection
-  std::string key;                     // the server's access key, a secret
-  std::vector<float> recent;           // the most recently pushed audio, at most kRealtimeRecentSamples
-  std::uint64_t recent_start = 0;      // offset of recent[0]
-  std::chrono::nanoseconds final_wait = std::chrono::seconds(5);  // how long a final waits after the commit
+  std::string language;                           // the language the open connection was configured with
+  std::string interim_text;                       // the deltas of the open connection, joined in arrival order
+  std::uint64_t stretch_start = 0;                // offset of the first sample of the stretch the connection serves
+  std::uint64_t fed = 0;                          // offset just past the last sample sent on the connection
+  std::string key;                                // the server's access key, a secret
+  std::vector<float> recent;                      // the most recently pushed audio, at most kRealtimeRecentSamples
+  std::uint64_t recent_start = 0;                 // offset of recent[0]
+  std::chrono::nanoseconds final_wait = std::chrono::seconds(5);      // how long a final waits after the commit
   std::chrono::nanoseconds handshake_wait = std::chrono::seconds(5);  // how long the upgrade may take
-  std::uint32_t failures = 0;          // failures in a row; the stream refuses to open at kRealtimeMaxFailures
-  std::uint16_t port = 0;              // the server's port on 127.0.0.1
+  std::uint32_t failures = 0;  // failures in a row; the stream refuses to open at kRealtimeMaxFailures
+  std::uint16_t port = 0;      // the server's port on 127.0.0.1
 };
 
 // is_open: whether a connection is open.

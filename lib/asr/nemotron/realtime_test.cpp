@@ -6,7 +6,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,9 +16,9 @@ namespace tavro::asr {
 namespace {
 
 namespace rt = tavro::runtime;
+using ::testing::ElementsAre;
 using testing::FakeServerFolder;
 using testing::fast_start;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr std::string_view kKeptFailing = "realtime: the socket kept failing; recognizing each stretch on its own";

@@ -31,7 +31,6 @@ std::string pcm16_from_samples(std::span<const float> samples);
 // to 32 bits.
 std::string wav_from_samples(std::span<const float> samples);
 
-
 // BoundarySource: random hex digits for a boundary; base::random_hex(16) unless a test gives another.
 using BoundarySource = std::function<Result<std::string>()>;
 

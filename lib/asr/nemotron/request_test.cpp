@@ -11,9 +11,17 @@ namespace {
 
 TEST(Pcm16Sample, ClampsScalesAndRoundsHalvesAway) {
   const std::pair<float, std::int16_t> cases[] = {
-      {1.5f, 32767},   {-1.5f, -32767}, {1.0f, 32767},  {-1.0f, -32767}, {0.5f, 16384},
-      {-0.5f, -16384}, {-0.00001f, 0},  {0.0f, 0},      {std::numeric_limits<float>::infinity(), 32767},
-      {-std::numeric_limits<float>::infinity(), -32767}, {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1.5f, 32767},
+      {-1.5f, -32767},
+      {1.0f, 32767},
+      {-1.0f, -32767},
+      {0.5f, 16384},
+      {-0.5f, -16384},
+      {-0.00001f, 0},
+      {0.0f, 0},
+      {std::numeric_limits<float>::infinity(), 32767},
+      {-std::numeric_limits<float>::infinity(), -32767},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const auto& [x, expected] : cases) EXPECT_EQ(pcm16_sample(x), expected) << x;
 }
@@ -29,9 +37,11 @@ TEST(WavFromSamples, WritesTheHeaderOf16BitMonoAt16kHz) {
   samples[319] = -0.5f;
   const std::string wav = wav_from_samples(samples);
   ASSERT_EQ(wav.size(), 684u);
-  const std::string header("RIFF\xa4\x02\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\x3e\x00\x00"
-                           "\x00\x7d\x00\x00\x02\x00\x10\x00" "data\x80\x02\x00\x00",
-                           44);
+  const std::string header(
+      "RIFF\xa4\x02\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\x3e\x00\x00"
+      "\x00\x7d\x00\x00\x02\x00\x10\x00"
+      "data\x80\x02\x00\x00",
+      44);
   EXPECT_EQ(wav.substr(0, 44), header);
   EXPECT_EQ(wav.substr(44, 2), std::string("\x00\x40", 2));
   EXPECT_EQ(wav.substr(682, 2), std::string("\x00\xc0", 2));
@@ -69,9 +79,8 @@ TEST(MultipartBoundary, IsRandomAndNeverInTheContent) {
   // Content that holds the first draw gets the second.
   const std::string hostile = "...tavro-00000000000000000000000000000000...";
   int draws = 0;
-  auto drawn = multipart_boundary({hostile, "ko"}, [&]() -> Result<std::string> {
-    return std::string(32, draws++ == 0 ? '0' : '1');
-  });
+  auto drawn = multipart_boundary({hostile, "ko"},
+                                  [&]() -> Result<std::string> { return std::string(32, draws++ == 0 ? '0' : '1'); });
   ASSERT_TRUE(drawn);
   EXPECT_EQ(*drawn, "tavro-" + std::string(32, '1'));
   EXPECT_EQ(draws, 2);

@@ -104,15 +104,16 @@ AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& fol
 
   base::ChildOptions child_options;
   child_options.program = program->string();
-  child_options.args = {"serve",     "--asr-model", model->string(), "--host", "127.0.0.1", "--port",
-                        std::to_string(*port), "--no-ui", "--gpu", gpu_argument(accelerator)};
+  child_options.args = {"serve",  "--asr-model",         model->string(), "--host", "127.0.0.1",
+                        "--port", std::to_string(*port), "--no-ui",       "--gpu",  gpu_argument(accelerator)};
   child_options.env = {{kNemotronKeyVariable, *key}};
   child_options.working_folder = program->parent_path();
   child_options.stdin_mode = base::Stdio::Null;
   child_options.stdout_mode = base::Stdio::Null;
   child_options.stderr_mode = base::Stdio::Pipe;
   auto child = base::start_child(child_options);
-  if (!child) return std::unexpected(AsrError::message("cannot start " + program->string() + ": " + child.error().message));
+  if (!child)
+    return std::unexpected(AsrError::message("cannot start " + program->string() + ": " + child.error().message));
 
   base::StderrTailOptions tail_options;
   tail_options.thread_name = "tavro-nemotron-stderr";
@@ -134,8 +135,8 @@ AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& fol
     if (stopped(options)) return std::unexpected(stopped_error());
     if (clock.now() - begin >= options.ready_limit) {
       const auto limit = std::chrono::duration_cast<std::chrono::seconds>(options.ready_limit).count();
-      return std::unexpected(AsrError::message("the recognizer's server was not ready after " +
-                                               std::to_string(limit) + " s: " + server.output()));
+      return std::unexpected(AsrError::message("the recognizer's server was not ready after " + std::to_string(limit) +
+                                               " s: " + server.output()));
     }
     if (auto status = server.exit_status()) {
       server.wait_output(std::chrono::seconds(1));
@@ -143,7 +144,8 @@ AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& fol
                                                ": " + server.output()));
     }
     auto held = listeners->loopback_port_held_by(*port, pid);
-    if (!held) return std::unexpected(AsrError::message("cannot check the recognizer's server: " + held.error().message));
+    if (!held)
+      return std::unexpected(AsrError::message("cannot check the recognizer's server: " + held.error().message));
     if (*held) {
       auto ready = loopback_http({.port = *port, .target = "/ready", .timeout = options.ready_request_timeout});
       if (ready && ready->status == 200) return server;

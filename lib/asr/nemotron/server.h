@@ -30,9 +30,9 @@
 #include "base/child.h"
 #include "base/clock.h"
 #include "base/stderr_tail.h"
+#include "base/stop_flag.h"
 #include "platform/tcp_listeners.h"
 #include "runtime/accelerator.h"
-#include "base/stop_flag.h"
 
 namespace tavro::asr {
 
@@ -41,13 +41,13 @@ inline constexpr std::size_t kNemotronOutputLines = 20;
 
 // NemotronStartOptions: the knobs of a start; the defaults are the product's.
 struct NemotronStartOptions {
-  std::chrono::nanoseconds ready_limit = std::chrono::seconds(120);    // give up waiting for "/ready" after this
+  std::chrono::nanoseconds ready_limit = std::chrono::seconds(120);      // give up waiting for "/ready" after this
   std::chrono::nanoseconds ready_poll = std::chrono::milliseconds(100);  // pause between two looks
   // One GET "/ready" waits at most this long, so that a stop request is seen within about a second.
   std::chrono::nanoseconds ready_request_timeout = std::chrono::seconds(1);
   std::chrono::nanoseconds request_timeout = std::chrono::seconds(30);  // each later HTTP request
   base::Clock* clock = nullptr;                 // the ready wait's clock; base::system_clock() when null
-  const base::StopFlag* stop = nullptr;      // when set and true, the start gives up at its next look
+  const base::StopFlag* stop = nullptr;         // when set and true, the start gives up at its next look
   platform::TcpListeners* listeners = nullptr;  // platform::linux_tcp_listeners() when null
 };
 

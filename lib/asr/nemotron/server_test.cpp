@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace rt = tavro::runtime;
-using testing::FakeServerFolder;
-using testing::fast_start;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using testing::FakeServerFolder;
+using testing::fast_start;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -77,7 +77,7 @@ TEST(NemotronStartServer, StartsTheProgramAsTheRealServerWants) {
   auto starts = folder.records("start");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0]["args"], nlohmann::json({"serve", "--asr-model", folder.model().string(), "--host", "127.0.0.1",
-                                              "--port", std::to_string(server->port()), "--no-ui", "--gpu", "-1"}));
+                                               "--port", std::to_string(server->port()), "--no-ui", "--gpu", "-1"}));
   EXPECT_EQ(starts[0]["cwd"], (folder.path() / "cpu" / "bin").string());
   auto ready = folder.records("ready");
   ASSERT_FALSE(ready.empty());
@@ -157,7 +157,8 @@ TEST(NemotronStartServer, AServerThatExitsLeavesItsLastTwentyLines) {
 // The reader drains a standard error with bytes that are not UTF-8 to its end: stopping there would block the
 // child once the pipe fills, or kill it with SIGPIPE at its next write.
 TEST(NemotronStartServer, ReadsPastOutputThatIsNotUtf8) {
-  FakeServerFolder drained(nlohmann::json{{"stderr_bad_utf8", true}, {"stderr_filler_bytes", 200'000}, {"stderr_lines", 3}});
+  FakeServerFolder drained(
+      nlohmann::json{{"stderr_bad_utf8", true}, {"stderr_filler_bytes", 200'000}, {"stderr_lines", 3}});
   auto options = fast_start();
   options.ready_limit = std::chrono::seconds(20);  // a reader that stops would make this fail, not hang
   auto server = nemotron_start_server(drained.path(), rt::Cpu{}, options);

@@ -2,13 +2,13 @@
 // (tools/graphs/parakeet_logmel_reference.py), and its lengths and short inputs.
 #include "asr/parakeet/features.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "runtime/session_builder.h"

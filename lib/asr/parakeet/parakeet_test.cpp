@@ -2,18 +2,18 @@
 // decoder sessions, timing, confidences, term boosting, and the model answers that must fail.
 #include "asr/parakeet/parakeet.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/testing/temp_folder.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "asr/transcript.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::asr {
 namespace {

@@ -176,8 +176,8 @@ AsrResult<Transcript> parakeet_run(Parakeet& parakeet, std::span<const float> sa
   auto frames = TAVRO_TRY(run_encoder(parakeet, features));
 
   DecoderJoint joint(parakeet.decoder);
-  auto words = tdt_greedy_decode(frames, kParakeetEncoderWidth, parakeet.vocab, parakeet.blank, parakeet.boost,
-                                 std::ref(joint));
+  auto words =
+      tdt_greedy_decode(frames, kParakeetEncoderWidth, parakeet.vocab, parakeet.blank, parakeet.boost, std::ref(joint));
   if (!words) return std::unexpected(std::move(words.error()));
   return Transcript{.words = std::move(*words), .mean_log_prob = std::nullopt};
 }

@@ -1,10 +1,10 @@
 // Reading "vocab.txt": its line format, and bad lines that must fail clearly instead of allocating.
 #include "asr/parakeet/vocab.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "base/testing/temp_folder.h"
 

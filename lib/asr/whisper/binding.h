@@ -11,14 +11,14 @@
 //   auto outputs = binding->outputs();   // name → tensor
 #pragma once
 
-#include <onnxruntime_c_api.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <onnxruntime_c_api.h>
 
 #include "asr/error.h"
 #include "runtime/accelerator.h"

@@ -1,11 +1,11 @@
 // The byte-pair encoder of the prompt: how text is cut into pieces, and how pieces merge by rank.
 #include "asr/whisper/bpe.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

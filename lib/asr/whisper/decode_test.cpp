@@ -1,11 +1,11 @@
 // The greedy loop over a scripted step: what it feeds the model, how it scores, and each way it stops.
 #include "asr/whisper/decode.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

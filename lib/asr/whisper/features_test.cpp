@@ -2,13 +2,13 @@
 // (tools/graphs/whisper_logmel_reference.py): a short stretch padded to 30 s, and a long one cut to 30 s.
 #include "asr/whisper/features.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "runtime/session_builder.h"

@@ -2,12 +2,12 @@
 // stop repeating or echoing decodes.
 #include "asr/whisper/rules.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

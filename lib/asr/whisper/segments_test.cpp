@@ -1,11 +1,11 @@
 // Timed pieces from a window's tokens, and the hint list from the user's terms.
 #include "asr/whisper/segments.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

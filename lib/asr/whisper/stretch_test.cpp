@@ -2,12 +2,12 @@
 // the language pick and the previous sentence's end mark.
 #include "asr/whisper/stretch.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::asr {
 namespace {

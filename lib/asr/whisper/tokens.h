@@ -115,5 +115,4 @@ std::optional<LanguageToken> language_token_code(std::string_view text, std::uin
 // languages_of: every language token of `added`, ascending by id.
 std::vector<LanguageToken> languages_of(const TokenMap& added);
 
-
 }  // namespace tavro::asr

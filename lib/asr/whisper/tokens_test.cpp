@@ -2,10 +2,10 @@
 // table with its bound, and the language tokens.
 #include "asr/whisper/tokens.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "base/testing/temp_folder.h"
 #include "base/text.h"
@@ -170,7 +170,6 @@ TEST(Languages, AreTwoOrThreeLowerCaseLettersInOrderOfId) {
   const TokenMap added = {{"<|ko|>", 50264}, {"<|en|>", 50259}, {"<|transcribe|>", 50360}, {"<|haw|>", 50325}};
   EXPECT_THAT(languages_of(added),
               ElementsAre(LanguageToken{"en", 50259}, LanguageToken{"ko", 50264}, LanguageToken{"haw", 50325}));
-
 }
 
 TEST(Rules, TakeTheSettingsAndTheTwoIds) {

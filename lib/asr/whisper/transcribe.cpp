@@ -20,12 +20,9 @@ std::string id_list(std::span<const std::uint64_t> ids) {
 
 std::string speed_name(DeviceSpeed speed) {
   switch (speed) {
-    case DeviceSpeed::RealTime:
-      return "RealTime";
-    case DeviceSpeed::Limited:
-      return "Limited";
-    case DeviceSpeed::TooSlow:
-      return "TooSlow";
+    case DeviceSpeed::RealTime: return "RealTime";
+    case DeviceSpeed::Limited: return "Limited";
+    case DeviceSpeed::TooSlow: return "TooSlow";
   }
   return "unknown";
 }

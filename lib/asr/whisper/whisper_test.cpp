@@ -3,14 +3,14 @@
 // sentence and the misled check, terms, and the folders that must fail.
 #include "asr/whisper/whisper.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "asr/loader.h"
 #include "base/files.h"
@@ -311,8 +311,9 @@ TEST(WhisperTranscribe, ALogitsTableOfTheWrongWidthFailsEveryStep) {
 TEST(WhisperCache, OneFailureMovesTheCacheToCpuMemoryForThisRecordOnly) {
   Folder folder;
   folder.replace(kWhisperDecoderFile, kFixtures / "variants/decoder-wide.onnx");
-  const std::string line = "tavro-asr: Whisper cannot keep its decoder cache in GPU memory (unexpected model: decoder "
-                           "logits of shape ";
+  const std::string line =
+      "tavro-asr: Whisper cannot keep its decoder cache in GPU memory (unexpected model: decoder "
+      "logits of shape ";
   struct Case {
     const char* what;
     std::function<bool(Whisper&)> run;  // whether the operation succeeded

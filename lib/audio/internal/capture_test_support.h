@@ -2,14 +2,14 @@
 // clock, and helpers to read what the capture reports.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "audio/capture.h"
 #include "platform/fake/fake_audio.h"
@@ -88,7 +88,8 @@ class FakeAppSound final : public AppSound {
                                                         const std::string& label, std::optional<AppInfo> app) override {
     std::lock_guard lock(mutex_);
     opens_.push_back({pid, mode, label});
-    if (failing_.count(pid)) return std::unexpected(AudioError{AudioErrorKind::AppSound, "Windows did not open the sound"});
+    if (failing_.count(pid))
+      return std::unexpected(AudioError{AudioErrorKind::AppSound, "Windows did not open the sound"});
     last_links_ = links;
     OpenedSource source;
     source.device_name = label;

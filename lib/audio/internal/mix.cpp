@@ -6,13 +6,15 @@
 
 namespace tavro::audio::internal {
 
-Mixer::Mixer(base::Duration hold, std::size_t max_frames) : hold_(hold), max_frames_(std::max<std::size_t>(max_frames, 1)) {}
+Mixer::Mixer(base::Duration hold, std::size_t max_frames)
+    : hold_(hold), max_frames_(std::max<std::size_t>(max_frames, 1)) {}
 
 void Mixer::push(const std::string& input, std::span<const std::int16_t> samples, base::SteadyTime now) {
   Input& in = inputs_[input];
   in.last = now;
   in.finished = false;
-  in.samples.insert(in.samples.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() & ~std::size_t{1}));
+  in.samples.insert(in.samples.end(), samples.begin(),
+                    samples.begin() + static_cast<std::ptrdiff_t>(samples.size() & ~std::size_t{1}));
 }
 
 void Mixer::finish(const std::string& input) {
@@ -45,7 +47,7 @@ std::vector<std::int16_t> Mixer::take(base::SteadyTime now) {
     out.resize(sum.size());
     for (std::size_t i = 0; i < sum.size(); ++i) {
       out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], std::numeric_limits<std::int16_t>::min(),
-                                                                   std::numeric_limits<std::int16_t>::max()));
+                                                                  std::numeric_limits<std::int16_t>::max()));
     }
   }
   std::erase_if(inputs_, [](const auto& entry) { return entry.second.finished && entry.second.samples.empty(); });

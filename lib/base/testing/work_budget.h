@@ -5,10 +5,10 @@
 //   tavro::base::testing::expect_within_budget("repeats", [&] { repeats(line, {earlier}); });
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace tavro::base::testing {
 
@@ -22,8 +22,7 @@ inline constexpr std::chrono::milliseconds kLongInputBudget{60000};
 inline void expect_within_budget(const char* what, const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
-  const auto spent =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_LT(spent, kLongInputBudget) << what << " took " << spent.count() << " ms";
 }
 

@@ -12,9 +12,9 @@
 namespace tavro::engine {
 
 // kSupportedLanguages: the 22 codes, the five pack languages first, in the order they are tested.
-inline constexpr std::array<std::string_view, 22> kSupportedLanguages = {
-    "en", "ko", "ja", "zh", "es", "fr", "de", "it", "pt", "ru", "vi",
-    "th", "id", "ms", "tl", "hi", "ar", "tr", "nl", "pl", "uk", "sv"};
+inline constexpr std::array<std::string_view, 22> kSupportedLanguages = {"en", "ko", "ja", "zh", "es", "fr", "de", "it",
+                                                                         "pt", "ru", "vi", "th", "id", "ms", "tl", "hi",
+                                                                         "ar", "tr", "nl", "pl", "uk", "sv"};
 
 // supported_language_code: the code of kSupportedLanguages equal to the tag's base (its part before the first
 // "-" or "_", ASCII capitals made small: "SV" → "sv", "en_GB" → "en"); none for any other base, the empty and

@@ -1,9 +1,9 @@
 #include "engine/listen/audio_intake.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {

@@ -25,7 +25,8 @@ std::string pieces(const List& list) {
 
 std::string describe_piece(const Piece& piece) {
   std::string span = "None";
-  if (piece.span) span = "Some((" + std::to_string(piece.span->first) + ", " + std::to_string(piece.span->second) + "))";
+  if (piece.span)
+    span = "Some((" + std::to_string(piece.span->first) + ", " + std::to_string(piece.span->second) + "))";
   return "Piece { text: " + quoted(piece.text) + ", at: " + std::to_string(piece.at) + ", span: " + span +
          ", language: " + (piece.language ? "Some(" + quoted(*piece.language) + ")" : std::string("None")) + " }";
 }

@@ -23,10 +23,10 @@
 namespace tavro::engine {
 
 struct Piece {
-  std::string text;                                            // as the recognizer gave it
-  std::uint64_t at = 0;                                        // its position
+  std::string text;                                             // as the recognizer gave it
+  std::uint64_t at = 0;                                         // its position
   std::optional<std::pair<std::uint64_t, std::uint64_t>> span;  // (start, end) where the recognizer gave times
-  std::optional<std::string> language;                         // the language it assigned
+  std::optional<std::string> language;                          // the language it assigned
 
   friend bool operator==(const Piece&, const Piece&) = default;
 };
@@ -50,8 +50,8 @@ struct State {
 // sets `poisoned` before it lets go: neither side uses the state afterwards. `stop` is read without the lock.
 struct Shared {
   std::mutex mutex;
-  State state;                  // guarded by mutex
-  bool poisoned = false;        // guarded by mutex
+  State state;            // guarded by mutex
+  bool poisoned = false;  // guarded by mutex
   std::condition_variable changed;
   std::atomic<bool> stop{false};
 };

@@ -1,8 +1,8 @@
 #include "engine/listen/capture_input.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "platform/fake/fake_audio.h"
@@ -33,7 +33,8 @@ TEST(CaptureInput, EachSourceBecomesItsCapture) {
 TEST(CaptureInput, AnOpenedInputDeliversBlocksAndStopsWhenDropped) {
   base::ManualClock clock;
   auto system = std::make_shared<platform::FakeAudioSystem>(clock);
-  system->set_devices(AudioDirection::Input, {{.id = "mic-1", .name = "USB Microphone",
+  system->set_devices(AudioDirection::Input, {{.id = "mic-1",
+                                               .name = "USB Microphone",
                                                .format = {platform::SampleFormat::F32, 1, 16000},
                                                .buffer_frames = 512}});
   system->set_default(AudioDirection::Input, "mic-1");

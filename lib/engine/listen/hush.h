@@ -26,8 +26,8 @@ inline constexpr std::chrono::milliseconds kHushTail{400};
 
 struct Hush {
   std::mutex mutex;
-  std::uint64_t count = 0;                       // hushes open now
-  std::optional<base::SteadyTime> quiet_until;   // hushed until then
+  std::uint64_t count = 0;                      // hushes open now
+  std::optional<base::SteadyTime> quiet_until;  // hushed until then
 };
 
 // HushGuard: one open hush; ending it (hush_end, or dropping the guard) closes it. Movable.

@@ -49,21 +49,32 @@ void publish_partial(LineOutput& out, std::string text, std::string tail, float 
   if (out.captions_only) {
     const Lang own{.source = lang.source, .target = lang.source};
     if (!text.empty()) {
-      (void)out.events.send(Event::Draft{.id = out.line_id, .source = text, .target = text, .masked = {},
-                                         .speaker = speaker, .lang = own, .delay_ms = std::nullopt});
+      (void)out.events.send(Event::Draft{.id = out.line_id,
+                                         .source = text,
+                                         .target = text,
+                                         .masked = {},
+                                         .speaker = speaker,
+                                         .lang = own,
+                                         .delay_ms = std::nullopt});
     }
-    (void)out.events.send(Event::Partial{.id = out.line_id, .source = std::move(text), .tail = std::move(tail),
-                                         .speaker = speaker, .lang = own});
+    (void)out.events.send(Event::Partial{
+        .id = out.line_id, .source = std::move(text), .tail = std::move(tail), .speaker = speaker, .lang = own});
   } else {
     if (!no_draft) {
       std::string draft = text;
       if (join && !tail.empty()) draft = std::string(base::trim(text + " " + tail));
-      (void)out.commands.send(Command::Partial{.text = std::move(draft), .speaker = speaker, .captured = instant,
-                                               .line_id = out.line_id, .heard_seconds = seconds});
+      (void)out.commands.send(Command::Partial{.text = std::move(draft),
+                                               .speaker = speaker,
+                                               .captured = instant,
+                                               .line_id = out.line_id,
+                                               .heard_seconds = seconds});
     }
     if (same) return;
-    (void)out.events.send(Event::Partial{.id = out.line_id, .source = std::move(text), .tail = std::move(tail),
-                                         .speaker = speaker, .lang = std::move(lang)});
+    (void)out.events.send(Event::Partial{.id = out.line_id,
+                                         .source = std::move(text),
+                                         .tail = std::move(tail),
+                                         .speaker = speaker,
+                                         .lang = std::move(lang)});
   }
   out.partial_shown = true;
 }
@@ -115,7 +126,8 @@ void send_line(LineOutput& out, std::string text, std::vector<std::string> unsur
   bool overlap = false;
   if (!music) {
     const vad::OverlapCounts counts = vad::overlap_counts(audio);
-    overlap = counts.overlapped >= 5 && static_cast<double>(counts.overlapped) >= 0.03 * static_cast<double>(counts.counted);
+    overlap =
+        counts.overlapped >= 5 && static_cast<double>(counts.overlapped) >= 0.03 * static_cast<double>(counts.counted);
   }
   const std::uint64_t end = out.held_end ? *out.held_end : start + audio.size();
   out.held_end.reset();
@@ -134,15 +146,26 @@ void send_line(LineOutput& out, std::string text, std::vector<std::string> unsur
   (void)out.events.send(Event::Heard{.id = out.line_id, .from = from, .to = to, .mark = mark});
   if (out.speaker_requests) {
     // The speakers thread labels the line from its audio; with music, none.
-    (void)out.speaker_requests->send(SpeakerRequest{SpeakerRequest::LineAudio{
-        .line_id = out.line_id, .from = start, .to = music ? start : end,
-        .samples = music ? std::vector<float>{} : std::move(audio)}});
+    (void)out.speaker_requests->send(
+        SpeakerRequest{SpeakerRequest::LineAudio{.line_id = out.line_id,
+                                                 .from = start,
+                                                 .to = music ? start : end,
+                                                 .samples = music ? std::vector<float>{} : std::move(audio)}});
   }
 
-  FinishedLine line{.text = std::move(text), .unsure = std::move(unsure), .speaker = out.fixed_speaker,
-                    .captured = instant, .sent = wall_instant(*out.clock), .from = from, .to = to,
-                    .heard = mark, .line_id = out.line_id, .language = std::nullopt, .pair = std::nullopt,
-                    .main_pair = kind == kPairMain, .overlap = overlap};
+  FinishedLine line{.text = std::move(text),
+                    .unsure = std::move(unsure),
+                    .speaker = out.fixed_speaker,
+                    .captured = instant,
+                    .sent = wall_instant(*out.clock),
+                    .from = from,
+                    .to = to,
+                    .heard = mark,
+                    .line_id = out.line_id,
+                    .language = std::nullopt,
+                    .pair = std::nullopt,
+                    .main_pair = kind == kPairMain,
+                    .overlap = overlap};
   if (kind == kPairOther) line.language = pair.source;
   if (kind == kPairServed && out.pair_code) line.pair = out.pair_code(pair);
   (void)out.commands.send(Command::Line{.line = std::move(line)});

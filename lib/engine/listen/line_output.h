@@ -50,15 +50,15 @@ struct LineOutput {
   std::optional<std::uint32_t> fixed_speaker;  // settled by the loop itself for the current line
   std::optional<std::uint64_t> held_end;       // end sample of the next line when not start + length
   std::optional<LastPartial> last_partial;
-  std::deque<bool> recent_word_flags;          // the last lines (at most 9): whether each carried unsure words
-  bool heard_mark = false;                     // consumed by the next send_line
+  std::deque<bool> recent_word_flags;  // the last lines (at most 9): whether each carried unsure words
+  bool heard_mark = false;             // consumed by the next send_line
 
   base::Sender<Event> events;
   base::Sender<Command> commands;
   std::shared_ptr<SpeakerSlot> speaker_slot;
   SharedFlag music;
   std::optional<base::Sender<SpeakerRequest>> speaker_requests;
-  PairCodeLookup pair_code;                    // none: kind-4 lines go without a pair code
+  PairCodeLookup pair_code;  // none: kind-4 lines go without a pair code
   base::Clock* clock = &base::system_clock();
 };
 

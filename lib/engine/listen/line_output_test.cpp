@@ -1,8 +1,8 @@
 #include "engine/listen/line_output.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -144,7 +144,7 @@ TEST_F(LineOutputTest, AFinishedLineIsHeardLabelledAndSent) {
   EXPECT_FALSE(line.overlap);
   EXPECT_EQ(speakers_.try_recv()->message,
             (SpeakerRequest{SpeakerRequest::LineAudio{
-                 .line_id = 3, .from = 32000, .to = 48000, .samples = std::vector<float>(16000, 0.0f)}}
+                                .line_id = 3, .from = 32000, .to = 48000, .samples = std::vector<float>(16000, 0.0f)}}
                  .message));
   EXPECT_EQ(out_.line_id, 4u);
   EXPECT_FALSE(out_.partial_shown);
@@ -195,7 +195,9 @@ TEST_F(LineOutputTest, TheHeldEndTheMarkMusicAndThePairKindsApplyToOneLine) {
   EXPECT_EQ(music_line.from, music_line.to) << "no audio while music plays";
   EXPECT_TRUE(music_line.samples.empty());
 
-  out_.pair_code = [](const LanguagePair& pair) -> std::optional<std::string> { return pair.source + "-" + pair.target; };
+  out_.pair_code = [](const LanguagePair& pair) -> std::optional<std::string> {
+    return pair.source + "-" + pair.target;
+  };
   send_line(out_, "x", {}, {}, 0, {}, kPairServed, {.source = "en", .target = "es"});
   EXPECT_EQ(sent_line().pair, "en-es");
 }

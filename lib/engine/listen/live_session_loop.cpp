@@ -11,35 +11,35 @@
 #include "base/text.h"
 #include "engine/listen/audio_intake.h"
 #include "engine/listen/capture_input.h"
-#include "engine/stretches/cut_points.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/models/face_to_face.h"
-#include "engine/stretches/line_finish.h"
-#include "engine/startup/loading_status.h"
 #include "engine/listen/phone_audio.h"
-#include "engine/startup/placeholders.h"
 #include "engine/listen/recording_input.h"
-#include "engine/stretches/second_opinion.h"
-#include "engine/stretches/sentence.h"
+#include "engine/models/face_to_face.h"
 #include "engine/models/session_models.h"
 #include "engine/session_config.h"
+#include "engine/startup/loading_status.h"
+#include "engine/startup/placeholders.h"
+#include "engine/stretches/cut_points.h"
+#include "engine/stretches/line_finish.h"
+#include "engine/stretches/second_opinion.h"
+#include "engine/stretches/sentence.h"
 #include "engine/stretches/stretch_tracker.h"
 #include "engine/stretches/voice_change.h"
 #include "engine/stretches/word_confidence.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "vad/turn.h"
 
 namespace tavro::engine {
 namespace {
 
-constexpr std::uint64_t kEarlyAfter = 3200;          // 0.2 s into a pause
-constexpr std::uint64_t kEarlyLongest = 175'999;     // longer open segments get no early recognition
-constexpr std::uint64_t kRunningShortest = 9600;     // 0.6 s
-constexpr std::uint64_t kReuseBelow = 192'000;       // 12 s
-constexpr std::uint32_t kRebuildAfter = 100;         // consecutive detector failures
-constexpr std::uint32_t kLongestWait = 94;           // chunks before the same segment is recognized again
+constexpr std::uint64_t kEarlyAfter = 3200;       // 0.2 s into a pause
+constexpr std::uint64_t kEarlyLongest = 175'999;  // longer open segments get no early recognition
+constexpr std::uint64_t kRunningShortest = 9600;  // 0.6 s
+constexpr std::uint64_t kReuseBelow = 192'000;    // 12 s
+constexpr std::uint32_t kRebuildAfter = 100;      // consecutive detector failures
+constexpr std::uint32_t kLongestWait = 94;        // chunks before the same segment is recognized again
 constexpr float kMarkPeak = 0.001f;
-constexpr double kStableMargin = 0.6;                // seconds before the segment's end
-constexpr std::size_t kPeaksKept = 1024;             // chunks: more than the longest utterance
+constexpr double kStableMargin = 0.6;     // seconds before the segment's end
+constexpr std::size_t kPeaksKept = 1024;  // chunks: more than the longest utterance
 constexpr std::uint32_t kCappedPauseMs = 700;
 constexpr auto kPauseStep = std::chrono::milliseconds(20);
 constexpr double kRate = 16000.0;
@@ -50,12 +50,9 @@ std::string pair_code_of(const LanguagePair& pack) { return pack.source + "-" + 
 
 StretchChange change_of(vad::VadEvent event) {
   switch (event) {
-    case vad::VadEvent::Start:
-      return StretchChange::SpeechStart;
-    case vad::VadEvent::End:
-      return StretchChange::SpeechEnd;
-    case vad::VadEvent::None:
-      break;
+    case vad::VadEvent::Start: return StretchChange::SpeechStart;
+    case vad::VadEvent::End: return StretchChange::SpeechEnd;
+    case vad::VadEvent::None: break;
   }
   return StretchChange::None;
 }
@@ -70,7 +67,7 @@ float peak_of(std::span<const float> chunk) {
 struct ChunkMark {
   std::uint64_t at = 0;  // its first sample
   float peak = 0;
-  bool phone = false;    // it came from a phone
+  bool phone = false;  // it came from a phone
 };
 
 // The state of one run of the loop; it lives on the listening thread for the length of the session.
@@ -120,9 +117,11 @@ class Run {
     }
     if (!input_) input_ = TAVRO_TRY(open_input());
     if (options_.pack_for_pair) {
-      reverse_pack_ = options_.pack_for_pair(LanguagePair{.source = config_.pack.target, .target = config_.pack.source});
+      reverse_pack_ =
+          options_.pack_for_pair(LanguagePair{.source = config_.pack.target, .target = config_.pack.source});
     }
-    swap_allowed_ = options_.pack_rules.follow_swap && reverse_pack_ && !captions_only_ && !options_.pack_rules.keep_fixed;
+    swap_allowed_ =
+        options_.pack_rules.follow_swap && reverse_pack_ && !captions_only_ && !options_.pack_rules.keep_fixed;
     if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
 
     auto ended = turns();
@@ -299,8 +298,8 @@ class Run {
                          asr::language_base(pack->source) == asr::language_base(pack_.source);
     if (!swapped && !follows) return;
     pack_ = *pack;
-    (void)links_.commands.send(Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack),
-                                                         .swapped = swapped});
+    (void)links_.commands.send(
+        Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack), .swapped = swapped});
   }
 
   void take_changed_terms() {
@@ -324,9 +323,10 @@ class Run {
         reset_listening();
         send_status(SessionStatus::Waiting{.reason = stopped->message});
       } else if (const auto* permission = std::get_if<InputStatus::Permission>(&status->message)) {
-        send_status(SessionStatus::Permission{
-            .source = permission->system ? PermissionSource::System : PermissionSource::Mic,
-            .denied = permission->denied, .phone = permission->phone});
+        send_status(
+            SessionStatus::Permission{.source = permission->system ? PermissionSource::System : PermissionSource::Mic,
+                                      .denied = permission->denied,
+                                      .phone = permission->phone});
       } else if (const auto* app = std::get_if<InputStatus::AppAudio>(&status->message)) {
         send_notice(Notice::AppAudio{.app = app->app, .alone = app->alone, .denied = app->denied});
       }
@@ -425,7 +425,8 @@ class Run {
     const auto began = clock_.now();
     auto transcript = recognizer_->transcribe_stretch(start, samples, true);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
-    running_wait_ = static_cast<std::uint32_t>(std::min<std::int64_t>(3 * std::max<std::int64_t>(took, 0) / 32, kLongestWait));
+    running_wait_ =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(3 * std::max<std::int64_t>(took, 0) / 32, kLongestWait));
     handled_start_ = start;
     since_handled_ = 0;
     if (!transcript) {
@@ -501,8 +502,8 @@ class Run {
 
   [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
-    const bool allowed = detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) &&
-                         length < kReuseBelow;
+    const bool allowed =
+        detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) && length < kReuseBelow;
     StretchSpan span{.start = stretch.start, .length = length};
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
@@ -563,8 +564,8 @@ class Run {
     std::string text(base::trim(asr::words_text(words)));
     if (!text.empty()) {
       const OpinionRecognizers opinion{.main = recognizer_, .check = check_, .parakeet = parakeet_};
-      text = std::string(base::trim(second_opinion(opinion, samples, std::move(text), pack_.source,
-                                                   !flag_is_set(music_))));
+      text = std::string(
+          base::trim(second_opinion(opinion, samples, std::move(text), pack_.source, !flag_is_set(music_))));
     }
     // Recognizers make up sign-off phrases over silence and music; filler sounds are no line either.
     if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
@@ -578,13 +579,19 @@ class Run {
     last_end_ = end;
     // The fallback configuration, once in force, says which recognizer hears the session now.
     pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
-    FinishedPiece piece{.text = std::move(text), .words = std::move(words), .audio = std::move(samples),
-                        .start = start, .instant = sample_instant(end), .pair = pack_};
+    FinishedPiece piece{.text = std::move(text),
+                        .words = std::move(words),
+                        .audio = std::move(samples),
+                        .start = start,
+                        .instant = sample_instant(end),
+                        .pair = pack_};
     steps_.finish_line(out_, std::move(piece));
     return {};
   }
 
-  bool continues_last_line(std::uint64_t start) const { return last_end_ && *last_end_ == start && !last_text_.empty(); }
+  bool continues_last_line(std::uint64_t start) const {
+    return last_end_ && *last_end_ == start && !last_text_.empty();
+  }
 
   [[nodiscard]] Result<void> recover(const Error& error) {
     auto handled = recover_recognizer_failure(recovery_, error, set_, config_, links_.events, reload_);
@@ -644,9 +651,9 @@ class Run {
   RecognizerReload reload_;
   RecoveryState recovery_;
   FaceToFaceMove face_to_face_;
-  std::string last_text_;                 // the last line's text
-  std::optional<std::uint64_t> last_end_; // where it ended
-  bool ended_ = false;                    // the last line ended a sentence
+  std::string last_text_;                  // the last line's text
+  std::optional<std::uint64_t> last_end_;  // where it ended
+  bool ended_ = false;                     // the last line ended a sentence
   std::unique_ptr<AudioInput> input_;
   std::optional<vad::VoiceDetector> detector_;
   std::uint32_t detector_failures_ = 0;
@@ -683,8 +690,7 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_or_music(out);
     return;
   }
-  send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn,
-            piece.pair);
+  send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn, piece.pair);
 }
 
 std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
@@ -696,8 +702,8 @@ std::optional<Notice> LoopSteps::heard_language_vote(asr::Recognizer&, std::span
 }
 
 Result<vad::VoiceDetector> default_voice_detector() {
-  return vad::voice_detector_new(vad::VadConfig{.threshold = 0.5f, .min_silence_ms = 300, .speech_pad_ms = 100},
-                                 1000, 12000);
+  return vad::voice_detector_new(vad::VadConfig{.threshold = 0.5f, .min_silence_ms = 300, .speech_pad_ms = 100}, 1000,
+                                 12000);
 }
 
 LiveSessionLoop::LiveSessionLoop(SessionLoopOptions options) : options_(std::move(options)) {

@@ -18,9 +18,9 @@
 // A long stretch is cut into lines while it is spoken (engine/stretches/cut_points.h), trying in this order: a cut that
 // the other side decided, when it falls on a word boundary; a CJK pause the other side's check wants; a sentence
 // end moved into the nearest pause; a CJK pause; a pause of a streaming recognizer. In a session that labels
-// speakers, a closed stretch in which the voice changes, as the speakers thread tells (engine/stretches/voice_change.h),
-// becomes two lines (not for phone audio, which has its speaker, nor over music). With one microphone shared
-// (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
+// speakers, a closed stretch in which the voice changes, as the speakers thread tells
+// (engine/stretches/voice_change.h), becomes two lines (not for phone audio, which has its speaker, nor over music).
+// With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
 // are dropped and capitals restored after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
 // failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
@@ -41,13 +41,13 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "engine/context_store.h"
-#include "engine/stretches/cut_points.h"
 #include "engine/listen/hush.h"
 #include "engine/listen/line_output.h"
-#include "engine/notice.h"
 #include "engine/models/recognizer_recovery.h"
+#include "engine/notice.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/session_loop.h"
+#include "engine/stretches/cut_points.h"
 #include "vad/voice_detector.h"
 
 namespace tavro::engine {
@@ -88,9 +88,9 @@ class LoopSteps {
 
 // PackRules: how the loop takes a language pack the application leaves in the session's slot.
 struct PackRules {
-  bool follow_swap = true;      // accept the session's two languages swapped
-  bool keep_fixed = false;      // never change the pair otherwise
-  bool follow_heard = false;    // let the pack follow the heard language (same base language, another pair)
+  bool follow_swap = true;    // accept the session's two languages swapped
+  bool keep_fixed = false;    // never change the pair otherwise
+  bool follow_heard = false;  // let the pack follow the heard language (same base language, another pair)
 };
 
 struct SessionLoopOptions {
@@ -115,11 +115,11 @@ struct SessionLoopOptions {
   // serves it. None: no pair has a built-in pack.
   std::function<std::optional<LanguagePair>(const LanguagePair&)> pack_for_pair;
   PackRules pack_rules;
-  std::shared_ptr<Hush> hush;                          // none: nothing hushes recognition
-  std::shared_ptr<std::atomic<std::uint32_t>> level;   // the input level meter; none: not metered
-  std::uint32_t chunk_count = 0;   // chunks of a turn and of the running recognition's rhythm
+  std::shared_ptr<Hush> hush;                         // none: nothing hushes recognition
+  std::shared_ptr<std::atomic<std::uint32_t>> level;  // the input level meter; none: not metered
+  std::uint32_t chunk_count = 0;                      // chunks of a turn and of the running recognition's rhythm
   std::uint64_t first_line_id = 0;
-  bool hold_while_paused = false;  // an unpaced RecordingToEnd stays in place while paused
+  bool hold_while_paused = false;    // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
   // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
   // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the

@@ -3,9 +3,6 @@
 // through the real detector is the end-to-end test's (tests/e2e).
 #include "engine/listen/live_session_loop.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -15,15 +12,18 @@
 #include <optional>
 #include <thread>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/log.h"
 #include "engine/listen/audio_intake.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/script_audio.h"
 #include "engine/testing/scripted_speakers.h"
 #include "engine/testing/span_recognizer.h"
 #include "engine/testing/stretch_steps.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "vad/testing/scripted_scorer.h"
 
 namespace tavro::engine {
@@ -56,8 +56,7 @@ class SessionLoopTest : public ::testing::Test {
     options_.audio = capture_;
     options_.voice_detector = [this]() -> Result<vad::VoiceDetector> {
       ++detectors_built_;
-      return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(scores_), {}, 1000,
-                                             12000);
+      return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(scores_), {}, 1000, 12000);
     };
     models_.recognizers.main = std::make_unique<testing::FakeRecognizer>("main", journal_);
   }
@@ -144,7 +143,9 @@ TEST_F(SessionLoopTest, ACaptureThatEndsIsReopenedAfterOneSecond) {
   std::thread loop([&] { EXPECT_TRUE(run()); });
   clock.await_waiters(1);
   EXPECT_EQ(capture_->opens, 1);
-  EXPECT_EQ(events(), (std::vector<Event>{status_event(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"})}));
+  EXPECT_EQ(
+      events(),
+      (std::vector<Event>{status_event(SessionStatus::Waiting{.reason = "audio capture stopped; restarting it"})}));
   clock.advance(std::chrono::milliseconds(999));
   clock.await_waiters(1);
   EXPECT_EQ(capture_->opens, 1);
@@ -230,8 +231,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     EXPECT_TRUE(engine);
     engine_slot_keep(*links_.engine_slot, *engine, translation_, links_.stop);
     options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
-                                  const std::optional<runtime::Accelerator>& check)
-        -> Result<RecognizerSet> {
+                                  const std::optional<runtime::Accelerator>& check) -> Result<RecognizerSet> {
       loads_.push_back(runtime::accelerator_fmt(main) + (check ? " with check" : ""));
       frames_at_move_ = scores_->frames;
       if (load_fails_) return fail(ErrorKind::Unavailable, "out of memory");
@@ -272,8 +272,9 @@ TEST_F(FaceToFaceLoopTest, TheMoveHappensOnceAtTheFirstTurnWithTheShareOn) {
   EXPECT_EQ(models_.recognizers.main->describe(), "cpu");
   EXPECT_EQ(models_.recognizers.terms, (std::vector<std::string>{"Tavro"})) << "the terms move along";
   EXPECT_EQ(cpu_notices(), 1);
-  EXPECT_THAT(log.lines(), ::testing::Contains(
-                               "tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
+  EXPECT_THAT(log.lines(),
+              ::testing::Contains(
+                  "tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
 }
 
 TEST_F(FaceToFaceLoopTest, AFailedMoveIsTriedOnceAndKeepsTheRecognizer) {
@@ -383,8 +384,8 @@ class StretchRecognitionTest : public SessionLoopTest {
     ScriptInput& in = input();
     for (int i = 0; i < count; ++i) {
       speak(in, 40, 60);
-      recognizer_->rules.push_back({.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}),
-                                    .fails = fails(i)});
+      recognizer_->rules.push_back(
+          {.from = i * each, .to = (i + 1) * each, .words = said({{" fine", 0.0f}}), .fails = fails(i)});
     }
   }
 
@@ -439,10 +440,12 @@ TEST_F(StretchRecognitionTest, WithOneMicrophoneSharedNoEarlyTextIsDrafted) {
 
 TEST_F(StretchRecognitionTest, ALineAfterASentenceEndStartsWithACapitalAndPhantomLinesAreDropped) {
   // Three stretches: a sentence, a lower-case continuation, and a sign-off over silence.
-  recognizer_->rules.push_back({.from = 0, .to = 51200, .words = said({{" we", 0.0f}, {" shipped", 0.4f}, {".", 0.8f}})});
-  recognizer_->rules.push_back({.from = 51200, .to = 102400, .words = said({{" then", 0.0f}, {" we", 0.4f}, {" rested", 0.6f}})});
-  recognizer_->rules.push_back({.from = 102400, .to = 1'000'000,
-                                .words = said({{" Subtitles", 0.0f}, {" by", 0.4f}, {" Amara", 0.6f}})});
+  recognizer_->rules.push_back(
+      {.from = 0, .to = 51200, .words = said({{" we", 0.0f}, {" shipped", 0.4f}, {".", 0.8f}})});
+  recognizer_->rules.push_back(
+      {.from = 51200, .to = 102400, .words = said({{" then", 0.0f}, {" we", 0.4f}, {" rested", 0.6f}})});
+  recognizer_->rules.push_back(
+      {.from = 102400, .to = 1'000'000, .words = said({{" Subtitles", 0.0f}, {" by", 0.4f}, {" Amara", 0.6f}})});
   ScriptInput& in = input();
   speak(in, 40, 60);  // 100 frames: 51,200 samples each
   speak(in, 40, 60);
@@ -463,8 +466,8 @@ TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBef
   for (const Case c : {Case{std::chrono::milliseconds(100), 9}, Case{std::chrono::milliseconds(2000), 94}}) {
     SCOPED_TRACE(c.latency.count());
     recognizer_->calls.clear();
-    recognizer_->rules = {{.from = 0, .to = 10'000'000, .words = said({{" one", 0.0f}, {" two", 0.5f}}),
-                           .latency = c.latency}};
+    recognizer_->rules = {
+        {.from = 0, .to = 10'000'000, .words = said({{" one", 0.0f}, {" two", 0.5f}}), .latency = c.latency}};
     links_.finishing = make_flag(false);
     scores_->next.clear();
     speak(input(), 300, 0);  // 9.6 s of speech, never closed
@@ -482,9 +485,10 @@ TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBef
 TEST_F(StretchRecognitionTest, ASentenceEndInsideTheRunningResultCutsThePieceBeforeItIntoALine) {
   options_.chunk_count = 1;
   // Once the segment is 3 s long its reading holds a finished sentence 1.5 s in; the rest goes on.
-  recognizer_->rules.push_back({.from = 0, .to = 10'000'000,
-                                .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f},
-                                               {" then", 2.2f}})});
+  recognizer_->rules.push_back(
+      {.from = 0,
+       .to = 10'000'000,
+       .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f}, {" then", 2.2f}})});
   speak(input(), 100, 0);
   ASSERT_TRUE(run());
   const auto sent = lines();
@@ -585,8 +589,8 @@ TEST_F(StretchRecognitionTest, ACutDecidedElsewhereComesFirstButOnlyAtAWordBound
     options_.steps = steps;
     options_.chunk_count = 70;
     recognizer_->calls.clear();
-    recognizer_->rules = {{.from = 0, .to = 10'000'000,
-                           .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f}})}};
+    recognizer_->rules = {
+        {.from = 0, .to = 10'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.5f}, {".", 1.2f}, {" and", 1.8f}})}};
     links_.finishing = make_flag(false);
     scores_->next.clear();
     speak(input(), 100, 60);

@@ -1,8 +1,8 @@
 #include "engine/listen/phone_audio.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 

@@ -30,9 +30,9 @@ std::uint64_t loop_period(std::uint64_t samples, std::chrono::nanoseconds gap) {
   const std::uint64_t gap_chunks =
       micros <= 0 ? 0 : (static_cast<std::uint64_t>(micros) + kChunkMicros - 1) / kChunkMicros;
   const std::uint64_t audio = chunks_of(samples);
-  const std::uint64_t period =
-      audio > std::numeric_limits<std::uint64_t>::max() - gap_chunks ? std::numeric_limits<std::uint64_t>::max()
-                                                                     : audio + gap_chunks;
+  const std::uint64_t period = audio > std::numeric_limits<std::uint64_t>::max() - gap_chunks
+                                   ? std::numeric_limits<std::uint64_t>::max()
+                                   : audio + gap_chunks;
   return std::max<std::uint64_t>(period, 1);
 }
 
@@ -100,8 +100,7 @@ std::unique_ptr<AudioInput> recording_input_open(const AudioSource& source, base
     case AudioSourceKind::RecordingToEnd:
       return std::make_unique<RecordingInput>(
           RecordingInput::Setup{.samples = source.recording, .paced = source.paced, .ends = true}, clock);
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

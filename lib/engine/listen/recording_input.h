@@ -16,8 +16,8 @@
 
 namespace tavro::engine {
 
-inline constexpr std::size_t kChunkSamples = 512;       // 32 ms at 16 kHz
-inline constexpr std::uint64_t kTrailingChunks = 63;    // about 2 s of silence after a recording that ends
+inline constexpr std::size_t kChunkSamples = 512;     // 32 ms at 16 kHz
+inline constexpr std::uint64_t kTrailingChunks = 63;  // about 2 s of silence after a recording that ends
 inline constexpr std::int64_t kChunkMicros = 32'000;
 
 // paced_chunks_due: for a reader started at `start` whose next chunk is `next`: none when chunk `next` is still

@@ -1,9 +1,9 @@
 #include "engine/listen/recording_input.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -22,8 +22,8 @@ bool silent(const std::vector<float>& chunk) {
 
 TEST(RecordingInput, AnEndingRecordingGivesItsWholeChunksThenTwoSecondsOfSilenceThenNothing) {
   base::ManualClock clock;
-  auto input = recording_input_open({.kind = AudioSourceKind::RecordingToEnd, .recording = ramp(1000), .paced = false},
-                                    clock);
+  auto input =
+      recording_input_open({.kind = AudioSourceKind::RecordingToEnd, .recording = ramp(1000), .paced = false}, clock);
   ASSERT_TRUE(input);
   EXPECT_EQ(input->audio_input_status(),
             (InputStatus{InputStatus::Started{.channels = 1, .rate = 16000, .name = "recording"}}));

@@ -1,10 +1,10 @@
 #include "engine/listen/voice_gate.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -41,8 +41,8 @@ TEST(VoiceGate, GivesTheBoundsOfEachClosedUtterance) {
 }
 
 TEST(VoiceGate, ADetectorErrorComesBackAsItsText) {
-  auto gate = voice_gate_new(vad::voice_detector_with_scorer(std::make_unique<ScriptedScorer>(std::deque<float>{}),
-                                                             {}, 1000, 12000));
+  auto gate = voice_gate_new(
+      vad::voice_detector_with_scorer(std::make_unique<ScriptedScorer>(std::deque<float>{}), {}, 1000, 12000));
   const std::vector<float> wrong(100, 0.0f);
   auto step = gate->push(wrong);
   ASSERT_FALSE(step);

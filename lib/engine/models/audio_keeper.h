@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/startup/engine_thread.h"
 #include "engine/services/audio_input.h"
 #include "engine/shared_values.h"
+#include "engine/startup/engine_thread.h"
 
 namespace tavro::engine {
 

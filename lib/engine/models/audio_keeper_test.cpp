@@ -1,12 +1,13 @@
 #include "engine/models/audio_keeper.h"
-#include "engine/listen/kept_audio_input.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/listen/kept_audio_input.h"
 
 namespace tavro::engine {
 namespace {
@@ -112,9 +113,8 @@ TEST(LoadWithAudioKept, AThrowingLoadEndsTheKeeperFirst) {
   auto input = std::make_unique<Numbered>(std::nullopt, 1);
   input->closed = &closed;
   auto threads = system_thread_starter();
-  EXPECT_THROW((void)load_with_audio_kept<int>(*threads, std::move(input), {}, []() -> int {
-                 throw std::runtime_error("load failed");
-               }),
+  EXPECT_THROW((void)load_with_audio_kept<int>(*threads, std::move(input), {},
+                                               []() -> int { throw std::runtime_error("load failed"); }),
                std::runtime_error);
   EXPECT_TRUE(closed);
 }

@@ -38,7 +38,8 @@ bool face_to_face_cpu_move(FaceToFaceMove& move, const FaceToFaceConditions& now
   RecognizerSet old = std::exchange(set, std::move(*loaded));
   old = RecognizerSet{};  // the GPU models go before the notices
   base::log_line("tavro-engine", "face to face beside translation in this process: recognition moved to the CPU");
-  (void)events.send(notice_event(Notice{Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})}}));
+  (void)events.send(
+      notice_event(Notice{Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})}}));
   const asr::DeviceSpeed speed = set.main->speed();
   if (speed != asr::DeviceSpeed::RealTime) {
     (void)events.send(notice_event(Notice{Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}}));

@@ -23,10 +23,10 @@ namespace tavro::engine {
 
 // FaceToFaceConditions: what the move waits for, as seen in this turn.
 struct FaceToFaceConditions {
-  bool translates = false;            // the session translates (not recognition only)
-  bool in_process_translation = false;  // its translation setting runs the model in this process
-  bool engine_usable = false;         // the shared translation engine answers
-  bool share_on = false;              // a one-microphone share is attached and switched on
+  bool translates = false;                         // the session translates (not recognition only)
+  bool in_process_translation = false;             // its translation setting runs the model in this process
+  bool engine_usable = false;                      // the shared translation engine answers
+  bool share_on = false;                           // a one-microphone share is attached and switched on
   std::optional<asr::RecognizerKind> loaded_kind;  // the loaded main recognizer's kind
 };
 

@@ -1,14 +1,14 @@
-#include "engine/testing/speed_recognizer.h"
 #include "engine/models/face_to_face.h"
+
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "asr/whisper/whisper.h"
 #include "base/log.h"
 #include "engine/notice.h"
+#include "engine/testing/speed_recognizer.h"
 
 namespace tavro::engine {
 namespace {
@@ -18,7 +18,10 @@ using ::testing::ElementsAre;
 using testing::SpeedRecognizer;
 
 FaceToFaceConditions all_hold() {
-  return {.translates = true, .in_process_translation = true, .engine_usable = true, .share_on = true,
+  return {.translates = true,
+          .in_process_translation = true,
+          .engine_usable = true,
+          .share_on = true,
           .loaded_kind = asr::RecognizerKind::Whisper};
 }
 
@@ -52,12 +55,13 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   int loads = 0;
   bool window_during_load = false;
   std::optional<runtime::Accelerator> check_asked;
-  LoadSetOn load = [&](const runtime::Accelerator&, std::optional<runtime::Accelerator> check)
-      -> Result<RecognizerSet> {
+  LoadSetOn load = [&](const runtime::Accelerator&,
+                       std::optional<runtime::Accelerator> check) -> Result<RecognizerSet> {
     ++loads;
     window_during_load = asr::whisper_tls_flag();
     check_asked = check;
-    return RecognizerSet{.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::Limited), .accelerator = runtime::Cpu{}};
+    return RecognizerSet{.main = std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::Limited),
+                         .accelerator = runtime::Cpu{}};
   };
   const std::vector<std::string> terms{"Tavro"};
   base::LogCapture log;
@@ -75,16 +79,18 @@ TEST(FaceToFaceCpuMove, MovesOnceWhenTheShareComesOnAndTellsHowFastItIs) {
   EXPECT_EQ(static_cast<SpeedRecognizer&>(*set.main).terms, terms);
   EXPECT_THAT(notices(rx), ElementsAre(Notice{Notice::RecognitionOn{.accelerator = "CPU"}},
                                        Notice{Notice::RecognitionSlow{.too_slow = false}}));
-  EXPECT_THAT(log.lines(),
-              ElementsAre("tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
+  EXPECT_THAT(
+      log.lines(),
+      ElementsAre("tavro-engine: face to face beside translation in this process: recognition moved to the CPU"));
 }
 
 TEST(FaceToFaceCpuMove, AFailedLoadKeepsTheRecognizersAndSaysSoOnce) {
   auto [tx, rx] = base::unbounded_channel<Event>();
   auto* before = new SpeedRecognizer(asr::DeviceSpeed::RealTime);
   RecognizerSet set{.main = std::unique_ptr<asr::Recognizer>(before)};
-  LoadSetOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>)
-      -> Result<RecognizerSet> { return fail(ErrorKind::Unavailable, "no memory"); };
+  LoadSetOn load = [](const runtime::Accelerator&, std::optional<runtime::Accelerator>) -> Result<RecognizerSet> {
+    return fail(ErrorKind::Unavailable, "no memory");
+  };
   base::LogCapture log;
   FaceToFaceMove move;
   EXPECT_FALSE(face_to_face_cpu_move(move, all_hold(), set, load, {}, tx));

@@ -1,8 +1,8 @@
 #include "engine/models/kept_record.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_services.h"
 

@@ -38,8 +38,8 @@ inline constexpr base::Duration kKeptFor = std::chrono::seconds(600);
 struct RecognizerKey {
   std::filesystem::path path;
   std::string name;
-  runtime::Accelerator asked = runtime::Cpu{};   // where loading was asked to place it
-  std::optional<runtime::Accelerator> in_use;    // where it really runs, when known
+  runtime::Accelerator asked = runtime::Cpu{};  // where loading was asked to place it
+  std::optional<runtime::Accelerator> in_use;   // where it really runs, when known
 };
 
 // kept_key_matches: equal paths (component by component), byte-equal names, equal asked accelerators, and

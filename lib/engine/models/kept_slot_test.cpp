@@ -1,10 +1,10 @@
 #include "engine/models/kept_slot.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -14,7 +14,8 @@ namespace {
 // Tracked: a recognizer that tells when it is cleared and when its models are let go.
 class Tracked final : public asr::Recognizer {
  public:
-  Tracked(std::string name, std::shared_ptr<std::atomic<int>> alive) : name_(std::move(name)), alive_(std::move(alive)) {
+  Tracked(std::string name, std::shared_ptr<std::atomic<int>> alive)
+      : name_(std::move(name)), alive_(std::move(alive)) {
     ++*alive_;
   }
   ~Tracked() override { --*alive_; }
@@ -30,9 +31,12 @@ class Tracked final : public asr::Recognizer {
 
 class KeptSlotTest : public ::testing::Test {
  protected:
-  std::unique_ptr<asr::Recognizer> recognizer(std::string name) { return std::make_unique<Tracked>(std::move(name), alive_); }
+  std::unique_ptr<asr::Recognizer> recognizer(std::string name) {
+    return std::make_unique<Tracked>(std::move(name), alive_);
+  }
 
-  static RecognizerKey key_on(runtime::Accelerator accelerator, std::optional<runtime::Accelerator> in_use = std::nullopt) {
+  static RecognizerKey key_on(runtime::Accelerator accelerator,
+                              std::optional<runtime::Accelerator> in_use = std::nullopt) {
     return RecognizerKey{.path = "/models/whisper", .name = "whisper", .asked = accelerator, .in_use = in_use};
   }
 

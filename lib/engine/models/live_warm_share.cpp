@@ -340,12 +340,11 @@ std::optional<runtime::Accelerator> LiveWarmShare::prepare_work(const SessionCon
 }
 
 std::optional<runtime::Accelerator> LiveWarmShare::prepare_side_by_side(const SessionConfig& config,
-                                                                       std::uint64_t generation) {
+                                                                        std::uint64_t generation) {
   // Side by side: translation on an unnamed thread, joined before the preparation counts as ended.
   auto self = shared_from_this();
-  auto started = options_.threads->start("", [self, copy = session_config_clone(config), generation] {
-    self->prepare_translation(copy, generation);
-  });
+  auto started = options_.threads->start(
+      "", [self, copy = session_config_clone(config), generation] { self->prepare_translation(copy, generation); });
   std::optional<base::Thread> translation;
   if (started) {
     translation = std::move(*started);
@@ -367,7 +366,7 @@ void LiveWarmShare::prepare_translation(const SessionConfig& config, std::uint64
 }
 
 std::optional<runtime::Accelerator> LiveWarmShare::prepare_recognition(const SessionConfig& config,
-                                                                      std::uint64_t generation) {
+                                                                       std::uint64_t generation) {
   if (!options_.prepare_recognizers) return std::nullopt;
   // One-microphone sessions lending Whisper use the one shared Whisper instead.
   if (config.mic_share && config.mic_share_mode == MicShareMode::Lend &&
@@ -399,8 +398,8 @@ std::optional<runtime::Accelerator> LiveWarmShare::prepare_recognition(const Ses
 }
 
 std::optional<LiveWarmShare::CheckModelClaim> LiveWarmShare::reserve_check_model(const SessionConfig& config,
-                                                                                std::uint64_t generation,
-                                                                                runtime::Accelerator prepared) {
+                                                                                 std::uint64_t generation,
+                                                                                 runtime::Accelerator prepared) {
   if (!options_.check_model_preload || !options_.other_side_pack) return std::nullopt;
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
   if (config.translation_off || !config.other_side) return std::nullopt;
@@ -465,8 +464,8 @@ void LiveWarmShare::warm_give_back(WarmLoan loan) {
   }
   if (!key) return;  // not lent by this share: the loan goes
   warm_give_back_prepared(PreparedSet{*key, KeptRecognizers{.main = std::move(loan.recognizer),
-                                                             .others = std::move(loan.others),
-                                                             .accelerator = loan.accelerator}},
+                                                            .others = std::move(loan.others),
+                                                            .accelerator = loan.accelerator}},
                           loan.generation);
 }
 

@@ -26,10 +26,10 @@
 
 #include "asr/recognizer.h"
 #include "base/clock.h"
-#include "engine/startup/engine_thread.h"
 #include "engine/models/kept_slot.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/warm_share.h"
+#include "engine/startup/engine_thread.h"
 #include "runtime/accelerator.h"
 #include "translate/requests/engine_config.h"
 
@@ -155,11 +155,11 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
 
   // WarmShare. warm_take holds the share (users + 1, the keep timer disarmed), waits while a preparation
   // runs (calling `waiting` once, in steps of at most 100 ms, giving up when `stop` rises) and lends the
-  // prepared set (main recognizer, the others, the accelerator) when its key is the configuration's. warm_give_back keeps a lent recognizer
-  // again, under the key it was lent for, when the generation is unchanged. warm_keep_for keeps a session's set under its configuration's
-  // key (warm_keep: under the key of the last take). warm_release ends the hold; the last one arms the keep timer.
-  // A face-to-face session (the share on) whose translation runs on the GPU in this process refuses a set
-  // prepared on DirectML: it is dropped, and the session plans afresh on the CPU.
+  // prepared set (main recognizer, the others, the accelerator) when its key is the configuration's. warm_give_back
+  // keeps a lent recognizer again, under the key it was lent for, when the generation is unchanged. warm_keep_for keeps
+  // a session's set under its configuration's key (warm_keep: under the key of the last take). warm_release ends the
+  // hold; the last one arms the keep timer. A face-to-face session (the share on) whose translation runs on the GPU in
+  // this process refuses a set prepared on DirectML: it is dropped, and the session plans afresh on the CPU.
   std::optional<WarmLoan> warm_take(const SessionConfig& config, const SharedFlag& stop,
                                     const std::function<void()>& waiting) override;
   void warm_give_back(WarmLoan loan) override;

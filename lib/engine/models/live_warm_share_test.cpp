@@ -1,7 +1,5 @@
 #include "engine/models/live_warm_share.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -9,11 +7,13 @@
 #include <mutex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "base/thread.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/session_config.h"
-#include "engine/testing/gate.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/gate.h"
 #include "engine/testing/sharing_engine.h"
 
 namespace tavro::engine {

@@ -11,8 +11,8 @@
 #include "base/log.h"
 #include "engine/models/kept_record.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/startup/loading_status.h"
 #include "engine/services/warm_share.h"
+#include "engine/startup/loading_status.h"
 #include "engine/startup/thread_names.h"
 
 namespace tavro::engine {
@@ -45,14 +45,14 @@ void return_to_share(const std::shared_ptr<WarmShare>& share, std::uint64_t gene
                      Placed placed) {
   if (!share || !placed) return;
   const SessionConfig& as_placed = placed->replacement ? *placed->replacement : config;
-  if (auto kept = models_kept_record(std::move(placed->set))) share->warm_return_for(as_placed, std::move(*kept), generation);
+  if (auto kept = models_kept_record(std::move(placed->set)))
+    share->warm_return_for(as_placed, std::move(*kept), generation);
 }
 
 // make_job: the job of `config`. A job that runs beside the session on its own thread with a warm-up share
 // loads to the end even when the session stops meanwhile, so that the share can keep what it loaded; every
 // other job ends its loads on the session's stop flag.
-RecognizersJob make_job(const SessionConfig& config, RecognitionLinks& links, const PlanServices& plan,
-                        bool beside) {
+RecognizersJob make_job(const SessionConfig& config, RecognitionLinks& links, const PlanServices& plan, bool beside) {
   RecognizersJob job{.config = session_config_clone(config),
                      .events = links.events,
                      .plan = plan,
@@ -83,8 +83,7 @@ void recognizers_thread_body(const std::shared_ptr<JobSlot>& slot, base::Sender<
 }
 
 // finish: the session's set, or load_stopped() with what loaded given back to the warm-up share.
-Result<RecognizerSet> finish(SessionConfig& config, RecognitionLinks& links, std::uint64_t generation,
-                             Placed placed) {
+Result<RecognizerSet> finish(SessionConfig& config, RecognitionLinks& links, std::uint64_t generation, Placed placed) {
   if (flag_is_set(links.stop)) {
     return_to_share(config.warm_share, generation, config, std::move(placed));
     return std::unexpected(load_stopped());
@@ -107,9 +106,9 @@ void announce(RecognitionLinks& links, std::string_view what) {
       const std::optional<std::uint64_t> free = question_free_memory(plan.memory, accelerator);
       const std::uint64_t need = both_models_need(config, plan);
       if (free && *free < need) {
-        base::log_line("tavro-engine", "translation loads before recognition on DirectML: " +
-                                           std::to_string(megabytes(*free)) + " MB free, " +
-                                           std::to_string(megabytes(need)) + " MB needed for both");
+        base::log_line("tavro-engine",
+                       "translation loads before recognition on DirectML: " + std::to_string(megabytes(*free)) +
+                           " MB free, " + std::to_string(megabytes(need)) + " MB needed for both");
       }
     }
     announce(links, kLoadingTranslation);

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/startup/engine_thread.h"
 #include "engine/models/recognizer_plan.h"
 #include "engine/models/session_models.h"
 #include "engine/models/translation_model_load.h"
+#include "engine/startup/engine_thread.h"
 
 namespace tavro::engine {
 
@@ -30,8 +30,8 @@ inline constexpr std::chrono::milliseconds kRecognizersPoll{50};
 
 // ModelsLoadServices: what the session's model loading uses.
 struct ModelsLoadServices {
-  PlanServices plan;                     // placement and loading of the recognizers
-  TranslationLoadServices translation;   // no engines: only the recognizers load
+  PlanServices plan;                       // placement and loading of the recognizers
+  TranslationLoadServices translation;     // no engines: only the recognizers load
   std::shared_ptr<ThreadStarter> threads;  // none: real threads
 };
 

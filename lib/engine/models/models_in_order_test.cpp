@@ -1,8 +1,5 @@
 #include "engine/models/models_in_order.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <future>
@@ -10,14 +7,17 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/log.h"
+#include "base/stop_flag.h"
 #include "base/thread.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/testing/gate.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/gate.h"
 #include "engine/testing/sharing_engine.h"
 #include "platform/fake/fake_gpu.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -159,9 +159,10 @@ TEST_F(ModelsInOrderTest, ShortDirectMlMemoryLoadsTranslationFirstAndSaysWhy) {
   EXPECT_THAT(steps(), ElementsAre("translation", "recognition"));
   EXPECT_FALSE(starter_->started("tavro-recognizers"));
   EXPECT_EQ(translators_handed(), 1);
-  EXPECT_THAT(log.lines(), ::testing::Contains(
-                         "tavro-engine: translation loads before recognition on DirectML: 650 MB free, 700 MB needed "
-                         "for both"));
+  EXPECT_THAT(
+      log.lines(),
+      ::testing::Contains("tavro-engine: translation loads before recognition on DirectML: 650 MB free, 700 MB needed "
+                          "for both"));
 }
 
 TEST_F(ModelsInOrderTest, ARecognizersThreadThatCannotStartLoadsOnTheCallingThread) {

@@ -17,9 +17,7 @@ std::uint64_t sum(std::initializer_list<std::uint64_t> parts) {
   return total;
 }
 
-FallbackPlan fallback_if(std::uint64_t need, FallbackPlan wanted) {
-  return need == 0 ? FallbackPlan::None : wanted;
-}
+FallbackPlan fallback_if(std::uint64_t need, FallbackPlan wanted) { return need == 0 ? FallbackPlan::None : wanted; }
 
 std::uint64_t need_of(const MemoryQuestions& questions, asr::RecognizerKind kind, const std::filesystem::path& folder) {
   return questions.need ? questions.need(kind, folder) : asr::recognizer_memory_needed(kind, folder);
@@ -57,7 +55,8 @@ Placement place_recognition(const runtime::Accelerator& configured, std::optiona
     placed.recognition = runtime::Cpu{};
     placed.fallback_on = runtime::Cpu{};
     placed.fallback = fallback_if(fb, FallbackPlan::Loads);
-    placed.on_cpu = Notice::RecognitionOnCpu{.free_mb = megabytes(*free), .needed_mb = megabytes(sum({r, kHeadroomBytes}))};
+    placed.on_cpu =
+        Notice::RecognitionOnCpu{.free_mb = megabytes(*free), .needed_mb = megabytes(sum({r, kHeadroomBytes}))};
   }
   return placed;
 }
@@ -90,8 +89,8 @@ MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t n
   if (need == 0) return {MemoryFit::Fits{}};
   const std::uint64_t wanted = saturating_add(need, kHeadroomBytes);
   if (free && *free >= wanted) return {MemoryFit::Fits{}};
-  return {MemoryFit::Short{.known = free.has_value(), .free_mb = free ? megabytes(*free) : 0,
-                           .needed_mb = megabytes(wanted)}};
+  return {MemoryFit::Short{
+      .known = free.has_value(), .free_mb = free ? megabytes(*free) : 0, .needed_mb = megabytes(wanted)}};
 }
 
 std::optional<std::uint64_t> question_free_memory(const MemoryQuestions& questions,
@@ -131,12 +130,15 @@ MemoryFit recognizer_fits_gpu(const MemoryQuestions& questions, const SessionCon
   const runtime::Accelerator next_on = accelerator_of(next);
   const asr::RecognizerKind current_kind = effective_recognizer_kind(current);
   const asr::RecognizerKind next_kind = effective_recognizer_kind(next);
-  const bool unchanged = current_kind == next_kind && current_on == next_on &&
-                         current.recognizer_folder.path.lexically_normal() == next.recognizer_folder.path.lexically_normal();
+  const bool unchanged =
+      current_kind == next_kind && current_on == next_on &&
+      current.recognizer_folder.path.lexically_normal() == next.recognizer_folder.path.lexically_normal();
   if (unchanged || !runtime::is_gpu(next_on)) return {MemoryFit::Fits{}};
-  const std::uint64_t freed = current_on == next_on ? need_of(questions, current_kind, current.recognizer_folder.path) : 0;
+  const std::uint64_t freed =
+      current_on == next_on ? need_of(questions, current_kind, current.recognizer_folder.path) : 0;
   const std::optional<std::uint64_t> free = question_free_memory(questions, next_on);
-  const std::uint64_t wanted = saturating_add(need_of(questions, next_kind, next.recognizer_folder.path), kHeadroomBytes);
+  const std::uint64_t wanted =
+      saturating_add(need_of(questions, next_kind, next.recognizer_folder.path), kHeadroomBytes);
   if (!free) return {MemoryFit::Fits{}};
   const std::uint64_t room = saturating_add(freed, *free);
   if (room < wanted) {

@@ -53,9 +53,9 @@ struct MemoryFit {
     friend bool operator==(const Fits&, const Fits&) = default;
   };
   struct Short {
-    bool known = false;          // free memory was known
-    std::uint64_t free_mb = 0;   // 0 when unknown
-    std::uint64_t needed_mb = 0; // the need with the headroom
+    bool known = false;           // free memory was known
+    std::uint64_t free_mb = 0;    // 0 when unknown
+    std::uint64_t needed_mb = 0;  // the need with the headroom
     friend bool operator==(const Short&, const Short&) = default;
   };
   std::variant<Fits, Short> answer;
@@ -84,8 +84,8 @@ struct Placement {
   runtime::Accelerator recognition = runtime::Cpu{};
   FallbackPlan fallback = FallbackPlan::None;
   runtime::Accelerator fallback_on = runtime::Cpu{};
-  std::optional<std::uint64_t> free;                 // the free memory the placement saw
-  std::optional<Notice::RecognitionOnCpu> on_cpu;    // recognition moved to the CPU for lack of memory
+  std::optional<std::uint64_t> free;               // the free memory the placement saw
+  std::optional<Notice::RecognitionOnCpu> on_cpu;  // recognition moved to the CPU for lack of memory
 };
 
 // place_recognition: the placement table for the configured accelerator and free memory (none: unknown).

@@ -1,8 +1,8 @@
 #include "engine/models/placement.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 #include "engine/session_config.h"
@@ -115,8 +115,8 @@ TEST(PlacementNeeds, WhisperDiscountAndTranslationShare) {
 
 TEST(NemotronFitsInstead, OnlyWhenWhisperDoesNotFitAndNemotronDoes) {
   EXPECT_TRUE(nemotron_fits_instead(kGpu, 1500 * MB, 1000 * MB, 800 * MB));
-  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1600 * MB, 1000 * MB, 800 * MB));   // Whisper fits
-  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1300 * MB, 1000 * MB, 800 * MB));   // neither fits
+  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1600 * MB, 1000 * MB, 800 * MB));  // Whisper fits
+  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1300 * MB, 1000 * MB, 800 * MB));  // neither fits
   EXPECT_FALSE(nemotron_fits_instead(kGpu, std::nullopt, 1000 * MB, 800 * MB));
   EXPECT_FALSE(nemotron_fits_instead(runtime::Cpu{}, 1500 * MB, 1000 * MB, 800 * MB));
 }
@@ -136,7 +136,7 @@ class MemoryQuestionsTest : public ::testing::Test {
   platform::FakeGpuFacts gpu_;
   MemoryQuestions questions_;
   std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
-                                                       {asr::RecognizerKind::Whisper, 2000 * MB}};
+                                                      {asr::RecognizerKind::Whisper, 2000 * MB}};
   base::testing::TempFolder folder_;
   SessionConfig config_;
 };

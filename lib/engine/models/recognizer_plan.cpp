@@ -7,8 +7,8 @@
 #include "asr/nemotron/files.h"
 #include "base/log.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/notice.h"
 #include "engine/models/recognizer_recovery.h"
+#include "engine/notice.h"
 #include "runtime/gpu_memory.h"
 
 namespace tavro::engine {
@@ -47,7 +47,8 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
   const runtime::Accelerator accelerator = configured_of(config);
   if (std::holds_alternative<runtime::Cuda>(accelerator)) return config.translation.gpu_layers == 0;
   if (!runtime::is_gpu(accelerator)) return true;
-  if (config.translation_off || config.translation.gpu_layers == 0 || !config.translation.in_process_wanted) return true;
+  if (config.translation_off || config.translation.gpu_layers == 0 || !config.translation.in_process_wanted)
+    return true;
   return !(free && *free < saturating_add(saturating_add(r, translation_file_need(config)), kHeadroomBytes));
 }
 
@@ -120,10 +121,9 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
                                  !share_on(config);
   if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
   // An engine the warm-up share keeps for this translation configuration is the one the session takes over.
-  const bool engine_loaded =
-      (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||
-      (config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
-       services.memory.engine_running(config.translation));
+  const bool engine_loaded = (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||
+                             (config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
+                              services.memory.engine_running(config.translation));
   const bool before = engine_loaded || !recognition_translation_fit_free(config, free, needs.recognition);
   if (std::holds_alternative<runtime::DirectMl>(configured) && !config.translation_off &&
       config.translation.gpu_layers > 0 && !before) {
@@ -145,7 +145,7 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   }
 
   LoadedOn main = TAVRO_TRY(recognizer_load_with_fallbacks(kind, config.recognizer_folder.path, language,
-                                                            placed.recognition, events, services));
+                                                           placed.recognition, events, services));
   send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main.accelerator)});
   send_speed(events, *main.recognizer);
 
@@ -166,8 +166,8 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
       set.others.push_back(std::move(**int8));
     } else {
       // A failure drops the main recognizer too.
-      LoadedOn loaded = TAVRO_TRY(
-          recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services));
+      LoadedOn loaded =
+          TAVRO_TRY(recognizer_load_with_fallbacks(fallback->first, fallback->second, language, on, events, services));
       set.others.push_back(std::move(loaded.recognizer));
     }
   }
@@ -197,7 +197,8 @@ Result<PlannedRecognizers> session_recognizers_load(const SessionConfig& config,
 Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
                                                const PlanServices& services) {
   const runtime::Accelerator configured = configured_of(config);
-  const bool korean_whisper = config.nemotron_folder && effective_recognizer_kind(config) == asr::RecognizerKind::Whisper &&
+  const bool korean_whisper = config.nemotron_folder &&
+                              effective_recognizer_kind(config) == asr::RecognizerKind::Whisper &&
                               config.pack.source == "ko" && runtime::is_gpu(configured);
   const auto nemotron_ready = [&] {
     return services.nemotron_ready ? services.nemotron_ready(*config.nemotron_folder, configured)
@@ -207,7 +208,8 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
     auto* share = dynamic_cast<LiveWarmShare*>(config.warm_share.get());
     const bool whisper_prepared = share && share->warm_has_recognizers(warm_key_of(config));
     if (!whisper_prepared) {
-      const std::uint64_t w = whisper_discounted(need_of(services, asr::RecognizerKind::Whisper, config.recognizer_folder.path));
+      const std::uint64_t w =
+          whisper_discounted(need_of(services, asr::RecognizerKind::Whisper, config.recognizer_folder.path));
       const std::uint64_t n = need_of(services, asr::RecognizerKind::Nemotron, *config.nemotron_folder);
       if (nemotron_fits_instead(configured, question_free_memory(services.memory, configured), w, n)) {
         SessionConfig nemotron = session_config_clone(config);
@@ -215,7 +217,8 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
         nemotron.recognizer_folder = ModelFolder{.path = *config.nemotron_folder};
         nemotron.nemotron_folder.reset();
         nemotron.kept_whisper_folder = config.recognizer_folder;
-        base::log_line("tavro-engine", "Whisper does not fit on the GPU: Nemotron recognizes Korean there in its place");
+        base::log_line("tavro-engine",
+                       "Whisper does not fit on the GPU: Nemotron recognizes Korean there in its place");
         auto planned = session_recognizers_load(nemotron, events, services);
         if (!planned) return planned;
         if (!planned->replacement) planned->replacement = std::move(nemotron);

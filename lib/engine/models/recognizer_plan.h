@@ -20,12 +20,12 @@
 #include "asr/loader.h"
 #include "base/channel.h"
 #include "base/error.h"
+#include "base/stop_flag.h"
 #include "engine/event.h"
 #include "engine/models/kept_slot.h"
 #include "engine/models/placement.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/session_config.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 
@@ -47,8 +47,8 @@ struct PlanServices {
   // runs_in_process: whether the translation of a configuration runs in this process. None:
   // translate::will_run_in_process.
   std::function<bool(const translate::EngineConfig&)> runs_in_process;
-  KeptSlot* kept = nullptr;                  // its GPU recognizer is dropped before memory is measured
-  const base::StopFlag* stop = nullptr;   // ends a load and a Nemotron server's start
+  KeptSlot* kept = nullptr;              // its GPU recognizer is dropped before memory is measured
+  const base::StopFlag* stop = nullptr;  // ends a load and a Nemotron server's start
 };
 
 // PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
@@ -80,12 +80,9 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 // Whisper CPU window switch applies); fails with the load error as asr::to_error makes it (its display text).
 // Loaded on a later accelerator, it sends notice "accelerator-unavailable" with the first failure, the
 // accelerator asked for and the one used.
-[[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
-                                                              const std::filesystem::path& folder,
-                                                              std::string_view language,
-                                                              const runtime::Accelerator& accelerator,
-                                                              base::Sender<Event>& events,
-                                                              const PlanServices& services);
+[[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(
+    asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view language,
+    const runtime::Accelerator& accelerator, base::Sender<Event>& events, const PlanServices& services);
 
 // session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
 // share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
@@ -112,6 +109,6 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 // free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
 // session_recognizers_load.
 [[nodiscard]] Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
-                                                              const PlanServices& services);
+                                                             const PlanServices& services);
 
 }  // namespace tavro::engine

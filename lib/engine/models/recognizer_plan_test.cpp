@@ -1,17 +1,17 @@
 #include "engine/models/recognizer_plan.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/log.h"
+#include "base/stop_flag.h"
 #include "engine/services/warm_share.h"
 #include "engine/testing/fake_services.h"
 #include "platform/fake/fake_gpu.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -59,8 +59,8 @@ class RecognizerPlanTest : public ::testing::Test {
   platform::FakeGpuFacts gpu_;
   PlanServices services_;
   std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
-                                                       {asr::RecognizerKind::Whisper, 2350 * MB},
-                                                       {asr::RecognizerKind::Nemotron, 1000 * MB}};
+                                                      {asr::RecognizerKind::Whisper, 2350 * MB},
+                                                      {asr::RecognizerKind::Nemotron, 1000 * MB}};
   std::vector<std::string> loads_;
   std::optional<asr::RecognizerKind> failing_kind_;
   bool fall_back_ = false;
@@ -119,7 +119,9 @@ TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollo
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on CPU"));
   const auto sent = notices();
   ASSERT_GE(sent.size(), 2u);
-  EXPECT_EQ(sent[0], (Notice{Notice::RecognizerFellBack{.wanted = "DirectML (GPU 0)", .used = "CPU", .on_cpu = true,
+  EXPECT_EQ(sent[0], (Notice{Notice::RecognizerFellBack{.wanted = "DirectML (GPU 0)",
+                                                        .used = "CPU",
+                                                        .on_cpu = true,
                                                         .error = asr::AsrError::message("device lost").display()}}));
   EXPECT_EQ(sent[1], (Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
 }
@@ -134,16 +136,23 @@ TEST_F(RecognizerPlanTest, AnEnglishFallbackOnTheCpuLoadsFromItsEightBitPair) {
   };
   const Case cases[] = {
       {"the CPU", runtime::Cpu{}, false, {"/m/parakeet on CPU"}, {"/m/parakeet-en"}},
-      {"after the main one fell back", runtime::DirectMl{.device = 0}, true, {"/m/parakeet on DirectML (GPU 0)"},
+      {"after the main one fell back",
+       runtime::DirectMl{.device = 0},
+       true,
+       {"/m/parakeet on DirectML (GPU 0)"},
        {"/m/parakeet-en"}},
-      {"a GPU", runtime::DirectMl{.device = 0}, false,
-       {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"}, {}},
+      {"a GPU",
+       runtime::DirectMl{.device = 0},
+       false,
+       {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"},
+       {}},
   };
   gpu_.set_free_memory(0, 5000 * MB);
   for (const Case& c : cases) {
     std::vector<std::string> int8;
-    services_.int8_fallback = [&int8](const std::filesystem::path& folder)
-        -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
+    services_.int8_fallback =
+        [&int8](
+            const std::filesystem::path& folder) -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
       int8.push_back(folder.string());
       return std::unique_ptr<asr::Recognizer>(std::make_unique<testing::FakeRecognizer>("int8", nullptr));
     };
@@ -205,9 +214,7 @@ class EngineHoldingShare final : public WarmShare {
   }
   void warm_give_back(WarmLoan) override {}
   void warm_keep(KeptRecognizers) override {}
-  bool warm_engine_matches(const translate::EngineConfig& config) const override {
-    return config.model_path == model_;
-  }
+  bool warm_engine_matches(const translate::EngineConfig& config) const override { return config.model_path == model_; }
 
  private:
   std::filesystem::path model_;
@@ -242,7 +249,8 @@ TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecogniti
     ASSERT_TRUE(set) << set.error().message;
     EXPECT_EQ(set->others.size(), c.fallbacks);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.lines()[0].ends_with(c.kept_for_translation + " for translation loading beside it")) << log.lines()[0];
+    EXPECT_TRUE(log.lines()[0].ends_with(c.kept_for_translation + " for translation loading beside it"))
+        << log.lines()[0];
   }
   config_.warm_share.reset();
   std::filesystem::remove(model);

@@ -1,16 +1,16 @@
 // The failure policy: notices per run of failures, reloads on the CPU at the third failure in a row (at most
 // two), the count starting again after a success, and the Whisper replacement of a failing recognizer.
-#include "engine/testing/speed_recognizer.h"
 #include "engine/models/recognizer_recovery.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "asr/whisper/whisper.h"
 #include "engine/notice.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/speed_recognizer.h"
 
 namespace tavro::engine {
 namespace {
@@ -165,7 +165,7 @@ TEST(RecognizerLoading, TheCheckRecognizerIsOnlyAParakeetSessionsOwnLanguagesMod
       {"en", kRecognizerByLanguage, true},
       {"en-US", kRecognizerByLanguage, false},  // exactly "en"
       {"es-MX", kRecognizerByLanguage, true},
-      {"ko", kRecognizerByLanguage, false},     // Whisper by language
+      {"ko", kRecognizerByLanguage, false},  // Whisper by language
       {"en", static_cast<std::uint8_t>(asr::RecognizerKind::Whisper), false},
   };
   for (const Case& c : cases) {
@@ -187,10 +187,18 @@ TEST(RecognizerLoading, AnEnglishCheckModelOnTheCpuLoadsFromItsEightBitPair) {
   };
   const Case cases[] = {
       {"English on the CPU with the pair", "en", runtime::Cpu{}, true, {"/m/main on CPU"}, "int8 /m/en-check"},
-      {"English on the CPU without it", "en", runtime::Cpu{}, false, {"/m/main on CPU", "/m/en-check on CPU"},
+      {"English on the CPU without it",
+       "en",
+       runtime::Cpu{},
+       false,
+       {"/m/main on CPU", "/m/en-check on CPU"},
        "/m/en-check"},
-      {"English on a GPU", "en", runtime::DirectMl{.device = 0}, true,
-       {"/m/main on CPU", "/m/en-check on DirectML (GPU 0)"}, "/m/en-check"},
+      {"English on a GPU",
+       "en",
+       runtime::DirectMl{.device = 0},
+       true,
+       {"/m/main on CPU", "/m/en-check on DirectML (GPU 0)"},
+       "/m/en-check"},
       {"Spanish on the CPU", "es", runtime::Cpu{}, true, {"/m/main on CPU", "/m/es-check on CPU"}, "/m/es-check"},
   };
   SessionConfig config;
@@ -211,7 +219,8 @@ TEST(RecognizerLoading, AnEnglishCheckModelOnTheCpuLoadsFromItsEightBitPair) {
         .int8 = [&c](const std::filesystem::path& folder)
             -> std::optional<asr::AsrResult<std::unique_ptr<asr::Recognizer>>> {
           if (!c.has_int8) return std::nullopt;
-          return std::unique_ptr<asr::Recognizer>(std::make_unique<testing::FakeRecognizer>("int8 " + folder.string(), nullptr));
+          return std::unique_ptr<asr::Recognizer>(
+              std::make_unique<testing::FakeRecognizer>("int8 " + folder.string(), nullptr));
         },
     };
     auto set = load_language_recognizers_using(config, runtime::Cpu{}, c.check, with);

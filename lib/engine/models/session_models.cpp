@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "engine/models/live_warm_share.h"
 #include "base/stop_flag.h"
+#include "engine/models/live_warm_share.h"
 
 namespace tavro::engine {
 namespace {
@@ -59,8 +59,8 @@ RecognizerReload session_recognizer_reload(PlanServices services, const Recognit
   reload.load = load_language_recognizers;
   reload.fallback = whisper_fallback_config;
   // The flag is held so that the pointer in `services` stays valid as long as the reload does.
-  reload.replan = [services, events = links.events, stop = links.stop](
-                      const SessionConfig& config) mutable -> Result<RecognizerSet> {
+  reload.replan = [services, events = links.events,
+                   stop = links.stop](const SessionConfig& config) mutable -> Result<RecognizerSet> {
     if (services.kept) services.kept->kept_discard();
     auto lock = lock_unless_stopped(stop.get());
     if (!lock) return std::unexpected(load_stopped());

@@ -1,7 +1,7 @@
 // Loading a session's recognizers for the session loop: the loop's load_recognizers hook and the reload parts
 // its failure policy uses, both over the placement plan (engine/models/recognizer_plan.h). A session that also loads
-// its translation model uses session_models_loader (engine/models/models_in_order.h) as its hook instead. The session's stop flag
-// reaches every recognizer load and the speech server's start, so a session dropped while it loads ends soon.
+// its translation model uses session_models_loader (engine/models/models_in_order.h) as its hook instead. The session's
+// stop flag reaches every recognizer load and the speech server's start, so a session dropped while it loads ends soon.
 //
 //   SessionLoopOptions options;
 //   options.load_recognizers = session_recognizers_loader(PlanServices{.kept = &kept_slot()});
@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "base/stop_flag.h"
 #include "engine/models/recognizer_plan.h"
 #include "engine/models/recognizer_recovery.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/session_loop.h"
 #include "engine/session_config.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 

@@ -2,16 +2,16 @@
 // first in the set, a replaced configuration becoming the session's, and the Whisper fallback.
 #include "engine/models/session_models.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <future>
 #include <thread>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/stop_flag.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/live_warm_share.h"
 #include "engine/testing/fake_services.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine {
 namespace {
@@ -130,7 +130,8 @@ TEST_F(SessionModelsTest, TheReplanTellsTheSessionWhereRecognitionRunsAndEndsOnI
   EXPECT_EQ(replanned->main->describe(), "/m/parakeet");
   bool told = false;
   while (auto event = events_.try_recv()) {
-    told = told || *event == notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})});
+    told =
+        told || *event == notice_event(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})});
   }
   EXPECT_TRUE(told) << "the replan's notices reach the session's events";
 
@@ -152,8 +153,9 @@ TEST(WhisperFallbackConfig, OnlyANemotronSessionThatKeptItsWhisperHasOne) {
     bool kept;
     bool expected;
   };
-  for (const Case& c : {Case{asr::RecognizerKind::Nemotron, true, true}, Case{asr::RecognizerKind::Nemotron, false, false},
-                        Case{asr::RecognizerKind::Whisper, true, false}, Case{asr::RecognizerKind::Parakeet, true, false}}) {
+  for (const Case& c :
+       {Case{asr::RecognizerKind::Nemotron, true, true}, Case{asr::RecognizerKind::Nemotron, false, false},
+        Case{asr::RecognizerKind::Whisper, true, false}, Case{asr::RecognizerKind::Parakeet, true, false}}) {
     SessionConfig config;
     config.recognizer_kind = static_cast<std::uint8_t>(c.kind);
     config.recognizer_folder.path = "/m/first";

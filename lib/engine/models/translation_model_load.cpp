@@ -22,9 +22,8 @@ Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const Session
   return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
 }
 
-TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
-                                      SharedEngineSlot& slot, const SharedFlag& stop,
-                                      const TranslationLoadServices& services) {
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events, SharedEngineSlot& slot,
+                                      const SharedFlag& stop, const TranslationLoadServices& services) {
   if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
   TranslationEngine& translation = *services.translation;
   if (flag_is_set(stop)) return {EngineLoad::Cancelled{}};

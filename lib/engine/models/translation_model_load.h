@@ -19,13 +19,13 @@
 
 #include "base/channel.h"
 #include "base/error.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/event.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/services/session_loop.h"
 #include "engine/services/translation_engine.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "engine/translation/restart/translation_restart.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/translation_error.h"
@@ -71,9 +71,8 @@ struct TranslatorLoad {
 // in the warm-up share when the configuration has one, and builds the session translator. Cancelled when
 // `stop` rose before, during or right after the engine's start (the engine is released again); Failed with
 // the engine error's display text, the backend's message or session_translator_build's.
-TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
-                                      SharedEngineSlot& slot, const SharedFlag& stop,
-                                      const TranslationLoadServices& services);
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events, SharedEngineSlot& slot,
+                                      const SharedFlag& stop, const TranslationLoadServices& services);
 
 // translation_handover: translation_model_load with the session's links, the loaded translator sent to the
 // worker as Command::TranslatorReady (dropped when the worker is gone). A failed load is Unavailable with its

@@ -1,9 +1,9 @@
 #include "engine/models/translation_model_load.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 #include "engine/models/handle_engine.h"
 #include "engine/models/live_warm_share.h"
@@ -25,7 +25,9 @@ class TranslationModelLoadTest : public ::testing::Test {
     events_rx_ = std::move(events_rx);
   }
 
-  TranslatorLoad load(SharedEngineSlot& slot) { return translation_model_load(config_, events_, slot, stop_, services_); }
+  TranslatorLoad load(SharedEngineSlot& slot) {
+    return translation_model_load(config_, events_, slot, stop_, services_);
+  }
 
   std::shared_ptr<SharingEngine> engine_ = std::make_shared<SharingEngine>();
   TranslationLoadServices services_;
@@ -60,22 +62,24 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   for (const Case& c : cases) {
     config_.pack = c.pack;
     config_.glossary_primary = "Minsu (민수)";
-    auto built = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
-                                                       dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+    auto built =
+        session_translator_build(config_, std::make_unique<translate::EngineBackend>(
+                                              dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
     ASSERT_TRUE(built) << c.pack.source << ": " << built.error().message;
     EXPECT_EQ((*built)->translator.glossary.korean_source, c.korean) << c.pack.source;
   }
   config_.pack = {"ko-KR", "en"};
-  auto none = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
-                                                    dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+  auto none = session_translator_build(
+      config_,
+      std::make_unique<translate::EngineBackend>(dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, "no language pack serves ko-KR-en");
 }
 
 TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
   int privates = 0;
-  services_.private_engine = [&](const translate::EngineConfig&, const SharedFlag&)
-      -> std::expected<RunningEngineRef, translate::TranslationError> {
+  services_.private_engine = [&](const translate::EngineConfig&,
+                                 const SharedFlag&) -> std::expected<RunningEngineRef, translate::TranslationError> {
     ++privates;
     return SharingEngine::handle_engine();
   };
@@ -151,8 +155,8 @@ TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
 
 TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
   auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-  RecognitionLinks links{.events = events_, .commands = commands_tx, .stop = stop_,
-                         .engine_slot = std::make_shared<SharedEngineSlot>()};
+  RecognitionLinks links{
+      .events = events_, .commands = commands_tx, .stop = stop_, .engine_slot = std::make_shared<SharedEngineSlot>()};
   auto go_on = translation_handover(config_, links, services_);
   ASSERT_TRUE(go_on);
   EXPECT_TRUE(*go_on);
@@ -178,8 +182,8 @@ TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
 
 TEST_F(TranslationModelLoadTest, TheLoaderForALentRecognizerHandsOverOnlyWhenTheSessionTranslates) {
   auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-  RecognitionLinks links{.events = events_, .commands = commands_tx, .stop = stop_,
-                         .engine_slot = std::make_shared<SharedEngineSlot>()};
+  RecognitionLinks links{
+      .events = events_, .commands = commands_tx, .stop = stop_, .engine_slot = std::make_shared<SharedEngineSlot>()};
   TranslationLoader loader = session_translation_loader(services_);
   config_.translation_off = true;
   EXPECT_EQ(loader(config_, links), true);

@@ -1,11 +1,11 @@
 #include "engine/notes/notes_pass.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {

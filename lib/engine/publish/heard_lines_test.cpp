@@ -1,8 +1,8 @@
 #include "engine/publish/heard_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {

@@ -37,7 +37,7 @@ bool refine_offer(base::Sender<RefineJob>* channel, const Event::Line& line);
 // second_pass_offer: sends the line with `terms` when `channel` is set, the refinement mode is 0, the
 // line was translated (no error, translation kept), its source is not empty and its pair's two codes
 // differ; true when it was sent.
-bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line,
-                       std::span<const TermRecord> terms, const Instant& captured);
+bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line, std::span<const TermRecord> terms,
+                       const Instant& captured);
 
 }  // namespace tavro::engine

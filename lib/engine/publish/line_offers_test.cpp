@@ -1,8 +1,8 @@
 #include "engine/publish/line_offers.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -25,7 +25,10 @@ TEST(SecondPassOffer, OnlyATranslatedLineOfTwoLanguagesWithoutRefinementIsSent) 
       {"failed", with([](Event::Line& l) { l.error = "translation is restarting"; }), false},
       {"source kept", with([](Event::Line& l) { l.untranslated = true; }), false},
       {"empty text", with([](Event::Line& l) { l.source.clear(); }), false},
-      {"one language", with([](Event::Line& l) { l.pair = {"ko", "ko"}; }), false},
+      {"one language", with([](Event::Line& l) {
+         l.pair = {"ko", "ko"};
+       }),
+       false},
   };
   for (const Case& c : cases) {
     auto [tx, rx] = base::unbounded_channel<SecondPassJob>();

@@ -69,9 +69,12 @@ void to_notes(PublishContext& context, const translate::LanguagePack* pack, cons
   if (!terms_share_small(line.text, line.unsure)) return;
   if (context.notes_record != nullptr) {
     const bool opens_topic = pack != nullptr && translate::contains_any(*pack, line.text);
-    notes_line_add(*context.notes_record,
-                   NotesLine{.id = line.line_id, .text = line.text, .translation = translation,
-                             .speaker_name = name, .opens_topic = opens_topic, .at = context.clock.now()});
+    notes_line_add(*context.notes_record, NotesLine{.id = line.line_id,
+                                                    .text = line.text,
+                                                    .translation = translation,
+                                                    .speaker_name = name,
+                                                    .opens_topic = opens_topic,
+                                                    .at = context.clock.now()});
   }
   if (context.notes != nullptr) {
     // A notes thread that is gone only means no notes: the caption goes on.
@@ -169,15 +172,18 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
     called = speakers::names_in_text(line.text, context.participants);
   }
 
-  keep_recent(context.stores.recent_lines, RecentLine{.text = line.text, .translation = translation,
-                                                     .captured = line.captured, .id = line.line_id});
+  keep_recent(context.stores.recent_lines,
+              RecentLine{.text = line.text, .translation = translation, .captured = line.captured, .id = line.line_id});
 
   if (!context.viewing) {
     std::optional<std::string> name;
     if (speaker) name = speaker_display_name(context.labels, *speaker);
     if (!aside) to_notes(context, pack, line, translation, speaker, name);
-    keep_history(context.stores, HistoryLine{.id = line.line_id, .text = line.text, .translation = translation,
-                                             .speaker = speaker, .speaker_name = name});
+    keep_history(context.stores, HistoryLine{.id = line.line_id,
+                                             .text = line.text,
+                                             .translation = translation,
+                                             .speaker = speaker,
+                                             .speaker_name = name});
   }
 
   Lang codes;

@@ -1,20 +1,20 @@
 #include "engine/publish/line_publish.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/listen/line_output.h"
 
 namespace tavro::engine {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 const translate::LanguagePack kEnKo = *translate::pack_by_code("en-ko");
 
@@ -59,8 +59,12 @@ struct Publisher : ::testing::Test {
   }
 
   FinishedLine line(std::uint64_t id, std::string text, std::vector<std::string> unsure = {}) {
-    return FinishedLine{.text = std::move(text), .unsure = std::move(unsure), .speaker = 1,
-                        .captured = wall_instant(clock), .sent = wall_instant(clock), .line_id = id,
+    return FinishedLine{.text = std::move(text),
+                        .unsure = std::move(unsure),
+                        .speaker = 1,
+                        .captured = wall_instant(clock),
+                        .sent = wall_instant(clock),
+                        .line_id = id,
                         .main_pair = false};
   }
 
@@ -90,8 +94,8 @@ struct Publisher : ::testing::Test {
   base::Receiver<RefineJob> refined;
   base::Receiver<SecondPassJob> passed;
   std::vector<Event> seen;
-  PublishContext context{.pack = &kEnKo, .labels = labels, .stores = stores, .viewing = false,
-                         .events = events_tx, .clock = clock};
+  PublishContext context{
+      .pack = &kEnKo, .labels = labels, .stores = stores, .viewing = false, .events = events_tx, .clock = clock};
 
  private:
   base::Sender<NotesInput> notes_tx_;
@@ -191,9 +195,9 @@ TEST_F(Publisher, OnlyLinesWhoseUnsureWordsWeighAtMostFourTenthsReachTheNotes) {
     bool noted;
   };
   const std::vector<Case> cases = {
-      {"abcde fghij", {"abcd"}, true},         // exactly 0.4
-      {"abcde fghij", {"abcde"}, false},       // 0.5
-      {"abcde fghij", {"abcd", "zzzzzz"}, true},  // a word not in the text does not count
+      {"abcde fghij", {"abcd"}, true},                       // exactly 0.4
+      {"abcde fghij", {"abcde"}, false},                     // 0.5
+      {"abcde fghij", {"abcd", "zzzzzz"}, true},             // a word not in the text does not count
       {"예산 회의 일정 확정 보고", {"예산", "회의"}, true},  // 12 of 30
       {"예산 회의 일정 확정", {"예산", "회의"}, false},      // 12 of 24
   };
@@ -272,11 +276,8 @@ TEST(LinePack, PairCodeThenReverseThenTheTranslatorsOwn) {
     std::string id;
   };
   const std::vector<Case> cases = {
-      {"ko-ja", false, "ko-ja"},
-      {"xx-yy", true, "ko-en"},   // an unknown pair code falls through to the reverse flag
-      {"xx-yy", false, "en-ko"},
-      {{}, true, "ko-en"},
-      {{}, false, "en-ko"},
+      {"ko-ja", false, "ko-ja"}, {"xx-yy", true, "ko-en"},  // an unknown pair code falls through to the reverse flag
+      {"xx-yy", false, "en-ko"}, {{}, true, "ko-en"},      {{}, false, "en-ko"},
   };
   for (const Case& c : cases) {
     const auto pack = line_pack(&kEnKo, FinishedLine{.pair = c.pair, .main_pair = c.reverse});
@@ -381,8 +382,8 @@ struct PublisherWithSpeakers : Publisher {
 TEST_F(PublisherWithSpeakers, ARelabelRenamesTheHistoryAndFollowsTheLine) {
   ASSERT_TRUE(publish(line(0, "First line."), "첫 줄."));
   (void)drain(events);
-  ASSERT_TRUE(updates_tx.send(SpeakerUpdate{.lines = {{.line = 0, .speaker = 2}}, .merged = {{.retired = 1, .kept = 2}},
-                                            .current = 2, .line_id = 1}));
+  ASSERT_TRUE(updates_tx.send(SpeakerUpdate{
+      .lines = {{.line = 0, .speaker = 2}}, .merged = {{.retired = 1, .kept = 2}}, .current = 2, .line_id = 1}));
   FinishedLine second = line(1, "Second line.");
   second.speaker.reset();
   ASSERT_TRUE(publish(second, "둘째 줄."));

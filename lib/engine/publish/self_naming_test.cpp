@@ -1,10 +1,10 @@
 #include "engine/publish/self_naming.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "speakers/names.h"
 
@@ -35,8 +35,7 @@ class ScriptedModel final : public speakers::NameModel {
 
 class SelfNamingTest : public ::testing::Test {
  protected:
-  std::optional<std::string> name(std::optional<std::uint32_t> speaker, std::string_view text,
-                                  bool with_model = true) {
+  std::optional<std::string> name(std::optional<std::uint32_t> speaker, std::string_view text, bool with_model = true) {
     return speaker_self_name(names, with_model ? &model : nullptr, participants, speaker, text);
   }
 

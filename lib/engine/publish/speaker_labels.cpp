@@ -6,8 +6,7 @@
 
 namespace tavro::engine {
 
-SpeakerLabels speaker_labels_new(base::Receiver<SpeakerUpdate>* updates, bool voices, bool names,
-                                 base::Clock& clock) {
+SpeakerLabels speaker_labels_new(base::Receiver<SpeakerUpdate>* updates, bool voices, bool names, base::Clock& clock) {
   SpeakerLabels labels;
   labels.updates = updates;
   labels.naming = voices && names;
@@ -17,8 +16,7 @@ SpeakerLabels speaker_labels_new(base::Receiver<SpeakerUpdate>* updates, bool vo
 
 namespace {
 
-std::vector<std::pair<std::uint32_t, std::string>>::iterator name_of(SpeakerLabels& labels,
-                                                                     std::uint32_t speaker) {
+std::vector<std::pair<std::uint32_t, std::string>>::iterator name_of(SpeakerLabels& labels, std::uint32_t speaker) {
   return std::find_if(labels.names.begin(), labels.names.end(),
                       [&](const auto& entry) { return entry.first == speaker; });
 }

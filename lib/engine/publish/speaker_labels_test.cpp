@@ -83,8 +83,8 @@ TEST_F(LabelsWithThread, TakingReleasesRelabelledIntroductionsDropsOthersAndKeep
   EXPECT_THAT(speaker_names_take(labels, 10).relabels, IsEmpty());  // nothing relabelled: queue stays
   ASSERT_EQ(labels.queue.size(), 3u);
 
-  speaker_update_apply(labels, SpeakerUpdate{.lines = {{.line = 7, .speaker = 2}, {.line = 11, .speaker = 3}},
-                                             .line_id = 9});
+  speaker_update_apply(labels,
+                       SpeakerUpdate{.lines = {{.line = 7, .speaker = 2}, {.line = 11, .speaker = 3}}, .line_id = 9});
   SpeakerTake taken = speaker_names_take(labels, 10);
   EXPECT_THAT(taken.relabels, ElementsAre(Event::LineSpeaker{.line = 7, .speaker = 2}));
   EXPECT_THAT(taken.introductions, ElementsAre(SpeakerIntroduction{7, 2, "My name is Laura."}));

@@ -10,9 +10,7 @@
 namespace tavro::engine {
 namespace {
 
-bool is_word_char(char32_t cp) {
-  return base::is_alphabetic(cp) || base::is_number(cp) || cp == U'-' || cp == U'\'';
-}
+bool is_word_char(char32_t cp) { return base::is_alphabetic(cp) || base::is_number(cp) || cp == U'-' || cp == U'\''; }
 
 // source_words: the runs of letters, digits, "-" and "'", without trailing "'s" and outer "'", lower-cased.
 std::vector<std::string> source_words(std::string_view text) {

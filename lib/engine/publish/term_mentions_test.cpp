@@ -1,10 +1,10 @@
 #include "engine/publish/term_mentions.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -31,13 +31,22 @@ TEST(FindTermMentions, ReportsNamesSaidWhoseRenderingTheTranslationLacks) {
       {"possessive with a capital S", "Anika'S team.", "팀.", "Anika (아니카)", {}},
       {"spaces ignored in the translation", "Ask Mary.", "메 리 에게", "Mary (메리)", {}},
       {"spaces ignored in the rendering", "Ask Mary.", "메리에게", "Mary (메 리)", {}},
-      {"first of two renderings, trimmed", "Ask Anika.", "물어보세요.", "Anika ( 아니카 / 애니카 )",
+      {"first of two renderings, trimmed",
+       "Ask Anika.",
+       "물어보세요.",
+       "Anika ( 아니카 / 애니카 )",
        {{"Anika", "아니카"}}},
       {"second rendering present", "Ask Anika.", "애니카에게", "Anika (아니카 / 애니카)", {}},
-      {"listed twice, reported once", "Ask Anika.", "물어보세요.", "Anika (아니카), Anika (애니카)",
+      {"listed twice, reported once",
+       "Ask Anika.",
+       "물어보세요.",
+       "Anika (아니카), Anika (애니카)",
        {{"Anika", "아니카"}}},
       {"only slashes inside", "Ask Anika.", "물어보세요.", "Anika ( / )", {}},
-      {"order of the list", "Jira and Anika.", "그리고", "Anika (아니카) Jira (지라)",
+      {"order of the list",
+       "Jira and Anika.",
+       "그리고",
+       "Anika (아니카) Jira (지라)",
        {{"Anika", "아니카"}, {"Jira", "지라"}}},
   };
   for (const Case& c : cases) {
@@ -45,9 +54,7 @@ TEST(FindTermMentions, ReportsNamesSaidWhoseRenderingTheTranslationLacks) {
   }
 }
 
-TEST(StripWhitespace, RemovesEveryKindOfWhiteSpace) {
-  EXPECT_EQ(strip_whitespace(" a\tb\u3000c\u00A0d\n"), "abcd");
-}
+TEST(StripWhitespace, RemovesEveryKindOfWhiteSpace) { EXPECT_EQ(strip_whitespace(" a\tb\u3000c\u00A0d\n"), "abcd"); }
 
 }  // namespace
 }  // namespace tavro::engine

@@ -1,8 +1,8 @@
 #include "engine/requests/list_operations.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/requests/worker_requests.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_requests.h"
 #include "engine/testing/fake_services.h"

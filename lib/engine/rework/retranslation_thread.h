@@ -23,8 +23,8 @@
 #include "engine/event.h"
 #include "engine/services/cloud_model.h"
 #include "engine/services/retranslation.h"
-#include "translate/packs/language_pack.h"
 #include "translate/model.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 

@@ -1,9 +1,9 @@
 #include "engine/rework/retranslation_thread.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_requests.h"
 #include "engine/testing/fake_services.h"

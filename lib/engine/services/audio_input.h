@@ -5,11 +5,10 @@
 // capture's blocks as it delivers them) and a small stream of status messages. Reads never block for more than
 // about 100 ms, so a reader checks its flags at least ten times a second.
 //
-//   auto input = capture.audio_capture_open(config.audio_source, config.dub_capture);   // "engine/listen/capture_input.h"
-//   if (!input) return std::unexpected(input.error());        // e.g. "no audio device found"
-//   while (auto status = (*input)->audio_input_status()) relay(*status);
-//   AudioRead read = (*input)->audio_input_read();
-//   if (read.ended) reopen();                                 // only a live capture ends
+//   auto input = capture.audio_capture_open(config.audio_source, config.dub_capture);   //
+//   "engine/listen/capture_input.h" if (!input) return std::unexpected(input.error());        // e.g. "no audio device
+//   found" while (auto status = (*input)->audio_input_status()) relay(*status); AudioRead read =
+//   (*input)->audio_input_read(); if (read.ended) reopen();                                 // only a live capture ends
 //   for (auto& chunk : read.chunks) feed(chunk);
 #pragma once
 
@@ -50,8 +49,8 @@ struct AudioSource {
   std::optional<std::string> device;  // the device to open; none: the system's default
   std::optional<std::string> app;     // with App: the application whose sound is captured
   Samples recording;
-  std::chrono::nanoseconds gap{0};    // with RecordingLoop
-  bool paced = true;                  // with RecordingToEnd
+  std::chrono::nanoseconds gap{0};  // with RecordingLoop
+  bool paced = true;                // with RecordingToEnd
   std::shared_ptr<PhoneAudio> phones;
 
   friend bool operator==(const AudioSource&, const AudioSource&) = default;

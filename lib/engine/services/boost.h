@@ -34,8 +34,8 @@ class Boost {
 
   // recognizer_restart_loop: keeps the voice detector and `recognizer` running, restarting them when they
   // stop, until the stop or the finishing flag ends the session.
-  virtual void recognizer_restart_loop(const std::shared_ptr<SystemRecognizer>& recognizer,
-                                       const SessionConfig& config, RecognitionLinks& links) = 0;
+  virtual void recognizer_restart_loop(const std::shared_ptr<SystemRecognizer>& recognizer, const SessionConfig& config,
+                                       RecognitionLinks& links) = 0;
 };
 
 }  // namespace tavro::engine

@@ -12,12 +12,12 @@
 #include "base/channel.h"
 #include "engine/command.h"
 #include "engine/context_store.h"
-#include "engine/startup/deferred_starters.h"
 #include "engine/event.h"
 #include "engine/services/refinement.h"
 #include "engine/services/speakers.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/startup/deferred_starters.h"
 #include "translate/glossary/glossary.h"
 
 namespace tavro::engine {

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "engine/startup/engine_thread.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/boost.h"
 #include "engine/services/caption_worker.h"
@@ -19,6 +18,7 @@
 #include "engine/services/speakers.h"
 #include "engine/services/translation_engine.h"
 #include "engine/services/translation_worker.h"
+#include "engine/startup/engine_thread.h"
 
 namespace tavro::engine {
 

@@ -38,19 +38,19 @@ struct NotesInput {
 
 // NotesPace: how a notes thread asks the model.
 struct NotesPace {
-  std::uint32_t lines_per_request = 24;     // new lines per notes request
-  std::int32_t answer_tokens = 700;         // the answer limit of each request
+  std::uint32_t lines_per_request = 24;      // new lines per notes request
+  std::int32_t answer_tokens = 700;          // the answer limit of each request
   std::optional<base::Duration> wait_limit;  // none: no limit
-  bool cancellable = false;                 // the cancellable body
+  bool cancellable = false;                  // the cancellable body
 
   friend bool operator==(const NotesPace&, const NotesPace&) = default;
 };
 
 // The two bodies' paces: the plain body, and the cancellable one started at once by translating sessions.
-inline const NotesPace kNotesPace{.lines_per_request = 24, .answer_tokens = 700, .wait_limit = std::nullopt,
-                                  .cancellable = false};
-inline const NotesPace kNotesPaceCancellable{.lines_per_request = 8, .answer_tokens = 256,
-                                             .wait_limit = std::chrono::seconds(15), .cancellable = true};
+inline const NotesPace kNotesPace{
+    .lines_per_request = 24, .answer_tokens = 700, .wait_limit = std::nullopt, .cancellable = false};
+inline const NotesPace kNotesPaceCancellable{
+    .lines_per_request = 8, .answer_tokens = 256, .wait_limit = std::chrono::seconds(15), .cancellable = true};
 
 // NotesThreadInputs: what "tavro-notes" owns.
 struct NotesThreadInputs {

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "base/channel.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/event.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
+#include "engine/translation/restart/engine_slot.h"
 
 namespace tavro::engine {
 

@@ -20,8 +20,8 @@
 #include "engine/services/retranslation.h"
 #include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
-#include "translate/packs/language_pack.h"
 #include "translate/model.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 

@@ -22,8 +22,8 @@
 #include "base/channel.h"
 #include "engine/event.h"
 #include "engine/services/session_translator.h"
-#include "translate/packs/language_pack.h"
 #include "translate/model.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 

@@ -13,15 +13,15 @@
 #include "base/error.h"
 #include "engine/command.h"
 #include "engine/context_store.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/event.h"
-#include "engine/startup/loading_status.h"
 #include "engine/pack_slot.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/speakers.h"
 #include "engine/services/warm_share.h"
 #include "engine/shared_values.h"
+#include "engine/startup/loading_status.h"
+#include "engine/translation/restart/engine_slot.h"
 
 namespace tavro::engine {
 
@@ -30,7 +30,7 @@ struct SessionConfig;  // "engine/session_config.h"
 // RecognitionLinks: the channel ends and shared values the listening thread holds.
 struct RecognitionLinks {
   base::Sender<Event> events;
-  base::Sender<Command> commands;                               // to the session's worker
+  base::Sender<Command> commands;                                // to the session's worker
   std::optional<base::Sender<SpeakerRequest>> speaker_requests;  // when the session labels speakers
   SharedFlag stop;
   SharedFlag finishing;  // the application asked the session to end

@@ -12,11 +12,7 @@
 #include "base/channel.h"
 #include "engine/command.h"
 #include "engine/context_store.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/translation/restart/engine_starter.h"
-#include "engine/startup/engine_thread.h"
 #include "engine/event.h"
-#include "engine/startup/pace_state.h"
 #include "engine/services/handover.h"
 #include "engine/services/notes.h"
 #include "engine/services/refinement.h"
@@ -25,6 +21,10 @@
 #include "engine/services/speakers.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/startup/engine_thread.h"
+#include "engine/startup/pace_state.h"
+#include "engine/translation/restart/engine_slot.h"
+#include "engine/translation/restart/engine_starter.h"
 #include "translate/requests/engine_config.h"
 
 namespace tavro::engine {

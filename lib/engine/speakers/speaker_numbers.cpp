@@ -28,9 +28,8 @@ void fold_pairs(SpeakerUpdate& answer, const std::vector<Event::LineSpeaker>& pa
       answer.lines.push_back(pair);
     }
   }
-  std::sort(answer.lines.begin(), answer.lines.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.line, a.speaker) < std::tie(b.line, b.speaker);
-  });
+  std::sort(answer.lines.begin(), answer.lines.end(),
+            [](const auto& a, const auto& b) { return std::tie(a.line, a.speaker) < std::tie(b.line, b.speaker); });
 }
 
 std::optional<std::uint32_t> SpeakerNumbers::shown_number(VoiceLabel voice) const {

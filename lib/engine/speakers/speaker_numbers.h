@@ -51,8 +51,7 @@ class SpeakerNumbers {
 
   // answer_line: the answer to a finished line whose audio got `voice` (none: no voice) and lasted `seconds`.
   // `tracker` (null when none is loaded) gives its merge list and the nearest voices.
-  SpeakerUpdate answer_line(std::uint64_t line, std::optional<VoiceLabel> voice, float seconds,
-                            VoiceTracker* tracker);
+  SpeakerUpdate answer_line(std::uint64_t line, std::optional<VoiceLabel> voice, float seconds, VoiceTracker* tracker);
 
   // user_merge: merges the voice holding number `retired` into the one holding `kept`. False (with the
   // error-stream line) when either number has no voice; true and no change for equal numbers.

@@ -1,14 +1,14 @@
 #include "engine/speakers/speaker_thread.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <map>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/log.h"
 
@@ -106,8 +106,8 @@ SpeakerRequest merge(std::uint32_t retired, std::uint32_t kept) {
   return SpeakerRequest{SpeakerRequest::Merge{retired, kept}};
 }
 
-SpeakerUpdate update(std::uint64_t id, std::optional<std::uint32_t> current,
-                     std::vector<Event::LineSpeaker> lines = {}, std::vector<Event::Merge> merged = {}) {
+SpeakerUpdate update(std::uint64_t id, std::optional<std::uint32_t> current, std::vector<Event::LineSpeaker> lines = {},
+                     std::vector<Event::Merge> merged = {}) {
   return SpeakerUpdate{.lines = std::move(lines), .merged = std::move(merged), .current = current, .line_id = id};
 }
 
@@ -128,13 +128,13 @@ class SpeakerThreadTest : public ::testing::Test {
 
   void thread_main(base::Receiver<SpeakerRequest> requests, base::Sender<SpeakerUpdate> updates) {
     SpeakerThread thread(opener(), clock);
-    thread.speaker_thread_main(SpeakerThreadInputs{
-        .settings = settings,
-        .requests = std::move(requests),
-        .updates = std::move(updates),
-        .slot = slot,
-        .stop = stop,
-        .speakers_unavailable = [this](std::string_view reason) { notices.emplace_back(reason); }});
+    thread.speaker_thread_main(
+        SpeakerThreadInputs{.settings = settings,
+                            .requests = std::move(requests),
+                            .updates = std::move(updates),
+                            .slot = slot,
+                            .stop = stop,
+                            .speakers_unavailable = [this](std::string_view reason) { notices.emplace_back(reason); }});
   }
 
   VoiceTrackerOpen opener() {
@@ -180,9 +180,8 @@ class SpeakerThreadTest : public ::testing::Test {
 };
 
 TEST_F(SpeakerThreadTest, NumberingStartsOnceTwoVoicesQualifyAndListsTheEarlierLines) {
-  EXPECT_THAT(run(two_voices()),
-              ElementsAre(update(1, std::nullopt), update(2, std::nullopt), update(3, std::nullopt),
-                          update(4, 2, {{1, 1}, {2, 1}, {3, 2}})));
+  EXPECT_THAT(run(two_voices()), ElementsAre(update(1, std::nullopt), update(2, std::nullopt), update(3, std::nullopt),
+                                             update(4, 2, {{1, 1}, {2, 1}, {3, 2}})));
   EXPECT_EQ(script->opens, 1);
 }
 

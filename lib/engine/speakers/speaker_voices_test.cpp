@@ -2,11 +2,11 @@
 // numbers 1 and 2 in order of appearance. The tiny "angle" embedding model tells stretches apart by their
 // length alone (100 frames more turn the embedding by a right angle), so each voice's lines are fitted to a
 // length of its own: 1.6 s for the first voice, 2.6 s for the second (a new voice needs 1.5 s).
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/speakers/speaker_thread.h"
 #include "vad/testing/speech.h"
@@ -33,9 +33,9 @@ TEST(SpeakerVoices, TwoAlternatingVoicesAreNumberedInOrderOfAppearance) {
     double seconds;
   };
   const std::vector<Turn> turns = {
-      {"en-us", "Good morning to you.", 1.6},   {"en-gb-scotland", "Shall we look at the plan today?", 2.6},
-      {"en-us", "Yes, please do.", 1.6},        {"en-gb-scotland", "The first part is the budget for May.", 2.6},
-      {"en-us", "That sounds fine.", 1.6},      {"en-gb-scotland", "Then we move on to the hiring plan.", 2.6},
+      {"en-us", "Good morning to you.", 1.6}, {"en-gb-scotland", "Shall we look at the plan today?", 2.6},
+      {"en-us", "Yes, please do.", 1.6},      {"en-gb-scotland", "The first part is the budget for May.", 2.6},
+      {"en-us", "That sounds fine.", 1.6},    {"en-gb-scotland", "Then we move on to the hiring plan.", 2.6},
   };
 
   auto [requests_tx, requests_rx] = base::unbounded_channel<SpeakerRequest>();

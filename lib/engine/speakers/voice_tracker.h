@@ -44,8 +44,8 @@ class VoiceTracker {
 };
 
 // VoiceTrackerOpen: loads a tracker for the model and the expected participant count (none or 0: no count).
-using VoiceTrackerOpen = std::function<Result<std::unique_ptr<VoiceTracker>>(
-    const std::filesystem::path& model, std::optional<std::uint32_t> expected)>;
+using VoiceTrackerOpen = std::function<Result<std::unique_ptr<VoiceTracker>>(const std::filesystem::path& model,
+                                                                             std::optional<std::uint32_t> expected)>;
 
 // open_voice_tracker: the speakers library's tracker (speaker_tracker_new). Fails with its error's display
 // text as the message.

@@ -7,8 +7,7 @@
 namespace tavro::engine {
 
 NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<Notes> notes,
-                                  SessionConfig config, base::Sender<Event> events, SharedFlag stop,
-                                  NotesPace pace) {
+                                  SessionConfig config, base::Sender<Event> events, SharedFlag stop, NotesPace pace) {
   // Shared so that the starter stays copyable; only the one start moves out of it.
   auto inputs = std::make_shared<NotesThreadInputs>(NotesThreadInputs{
       .config = std::move(config), .events = std::move(events), .stop = std::move(stop), .pace = pace});

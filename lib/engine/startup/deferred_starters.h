@@ -17,13 +17,13 @@
 #include "base/channel.h"
 #include "base/error.h"
 #include "base/thread.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/startup/engine_thread.h"
 #include "engine/event.h"
 #include "engine/services/notes.h"
 #include "engine/services/other_side.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
+#include "engine/startup/engine_thread.h"
+#include "engine/translation/restart/engine_slot.h"
 
 namespace tavro::engine {
 
@@ -65,8 +65,7 @@ using OthersStarter = DeferredStarter<base::Thread>;
 // a new input channel, `events`, `stop` and `pace`; a refused start fails with "failed to start the notes
 // thread: {error}".
 NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<Notes> notes,
-                                  SessionConfig config, base::Sender<Event> events, SharedFlag stop,
-                                  NotesPace pace);
+                                  SessionConfig config, base::Sender<Event> events, SharedFlag stop, NotesPace pace);
 
 // others_thread_starter: a starter of "tavro-others" running OtherSide::others_thread_main with its inputs;
 // a refused start fails with "failed to start the thread for the other side's lines: {error}".

@@ -1,6 +1,7 @@
 #include "engine/startup/engine_thread.h"
 
 #include <cxxabi.h>
+
 #include <exception>
 #include <utility>
 
@@ -28,15 +29,14 @@ std::shared_ptr<ThreadStarter> system_thread_starter() {
   return instance;
 }
 
-Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name,
-                                          std::string_view sentence, ThreadBody body) {
+Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name, std::string_view sentence,
+                                          ThreadBody body) {
   auto thread = starter.start(name, std::move(body));
   if (!thread) return fail(ErrorKind::Unavailable, std::string(sentence) + ": " + thread.error().error.message);
   return std::move(*thread);
 }
 
-std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name,
-                                                     ThreadBody body) {
+std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name, ThreadBody body) {
   auto thread = starter.start(name, std::move(body));
   if (thread) return std::move(*thread);
   if (thread.error().body) thread.error().body();

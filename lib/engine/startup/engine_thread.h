@@ -56,8 +56,7 @@ std::shared_ptr<ThreadStarter> system_thread_starter();
 
 // start_thread_or_run_here: the started thread; when the start is refused the body runs to its end on the
 // calling thread and the answer is none.
-std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name,
-                                                     ThreadBody body);
+std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name, ThreadBody body);
 
 // start_thread_or_skip: the started thread; none when the start is refused (the body is dropped unrun).
 std::optional<base::Thread> start_thread_or_skip(ThreadStarter& starter, std::string_view name, ThreadBody body);

@@ -1,15 +1,15 @@
 #include "engine/startup/engine_thread.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <stdexcept>
 #include <string>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/channel.h"
-#include "engine/testing/fake_services.h"
 #include "engine/startup/thread_names.h"
+#include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
 namespace {

@@ -1,10 +1,10 @@
 #include "engine/startup/loading_status.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -32,7 +32,8 @@ TEST(LoadingStatusOnce, ThreadsRacingForOneTextSendItOnce) {
   LoadingStatus status;
   std::vector<std::thread> loaders;
   for (int i = 0; i < 4; ++i) {
-    loaders.emplace_back([&status, events = tx]() mutable { loading_status_once(status, events, "speech recognition"); });
+    loaders.emplace_back(
+        [&status, events = tx]() mutable { loading_status_once(status, events, "speech recognition"); });
   }
   for (auto& loader : loaders) loader.join();
   EXPECT_EQ(loading_texts(rx).size(), 1u);

@@ -11,8 +11,8 @@ PaceState pace_state_for(const SessionConfig& config) {
   pace.drafting = config.drafting_flag;
   pace.notes = config.notes;
   pace.speed_notice_due = config.speed_notice_flag;
-  pace.clause_pass_off = config.recognizer_kind == static_cast<std::uint8_t>(asr::RecognizerKind::System) ||
-                         config.draft_flag != 0;
+  pace.clause_pass_off =
+      config.recognizer_kind == static_cast<std::uint8_t>(asr::RecognizerKind::System) || config.draft_flag != 0;
   return pace;
 }
 

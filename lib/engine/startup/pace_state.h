@@ -28,14 +28,14 @@ struct PaceState {
   std::optional<base::SteadyTime> drafts_off_at;
   std::optional<base::SteadyTime> ready_at;
   std::uint32_t drafts_off_count = 0;
-  bool drafting = false;           // the configuration's drafting switch
-  bool notes = false;              // the configuration's notes switch
+  bool drafting = false;  // the configuration's drafting switch
+  bool notes = false;     // the configuration's notes switch
   bool live_extras = true;
-  bool speed_notice_due = false;   // the configuration's speed-notice switch
+  bool speed_notice_due = false;  // the configuration's speed-notice switch
   bool behind_seen = false;
   bool behind = false;
   bool behind_notice_sent = false;
-  bool clause_pass_off = false;    // true with the system recognizer, else the configuration's draft flag
+  bool clause_pass_off = false;  // true with the system recognizer, else the configuration's draft flag
 
   friend bool operator==(const PaceState&, const PaceState&) = default;
 };

@@ -1,9 +1,9 @@
 #include "engine/startup/placeholders.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_services.h"
 

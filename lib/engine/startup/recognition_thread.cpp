@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/models/audio_keeper.h"
 #include "engine/listen/kept_audio_input.h"
+#include "engine/models/audio_keeper.h"
 #include "engine/models/kept_record.h"
 #include "engine/startup/loading_status.h"
 #include "engine/startup/role_guard.h"
@@ -44,8 +44,9 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   Result<LoadedModels> loaded;
   if (input && in.threads && is_capture_source(in.config.audio_source)) {
     // A live capture that nobody reads while the models load loses sound: a keeper drains it meanwhile.
-    AudioKeeper keeper(*in.threads, std::move(input),
-                       KeptAudioFlags{.stop = in.links.stop, .finishing = in.links.finishing, .paused = in.links.paused});
+    AudioKeeper keeper(
+        *in.threads, std::move(input),
+        KeptAudioFlags{.stop = in.links.stop, .finishing = in.links.finishing, .paused = in.links.paused});
     loaded = in.loop->models_load(in.config, in.links, loan);
     input = with_kept_audio(keeper.finish());
   } else {
@@ -72,7 +73,8 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
     (void)loaded->recognizers.main->set_language(in.config.pack.source);
   }
   if (share) {
-    if (auto kept = models_kept_record(std::move(loaded->recognizers))) share->warm_keep_for(in.config, std::move(*kept));
+    if (auto kept = models_kept_record(std::move(loaded->recognizers)))
+      share->warm_keep_for(in.config, std::move(*kept));
   }
 }
 

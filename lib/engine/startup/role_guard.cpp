@@ -1,6 +1,7 @@
 #include "engine/startup/role_guard.h"
 
 #include <cxxabi.h>
+
 #include <exception>
 
 namespace tavro::engine {

@@ -14,10 +14,10 @@ namespace tavro::engine {
 namespace {
 
 constexpr double kRate = 16000.0;
-constexpr std::uint64_t kAfterStart = 24000;  // 1.5 s
-constexpr std::uint64_t kBeforeEnd = 5600;    // 0.35 s
-constexpr std::uint64_t kLongPause = 8000;    // 0.5 s
-constexpr std::uint64_t kShortPause = 3200;   // 0.2 s
+constexpr std::uint64_t kAfterStart = 24000;        // 1.5 s
+constexpr std::uint64_t kBeforeEnd = 5600;          // 0.35 s
+constexpr std::uint64_t kLongPause = 8000;          // 0.5 s
+constexpr std::uint64_t kShortPause = 3200;         // 0.2 s
 constexpr std::uint64_t kFallbackLongest = 112000;  // 7 s
 constexpr std::uint64_t kSnapBefore = 4800;
 constexpr std::uint64_t kSnapAfter = 16000;
@@ -51,9 +51,7 @@ std::uint64_t sample_at(const CutStretch& stretch, double seconds) {
 bool ends_with_pause_mark(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kMarks = {",", ";", ":", "、", "，", "：", "；", "…"};
   const std::string_view trimmed = base::trim(text);
-  return std::any_of(kMarks.begin(), kMarks.end(), [&](std::string_view mark) {
-    return trimmed.ends_with(mark);
-  });
+  return std::any_of(kMarks.begin(), kMarks.end(), [&](std::string_view mark) { return trimmed.ends_with(mark); });
 }
 
 // gap_cut_by_time: going back from the end, the first word-starting piece that starts at or before `limit`
@@ -74,12 +72,10 @@ Cut gap_cut_by_time(const CutStretch& stretch, double limit, bool strict) {
 
 Pauses detector_pauses(const vad::VoiceDetector& detector) {
   return Pauses{
-      .quiet_point = [&detector](std::uint64_t from, std::uint64_t to, std::uint64_t least) {
-        return vad::pause_in_range(detector, from, to, least);
-      },
-      .longest = [&detector](std::uint64_t from, std::uint64_t to) {
-        return vad::longest_pause_between(detector, from, to);
-      },
+      .quiet_point = [&detector](std::uint64_t from, std::uint64_t to,
+                                 std::uint64_t least) { return vad::pause_in_range(detector, from, to, least); },
+      .longest = [&detector](std::uint64_t from,
+                             std::uint64_t to) { return vad::longest_pause_between(detector, from, to); },
   };
 }
 
@@ -117,8 +113,8 @@ Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch) {
 
 bool pause_at_word_split(const CutStretch& stretch, const Pauses& pauses) {
   if (stretch.length < kSplitShortest || !pauses.quiet_point) return false;
-  auto pause = pauses.quiet_point(stretch.start + kSplitMargin, stretch.start + stretch.length - kSplitMargin,
-                                  kSplitPause);
+  auto pause =
+      pauses.quiet_point(stretch.start + kSplitMargin, stretch.start + stretch.length - kSplitMargin, kSplitPause);
   if (!pause || *pause < stretch.start) return false;
   const double at = static_cast<double>(*pause - stretch.start) / kRate;
   return token_split_at(stretch.words, static_cast<float>(at),

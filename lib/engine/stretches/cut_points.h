@@ -78,12 +78,12 @@ T* pause_at_word_inside(T* value, const CutStretch& stretch, const Pauses& pause
 
 // OtherSideCut: the other side's state, as the CJK pause rule weighs it.
 struct OtherSideCut {
-  bool split_pending = false;   // the loop holds a split it has not handed on
-  bool check_ready = false;     // the other side can check words now and has a default pack
-  bool music = false;           // music is playing
-  bool mic_lent = false;        // the one-microphone share's lent recognizer is alive
-  bool words_unsure = false;    // the loop found the stretch's words unsure (mostly_unsure_any)
-  std::string language;         // the other side's language
+  bool split_pending = false;  // the loop holds a split it has not handed on
+  bool check_ready = false;    // the other side can check words now and has a default pack
+  bool music = false;          // music is playing
+  bool mic_lent = false;       // the one-microphone share's lent recognizer is alive
+  bool words_unsure = false;   // the loop found the stretch's words unsure (mostly_unsure_any)
+  std::string language;        // the other side's language
 };
 
 // cjk_pause_cut: `earlier` when found. Otherwise, only with no split pending, the other side check-ready,

@@ -2,12 +2,12 @@
 // word gaps, snapping into the nearest pause, and sentence ends found by the words.
 #include "engine/stretches/cut_points.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -22,7 +22,8 @@ struct ScriptedPauses {
 
   Pauses pauses() const {
     return Pauses{
-        .quiet_point = [this](std::uint64_t from, std::uint64_t to, std::uint64_t least) -> std::optional<std::uint64_t> {
+        .quiet_point = [this](std::uint64_t from, std::uint64_t to,
+                              std::uint64_t least) -> std::optional<std::uint64_t> {
           std::optional<std::uint64_t> newest;
           for (auto [a, b] : runs) {
             if (b - a >= std::max<std::uint64_t>(least, 1024) && a >= from && b <= to) newest = (a + b) / 2;
@@ -135,14 +136,26 @@ TEST(CutPoints, ASentenceEndBeforeThePositionGivesACutBetweenItAndTheNextWord) {
   const Case cases[] = {
       {"a separate full stop", &separate, "en", 3.0, {.found = true, .position = at(1.25), .word_index = 4}},
       {"a full stop attached in English", &attached, "en", 3.0, {}},
-      {"the same in Japanese: any boundary", &attached, "ja", 3.0, {.found = true, .position = at(1.25), .word_index = 3}},
-      {"after the last word: 0.15 s later", &last_word, "en", 3.0,
+      {"the same in Japanese: any boundary",
+       &attached,
+       "ja",
+       3.0,
+       {.found = true, .position = at(1.25), .word_index = 3}},
+      {"after the last word: 0.15 s later",
+       &last_word,
+       "en",
+       3.0,
        {.found = true, .position = at(1.0) + 2400, .word_index = 4}},
-      {"but never past the stretch's end", &last_word, "en", 1.05, {.found = true, .position = at(1.05), .word_index = 4}},
+      {"but never past the stretch's end",
+       &last_word,
+       "en",
+       1.05,
+       {.found = true, .position = at(1.05), .word_index = 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CutStretch stretch{.start = kStart, .length = static_cast<std::uint64_t>(c.length * 16000), .words = *c.words};
+    const CutStretch stretch{
+        .start = kStart, .length = static_cast<std::uint64_t>(c.length * 16000), .words = *c.words};
     EXPECT_EQ(sentence_cut_by_words(stretch, c.language, at(1.0)), c.expected);
   }
   const CutStretch stretch{.start = kStart, .length = 48000, .words = separate};
@@ -184,8 +197,13 @@ TEST(CutPoints, ADecidedCutStandsOnlyWhereItSplitsDoubtfulWordsFromSoundOnes) {
 
 TEST(CutPoints, APauseAtAWordSplitPassesTheOtherSideOnlyInLongStretches) {
   int other_side = 7;
-  const auto throughout = words_of({{" we", 0.0f}, {" are", 0.5f}, {" done", 1.0f}, {" now", 1.5f}, {" so", 2.5f},
-                                    {" thank", 3.0f}, {" you", 3.5f}});
+  const auto throughout = words_of({{" we", 0.0f},
+                                    {" are", 0.5f},
+                                    {" done", 1.0f},
+                                    {" now", 1.5f},
+                                    {" so", 2.5f},
+                                    {" thank", 3.0f},
+                                    {" you", 3.5f}});
   struct Case {
     const char* name;
     std::uint64_t length;

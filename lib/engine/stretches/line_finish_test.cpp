@@ -2,10 +2,10 @@
 // beginnings), and the check of a stretch that continues the last line.
 #include "engine/stretches/line_finish.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -39,9 +39,8 @@ TEST(LineFinish, FillerIsTextWithoutLettersOrTheLanguagesOwnHesitations) {
     bool filler;
   };
   const Case cases[] = {
-      {"...", "en", true},      {"?!?", "es", true},       {"um", "en", true},
-      {"um", "es", false},      {"음... 음", "ko", true},  {"um okay", "en", false},
-      {"7", "en", false},
+      {"...", "en", true},      {"?!?", "es", true},      {"um", "en", true}, {"um", "es", false},
+      {"음... 음", "ko", true}, {"um okay", "en", false}, {"7", "en", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.language);
@@ -73,14 +72,16 @@ TEST(LineFinish, PhantomLinesMatchWholeOrByTheirListedBeginning) {
 }
 
 TEST(LineFinish, TheHeadOfAContinuingStretchIsDroppedWhenItClosesTheLastLine) {
-  auto words = std::vector<asr::TimedWord>{{.text = " store", .start = 0.0f}, {.text = ".", .start = 0.2f},
-                                           {.text = " Then", .start = 0.5f}, {.text = " we", .start = 0.7f}};
+  auto words = std::vector<asr::TimedWord>{{.text = " store", .start = 0.0f},
+                                           {.text = ".", .start = 0.2f},
+                                           {.text = " Then", .start = 0.5f},
+                                           {.text = " we", .start = 0.7f}};
   EXPECT_EQ(words_end_check(words, "We went to the store", true), (WordsEnd{.found = true, .index = 2}));
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words.front().text, " Then");
 
-  auto other = std::vector<asr::TimedWord>{{.text = " Hello", .start = 0.0f}, {.text = ".", .start = 0.2f},
-                                           {.text = " Then", .start = 0.5f}};
+  auto other = std::vector<asr::TimedWord>{
+      {.text = " Hello", .start = 0.0f}, {.text = ".", .start = 0.2f}, {.text = " Then", .start = 0.5f}};
   EXPECT_EQ(words_end_check(other, "We went to the store", true), WordsEnd{});
   EXPECT_EQ(other.size(), 3u);
   std::vector<asr::TimedWord> none;

@@ -20,9 +20,7 @@ std::optional<std::string> reading(asr::Recognizer& recognizer, std::span<const 
   return std::string(base::trim(asr::words_text(transcript->words)));
 }
 
-std::string language_head(std::string_view tag) {
-  return base::ascii_lower(tag.substr(0, tag.find_first_of("-_")));
-}
+std::string language_head(std::string_view tag) { return base::ascii_lower(tag.substr(0, tag.find_first_of("-_"))); }
 
 std::string english_check(asr::Recognizer& check, std::span<const float> samples, std::string main_text) {
   const bool non_latin = asr::has_non_latin_letters(main_text);

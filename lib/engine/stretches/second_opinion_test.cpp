@@ -1,13 +1,13 @@
 // The second opinion: when the check recognizer is asked, and which reading wins.
 #include "engine/stretches/second_opinion.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "asr/language_fit.h"
 #include "vad/overlap.h"
@@ -46,12 +46,15 @@ TEST(SecondOpinion, EnglishAsksTheCheckOnlyForForeignLettersOrTooFewWords) {
     bool asked;
   };
   const Case cases[] = {
-      {"too few words, a much longer reading", "Thanks", "Thanks so much for coming", "Thanks so much for coming", true},
+      {"too few words, a much longer reading", "Thanks", "Thanks so much for coming", "Thanks so much for coming",
+       true},
       {"too few words, a reading barely longer", "Thanks", "Thanks all", "Thanks", true},
       {"Hangul, a Latin reading as long", "안녕 하세요 여러분", "hello there everyone", "hello there everyone", true},
-      {"Hangul, a Latin reading shorter by two", "안녕 하세요 여러분 오늘", "hello there", "안녕 하세요 여러분 오늘", true},
+      {"Hangul, a Latin reading shorter by two", "안녕 하세요 여러분 오늘", "hello there", "안녕 하세요 여러분 오늘",
+       true},
       {"a failed check keeps the main text", "Thanks", std::nullopt, "Thanks", true},
-      {"a plain line is not checked", "we shipped the build to everyone today", "other", "we shipped the build to everyone today", false},
+      {"a plain line is not checked", "we shipped the build to everyone today", "other",
+       "we shipped the build to everyone today", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 #include "engine/stretches/sentence.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
@@ -19,9 +19,9 @@ TEST(EndsSentence, ReadsTheLastCharacterBehindClosingMarks) {
       {"Quote \u2018it.\u2019", true},
       {"\u201Cyes.\u201D", true},
       {"mixed.\")'\u201D]", true},
-      {"\uC88B\uC544\uC694\u3002", true},    // 좋아요。
-      {"\u672C\u5F53\uFF1F", true},          // 本当？
-      {"\u3059\u3054\u3044\uFF01", true},    // すごい！
+      {"\uC88B\uC544\uC694\u3002", true},  // 좋아요。
+      {"\u672C\u5F53\uFF1F", true},        // 本当？
+      {"\u3059\u3054\u3044\uFF01", true},  // すごい！
       {"word", false},
       {"word...", false},
       {"word...\"", false},

@@ -6,8 +6,7 @@ namespace tavro::engine {
 
 bool stretch_track(StretchTracker& tracker, StretchChange change, std::uint64_t position) {
   switch (change) {
-    case StretchChange::None:
-      return false;
+    case StretchChange::None: return false;
     case StretchChange::SpeechEnd:
       tracker.kept.reset();
       tracker.reusable.reset();
@@ -55,15 +54,15 @@ bool stretch_close(StretchTracker& tracker, StretchSpan& stretch, bool allowed) 
   return true;
 }
 
-std::optional<ReusedResult> stretch_reuse_partial(StretchTracker& tracker, std::uint64_t start,
-                                                  std::uint64_t length, std::optional<std::string_view> text) {
+std::optional<ReusedResult> stretch_reuse_partial(StretchTracker& tracker, std::uint64_t start, std::uint64_t length,
+                                                  std::optional<std::string_view> text) {
   std::optional<EarlyResult> reusable = std::move(tracker.reusable);
   tracker.reusable.reset();
   if (!reusable) return std::nullopt;
   if (start != tracker.reusable_start || length != tracker.reusable_length) return std::nullopt;
   if (text && *text != reusable->text) return std::nullopt;
-  return ReusedResult{.words = std::move(reusable->words), .text = std::move(reusable->text), .start = start,
-                      .length = length};
+  return ReusedResult{
+      .words = std::move(reusable->words), .text = std::move(reusable->text), .start = start, .length = length};
 }
 
 void stretch_reset(StretchTracker& tracker) {

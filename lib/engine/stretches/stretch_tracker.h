@@ -40,10 +40,10 @@ struct ReusedResult {
 };
 
 struct StretchTracker {
-  bool open = false;               // a pause has begun and its early recognition is due
-  std::uint64_t start = 0;         // sample position where the pause began
-  bool partial_tried = false;      // an early recognition was tried during this pause
-  std::uint64_t partial_start = 0;   // the span of stretch audio that it covered
+  bool open = false;                // a pause has begun and its early recognition is due
+  std::uint64_t start = 0;          // sample position where the pause began
+  bool partial_tried = false;       // an early recognition was tried during this pause
+  std::uint64_t partial_start = 0;  // the span of stretch audio that it covered
   std::uint64_t partial_length = 0;
   std::optional<EarlyResult> kept;      // its result
   std::optional<EarlyResult> reusable;  // the result kept when the stretch closed
@@ -74,8 +74,8 @@ bool stretch_close(StretchTracker& tracker, StretchSpan& stretch, bool allowed);
 
 // stretch_reuse_partial: takes the reusable result out (the tracker has none afterwards); gives it when its
 // span is exactly (start, length) and either no text is asked for or `text` has the same bytes as its text.
-std::optional<ReusedResult> stretch_reuse_partial(StretchTracker& tracker, std::uint64_t start,
-                                                  std::uint64_t length, std::optional<std::string_view> text);
+std::optional<ReusedResult> stretch_reuse_partial(StretchTracker& tracker, std::uint64_t start, std::uint64_t length,
+                                                  std::optional<std::string_view> text);
 
 // stretch_reset: empties kept and reusable, clears open and partial_tried.
 void stretch_reset(StretchTracker& tracker);

@@ -1,8 +1,8 @@
 #include "engine/stretches/stretch_tracker.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "engine/listen/hush.h"

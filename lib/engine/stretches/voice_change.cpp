@@ -31,8 +31,7 @@ bool voices_differ(std::span<const float> samples, std::uint64_t head, base::Sen
 base::SteadyTime voice_change_deadline(base::Clock& clock) { return clock.now() + kWait; }
 
 VoiceChange speaker_change_cut(std::span<const float> samples, std::uint64_t start, const Pauses& pauses,
-                               base::Sender<SpeakerRequest>& speakers, base::SteadyTime deadline,
-                               base::Clock& clock) {
+                               base::Sender<SpeakerRequest>& speakers, base::SteadyTime deadline, base::Clock& clock) {
   const std::uint64_t length = samples.size();
   if (length < kShortest || !pauses.quiet_point) return {};
   const std::uint64_t end = start + length;

@@ -14,8 +14,8 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
-#include "engine/stretches/cut_points.h"
 #include "engine/services/speakers.h"
+#include "engine/stretches/cut_points.h"
 
 namespace tavro::engine {
 
@@ -36,7 +36,6 @@ base::SteadyTime voice_change_deadline(base::Clock& clock);
 // asking when the deadline has passed). No quiet point, a failed send, a late, missing or negative answer:
 // no change.
 VoiceChange speaker_change_cut(std::span<const float> samples, std::uint64_t start, const Pauses& pauses,
-                               base::Sender<SpeakerRequest>& speakers, base::SteadyTime deadline,
-                               base::Clock& clock);
+                               base::Sender<SpeakerRequest>& speakers, base::SteadyTime deadline, base::Clock& clock);
 
 }  // namespace tavro::engine

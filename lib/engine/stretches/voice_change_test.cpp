@@ -3,12 +3,12 @@
 // deadline, a failed send and an unanswered check.
 #include "engine/stretches/voice_change.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/scripted_speakers.h"
 
@@ -21,14 +21,14 @@ constexpr std::uint64_t kStart = 320000;  // 20 s into the session
 
 // quiet_runs: the newest run [a, b) of at least max(least, 1024) samples lying wholly inside [from, to].
 Pauses quiet_runs(std::vector<std::pair<std::uint64_t, std::uint64_t>> runs) {
-  return Pauses{.quiet_point = [runs](std::uint64_t from, std::uint64_t to,
-                                      std::uint64_t least) -> std::optional<std::uint64_t> {
-    std::optional<std::uint64_t> newest;
-    for (auto [a, b] : runs) {
-      if (b - a >= std::max<std::uint64_t>(least, 1024) && a >= from && b <= to) newest = (a + b) / 2;
-    }
-    return newest;
-  }};
+  return Pauses{
+      .quiet_point = [runs](std::uint64_t from, std::uint64_t to, std::uint64_t least) -> std::optional<std::uint64_t> {
+        std::optional<std::uint64_t> newest;
+        for (auto [a, b] : runs) {
+          if (b - a >= std::max<std::uint64_t>(least, 1024) && a >= from && b <= to) newest = (a + b) / 2;
+        }
+        return newest;
+      }};
 }
 
 TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {

@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "base/clock.h"
-#include "translate/requests/engine_backend.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
-#include "translate/server/server_handle.h"
+#include "translate/requests/engine_backend.h"
 #include "translate/requests/shared_engine.h"
+#include "translate/server/server_handle.h"
 #include "translate/translator.h"
 
 namespace tavro::engine::testing {

@@ -151,7 +151,7 @@ Result<LoadedModels> FakeSessionLoop::models_load(SessionConfig&, RecognitionLin
 }
 
 Result<void> FakeSessionLoop::live_session_run(LoadedModels& models, SessionConfig&, RecognitionLinks& links,
-                                              std::unique_ptr<AudioInput> input) {
+                                               std::unique_ptr<AudioInput> input) {
   journal_->add(input ? "listen: run input" : "listen: run");
   if (on_run) on_run(models, links);
   if (run_error) return fail(ErrorKind::Unavailable, *run_error);

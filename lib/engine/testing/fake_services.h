@@ -116,9 +116,9 @@ class FakeSessionLoop final : public SessionLoop {
   // The load does not return until the stop flag rises; then it fails with load_stopped(). Like a real load,
   // it polls the flag.
   bool load_waits_for_stop = false;
-  std::optional<std::string> load_error;  // given as Unavailable
-  std::optional<std::string> run_error;   // given as Unavailable
-  std::function<RecognizerSet()> loaded_models;  // default: an empty set
+  std::optional<std::string> load_error;                         // given as Unavailable
+  std::optional<std::string> run_error;                          // given as Unavailable
+  std::function<RecognizerSet()> loaded_models;                  // default: an empty set
   std::function<void(LoadedModels&, RecognitionLinks&)> on_run;  // runs first in live_session_run
   [[nodiscard]] Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
                                                  std::optional<WarmLoan>& loan) override;
@@ -165,7 +165,7 @@ class FakeRunningEngine final : public RunningEngine {};
 class FakeTranslationEngine final : public TranslationEngine {
  public:
   explicit FakeTranslationEngine(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  std::vector<LanguagePair> packs;  // the built-in table
+  std::vector<LanguagePair> packs;    // the built-in table
   bool start_waits_for_stop = false;  // the start polls the stop flag and fails with Stopped
   int users() const { return users_.load(); }
   [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
@@ -241,7 +241,8 @@ class FakeDraftText final : public DraftText {
 // ("recognizer <name>: set_language <code>").
 class FakeRecognizer final : public asr::Recognizer {
  public:
-  FakeRecognizer(std::string name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
+  FakeRecognizer(std::string name, std::shared_ptr<Journal> journal)
+      : name_(std::move(name)), journal_(std::move(journal)) {}
   std::vector<asr::TimedWord> words;
   std::optional<asr::AsrError> error;
   std::size_t transcribed_samples = 0;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/stop_flag.h"
 #include "engine/models/handle_engine.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
-#include "base/stop_flag.h"
 
 namespace tavro::engine::testing {
 

@@ -14,9 +14,6 @@
 // checked on the manual clock with settled() and advance().
 #pragma once
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +27,9 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/models/handle_engine.h"
 #include "engine/models/loaded_translator.h"
@@ -82,8 +82,9 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   void restartable() {
     restartable_ = true;
     translation_ = std::make_shared<testing::FakeTranslationEngine>(std::make_shared<testing::Journal>());
-    engine_starter_ = [this, go = restart_go_.get_future().share()](const translate::EngineConfig&)
-        -> std::expected<RunningEngineRef, translate::TranslationError> {
+    engine_starter_ =
+        [this, go = restart_go_.get_future().share()](
+            const translate::EngineConfig&) -> std::expected<RunningEngineRef, translate::TranslationError> {
       go.wait();
       auto handle = translate::shared_engine_get(restarted.config(), translate::UserKind::Session, stop, list);
       if (!handle) return std::unexpected(handle.error());
@@ -109,8 +110,8 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
     inputs.translation = translation_;
     inputs.engine_starter = engine_starter_;
     worker_ = std::make_unique<LiveTranslationWorker>(worker_clock);
-    thread_ = std::thread(
-        [this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
+    thread_ =
+        std::thread([this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
   }
 
   // line_requests: the chat requests after the warm-up, which every installed translator sends first.

@@ -4,8 +4,8 @@
 
 #include "base/text.h"
 #include "translate/cloud_translator.h"
-#include "translate/requests/engine_backend.h"
 #include "translate/glossary/glossary.h"
+#include "translate/requests/engine_backend.h"
 #include "translate/translation_finish.h"
 
 namespace tavro::engine {

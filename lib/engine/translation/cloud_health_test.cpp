@@ -68,11 +68,13 @@ TEST_F(CloudHealthTest, EachFailureIsReportedOnceInOrder) {
   fail("translation request: HTTP 500", std::chrono::milliseconds(1500));
   fail("translation request: connection closed", std::chrono::milliseconds(20));
   cloud_fallback_report(health, *device, sender);
-  EXPECT_THAT(notices(), ::testing::ElementsAre(
-                             Notice{Notice::CloudFallback{.why = "http-500", .took_ms = 1500, .fallbacks = 1,
-                                                          .error = "translation request: HTTP 500"}},
-                             Notice{Notice::CloudFallback{.why = "closed", .took_ms = 20, .fallbacks = 2,
-                                                          .error = "translation request: connection closed"}}));
+  EXPECT_THAT(
+      notices(),
+      ::testing::ElementsAre(
+          Notice{Notice::CloudFallback{
+              .why = "http-500", .took_ms = 1500, .fallbacks = 1, .error = "translation request: HTTP 500"}},
+          Notice{Notice::CloudFallback{
+              .why = "closed", .took_ms = 20, .fallbacks = 2, .error = "translation request: connection closed"}}));
   cloud_fallback_report(health, *device, sender);
   EXPECT_TRUE(notices().empty());
   EXPECT_EQ(health.fallbacks, 2u);

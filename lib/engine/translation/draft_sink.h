@@ -34,8 +34,7 @@ class DraftStreamSink {
   // DraftStreamSink: `shaping` and `clock` must outlive the sink. `shown`: the draft the viewer already
   // sees for this line, which the first streamed draft must not merely repeat.
   DraftStreamSink(bool drafts_on, DraftSource line, Lang lang, Masking masking, base::Sender<Event> events,
-                  const DraftText& shaping, const base::Clock& clock,
-                  std::optional<std::string> shown = std::nullopt);
+                  const DraftText& shaping, const base::Clock& clock, std::optional<std::string> shown = std::nullopt);
 
   // operator(): one streamed piece (draft_stream_sink). Nothing while drafts are off. Otherwise appends the
   // piece, makes the draft (the text so far, trimmed of ASCII white space, through remark_then_gloss with the

@@ -1,10 +1,10 @@
 #include "engine/translation/draft_sink.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "engine/testing/fake_services.h"

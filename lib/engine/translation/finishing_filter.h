@@ -24,7 +24,7 @@ namespace tavro::engine {
 struct FinishingFilter {
   std::optional<base::SteadyTime> finish_at;  // when the first Finish arrived
   bool recognition_ended = false;
-  bool extended = false;                      // ExtendFinish arrived: the longer grace applies
+  bool extended = false;  // ExtendFinish arrived: the longer grace applies
 
   friend bool operator==(const FinishingFilter&, const FinishingFilter&) = default;
 };

@@ -1,11 +1,11 @@
 #include "engine/translation/finishing_filter.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_services.h"
 

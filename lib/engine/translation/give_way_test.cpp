@@ -1,11 +1,11 @@
 #include "engine/translation/give_way.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -77,8 +77,7 @@ TEST_F(GiveWayTest, LooseNonQuietLetsARetractPass) {
 }
 
 TEST_F(GiveWayTest, LineOrEndWakesForALineAnAskOrAFinish) {
-  for (auto make : std::vector<std::function<Command()>>{[] { return Command::Line{}; },
-                                                         [] { return Command::Ask{}; },
+  for (auto make : std::vector<std::function<Command()>>{[] { return Command::Line{}; }, [] { return Command::Ask{}; },
                                                          [] { return Command::Finish{}; }}) {
     pending_.clear();
     send(Command::Retract{});

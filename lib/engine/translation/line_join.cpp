@@ -68,13 +68,12 @@ std::string utf8(std::u32string_view cps) {
   return out;
 }
 
-constexpr std::array<char32_t, 19> kConnectives = {U'가', U'고', U'과', U'는', U'데', U'도', U'랑',
-                                                   U'로', U'록', U'를', U'만', U'며', U'면', U'서',
-                                                   U'에', U'와', U'은', U'을', U'이'};
+constexpr std::array<char32_t, 19> kConnectives = {U'가', U'고', U'과', U'는', U'데', U'도', U'랑', U'로', U'록', U'를',
+                                                   U'만', U'며', U'면', U'서', U'에', U'와', U'은', U'을', U'이'};
 
 bool connective_end(std::u32string_view cps) {
-  while (!cps.empty() && (base::is_white_space(cps.back()) || cps.back() == U',' || cps.back() == U'.' ||
-                          cps.back() == U'\u2026')) {
+  while (!cps.empty() &&
+         (base::is_white_space(cps.back()) || cps.back() == U',' || cps.back() == U'.' || cps.back() == U'\u2026')) {
     cps.remove_suffix(1);
   }
   if (cps.empty() || word_count(cps) < 2) return false;
@@ -117,8 +116,7 @@ bool line_continues(std::string_view text, std::string_view language) {
   if (korean(language) && units <= 16 && connective_end(cps)) return true;
   if (units >= 9) return false;
   if (korean(language) || counted_by_characters(language)) {
-    return std::find(kOpenMarks.begin(), kOpenMarks.end(), cps.back()) != kOpenMarks.end() ||
-           trimmed.ends_with("...");
+    return std::find(kOpenMarks.begin(), kOpenMarks.end(), cps.back()) != kOpenMarks.end() || trimmed.ends_with("...");
   }
   return !ends_sentence(trimmed);
 }

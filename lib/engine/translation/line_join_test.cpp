@@ -26,22 +26,21 @@ TEST_P(LineContinues, AnswersForTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineJoin, LineContinues,
-    ::testing::Values(
-        ContinuesCase{"we should", "en", true}, ContinuesCase{"we should.", "en", false},
-        ContinuesCase{"  we should  ", "en-US", true},
-        ContinuesCase{"one two three four five six seven eight nine", "en", false},
-        ContinuesCase{"one two three four five six seven eight", "en", true},
-        ContinuesCase{"Yeah.", "en", false},         // an aside
-        ContinuesCase{"?! ... --", "en", false},      // no letter or digit
-        ContinuesCase{"我们明天上午开会讨论这个项目预算，", "zh", true},     // 16 characters: 8 units
-        ContinuesCase{"我们明天上午开会讨论这个项目的预算，", "zh", false},  // 17 characters: 9 units
-        ContinuesCase{"我们明天开会", "zh", false},              // no open mark
-        ContinuesCase{"明日の会議では...", "ja", true},
-        ContinuesCase{"가 나 다 라 마 바 사 아 자 차 카 그리고", "ko", true},   // 12 words ending in 고
-        ContinuesCase{"가 나 다 라 마 바 사 아 자 차 카 했다", "ko", false},   // 다: no connective
-        ContinuesCase{"회의가 끝나고.", "ko", true},             // the full stop does not hide the connective
-        ContinuesCase{"그리고", "ko", false},                    // one word
-        ContinuesCase{"내일 회의에서,", "ko", true}),
+    ::testing::Values(ContinuesCase{"we should", "en", true}, ContinuesCase{"we should.", "en", false},
+                      ContinuesCase{"  we should  ", "en-US", true},
+                      ContinuesCase{"one two three four five six seven eight nine", "en", false},
+                      ContinuesCase{"one two three four five six seven eight", "en", true},
+                      ContinuesCase{"Yeah.", "en", false},                                 // an aside
+                      ContinuesCase{"?! ... --", "en", false},                             // no letter or digit
+                      ContinuesCase{"我们明天上午开会讨论这个项目预算，", "zh", true},     // 16 characters: 8 units
+                      ContinuesCase{"我们明天上午开会讨论这个项目的预算，", "zh", false},  // 17 characters: 9 units
+                      ContinuesCase{"我们明天开会", "zh", false},                          // no open mark
+                      ContinuesCase{"明日の会議では...", "ja", true},
+                      ContinuesCase{"가 나 다 라 마 바 사 아 자 차 카 그리고", "ko", true},  // 12 words ending in 고
+                      ContinuesCase{"가 나 다 라 마 바 사 아 자 차 카 했다", "ko", false},   // 다: no connective
+                      ContinuesCase{"회의가 끝나고.", "ko", true},  // the full stop does not hide the connective
+                      ContinuesCase{"그리고", "ko", false},         // one word
+                      ContinuesCase{"내일 회의에서,", "ko", true}),
     [](const ::testing::TestParamInfo<ContinuesCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(LineJoin, LinesAreCountedInWordsOrInHalvesOfCharacters) {
@@ -99,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinableCase{"OtherLanguage", with(at(1, "to ship."), [](FinishedLine& l) { l.language = "en"; }), false},
         JoinableCase{"OtherPair", with(at(1, "to ship."), [](FinishedLine& l) { l.pair = "en-ja"; }), false},
         JoinableCase{"OtherSide", with(at(1, "to ship."), [](FinishedLine& l) { l.main_pair = true; }), false},
-        JoinableCase{"AnAside", at(1, "yeah"), false},
-        JoinableCase{"FortyOneUnits", at(1, words(38)), false},
+        JoinableCase{"AnAside", at(1, "yeah"), false}, JoinableCase{"FortyOneUnits", at(1, words(38)), false},
         JoinableCase{"ExactlyFortyUnits", at(1, words(37)), true}),
     [](const ::testing::TestParamInfo<JoinableCase>& info) { return info.param.name; });
 

@@ -16,9 +16,8 @@ std::vector<std::optional<float>> llm_speed_probe(translate::Translator& transla
   const std::uint8_t before = translate::thread_request_flag_get();
   translate::thread_request_flag_set(1);
   for (std::uint32_t run = 1; run <= count; ++run) {
-    const std::vector<translate::ChatMessage> messages = {
-        {std::string(kProbePrompt), translate::ChatRole::System},
-        {"Test " + std::to_string(run), translate::ChatRole::User}};
+    const std::vector<translate::ChatMessage> messages = {{std::string(kProbePrompt), translate::ChatRole::System},
+                                                          {"Test " + std::to_string(run), translate::ChatRole::User}};
     const translate::ChatResult answer = translate::chat(engine, messages, kProbeTokens);
     speeds.push_back(answer ? translate::engine_speed(engine) : std::nullopt);
   }

@@ -1,10 +1,10 @@
 #include "engine/translation/translate_text.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"

@@ -25,8 +25,8 @@ Notice::TranslationReady translation_ready_payload(const translate::ServerHandle
                                                    std::optional<translate::ServerBackend> backend) {
   Notice::TranslationReady ready;
   if (server.chosen_device) {
-    ready.device = server.chosen_device->description.empty() ? server.chosen_device->name
-                                                             : server.chosen_device->description;
+    ready.device =
+        server.chosen_device->description.empty() ? server.chosen_device->name : server.chosen_device->description;
   }
   ready.backend = backend_word(backend);
   ready.model = server.model_name;

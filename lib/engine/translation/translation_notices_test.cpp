@@ -1,11 +1,11 @@
 #include "engine/translation/translation_notices.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
@@ -48,15 +48,29 @@ TEST(TranslationReadyPayloadTest, TheModelRecordGivesDeviceModelAndFallback) {
   using Fallback = Notice::TranslationFallback;
   const Case cases[] = {
       {"nothing known", std::nullopt, std::nullopt, std::nullopt, false, {.backend = "cuda"}},
-      {"a device is named by its description", translate::ServerDevice{"Vulkan0", "NVIDIA GeForce RTX 4070"},
-       std::nullopt, std::nullopt, false, {.device = "NVIDIA GeForce RTX 4070", .backend = "cuda"}},
-      {"a device without a description by its identifier", translate::ServerDevice{"Vulkan0", ""}, std::nullopt,
-       std::nullopt, false, {.device = "Vulkan0", .backend = "cuda"}},
-      {"a model opened from memory and the reason it runs elsewhere", std::nullopt, "tavro-small",
-       translate::EngineStatus::GpuChosen, false,
+      {"a device is named by its description",
+       translate::ServerDevice{"Vulkan0", "NVIDIA GeForce RTX 4070"},
+       std::nullopt,
+       std::nullopt,
+       false,
+       {.device = "NVIDIA GeForce RTX 4070", .backend = "cuda"}},
+      {"a device without a description by its identifier",
+       translate::ServerDevice{"Vulkan0", ""},
+       std::nullopt,
+       std::nullopt,
+       false,
+       {.device = "Vulkan0", .backend = "cuda"}},
+      {"a model opened from memory and the reason it runs elsewhere",
+       std::nullopt,
+       "tavro-small",
+       translate::EngineStatus::GpuChosen,
+       false,
        {.backend = "cuda", .model = "tavro-small", .fallback = Fallback{.reason = translate::EngineStatus::GpuChosen}}},
-      {"a configured model of the program's own gives way to the base model", std::nullopt, std::nullopt,
-       translate::EngineStatus::TavroModel, true,
+      {"a configured model of the program's own gives way to the base model",
+       std::nullopt,
+       std::nullopt,
+       translate::EngineStatus::TavroModel,
+       true,
        {.backend = "cuda", .fallback = Fallback{.reason = translate::EngineStatus::TavroModel, .base_model = true}}},
   };
   for (const Case& c : cases) {
@@ -155,8 +169,8 @@ TEST_F(FallingBehindTest, WithoutARouteTableTheNoticeStillGoes) {
   std::optional<Command::LineDraft> kept;
   auto [tx, rx] = base::unbounded_channel<Event>();
   const base::SteadyTime now = clock.now();
-  falling_behind_check(translator, pace, kept, 5, WaitingItem{.number = 1, .since = now - seconds(9)}, std::nullopt,
-                       tx, now);
+  falling_behind_check(translator, pace, kept, 5, WaitingItem{.number = 1, .since = now - seconds(9)}, std::nullopt, tx,
+                       now);
   tx.reset();
   EXPECT_EQ(notices_of(testing::drain_events(rx)),
             std::vector<Notice>{Notice{Notice::FallingBehind{.drafts_off = true}}});

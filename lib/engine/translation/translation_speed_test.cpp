@@ -1,16 +1,16 @@
 #include "engine/translation/translation_speed.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/translation/speed_probe.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
+#include "engine/translation/speed_probe.h"
 #include "translate/in_process/in_process.h"
 #include "translate/in_process/in_process_handle.h"
 #include "translate/requests/request_flag.h"
@@ -148,8 +148,8 @@ TEST_F(InProcessProbeTest, TheMeasuredSpeedDecidesTheTier) {
     SpeedTier tier;
     bool drafting_after;
   };
-  const Case cases[] = {{35.0f, SpeedTier::RealTime, true}, {15.0f, SpeedTier::Delayed, true},
-                        {14.9f, SpeedTier::Slow, false}};
+  const Case cases[] = {
+      {35.0f, SpeedTier::RealTime, true}, {15.0f, SpeedTier::Delayed, true}, {14.9f, SpeedTier::Slow, false}};
   for (const Case& c : cases) {
     {
       std::lock_guard lock(script->mutex);
@@ -187,8 +187,9 @@ class TranslationSpeedProbeTest : public translate::testing::TranslatorTest {};
 TEST_F(TranslationSpeedProbeTest, TwoProbeRunsWithoutTheAdapterThenTheWarmUpThenTheNotice) {
   folder.script({{"chat",
                   {{"status", 200},
-                   {"body", {{"choices", {{{"message", {{"content", "one, two, three"}}}}}},
-                             {"timings", {{"predicted_per_second", 12.0}}}}}}}});
+                   {"body",
+                    {{"choices", {{{"message", {{"content", "one, two, three"}}}}}},
+                     {"timings", {{"predicted_per_second", 12.0}}}}}}}});
   translate::Translator translator = make();
   PaceState pace = drafting_pace();
   auto [tx, rx] = base::unbounded_channel<Event>();

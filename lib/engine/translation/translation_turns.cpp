@@ -233,8 +233,11 @@ void TurnLoop::handle(Command::ListenerPacks& listeners) {
 void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePair& pair) {
   std::optional<translate::LanguagePack> pack = translate::pack_by_code(pair.source + "-" + pair.target);
   if (!pack) {
-    std::fputs(("tavro-engine: no language pack for " + pair.source + "-" + pair.target + "; the translation "
-                "stays " + std::string(translator.pack.id) + "\n").c_str(),
+    std::fputs(("tavro-engine: no language pack for " + pair.source + "-" + pair.target +
+                "; the translation "
+                "stays " +
+                std::string(translator.pack.id) + "\n")
+                   .c_str(),
                stderr);
     return;
   }

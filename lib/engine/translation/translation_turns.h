@@ -67,8 +67,9 @@ inline constexpr std::size_t kHoldAsidesLimit = 2;
 inline constexpr std::size_t kBatchLines = 4;
 inline constexpr std::chrono::milliseconds kBatchWait{1200};
 // The texts a line gets while the engine restarts or stays unavailable, and the retry of a kept failure, are
-// those of "engine/translation/restart/translation_health.h"; the skipped line's text is in "engine/translation/behind_rules.h".
-// kRequestsAbsentText: the failure text of a request whose meeting work this session does not have.
+// those of "engine/translation/restart/translation_health.h"; the skipped line's text is in
+// "engine/translation/behind_rules.h". kRequestsAbsentText: the failure text of a request whose meeting work this
+// session does not have.
 inline constexpr std::string_view kRequestsAbsentText = "not available in this session";
 
 class LiveTranslationWorker final : public TranslationWorker {

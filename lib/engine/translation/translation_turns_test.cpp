@@ -4,24 +4,24 @@
 // turn_loop_engine_test.cpp and turn_loop_requests_test.cpp.
 #include "engine/translation/translation_turns.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/testing/turn_loop_fixture.h"
 
 namespace tavro::engine {
 namespace {
 
+using std::chrono::seconds;
 using testing::finished;
 using testing::kSentence;
 using testing::TranslationWorkerTest;
 using translate::testing::reply;
-using std::chrono::seconds;
 
 TEST_F(TranslationWorkerTest, APackOnOfferIsTurnedOnByTheLineThatHearsItOnce) {
   const translate::GlossaryPack places{

@@ -1,7 +1,7 @@
 #include "engine/translation/translator_draft_text.h"
 
-#include "translate/text/draft_text.h"
 #include "translate/checks/gloss.h"
+#include "translate/text/draft_text.h"
 
 namespace tavro::engine {
 

@@ -17,8 +17,7 @@ TEST(TranslatorDraftTextTest, OnlyADraftThatSaysLessThanTheShownOneIsHeldBack) {
       {"it grows", {}, "We ship", "We ship on Friday", false},
       {"it loses words", {}, "We ship on Friday", "We ship", true},
       {"it loses a sentence end", {}, "Yes. We ship", "Yes we ship on", true},
-      {"only the masked tail differs", {.count = 1, .unit = MaskUnit::Words}, "We ship today", "We ship Friday",
-       false},
+      {"only the masked tail differs", {.count = 1, .unit = MaskUnit::Words}, "We ship today", "We ship Friday", false},
       {"a masked character differs", {.count = 1, .unit = MaskUnit::Chars}, "금요일에요", "금요일에", true},
       {"nothing shown yet", {}, "", "We", false},
   };

@@ -14,38 +14,38 @@
 #include <utility>
 #include <vector>
 
+#include "engine/models/handle_engine.h"
+#include "engine/models/loaded_translator.h"
+#include "engine/publish/line_publish.h"
+#include "engine/publish/speaker_labels.h"
+#include "engine/requests/worker_requests.h"
+#include "engine/slides/slides_and_notes.h"
 #include "engine/translation/audience_translations.h"
 #include "engine/translation/behind_rules.h"
 #include "engine/translation/cloud_health.h"
-#include "engine/translation/give_way.h"
 #include "engine/translation/finishing_filter.h"
-#include "engine/models/handle_engine.h"
+#include "engine/translation/give_way.h"
 #include "engine/translation/line_join.h"
-#include "engine/publish/line_publish.h"
-#include "engine/models/loaded_translator.h"
 #include "engine/translation/restart/restart_slot.h"
-#include "engine/slides/slides_and_notes.h"
-#include "engine/publish/speaker_labels.h"
+#include "engine/translation/restart/translation_health.h"
 #include "engine/translation/speed_probe.h"
 #include "engine/translation/translate_text.h"
-#include "engine/translation/restart/translation_health.h"
 #include "engine/translation/translation_notices.h"
 #include "engine/translation/translation_speed.h"
 #include "engine/translation/translation_turns.h"
 #include "engine/translation/translator_draft_text.h"
 #include "engine/translation/translator_upkeep.h"
-#include "engine/requests/worker_requests.h"
 #include "translate/checks/clause.h"
-#include "translate/text/draft_text.h"
-#include "translate/requests/engine_backend.h"
+#include "translate/checks/pack_checks.h"
 #include "translate/glossary/glossary.h"
 #include "translate/glossary/heard_terms.h"
 #include "translate/glossary/jargon.h"
-#include "translate/checks/pack_checks.h"
+#include "translate/requests/engine_backend.h"
 #include "translate/requests/request_timer.h"
 #include "translate/requests/request_tools.h"
-#include "translate/server/server_protocol.h"
 #include "translate/requests/shared_engine.h"
+#include "translate/server/server_protocol.h"
+#include "translate/text/draft_text.h"
 #include "translate/translator.h"
 #include "translate/translator_drafts.h"
 
@@ -346,9 +346,9 @@ class TurnLoop {
   std::optional<RestartHandles> restart_handles_;  // none: this session cannot restart its engine
   std::vector<std::uint64_t> retranslate_later_;   // lines whose request failed into a restart
   base::SteadyTime last_health_check_{};
-  bool ready_notice_due_ = false;  // the restart started by a failed warm-up announces the translator
+  bool ready_notice_due_ = false;              // the restart started by a failed warm-up announces the translator
   std::optional<std::uint64_t> batch_failed_;  // lines up to this number are translated one by one
-  std::optional<LanguagePair> kept_pack_;       // a swap that came before the translator
+  std::optional<LanguagePair> kept_pack_;      // a swap that came before the translator
 
   FinishingFilter finishing_;
   bool wind_down_ = false;

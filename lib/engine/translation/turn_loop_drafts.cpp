@@ -1,10 +1,10 @@
 // The turn loop's drafts: the kept line draft and the draft of the partial line.
-#include "engine/translation/turn_loop.h"
-
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "engine/translation/turn_loop.h"
 
 namespace tavro::engine::internal {
 
@@ -41,8 +41,8 @@ void TurnLoop::partial_draft() {
   auto answer = translate::translate_draft_chat(*translator_, *part, context, give_way);
   if (!answer) return;
   if (!translate::answer_usable(pack, *part, answer->translation)) return;
-  if (!context.translation.empty() && translate::draft_shrank(pack.clip_by_characters, pack.clip_hold_back,
-                                                              context.translation, answer->translation)) {
+  if (!context.translation.empty() &&
+      translate::draft_shrank(pack.clip_by_characters, pack.clip_hold_back, context.translation, answer->translation)) {
     return;
   }
   last_draft_ = LastDraft{partial->line_id, *part, answer->translation};

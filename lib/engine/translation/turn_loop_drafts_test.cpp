@@ -1,15 +1,14 @@
 // The turn loop's drafts: the partial line drafted (and not once it is retracted), a second draft that must
 // not take back what the first one showed, and a retraction that arrives while the draft is being answered.
-#include "engine/translation/translation_turns.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/testing/turn_loop_fixture.h"
+#include "engine/translation/translation_turns.h"
 
 namespace tavro::engine {
 namespace {

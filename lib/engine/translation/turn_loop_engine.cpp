@@ -1,11 +1,11 @@
 // The turn loop's engine: installing the translator and its warm-up, restarts and their results, and the
 // health check of an idle engine.
-#include "engine/translation/turn_loop.h"
-
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "engine/translation/turn_loop.h"
 
 namespace tavro::engine::internal {
 
@@ -91,8 +91,7 @@ void TurnLoop::restart_result() {
 void TurnLoop::install_engine(const RunningEngineRef& engine) {
   auto* held = dynamic_cast<HandleEngine*>(engine.get());
   if (held == nullptr || translator_ == nullptr) {
-    std::fputs("tavro-engine: the restarted translation engine carries no model handle; the old one stays\n",
-               stderr);
+    std::fputs("tavro-engine: the restarted translation engine carries no model handle; the old one stays\n", stderr);
     return;
   }
   translator_->backend().engine = held->handle;

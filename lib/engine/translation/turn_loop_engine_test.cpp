@@ -1,17 +1,16 @@
 // The turn loop's engine: a restart after the second failed request in a row, and warm-up failures, which
 // the engine's own state tells apart (a hiccup of a running engine, or an engine that is gone).
-#include "engine/translation/translation_turns.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/testing/turn_loop_fixture.h"
 #include "engine/translation/restart/translation_health.h"
+#include "engine/translation/translation_turns.h"
 
 namespace tavro::engine {
 namespace {

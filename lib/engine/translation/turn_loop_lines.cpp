@@ -1,7 +1,5 @@
 // The turn loop's finished lines: holding and joining unfinished lines, skipping the ones the worker cannot
 // catch up with, the batch, the single line, lines of another pair, and publishing.
-#include "engine/translation/turn_loop.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "asr/recognizer.h"
+#include "engine/translation/turn_loop.h"
 
 namespace tavro::engine::internal {
 
@@ -40,8 +39,7 @@ class DeviceHealth final : public EngineHealth {
       case translate::HealthReport::Kind::Answering:
         if (report.busy) return EngineVerdict{.kind = EngineVerdict::Kind::Busy};
         return EngineVerdict{};
-      case translate::HealthReport::Kind::Unreadable:
-        return EngineVerdict{};
+      case translate::HealthReport::Kind::Unreadable: return EngineVerdict{};
     }
     return std::nullopt;
   }
@@ -55,9 +53,8 @@ class DeviceHealth final : public EngineHealth {
 }  // namespace
 
 QueuedLine TurnLoop::queued_view(const FinishedLine& line) const {
-  return QueuedLine{.number = line.line_id,
-                    .captured = steady_of(line.captured),
-                    .own_language = line.language.has_value()};
+  return QueuedLine{
+      .number = line.line_id, .captured = steady_of(line.captured), .own_language = line.language.has_value()};
 }
 
 void TurnLoop::falling_behind_check() {
@@ -82,8 +79,8 @@ void TurnLoop::translate_front() {
 }
 
 bool TurnLoop::skip_behind() {
-  while (!queue_.empty() && skip_front_line(queue_.size(), queued_view(queue_.front()), pace_, wind_down_,
-                                            clock_.now())) {
+  while (!queue_.empty() &&
+         skip_front_line(queue_.size(), queued_view(queue_.front()), pace_, wind_down_, clock_.now())) {
     FinishedLine line = std::move(queue_.front());
     queue_.pop_front();
     if (last_draft_ && last_draft_->id == line.line_id) last_draft_.reset();
@@ -174,8 +171,7 @@ bool TurnLoop::batch() {
     if (last_draft_ && last_draft_->id == line.line_id) last_draft_.reset();
     texts.push_back(line.text);
   }
-  std::optional<std::vector<translate::LineTranslation>> results =
-      translate::translate_final_line(*translator_, texts);
+  std::optional<std::vector<translate::LineTranslation>> results = translate::translate_final_line(*translator_, texts);
   if (!results) {
     batch_failed_ = lines.back().line_id;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) queue_.push_front(std::move(*it));
@@ -183,8 +179,8 @@ bool TurnLoop::batch() {
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     translate::LineTranslation& result = (*results)[i];
-    LineOutcome outcome{.text = result.text, .numbers = result.numbers, .source_kept = result.source_kept,
-                        .via = LineVia::Cloud};
+    LineOutcome outcome{
+        .text = result.text, .numbers = result.numbers, .source_kept = result.source_kept, .via = LineVia::Cloud};
     if (!publish(lines[i], std::move(outcome))) {
       running_ = false;
       return true;
@@ -252,8 +248,7 @@ void TurnLoop::own_language_line(const FinishedLine& line) {
   }
   const std::string_view target = translator_->pack.target;
   if (asr::language_base(*line.language) != target || !audience_serves(audience_, target, target)) return;
-  const AudienceLine offered{
-      .id = line.line_id, .text = line.text, .busy = queue_.size() >= 2 || engine_troubled()};
+  const AudienceLine offered{.id = line.line_id, .text = line.text, .busy = queue_.size() >= 2 || engine_troubled()};
   if (!also_translate_own_line(audience_, *translator_, offered, glossaries(), in_.events)) running_ = false;
 }
 

@@ -1,30 +1,29 @@
 // The turn loop's finished lines: waiting for the translator, lines of the session's own language, failed
 // requests and timings, holding and joining unfinished lines, the cloud batch in viewing mode, the listeners'
 // translations, and skipping when the worker falls behind.
-#include "engine/translation/translation_turns.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/publish/speaker_labels.h"
 #include "engine/testing/turn_loop_fixture.h"
 #include "engine/translation/behind_rules.h"
+#include "engine/translation/translation_turns.h"
 
 namespace tavro::engine {
 namespace {
 
+using std::chrono::seconds;
 using testing::finished;
+using testing::instant;
 using testing::kSentence;
 using testing::TranslationWorkerTest;
 using translate::testing::reply;
-using testing::instant;
-using std::chrono::seconds;
 
 TEST_F(TranslationWorkerTest, LinesWaitForTheTranslatorThenArriveInOrderEachWithItsTiming) {
   replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."})});
@@ -309,9 +308,8 @@ TEST_F(BatchTest, ListenersGetTheirTranslationsOfBatchedLines) {
   start(clock);
   const std::vector<Event> seen = settled();
   EXPECT_EQ(only<Event::Line>(seen).size(), 2u);
-  EXPECT_THAT(only<Event::Also>(seen),
-              ::testing::ElementsAre(Event::Also{.id = 1, .lang = "ja", .text = "一つ。"},
-                                     Event::Also{.id = 2, .lang = "ja", .text = "二つ。"}));
+  EXPECT_THAT(only<Event::Also>(seen), ::testing::ElementsAre(Event::Also{.id = 1, .lang = "ja", .text = "一つ。"},
+                                                              Event::Also{.id = 2, .lang = "ja", .text = "二つ。"}));
 }
 
 TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession) {
@@ -319,8 +317,8 @@ TEST_F(TranslationWorkerTest, ListenersReadTheLinesOfEitherLanguageOfTheSession)
            reply({kSentence + "Good morning.", "Simplified Chinese"}, {"早上好。"}),
            reply({kSentence + "Good morning."}, {"좋은 아침입니다."})});
   hand_translator();
-  send(Command::ListenerPacks{.packs = {LanguagePair{.source = "ko", .target = "ja"},
-                                        LanguagePair{.source = "en", .target = "zh"}}});
+  send(Command::ListenerPacks{
+      .packs = {LanguagePair{.source = "ko", .target = "ja"}, LanguagePair{.source = "en", .target = "zh"}}});
   FinishedLine own = finished(4, "안녕하세요.");
   own.language = "ko";
   send(Command::Line{own});

@@ -1,8 +1,8 @@
 // The turn loop's requests and idle work: the application's requests as they arrive, the pending question,
 // slides and notes, and the final notes of a session that winds down.
-#include "engine/translation/turn_loop.h"
-
 #include <utility>
+
+#include "engine/translation/turn_loop.h"
 
 namespace tavro::engine::internal {
 
@@ -38,8 +38,8 @@ void TurnLoop::handle(Command::ScreenText& screen) {
 }
 
 void TurnLoop::answer_question() {
-  if (!answer_pending_question(question_, *slot_, restart_, requests_, in_.notes_work.get(), glossary_text_,
-                               in_.stop, in_.events)) {
+  if (!answer_pending_question(question_, *slot_, restart_, requests_, in_.notes_work.get(), glossary_text_, in_.stop,
+                               in_.events)) {
     running_ = false;
   }
 }

@@ -1,19 +1,18 @@
 // The turn loop's requests, which it answers as they arrive (turn_loop_requests.cpp).
-#include "engine/translation/translation_turns.h"
+#include <chrono>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <string>
-
 #include "engine/testing/turn_loop_fixture.h"
+#include "engine/translation/translation_turns.h"
 
 namespace tavro::engine {
 namespace {
 
-using testing::TranslationWorkerTest;
 using std::chrono::seconds;
+using testing::TranslationWorkerTest;
 
 // Requests whose meeting work the session lacks: each gets its "cannot" answer at once, with the model
 // loaded, and asks the model nothing.
@@ -32,7 +31,8 @@ TEST_P(RequestWithoutItsWork, IsAnsweredAsUnavailable) {
   start();
   (void)until_notice<Notice::TranslationReady>();
   send(GetParam().command());
-  const std::vector<Event> seen = until_event([](const Event& event) { return !std::holds_alternative<Event::Notice>(event.value); });
+  const std::vector<Event> seen =
+      until_event([](const Event& event) { return !std::holds_alternative<Event::Notice>(event.value); });
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), GetParam().answer);
   EXPECT_TRUE(line_requests().empty());
@@ -41,8 +41,9 @@ TEST_P(RequestWithoutItsWork, IsAnsweredAsUnavailable) {
 INSTANTIATE_TEST_SUITE_P(
     TranslationWorker, RequestWithoutItsWork,
     ::testing::Values(
-        AbsentCase{"Ask", [] { return Command{Command::Ask{.text = "Who decides?", .question_id = 7}}; },
-                   Event{Event::Answer{.id = 7, .question = "Who decides?", .outcome = {AnswerOutcome::Unavailable{}}}}},
+        AbsentCase{
+            "Ask", [] { return Command{Command::Ask{.text = "Who decides?", .question_id = 7}}; },
+            Event{Event::Answer{.id = 7, .question = "Who decides?", .outcome = {AnswerOutcome::Unavailable{}}}}},
         AbsentCase{"Reply", [] { return Command{Command::Reply{.text = "Sounds good"}}; },
                    Event{Event::Reply{.written = "Sounds good", .error = std::string(kRequestsAbsentText)}}},
         AbsentCase{"Recall", [] { return Command{Command::Recall{.span = seconds(60)}}; }, Event{Event::Recall{}}},

@@ -46,15 +46,15 @@ Result<Watch> spawn_watch_thread(AudioSource source, vad::SegmenterConfig config
                      .source = std::move(source),
                      .state = watch.state,
                      .stop = watch.stop};
-  auto thread = start_thread_or_fail(
-      *threads, kWatchThread, kWatchStartFailed,
-      [inputs = std::move(inputs), services = std::move(services)]() mutable {
-        // A failure inside the watcher ends it alone; its readers see the report channel close.
-        try {
-          watch_thread_body(std::move(inputs), services);
-        } catch (...) {
-        }
-      });
+  auto thread = start_thread_or_fail(*threads, kWatchThread, kWatchStartFailed,
+                                     [inputs = std::move(inputs), services = std::move(services)]() mutable {
+                                       // A failure inside the watcher ends it alone; its readers see the report channel
+                                       // close.
+                                       try {
+                                         watch_thread_body(std::move(inputs), services);
+                                       } catch (...) {
+                                       }
+                                     });
   if (!thread) return std::unexpected(thread.error());
   watch.commands = std::move(commands_tx);
   watch.reports = std::move(reports_rx);

@@ -26,9 +26,9 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/thread.h"
-#include "engine/startup/engine_thread.h"
 #include "engine/services/audio_input.h"
 #include "engine/shared_values.h"
+#include "engine/startup/engine_thread.h"
 #include "vad/segmenter.h"
 #include "vad/voice_detector.h"
 
@@ -70,9 +70,9 @@ using VoiceDetectorMaker = std::function<Result<vad::VoiceDetector>()>;
 
 // WatchServices: what the watcher uses of the program.
 struct WatchServices {
-  std::shared_ptr<AudioCapture> capture;                           // opens the input
+  std::shared_ptr<AudioCapture> capture;  // opens the input
   VoiceDetectorMaker make_detector = silero_voice_detector;
-  base::Clock* clock = &base::system_clock();                      // its 1-second pauses
+  base::Clock* clock = &base::system_clock();  // its 1-second pauses
   std::shared_ptr<ThreadStarter> threads = system_thread_starter();
 };
 

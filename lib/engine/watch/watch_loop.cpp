@@ -1,9 +1,9 @@
-#include "engine/watch/watch.h"
-
 #include <chrono>
 #include <optional>
 #include <utility>
 #include <variant>
+
+#include "engine/watch/watch.h"
 
 namespace tavro::engine {
 namespace {
@@ -107,14 +107,9 @@ class WatchLoop {
     }
     bool delivered = true;
     switch (vad::speech_segmenter_push(in_.segmenter, speech)) {
-      case vad::SegmenterEvent::Started:
-        delivered = report(WatchReportKind::SpeechStarted);
-        break;
-      case vad::SegmenterEvent::Ended:
-        delivered = report(WatchReportKind::SpeechEnded);
-        break;
-      case vad::SegmenterEvent::NoChange:
-        break;
+      case vad::SegmenterEvent::Started: delivered = report(WatchReportKind::SpeechStarted); break;
+      case vad::SegmenterEvent::Ended: delivered = report(WatchReportKind::SpeechEnded); break;
+      case vad::SegmenterEvent::NoChange: break;
     }
     publish_state();
     return delivered;

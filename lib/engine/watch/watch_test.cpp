@@ -1,13 +1,13 @@
 #include "engine/watch/watch.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_services.h"
 #include "vad/testing/scripted_scorer.h"
@@ -103,13 +103,13 @@ class WatchLoopTest : public ::testing::Test {
     auto [reports_tx, reports_rx] = base::unbounded_channel<WatchReport>();
     commands = std::move(commands_tx);
     reports = std::move(reports_rx);
-    inputs = WatchInputs{.commands = std::move(commands_rx),
-                         .reports = std::move(reports_tx),
-                         // 3 voiced frames start speech, 10 quiet ones end it
-                         .segmenter = vad::speech_segmenter_new({.start_ms = 96, .window_ms = 320, .end_ms = 320},
-                                                                vad::kSegmenterIdle),
-                         .state = std::make_shared<std::atomic<std::uint8_t>>(0),
-                         .stop = stop};
+    inputs = WatchInputs{
+        .commands = std::move(commands_rx),
+        .reports = std::move(reports_tx),
+        // 3 voiced frames start speech, 10 quiet ones end it
+        .segmenter = vad::speech_segmenter_new({.start_ms = 96, .window_ms = 320, .end_ms = 320}, vad::kSegmenterIdle),
+        .state = std::make_shared<std::atomic<std::uint8_t>>(0),
+        .stop = stop};
     capture->script->exhausted = [this] { raise_flag(stop); };
   }
 
@@ -213,11 +213,11 @@ TEST_F(WatchLoopTest, InputProblemsAreReportedAndAnEndedInputIsReopened) {
       {.statuses = {InputStatus{InputStatus::Permission{.system = true}}}, .ended = true},
       {.statuses = {InputStatus{InputStatus::Started{.name = "recording"}}}},
   };
-  EXPECT_THAT(run(), ElementsAre(problem("waiting for permission to record (Microphone)"),
-                                 problem("the microphone went away"),
-                                 problem("waiting for permission to record (SystemAudio)"),
-                                 problem("audio capture stopped; restarting it"),
-                                 WatchReport{WatchReportKind::InputStarted, "recording"}));
+  EXPECT_THAT(run(),
+              ElementsAre(problem("waiting for permission to record (Microphone)"), problem("the microphone went away"),
+                          problem("waiting for permission to record (SystemAudio)"),
+                          problem("audio capture stopped; restarting it"),
+                          WatchReport{WatchReportKind::InputStarted, "recording"}));
   EXPECT_EQ(capture->opens, 2);
   EXPECT_EQ(clock.sleeps, 1);
 }
@@ -260,17 +260,17 @@ TEST(WatchLoopEnd, ADetectorThatCannotBeBuiltEndsTheWatcherWithFailed) {
     int builds = 0;
     int failures = c.failures;
     CountingClock clock;
-    WatchServices services{
-        .capture = capture,
-        .make_detector = [&]() -> Result<vad::VoiceDetector> {
-          ++builds;
-          if (builds > 1 || !c.fail_push) {
-            if (failures-- > 0) return fail(ErrorKind::Internal, "the voice detector could not be made");
-          }
-          return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(probabilities), {},
-                                                 1000, 12000);
-        },
-        .clock = &clock};
+    WatchServices services{.capture = capture,
+                           .make_detector = [&]() -> Result<vad::VoiceDetector> {
+                             ++builds;
+                             if (builds > 1 || !c.fail_push) {
+                               if (failures-- > 0)
+                                 return fail(ErrorKind::Internal, "the voice detector could not be made");
+                             }
+                             return vad::voice_detector_with_scorer(
+                                 std::make_unique<vad::testing::ScriptedScorer>(probabilities), {}, 1000, 12000);
+                           },
+                           .clock = &clock};
     watch_thread_body(WatchInputs{.commands = std::move(commands_rx),
                                   .reports = std::move(reports_tx),
                                   .segmenter = vad::speech_segmenter_new({96, 320, 320}, 0),
@@ -301,15 +301,14 @@ TEST(WatchHandle, DroppingTheHandleStopsTheThreadAndTheReaderSeesTheEnd) {
   base::ManualClock clock;
   std::optional<WatchReader> reader;
   {
-    auto watch = spawn_watch_thread(
-        AudioSource{}, watch_segmenter_config(0), vad::kSegmenterSpeaking,
-        {.capture = capture,
-         .make_detector = [script]() -> Result<vad::VoiceDetector> {
-           return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(script), {}, 1000,
-                                                  12000);
-         },
-         .clock = &clock,
-         .threads = threads});
+    auto watch = spawn_watch_thread(AudioSource{}, watch_segmenter_config(0), vad::kSegmenterSpeaking,
+                                    {.capture = capture,
+                                     .make_detector = [script]() -> Result<vad::VoiceDetector> {
+                                       return vad::voice_detector_with_scorer(
+                                           std::make_unique<vad::testing::ScriptedScorer>(script), {}, 1000, 12000);
+                                     },
+                                     .clock = &clock,
+                                     .threads = threads});
     ASSERT_TRUE(watch);
     EXPECT_THAT(threads->started(), ElementsAre("tavro-watch"));
     EXPECT_EQ(watch_state(*watch), 1);

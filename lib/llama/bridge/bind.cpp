@@ -29,12 +29,9 @@ struct Modules {
 
   void* of(Library library) const {
     switch (library) {
-      case Library::Llama:
-        return llama;
-      case Library::Ggml:
-        return ggml;
-      case Library::GgmlBase:
-        return ggml_base;
+      case Library::Llama: return llama;
+      case Library::Ggml: return ggml;
+      case Library::GgmlBase: return ggml_base;
     }
     return nullptr;
   }

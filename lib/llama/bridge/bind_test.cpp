@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "llama/bridge/internal/api.h"
 #include "llama/bridge/shim.h"

@@ -1,9 +1,9 @@
 // The bridge's calls on the real llama.cpp build, with the tiny generated model.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "llama/bridge/internal/api.h"

@@ -1,14 +1,14 @@
 // The bridge's own logic, with single entry points replaced by recorders (no model needed).
 #include "llama/bridge/shim.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "llama/bridge/internal/api.h"
 

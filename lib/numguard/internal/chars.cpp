@@ -8,7 +8,8 @@ namespace tavro::numguard::internal {
 Chars::Chars(std::string_view text) : text_(text) {
   cps_.resize(text.size());
   std::size_t n = 0;
-  for (; n < text.size() && static_cast<unsigned char>(text[n]) < 0x80; ++n) cps_[n] = static_cast<unsigned char>(text[n]);
+  for (; n < text.size() && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+    cps_[n] = static_cast<unsigned char>(text[n]);
   if (n == text.size()) return;
   ascii_ = false;
   offsets_.reserve(text.size() + 1);
@@ -141,7 +142,8 @@ std::string_view trim_spaces(std::string_view text) {
     if (!is_space(cp.value)) break;
     text.remove_prefix(cp.size);
   }
-  while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 && is_space(static_cast<unsigned char>(text.back()))) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 &&
+         is_space(static_cast<unsigned char>(text.back()))) {
     text.remove_suffix(1);
   }
   if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return text;

@@ -30,9 +30,10 @@ std::optional<double> parse_decimal(std::string_view text) {
 double digit_run_value(std::string_view run) {
   if (const std::optional<double> value = parse_decimal(run)) return *value;
   // parse_decimal refuses a well-formed run only when it overflows.
-  const bool well_formed = std::count(run.begin(), run.end(), '.') < 2 &&
-                           std::all_of(run.begin(), run.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
-                           std::any_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool well_formed =
+      std::count(run.begin(), run.end(), '.') < 2 &&
+      std::all_of(run.begin(), run.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+      std::any_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
   return well_formed ? std::numeric_limits<double>::infinity() : 0.0;
 }
 

@@ -12,8 +12,8 @@ namespace tavro::numguard::internal {
 
 struct Token {
   std::string_view text;  // lower-cased; lives as long as the GuardText
-  std::size_t first;  // character index of the token's first character
-  std::size_t last;   // character index just past it
+  std::size_t first;      // character index of the token's first character
+  std::size_t last;       // character index just past it
 };
 
 struct GuardText {

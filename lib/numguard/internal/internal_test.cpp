@@ -1,9 +1,9 @@
 // The building blocks every reader of the guard shares.
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"

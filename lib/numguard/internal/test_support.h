@@ -1,11 +1,11 @@
 // Helpers for the guard's tests: short item builders and readable failure output.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/model.h"
 

@@ -32,9 +32,9 @@ const internal::WordSet& quantity_words() {
 // Units after a number that make a one-point decimal an amount of something (18.5 km, 0.75 l).
 const internal::WordSet& measure_words() {
   static const internal::WordSet set{
-      "km",     "cm",        "mm",     "kg",     "g",      "mg",     "lb",        "lbs",    "oz",
-      "l",      "ml",        "mi",     "ft",     "mph",    "kwh",    "kilometers", "kilometres", "meters",
-      "metres", "miles",     "kilograms", "grams", "liters", "litres", "feet",     "inches", "degrees",
+      "km",     "cm",    "mm",        "kg",    "g",      "mg",     "lb",         "lbs",        "oz",
+      "l",      "ml",    "mi",        "ft",    "mph",    "kwh",    "kilometers", "kilometres", "meters",
+      "metres", "miles", "kilograms", "grams", "liters", "litres", "feet",       "inches",     "degrees",
   };
   return set;
 }

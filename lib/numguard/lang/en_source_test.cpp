@@ -1,9 +1,9 @@
 #include "numguard/lang/en_source.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 
@@ -15,7 +15,9 @@ using enum NumberUnit;
 
 using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) { testing_support::expect_readings(kEnglishSourceReader, cases); }
+void expect_readings(const std::vector<ReadCase>& cases) {
+  testing_support::expect_readings(kEnglishSourceReader, cases);
+}
 
 TEST(EnglishSourceReader, PlainNumbersAndThousands) {
   expect_readings({

@@ -14,9 +14,9 @@ namespace {
 // source's number.
 const internal::WordTable<int>& extra_words() {
   static const internal::WordTable<int> table{
-      {"one", 1},        {"first", 1},       {"second", 2},        {"once", 1},         {"twice", 2},
-      {"double", 2},     {"dozen", 12},      {"noon", 12},         {"midnight", 0},     {"fourteenth", 14},
-      {"sixteenth", 16}, {"seventeenth", 17}, {"eighteenth", 18},  {"nineteenth", 19},
+      {"one", 1},        {"first", 1},        {"second", 2},      {"once", 1},        {"twice", 2},
+      {"double", 2},     {"dozen", 12},       {"noon", 12},       {"midnight", 0},    {"fourteenth", 14},
+      {"sixteenth", 16}, {"seventeenth", 17}, {"eighteenth", 18}, {"nineteenth", 19},
   };
   return table;
 }

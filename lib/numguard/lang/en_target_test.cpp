@@ -1,9 +1,9 @@
 #include "numguard/lang/en_target.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::numguard {
 namespace {

@@ -14,20 +14,19 @@ namespace {
 
 const internal::WordTable<int>& number_words() {
   static const internal::WordTable<int> table{
-      {"zero", 0},     {"one", 1},       {"two", 2},         {"three", 3},      {"four", 4},
-      {"five", 5},     {"six", 6},       {"seven", 7},       {"eight", 8},      {"nine", 9},
-      {"ten", 10},     {"eleven", 11},   {"twelve", 12},     {"thirteen", 13},  {"fourteen", 14},
-      {"fifteen", 15}, {"sixteen", 16},  {"seventeen", 17},  {"eighteen", 18},  {"nineteen", 19},
-      {"twenty", 20},  {"thirty", 30},   {"forty", 40},      {"fifty", 50},     {"sixty", 60},
-      {"seventy", 70}, {"eighty", 80},   {"ninety", 90},
+      {"zero", 0},      {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},     {"five", 5},
+      {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},     {"eleven", 11},
+      {"twelve", 12},   {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
+      {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},  {"forty", 40},   {"fifty", 50},
+      {"sixty", 60},    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},
   };
   return table;
 }
 
 const internal::WordTable<int>& ordinal_words() {
   static const internal::WordTable<int> table{
-      {"third", 3},     {"fourth", 4},     {"fifth", 5},       {"sixth", 6},      {"seventh", 7},
-      {"eighth", 8},    {"ninth", 9},      {"tenth", 10},      {"eleventh", 11},  {"twelfth", 12},
+      {"third", 3},       {"fourth", 4},     {"fifth", 5},      {"sixth", 6},      {"seventh", 7},
+      {"eighth", 8},      {"ninth", 9},      {"tenth", 10},     {"eleventh", 11},  {"twelfth", 12},
       {"thirteenth", 13}, {"fifteenth", 15}, {"twentieth", 20}, {"thirtieth", 30},
   };
   return table;
@@ -54,11 +53,11 @@ struct TimeUnit {
 
 const internal::WordTable<TimeUnit>& time_units() {
   static const internal::WordTable<TimeUnit> table{
-      {"second", {NumberUnit::Second, 0}},   {"seconds", {NumberUnit::Second, 0}},
-      {"minute", {NumberUnit::Minute, 60}},  {"minutes", {NumberUnit::Minute, 60}},
-      {"hour", {NumberUnit::Hour, 60}},      {"hours", {NumberUnit::Hour, 60}},
-      {"year", {NumberUnit::Year, 0}},       {"years", {NumberUnit::Year, 0}},
-      {"decade", {NumberUnit::Decade, 10}},  {"decades", {NumberUnit::Decade, 10}},
+      {"second", {NumberUnit::Second, 0}},     {"seconds", {NumberUnit::Second, 0}},
+      {"minute", {NumberUnit::Minute, 60}},    {"minutes", {NumberUnit::Minute, 60}},
+      {"hour", {NumberUnit::Hour, 60}},        {"hours", {NumberUnit::Hour, 60}},
+      {"year", {NumberUnit::Year, 0}},         {"years", {NumberUnit::Year, 0}},
+      {"decade", {NumberUnit::Decade, 10}},    {"decades", {NumberUnit::Decade, 10}},
       {"century", {NumberUnit::Century, 100}}, {"centuries", {NumberUnit::Century, 100}},
   };
   return table;
@@ -67,9 +66,9 @@ const internal::WordTable<TimeUnit>& time_units() {
 // Nouns that make a year-shaped pair a count when its first word is below nineteen (fifteen twenty people).
 const internal::WordSet& count_nouns() {
   static const internal::WordSet set{
-      "day",   "days",  "week",   "weeks",  "month",  "months", "people",    "persons",   "times",     "percent",
-      "items", "dollars", "euros", "pounds", "yen",   "pages",  "slides",    "steps",     "points",    "users",
-      "customers", "employees", "members", "kilometers", "miles", "meters", "km", "kg",
+      "day",       "days",      "week",    "weeks",      "month", "months", "people", "persons", "times",  "percent",
+      "items",     "dollars",   "euros",   "pounds",     "yen",   "pages",  "slides", "steps",   "points", "users",
+      "customers", "employees", "members", "kilometers", "miles", "meters", "km",     "kg",
   };
   return set;
 }
@@ -105,9 +104,7 @@ std::optional<int> compound_ordinal(std::string_view word) {
   return o ? std::optional<int>(*o) : std::nullopt;
 }
 
-bool word_is(const Words& w, std::size_t at, std::string_view word) {
-  return at < w.size() && w[at] == word;
-}
+bool word_is(const Words& w, std::size_t at, std::string_view word) { return at < w.size() && w[at] == word; }
 
 std::string joined(const std::vector<std::string_view>& t, std::size_t from, std::size_t to) {
   std::string out;
@@ -330,7 +327,8 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
           digits += static_cast<char>('0' + *v);
         }
         if (!digits.empty()) {
-          if (const std::optional<double> parsed = internal::parse_decimal(internal::shortest_decimal(cur) + "." + digits)) {
+          if (const std::optional<double> parsed =
+                  internal::parse_decimal(internal::shortest_decimal(cur) + "." + digits)) {
             cur = *parsed;
           }
         }

@@ -1,10 +1,10 @@
 #include "numguard/lang/en_words.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 

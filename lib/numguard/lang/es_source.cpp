@@ -52,7 +52,8 @@ std::vector<double> digit_values(std::string_view t) {
   const std::size_t last = t.find_last_of(".,");
   if (last == std::string_view::npos) return {a};
   const std::string_view after = t.substr(last + 1);
-  const std::optional<double> decimal = internal::parse_decimal(digits_only(t.substr(0, last)) + "." + std::string(after));
+  const std::optional<double> decimal =
+      internal::parse_decimal(digits_only(t.substr(0, last)) + "." + std::string(after));
   const double b = decimal ? *decimal : a;
   if (after.size() == 3) {
     const std::string_view before = t.substr(0, last);
@@ -72,7 +73,9 @@ bool word_continues(double cur, int v) {
   return m == 0 || (std::fmod(m, 10) == 0 && m >= 20 && v < 10);
 }
 
-bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 // A time of day written with a point: an hour up to 23, a point and two digits of minutes up to 59
 // (13.30, 9.05), read where the words around it say time: "las 13.30", "la 1.30", "13.30 h" or "horas".

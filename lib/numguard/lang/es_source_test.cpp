@@ -1,10 +1,10 @@
 #include "numguard/lang/es_source.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 #include "numguard/lang/es_words.h"
@@ -12,12 +12,14 @@
 namespace tavro::numguard {
 namespace {
 
-using testing_support::item;
 using ::testing::ElementsAre;
+using testing_support::item;
 
 using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) { testing_support::expect_readings(kSpanishSourceReader, cases); }
+void expect_readings(const std::vector<ReadCase>& cases) {
+  testing_support::expect_readings(kSpanishSourceReader, cases);
+}
 
 TEST(SpanishTokens, LowerCaseWordsAndNumbers) {
   EXPECT_THAT(spanish_tokens("Son 1.500 euros, ¿vale?"), ElementsAre("son", "1.500", "euros", "vale"));

@@ -14,10 +14,9 @@ namespace {
 
 const internal::WordTable<int>& month_and_extra_words() {
   static const internal::WordTable<int> table{
-      {"enero", 1},      {"febrero", 2},   {"marzo", 3},      {"abril", 4},      {"mayo", 5},
-      {"junio", 6},      {"julio", 7},     {"agosto", 8},     {"septiembre", 9}, {"setiembre", 9},
-      {"octubre", 10},   {"noviembre", 11}, {"diciembre", 12}, {"primero", 1},    {"primera", 1},
-      {"docena", 12},    {"mediodía", 12}, {"medianoche", 0},
+      {"enero", 1},      {"febrero", 2}, {"marzo", 3},      {"abril", 4},     {"mayo", 5},      {"junio", 6},
+      {"julio", 7},      {"agosto", 8},  {"septiembre", 9}, {"setiembre", 9}, {"octubre", 10},  {"noviembre", 11},
+      {"diciembre", 12}, {"primero", 1}, {"primera", 1},    {"docena", 12},   {"mediodía", 12}, {"medianoche", 0},
   };
   return table;
 }
@@ -25,8 +24,8 @@ const internal::WordTable<int>& month_and_extra_words() {
 // Words that may stand between a number and its "y media" or "y cuarto".
 const internal::WordSet& unit_words() {
   static const internal::WordSet set{
-      "hora",    "horas",    "año",     "años",     "día",    "días",    "mes",   "meses",  "minuto",
-      "minutos", "segundo",  "segundos", "semana",  "semanas", "kilo",   "kilos", "litro",  "litros",
+      "hora",    "horas",   "año",      "años",   "día",     "días", "mes",   "meses", "minuto",
+      "minutos", "segundo", "segundos", "semana", "semanas", "kilo", "kilos", "litro", "litros",
   };
   return set;
 }

@@ -1,9 +1,9 @@
 #include "numguard/lang/es_target.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::numguard {
 namespace {
@@ -30,9 +30,9 @@ TEST(SpanishTargetReader, DigitsUnderBothReadings) {
 TEST(SpanishTargetReader, ScaleWords) {
   expect_values({
       {"5 mil", {5000}},
-      {"5 mil millones", {5000000000}},  // every scale word multiplies
+      {"5 mil millones", {5000000000}},       // every scale word multiplies
       {"2,5 millones", {25000000, 2500000}},  // both readings multiplied
-      {"millones de personas", {1000000}},  // a scale word alone counts as one of it
+      {"millones de personas", {1000000}},    // a scale word alone counts as one of it
       {"2 millardos", {2000000000}},
   });
 }

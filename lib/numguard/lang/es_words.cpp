@@ -1,41 +1,87 @@
 #include "numguard/lang/es_words.h"
 
 #include "base/unicode.h"
-#include "numguard/lang/es_internal.h"
-
 #include "numguard/internal/chars.h"
 #include "numguard/internal/word_table.h"
+#include "numguard/lang/es_internal.h"
 
 namespace tavro::numguard {
 namespace {
 
 const internal::WordTable<int>& number_words() {
   static const internal::WordTable<int> table{
-      {"cero", 0},           {"un", 1},              {"uno", 1},             {"una", 1},
-      {"dos", 2},            {"tres", 3},            {"cuatro", 4},          {"cinco", 5},
-      {"seis", 6},           {"siete", 7},           {"ocho", 8},            {"nueve", 9},
-      {"diez", 10},          {"once", 11},           {"doce", 12},           {"trece", 13},
-      {"catorce", 14},       {"quince", 15},         {"dieciséis", 16},      {"dieciseis", 16},
-      {"diecisiete", 17},    {"dieciocho", 18},      {"diecinueve", 19},     {"veinte", 20},
-      {"veintiún", 21},      {"veintiun", 21},       {"veintiuno", 21},      {"veintiuna", 21},
-      {"veintidós", 22},     {"veintidos", 22},      {"veintitrés", 23},     {"veintitres", 23},
-      {"veinticuatro", 24},  {"veinticinco", 25},    {"veintiséis", 26},     {"veintiseis", 26},
-      {"veintisiete", 27},   {"veintiocho", 28},     {"veintinueve", 29},    {"treinta", 30},
-      {"cuarenta", 40},      {"cincuenta", 50},      {"sesenta", 60},        {"setenta", 70},
-      {"ochenta", 80},       {"noventa", 90},        {"cien", 100},          {"ciento", 100},
-      {"doscientos", 200},   {"doscientas", 200},    {"trescientos", 300},   {"trescientas", 300},
-      {"cuatrocientos", 400}, {"cuatrocientas", 400}, {"quinientos", 500},   {"quinientas", 500},
-      {"seiscientos", 600},  {"seiscientas", 600},   {"setecientos", 700},   {"setecientas", 700},
-      {"ochocientos", 800},  {"ochocientas", 800},   {"novecientos", 900},   {"novecientas", 900},
+      {"cero", 0},
+      {"un", 1},
+      {"uno", 1},
+      {"una", 1},
+      {"dos", 2},
+      {"tres", 3},
+      {"cuatro", 4},
+      {"cinco", 5},
+      {"seis", 6},
+      {"siete", 7},
+      {"ocho", 8},
+      {"nueve", 9},
+      {"diez", 10},
+      {"once", 11},
+      {"doce", 12},
+      {"trece", 13},
+      {"catorce", 14},
+      {"quince", 15},
+      {"dieciséis", 16},
+      {"dieciseis", 16},
+      {"diecisiete", 17},
+      {"dieciocho", 18},
+      {"diecinueve", 19},
+      {"veinte", 20},
+      {"veintiún", 21},
+      {"veintiun", 21},
+      {"veintiuno", 21},
+      {"veintiuna", 21},
+      {"veintidós", 22},
+      {"veintidos", 22},
+      {"veintitrés", 23},
+      {"veintitres", 23},
+      {"veinticuatro", 24},
+      {"veinticinco", 25},
+      {"veintiséis", 26},
+      {"veintiseis", 26},
+      {"veintisiete", 27},
+      {"veintiocho", 28},
+      {"veintinueve", 29},
+      {"treinta", 30},
+      {"cuarenta", 40},
+      {"cincuenta", 50},
+      {"sesenta", 60},
+      {"setenta", 70},
+      {"ochenta", 80},
+      {"noventa", 90},
+      {"cien", 100},
+      {"ciento", 100},
+      {"doscientos", 200},
+      {"doscientas", 200},
+      {"trescientos", 300},
+      {"trescientas", 300},
+      {"cuatrocientos", 400},
+      {"cuatrocientas", 400},
+      {"quinientos", 500},
+      {"quinientas", 500},
+      {"seiscientos", 600},
+      {"seiscientas", 600},
+      {"setecientos", 700},
+      {"setecientas", 700},
+      {"ochocientos", 800},
+      {"ochocientas", 800},
+      {"novecientos", 900},
+      {"novecientas", 900},
   };
   return table;
 }
 
 const internal::WordTable<double>& scale_words() {
   static const internal::WordTable<double> table{
-      {"mil", 1e3},       {"millón", 1e6},    {"millon", 1e6},     {"millones", 1e6},
-      {"millardo", 1e9},  {"millardos", 1e9}, {"billón", 1e12},    {"billon", 1e12},
-      {"billones", 1e12}, {"trillón", 1e18},  {"trillon", 1e18},   {"trillones", 1e18},
+      {"mil", 1e3},     {"millón", 1e6},  {"millon", 1e6},    {"millones", 1e6}, {"millardo", 1e9}, {"millardos", 1e9},
+      {"billón", 1e12}, {"billon", 1e12}, {"billones", 1e12}, {"trillón", 1e18}, {"trillon", 1e18}, {"trillones", 1e18},
   };
   return table;
 }

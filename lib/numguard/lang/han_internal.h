@@ -32,7 +32,8 @@ inline bool begins_with_any(std::u32string_view text, std::span<const std::u32st
 
 // append_count_items: for each of `words` in order that occurs anywhere in `chars`, one item (its word,
 // its value, unit None).
-inline void append_count_items(std::u32string_view chars, std::span<const CountWord> words, std::vector<NumberItem>& items) {
+inline void append_count_items(std::u32string_view chars, std::span<const CountWord> words,
+                               std::vector<NumberItem>& items) {
   for (const CountWord& w : words) {
     if (chars.find(w.word) != std::u32string_view::npos) {
       items.push_back(NumberItem{utf8(w.word), {}, w.value, NumberUnit::None});
@@ -41,7 +42,8 @@ inline void append_count_items(std::u32string_view chars, std::span<const CountW
 }
 
 // append_count_values: for each of `words` in order that occurs anywhere in `chars`, its value.
-inline void append_count_values(std::u32string_view chars, std::span<const CountWord> words, std::vector<double>& values) {
+inline void append_count_values(std::u32string_view chars, std::span<const CountWord> words,
+                                std::vector<double>& values) {
   for (const CountWord& w : words) {
     if (chars.find(w.word) != std::u32string_view::npos) values.push_back(w.value);
   }

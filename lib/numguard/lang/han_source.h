@@ -9,9 +9,9 @@
 // a numeral (十分, 万一, 千万, 一番, 一部, 一点) are no numbers. A number with ASCII digits, or after 百分之,
 // always counts, unless it is a code or part of a longer ASCII token (A4, iPhone15). A clock hour (3点,
 // 15時) also matches the same hour on the other half of the day; 点 between Han digits is a decimal point
-// where a large unit, a unit word other than 分 or 百分之 goes with the number (三点五亿, 十点五元). Every item has unit None. Both readers
-// read the text prepared by "numguard/lang/han_text.h"; an item's text is taken from it (1,000元 gives
-// "1000", full-width １２３ gives "123").
+// where a large unit, a unit word other than 分 or 百分之 goes with the number (三点五亿, 十点五元). Every item has
+// unit None. Both readers read the text prepared by "numguard/lang/han_text.h"; an item's text is taken from it
+// (1,000元 gives "1000", full-width １２３ gives "123").
 #pragma once
 
 #include <string_view>

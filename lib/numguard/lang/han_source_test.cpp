@@ -1,9 +1,9 @@
 #include "numguard/lang/han_source.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
 
@@ -67,7 +67,7 @@ TEST(HanSourceReader, ClockHours) {
       {"25時", {item("25", 25)}},
       {"3.5点", {item("3.5", 3.5)}},
       {"3時間", {item("3", 3)}},
-      {"三点半", {item("三", 3, None, {15})}},  // the half hour is not read here
+      {"三点半", {item("三", 3, None, {15})}},                   // the half hour is not read here
       {"三点五分", {item("三", 3, None, {15}), item("五", 5)}},  // 3:05
       {"三点五", {item("三", 3, None, {15})}},
   });
@@ -126,9 +126,7 @@ TEST(HanSourceReader, CountWords) {
                                         });
 }
 
-TEST(HanSourceReader, OverflowingDigitRunsAreNoNumbers) {
-  expect_both({{std::string(400, '9') + "人", {}}});
-}
+TEST(HanSourceReader, OverflowingDigitRunsAreNoNumbers) { expect_both({{std::string(400, '9') + "人", {}}}); }
 
 TEST(HanSourceReader, LongLinesStayLinear) {
   std::string text;

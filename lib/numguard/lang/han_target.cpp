@@ -15,17 +15,27 @@ struct HalfUnit {
   bool clock;  // a half hour is also 30 minutes
 };
 constexpr std::array<HalfUnit, 13> kHalfUnits{{
-    {U"時間", false}, {U"个小时", false}, {U"個小時", false}, {U"小时", false}, {U"小時", false},
-    {U"時", true},    {U"点", true},      {U"點", true},      {U"年", false},   {U"か月", false},
-    {U"ヶ月", false}, {U"个月", false},   {U"個月", false},
+    {U"時間", false},
+    {U"个小时", false},
+    {U"個小時", false},
+    {U"小时", false},
+    {U"小時", false},
+    {U"時", true},
+    {U"点", true},
+    {U"點", true},
+    {U"年", false},
+    {U"か月", false},
+    {U"ヶ月", false},
+    {U"个月", false},
+    {U"個月", false},
 }};
 constexpr std::array<std::u32string_view, 2> kHalfWords{U"个半", U"個半"};
 
 constexpr std::array<internal::CountWord, 22> kJapaneseCountWords{{
-    {U"ひとり", 1},   {U"ふたり", 2}, {U"ひとつ", 1}, {U"ふたつ", 2}, {U"みっつ", 3},   {U"よっつ", 4},
-    {U"いつつ", 5},   {U"むっつ", 6}, {U"ななつ", 7}, {U"やっつ", 8}, {U"ここのつ", 9}, {U"ついたち", 1},
-    {U"ふつか", 2},   {U"みっか", 3}, {U"よっか", 4}, {U"いつか", 5}, {U"むいか", 6},   {U"なのか", 7},
-    {U"ようか", 8},   {U"ここのか", 9}, {U"とおか", 10}, {U"はつか", 20},
+    {U"ひとり", 1}, {U"ふたり", 2},   {U"ひとつ", 1},  {U"ふたつ", 2},  {U"みっつ", 3},   {U"よっつ", 4},
+    {U"いつつ", 5}, {U"むっつ", 6},   {U"ななつ", 7},  {U"やっつ", 8},  {U"ここのつ", 9}, {U"ついたち", 1},
+    {U"ふつか", 2}, {U"みっか", 3},   {U"よっか", 4},  {U"いつか", 5},  {U"むいか", 6},   {U"なのか", 7},
+    {U"ようか", 8}, {U"ここのか", 9}, {U"とおか", 10}, {U"はつか", 20},
 }};
 
 constexpr std::size_t kAfterWindow = 4;

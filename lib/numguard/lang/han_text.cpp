@@ -21,8 +21,10 @@ Numeral numeral_of(char32_t c) {
     case U'十': return {NumeralClass::SmallUnit, 10};
     case U'百': return {NumeralClass::SmallUnit, 100};
     case U'千': return {NumeralClass::SmallUnit, 1000};
-    case U'万': case U'萬': return {NumeralClass::LargeUnit, 1e4};
-    case U'億': case U'亿': return {NumeralClass::LargeUnit, 1e8};
+    case U'万':
+    case U'萬': return {NumeralClass::LargeUnit, 1e4};
+    case U'億':
+    case U'亿': return {NumeralClass::LargeUnit, 1e8};
     case U'兆': return {NumeralClass::LargeUnit, 1e12};
     default: break;
   }

@@ -37,10 +37,10 @@ bool is_numeral_start(char32_t c);
 
 // NumeralRun: one run of ASCII digit runs and Han numerals.
 struct NumeralRun {
-  std::size_t run_end = 0;        // index of the first code point after the run
+  std::size_t run_end = 0;  // index of the first code point after the run
   double run_value = 0;
-  bool has_ascii_digits = false;  // the run holds at least one ASCII digit run
-  std::size_t max_points = 0;     // the most points inside one ASCII digit run
+  bool has_ascii_digits = false;     // the run holds at least one ASCII digit run
+  std::size_t max_points = 0;        // the most points inside one ASCII digit run
   std::vector<double> digit_values;  // every ASCII digit run's value, in text order
 
   friend bool operator==(const NumeralRun&, const NumeralRun&) = default;

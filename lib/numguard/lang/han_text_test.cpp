@@ -1,10 +1,10 @@
 #include "numguard/lang/han_text.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/chars.h"
 
@@ -22,7 +22,9 @@ double value_of(std::string_view text) { return read_numeral_run(prepare_han_tex
 TEST(HanText, FoldsFullWidthFormsAndDropsGroupCommas) {
   EXPECT_EQ(han_chars("１２３％．５"), U"123%.5");
   EXPECT_EQ(han_chars("１，２"), U"1，2");  // the full-width comma is not folded
-  EXPECT_EQ(han_chars("\xff" "1"), U"\uFFFD1");
+  EXPECT_EQ(han_chars("\xff"
+                      "1"),
+            U"\uFFFD1");
   EXPECT_EQ(drop_digit_group_commas(U"1,000,000"), U"1000000");
   EXPECT_EQ(drop_digit_group_commas(U"1，234"), U"1234");
   EXPECT_EQ(drop_digit_group_commas(U"1, 000"), U"1, 000");
@@ -51,12 +53,36 @@ TEST(HanNumeralRun, ComposesHanNumerals) {
     double value;
   };
   const std::vector<Case> cases = {
-      {"三万五千", 35000},   {"三百五十", 350},  {"九十九", 99},      {"十一", 11},         {"二十", 20},
-      {"一十", 10},         {"两百", 200},     {"两千零五", 2005},   {"一千零二十", 1020}, {"十万", 100000},
-      {"一百万", 1000000},  {"千万", 10000000}, {"一亿五千万", 150000000}, {"万", 10000},   {"亿", 100000000},
-      {"三万五", 30005},    {"一万亿", 100010000}, {"二〇二四", 2024}, {"一二三", 123},   {"5三", 3},
-      {"1.5万", 15000},     {"3十", 30},       {"１２３", 123},      {"１．５", 1.5},      {"1,234", 1234},
-      {"1，234", 1234},     {"1, 234", 1},     {"3.", 3},           {"十万零十", 100010}, {"一千零十", 1010},
+      {"三万五千", 35000},
+      {"三百五十", 350},
+      {"九十九", 99},
+      {"十一", 11},
+      {"二十", 20},
+      {"一十", 10},
+      {"两百", 200},
+      {"两千零五", 2005},
+      {"一千零二十", 1020},
+      {"十万", 100000},
+      {"一百万", 1000000},
+      {"千万", 10000000},
+      {"一亿五千万", 150000000},
+      {"万", 10000},
+      {"亿", 100000000},
+      {"三万五", 30005},
+      {"一万亿", 100010000},
+      {"二〇二四", 2024},
+      {"一二三", 123},
+      {"5三", 3},
+      {"1.5万", 15000},
+      {"3十", 30},
+      {"１２３", 123},
+      {"１．５", 1.5},
+      {"1,234", 1234},
+      {"1，234", 1234},
+      {"1, 234", 1},
+      {"3.", 3},
+      {"十万零十", 100010},
+      {"一千零十", 1010},
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
 }

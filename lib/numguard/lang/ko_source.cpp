@@ -137,8 +137,8 @@ void digit_pass(const Chars& chars, NumberReading& reading) {
     const double value = (has_value ? current : 0) + small + large;
 
     NumberItem item{std::string(internal::trim_spaces(chars.bytes(p, end))), {}, value, NumberUnit::None};
-    const korean::HalfResult half =
-        small == 0 && large == 0 && !percent ? korean::half_after(c, value, end, false) : korean::HalfResult{korean::kNoHalf, value};
+    const korean::HalfResult half = small == 0 && large == 0 && !percent ? korean::half_after(c, value, end, false)
+                                                                         : korean::HalfResult{korean::kNoHalf, value};
     if (half.code <= static_cast<std::uint8_t>(NumberUnit::Century)) {
       item.unit = static_cast<NumberUnit>(half.code);
       item.value = half.value;

@@ -137,7 +137,8 @@ void halves_and_durations(const Text& s, std::vector<TypedValue>& out) {
       out.push_back(TypedValue{half.value, static_cast<NumberUnit>(half.code)});
       // Half past a clock hour (2시 반) is also 30 minutes, as 2:30 writes it.
       const std::u32string_view unit = s.from(s.skip_space(end));
-      if (!day && unit.starts_with(U"시") && !unit.starts_with(U"시간")) out.push_back(TypedValue{30, NumberUnit::None});
+      if (!day && unit.starts_with(U"시") && !unit.starts_with(U"시간"))
+        out.push_back(TypedValue{30, NumberUnit::None});
       continue;
     }
     if (!from_digits) continue;
@@ -201,7 +202,7 @@ bool counter_after(const Text& s, std::size_t at) {
 // once where a counter follows it (만 원, 천 명) and, a large one, opens such a join (만 오천).
 void sino_runs(const Text& s, std::vector<double>& out) {
   const std::size_t n = s.t.size();
-  double chain = 0;          // the joined value so far
+  double chain = 0;            // the joined value so far
   std::size_t chain_runs = 0;  // 0: no chain open
   std::size_t chain_end = 0;   // where the last joined run ended
   for (std::size_t i = 0; i < n;) {
@@ -254,7 +255,8 @@ bool ends_a_word(char32_t c) { return internal::is_space(c) || c == U'.' || c ==
 void native_words(const Text& s, std::vector<double>& out) {
   const std::size_t n = s.t.size();
   for (const WordValue& w : native_singles()) {
-    for (std::size_t at = s.t.find(w.word); at != std::u32string_view::npos; at = s.t.find(w.word, at + w.word.size())) {
+    for (std::size_t at = s.t.find(w.word); at != std::u32string_view::npos;
+         at = s.t.find(w.word, at + w.word.size())) {
       if (at > 0 && is_hangul_syllable(s.t[at - 1])) continue;
       const std::size_t after = at + w.word.size();
       if (after == n || internal::is_space(s.t[after])) {
@@ -330,7 +332,9 @@ std::vector<TypedValue> typed_values(std::string_view text) {
 
 }  // namespace
 
-std::vector<TypedValue> KoreanTargetReader::read_typed_values(std::string_view text) const { return typed_values(text); }
+std::vector<TypedValue> KoreanTargetReader::read_typed_values(std::string_view text) const {
+  return typed_values(text);
+}
 
 std::vector<double> KoreanTargetReader::read_values(std::string_view text) const {
   const std::vector<TypedValue> typed = typed_values(text);

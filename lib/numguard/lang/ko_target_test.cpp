@@ -1,9 +1,9 @@
 #include "numguard/lang/ko_target.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::numguard {
 
@@ -34,7 +34,7 @@ TEST(KoreanTargetReader, DigitGroupsGiveTheirPartsAndTotal) {
       {"1.5만", {{1.5, None}, {15000, None}}},
       {"3천만", {{3, None}, {30000000, None}, {10000000, None}}},  // and 천만 as a Sino run
       {"3만 5", {{3, None}, {5, None}, {30005, None}}},
-      {"1.2.3", {{0, None}, {0, None}}},  // the run does not parse
+      {"1.2.3", {{0, None}, {0, None}}},       // the run does not parse
       {"abc123", {{123, None}, {123, None}}},  // digits count wherever they stand
   });
 }
@@ -67,12 +67,12 @@ TEST(KoreanTargetReader, SinoNumeralsAnywhere) {
       {"이십", {{20, None}}},
       {"삼만", {{30000, None}}},
       {"구십 명", {{90, None}}},
-      {"일이", {}},  // worth 2: dropped
-      {"회사", {}},  // one Sino character inside a word is no run of two
+      {"일이", {}},                  // worth 2: dropped
+      {"회사", {}},                  // one Sino character inside a word is no run of two
       {"이십팔일에", {{28, None}}},  // a day: the 일 after a digit is the day counter
       {"십팔일, 이십오일", {{18, None}, {25, None}}},
       {"이십일", {{21, None}, {20, None}}},  // 21, or the 20th
-      {"만 원입니다.", {{10000, None}}},  // a scale syllable alone before a counter
+      {"만 원입니다.", {{10000, None}}},     // a scale syllable alone before a counter
       {"천 명이 왔다", {{1000, None}}},
       {"백 개, 십 분", {{100, None}, {10, None}}},
       {"나만 원해", {}},  // the particle 만
@@ -85,7 +85,7 @@ TEST(KoreanTargetReader, SinoNumeralsJoinAcrossSpacesAfterALargeUnit) {
       {"삼만 오천 원", {{30000, None}, {5000, None}, {35000, None}}},
       {"삼만 천", {{30000, None}, {31000, None}}},
       {"삼억 오천만 이천", {{300000000, None}, {50000000, None}, {350000000, None}, {2000, None}, {350002000, None}}},
-      {"삼천 오백", {{3000, None}, {500, None}}},  // no large unit: two numbers
+      {"삼천 오백", {{3000, None}, {500, None}}},     // no large unit: two numbers
       {"만 오천 원", {{5000, None}, {15000, None}}},  // the first piece has two characters, or is 만 alone
       {"나만 오천", {{5000, None}}},
       {"삼만 사과 오천", {{30000, None}, {5000, None}}},

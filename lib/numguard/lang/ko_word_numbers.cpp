@@ -91,7 +91,9 @@ class Tokens {
   }
 
   std::size_t size() const { return tokens_.size(); }
-  std::u32string_view raw(std::size_t i) const { return cps_.substr(tokens_[i].first, tokens_[i].last - tokens_[i].first); }
+  std::u32string_view raw(std::size_t i) const {
+    return cps_.substr(tokens_[i].first, tokens_[i].last - tokens_[i].first);
+  }
   std::u32string_view trimmed(std::size_t i) const {
     return cps_.substr(tokens_[i].trimmed_first, tokens_[i].trimmed_last - tokens_[i].trimmed_first);
   }
@@ -163,7 +165,8 @@ std::size_t spoken_decimal(const Tokens& t, std::size_t i, NumberReading& readin
   } else if (t.ends_cleanly(last) && last + 1 < n) {
     after = t.trimmed(last + 1);
   }
-  const bool version = (i > 0 && t.ends_cleanly(i - 1) && is_version_word(t.trimmed(i - 1))) || after.starts_with(U"버전");
+  const bool version =
+      (i > 0 && t.ends_cleanly(i - 1) && is_version_word(t.trimmed(i - 1))) || after.starts_with(U"버전");
   if (version) {
     std::string code = internal::shortest_decimal(*whole);
     for (const DigitWordToken& piece : pieces) code += "." + piece.digits;
@@ -171,15 +174,18 @@ std::size_t spoken_decimal(const Tokens& t, std::size_t i, NumberReading& readin
     return last + 1 - i;
   }
   if (pieces.size() >= 2) return 0;
-  if (!after.starts_with(U"퍼센트") && !after.starts_with(U"프로") && !after.starts_with(U"배") && !after.starts_with(U"%")) {
+  if (!after.starts_with(U"퍼센트") && !after.starts_with(U"프로") && !after.starts_with(U"배") &&
+      !after.starts_with(U"%")) {
     return 0;
   }
   const DigitWordToken& piece = pieces.front();
   const std::optional<double> value = decimal_from_parts(*whole, piece.digits);
   if (!value) return 0;
-  NumberItem item{t.text(i) + " 점 " + t.text(i + 2, t.trimmed(i + 2).size() - piece.rest.size()), {}, *value, NumberUnit::None};
+  NumberItem item{
+      t.text(i) + " 점 " + t.text(i + 2, t.trimmed(i + 2).size() - piece.rest.size()), {}, *value, NumberUnit::None};
   if (piece.second) {
-    if (const std::optional<double> second = decimal_from_parts(*whole, *piece.second)) item.alternatives.push_back(*second);
+    if (const std::optional<double> second = decimal_from_parts(*whole, *piece.second))
+      item.alternatives.push_back(*second);
   }
   internal::push_item(reading.numbers, std::move(item));
   return 3;
@@ -203,7 +209,8 @@ std::size_t joined_sino(const Tokens& t, std::size_t i, NumberReading& reading) 
     bool unit = false;
     while (k < next.size() && is_sino_char(next[k])) unit = sino_unit(next[k++]) != 0 || unit;
     const std::u32string_view rest = next.substr(k);
-    if (!unit || !(rest.empty() || is_particle_syllable(rest[0]) || rest.starts_with(U"원") || rest.starts_with(U"달러"))) {
+    if (!unit ||
+        !(rest.empty() || is_particle_syllable(rest[0]) || rest.starts_with(U"원") || rest.starts_with(U"달러"))) {
       break;
     }
     SinoNumeral grown = numeral;

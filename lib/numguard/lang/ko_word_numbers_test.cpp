@@ -1,9 +1,9 @@
 #include "numguard/lang/ko_word_numbers.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/chars.h"
 #include "numguard/internal/test_support.h"
@@ -13,7 +13,8 @@ namespace tavro::numguard {
 namespace korean {
 
 void PrintTo(const DigitWordToken& t, std::ostream* os) {
-  *os << "{\"" << t.digits << "\", " << (t.second ? "\"" + *t.second + "\"" : "none") << ", rest " << t.rest.size() << "}";
+  *os << "{\"" << t.digits << "\", " << (t.second ? "\"" + *t.second + "\"" : "none") << ", rest " << t.rest.size()
+      << "}";
 }
 
 }  // namespace korean
@@ -39,8 +40,8 @@ void expect_word_numbers(const std::vector<WordCase>& cases) {
 }
 
 TEST(KoreanDigitWordToken, ReadsDigitByDigit) {
-  using korean::DigitWordToken;
   using korean::digit_word_token;
+  using korean::DigitWordToken;
   EXPECT_EQ(digit_word_token(U"공삼일"), (DigitWordToken{"031", std::nullopt, U""}));
   EXPECT_EQ(digit_word_token(U"칠이"), (DigitWordToken{"7", "72", U""}));  // 이 after 칠 may be a particle
   EXPECT_EQ(digit_word_token(U"칠이배"), (DigitWordToken{"7", "72", U"배"}));

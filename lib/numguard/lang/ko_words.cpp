@@ -13,29 +13,61 @@ constexpr std::u32string_view kParticles = U"가과까나는도로를만반부�
 constexpr std::u32string_view kSinoDigits = U"일이삼사오육칠팔구";
 
 constexpr std::array<WordValue, 13> kOnes{{
-    {U"한", 1}, {U"하나", 1}, {U"두", 2}, {U"둘", 2}, {U"세", 3}, {U"셋", 3}, {U"네", 4},
-    {U"넷", 4}, {U"다섯", 5}, {U"여섯", 6}, {U"일곱", 7}, {U"여덟", 8}, {U"아홉", 9},
+    {U"한", 1},
+    {U"하나", 1},
+    {U"두", 2},
+    {U"둘", 2},
+    {U"세", 3},
+    {U"셋", 3},
+    {U"네", 4},
+    {U"넷", 4},
+    {U"다섯", 5},
+    {U"여섯", 6},
+    {U"일곱", 7},
+    {U"여덟", 8},
+    {U"아홉", 9},
 }};
 
 constexpr std::array<WordValue, 10> kTens{{
-    {U"열", 10}, {U"스물", 20}, {U"스무", 20}, {U"서른", 30}, {U"마흔", 40},
-    {U"쉰", 50}, {U"예순", 60}, {U"일흔", 70}, {U"여든", 80}, {U"아흔", 90},
+    {U"열", 10},
+    {U"스물", 20},
+    {U"스무", 20},
+    {U"서른", 30},
+    {U"마흔", 40},
+    {U"쉰", 50},
+    {U"예순", 60},
+    {U"일흔", 70},
+    {U"여든", 80},
+    {U"아흔", 90},
 }};
 
 constexpr std::array<WordValue, 23> kSingles{{
-    {U"한", 1},   {U"하나", 1}, {U"두", 2},   {U"둘", 2},   {U"세", 3},   {U"셋", 3},   {U"네", 4},
-    {U"넷", 4},   {U"다섯", 5}, {U"여섯", 6}, {U"일곱", 7}, {U"여덟", 8}, {U"아홉", 9}, {U"열", 10},
-    {U"스무", 20}, {U"스물", 20}, {U"서른", 30}, {U"마흔", 40}, {U"쉰", 50},  {U"예순", 60}, {U"일흔", 70},
-    {U"여든", 80}, {U"아흔", 90},
+    {U"한", 1},   {U"하나", 1},  {U"두", 2},    {U"둘", 2},    {U"세", 3},    {U"셋", 3},
+    {U"네", 4},   {U"넷", 4},    {U"다섯", 5},  {U"여섯", 6},  {U"일곱", 7},  {U"여덟", 8},
+    {U"아홉", 9}, {U"열", 10},   {U"스무", 20}, {U"스물", 20}, {U"서른", 30}, {U"마흔", 40},
+    {U"쉰", 50},  {U"예순", 60}, {U"일흔", 70}, {U"여든", 80}, {U"아흔", 90},
 }};
 
 constexpr std::array<WordValue, 8> kDayCounts{{
-    {U"하루", 1}, {U"이틀", 2}, {U"사흘", 3}, {U"나흘", 4}, {U"닷새", 5}, {U"엿새", 6}, {U"이레", 7}, {U"열흘", 10},
+    {U"하루", 1},
+    {U"이틀", 2},
+    {U"사흘", 3},
+    {U"나흘", 4},
+    {U"닷새", 5},
+    {U"엿새", 6},
+    {U"이레", 7},
+    {U"열흘", 10},
 }};
 
 constexpr std::array<ApproximateCount, 8> kApproximate{{
-    {U"한두", 1, 2}, {U"두세", 2, 3}, {U"세네", 3, 4}, {U"서너", 3, 4},
-    {U"너덧", 4, 5}, {U"네다섯", 4, 5}, {U"대여섯", 5, 6}, {U"예닐곱", 6, 7},
+    {U"한두", 1, 2},
+    {U"두세", 2, 3},
+    {U"세네", 3, 4},
+    {U"서너", 3, 4},
+    {U"너덧", 4, 5},
+    {U"네다섯", 4, 5},
+    {U"대여섯", 5, 6},
+    {U"예닐곱", 6, 7},
 }};
 
 constexpr std::array<std::u32string_view, 23> kLongCounters{
@@ -215,7 +247,8 @@ std::optional<DigitRun> digit_run_at(std::u32string_view chars, std::size_t posi
   if (!digit(position)) return std::nullopt;
   std::string run;
   std::size_t k = position;
-  while (digit(k) || (k < chars.size() && chars[k] == U'.' && digit(k + 1))) run.push_back(static_cast<char>(chars[k++]));
+  while (digit(k) || (k < chars.size() && chars[k] == U'.' && digit(k + 1)))
+    run.push_back(static_cast<char>(chars[k++]));
   const std::optional<double> value = internal::parse_decimal(run);
   if (!value) return std::nullopt;
   return DigitRun{*value, k};

@@ -50,11 +50,11 @@ struct WordValue {
 };
 
 // The tables, in the order the readers walk them.
-std::span<const WordValue> native_ones();      // 한 하나 두 둘 세 셋 네 넷 다섯 여섯 일곱 여덟 아홉 (13)
-std::span<const WordValue> native_tens();      // 열 스물 스무 서른 마흔 쉰 예순 일흔 여든 아흔 (10)
-std::span<const WordValue> native_singles();   // the ones, then 열 스무 스물 서른 ... 아흔 (23)
-std::span<const WordValue> native_compounds(); // every ten followed by every one: 열한 ... 아흔아홉 (130)
-std::span<const WordValue> day_counts();       // 하루 1 이틀 2 사흘 3 나흘 4 닷새 5 엿새 6 이레 7 열흘 10
+std::span<const WordValue> native_ones();  // 한 하나 두 둘 세 셋 네 넷 다섯 여섯 일곱 여덟 아홉 (13)
+std::span<const WordValue> native_tens();  // 열 스물 스무 서른 마흔 쉰 예순 일흔 여든 아흔 (10)
+std::span<const WordValue> native_singles();    // the ones, then 열 스무 스물 서른 ... 아흔 (23)
+std::span<const WordValue> native_compounds();  // every ten followed by every one: 열한 ... 아흔아홉 (130)
+std::span<const WordValue> day_counts();  // 하루 1 이틀 2 사흘 3 나흘 4 닷새 5 엿새 6 이레 7 열흘 10
 
 // ApproximateCount: a count of two neighbouring values (서너: 3 or 4).
 struct ApproximateCount {
@@ -64,7 +64,7 @@ struct ApproximateCount {
 };
 std::span<const ApproximateCount> approximate_counts();  // 한두 두세 세네 서너 너덧 네다섯 대여섯 예닐곱
 
-std::span<const std::u32string_view> long_counters();   // 시간 가지 마리 사람 군데 바퀴 개 명 번 시 ... 채 (23)
+std::span<const std::u32string_view> long_counters();  // 시간 가지 마리 사람 군데 바퀴 개 명 번 시 ... 채 (23)
 std::span<const std::u32string_view> short_counters();  // 시간 가지 마리 개 명 번 시 살 잔 권 (10)
 std::span<const std::u32string_view> money_words();     // 원 달러
 

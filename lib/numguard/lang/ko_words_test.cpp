@@ -1,10 +1,10 @@
 #include "numguard/lang/ko_words.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/internal/chars.h"
 
@@ -56,9 +56,9 @@ TEST(KoreanTimeUnitAfter, RefusesFractionsAndLongerWords) {
     TimeUnitWord unit;
   };
   const std::vector<Case> cases = {
-      {U"분의", {None, 0}},     {U"분간", {Minute, 1}}, {U"시간", {Hour, 2}},  {U"시", {None, 0}},
-      {U"년간", {Year, 1}},     {U"초", {Second, 1}},   {U"세기의", {Century, 2}}, {U"분 뒤", {Minute, 1}},
-      {U"분야", {None, 0}},     {U"년도", {Year, 1}},   {U"", {None, 0}},       {U"시간표", {None, 0}},
+      {U"분의", {None, 0}}, {U"분간", {Minute, 1}}, {U"시간", {Hour, 2}},      {U"시", {None, 0}},
+      {U"년간", {Year, 1}}, {U"초", {Second, 1}},   {U"세기의", {Century, 2}}, {U"분 뒤", {Minute, 1}},
+      {U"분야", {None, 0}}, {U"년도", {Year, 1}},   {U"", {None, 0}},          {U"시간표", {None, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(time_unit_after(c.text), c.unit) << internal::utf8(c.text);
 }
@@ -97,9 +97,9 @@ TEST(KoreanSinoValue, ReadsWellFormedNumeralsOnly) {
     std::optional<double> value;
   };
   const std::vector<Case> cases = {
-      {U"삼만오천", 35000}, {U"만오천", 15000}, {U"이십오만", 250000}, {U"백이십", 120}, {U"십일", 11},
-      {U"일십", 10},       {U"만", 10000},     {U"삼만", 30000},      {U"삼", 3},       {U"조억만", 1000100010000},
-      {U"이이", {}},       {U"십백", {}},      {U"만억", {}},         {U"", {}},        {U"삼a", {}},
+      {U"삼만오천", 35000},  {U"만오천", 15000}, {U"이십오만", 250000}, {U"백이십", 120}, {U"십일", 11},
+      {U"일십", 10},         {U"만", 10000},     {U"삼만", 30000},      {U"삼", 3},       {U"조억만", 1000100010000},
+      {U"이이", {}},         {U"십백", {}},      {U"만억", {}},         {U"", {}},        {U"삼a", {}},
       {U"삼천만", 30000000},
   };
   for (const Case& c : cases) EXPECT_EQ(sino_value(c.text), c.value) << internal::utf8(c.text);

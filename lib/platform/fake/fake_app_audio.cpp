@@ -45,9 +45,7 @@ std::vector<std::shared_ptr<FakeAppAudio::StreamState>> FakeAppAudio::streams_of
   return out;
 }
 
-void FakeAppAudio::notify(SessionChange change) {
-  fake::notify_watches(mutex_, watches_, change);
-}
+void FakeAppAudio::notify(SessionChange change) { fake::notify_watches(mutex_, watches_, change); }
 
 void FakeAppAudio::set_sessions(std::vector<SoundSession> sessions) {
   {

@@ -11,9 +11,9 @@
 namespace tavro::platform {
 
 struct FakeAudioSystem::StreamState {
-  std::mutex mutex;  // held while a callback runs, so destroying the stream waits for it
-  bool open = true;      // not destroyed
-  bool running = true;   // delivering (not failed, not removed)
+  std::mutex mutex;     // held while a callback runs, so destroying the stream waits for it
+  bool open = true;     // not destroyed
+  bool running = true;  // delivering (not failed, not removed)
   StreamCallbacks callbacks;
   std::string device_id;
   StreamFormat format;
@@ -126,9 +126,7 @@ std::vector<std::shared_ptr<FakeAudioSystem::StreamState>> FakeAudioSystem::stre
   return out;
 }
 
-void FakeAudioSystem::notify(AudioChange change) {
-  fake::notify_watches(mutex_, watches_, change);
-}
+void FakeAudioSystem::notify(AudioChange change) { fake::notify_watches(mutex_, watches_, change); }
 
 void FakeAudioSystem::set_devices(AudioDirection direction, std::vector<FakeAudioDevice> devices) {
   std::vector<std::string> removed;
@@ -281,7 +279,8 @@ Result<std::optional<AudioDevice>> FakeAudioSystem::default_device(AudioDirectio
   const auto& id = direction == AudioDirection::Input ? default_input_ : default_output_;
   if (!id) return std::optional<AudioDevice>();
   const auto* device = find_device(direction, *id);
-  if (!device) device = find_device(direction == AudioDirection::Input ? AudioDirection::Output : AudioDirection::Input, *id);
+  if (!device)
+    device = find_device(direction == AudioDirection::Input ? AudioDirection::Output : AudioDirection::Input, *id);
   return std::optional<AudioDevice>(AudioDevice{*id, device ? device->name : ""});
 }
 

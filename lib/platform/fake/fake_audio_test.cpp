@@ -1,9 +1,9 @@
 #include "platform/fake/fake_audio.h"
 
+#include <cstring>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace tavro::platform {
 namespace {
@@ -30,7 +30,10 @@ class FakeAudioTest : public ::testing::Test {
  protected:
   FakeAudioTest() : audio(clock) {
     audio.set_devices(AudioDirection::Input,
-                      {{.id = "mic", .name = "Mic", .format = {SampleFormat::I16, 1, 16000}, .buffer_frames = 160,
+                      {{.id = "mic",
+                        .name = "Mic",
+                        .format = {SampleFormat::I16, 1, 16000},
+                        .buffer_frames = 160,
                         .signal = [](std::uint64_t frame, std::uint16_t) { return frame % 2 ? 0.5 : -0.5; }}});
     audio.set_devices(AudioDirection::Output, {{.id = "spk", .name = "Speakers"}});
   }

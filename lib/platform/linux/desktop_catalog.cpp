@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxEntryBytes = 256 * 1024;   // a .desktop file larger than this is not read
-constexpr std::size_t kMaxEntries = 20'000;          // files looked at per applications folder
+constexpr std::size_t kMaxEntryBytes = 256 * 1024;  // a .desktop file larger than this is not read
+constexpr std::size_t kMaxEntries = 20'000;         // files looked at per applications folder
 
 struct Entry {
   std::string name;

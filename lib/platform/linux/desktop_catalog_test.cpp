@@ -1,10 +1,11 @@
 #include "platform/linux/desktop_catalog.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::platform {
 namespace {
@@ -51,14 +52,14 @@ class DesktopCatalogTest : public ::testing::Test {
 TEST_F(DesktopCatalogTest, NamesAnExecutableByItsEntry) {
   write("home/applications/player.desktop",
         "[Desktop Entry]\nType=Application\nName=Media Player\nName[de]=Medienspieler\n"
-        "Exec=env LANG=C " + at("opt/player/bin/player").string() + " %U\n");
+        "Exec=env LANG=C " +
+            at("opt/player/bin/player").string() + " %U\n");
   write("system/applications/player.desktop", "[Desktop Entry]\nName=Hidden By Home\nExec=player\n");
   write("system/applications/tools/editor.desktop",
         "[Desktop Entry]\nName=  My\\sEditor  \nExec=\"" + at("opt/My Editor/edit").string() + "\" --new %F\n");
   write("system/applications/gone.desktop", "[Desktop Entry]\nName=Gone\nHidden=true\nExec=gone\n");
   write("system/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=A Link\nExec=linked\n");
-  write("system/applications/other.desktop",
-        "[Desktop Entry]\nName=Wrong Group\n[Desktop Action new]\nExec=other\n");
+  write("system/applications/other.desktop", "[Desktop Entry]\nName=Wrong Group\n[Desktop Action new]\nExec=other\n");
   // A bare program name found on the program path, through a symbolic link.
   write("real/viewer-bin", "");
   fs::create_directories(at("bin"));

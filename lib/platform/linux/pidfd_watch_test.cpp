@@ -1,10 +1,11 @@
 #include "platform/linux/pidfd_watch.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "base/child.h"
 

@@ -1,7 +1,5 @@
 #include "platform/linux/pulse_app_audio.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -9,6 +7,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <pulse/pulseaudio.h>
 
 #include "platform/linux/pulse_core.h"
 
@@ -155,7 +155,8 @@ class PulseAppAudio final : public AppAudio {
       return std::unexpected(unavailable("the audio server cannot deliver " +
                                          std::string(sample_format_name(format.format)) + " samples"));
     }
-    pa_sample_spec sample_format{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
+    pa_sample_spec sample_format{*request, format.rate,
+                                 static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
     pa_channel_map map;
     if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format) ||
         !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
@@ -232,8 +233,8 @@ std::unique_ptr<AppAudio> pulse_app_audio(PulseOptions options) {
 }
 
 PulseAudio pulse_audio(PulseOptions options) {
-  auto core = std::make_shared<pulse::Core>(std::move(options),
-                                            static_cast<pa_subscription_mask_t>(pulse::kDeviceEvents | pulse::kSessionEvents));
+  auto core = std::make_shared<pulse::Core>(
+      std::move(options), static_cast<pa_subscription_mask_t>(pulse::kDeviceEvents | pulse::kSessionEvents));
   return PulseAudio{pulse::audio_system_on(core), pulse::app_audio_on(core)};
 }
 

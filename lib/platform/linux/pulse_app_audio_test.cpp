@@ -2,15 +2,15 @@
 // volumes, the sound of one of them alone, and change notices.
 #include "platform/linux/pulse_app_audio.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <numbers>
 #include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/linux/pulse_test_daemon.h"
 

@@ -1,13 +1,13 @@
 #include "platform/linux/pulse_audio.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <pulse/pulseaudio.h>
 
 #include "platform/linux/pulse_core.h"
 
@@ -133,7 +133,8 @@ class PulseAudioSystem final : public AudioSystem {
       return std::unexpected(unavailable("the audio server cannot deliver " +
                                          std::string(sample_format_name(format.format)) + " samples"));
     }
-    pa_sample_spec sample_format{*request, format.rate, static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
+    pa_sample_spec sample_format{*request, format.rate,
+                                 static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
     if (format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format)) {
       return std::unexpected(unavailable(text_of(pa_strerror(PA_ERR_INVALID))));
     }
@@ -143,7 +144,8 @@ class PulseAudioSystem final : public AudioSystem {
     // An empty name would make the server pick its default source.
     if (source.empty()) return std::unexpected(not_found());
     pa_channel_map map = info->map;
-    if (map.channels != sample_format.channels && !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
+    if (map.channels != sample_format.channels &&
+        !pa_channel_map_init_auto(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT)) {
       pa_channel_map_init_extend(&map, sample_format.channels, PA_CHANNEL_MAP_DEFAULT);
     }
     TAVRO_TRY(stream->connect(source, sample_format, map));
@@ -189,7 +191,8 @@ class PulseAudioSystem final : public AudioSystem {
     if (!ran) return std::unexpected(ran.error());
     if (state.devices.empty()) {
       // A name the server does not know answers an error; anything else is a real failure.
-      if (state.failed && pa_context_errno(c) != PA_ERR_NOENTITY) return std::unexpected(unavailable(core_->last_error()));
+      if (state.failed && pa_context_errno(c) != PA_ERR_NOENTITY)
+        return std::unexpected(unavailable(core_->last_error()));
       return std::optional<DeviceInfo>();
     }
     return std::optional<DeviceInfo>(std::move(state.devices.front()));
@@ -207,7 +210,8 @@ class PulseAudioSystem final : public AudioSystem {
         core_->context(),
         [](pa_context*, const pa_server_info* i, void* userdata) {
           auto* s = static_cast<State*>(userdata);
-          if (i) s->name = text_of(s->direction == AudioDirection::Input ? i->default_source_name : i->default_sink_name);
+          if (i)
+            s->name = text_of(s->direction == AudioDirection::Input ? i->default_source_name : i->default_sink_name);
           s->core->signal();
         },
         &state));

@@ -25,8 +25,8 @@
 namespace tavro::platform {
 
 struct PulseOptions {
-  std::string server;                // e.g. "unix:/run/user/1000/pulse/native"; empty: the user's default server
-  std::string client_name = "Tavro"; // how the server lists this program
+  std::string server;                 // e.g. "unix:/run/user/1000/pulse/native"; empty: the user's default server
+  std::string client_name = "Tavro";  // how the server lists this program
   base::Duration timeout = std::chrono::seconds(5);  // longest wait for the server to connect or answer
 };
 

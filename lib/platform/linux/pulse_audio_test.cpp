@@ -1,12 +1,12 @@
 #include "platform/linux/pulse_audio.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/linux/pulse_test_daemon.h"
 
@@ -124,13 +124,11 @@ TEST_F(PulseAudioTest, WatchersHearOfDefaultAndDeviceChanges) {
   });
   ASSERT_TRUE(watch) << watch.error().message;
   ASSERT_TRUE(daemon_->pactl({"set-default-sink", "tavro_b"}));
-  EXPECT_TRUE(inbox.wait([](Inbox& i) {
-    return std::count(i.changes.begin(), i.changes.end(), AudioChange::Defaults) > 0;
-  }));
+  EXPECT_TRUE(
+      inbox.wait([](Inbox& i) { return std::count(i.changes.begin(), i.changes.end(), AudioChange::Defaults) > 0; }));
   ASSERT_TRUE(daemon_->pactl({"load-module", "module-null-sink", "sink_name=tavro_c"}));
-  EXPECT_TRUE(inbox.wait([](Inbox& i) {
-    return std::count(i.changes.begin(), i.changes.end(), AudioChange::Devices) > 0;
-  }));
+  EXPECT_TRUE(
+      inbox.wait([](Inbox& i) { return std::count(i.changes.begin(), i.changes.end(), AudioChange::Devices) > 0; }));
   watch->reset();
 }
 

@@ -63,8 +63,8 @@ bool Core::wait_for(const std::function<bool()>& done) {
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
   timeval tv;
   pa_gettimeofday(&tv);
-  pa_timeval_add(&tv, static_cast<pa_usec_t>(
-                          std::chrono::duration_cast<std::chrono::microseconds>(options_.timeout).count()));
+  pa_timeval_add(
+      &tv, static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(options_.timeout).count()));
   struct Expiry {
     Core* core;
     bool* expired;
@@ -188,8 +188,8 @@ RecordStream::~RecordStream() {
   }
 }
 
-Result<void> RecordStream::connect(const std::string& source, const pa_sample_spec& sample_format, const pa_channel_map& map,
-                                   std::optional<std::uint32_t> monitor_of) {
+Result<void> RecordStream::connect(const std::string& source, const pa_sample_spec& sample_format,
+                                   const pa_channel_map& map, std::optional<std::uint32_t> monitor_of) {
   stream_ = pa_stream_new(core_->context(), "Tavro capture", &sample_format, &map);
   if (!stream_) return std::unexpected(unavailable(core_->last_error()));
   if (monitor_of && pa_stream_set_monitor_stream(stream_, *monitor_of) < 0) {

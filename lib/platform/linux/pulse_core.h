@@ -8,14 +8,14 @@
 //   auto ran = core->run(pa_context_get_sink_input_info_list(core->context(), on_info, &state));
 #pragma once
 
-#include <pulse/pulseaudio.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <pulse/pulseaudio.h>
 
 #include "base/error.h"
 #include "platform/audio.h"

@@ -97,15 +97,17 @@ class PulseTestDaemon {
              << " sink_properties=device.description=" << sink.description << "\n";
     }
     script.close();
-    auto started = daemon.run("pulseaudio", {"-n", "-F", (daemon.folder_ / "daemon.pa").string(), "--exit-idle-time=-1",
-                                             "--daemonize=yes", "--log-target=file:" + (daemon.folder_ / "log").string()});
+    auto started =
+        daemon.run("pulseaudio", {"-n", "-F", (daemon.folder_ / "daemon.pa").string(), "--exit-idle-time=-1",
+                                  "--daemonize=yes", "--log-target=file:" + (daemon.folder_ / "log").string()});
     if (!started) return std::unexpected(started.error());
     daemon.running_ = true;
     // The parent returns once the daemon is up; the socket is there a moment later at the latest.
     for (int i = 0; i < 200 && !std::filesystem::exists(daemon.folder_ / "native"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!std::filesystem::exists(daemon.folder_ / "native")) return fail(ErrorKind::Unavailable, "the daemon has no socket");
+    if (!std::filesystem::exists(daemon.folder_ / "native"))
+      return fail(ErrorKind::Unavailable, "the daemon has no socket");
     return daemon;
   }
 

@@ -2,8 +2,6 @@
 // Runtime's CPU provider to compare outputs.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -11,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/buffer.h"
 #include "runtime/model_writer.h"

@@ -128,7 +128,8 @@ inline Buf tensor_floats(std::string_view name, const std::vector<std::int64_t>&
 
 // ValueInfoProto: name 1, type 2 → tensor_type 1 → elem_type 1, shape 2 → dim 1 → dim_value 1 | dim_param 2.
 using Dim = std::variant<std::int64_t, std::string>;
-inline Buf value_info(std::string_view name, std::uint64_t elem_type, const std::vector<Dim>& dims, bool shaped = true) {
+inline Buf value_info(std::string_view name, std::uint64_t elem_type, const std::vector<Dim>& dims,
+                      bool shaped = true) {
   Buf shape;
   for (const Dim& dim : dims) {
     if (const auto* fixed = std::get_if<std::int64_t>(&dim)) {
@@ -164,8 +165,8 @@ inline Buf graph(const Graph& g) {
 
 // ModelProto: ir_version 1 (8), producer_name 2, graph 7, opset_import 8 (domain "", version 17).
 inline Buf model(const Buf& graph_bytes) {
-  return cat({varint_field(1, 8), text_field(2, "tavro-tests"), len_field(7, graph_bytes),
-              len_field(8, varint_field(2, 17))});
+  return cat(
+      {varint_field(1, 8), text_field(2, "tavro-tests"), len_field(7, graph_bytes), len_field(8, varint_field(2, 17))});
 }
 
 }  // namespace tavro::runtime::testing

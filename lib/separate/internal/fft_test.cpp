@@ -1,13 +1,13 @@
 #include "separate/internal/fft.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::separate::internal {
 namespace {

@@ -1,9 +1,9 @@
 #include "separate/internal/gain.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace tavro::separate::internal {
 namespace {

@@ -1,8 +1,8 @@
 #include "translate/checks/answer_issues.h"
 
 #include "translate/checks/hedge.h"
-#include "translate/internal/chars.h"
 #include "translate/checks/pack_checks.h"
+#include "translate/internal/chars.h"
 
 namespace tavro::translate {
 

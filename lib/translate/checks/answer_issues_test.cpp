@@ -35,8 +35,7 @@ TEST(TranslationIssues, ConditionsNeedSomeMarkerOfDoubtInTheTranslation) {
 
 TEST(TranslationIssues, IssuesComeInTheOrderOfTheirKinds) {
   const LanguagePack pack = *pack_by_code("en-ko");
-  const auto issues =
-      translation_issues(pack, "If Minsu is not here by 3, we start.", "우리는 시작해요.", kMinsu);
+  const auto issues = translation_issues(pack, "If Minsu is not here by 3, we start.", "우리는 시작해요.", kMinsu);
   ASSERT_EQ(issues.size(), 4u);
   EXPECT_EQ(issues[0], (TranslationIssue{Kind::MissingName, "민수"}));
   EXPECT_EQ(issues[1].kind, Kind::Number);

@@ -6,28 +6,27 @@
 namespace tavro::translate {
 namespace {
 
-constexpr std::string_view kAsideEn[] = {"yeah",  "yes",   "yep",   "yup",   "ya",     "okay",    "ok",
-                                         "k",     "right", "sure",  "mhm",   "mh-hm",  "m-hm",    "uh-huh",
-                                         "oh",    "ah",    "aha",   "alright", "exactly", "totally", "true",
-                                         "cool",  "gotcha", "wow",  "nice"};
+constexpr std::string_view kAsideEn[] = {
+    "yeah",   "yes", "yep", "yup", "ya",      "okay",    "ok",      "k",    "right", "sure",   "mhm", "mh-hm", "m-hm",
+    "uh-huh", "oh",  "ah",  "aha", "alright", "exactly", "totally", "true", "cool",  "gotcha", "wow", "nice"};
 // Two words each, in order: (i see), (got it) ...
-constexpr std::string_view kAsidePairsEn[] = {"i",     "see",   "got",    "it",    "all",   "right", "that's",
-                                              "right", "of",    "course", "makes", "sense", "sounds", "good"};
-constexpr std::string_view kAsideKo[] = {"네",     "예",       "응",       "어",       "아",       "오",     "넵",
-                                         "넹",     "음",       "그렇죠",   "그쵸",     "그죠",     "그렇지", "그렇네요",
-                                         "맞아요", "맞아",     "맞죠",     "맞습니다", "맞네요",   "그래요", "그래",
-                                         "그럼요", "물론이죠", "아하",     "오케이",   "알겠습니다", "알겠어요", "알았어요",
-                                         "알았어", "좋아요",   "좋습니다", "좋네요",   "그렇군요", "그러네요"};
-constexpr std::string_view kAsideEs[] = {"sí", "si",    "vale", "claro", "ajá",      "aja",    "ok",    "okay",
-                                         "exacto", "exactamente", "ya", "bien", "perfecto", "cierto", "eso"};
-constexpr std::string_view kAsideFr[] = {"oui", "ouais", "d'accord",   "ok",        "okay",    "voilà",
-                                         "exactement", "ah", "oh", "bon", "absolument", "carrément", "parfait", "mhm"};
-constexpr std::string_view kAsideDe[] = {"ja",   "genau", "okay", "ok", "stimmt", "richtig", "klar",      "mhm",
-                                         "aha",  "achso", "ach",  "so", "gut",    "super",   "natürlich", "jawohl"};
-constexpr std::string_view kAsideJa[] = {"はい",     "ええ",     "うん",     "ああ",     "そう",   "そうですね",
-                                         "そうです", "そうですか", "なるほど", "なるほどね", "了解です", "了解",
-                                         "わかりました", "確かに", "ですね",   "ほんとに", "へえ"};
-constexpr std::string_view kAsideZh[] = {"嗯",   "对",   "是",   "是的", "好",   "好的", "好吧", "哦",   "噢",  "明白",
+constexpr std::string_view kAsidePairsEn[] = {"i",     "see", "got",    "it",    "all",   "right",  "that's",
+                                              "right", "of",  "course", "makes", "sense", "sounds", "good"};
+constexpr std::string_view kAsideKo[] = {
+    "네",       "예",     "응",     "어",       "아",       "오",       "넵",      "넹",         "음",
+    "그렇죠",   "그쵸",   "그죠",   "그렇지",   "그렇네요", "맞아요",   "맞아",    "맞죠",       "맞습니다",
+    "맞네요",   "그래요", "그래",   "그럼요",   "물론이죠", "아하",     "오케이",  "알겠습니다", "알겠어요",
+    "알았어요", "알았어", "좋아요", "좋습니다", "좋네요",   "그렇군요", "그러네요"};
+constexpr std::string_view kAsideEs[] = {"sí",     "si",          "vale", "claro", "ajá",      "aja",    "ok", "okay",
+                                         "exacto", "exactamente", "ya",   "bien",  "perfecto", "cierto", "eso"};
+constexpr std::string_view kAsideFr[] = {"oui", "ouais", "d'accord", "ok",         "okay",      "voilà",   "exactement",
+                                         "ah",  "oh",    "bon",      "absolument", "carrément", "parfait", "mhm"};
+constexpr std::string_view kAsideDe[] = {"ja",  "genau", "okay", "ok", "stimmt", "richtig", "klar",      "mhm",
+                                         "aha", "achso", "ach",  "so", "gut",    "super",   "natürlich", "jawohl"};
+constexpr std::string_view kAsideJa[] = {
+    "はい",       "ええ",     "うん", "ああ",         "そう",   "そうですね", "そうです", "そうですか", "なるほど",
+    "なるほどね", "了解です", "了解", "わかりました", "確かに", "ですね",     "ほんとに", "へえ"};
+constexpr std::string_view kAsideZh[] = {"嗯",     "对",   "是", "是的", "好",   "好的", "好吧", "哦",   "噢",  "明白",
                                          "明白了", "没错", "行", "可以", "对的", "对啊", "是啊", "嗯嗯", "了解"};
 
 bool is_mark(char32_t cp) { return cp == '\'' || cp == '-' || cp == U'\u2019'; }

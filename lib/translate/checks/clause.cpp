@@ -48,16 +48,11 @@ bool korean_clause_break(std::string_view word) {
       const std::string_view pair = word.substr(cs[last - 1].at, cs[last].at + cs[last].size - cs[last - 1].at);
       return !internal::is_one_of(pair, kGoNouns);
     }
-    case U'까':
-      return b == U'니';
-    case U'데':
-      return internal::syllable_final(b) == 4;
-    case U'만':
-      return b == U'지';
-    case U'서':
-      return b == U'면' || open_syllable_before_seo(b);
-    default:
-      return false;
+    case U'까': return b == U'니';
+    case U'데': return internal::syllable_final(b) == 4;
+    case U'만': return b == U'지';
+    case U'서': return b == U'면' || open_syllable_before_seo(b);
+    default: return false;
   }
 }
 

@@ -26,9 +26,9 @@ using ClauseBreak = bool (*)(std::string_view unit);
 struct ClauseRule {
   std::uint64_t min_units = 0;  // fewest units of a clause, and fewest new units worth a new draft
   ClauseBreak is_break = nullptr;
-  float min_seconds = 0;        // nothing is offered while the caller's time value is below it
-  bool use_breaks = false;      // clauses end only after a unit that is_break accepts
-  bool by_characters = false;   // units are non-White_Space characters instead of words
+  float min_seconds = 0;       // nothing is offered while the caller's time value is below it
+  bool use_breaks = false;     // clauses end only after a unit that is_break accepts
+  bool by_characters = false;  // units are non-White_Space characters instead of words
 };
 
 // no_clause_break: false for every unit (the break test of rules that do not use breaks; also the

@@ -10,10 +10,28 @@ namespace tavro::translate {
 namespace {
 
 constexpr auto kEnglishFillers = std::to_array<std::string_view>({
-    "um", "uh", "uhm", "hm", "m", "er", "erm", "phew", "whew", "sigh",
+    "um",
+    "uh",
+    "uhm",
+    "hm",
+    "m",
+    "er",
+    "erm",
+    "phew",
+    "whew",
+    "sigh",
 });
 constexpr auto kKoreanFillers = std::to_array<std::string_view>({
-    "음", "으음", "흠", "엄", "후", "휴", "후우", "휴우", "후유", "하아",
+    "음",
+    "으음",
+    "흠",
+    "엄",
+    "후",
+    "휴",
+    "후우",
+    "휴우",
+    "후유",
+    "하아",
 });
 
 bool in_piece(char32_t c) {

@@ -1,9 +1,9 @@
 #include "translate/checks/filler.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -14,22 +14,14 @@ TEST(IsFiller, HesitationSoundsOnly) {
     bool filler;
   };
   const std::vector<Case> cases = {
-      {"Ummm, uh...", "en", true},
-      {"Mmmm", "en", true},          // collapses to m
-      {"-um-", "en", true},          // dashes trimmed
-      {"Hmmm. Erm?", "en", true},
-      {"um okay", "en", false},
-      {"", "en", false},             // an empty line is no filler
-      {"... --", "en", false},
-      {"Ummm", "ja", false},
-      {"음... 음", "ko", true},
-      {"음음음", "ko", true},
-      {"하", "ko", true},
-      {"하하", "ko", false},         // laughter
-      {"하아아", "ko", true},         // collapses to 하아
-      {"음 그래요", "ko", false},
-      {"um", "ko", false},           // English fillers are not Korean ones
-      {"um-uh", "en", false},        // a dash inside a piece stays
+      {"Ummm, uh...", "en", true}, {"Mmmm", "en", true},                         // collapses to m
+      {"-um-", "en", true},                                                      // dashes trimmed
+      {"Hmmm. Erm?", "en", true},  {"um okay", "en", false}, {"", "en", false},  // an empty line is no filler
+      {"... --", "en", false},     {"Ummm", "ja", false},    {"음... 음", "ko", true},
+      {"음음음", "ko", true},      {"하", "ko", true},       {"하하", "ko", false},  // laughter
+      {"하아아", "ko", true},                                                        // collapses to 하아
+      {"음 그래요", "ko", false},  {"um", "ko", false},  // English fillers are not Korean ones
+      {"um-uh", "en", false},                            // a dash inside a piece stays
   };
   for (const auto& c : cases) EXPECT_EQ(is_filler(c.text, c.language), c.filler) << c.text << " " << c.language;
 }

@@ -8,9 +8,9 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "numguard/lang/en_target.h"
+#include "translate/checks/remark.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
-#include "translate/checks/remark.h"
 #include "translate/text/words.h"
 
 namespace tavro::translate {

@@ -1,11 +1,11 @@
 #include "translate/checks/gloss.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -24,16 +24,16 @@ TEST(Gloss, Groups) {
       {"Hi!!", "안녕 (!!)", std::nullopt},
       {"Item 3 is done", "3번 항목(3)이 끝났어요", std::nullopt},  // no letter: kept although 3 is stated
       {"the 3rd quarter", "3분기(3rd quarter)", "3분기"},
-      {"the 3rd quarter", "분기(3rd quarter)", std::nullopt},  // the 3 is stated nowhere else
-      {"We need the roadmap", "로드맵이 필요해요 (road", "로드맵이 필요해요"},  // a cut-off last word
-      {"We need the roadmap", "로드맵이 필요해요 (r", std::nullopt},  // one byte is not enough
+      {"the 3rd quarter", "분기(3rd quarter)", std::nullopt},                     // the 3 is stated nowhere else
+      {"We need the roadmap", "로드맵이 필요해요 (road", "로드맵이 필요해요"},    // a cut-off last word
+      {"We need the roadmap", "로드맵이 필요해요 (r", std::nullopt},              // one byte is not enough
       {"the budget (draft) is ready", "예산(draft)이 준비됐어요", std::nullopt},  // the source's own group
       {"the budget draft is ready", "예산 (draft) 준비", "예산 준비"},  // space before goes, space after stays
       {"We ship the roadmap and the budget", "로드맵(roadmap)과 예산（budget）을 보내요", "로드맵과 예산을 보내요"},
       {"We ship the roadmap", "로드맵(roadmap)과 예산(budget)", "로드맵과 예산(budget)"},
-      {"the roadmap", "(roadmap)", std::nullopt},  // nothing left
+      {"the roadmap", "(roadmap)", std::nullopt},     // nothing left
       {"the roadmap", "로드맵（roadmap)", "로드맵"},  // full-width opening, ASCII closing
-      {"a b c", "x (a (b) c)", "x c)"},  // no nesting: the group ends at the first closing parenthesis
+      {"a b c", "x (a (b) c)", "x c)"},               // no nesting: the group ends at the first closing parenthesis
       {"Let's talk about the new hire and", "신입 사원 얘기를 (the new hire and", "신입 사원 얘기를"},  // an echo
       {"서울에 가요", "Going to Seoul (서울)", "Going to Seoul"},  // non-ASCII words by substring
   };
@@ -76,8 +76,8 @@ TEST(Gloss, SourceBacked) {
   const GlossSource source = gloss_source("The 21st item, 서울역에서!");
   EXPECT_TRUE(source.ends_sentence);
   EXPECT_TRUE(source_backed(source, "item"));
-  EXPECT_TRUE(source_backed(source, "서울"));     // non-ASCII: a substring of the folded source
-  EXPECT_FALSE(source_backed(source, "ite"));     // ASCII: whole words only
+  EXPECT_TRUE(source_backed(source, "서울"));  // non-ASCII: a substring of the folded source
+  EXPECT_FALSE(source_backed(source, "ite"));  // ASCII: whole words only
   EXPECT_TRUE(source_backed(source, "twenty") == false);
   EXPECT_TRUE(source_backed(gloss_source("twenty one"), "21"));  // a value the source states in words
 }

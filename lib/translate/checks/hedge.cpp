@@ -1,45 +1,59 @@
 #include "translate/checks/hedge.h"
 
-#include "translate/text/check_words.h"
 #include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
 
-constexpr std::string_view kEnglishHedges[] = {
-    "if",       "unless",   "maybe",     "perhaps",   "probably", "possibly", "might",
-    "mightn't", "likely",   "unlikely",  "assuming",  "hopefully", "otherwise", "whether",
-    "in case",  "as long as", "not sure", "i guess",  "i suppose"};
-constexpr std::string_view kEnglishSoft[] = {
-    "could", "couldn't", "would",   "wouldn't", "may",     "should",    "think",
-    "thought", "seem",   "seems",   "seemed",   "guess",   "suppose",   "chance",
-    "chances", "depends", "depending", "case",  "provided", "apparently", "sure"};
+constexpr std::string_view kEnglishHedges[] = {"if",         "unless",    "maybe",     "perhaps",  "probably",
+                                               "possibly",   "might",     "mightn't",  "likely",   "unlikely",
+                                               "assuming",   "hopefully", "otherwise", "whether",  "in case",
+                                               "as long as", "not sure",  "i guess",   "i suppose"};
+constexpr std::string_view kEnglishSoft[] = {"could",    "couldn't",   "would",   "wouldn't", "may",       "should",
+                                             "think",    "thought",    "seem",    "seems",    "seemed",    "guess",
+                                             "suppose",  "chance",     "chances", "depends",  "depending", "case",
+                                             "provided", "apparently", "sure"};
 
-constexpr std::string_view kSpanishHedges[] = {
-    "si",         "quizá",           "quizás",          "quiza",           "quizas",
-    "tal vez",    "a lo mejor",      "probablemente",   "posiblemente",    "puede que",
-    "a menos que", "salvo que",      "en caso",         "siempre que",     "siempre y cuando",
-    "no estoy seguro", "no estoy segura", "no estamos seguros", "no estamos seguras"};
-constexpr std::string_view kSpanishSoft[] = {"creo",   "creemos", "parece", "supongo", "seguramente",
-                                             "depende", "igual",  "puede",  "pueda",   "posible"};
+constexpr std::string_view kSpanishHedges[] = {"si",
+                                               "quizá",
+                                               "quizás",
+                                               "quiza",
+                                               "quizas",
+                                               "tal vez",
+                                               "a lo mejor",
+                                               "probablemente",
+                                               "posiblemente",
+                                               "puede que",
+                                               "a menos que",
+                                               "salvo que",
+                                               "en caso",
+                                               "siempre que",
+                                               "siempre y cuando",
+                                               "no estoy seguro",
+                                               "no estoy segura",
+                                               "no estamos seguros",
+                                               "no estamos seguras"};
+constexpr std::string_view kSpanishSoft[] = {"creo",    "creemos", "parece", "supongo", "seguramente",
+                                             "depende", "igual",   "puede",  "pueda",   "posible"};
 constexpr std::string_view kSpanishConditional[] = {"ría", "rían", "rías", "ríamos"};
 
-constexpr std::string_view kChineseHedges[] = {
-    "如果", "要是", "假如", "假设", "假設", "除非", "也许", "也許", "可能",
-    "大概", "或许", "或許", "恐怕", "的话", "的話", "只要", "万一", "萬一",
-    "不一定", "说不定", "說不定", "不确定", "不確定", "不太确定", "不太確定"};
+constexpr std::string_view kChineseHedges[] = {"如果",   "要是",   "假如",     "假设",    "假設",   "除非",   "也许",
+                                               "也許",   "可能",   "大概",     "或许",    "或許",   "恐怕",   "的话",
+                                               "的話",   "只要",   "万一",     "萬一",    "不一定", "说不定", "說不定",
+                                               "不确定", "不確定", "不太确定", "不太確定"};
 constexpr std::string_view kChineseSoft[] = {"应该", "應該", "估计", "估計", "好像",
                                              "似乎", "觉得", "覺得", "看来", "看來"};
 
-constexpr std::string_view kJapaneseHedges[] = {"もし", "たら",   "なら",   "れば",   "場合",   "かも",
-                                                "たぶん", "多分", "おそらく", "恐らく", "限り", "可能性",
-                                                "次第", "かどうか", "確かでは", "定かでは", "確信が"};
+constexpr std::string_view kJapaneseHedges[] = {"もし",   "たら",     "なら",     "れば",     "場合",  "かも",
+                                                "たぶん", "多分",     "おそらく", "恐らく",   "限り",  "可能性",
+                                                "次第",   "かどうか", "確かでは", "定かでは", "確信が"};
 constexpr std::string_view kJapaneseSoft[] = {"でしょう", "だろう", "と思", "みたい", "よう", "らしい", "気がする"};
 
 constexpr std::string_view kKoreanNounsInMyeon[] = {"화면", "측면", "반면", "표면", "정면", "장면",
                                                     "국면", "전면", "단면", "방면", "평면", "외면"};
-constexpr std::string_view kKoreanHedges[] = {"아마", "혹시", "만약", "만일", "어쩌면", "경우",
-                                              "가능성", "겠죠", "겠지", "듯", "아니면"};
+constexpr std::string_view kKoreanHedges[] = {"아마",   "혹시", "만약", "만일", "어쩌면", "경우",
+                                              "가능성", "겠죠", "겠지", "듯",   "아니면"};
 constexpr std::string_view kKoreanSoft[] = {"같아", "같습", "같은데", "같네", "같다", "생각", "겠", "혹은", "글쎄"};
 
 std::size_t substring_count(std::string_view text, std::span<const std::string_view> markers) {

@@ -3,18 +3,17 @@
 #include <vector>
 
 #include "base/text.h"
-#include "translate/text/check_words.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
 
 constexpr std::string_view kRequestVerbs[] = {
-    "ask",    "asks",    "asked", "asking", "tell",   "tells",  "told", "telling", "have",
-    "has",    "had",     "get",   "gets",   "let",    "lets",   "remind", "reminds", "invite",
-    "invites", "ping",   "email", "call",   "cc",     "with",   "from", "to",      "for",
-    "by",     "about",   "thank", "thanks", "than",   "like",   "send", "sends"};
+    "ask",  "asks", "asked", "asking", "tell",    "tells",  "told",    "telling", "have",  "has",  "had",  "get",
+    "gets", "let",  "lets",  "remind", "reminds", "invite", "invites", "ping",    "email", "call", "cc",   "with",
+    "from", "to",   "for",   "by",     "about",   "thank",  "thanks",  "than",    "like",  "send", "sends"};
 
 bool is_word_char(char32_t cp) { return cp == '\'' || internal::is_alnum(cp); }
 

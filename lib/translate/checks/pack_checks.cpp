@@ -8,8 +8,8 @@
 #include "numguard/lang/han_source.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/shown.h"
-#include "translate/text/check_words.h"
 #include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 #include "translate/text/word_list.h"
 
 namespace tavro::translate {

@@ -1,9 +1,9 @@
 #include "translate/checks/pack_checks.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -37,8 +37,8 @@ TEST(PackChecks, NegationChanged) {
 
 TEST(PackChecks, AnswerUsable) {
   EXPECT_TRUE(answer_usable(en_ko(), "Good morning", "좋은 아침이에요."));
-  EXPECT_FALSE(answer_usable(en_ko(), "Good morning", "Good morning"));                    // an echo
-  EXPECT_FALSE(answer_usable(en_ko(), "Let's move on now", "Let's move on to the budget"));  // not Korean
+  EXPECT_FALSE(answer_usable(en_ko(), "Good morning", "Good morning"));                        // an echo
+  EXPECT_FALSE(answer_usable(en_ko(), "Let's move on now", "Let's move on to the budget"));    // not Korean
   EXPECT_FALSE(answer_usable(en_ko(), "Can you hear me?", "죄송하지만 번역할 수 없습니다."));  // a refusal
 }
 
@@ -76,8 +76,8 @@ TEST(PackChecks, CheckExamplesPassTheirPacksChecks) {
       EXPECT_FALSE(negation_changed(pack, example.source, example.reference))
           << pack.id << ": " << example.source << " -> " << example.reference;
       for (const numguard::NumberFinding& finding : pack_numbers_check(pack, example.source, example.reference)) {
-        ADD_FAILURE() << pack.id << ": " << example.source << " -> " << example.reference << ": "
-                      << finding.text << " kind " << static_cast<int>(finding.kind);
+        ADD_FAILURE() << pack.id << ": " << example.source << " -> " << example.reference << ": " << finding.text
+                      << " kind " << static_cast<int>(finding.kind);
       }
     }
   }

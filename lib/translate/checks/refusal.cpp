@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/text.h"
+#include "translate/checks/owners.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
-#include "translate/checks/owners.h"
 
 namespace tavro::translate {
 namespace {
@@ -18,16 +18,16 @@ struct RefusalLists {
   List markers, translate_words, source_translate_words, not_heard, hearing_words;
 };
 
-constexpr std::string_view kMarkersEn[] = {"sorry",     "i can't",    "i cannot",         "unable to",
-                                           "unclear",   "not clear",  "please repeat",    "could you repeat",
+constexpr std::string_view kMarkersEn[] = {"sorry",        "i can't",       "i cannot",      "unable to",
+                                           "unclear",      "not clear",     "please repeat", "could you repeat",
                                            "say it again", "please provide"};
-constexpr std::string_view kMarkersKo[] = {"죄송",   "어렵습니다", "어려워요",       "할 수 없",       "수 없습니다",
+constexpr std::string_view kMarkersKo[] = {"죄송",     "어렵습니다",     "어려워요",        "할 수 없",  "수 없습니다",
                                            "명확하지", "다시 한번 말씀", "다시 한 번 말씀", "다시 말씀", "제공해 주"};
 constexpr std::string_view kMarkersJa[] = {"申し訳", "できません", "不明", "もう一度", "難しい"};
-constexpr std::string_view kMarkersZh[] = {"抱歉", "对不起", "對不起", "无法",   "無法",
+constexpr std::string_view kMarkersZh[] = {"抱歉",   "对不起", "對不起", "无法",   "無法",
                                            "不清楚", "请再说", "請再說", "请重新", "請重新"};
-constexpr std::string_view kMarkersEs[] = {"lo siento", "no puedo", "no es posible",
-                                           "no está clar", "repetir", "repita"};
+constexpr std::string_view kMarkersEs[] = {"lo siento",    "no puedo", "no es posible",
+                                           "no está clar", "repetir",  "repita"};
 
 constexpr std::string_view kTranslateEn[] = {"translate", "translating"};
 constexpr std::string_view kTranslateKo[] = {"번역해", "번역하", "번역할", "번역드", "번역이 불가", "번역이 어렵"};
@@ -42,19 +42,21 @@ constexpr std::string_view kSourceTranslateJa[] = {"翻訳", "通訳"};
 constexpr std::string_view kSourceTranslateZh[] = {"翻译", "翻譯", "口译", "口譯"};
 constexpr std::string_view kSourceTranslateEs[] = {"traduc", "interpret"};
 
-constexpr std::string_view kNotHeardEn[] = {"couldn't hear",  "could not hear",     "can't hear",
-                                            "cannot hear",    "couldn't catch",     "could not catch",
+constexpr std::string_view kNotHeardEn[] = {"couldn't hear",     "could not hear",     "can't hear",
+                                            "cannot hear",       "couldn't catch",     "could not catch",
                                             "couldn't make out", "could not make out", "inaudible"};
-constexpr std::string_view kNotHeardKo[] = {"알아듣",  "알아들", "들리지 않", "들리지않",
+constexpr std::string_view kNotHeardKo[] = {"알아듣",  "알아들",      "들리지 않",   "들리지않",
                                             "듣지 못", "인식하지 못", "인식할 수 없"};
 constexpr std::string_view kNotHeardJa[] = {"聞き取れ", "聞き取り", "聞こえ", "認識でき"};
-constexpr std::string_view kNotHeardZh[] = {"听不清", "聽不清", "没听清", "沒聽清", "听不到", "聽不到", "无法识别", "無法識別"};
+constexpr std::string_view kNotHeardZh[] = {"听不清", "聽不清", "没听清",   "沒聽清",
+                                            "听不到", "聽不到", "无法识别", "無法識別"};
 constexpr std::string_view kNotHeardEs[] = {"no pude escuchar", "no puedo escuchar", "no pude oír", "no puedo oír",
                                             "no se escucha",    "no se oye",         "inaudible"};
 
-constexpr std::string_view kHearingEn[] = {"hear",   "catch", "make out", "audio",  "sound",  "voice",
-                                           "mic",    "listen", "repeat", "again",  "pardon", "inaudible"};
-constexpr std::string_view kHearingKo[] = {"듣", "들리", "들려", "들린", "들었", "들으", "들어", "소리", "음성", "마이크", "다시"};
+constexpr std::string_view kHearingEn[] = {"hear", "catch",  "make out", "audio", "sound",  "voice",
+                                           "mic",  "listen", "repeat",   "again", "pardon", "inaudible"};
+constexpr std::string_view kHearingKo[] = {"듣",   "들리", "들려", "들린",   "들었", "들으",
+                                           "들어", "소리", "음성", "마이크", "다시"};
 constexpr std::string_view kHearingJa[] = {"聞", "聴", "音", "声", "マイク", "もう一度"};
 constexpr std::string_view kHearingZh[] = {"听", "聽", "声", "聲", "音", "麦", "再说", "再說"};
 constexpr std::string_view kHearingEs[] = {"escuch", "oír", "oye", "oig", "audio", "sonido", "voz", "micr", "repet"};

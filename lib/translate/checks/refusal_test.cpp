@@ -1,9 +1,9 @@
 #include "translate/checks/refusal.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/checks/script.h"
 
@@ -13,7 +13,7 @@ namespace {
 TEST(AnswerShape, Rules) {
   EXPECT_TRUE(answer_shape_ok("안녕하세요", "Hello.", written_in_latin));
   EXPECT_FALSE(answer_shape_ok("안녕하세요", "   ", written_in_latin));
-  EXPECT_FALSE(answer_shape_ok("안녕하세요", "안녕", written_in_latin));                  // wrong script
+  EXPECT_FALSE(answer_shape_ok("안녕하세요", "안녕", written_in_latin));              // wrong script
   EXPECT_FALSE(answer_shape_ok(" Hello there ", "Hello there  ", written_in_latin));  // an echo
   EXPECT_FALSE(answer_shape_ok("안녕하세요", "Hello.\nHi.", written_in_latin));
   const std::string source = "가나다라마바사";  // seven characters: at most 41
@@ -45,7 +45,7 @@ TEST(Refusals, Table) {
       {"en", "zh", "Let's begin.", "抱歉，我无法翻译这句话。", true},
       {"en", "es", "Let's begin.", "Lo siento, no puedo traducir esto.", true},
       {"es", "en", "¿Me oyes?", "Sorry, I couldn't hear that.", false},
-      {"en", "ko", "Let's begin.", "시작합시다.", false},  // no marker at all
+      {"en", "ko", "Let's begin.", "시작합시다.", false},               // no marker at all
       {"fr", "de", "Bonjour", "Sorry, I can't translate this.", true},  // English lists still apply
       {"en", "en", "We retranslate it.", "Sorry, I can't translate this.", false},
       {"en", "en", "Let's begin.", "Sorry, the translations are ready.", false},  // "translations" is no word

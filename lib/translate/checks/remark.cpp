@@ -12,16 +12,15 @@ namespace tavro::translate {
 namespace {
 
 constexpr std::string_view kRemarkMarkers[] = {" - ", " \u2013 ", " \u2014 ", "\n"};
-constexpr std::string_view kStyleWords[] = {"tone",    "style",   "polite",   "casual",   "formal",   "spoken",
-                                            "natural", "wording", "grammar",  "register", "phrasing", "structure"};
-constexpr std::string_view kMetaWords[] = {"context",   "speaker",    "sentence",   "speakers",    "sentences",
-                                           "translate", "translated", "translates", "incomplete",  "unfinished",
-                                           "translating", "translation"};
+constexpr std::string_view kStyleWords[] = {"tone",    "style",   "polite",  "casual",   "formal",   "spoken",
+                                            "natural", "wording", "grammar", "register", "phrasing", "structure"};
+constexpr std::string_view kMetaWords[] = {"context",    "speaker",    "sentence",    "speakers",
+                                           "sentences",  "translate",  "translated",  "translates",
+                                           "incomplete", "unfinished", "translating", "translation"};
 constexpr std::string_view kAlternativeMarkers[] = {"or", "또는", "혹은", "または", "或者"};
-constexpr std::string_view kContinuationWords[] = {"continued", "continues", "omitted", "remainder", "이어서",
-                                                   "이어지는",  "생략",      "후략",    "미완",      "続き",
-                                                   "続く",      "省略",      "未完",    "待续",      "continúa",
-                                                   "continuará", "continuación"};
+constexpr std::string_view kContinuationWords[] = {
+    "continued", "continues", "omitted", "remainder", "이어서", "이어지는", "생략",       "후략",        "미완",
+    "続き",      "続く",      "省略",    "未完",      "待续",   "continúa", "continuará", "continuación"};
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -149,9 +148,8 @@ std::string strip_remarks(std::string_view source, std::string_view translation)
     const std::size_t group_end = close == std::string_view::npos ? kept.size() : close + close_size;
     const std::string_view content = kept.substr(content_from, content_to - content_from);
     const std::vector<std::string> words = lower_words(content);
-    const bool dropped = is_meta_remark(content, source_words) ||
-                         unbacked_alternative(words, source, source_words) || only_ellipsis(content) ||
-                         continuation_note(words, lowered_source, source_words);
+    const bool dropped = is_meta_remark(content, source_words) || unbacked_alternative(words, source, source_words) ||
+                         only_ellipsis(content) || continuation_note(words, lowered_source, source_words);
     const std::string_view before = kept.substr(from, open - from);
     if (dropped) {
       out.append(internal::trim_space_end(before));

@@ -1,9 +1,9 @@
 #include "translate/checks/remark.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/text/words.h"
 
@@ -28,13 +28,14 @@ TEST(Remarks, Strip) {
       {"생략하고 넘어가죠", "Let's skip it (계속, 생략)", "Let's skip it (계속, 생략)"},  // the source says 생략
       {"Let's go on", "Let's go on (this part is continued later)", "Let's go on (this part is continued later)"},
       {"Let's go on", "Let's go on (continued)", "Let's go on"},
-      {"It is continued", "계속돼요 (continued)", "계속돼요 (continued)"},  // the source has "continued"
+      {"It is continued", "계속돼요 (continued)", "계속돼요 (continued)"},           // the source has "continued"
       {"Hi", "(natural tone, polite register)", "(natural tone, polite register)"},  // nothing would be left
-      {"Hi", "안녕（または「やあ」）", "안녕"},  // full-width parentheses, a non-ASCII alternative
-      {"Hi", "안녕 (또는 다른 말", "안녕"},  // an unclosed group runs to the end
-      {"Hi", "안녕 (또는)", "안녕 (또는)"},     // the marker alone is no alternative
+      {"Hi", "안녕（または「やあ」）", "안녕"},   // full-width parentheses, a non-ASCII alternative
+      {"Hi", "안녕 (또는 다른 말", "안녕"},       // an unclosed group runs to the end
+      {"Hi", "안녕 (또는)", "안녕 (또는)"},       // the marker alone is no alternative
       {"It is 3 - 2", "3 - 2예요", "3 - 2예요"},  // no remark after the dash
-      {"The tone is formal", "어조가 격식 있어요 - tone and formal style", "어조가 격식 있어요 - tone and formal style"},
+      {"The tone is formal", "어조가 격식 있어요 - tone and formal style",
+       "어조가 격식 있어요 - tone and formal style"},
       {"", "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(strip_remarks(c.source, c.translation), c.expected) << c.translation;
@@ -44,7 +45,7 @@ TEST(Remarks, MetaRemark) {
   const std::vector<std::string> none;
   EXPECT_TRUE(is_meta_remark("tone and style", lower_words("Let's go")));
   EXPECT_FALSE(is_meta_remark("tone and style", lower_words("The tone matters")));  // one style word left
-  EXPECT_FALSE(is_meta_remark("polite tone", none));                                 // two plain words
+  EXPECT_FALSE(is_meta_remark("polite tone", none));                                // two plain words
   EXPECT_TRUE(is_meta_remark("this is the translation", lower_words("Let's go")));
   EXPECT_FALSE(is_meta_remark("this is the translation", lower_words("The translation is late")));
   EXPECT_TRUE(is_meta_remark("this is the translation", none));

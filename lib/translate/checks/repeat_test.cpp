@@ -1,12 +1,12 @@
 #include "translate/checks/repeat.h"
 
-#include <gtest/gtest.h>
-
-#include "base/testing/work_budget.h"
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/testing/work_budget.h"
 
 namespace tavro::translate {
 namespace {

@@ -15,9 +15,7 @@ constexpr std::u32string_view kSimplifiedOnly =
 
 bool is_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c)); }
 
-bool is_foreign_letter(char32_t c) {
-  return c >= 0xAA && base::is_alphabetic(c) && !(c >= 0xC0 && c <= 0x24F);
-}
+bool is_foreign_letter(char32_t c) { return c >= 0xAA && base::is_alphabetic(c) && !(c >= 0xC0 && c <= 0x24F); }
 
 bool is_hangul(char32_t c) {
   return internal::is_hangul_syllable(c) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/phonetic.h"
 #include "base/text.h"
 #include "translate/glossary/glossary_text.h"
+#include "translate/glossary/sound_code.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
-#include "base/phonetic.h"
-#include "translate/glossary/sound_code.h"
 #include "translate/text/word_forms.h"
 
 namespace tavro::translate {
@@ -19,17 +19,15 @@ using internal::KoreanTargets;
 constexpr std::array<std::size_t, Glossary::kSlots> kRanks = {0, 1, 2, 3, 3};
 // What each slot searches of the Korean targets while the source is Korean.
 constexpr std::array<KoreanTargets, Glossary::kSlots> kKoreanTargets = {
-    KoreanTargets::All, KoreanTargets::PlainNames, KoreanTargets::PlainNames, KoreanTargets::All,
-    KoreanTargets::All};
+    KoreanTargets::All, KoreanTargets::PlainNames, KoreanTargets::PlainNames, KoreanTargets::All, KoreanTargets::All};
 
 // Words that start sentences or are greetings often enough that a sound-alike name would be a guess.
 constexpr auto kNotBySound = std::to_array<std::string_view>({
-    "the",     "and",      "but",      "for",      "yes",       "yeah",   "okay",   "sure",     "good",
-    "great",   "thanks",   "sorry",    "hello",    "right",     "well",   "just",   "then",     "there",
-    "this",    "that",     "what",     "when",     "where",     "who",    "why",    "how",      "can",
-    "could",   "would",    "should",   "will",     "let",       "let's",  "please", "monday",   "tuesday",
-    "wednesday", "thursday", "friday", "saturday", "sunday",    "i'm",    "i'll",   "we're",    "you're",
-    "they're", "it's",     "so",       "now",      "also",      "maybe",
+    "the",    "and",     "but",     "for",       "yes",      "yeah",   "okay",     "sure",   "good", "great", "thanks",
+    "sorry",  "hello",   "right",   "well",      "just",     "then",   "there",    "this",   "that", "what",  "when",
+    "where",  "who",     "why",     "how",       "can",      "could",  "would",    "should", "will", "let",   "let's",
+    "please", "monday",  "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "i'm",  "i'll",  "we're",
+    "you're", "they're", "it's",    "so",        "now",      "also",   "maybe",
 });
 static_assert(kNotBySound.size() == 51);
 
@@ -39,8 +37,8 @@ void set_slot(Glossary& glossary, std::size_t slot, std::vector<GlossaryEntry> e
       if (entry.name) entry.name->by_sound = false;
     }
   }
-  glossary.slots[slot] = internal::term_list_build(
-      std::move(entries), glossary.korean_source ? kKoreanTargets[slot] : KoreanTargets::None);
+  glossary.slots[slot] = internal::term_list_build(std::move(entries),
+                                                   glossary.korean_source ? kKoreanTargets[slot] : KoreanTargets::None);
 }
 
 // One entry found in the text.
@@ -130,9 +128,7 @@ void glossary_set_mode(Glossary& glossary, bool korean_source) {
 
 void glossary_set_primary(Glossary& glossary, std::string_view text) { set_slot(glossary, 0, user_entries(text)); }
 
-void glossary_set_secondary(Glossary& glossary, std::string_view text) {
-  set_slot(glossary, 1, user_entries(text));
-}
+void glossary_set_secondary(Glossary& glossary, std::string_view text) { set_slot(glossary, 1, user_entries(text)); }
 
 void glossary_set_names(Glossary& glossary, std::span<const GlossaryPack> packs) {
   std::vector<GlossaryEntry> entries;
@@ -156,8 +152,7 @@ GlossaryHints glossary_apply(const Glossary& glossary, std::string_view context,
   }
   std::vector<TextToken> tokens = text_tokens(context);
   std::vector<TextToken> line_tokens = text_tokens(line);
-  tokens.insert(tokens.end(), std::make_move_iterator(line_tokens.begin()),
-                std::make_move_iterator(line_tokens.end()));
+  tokens.insert(tokens.end(), std::make_move_iterator(line_tokens.begin()), std::make_move_iterator(line_tokens.end()));
   const internal::ScannedText text(std::move(tokens));
 
   std::vector<internal::TermMatch> matches;

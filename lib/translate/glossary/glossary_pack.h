@@ -51,11 +51,11 @@ Error to_error(const GlossaryPackError& error);
 
 // GlossaryPack: one pack read whole.
 struct GlossaryPack {
-  std::string id;       // header "id", as written (trimmed)
-  std::string title;    // header "title"
-  std::string version;  // header "version"
-  std::string speech = "en";  // header "speech" in lower case: the language the sources are said in
-  std::vector<GlossaryEntry> entries;        // in file order
+  std::string id;                             // header "id", as written (trimmed)
+  std::string title;                          // header "title"
+  std::string version;                        // header "version"
+  std::string speech = "en";                  // header "speech" in lower case: the language the sources are said in
+  std::vector<GlossaryEntry> entries;         // in file order
   std::map<std::string, std::string> titles;  // header "title.<code>": language code -> title
   PackKind kind = PackKind::Terms;            // header "kind"
   // Lines left out while the rest was read: a line that is not valid UTF-8 ("the line is not valid UTF-8")

@@ -1,9 +1,9 @@
 #include "translate/glossary/glossary_pack.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -62,10 +62,12 @@ TEST(GlossaryPackParse, ByteOrderMarkAndCarriageReturnsChangeNothing) {
 TEST(GlossaryPackParse, LeavesOutUnreadableLinesAndKeepsTheRest) {
   const std::string big_note(1300, 'x');
   const std::string text = std::string("# id: p\n# title: T\n# kind: terms\n# version: 1\n") +
-                           "good | 좋은\n"             // line 5
-                           "bad \xC3\x28 | x\n"          // line 6: invalid UTF-8
-                           "huge | 큰 |  | " + big_note + "\n"  // line 7: could never be a hint
-                           "also good\n";            // line 8
+                           "good | 좋은\n"       // line 5
+                           "bad \xC3\x28 | x\n"  // line 6: invalid UTF-8
+                           "huge | 큰 |  | " +
+                           big_note +
+                           "\n"            // line 7: could never be a hint
+                           "also good\n";  // line 8
   const auto pack = glossary_pack_parse(text);
   ASSERT_TRUE(pack) << pack.error().display();
   ASSERT_EQ(pack->entries.size(), 2u);
@@ -92,8 +94,7 @@ TEST(GlossaryPackParse, ReportsTheFirstFault) {
       {"\xEF\xBB\xBF# kind: terms\n# id: p\n# title: T\n", {"the header has no `version`", std::nullopt}},
       {header + "\n# comment\na | b | c | d | e\n", {"more than four fields", 7}},
       {header + "ok\n | target\nx | y | z | w | v\n", {"no source term", 6}},
-      {"# kind: names\n# id: p\n# title: T\n# version: 1\nAnn | 앤 |  | [given]\n",
-       {"unknown name flag `given`", 5}},
+      {"# kind: names\n# id: p\n# title: T\n# version: 1\nAnn | 앤 |  | [given]\n", {"unknown name flag `given`", 5}},
   };
   for (const Case& c : cases) {
     const auto pack = glossary_pack_parse(c.text);
@@ -135,10 +136,22 @@ TEST(PackEntryParse, Fields) {
       {"agenda", PackKind::Terms, "agenda", "", {}, {}, "", {}},
       {"agenda |", PackKind::Terms, "agenda", "", {}, {}, "", {}},
       {"GPU | | ~ , ~  gee pee you ,, GPUs", PackKind::Terms, "GPU", "", {"GPUs"}, {"gee pee you"}, "", {}},
-      {"Bill | 빌 |  | [first, common]", PackKind::Names, "Bill", "빌", {}, {}, "",
+      {"Bill | 빌 |  | [first, common]",
+       PackKind::Names,
+       "Bill",
+       "빌",
+       {},
+       {},
+       "",
        NameFlags{.first = true, .common = true}},
       {"Ann | 앤 |  | first", PackKind::Names, "Ann", "앤", {}, {}, "first", NameFlags{}},
-      {"Kim | 김 |  | [last, ko-word,] a family name", PackKind::Names, "Kim", "김", {}, {}, "a family name",
+      {"Kim | 김 |  | [last, ko-word,] a family name",
+       PackKind::Names,
+       "Kim",
+       "김",
+       {},
+       {},
+       "a family name",
        NameFlags{.last = true, .ko_word = true}},
       {"Jo | 조 |  | [first", PackKind::Names, "Jo", "조", {}, {}, "[first", NameFlags{}},  // no "]": a note
       {"Jo | 조", PackKind::Names, "Jo", "조", {}, {}, "", NameFlags{}},

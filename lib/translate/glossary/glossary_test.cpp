@@ -1,9 +1,9 @@
 #include "translate/glossary/glossary.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -62,7 +62,7 @@ TEST(GlossaryApply, FindsWholeTermsWithOnlyTheLastWordInflected) {
       {email, "send an email", true},
       {email, "send an e-mail", true},
       {entry("显卡"), "显卡。", true},
-      {entry("显卡"), "这个显卡很好", false},  // one token without spaces
+      {entry("显卡"), "这个显卡很好", false},    // one token without spaces
       {entry("Seoul"), "서울 Seoul에서", true},  // a Korean particle after the last word
   };
   for (const Case& c : cases) {

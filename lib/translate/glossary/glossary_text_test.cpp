@@ -1,9 +1,9 @@
 #include "translate/glossary/glossary_text.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -37,12 +37,14 @@ TEST(UserEntries, ReadsItemsAndEntryLines) {
        {{"Minsu", "민수", true}, {"Seoul", "서울", true}, {"deep learning", "", false}}},
       {"Lee (이, 李)", {{"Lee", "이, 李", true}}},  // the comma inside the parentheses separates nothing
       {"GPU (그래픽 처리 장치))", {{"GPU", "그래픽 처리 장치", false}}},  // not a name word
-      {"Minsu Kim (김민수)", {{"Minsu Kim", "김민수", false}}},              // two words: no sound name
-      {"Jiho", {{"Jiho", "", false}}},                                     // no target: no name
-      {" (nothing) , ;, x", {{"x", "", false}}},  // "(nothing)" has no source
+      {"Minsu Kim (김민수)", {{"Minsu Kim", "김민수", false}}},           // two words: no sound name
+      {"Jiho", {{"Jiho", "", false}}},                                    // no target: no name
+      {" (nothing) , ;, x", {{"x", "", false}}},                          // "(nothing)" has no source
       {"agenda | 안건 | agendas\nx | y | z | w | v\nrisk (위험)",
        {{"agenda", "안건", false}, {"risk", "위험", false}}},  // the five-field line is dropped
-      {"\xEF\xBB\xBF" "alpha (알파)\r\nbeta (베타)\r\n", {{"alpha", "알파", false}, {"beta", "베타", false}}},
+      {"\xEF\xBB\xBF"
+       "alpha (알파)\r\nbeta (베타)\r\n",
+       {{"alpha", "알파", false}, {"beta", "베타", false}}},
       {"good (좋은)\nbad \xFF (나쁜)\nfine (괜찮은)", {{"good", "좋은", false}, {"fine", "괜찮은", false}}},
       {"", {}},
   };

@@ -1,9 +1,9 @@
 #include "translate/glossary/heard_terms.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -53,8 +53,8 @@ TEST(HeardTermsScan, ReportsAPackOnceThreeEntriesOneOfThemLongerAreHeard) {
       for (const std::string& id : ids(heard_terms_scan(table, line))) reported.push_back(id);
     }
     EXPECT_EQ(reported, c.reported ? std::vector<std::string>{"chips"} : std::vector<std::string>{}) << c.what;
-    EXPECT_EQ(table_ids(table), c.reported ? std::vector<std::string>{"money"}
-                                           : (std::vector<std::string>{"chips", "money"}))
+    EXPECT_EQ(table_ids(table),
+              c.reported ? std::vector<std::string>{"money"} : (std::vector<std::string>{"chips", "money"}))
         << c.what;
   }
 }

@@ -234,8 +234,7 @@ JargonTable jargon_list(std::span<const JargonTerm> terms) {
   return table;
 }
 
-std::vector<JargonHit> jargon_explain(const JargonTable& table, std::string_view source,
-                                      std::string_view translation) {
+std::vector<JargonHit> jargon_explain(const JargonTable& table, std::string_view source, std::string_view translation) {
   if (table.empty()) return {};
   const std::vector<Token> s = tokens_of(source);
   const std::vector<Token> t = tokens_of(translation);

@@ -93,8 +93,7 @@ JargonTable jargon_list(std::span<const JargonTerm> terms);
 // translation keeps it or, failing that, renders it; terms found only in the translation are shown too
 // (unless they hold Hangul); a term found in the source alone comes last, without `shown`. Where forms
 // overlap, the longer (in tokens) and then the earlier wins; a term is listed once.
-std::vector<JargonHit> jargon_explain(const JargonTable& table, std::string_view source,
-                                      std::string_view translation);
+std::vector<JargonHit> jargon_explain(const JargonTable& table, std::string_view source, std::string_view translation);
 
 // term_tokens: runs that start at a letter or digit and go on over letters, digits and the joiners
 // & ' + - . / _ ’, joiners trimmed from their ends.

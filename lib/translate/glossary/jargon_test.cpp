@@ -1,15 +1,13 @@
 #include "translate/glossary/jargon.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace tavro::translate {
-namespace {
+#include <gtest/gtest.h>
 
-}  // namespace
+namespace tavro::translate {
+namespace {}  // namespace
 
 // Readable hits in failure messages.
 void PrintTo(const JargonHit& hit, std::ostream* out) {
@@ -50,7 +48,7 @@ TEST(Jargon, Patterns) {
   EXPECT_FALSE(pattern_matches(rate, "Rates", false).matched);
   const TokenPattern budget = term_pattern("예산", false);
   EXPECT_EQ(pattern_matches(budget, "예산을", true), (PatternMatch{true, 6}));  // a particle stem
-  EXPECT_FALSE(pattern_matches(budget, "예산안", true).matched);               // two characters: no prefix
+  EXPECT_FALSE(pattern_matches(budget, "예산안", true).matched);                // two characters: no prefix
   EXPECT_EQ(pattern_matches(term_pattern("예산", true), "예산안을", true), (PatternMatch{true, 6}));
 }
 

@@ -13,29 +13,36 @@ namespace {
 using internal::is_one_of;
 
 // Words of meeting material that are capitalised as headings or sentence openers, not as terms.
-constexpr auto kCommonWords = std::to_array<std::string_view>({
-    "a", "about", "after", "agenda", "all", "also", "an", "and", "any", "are", "as", "at", "be", "before", "best",
-    "but", "by", "can", "could", "dear", "do", "does", "each", "for", "from", "good", "great", "have", "he",
-    "hello", "her", "here", "hi", "his", "how", "i", "if", "in", "is", "it", "its", "just", "let", "let's", "many",
-    "may", "more", "most", "my", "new", "next", "no", "not", "note", "notes", "now", "of", "on", "once", "or",
-    "our", "please", "regards", "she", "should", "since", "so", "some", "subject", "thank", "thanks", "that",
-    "the", "their", "then", "there", "these", "they", "this", "those", "to", "today", "tomorrow", "we", "we'll",
-    "we're", "what", "when", "where", "which", "while", "who", "why", "will", "with", "would", "yes", "you",
-    "your", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "january", "february",
-    "march", "april", "june", "july", "august", "september", "october", "november", "december", "mon", "tue",
-    "wed", "thu", "fri", "action", "actions", "appendix", "attendees", "background", "budget", "contact", "cost",
-    "costs", "date", "decision", "decisions", "discussion", "due", "everyone", "feedback", "follow", "goal",
-    "goals", "introduction", "issue", "issues", "item", "items", "key", "location", "milestone", "milestones",
-    "objective", "objectives", "open", "other", "overview", "owner", "owners", "plan", "plans", "priority",
-    "priorities", "project", "question", "questions", "recap", "result", "results", "review", "risk", "risks",
-    "roadmap", "scope", "status", "step", "steps", "summary", "team", "time", "timeline", "topic", "topics",
-    "total", "update", "updates", "welcome"
-});
+constexpr auto kCommonWords = std::to_array<std::string_view>(
+    {"a",          "about",     "after",    "agenda",    "all",       "also",         "an",         "and",
+     "any",        "are",       "as",       "at",        "be",        "before",       "best",       "but",
+     "by",         "can",       "could",    "dear",      "do",        "does",         "each",       "for",
+     "from",       "good",      "great",    "have",      "he",        "hello",        "her",        "here",
+     "hi",         "his",       "how",      "i",         "if",        "in",           "is",         "it",
+     "its",        "just",      "let",      "let's",     "many",      "may",          "more",       "most",
+     "my",         "new",       "next",     "no",        "not",       "note",         "notes",      "now",
+     "of",         "on",        "once",     "or",        "our",       "please",       "regards",    "she",
+     "should",     "since",     "so",       "some",      "subject",   "thank",        "thanks",     "that",
+     "the",        "their",     "then",     "there",     "these",     "they",         "this",       "those",
+     "to",         "today",     "tomorrow", "we",        "we'll",     "we're",        "what",       "when",
+     "where",      "which",     "while",    "who",       "why",       "will",         "with",       "would",
+     "yes",        "you",       "your",     "monday",    "tuesday",   "wednesday",    "thursday",   "friday",
+     "saturday",   "sunday",    "january",  "february",  "march",     "april",        "june",       "july",
+     "august",     "september", "october",  "november",  "december",  "mon",          "tue",        "wed",
+     "thu",        "fri",       "action",   "actions",   "appendix",  "attendees",    "background", "budget",
+     "contact",    "cost",      "costs",    "date",      "decision",  "decisions",    "discussion", "due",
+     "everyone",   "feedback",  "follow",   "goal",      "goals",     "introduction", "issue",      "issues",
+     "item",       "items",     "key",      "location",  "milestone", "milestones",   "objective",  "objectives",
+     "open",       "other",     "overview", "owner",     "owners",    "plan",         "plans",      "priority",
+     "priorities", "project",   "question", "questions", "recap",     "result",       "results",    "review",
+     "risk",       "risks",     "roadmap",  "scope",     "status",    "step",         "steps",      "summary",
+     "team",       "time",      "timeline", "topic",     "topics",    "total",        "update",     "updates",
+     "welcome"});
 static_assert(kCommonWords.size() == 185);
 
 // Short words of mail and meeting headers that look like acronyms.
-constexpr auto kShortWords = std::to_array<std::string_view>(
-    {"OK", "AM", "PM", "RE", "FW", "CC", "PS", "FYI", "FWD", "TBD", "ASAP"});
+constexpr auto kShortWords =
+    std::to_array<std::string_view>({"OK", "AM", "PM", "RE", "FW", "CC", "PS", "FYI", "FWD", "TBD", "ASAP"});
 
 // Small words that may stand inside a name ("Bank of America", "Ludwig van Beethoven").
 constexpr auto kConnectors = std::to_array<std::string_view>({"&", "of", "de", "da", "la", "van", "von"});
@@ -144,15 +151,14 @@ std::optional<GlossaryEntry> number_term(std::string_view word) {
   if (rest.empty()) return std::nullopt;
   const std::string_view plain = rest;  // without currency signs and "%"
   char suffix = 0;
-  if (const char last = rest.back(); last == 'k' || last == 'K' || last == 'm' || last == 'M' || last == 'b' ||
-                                     last == 'B') {
+  if (const char last = rest.back();
+      last == 'k' || last == 'K' || last == 'm' || last == 'M' || last == 'b' || last == 'B') {
     suffix = static_cast<char>(last | 0x20);
     rest.remove_suffix(1);
     if (rest.empty()) return std::nullopt;
   }
   if (!only_number_chars(rest)) return std::nullopt;
-  if (!currency && !percent && suffix == 0 && rest.find_first_of(",.") == std::string_view::npos &&
-      rest.size() <= 3) {
+  if (!currency && !percent && suffix == 0 && rest.find_first_of(",.") == std::string_view::npos && rest.size() <= 3) {
     return std::nullopt;  // a plain small number
   }
   if (!currency && rest.size() == 4 && (rest.starts_with("19") || rest.starts_with("20"))) {

@@ -1,9 +1,9 @@
 #include "translate/glossary/term_candidates.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {

@@ -143,15 +143,15 @@ ProtectedText protect_terms(std::string_view text, std::span<const ProtectableTe
     const std::ptrdiff_t step =
         static_cast<std::ptrdiff_t>(placeholder.size()) - static_cast<std::ptrdiff_t>(needle.size());
     for (Span& span : replaced) {
-      const auto before = static_cast<std::ptrdiff_t>(
-          std::lower_bound(matches.begin(), matches.end(), span.begin) - matches.begin());
+      const auto before =
+          static_cast<std::ptrdiff_t>(std::lower_bound(matches.begin(), matches.end(), span.begin) - matches.begin());
       span.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.begin) + before * step);
       span.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.end) + before * step);
     }
     const std::size_t earlier = replaced.size();
     for (std::size_t i = 0; i < matches.size(); ++i) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(matches[i]) +
-                                                      static_cast<std::ptrdiff_t>(i) * step);
+      const std::size_t at =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(matches[i]) + static_cast<std::ptrdiff_t>(i) * step);
       replaced.push_back({at, at + placeholder.size()});
     }
     std::inplace_merge(replaced.begin(), replaced.begin() + static_cast<std::ptrdiff_t>(earlier), replaced.end(),

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "translate/glossary/glossary_entry.h"
 #include "translate/checks/refusal.h"
+#include "translate/glossary/glossary_entry.h"
 
 namespace tavro::translate {
 
@@ -54,8 +54,8 @@ struct ProtectableTerm {
 };
 
 // korean_particle_pairs: (form after a final consonant, form after a vowel), tried in this order.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> korean_particle_pairs = {{
-    {"으로", "로"}, {"이랑", "랑"}, {"은", "는"}, {"이", "가"}, {"을", "를"}, {"과", "와"}}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> korean_particle_pairs = {
+    {{"으로", "로"}, {"이랑", "랑"}, {"은", "는"}, {"이", "가"}, {"을", "를"}, {"과", "와"}}};
 
 // has_marker: the text, ASCII letters upper-cased, contains kPlaceholderHead.
 bool has_marker(std::string_view text);

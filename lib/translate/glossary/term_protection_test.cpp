@@ -57,10 +57,14 @@ TEST(RestoreTerms, ParticlesFitTheRestoredTermsLastSyllable) {
     const char* restored;
   };
   const std::vector<Case> cases = {
-      {"회의", "TVQA을 시작해요", "회의를 시작해요"},      {"검토", "TVQA은 끝났어요", "검토는 끝났어요"},
-      {"일정", "TVQA를 봐요", "일정을 봐요"},              {"서울", "TVQA으로 가요", "서울로 가요"},
-      {"회의", "TVQA으로 바꿔요", "회의로 바꿔요"},        {"일정", "TVQA로 정해요", "일정으로 정해요"},
-      {"회의", "tvqa이 있어요", "회의가 있어요"},          {"회의", "TVQA이다", "회의이다"},
+      {"회의", "TVQA을 시작해요", "회의를 시작해요"},
+      {"검토", "TVQA은 끝났어요", "검토는 끝났어요"},
+      {"일정", "TVQA를 봐요", "일정을 봐요"},
+      {"서울", "TVQA으로 가요", "서울로 가요"},
+      {"회의", "TVQA으로 바꿔요", "회의로 바꿔요"},
+      {"일정", "TVQA로 정해요", "일정으로 정해요"},
+      {"회의", "tvqa이 있어요", "회의가 있어요"},
+      {"회의", "TVQA이다", "회의이다"},
       {"meeting", "TVQA을", "meeting을"},
   };
   for (const Case& c : cases) {

@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "translate/requests/engine_config.h"
-#include "translate/requests/engine_status.h"
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process_decision.h"
 #include "translate/model.h"
+#include "translate/requests/engine_config.h"
+#include "translate/requests/engine_status.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -47,9 +47,8 @@ using Opened = std::expected<std::unique_ptr<TranslationModel>, TranslationError
 // InProcessOpener: opens the in-process model of `config`. `memory`, when given, holds a GGUF model or a LoRA
 // adapter for the configured model; it must stay valid and unchanged during the call. The caller may set
 // `load_abort` to non-zero from another thread to stop the load.
-using InProcessOpener =
-    std::function<Opened(const EngineConfig& config, std::optional<std::span<const std::uint8_t>> memory,
-                         const base::StopFlag& load_abort)>;
+using InProcessOpener = std::function<Opened(
+    const EngineConfig& config, std::optional<std::span<const std::uint8_t>> memory, const base::StopFlag& load_abort)>;
 
 // OpenerLookup: what in_process_opener_get found: the installed opener (none when nothing is installed), or
 // the status recorded against translation in this process (then there is no opener).

@@ -20,8 +20,7 @@ Generated in_process_chat(ServerHandle& server, std::span<const ChatMessage> mes
   const base::SteadyTime start = clock.now();
   InProcessOutcome outcome = in_process_request(worker, timeout, stall, messages, max_tokens, should_cancel, on_piece);
   switch (outcome.kind) {
-    case InProcessOutcome::Kind::Finished:
-      break;
+    case InProcessOutcome::Kind::Finished: break;
     case InProcessOutcome::Kind::TimedOut: {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
       return std::unexpected(

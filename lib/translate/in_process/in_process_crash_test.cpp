@@ -1,6 +1,7 @@
 // A process that ends inside in-process translation leaves the marker file, and the next start finds it.
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "base/child.h"
 #include "base/testing/temp_folder.h"

@@ -1,8 +1,8 @@
 #include "translate/in_process/in_process_decision.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {

@@ -1,7 +1,8 @@
 #include "translate/in_process/in_process_handle.h"
-#include "base/stop_flag.h"
 
 #include <utility>
+
+#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

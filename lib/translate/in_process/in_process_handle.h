@@ -19,12 +19,12 @@
 #include <string>
 
 #include "base/clock.h"
-#include "translate/requests/engine_config.h"
-#include "translate/requests/engine_status.h"
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process.h"
 #include "translate/model.h"
+#include "translate/requests/engine_config.h"
+#include "translate/requests/engine_status.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

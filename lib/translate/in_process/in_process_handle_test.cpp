@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
 #include "translate/testing/fake_model.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

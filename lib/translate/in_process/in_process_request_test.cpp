@@ -2,10 +2,10 @@
 // slept.
 #include "translate/in_process/in_process_request.h"
 
+#include <future>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <future>
 
 #include "base/log.h"
 #include "base/testing/temp_folder.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "base/testing/temp_folder.h"
 #include "base/stop_flag.h"
+#include "base/testing/temp_folder.h"
 
 namespace tavro::translate {
 namespace {

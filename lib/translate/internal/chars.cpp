@@ -116,9 +116,7 @@ std::size_t replace_all(std::string& text, std::string_view phrase, std::string_
   return n;
 }
 
-std::size_t mask_with_dot(std::string& text, std::string_view phrase) {
-  return replace_all(text, phrase, "\u30FB");
-}
+std::size_t mask_with_dot(std::string& text, std::string_view phrase) { return replace_all(text, phrase, "\u30FB"); }
 
 std::size_t count_occurrences(std::string_view text, std::string_view phrase) {
   if (phrase.empty()) return 0;

@@ -88,8 +88,7 @@ LongestRun longest_run(std::span<const std::uint32_t> a, const SuffixAutomaton& 
 
 }  // namespace
 
-std::size_t matched_elements(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
-                             std::size_t budget) {
+std::size_t matched_elements(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::size_t budget) {
   struct Range {
     std::size_t a_from, a_to, b_from, b_to;
   };

@@ -50,8 +50,7 @@ class SuffixAutomaton {
 // (among equally long ones the one that ends first in `a`, then first in `b`), plus the counts of the parts
 // before it and of the parts after it. 0 when either is empty. The parts examined may add up to `budget`
 // elements; past it the count found so far is returned (never more than the full count).
-std::size_t matched_elements(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
-                             std::size_t budget);
+std::size_t matched_elements(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::size_t budget);
 
 // mark_common_runs: sets marks[i] for every position i of `a` that lies in a run of at least `min_run`
 // elements that also occurs in `b`. `marks` has a.size() entries.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "translate/glossary/sound_code.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
-#include "translate/glossary/sound_code.h"
 #include "translate/text/word_forms.h"
 
 namespace tavro::translate::internal {
@@ -21,8 +21,8 @@ bool written_pattern(std::string_view form, std::size_t entry, bool strict, Term
   pattern = TermPattern{.entry = entry, .no_sentence_start = strict};
   for (const TextToken& t : tokens) {
     const std::string_view text = t.text;
-    const bool exact = strict || is_acronym(text) ||
-                       (text.ends_with('s') && is_acronym(text.substr(0, text.size() - 1)));
+    const bool exact =
+        strict || is_acronym(text) || (text.ends_with('s') && is_acronym(text.substr(0, text.size() - 1)));
     pattern.words.push_back(exact ? t.text : t.lower);
     pattern.exact.push_back(exact);
   }

@@ -10,10 +10,10 @@
 #include "numguard/lang/han_target.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
+#include "translate/checks/script.h"
 #include "translate/packs/pack_lists.h"
 #include "translate/packs/pack_prompts.h"
 #include "translate/text/korean_words.h"
-#include "translate/checks/script.h"
 
 namespace tavro::translate {
 namespace {
@@ -45,27 +45,62 @@ struct TargetSide {
   ScriptTest written_in_target;
 };
 
-constexpr SourceSide kSourceEn{"en", kEnglishClauseRule, owner_named_en, owner_is_speaker_en,
-                               &numguard::kEnglishSourceReader, negation_count_en};
-constexpr SourceSide kSourceKo{"ko", kKoreanClauseRule, owner_named_ko, owner_is_speaker_ko,
-                               &numguard::kKoreanSourceReader, negation_count_ko};
-constexpr SourceSide kSourceJa{"ja", kJapaneseClauseRule, owner_named_plain, no_clause_break,
-                               &numguard::kJapaneseSourceReader, negation_count_ja};
-constexpr SourceSide kSourceZh{"zh", kChineseClauseRule, owner_named_plain, no_clause_break,
-                               &numguard::kChineseSourceReader, negation_count_zh};
-constexpr SourceSide kSourceEs{"es", kSpanishClauseRule, owner_named_plain, no_clause_break,
-                               &numguard::kSpanishSourceReader, negation_count_es};
+constexpr SourceSide kSourceEn{
+    "en", kEnglishClauseRule, owner_named_en, owner_is_speaker_en, &numguard::kEnglishSourceReader, negation_count_en};
+constexpr SourceSide kSourceKo{
+    "ko", kKoreanClauseRule, owner_named_ko, owner_is_speaker_ko, &numguard::kKoreanSourceReader, negation_count_ko};
+constexpr SourceSide kSourceJa{
+    "ja", kJapaneseClauseRule, owner_named_plain, no_clause_break, &numguard::kJapaneseSourceReader, negation_count_ja};
+constexpr SourceSide kSourceZh{
+    "zh", kChineseClauseRule, owner_named_plain, no_clause_break, &numguard::kChineseSourceReader, negation_count_zh};
+constexpr SourceSide kSourceEs{
+    "es", kSpanishClauseRule, owner_named_plain, no_clause_break, &numguard::kSpanishSourceReader, negation_count_es};
 
-constexpr TargetSide kTargetEn{"en", false, 1, content_words_en, owner_named_en, owner_is_speaker_en,
-                               &numguard::kEnglishTargetReader, negation_count_en, written_in_latin};
-constexpr TargetSide kTargetKo{"ko", false, 1, content_words_ko, owner_named_ko, owner_is_speaker_ko,
-                               &numguard::kKoreanTargetReader, negation_count_ko, written_in_korean};
-constexpr TargetSide kTargetJa{"ja", true, 3, content_words_ja, owner_named_plain, no_clause_break,
-                               &numguard::kJapaneseTargetReader, negation_count_ja, written_in_japanese};
-constexpr TargetSide kTargetZh{"zh", true, 2, content_words_zh, owner_named_plain, no_clause_break,
-                               &numguard::kChineseTargetReader, negation_count_zh, written_in_chinese};
-constexpr TargetSide kTargetEs{"es", false, 1, content_words_es, owner_named_plain, no_clause_break,
-                               &numguard::kSpanishTargetReader, negation_count_es, written_in_latin};
+constexpr TargetSide kTargetEn{"en",
+                               false,
+                               1,
+                               content_words_en,
+                               owner_named_en,
+                               owner_is_speaker_en,
+                               &numguard::kEnglishTargetReader,
+                               negation_count_en,
+                               written_in_latin};
+constexpr TargetSide kTargetKo{"ko",
+                               false,
+                               1,
+                               content_words_ko,
+                               owner_named_ko,
+                               owner_is_speaker_ko,
+                               &numguard::kKoreanTargetReader,
+                               negation_count_ko,
+                               written_in_korean};
+constexpr TargetSide kTargetJa{"ja",
+                               true,
+                               3,
+                               content_words_ja,
+                               owner_named_plain,
+                               no_clause_break,
+                               &numguard::kJapaneseTargetReader,
+                               negation_count_ja,
+                               written_in_japanese};
+constexpr TargetSide kTargetZh{"zh",
+                               true,
+                               2,
+                               content_words_zh,
+                               owner_named_plain,
+                               no_clause_break,
+                               &numguard::kChineseTargetReader,
+                               negation_count_zh,
+                               written_in_chinese};
+constexpr TargetSide kTargetEs{"es",
+                               false,
+                               1,
+                               content_words_es,
+                               owner_named_plain,
+                               no_clause_break,
+                               &numguard::kSpanishTargetReader,
+                               negation_count_es,
+                               written_in_latin};
 
 struct PairRow {
   std::string_view id;

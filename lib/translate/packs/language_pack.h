@@ -21,10 +21,10 @@
 
 #include "numguard/model.h"
 #include "translate/checks/clause.h"
-#include "translate/text/content_words.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/checks/owners.h"
 #include "translate/checks/refusal.h"
+#include "translate/text/content_words.h"
 
 namespace tavro::translate {
 
@@ -49,11 +49,11 @@ struct IdiomRemark {
 
 // NegationPairCheck: the counts of a source and its translation refined against each other (source first).
 using NegationPairCheck = std::pair<NegationCount, NegationCount> (*)(std::string_view source,
-                                                                       std::string_view translation);
+                                                                      std::string_view translation);
 
 // LanguagePack: one directed language pair. Fields in the order of the pack record.
 struct LanguagePack {
-  bool clip_by_characters = false;  // drafts are clipped by characters (Japanese and Chinese targets)
+  bool clip_by_characters = false;   // drafts are clipped by characters (Japanese and Chinese targets)
   std::uint64_t clip_hold_back = 1;  // final units of a draft left out when it is reused: ja 3, zh 2, else 1
   ClauseRule clause;                 // by the source language
   std::string_view id;               // "en-ko" ...
@@ -67,14 +67,14 @@ struct LanguagePack {
   std::string_view lines_summary_prompt;
   std::string_view notes_prompt;
   std::string_view answer_prompt;
-  ContentWords content_words = nullptr;  // of the target language
+  ContentWords content_words = nullptr;                   // of the target language
   std::span<const std::string_view> topic_shift_phrases;  // of the source language, matched lower-cased
   OwnerNamed owner_named_source = nullptr;
   OwnerIsSpeaker owner_is_speaker_source = nullptr;
   OwnerNamed owner_named_target = nullptr;
   OwnerIsSpeaker owner_is_speaker_target = nullptr;
   std::string_view reply_prompt;
-  std::span<const IdiomRemark> idiom_remarks;  // en-ko only
+  std::span<const IdiomRemark> idiom_remarks;                    // en-ko only
   const numguard::SourceNumberReader* source_numbers = nullptr;  // never null in a table pack
   const numguard::TargetNumberReader* target_numbers = nullptr;  // never null in a table pack
   NegationCounter negation_count_source = nullptr;
@@ -82,8 +82,8 @@ struct LanguagePack {
   ScriptTest written_in_target = nullptr;
   std::span<const CheckExample> check_examples;
   std::span<const MisreadingExample> misreading_examples;  // en-ko only
-  std::span<const std::string_view> closing_phrases;  // end-of-video phrases of the source; "x*": begins with x
-  NegationPairCheck negation_pair_check = nullptr;     // en-ko and ko-en only
+  std::span<const std::string_view> closing_phrases;       // end-of-video phrases of the source; "x*": begins with x
+  NegationPairCheck negation_pair_check = nullptr;         // en-ko and ko-en only
   bool experimental = false;
 };
 

@@ -1,11 +1,11 @@
 #include "translate/packs/language_pack.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "numguard/lang/en_source.h"
 #include "numguard/lang/en_target.h"
@@ -15,8 +15,8 @@
 #include "numguard/lang/han_target.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
-#include "translate/text/korean_words.h"
 #include "translate/checks/script.h"
+#include "translate/text/korean_words.h"
 
 namespace tavro::translate {
 namespace {
@@ -77,16 +77,21 @@ TEST(LanguagePacks, LanguageFunctions) {
     ClauseBreak is_break;
   };
   const std::map<std::string, Side> sides = {
-      {"en", {&numguard::kEnglishSourceReader, &numguard::kEnglishTargetReader, negation_count_en, owner_named_en,
-              owner_is_speaker_en, content_words_en, written_in_latin, 3, no_clause_break}},
-      {"ko", {&numguard::kKoreanSourceReader, &numguard::kKoreanTargetReader, negation_count_ko, owner_named_ko,
-              owner_is_speaker_ko, content_words_ko, written_in_korean, 2, korean_clause_break}},
-      {"ja", {&numguard::kJapaneseSourceReader, &numguard::kJapaneseTargetReader, negation_count_ja,
-              owner_named_plain, no_clause_break, content_words_ja, written_in_japanese, 6, japanese_clause_break}},
-      {"zh", {&numguard::kChineseSourceReader, &numguard::kChineseTargetReader, negation_count_zh,
-              owner_named_plain, no_clause_break, content_words_zh, written_in_chinese, 5, no_clause_break}},
-      {"es", {&numguard::kSpanishSourceReader, &numguard::kSpanishTargetReader, negation_count_es,
-              owner_named_plain, no_clause_break, content_words_es, written_in_latin, 3, no_clause_break}},
+      {"en",
+       {&numguard::kEnglishSourceReader, &numguard::kEnglishTargetReader, negation_count_en, owner_named_en,
+        owner_is_speaker_en, content_words_en, written_in_latin, 3, no_clause_break}},
+      {"ko",
+       {&numguard::kKoreanSourceReader, &numguard::kKoreanTargetReader, negation_count_ko, owner_named_ko,
+        owner_is_speaker_ko, content_words_ko, written_in_korean, 2, korean_clause_break}},
+      {"ja",
+       {&numguard::kJapaneseSourceReader, &numguard::kJapaneseTargetReader, negation_count_ja, owner_named_plain,
+        no_clause_break, content_words_ja, written_in_japanese, 6, japanese_clause_break}},
+      {"zh",
+       {&numguard::kChineseSourceReader, &numguard::kChineseTargetReader, negation_count_zh, owner_named_plain,
+        no_clause_break, content_words_zh, written_in_chinese, 5, no_clause_break}},
+      {"es",
+       {&numguard::kSpanishSourceReader, &numguard::kSpanishTargetReader, negation_count_es, owner_named_plain,
+        no_clause_break, content_words_es, written_in_latin, 3, no_clause_break}},
   };
   for (const LanguagePack& p : language_packs()) {
     const Side& s = sides.at(std::string(p.source));

@@ -7,64 +7,105 @@ namespace tavro::translate::internal {
 namespace {
 
 constexpr std::string_view kTopicShiftEn[] = {
-    "moving on", "move on to", "next topic", "next item", "next on the agenda", "on to the next",
-    "let's turn to", "let's talk about", "switching gears", "switch gears", "now, about", "last thing",
-    "one more thing", "first item", "what about the", "let's review",
+    "moving on",      "move on to",       "next topic",      "next item",    "next on the agenda", "on to the next",
+    "let's turn to",  "let's talk about", "switching gears", "switch gears", "now, about",         "last thing",
+    "one more thing", "first item",       "what about the",  "let's review",
 };
 
 constexpr std::string_view kClosingEn[] = {
-    "thank you for watching", "thanks for watching", "thank you so much for watching",
-    "thank you for watching and see you next time", "please subscribe", "please like and subscribe",
-    "dont forget to like and subscribe", "see you in the next video", "see you next time", "subtitles by*",
-    "captions by*", "transcribed by*", "translated by*",
+    "thank you for watching",
+    "thanks for watching",
+    "thank you so much for watching",
+    "thank you for watching and see you next time",
+    "please subscribe",
+    "please like and subscribe",
+    "dont forget to like and subscribe",
+    "see you in the next video",
+    "see you next time",
+    "subtitles by*",
+    "captions by*",
+    "transcribed by*",
+    "translated by*",
 };
 
 constexpr std::string_view kTopicShiftKo[] = {
-    "다음 안건", "다음 주제", "다음으로 넘어", "넘어가겠습니다", "넘어갈게요", "화제를 바꿔", "마지막으로", "첫 번째 안건", "한 가지 더",
+    "다음 안건",   "다음 주제",  "다음으로 넘어", "넘어가겠습니다", "넘어갈게요",
+    "화제를 바꿔", "마지막으로", "첫 번째 안건",  "한 가지 더",
 };
 
 constexpr std::string_view kClosingKo[] = {
-    "시청해 주셔서 감사합니다", "시청해 주셔서 고맙습니다", "시청해 주셔서 감사드립니다", "구독과 좋아요 부탁드립니다", "구독 좋아요 알림 설정 부탁드립니다",
-    "다음 영상에서 만나요", "다음 시간에 만나요", "다음 영상에서 뵙겠습니다", "자막 제공*", "자막 제작*", "한글 자막*",
+    "시청해 주셔서 감사합니다",
+    "시청해 주셔서 고맙습니다",
+    "시청해 주셔서 감사드립니다",
+    "구독과 좋아요 부탁드립니다",
+    "구독 좋아요 알림 설정 부탁드립니다",
+    "다음 영상에서 만나요",
+    "다음 시간에 만나요",
+    "다음 영상에서 뵙겠습니다",
+    "자막 제공*",
+    "자막 제작*",
+    "한글 자막*",
 };
 
 constexpr std::string_view kTopicShiftJa[] = {
-    "次の議題", "次の話題", "次に移り", "次に進み", "話は変わります", "話を変え", "最後に", "もう一点", "もう一つ", "最初の議題",
+    "次の議題", "次の話題", "次に移り", "次に進み", "話は変わります",
+    "話を変え", "最後に",   "もう一点", "もう一つ", "最初の議題",
 };
 
 constexpr std::string_view kClosingJa[] = {
-    "ご視聴ありがとうございました", "ご視聴いただきありがとうございました", "最後までご視聴いただきありがとうございました", "チャンネル登録お願いします", "チャンネル登録よろしくお願いします",
-    "チャンネル登録と高評価お願いします", "次の動画でお会いしましょう", "また次回お会いしましょう", "字幕制作*", "字幕提供*",
+    "ご視聴ありがとうございました",
+    "ご視聴いただきありがとうございました",
+    "最後までご視聴いただきありがとうございました",
+    "チャンネル登録お願いします",
+    "チャンネル登録よろしくお願いします",
+    "チャンネル登録と高評価お願いします",
+    "次の動画でお会いしましょう",
+    "また次回お会いしましょう",
+    "字幕制作*",
+    "字幕提供*",
 };
 
 constexpr std::string_view kTopicShiftZh[] = {
-    "下一个议题", "下一個議題", "下一个话题", "下一個話題", "接下来我们", "接下來我們", "换个话题", "換個話題", "最后一点", "最後一點", "还有一件事", "還有一件事",
-    "第一个议题",
+    "下一个议题", "下一個議題", "下一个话题", "下一個話題", "接下来我们", "接下來我們", "换个话题",
+    "換個話題",   "最后一点",   "最後一點",   "还有一件事", "還有一件事", "第一个议题",
 };
 
 constexpr std::string_view kClosingZh[] = {
-    "谢谢观看", "謝謝觀看", "感谢观看", "感謝觀看", "谢谢大家观看", "请订阅我的频道", "請訂閱我的頻道", "请不吝点赞订阅转发", "我们下期再见", "我們下期再見", "字幕由*",
-    "字幕制作*", "字幕提供*",
+    "谢谢观看",       "謝謝觀看",       "感谢观看",           "感謝觀看",     "谢谢大家观看",
+    "请订阅我的频道", "請訂閱我的頻道", "请不吝点赞订阅转发", "我们下期再见", "我們下期再見",
+    "字幕由*",        "字幕制作*",      "字幕提供*",
 };
 
 constexpr std::string_view kTopicShiftEs[] = {
-    "siguiente punto", "siguiente tema", "próximo punto", "pasemos a", "pasando a", "cambiando de tema",
-    "por último", "una cosa más", "primer punto", "hablemos de",
+    "siguiente punto",   "siguiente tema", "próximo punto", "pasemos a",    "pasando a",
+    "cambiando de tema", "por último",     "una cosa más",  "primer punto", "hablemos de",
 };
 
 constexpr std::string_view kClosingEs[] = {
-    "gracias por ver", "gracias por ver el video", "gracias por ver el vídeo",
-    "muchas gracias por ver el video", "suscríbete", "suscríbete al canal", "no olvides suscribirte",
-    "nos vemos en el próximo video", "nos vemos en el próximo vídeo", "subtítulos por*",
-    "subtítulos realizados por*", "subtitulado por*",
+    "gracias por ver",
+    "gracias por ver el video",
+    "gracias por ver el vídeo",
+    "muchas gracias por ver el video",
+    "suscríbete",
+    "suscríbete al canal",
+    "no olvides suscribirte",
+    "nos vemos en el próximo video",
+    "nos vemos en el próximo vídeo",
+    "subtítulos por*",
+    "subtítulos realizados por*",
+    "subtitulado por*",
 };
 
 constexpr std::string_view kIdiom1[] = {
-    "that's an interesting idea", "that's an interesting approach", "interesting idea",
+    "that's an interesting idea",
+    "that's an interesting approach",
+    "interesting idea",
 };
 
 constexpr std::string_view kIdiom2[] = {
-    "take this offline", "take that offline", "take it offline",
+    "take this offline",
+    "take that offline",
+    "take it offline",
 };
 
 constexpr std::string_view kIdiom3[] = {
@@ -72,23 +113,34 @@ constexpr std::string_view kIdiom3[] = {
 };
 
 constexpr std::string_view kIdiom4[] = {
-    "push back on", "pushing back on", "i'd push back", "i would push back",
+    "push back on",
+    "pushing back on",
+    "i'd push back",
+    "i would push back",
 };
 
 constexpr std::string_view kIdiom5[] = {
-    "with all due respect", "with respect",
+    "with all due respect",
+    "with respect",
 };
 
 constexpr std::string_view kIdiom6[] = {
-    "i hear you, but", "i hear what you're saying", "i hear you but",
+    "i hear you, but",
+    "i hear what you're saying",
+    "i hear you but",
 };
 
 constexpr std::string_view kIdiom7[] = {
-    "not sure that's the best", "i'm not sure that's", "not sure that's a good",
+    "not sure that's the best",
+    "i'm not sure that's",
+    "not sure that's a good",
 };
 
 constexpr std::string_view kIdiom8[] = {
-    "it might be worth", "you might want to", "you may want to", "it may be worth",
+    "it might be worth",
+    "you might want to",
+    "you may want to",
+    "it may be worth",
 };
 
 constexpr std::string_view kIdiom9[] = {
@@ -96,23 +148,32 @@ constexpr std::string_view kIdiom9[] = {
 };
 
 constexpr std::string_view kIdiom10[] = {
-    "just to clarify", "just to be clear",
+    "just to clarify",
+    "just to be clear",
 };
 
 constexpr std::string_view kIdiom11[] = {
-    "park that", "park this", "park it for now",
+    "park that",
+    "park this",
+    "park it for now",
 };
 
 constexpr std::string_view kIdiom12[] = {
-    "the bandwidth", "have bandwidth", "no bandwidth",
+    "the bandwidth",
+    "have bandwidth",
+    "no bandwidth",
 };
 
 constexpr std::string_view kIdiom13[] = {
-    "on my radar", "on our radar",
+    "on my radar",
+    "on our radar",
 };
 
 constexpr std::string_view kIdiom14[] = {
-    "per my last email", "as i mentioned before", "as i said before", "as i said earlier",
+    "per my last email",
+    "as i mentioned before",
+    "as i said before",
+    "as i said earlier",
 };
 
 constexpr std::string_view kIdiom15[] = {
@@ -120,11 +181,14 @@ constexpr std::string_view kIdiom15[] = {
 };
 
 constexpr std::string_view kIdiom16[] = {
-    "to be honest", "frankly", "to be frank",
+    "to be honest",
+    "frankly",
+    "to be frank",
 };
 
 constexpr std::string_view kIdiom17[] = {
-    "low-hanging fruit", "low hanging fruit",
+    "low-hanging fruit",
+    "low hanging fruit",
 };
 
 constexpr std::string_view kIdiom18[] = {
@@ -132,23 +196,30 @@ constexpr std::string_view kIdiom18[] = {
 };
 
 constexpr std::string_view kIdiom19[] = {
-    "i'd be careful", "i would be careful", "i'd be cautious", "i would be cautious",
+    "i'd be careful",
+    "i would be careful",
+    "i'd be cautious",
+    "i would be cautious",
 };
 
 constexpr std::string_view kIdiom20[] = {
-    "nice to have", "nice-to-have",
+    "nice to have",
+    "nice-to-have",
 };
 
 constexpr std::string_view kIdiom21[] = {
-    "let's see how it goes", "let's see how that goes",
+    "let's see how it goes",
+    "let's see how that goes",
 };
 
 constexpr std::string_view kIdiom22[] = {
-    "that's one way to", "that's one way of",
+    "that's one way to",
+    "that's one way of",
 };
 
 constexpr std::string_view kIdiom23[] = {
-    "walk me through", "walk us through",
+    "walk me through",
+    "walk us through",
 };
 
 constexpr std::string_view kIdiom24[] = {
@@ -298,7 +369,8 @@ constexpr CheckExample kExamplesKoEn[] = {
     {"1.5억 원을 모았어요.", "They raised 150 million won."},
     {"모두 그 계획에 동의했어요.", "Everyone agreed with the plan."},
     {"목요일까지 보고서를 보내 주세요.", "Please send the report by Thursday."},
-    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.", "Please don't share it outside until version 2.3 is out."},
+    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.",
+     "Please don't share it outside until version 2.3 is out."},
 };
 
 constexpr CheckExample kExamplesKoJa[] = {
@@ -322,7 +394,8 @@ constexpr CheckExample kExamplesKoJa[] = {
     {"1.5억 원을 모았어요.", "1.5億ウォンを集めました。"},
     {"모두 그 계획에 동의했어요.", "全員がその計画に賛成しました。"},
     {"목요일까지 보고서를 보내 주세요.", "木曜日までに報告書を送ってください。"},
-    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.", "バージョン2.3が出るまでは外部に共有しないでください。"},
+    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.",
+     "バージョン2.3が出るまでは外部に共有しないでください。"},
 };
 
 constexpr CheckExample kExamplesKoZh[] = {
@@ -370,7 +443,8 @@ constexpr CheckExample kExamplesKoEs[] = {
     {"1.5억 원을 모았어요.", "Reunieron 150 millones de wones."},
     {"모두 그 계획에 동의했어요.", "Todos estuvieron de acuerdo con el plan."},
     {"목요일까지 보고서를 보내 주세요.", "Envíe el informe antes del jueves, por favor."},
-    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.", "No lo compartan fuera hasta que salga la versión 2.3."},
+    {"버전 이 점 삼이 나오기 전까지는 외부에 공유하지 말아 주세요.",
+     "No lo compartan fuera hasta que salga la versión 2.3."},
 };
 
 constexpr CheckExample kExamplesJaEn[] = {
@@ -394,7 +468,8 @@ constexpr CheckExample kExamplesJaEn[] = {
     {"1.5億ウォンを集めました。", "They raised 150 million won."},
     {"全員がその計画に賛成しました。", "Everyone agreed with the plan."},
     {"木曜日までに報告書を送ってください。", "Please send the report by Thursday."},
-    {"バージョン2.3が出るまでは外部に共有しないでください。", "Please don't share it outside until version 2.3 is out."},
+    {"バージョン2.3が出るまでは外部に共有しないでください。",
+     "Please don't share it outside until version 2.3 is out."},
 };
 
 constexpr CheckExample kExamplesJaKo[] = {
@@ -418,7 +493,8 @@ constexpr CheckExample kExamplesJaKo[] = {
     {"1.5億ウォンを集めました。", "1.5억 원을 모았어요."},
     {"全員がその計画に賛成しました。", "모두 그 계획에 동의했어요."},
     {"木曜日までに報告書を送ってください。", "목요일까지 보고서를 보내 주세요."},
-    {"バージョン2.3が出るまでは外部に共有しないでください。", "버전 2.3이 나오기 전까지는 외부에 공유하지 말아 주세요."},
+    {"バージョン2.3が出るまでは外部に共有しないでください。",
+     "버전 2.3이 나오기 전까지는 외부에 공유하지 말아 주세요."},
 };
 
 constexpr CheckExample kExamplesZhEn[] = {
@@ -515,7 +591,8 @@ constexpr CheckExample kExamplesEsKo[] = {
     {"Reunieron 150 millones de wones.", "1.5억 원을 모았어요."},
     {"Todos estuvieron de acuerdo con el plan.", "모두 그 계획에 동의했어요."},
     {"Envíe el informe antes del jueves, por favor.", "목요일까지 보고서를 보내 주세요."},
-    {"No lo compartan fuera hasta que salga la versión 2.3.", "버전 2.3이 나오기 전까지는 외부에 공유하지 말아 주세요."},
+    {"No lo compartan fuera hasta que salga la versión 2.3.",
+     "버전 2.3이 나오기 전까지는 외부에 공유하지 말아 주세요."},
 };
 
 struct PairExamples {

@@ -7,8 +7,6 @@
 //   TAVRO_UPDATE_GOLDEN=1 ctest --test-dir build/dev -R 'PackPrompts\.'
 // With TAVRO_UPDATE_GOLDEN=1 the golden tests write every text whose file differs (and remove the files of
 // packs that are gone) instead of comparing.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "translate/packs/language_pack.h"
@@ -153,8 +153,8 @@ TEST(PackPrompts, SizesAndShape) {
     EXPECT_TRUE(p.system_prompt.starts_with(korean_source ? "You are a professional subtitle translator."
                                                           : "You are a professional interpreter."))
         << p.id;
-    for (std::string_view text : {p.system_prompt, p.retry_note, p.lines_summary_prompt, p.notes_prompt,
-                                  p.answer_prompt, p.reply_prompt}) {
+    for (std::string_view text :
+         {p.system_prompt, p.retry_note, p.lines_summary_prompt, p.notes_prompt, p.answer_prompt, p.reply_prompt}) {
       ASSERT_FALSE(text.empty()) << p.id;
       EXPECT_NE(text.front(), '\n') << p.id;
       EXPECT_NE(text.back(), '\n') << p.id;
@@ -203,16 +203,21 @@ struct NoteExamples {
   std::string topics, takes, asked, other;
 };
 const std::map<std::string, NoteExamples> kNoteExamples = {
-    {"en", {"(\"moving on\", \"next item\", \"now, about\")", "(\"I'll\", \"I can\", \"Will do\")",
-            "(\"Greg, can you\", \"Greg will\")", "(\"I'll ask Mina to\")"}},
-    {"ko", {"(\"다음 안건\", \"넘어가겠습니다\")", "(\"제가 할게요\", \"네, 보낼게요\")",
-            "(\"민수 씨, 해 주세요\", \"민수 씨가 할 거예요\")", "(\"지수 씨에게 부탁할게요\")"}},
-    {"ja", {"(\"次の議題\", \"次に移ります\")", "(\"私がやります\", \"はい、送ります\")",
-            "(\"田中さん、お願いします\", \"田中さんがやります\")", "(\"鈴木さんに頼んでおきます\")"}},
-    {"zh", {"(\"下一个议题\", \"我们接下来谈\")", "(\"我来做\", \"好的，我发给你\")", "(\"小王，你来做\", \"小王会做\")",
-            "(\"我去问一下小李\")"}},
-    {"es", {"(\"siguiente punto\", \"pasemos a\")", "(\"yo me encargo\", \"sí, lo envío\")",
-            "(\"Marta, ¿puedes…?\", \"Marta lo hará\")", "(\"le voy a pedir a Luis que\")"}},
+    {"en",
+     {"(\"moving on\", \"next item\", \"now, about\")", "(\"I'll\", \"I can\", \"Will do\")",
+      "(\"Greg, can you\", \"Greg will\")", "(\"I'll ask Mina to\")"}},
+    {"ko",
+     {"(\"다음 안건\", \"넘어가겠습니다\")", "(\"제가 할게요\", \"네, 보낼게요\")",
+      "(\"민수 씨, 해 주세요\", \"민수 씨가 할 거예요\")", "(\"지수 씨에게 부탁할게요\")"}},
+    {"ja",
+     {"(\"次の議題\", \"次に移ります\")", "(\"私がやります\", \"はい、送ります\")",
+      "(\"田中さん、お願いします\", \"田中さんがやります\")", "(\"鈴木さんに頼んでおきます\")"}},
+    {"zh",
+     {"(\"下一个议题\", \"我们接下来谈\")", "(\"我来做\", \"好的，我发给你\")", "(\"小王，你来做\", \"小王会做\")",
+      "(\"我去问一下小李\")"}},
+    {"es",
+     {"(\"siguiente punto\", \"pasemos a\")", "(\"yo me encargo\", \"sí, lo envío\")",
+      "(\"Marta, ¿puedes…?\", \"Marta lo hará\")", "(\"le voy a pedir a Luis que\")"}},
 };
 
 std::string summary_prompt(const std::string& s, const std::string& t) {
@@ -284,21 +289,21 @@ std::string answer_prompt(const std::string& s, const std::string& t) {
   const std::string& T = kTargetName.at(t);
   const std::string& R = kReader.at(t);
   std::string line1 =
-      s == "en"
-          ? "You answer " + R +
-                "'s question about the English workplace meeting they are in, from what was said in it only. You "
-                "get the meeting notes so far, excerpts of the meeting's lines in order, each written as [id] "
-                "speaker: English | " +
-                T + " translation, and the question. Answer with one JSON object only, in this form:"
-          : "You answer " + R + "'s question about the " + kSourceName.at(s) +
-                " conversation they are in, from what was said in it only. You get the notes so far, excerpts of "
-                "the lines in order, each written as [id] speaker: " +
-                kSourceName.at(s) + " | " + T +
-                " translation, and the question. Answer with one JSON object only, in this form:";
+      s == "en" ? "You answer " + R +
+                      "'s question about the English workplace meeting they are in, from what was said in it only. You "
+                      "get the meeting notes so far, excerpts of the meeting's lines in order, each written as [id] "
+                      "speaker: English | " +
+                      T + " translation, and the question. Answer with one JSON object only, in this form:"
+                : "You answer " + R + "'s question about the " + kSourceName.at(s) +
+                      " conversation they are in, from what was said in it only. You get the notes so far, excerpts of "
+                      "the lines in order, each written as [id] speaker: " +
+                      kSourceName.at(s) + " | " + T +
+                      " translation, and the question. Answer with one JSON object only, in this form:";
   std::string rule;
   if (t == "ko") {
-    rule = "- answer: one to three short sentences of natural spoken Korean in the polite '-요' style that answer "
-           "the question directly.";
+    rule =
+        "- answer: one to three short sentences of natural spoken Korean in the polite '-요' style that answer "
+        "the question directly.";
   } else if (t == "en") {
     rule = "- answer: one to three short, plain English sentences that answer the question directly.";
   } else if (s == "ko") {
@@ -330,8 +335,11 @@ std::string reply_prompt(const std::string& s, const std::string& t) {
                                                              {"ja", "a Japanese professional"},
                                                              {"zh", "a Chinese professional"},
                                                              {"es", "a Spanish-speaking professional"}};
-    return "You help " + professional.at(t) + " reply in an American workplace meeting. Rewrite their message, "
-           "written in " + N + ", as one or two natural, polite spoken English sentences they can read aloud. Keep "
+    return "You help " + professional.at(t) +
+           " reply in an American workplace meeting. Rewrite their message, "
+           "written in " +
+           N +
+           ", as one or two natural, polite spoken English sentences they can read aloud. Keep "
            "every fact, number, date and name exactly; add nothing; do not answer the message yourself. The recent "
            "meeting lines, if given, are context only. Output only the English.";
   }
@@ -344,7 +352,8 @@ std::string reply_prompt(const std::string& s, const std::string& t) {
   return "You help " + A + " " + N + " speaker reply to " + Q + " speakers. Rewrite their message, written in " + N +
          ", as one or two natural spoken " + Q + " sentences " + polite.at(s) +
          " that they can read aloud. Keep every fact, number, date and name exactly; add nothing; do not answer the "
-         "message yourself. The recent lines, if given, are context only. Output only the " + Q + ".";
+         "message yourself. The recent lines, if given, are context only. Output only the " +
+         Q + ".";
 }
 
 TEST(PackPrompts, FeaturePromptsFollowTheirPatterns) {

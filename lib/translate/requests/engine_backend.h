@@ -38,7 +38,7 @@ inline constexpr std::size_t kFailureLogLimit = 64;
 
 // CloudFailure: one record of the failure log.
 struct CloudFailure {
-  std::string error;        // the cloud error's display text
+  std::string error;         // the cloud error's display text
   base::Duration elapsed{};  // from the start of the request to its failure
 
   friend bool operator==(const CloudFailure&, const CloudFailure&) = default;

@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <span>
 
-#include "translate/requests/engine_config.h"
 #include "translate/model.h"
-#include "translate/server/server_protocol.h"
+#include "translate/requests/engine_config.h"
 #include "translate/requests/shared_engine.h"
+#include "translate/server/server_protocol.h"
 
 namespace tavro::translate {
 

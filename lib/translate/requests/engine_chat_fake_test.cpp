@@ -1,15 +1,15 @@
 // The chat calls and the shared engine against the fake llama-server of testing/.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <future>
 #include <thread>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/request_timer.h"
 #include "translate/testing/server_test_support.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

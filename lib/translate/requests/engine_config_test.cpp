@@ -1,8 +1,8 @@
 #include "translate/requests/engine_config.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {

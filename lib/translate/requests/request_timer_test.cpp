@@ -1,8 +1,8 @@
 #include "translate/requests/request_timer.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {

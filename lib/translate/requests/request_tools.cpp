@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "translate/checks/pack_checks.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
-#include "translate/checks/pack_checks.h"
 
 namespace tavro::translate {
 namespace {

@@ -1,10 +1,10 @@
 #include "translate/requests/request_tools.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -73,10 +73,9 @@ TEST(RequestTools, CondensedRequests) {
       {note, ChatRole::Assistant},
   };
   EXPECT_TRUE(asks_condensed(condensed));
-  EXPECT_EQ(messages_copy(condensed),
-            (std::vector<ChatMessage>{{"Translate.\n\nNames and terms: A", ChatRole::System},
-                                      {"Sentence to translate: Hi", ChatRole::User},
-                                      {note, ChatRole::Assistant}}));
+  EXPECT_EQ(messages_copy(condensed), (std::vector<ChatMessage>{{"Translate.\n\nNames and terms: A", ChatRole::System},
+                                                                {"Sentence to translate: Hi", ChatRole::User},
+                                                                {note, ChatRole::Assistant}}));
   EXPECT_TRUE(asks_condensed(std::vector<ChatMessage>{{note, ChatRole::User}}));  // the note alone
   EXPECT_EQ(messages_copy(std::vector<ChatMessage>{{note, ChatRole::User}}),
             (std::vector<ChatMessage>{{"", ChatRole::User}}));

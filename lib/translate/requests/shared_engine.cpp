@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process_decision.h"
 #include "translate/in_process/in_process_handle.h"
 #include "translate/server/server_child.h"
 #include "translate/server/server_protocol.h"
 #include "translate/server/server_start.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -111,9 +111,7 @@ void EngineHandle::drop() {
 
 EngineList::EngineList(ModelStarter starter, base::Clock& clock) : starter_(std::move(starter)), clock_(clock) {
   if (!starter_) {
-    starter_ = [](const EngineConfig& config, const base::StopFlag& stop) {
-      return server_start(config, stop);
-    };
+    starter_ = [](const EngineConfig& config, const base::StopFlag& stop) { return server_start(config, stop); };
   }
 }
 
@@ -137,8 +135,7 @@ namespace {
 }  // namespace
 
 std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config, UserKind user_kind,
-                                                                const base::StopFlag& stop,
-                                                                EngineList& list) {
+                                                                const base::StopFlag& stop, EngineList& list) {
   std::shared_ptr<SharedEngine> engine;
   {
     std::lock_guard lock(list.mutex_);
@@ -160,8 +157,7 @@ std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConf
 }
 
 std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                   const base::StopFlag& stop,
-                                                                   EngineList& list) {
+                                                                   const base::StopFlag& stop, EngineList& list) {
   std::shared_ptr<SharedEngine> engine = list.engine_new(config);
   StartResult started = engine_start(*engine, false, 0, stop);
   return handle_from(std::move(engine), UserKind::Session, std::move(started));

@@ -32,13 +32,13 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "translate/requests/engine_config.h"
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process.h"
+#include "translate/requests/engine_config.h"
 #include "translate/requests/request_queue.h"
 #include "translate/server/server_backend.h"
 #include "translate/server/server_handle.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -127,8 +127,7 @@ class EngineList {
  private:
   friend std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig&, UserKind,
                                                                          const base::StopFlag&, EngineList&);
-  friend std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig&,
-                                                                            const base::StopFlag&,
+  friend std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig&, const base::StopFlag&,
                                                                             EngineList&);
   friend bool shared_engine_loaded(const EngineConfig&, EngineList&);
 

@@ -2,14 +2,14 @@
 // scripted models in this process.
 #include "translate/requests/shared_engine.h"
 
+#include <future>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <future>
-
+#include "base/stop_flag.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/testing/fake_model.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

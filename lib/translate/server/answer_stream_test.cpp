@@ -1,8 +1,8 @@
 #include "translate/server/answer_stream.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate::internal {
 namespace {

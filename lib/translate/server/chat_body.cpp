@@ -8,12 +8,9 @@ namespace tavro::translate {
 
 std::string_view chat_role_name(ChatRole role) {
   switch (role) {
-    case ChatRole::System:
-      return "system";
-    case ChatRole::User:
-      return "user";
-    case ChatRole::Assistant:
-      return "assistant";
+    case ChatRole::System: return "system";
+    case ChatRole::User: return "user";
+    case ChatRole::Assistant: return "assistant";
   }
   return "user";
 }

@@ -1,8 +1,8 @@
 #include "translate/server/chat_body.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {

@@ -1,11 +1,11 @@
 #include "translate/server/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
+
+#include <curl/curl.h>
 
 namespace tavro::translate::internal {
 

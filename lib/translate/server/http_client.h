@@ -51,6 +51,6 @@ struct HttpStreamed {
 // Fails with the client's error, as http_fetch does, also when the body breaks off (a body that simply
 // ends is no failure here: the caller judges whether it was complete).
 [[nodiscard]] Result<HttpStreamed> http_stream(const HttpRequest& request,
-                                              const std::function<bool(std::string_view chunk)>& on_data);
+                                               const std::function<bool(std::string_view chunk)>& on_data);
 
 }  // namespace tavro::translate::internal

@@ -1,8 +1,8 @@
 #include "translate/server/server_backend.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "base/random.h"
 

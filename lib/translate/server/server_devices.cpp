@@ -4,9 +4,9 @@
 
 #include "base/child.h"
 #include "base/stderr_tail.h"
+#include "base/stop_flag.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -143,8 +143,7 @@ std::expected<std::vector<ServerDevice>, TranslationError> server_device_list(co
   return devices;
 }
 
-std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config,
-                                                            const base::StopFlag& stop) {
+std::expected<ServerDevice, TranslationError> device_lookup(const EngineConfig& config, const base::StopFlag& stop) {
   auto devices = TAVRO_TRY(server_device_list(config.server_path, config.start_timeout, stop));
   return device_choose(devices, config.device_name.value_or(""));
 }

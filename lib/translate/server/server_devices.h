@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stop_flag.h"
 #include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

@@ -1,19 +1,20 @@
 // The server child and its protocol against the fake llama-server of testing/, started exactly as the real
 // server is started.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <future>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "base/clock.h"
-#include "translate/server/chat_body.h"
+#include "base/stop_flag.h"
 #include "translate/requests/request_flag.h"
+#include "translate/server/chat_body.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testing/server_test_support.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/stop_flag.h"
 #include "translate/server/http_client.h"
 #include "translate/server/server_command.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

@@ -24,16 +24,16 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/stop_flag.h"
+#include "translate/in_process/in_process_handle.h"
 #include "translate/requests/engine_config.h"
 #include "translate/requests/engine_status.h"
-#include "translate/in_process/in_process_handle.h"
 #include "translate/requests/request_timeouts.h"
 #include "translate/server/server_backend.h"
 #include "translate/server/server_child.h"
 #include "translate/server/server_devices.h"
 #include "translate/server/server_log.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

@@ -7,12 +7,12 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "translate/server/chat_body.h"
 #include "translate/in_process/in_process_chat.h"
-#include "translate/server/answer_stream.h"
 #include "translate/internal/chars.h"
-#include "translate/server/http_client.h"
 #include "translate/requests/request_flag.h"
+#include "translate/server/answer_stream.h"
+#include "translate/server/chat_body.h"
+#include "translate/server/http_client.h"
 #include "translate/server/server_child.h"
 
 namespace tavro::translate {
@@ -165,13 +165,10 @@ StreamResult server_chat_stream(ServerHandle& handle, std::span<const ChatMessag
   if (reply->status != 200) return request_error("HTTP " + std::to_string(reply->status));
   if (!reply->stopped) stream.end();
   switch (stream.state()) {
-    case State::Cancelled:
-      return std::nullopt;
-    case State::Failed:
-      return request_error(stream.error());
+    case State::Cancelled: return std::nullopt;
+    case State::Failed: return request_error(stream.error());
     case State::Done:
-    case State::Reading:
-      break;
+    case State::Reading: break;
   }
   return std::optional(ChatAnswer{clean(stream.text()), stream.finish_reason() == "length"});
 }

@@ -28,11 +28,12 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "base/clock.h"
 #include "translate/model.h"

@@ -1,15 +1,16 @@
 // The server child and its protocol against the real llama-server that tools/setup builds, with the tiny
 // model of the llama library's fixtures.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/stop_flag.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testing/server_test_support.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

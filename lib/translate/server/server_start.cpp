@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process_decision.h"
 #include "translate/in_process/in_process_handle.h"
 #include "translate/server/server_backend.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 
@@ -20,8 +20,7 @@ std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_start(cons
   switch (decision.where) {
     case InProcessDecision::Where::CannotRun:
       return std::unexpected(TranslationError::server("this build cannot translate in its own process"));
-    case InProcessDecision::Where::Server:
-      break;
+    case InProcessDecision::Where::Server: break;
     case InProcessDecision::Where::InProcess: {
       auto started = in_process_start(config, *lookup.opener, stop, runtime);
       if (started) {

@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "base/clock.h"
-#include "translate/requests/engine_config.h"
+#include "base/stop_flag.h"
 #include "translate/in_process/in_process.h"
+#include "translate/requests/engine_config.h"
 #include "translate/server/server_handle.h"
 #include "translate/translation_error.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 

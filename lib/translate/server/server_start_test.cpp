@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/stop_flag.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testing/fake_model.h"
 #include "translate/testing/server_test_support.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate {
 namespace {

@@ -154,14 +154,10 @@ void record_request(const Request& request) {
 
 std::string reason_of(int status) {
   switch (status) {
-    case 200:
-      return "OK";
-    case 401:
-      return "Unauthorized";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Error";
+    case 200: return "OK";
+    case 401: return "Unauthorized";
+    case 503: return "Service Unavailable";
+    default: return "Error";
   }
 }
 

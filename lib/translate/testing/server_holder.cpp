@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/stop_flag.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/server/server_start.h"
-#include "base/stop_flag.h"
 
 namespace {
 

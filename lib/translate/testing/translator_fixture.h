@@ -7,21 +7,21 @@
 //   EXPECT_EQ(sent().size(), 1u);
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "base/clock.h"
+#include "base/stop_flag.h"
 #include "translate/cloud_translator.h"
-#include "translate/requests/engine_backend.h"
 #include "translate/glossary/glossary.h"
+#include "translate/requests/engine_backend.h"
 #include "translate/testing/server_test_support.h"
 #include "translate/translator.h"
-#include "base/stop_flag.h"
 
 namespace tavro::translate::testing {
 
@@ -112,9 +112,9 @@ class TranslatorTest : public ::testing::Test {
       std::vector<ChatMessage> turns;
       for (const nlohmann::json& message : body["messages"]) {
         const std::string role = message["role"];
-        turns.push_back({message["content"], role == "system"   ? ChatRole::System
-                                             : role == "user"   ? ChatRole::User
-                                                                : ChatRole::Assistant});
+        turns.push_back({message["content"], role == "system" ? ChatRole::System
+                                             : role == "user" ? ChatRole::User
+                                                              : ChatRole::Assistant});
       }
       all.push_back(std::move(turns));
     }

@@ -31,18 +31,15 @@ bool is_apostrophe_word_char(char32_t cp) { return cp == '\'' || internal::is_al
 
 std::vector<std::string_view> trimmed_words(std::string_view text) {
   std::vector<std::string_view> out;
-  for (std::string_view piece : runs(text, [](char32_t cp) {
-         return !internal::is_space(cp) && !internal::is_ascii_punct(cp);
-       })) {
+  for (std::string_view piece :
+       runs(text, [](char32_t cp) { return !internal::is_space(cp) && !internal::is_ascii_punct(cp); })) {
     const std::string_view word = internal::trim_non_alphanumeric(piece);
     if (!word.empty()) out.push_back(word);
   }
   return out;
 }
 
-std::vector<std::string_view> apostrophe_words(std::string_view text) {
-  return runs(text, is_apostrophe_word_char);
-}
+std::vector<std::string_view> apostrophe_words(std::string_view text) { return runs(text, is_apostrophe_word_char); }
 
 std::vector<std::string_view> alnum_words(std::string_view text) {
   return runs(text, [](char32_t cp) { return internal::is_alnum(cp); });

@@ -3,32 +3,31 @@
 #include <array>
 
 #include "base/text.h"
+#include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/haystack.h"
-#include "translate/checks/negation/negation.h"
 #include "translate/text/words.h"
 
 namespace tavro::translate {
 namespace {
 
 constexpr auto kEnglishStopWords = std::to_array<std::string_view>({
-    "a",    "an",    "the",   "and",   "or",    "but",   "of",   "to",    "in",    "on",    "at",   "for",
-    "by",   "with",  "from",  "is",    "are",   "was",   "were", "be",    "been",  "it",    "its",  "this",
-    "that", "these", "those", "he",    "she",   "they",  "we",   "you",   "i",     "me",    "him",  "her",
-    "them", "us",    "my",    "our",   "your",  "their", "his",  "as",    "so",    "if",    "then", "than",
-    "not",  "no",    "yes",   "do",    "does",  "did",   "will", "would", "can",   "could", "should", "has",
-    "have", "had",   "about", "said",  "asked", "say",   "says", "ask",   "also",  "just",  "up",
+    "a",    "an",    "the",   "and",  "or",    "but",   "of",   "to",    "in",   "on",    "at",     "for",
+    "by",   "with",  "from",  "is",   "are",   "was",   "were", "be",    "been", "it",    "its",    "this",
+    "that", "these", "those", "he",   "she",   "they",  "we",   "you",   "i",    "me",    "him",    "her",
+    "them", "us",    "my",    "our",  "your",  "their", "his",  "as",    "so",   "if",    "then",   "than",
+    "not",  "no",    "yes",   "do",   "does",  "did",   "will", "would", "can",  "could", "should", "has",
+    "have", "had",   "about", "said", "asked", "say",   "says", "ask",   "also", "just",  "up",
 });
 
 constexpr auto kSpanishStopWords = std::to_array<std::string_view>({
-    "el",      "la",     "los",     "las",      "un",    "una",   "unos",    "unas",  "y",       "e",
-    "o",       "u",      "pero",    "de",       "del",   "al",    "a",       "en",    "con",     "por",
-    "para",    "sin",    "sobre",   "que",      "se",    "lo",    "le",      "les",   "su",      "sus",
-    "es",      "son",    "fue",     "era",      "ser",   "está",  "están",   "estaba", "ha",     "han",
-    "hay",     "no",     "sí",      "si",       "yo",    "tú",    "él",      "ella",  "ellos",   "ellas",
-    "nosotros", "usted", "ustedes", "me",       "te",    "nos",   "mi",      "tu",    "este",    "esta",
-    "esto",    "ese",    "esa",     "eso",      "como",  "más",   "muy",     "también", "ya",    "dijo",
-    "dice",    "pidió",  "preguntó",
+    "el",    "la",      "los",  "las",   "un",     "una",   "unos",     "unas",  "y",       "e",    "o",
+    "u",     "pero",    "de",   "del",   "al",     "a",     "en",       "con",   "por",     "para", "sin",
+    "sobre", "que",     "se",   "lo",    "le",     "les",   "su",       "sus",   "es",      "son",  "fue",
+    "era",   "ser",     "está", "están", "estaba", "ha",    "han",      "hay",   "no",      "sí",   "si",
+    "yo",    "tú",      "él",   "ella",  "ellos",  "ellas", "nosotros", "usted", "ustedes", "me",   "te",
+    "nos",   "mi",      "tu",   "este",  "esta",   "esto",  "ese",      "esa",   "eso",     "como", "más",
+    "muy",   "también", "ya",   "dijo",  "dice",   "pidió", "preguntó",
 });
 
 bool all_ascii_digits(std::string_view t) {

@@ -1,10 +1,10 @@
 #include "translate/text/content_words.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/text/korean_words.h"
 #include "translate/text/words.h"
@@ -75,9 +75,7 @@ TEST(WordsMissingFrom, HangulMatchesWholeSyllables) {
   EXPECT_TRUE(words_missing_from("자리", Texts{"자리에 앉았다"}, content_words_ko).empty());
   EXPECT_TRUE(words_missing_from("예산을", Texts{"예산으로 샀다"}, content_words_ko).empty());
   // A form built by hand: the folded 가나 is not found in 가낙, whose 낙 is closed.
-  const auto one_form = [](std::string_view) {
-    return std::vector<ContentWord>{{"가나", {match_fold("가나")}}};
-  };
+  const auto one_form = [](std::string_view) { return std::vector<ContentWord>{{"가나", {match_fold("가나")}}}; };
   EXPECT_EQ(words_missing_from("x", Texts{"가낙"}, one_form), (Texts{"가나"}));
   EXPECT_EQ(words_missing_from("x", Texts{"각가나"}, one_form), Texts{});
 }

@@ -1,12 +1,12 @@
 #include "translate/text/draft_text.h"
 
-#include <gtest/gtest.h>
-
-#include "base/testing/work_budget.h"
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/testing/work_budget.h"
 
 namespace tavro::translate {
 namespace {
@@ -89,8 +89,7 @@ TEST(DraftText, MatchCounts) {
   EXPECT_EQ(word_match_count(a, {}), 0u);
   const std::u32string x = U"abcxyzabc";
   const std::u32string y = U"zabcy";
-  EXPECT_EQ(char_match_count(std::vector<char32_t>(x.begin(), x.end()), std::vector<char32_t>(y.begin(), y.end())),
-            4u);
+  EXPECT_EQ(char_match_count(std::vector<char32_t>(x.begin(), x.end()), std::vector<char32_t>(y.begin(), y.end())), 4u);
 }
 
 TEST(DraftText, MatchCountsEqualThePlainTable) {

@@ -1,10 +1,10 @@
 #include "translate/text/haystack.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate::internal {
 namespace {

@@ -1,10 +1,10 @@
 #include "translate/text/korean_words.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/text/words.h"
 
@@ -27,11 +27,11 @@ TEST(KoreanContentWord, StemsAndForms) {
     Texts forms;  // plain Hangul, folded by the test
   };
   const std::vector<Case> cases = {
-      {"예산이", {"예산이", "예산", "예산여"}},                   // 여: the vowel variant of 이
-      {"예산을", {"예산", "예산을", "예산으", "예산어"}},          // 으: the final dropped; 어 its variant
-      {"가방에서", {"가방에서", "가방에", "가방"}},                // 가방 twice, merged
+      {"예산이", {"예산이", "예산", "예산여"}},            // 여: the vowel variant of 이
+      {"예산을", {"예산", "예산을", "예산으", "예산어"}},  // 으: the final dropped; 어 its variant
+      {"가방에서", {"가방에서", "가방에", "가방"}},        // 가방 twice, merged
       {"알려줬다", {"알려줬다", "알려줬", "알려줘", "알려주", "알려", "알리"}},  // giving ending 줬
-      {"보고서들이", {"보고서들이", "보고서들", "보고서", "보고서들여"}},  // a plural
+      {"보고서들이", {"보고서들이", "보고서들", "보고서", "보고서들여"}},        // a plural
   };
   for (const auto& c : cases) {
     const auto word = korean_content_word(c.run);
@@ -42,11 +42,11 @@ TEST(KoreanContentWord, StemsAndForms) {
 }
 
 TEST(KoreanContentWord, NoContentWord) {
-  for (const char* run : {"회의에서",   // 회의 is a stop word
-                          "갔어요",     // the stem 갔 has one syllable
-                          "준비",       // a stop word
-                          "사람들이",   // its plural stem 사람 is a stop word
-                          "해달라고",   // 달라고 leaves the one-syllable 해
+  for (const char* run : {"회의에서",  // 회의 is a stop word
+                          "갔어요",    // the stem 갔 has one syllable
+                          "준비",      // a stop word
+                          "사람들이",  // its plural stem 사람 is a stop word
+                          "해달라고",  // 달라고 leaves the one-syllable 해
                           "를"}) {
     EXPECT_FALSE(korean_content_word(run)) << run;
   }
@@ -71,8 +71,8 @@ TEST(KoreanForms, Helpers) {
   EXPECT_EQ(vowel_variant(match_fold("가지")), match_fold("가져"));
   EXPECT_EQ(vowel_variant(match_fold("해보")), match_fold("해봐"));
   EXPECT_EQ(vowel_variant(match_fold("해봐")), match_fold("해보"));
-  EXPECT_EQ(vowel_variant(match_fold("가")), std::nullopt);     // fewer than four code points
-  EXPECT_EQ(vowel_variant(match_fold("가서")), std::nullopt);   // ᅥ has no partner
+  EXPECT_EQ(vowel_variant(match_fold("가")), std::nullopt);    // fewer than four code points
+  EXPECT_EQ(vowel_variant(match_fold("가서")), std::nullopt);  // ᅥ has no partner
   EXPECT_EQ(vowel_variant(match_fold("그")), std::nullopt);
 
   EXPECT_EQ(strip_giving_ending("보내달라고"), "보내");

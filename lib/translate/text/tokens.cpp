@@ -10,10 +10,16 @@ using internal::is_alnum;
 
 bool is_joiner(char32_t cp) {
   switch (cp) {
-    case '#': case '&': case '\'': case '+': case '-': case '.': case '/': case '_': case U'\u2019':
-      return true;
-    default:
-      return false;
+    case '#':
+    case '&':
+    case '\'':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case '_':
+    case U'\u2019': return true;
+    default: return false;
   }
 }
 
@@ -21,11 +27,20 @@ bool ends_sentence(char32_t cp) { return cp == '\n' || cp == '!' || cp == '.' ||
 
 bool breaks_clause(char32_t cp) {
   switch (cp) {
-    case '(': case ')': case ',': case ':': case ';': case '[': case ']': case '|': case '"': case '-':
-    case '/': case U'\u2013': case U'\u2014':
-      return true;
-    default:
-      return false;
+    case '(':
+    case ')':
+    case ',':
+    case ':':
+    case ';':
+    case '[':
+    case ']':
+    case '|':
+    case '"':
+    case '-':
+    case '/':
+    case U'\u2013':
+    case U'\u2014': return true;
+    default: return false;
   }
 }
 

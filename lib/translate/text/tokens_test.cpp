@@ -1,9 +1,9 @@
 #include "translate/text/tokens.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -32,7 +32,10 @@ TEST(TextTokens, CutsAtNonWordCharactersAndTrimsJoiners) {
       {"it\u2019s", {"it\u2019s"}},
       {"我们讨论GPU。", {"我们讨论GPU"}},
       {"회의는 3시에", {"회의는", "3시에"}},
-      {"\xFF" "ab\xC3" "cd", {"ab", "cd"}},  // invalid bytes separate words
+      {"\xFF"
+       "ab\xC3"
+       "cd",
+       {"ab", "cd"}},  // invalid bytes separate words
   };
   for (const auto& c : cases) EXPECT_EQ(texts(text_tokens(c.in)), c.tokens) << c.in;
 }
@@ -44,19 +47,12 @@ TEST(TextTokens, MarksSentenceStartsAndClauseBreaksInTheGap) {
     bool sentence_start, after_break;
   };
   const std::vector<Case> cases = {
-      {"Hello. world", 1, true, false},    // a sentence start although lower case
-      {"end. Next", 1, true, false},       // the trimmed "." belongs to the gap
-      {"U.S. Army", 1, true, false},
-      {"one\ntwo", 1, true, false},
-      {"what? yes", 1, true, false},
-      {"a, b", 1, false, true},
-      {"a - b", 1, false, true},
-      {"a \u2014 b", 1, false, true},
-      {"say \"hi\"", 1, false, true},
-      {"(note) x", 0, true, true},         // the first token: the text before it
-      {"(note) x", 1, false, true},
-      {"x y", 1, false, false},
-      {"e-mail x", 0, true, false},
+      {"Hello. world", 1, true, false},  // a sentence start although lower case
+      {"end. Next", 1, true, false},     // the trimmed "." belongs to the gap
+      {"U.S. Army", 1, true, false},    {"one\ntwo", 1, true, false}, {"what? yes", 1, true, false},
+      {"a, b", 1, false, true},         {"a - b", 1, false, true},    {"a \u2014 b", 1, false, true},
+      {"say \"hi\"", 1, false, true},   {"(note) x", 0, true, true},  // the first token: the text before it
+      {"(note) x", 1, false, true},     {"x y", 1, false, false},     {"e-mail x", 0, true, false},
   };
   for (const auto& c : cases) {
     const auto tokens = text_tokens(c.in);
@@ -71,7 +67,7 @@ TEST(TextTokens, LowerCaseIsTheFullMappingEvenWhenItChangesLength) {
   ASSERT_EQ(tokens.size(), 4u);
   EXPECT_EQ(tokens[0].lower, "stra\u00DFe");
   EXPECT_EQ(tokens[1].text, "\u0130STANBUL");
-  EXPECT_EQ(tokens[1].lower, "i\u0307stanbul");  // one character more than the word
+  EXPECT_EQ(tokens[1].lower, "i\u0307stanbul");            // one character more than the word
   EXPECT_EQ(tokens[2].lower, "\u03BF\u03B4\u03BF\u03C2");  // final sigma
   EXPECT_EQ(tokens[3].lower, "gpu");
 }

@@ -42,8 +42,7 @@ bool holds_hangul(std::string_view word) {
 }
 
 // One pass of particle_stems: the stems of `word` not yet in `earlier` nor in `found`, appended to `found`.
-void strip_endings(std::string_view word, const std::vector<std::string>& earlier,
-                   std::vector<std::string>& found) {
+void strip_endings(std::string_view word, const std::vector<std::string>& earlier, std::vector<std::string>& found) {
   for (std::string_view ending : kKoreanEndings) {
     if (!word.ends_with(ending)) continue;
     const std::string_view stem = word.substr(0, word.size() - ending.size());

@@ -1,9 +1,9 @@
 #include "translate/text/word_forms.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/glossary/sound_code.h"
 
@@ -22,7 +22,7 @@ TEST(WordVariants, FollowTheRulesInOrder) {
       {"class", {"class"}},  // "ss" is no plural
       {"boss", {"boss"}},
       {"as", {"as"}},
-      {"bus", {"bus"}},      // "bu" is too short
+      {"bus", {"bus"}},  // "bu" is too short
       {"boxes", {"boxes", "box", "boxe"}},
       {"companies", {"companies", "company", "compani", "companie"}},
       {"kim's", {"kim's", "kim", "kim'"}},
@@ -46,12 +46,12 @@ TEST(ParticleStems, TwoPassesOfTheEndingList) {
     Forms stems;
   };
   const std::vector<Case> cases = {
-      {"회의", {}},                        // the stem 회 has one character
-      {"회의에서는", {"회의", "회의에서"}},  // both from the first pass, in the order of the endings
+      {"회의", {}},                            // the stem 회 has one character
+      {"회의에서는", {"회의", "회의에서"}},    // both from the first pass, in the order of the endings
       {"김민수씨는", {"김민수씨", "김민수"}},  // 는, then 씨 from that stem
       {"예산이었다", {"예산"}},
       {"meeting", {}},
-      {"ㅋㅋ", {}},                        // compatibility jamo count as Hangul, but no ending fits
+      {"ㅋㅋ", {}},  // compatibility jamo count as Hangul, but no ending fits
       {"GPU가", {"GPU"}},
   };
   for (const auto& c : cases) EXPECT_EQ(particle_stems(c.word), c.stems) << c.word;
@@ -71,11 +71,11 @@ TEST(SoundCode, AlikeNamesShareACode) {
     std::string text, code;
   };
   const std::vector<Case> cases = {
-      {"kim", "25"},     {"Jim", "25"},       {"robert", "6163"}, {"Rupert", "6163"},
-      {"ashcroft", "2613"},  // s and c meet across the h
-      {"Lloyd", "43"},   {"Pfister", "1236"}, {"", ""},           {"aeiou y", ""},
-      {"김민수", ""},     // other scripts code nothing
-      {"tt-t", "33"},    // the hyphen clears the previous code
+      {"kim", "25"},           {"Jim", "25"},        {"robert", "6163"},
+      {"Rupert", "6163"},      {"ashcroft", "2613"},  // s and c meet across the h
+      {"Lloyd", "43"},         {"Pfister", "1236"},  {"", ""},
+      {"aeiou y", ""},         {"김민수", ""},  // other scripts code nothing
+      {"tt-t", "33"},                           // the hyphen clears the previous code
       {"Christopher", "2623"},
   };
   for (const auto& c : cases) EXPECT_EQ(sound_code(c.text), c.code) << c.text;

@@ -1,9 +1,9 @@
 #include "translate/text/word_list.h"
 
-#include <gtest/gtest.h>
-
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -21,7 +21,7 @@ TEST(WordListMatch, WholeAndPrefixEntries) {
       {"Subtitles by the community", false, true},  // starred: prefix mode only
       {"subtitles by", false, true},
       {"구독 구독", true, true},
-      {"...", false, false},                        // folds to nothing
+      {"...", false, false},  // folds to nothing
       {"", false, false},
       {"Thank you", false, false},
   };

@@ -1,9 +1,9 @@
 #include "translate/text/words.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::translate {
 namespace {
@@ -23,7 +23,7 @@ TEST(SplitWords, RunsByScriptClass) {
       {"'quote'", {"quote'"}},  // an apostrophe only continues a letters run
       {"3D", {"3", "D"}},
       {"caf\u00E9 \u00AAb", {"caf\u00E9", "\u00AAb"}},
-      {"\u0663\u0664 x", {"x"}},  // non-ASCII digits separate
+      {"\u0663\u0664 x", {"x"}},     // non-ASCII digits separate
       {"会議のAPI", {"会議のAPI"}},  // kana, Han and Latin letters are one class
       {"a\tb\u3000c", {"a", "b", "c"}},
   };
@@ -47,9 +47,9 @@ TEST(MatchFold, LowerCaseAndJamo) {
       {"가", "\u1100\u1161"},
       {"각", "\u1100\u1161\u11A8"},
       {"예산", "\u110B\u1168\u1109\u1161\u11AB"},
-      {"\u03A3", "\u03C3"},           // per character: never the final sigma
+      {"\u03A3", "\u03C3"},  // per character: never the final sigma
       {"\u0130", "i\u0307"},
-      {"\u3131", "\u3131"},           // compatibility jamo stay
+      {"\u3131", "\u3131"},  // compatibility jamo stay
       {"GPU 예산!", "gpu \u110B\u1168\u1109\u1161\u11AB!"},
       {"", ""},
   };

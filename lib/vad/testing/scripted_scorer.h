@@ -11,10 +11,10 @@ namespace tavro::vad::testing {
 
 // ScoreScript: what the scorer answers; the test keeps a shared pointer to it while the detector owns the scorer.
 struct ScoreScript {
-  std::deque<float> next;   // one probability per frame; when empty, `rest` is answered
+  std::deque<float> next;  // one probability per frame; when empty, `rest` is answered
   float rest = 0.0f;
-  bool fail_next = false;   // the next frame fails (once)
-  int frames = 0;           // frames scored successfully
+  bool fail_next = false;  // the next frame fails (once)
+  int frames = 0;          // frames scored successfully
   int resets = 0;
 };
 

@@ -13,8 +13,8 @@
 namespace tavro::vad::testing {
 
 struct SpeechOptions {
-  double lead_s = 1.0;   // digital silence before the speech
-  double tail_s = 2.0;   // and after it
+  double lead_s = 1.0;  // digital silence before the speech
+  double tail_s = 2.0;  // and after it
   std::string voice = "en";
 };
 

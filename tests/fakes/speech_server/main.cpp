@@ -202,7 +202,8 @@ std::optional<std::string> parse_upload(const std::string& content_type, const s
   const std::size_t wav_at = language_end + file_head.size();
   if (body.size() < wav_at + tail.size() || !body.ends_with(tail)) return "the closing delimiter is wrong";
   upload.wav = body.substr(wav_at, body.size() - wav_at - tail.size());
-  if (upload.wav.find(upload.boundary) != std::string::npos || upload.language.find(upload.boundary) != std::string::npos) {
+  if (upload.wav.find(upload.boundary) != std::string::npos ||
+      upload.language.find(upload.boundary) != std::string::npos) {
     return "the boundary occurs in the content";
   }
   const std::string rebuilt = head + upload.language + file_head + upload.wav + tail;
@@ -255,11 +256,12 @@ http::response<http::string_body> handle_http(const http::request<http::string_b
           {"first", samples > 0 ? sample_at(pcm, 0) : 0},
           {"last", samples > 0 ? sample_at(pcm, samples - 1) : 0}});
   if (config.http_delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(config.http_delay_ms));
-  json reply = config.http_reply ? *config.http_reply
-                                 : json{{"text", "http " + std::to_string(samples)},
-                                        {"words",
-                                         {{{"word", "http"}, {"start", 0.0}, {"confidence", 0.9}},
-                                          {{"word", std::to_string(samples)}, {"start", 0.25}, {"confidence", nullptr}}}}};
+  json reply = config.http_reply
+                   ? *config.http_reply
+                   : json{{"text", "http " + std::to_string(samples)},
+                          {"words",
+                           {{{"word", "http"}, {"start", 0.0}, {"confidence", 0.9}},
+                            {{"word", std::to_string(samples)}, {"start", 0.25}, {"confidence", nullptr}}}}};
   return answer(request, static_cast<unsigned>(config.http_status), reply.dump(), "application/json");
 }
 
@@ -269,12 +271,11 @@ void send_text(websocket::stream<tcp::socket>& ws, const json& event) {
 }
 
 json completed_event(std::size_t total) {
-  json event = config.realtime_completed
-                   ? *config.realtime_completed
-                   : json{{"transcript", "realtime " + std::to_string(total)},
-                          {"words",
-                           {{{"word", "realtime"}, {"start", 0.0}, {"confidence", 0.8}},
-                            {{"word", std::to_string(total)}, {"start", 0.1}}}}};
+  json event = config.realtime_completed ? *config.realtime_completed
+                                         : json{{"transcript", "realtime " + std::to_string(total)},
+                                                {"words",
+                                                 {{{"word", "realtime"}, {"start", 0.0}, {"confidence", 0.8}},
+                                                  {{"word", std::to_string(total)}, {"start", 0.1}}}}};
   if (!event.contains("type")) event["type"] = "conversation.item.input_audio_transcription.completed";
   return event;
 }

@@ -33,9 +33,9 @@ class SharedEngineSlot {
 };
 
 // engine_slot_keep: makes `engine` (a reference counting one user) the session's engine and returns true,
-// releasing the user the slot held before (of another engine, or of the same one started again). When `stop` has risen the session is being dropped: the
-// engine is released at once instead, the slot stays as it is, and the answer is false. Both happen under the
-// slot's lock, so an engine is never left unreleased by a drop that raced with its start.
+// releasing the user the slot held before (of another engine, or of the same one started again). When `stop` has risen
+// the session is being dropped: the engine is released at once instead, the slot stays as it is, and the answer is
+// false. Both happen under the slot's lock, so an engine is never left unreleased by a drop that raced with its start.
 bool engine_slot_keep(SharedEngineSlot& slot, RunningEngineRef engine, TranslationEngine& translation,
                       const SharedFlag& stop);
 

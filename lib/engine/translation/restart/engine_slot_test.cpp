@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/translation/restart/engine_starter.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
+#include "engine/translation/restart/engine_starter.h"
 
 namespace tavro::engine {
 namespace {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
 

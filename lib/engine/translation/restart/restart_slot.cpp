@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/translation/speed_probe.h"
 #include "engine/startup/thread_names.h"
+#include "engine/translation/speed_probe.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {
@@ -36,8 +36,8 @@ void spawn_translate_restart(RestartSlot& slot, const translate::Translator& tra
                  .reason = std::string(reason),
                  .results = std::move(results)};
   job.handles.threads.reset();  // the job starts no threads of its own
-  auto started = handles.threads->start(kTranslateRestartThread,
-                                        [job = std::move(job)]() mutable { translate_restart_thread_body(std::move(job)); });
+  auto started = handles.threads->start(
+      kTranslateRestartThread, [job = std::move(job)]() mutable { translate_restart_thread_body(std::move(job)); });
   if (!started) {
     std::string error = started.error().error.message;
     (void)events.send(notice_event(Notice{Notice::TranslationUnavailable{.error = error}}));

@@ -23,11 +23,11 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/startup/engine_thread.h"
 #include "engine/event.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/startup/engine_thread.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "engine/translation/restart/translation_restart.h"
 #include "translate/model.h"
 #include "translate/translator.h"
@@ -59,10 +59,10 @@ using RestartWarmUp =
 struct RestartHandles {
   std::shared_ptr<ThreadStarter> threads = system_thread_starter();
   std::shared_ptr<TranslationEngine> translation;
-  std::shared_ptr<SharedEngineSlot> slot;  // the session's engine slot: a restarted engine is kept there
-  SharedFlag stop;                         // the session's stop flag
-  EngineGetter get;                        // starts or joins the engine of the session's configuration
-  RestartWarmUp warm_up;                   // may be empty: no probe request
+  std::shared_ptr<SharedEngineSlot> slot;      // the session's engine slot: a restarted engine is kept there
+  SharedFlag stop;                             // the session's stop flag
+  EngineGetter get;                            // starts or joins the engine of the session's configuration
+  RestartWarmUp warm_up;                       // may be empty: no probe request
   base::Clock* clock = &base::system_clock();  // times the waits between attempts; outlives every restart
 };
 

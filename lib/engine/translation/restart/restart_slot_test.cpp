@@ -1,7 +1,5 @@
 #include "engine/translation/restart/restart_slot.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <future>
 #include <memory>
@@ -9,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/translation/speed_probe.h"
+#include <gtest/gtest.h>
+
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
+#include "engine/translation/speed_probe.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {
@@ -87,8 +87,9 @@ TEST_F(RestartSlotTest, ARestartRunsOnItsThreadAndHandsTheNewEngineBack) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(probes, std::vector<std::vector<translate::ChatMessage>>{warm_up_request(translator)});
   }
-  EXPECT_EQ(notices(), std::vector<Notice>{Notice{
-                           Notice::TranslationRestarting{.reason = "translation server: exited with signal 9"}}});
+  EXPECT_EQ(
+      notices(),
+      std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "translation server: exited with signal 9"}}});
   engine_slot_release(*slot, *translation);
 }
 
@@ -114,8 +115,9 @@ TEST_F(RestartSlotTest, AThreadThatCannotStartLeavesTheSlotIdleWithTheFailure) {
   EXPECT_FALSE(restart.running.has_value());
   EXPECT_EQ(restart.last_failure, (RestartFailure{.error = "failed to start a thread", .at = clock.now()}));
   EXPECT_EQ(restart.unanswered, 0u);
-  EXPECT_EQ(notices(), (std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "stopped answering"}},
-                                            Notice{Notice::TranslationUnavailable{.error = "failed to start a thread"}}}));
+  EXPECT_EQ(notices(),
+            (std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "stopped answering"}},
+                                 Notice{Notice::TranslationUnavailable{.error = "failed to start a thread"}}}));
   EXPECT_EQ(translation->users(), 0);
 }
 

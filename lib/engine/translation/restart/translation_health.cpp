@@ -36,12 +36,8 @@ FailureJudgement judge_failed_request(RestartSlot& state, const FailedRequest& f
 
   std::optional<std::string> reason;
   switch (verdict.kind) {
-    case EngineVerdict::Kind::Failed:
-      reason = verdict.text;
-      break;
-    case EngineVerdict::Kind::NotAnswering:
-      reason = count_or_restart(state, verdict.text);
-      break;
+    case EngineVerdict::Kind::Failed: reason = verdict.text; break;
+    case EngineVerdict::Kind::NotAnswering: reason = count_or_restart(state, verdict.text); break;
     case EngineVerdict::Kind::Busy:
       if (failure.timed_out) {
         // A slow answer, not a dead engine: give the next requests longer.
@@ -101,13 +97,10 @@ RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now) {
 
 std::optional<Notice> restart_notice(const RestartTaken& taken) {
   switch (taken.kind) {
-    case RestartTaken::Kind::Restored:
-      return Notice{Notice::TranslationRestored{}};
-    case RestartTaken::Kind::Unavailable:
-      return Notice{Notice::TranslationUnavailable{.error = taken.error}};
+    case RestartTaken::Kind::Restored: return Notice{Notice::TranslationRestored{}};
+    case RestartTaken::Kind::Unavailable: return Notice{Notice::TranslationUnavailable{.error = taken.error}};
     case RestartTaken::Kind::None:
-    case RestartTaken::Kind::Cancelled:
-      break;
+    case RestartTaken::Kind::Cancelled: break;
   }
   return std::nullopt;
 }

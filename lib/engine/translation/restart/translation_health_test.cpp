@@ -1,9 +1,9 @@
 #include "engine/translation/restart/translation_health.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {

@@ -13,16 +13,16 @@
 #include <variant>
 
 #include "base/clock.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
+#include "engine/translation/restart/engine_slot.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {
 
 // The waits before each attempt, and how often a wait looks at the stop flag.
-inline constexpr std::array<base::Duration, 3> kRestartWaits = {
-    std::chrono::seconds(0), std::chrono::seconds(2), std::chrono::seconds(8)};
+inline constexpr std::array<base::Duration, 3> kRestartWaits = {std::chrono::seconds(0), std::chrono::seconds(2),
+                                                                std::chrono::seconds(8)};
 inline constexpr base::Duration kRestartPoll = std::chrono::milliseconds(50);
 
 // EngineLoad: how loading or restarting an engine ended.

@@ -1,13 +1,13 @@
 #include "engine/translation/restart/translation_restart.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/testing/fake_services.h"
 
@@ -24,7 +24,8 @@ class TranslationRestartTest : public ::testing::Test {
         times_.push_back(clock_.now() - start_);
       }
       const int attempt = ++attempts_;
-      if (attempt <= failures) return std::unexpected(translate::TranslationError::server("down " + std::to_string(attempt)));
+      if (attempt <= failures)
+        return std::unexpected(translate::TranslationError::server("down " + std::to_string(attempt)));
       return engine_.shared_engine_start(translate::EngineConfig{}, stop_);
     };
   }
@@ -65,8 +66,8 @@ class TranslationRestartTest : public ::testing::Test {
 TEST_F(TranslationRestartTest, ThreeFailuresGiveTheLastErrorAfterTheSchedule) {
   auto running = restart(3);
   EngineLoad outcome = run_to_end(running);
-  EXPECT_EQ(times(), (std::vector<base::Duration>{std::chrono::seconds(0), std::chrono::seconds(2),
-                                                  std::chrono::seconds(10)}));
+  EXPECT_EQ(times(),
+            (std::vector<base::Duration>{std::chrono::seconds(0), std::chrono::seconds(2), std::chrono::seconds(10)}));
   auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->error, "translation server: down 3");

@@ -5,11 +5,12 @@
 // own logic without a model.
 #pragma once
 
-#include <ggml-backend.h>
 #include <gguf.h>
 #include <llama.h>
 
 #include <cstddef>
+
+#include <ggml-backend.h>
 
 namespace tavro::llama::bridge {
 

@@ -1,11 +1,11 @@
 #include "translate/checks/negation/korean_negation.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "translate/text/check_words.h"
 
@@ -21,15 +21,11 @@ TEST(KoreanLexicalNegation, FindsTheWordThatHoldsTheStem) {
     unsigned syllables;
   };
   const std::vector<Case> cases = {
-      {"끝없이", 0, true, 0, 1},
-      {"변함없이", 0, true, 0, 2},
-      {"변함이 없다", 1, true, 0, 2},
-      {"끝이 없다", 1, true, 0, 1},
-      {"쉴 새 없이", 2, true, 1, 1},
-      {"새 없이", 1, false, 0, 0},       // 새 없이 needs 쉴 before it
-      {"시간이 없다", 1, false, 0, 0},   // 시간 is no stem of the list
-      {"없다", 0, false, 0, 0},
-      {"변함없지않다", 0, false, 0, 0},  // doubled: explicit
+      {"끝없이", 0, true, 0, 1},       {"변함없이", 0, true, 0, 2},
+      {"변함이 없다", 1, true, 0, 2},  {"끝이 없다", 1, true, 0, 1},
+      {"쉴 새 없이", 2, true, 1, 1},   {"새 없이", 1, false, 0, 0},       // 새 없이 needs 쉴 before it
+      {"시간이 없다", 1, false, 0, 0},                                    // 시간 is no stem of the list
+      {"없다", 0, false, 0, 0},        {"변함없지않다", 0, false, 0, 0},  // doubled: explicit
       {"좋아요", 0, false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -54,9 +50,9 @@ std::optional<std::size_t> walk(Words words, std::size_t a) {
 TEST(KoreanWindows, AgreeWithCountingEveryRun) {
   // Words that start, end, take or swallow negations, in random clauses.
   const std::vector<std::string_view> vocabulary = {
-      "이의",   "반대",   "아니",     "아니면", "없습니다", "않고",   "이것밖에", "하지",    "마세요", "거",
-      "할",     "아니야", "부족해요", "먹고",   "싶지",     "없이",   "변함",     "쉴",      "새",     "좋아요",
-      "했는데", "반대는", "안",       "못",     "커피가",   "말고",   "그밖에",   "모르지만", "가요",   "있고",
+      "이의",   "반대",   "아니",     "아니면", "없습니다", "않고", "이것밖에", "하지",     "마세요", "거",
+      "할",     "아니야", "부족해요", "먹고",   "싶지",     "없이", "변함",     "쉴",       "새",     "좋아요",
+      "했는데", "반대는", "안",       "못",     "커피가",   "말고", "그밖에",   "모르지만", "가요",   "있고",
   };
   std::mt19937 random(15);
   for (int round = 0; round < 3000; ++round) {

@@ -1,11 +1,12 @@
 // What the counters add up to: whether a translation changed the negation, the bare "No" against a yes,
 // and the any-language test.
+#include "translate/checks/negation/negation.h"
+
 #include <array>
 #include <span>
 
-#include "translate/text/check_words.h"
 #include "translate/internal/chars.h"
-#include "translate/checks/negation/negation.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
@@ -18,8 +19,23 @@ struct Affirmatives {
 };
 
 constexpr auto kChineseYes = std::to_array<std::string_view>({
-    "对对", "對對", "对的", "對的", "对啊", "對啊", "对呀", "對呀", "对", "對", "是的", "是啊", "好的", "好啊",
-    "没错", "沒錯", "嗯",
+    "对对",
+    "對對",
+    "对的",
+    "對的",
+    "对啊",
+    "對啊",
+    "对呀",
+    "對呀",
+    "对",
+    "對",
+    "是的",
+    "是啊",
+    "好的",
+    "好啊",
+    "没错",
+    "沒錯",
+    "嗯",
 });
 constexpr auto kChineseTurns = std::to_array<std::string_view>({"不过", "不過", "但是", "可是", "所以"});
 constexpr auto kJapaneseYes = std::to_array<std::string_view>({"はい", "ええ", "うん", "その通り", "そのとおり"});
@@ -95,8 +111,8 @@ bool negation_changed(std::string_view source_code, std::string_view target_code
 }
 
 bool mentions_negation(std::string_view text) {
-  for (NegationCounter count : {negation_count_en, negation_count_ko, negation_count_ja, negation_count_zh,
-                                negation_count_es}) {
+  for (NegationCounter count :
+       {negation_count_en, negation_count_ko, negation_count_ja, negation_count_zh, negation_count_es}) {
     const NegationCount n = count(text);
     if (n.explicit_ > 0 || n.implied > 0) return true;
   }

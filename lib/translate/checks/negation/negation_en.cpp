@@ -2,19 +2,39 @@
 // "unless" is implied.
 #include <array>
 
-#include "translate/text/check_words.h"
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
 
 constexpr auto kNegativeWords = std::to_array<std::string_view>({
-    "no", "not", "nor", "none", "never", "noone", "nobody", "cannot", "nothing", "neither", "nowhere", "without",
+    "no",
+    "not",
+    "nor",
+    "none",
+    "never",
+    "noone",
+    "nobody",
+    "cannot",
+    "nothing",
+    "neither",
+    "nowhere",
+    "without",
 });
 
 constexpr auto kTagSubjects = std::to_array<std::string_view>({
-    "i", "we", "he", "it", "you", "she", "they", "that", "this", "there",
+    "i",
+    "we",
+    "he",
+    "it",
+    "you",
+    "she",
+    "they",
+    "that",
+    "this",
+    "there",
 });
 
 bool is_tag_question(std::string_view piece) {

@@ -2,15 +2,25 @@
 // doing) is no negation, and sin embargo, no obstante, de nada are taken out first.
 #include <array>
 
-#include "translate/text/check_words.h"
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
 
 constexpr auto kNegativeWords = std::to_array<std::string_view>({
-    "ni", "nada", "nunca", "jamas", "jamás", "nadie", "ningun", "ningún", "ninguno", "ninguna", "tampoco",
+    "ni",
+    "nada",
+    "nunca",
+    "jamas",
+    "jamás",
+    "nadie",
+    "ningun",
+    "ningún",
+    "ninguno",
+    "ninguna",
+    "tampoco",
     "prohibido",
 });
 
@@ -27,8 +37,8 @@ NegationCount negation_count_es(std::string_view text) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view w = words[i];
     if (w == "no") {
-      const bool keep_doing = i + 2 < words.size() && words[i + 1].size() >= 3 && words[i + 1].starts_with("dej") &&
-                              words[i + 2] == "de";
+      const bool keep_doing =
+          i + 2 < words.size() && words[i + 1].size() >= 3 && words[i + 1].starts_with("dej") && words[i + 2] == "de";
       ++(keep_doing ? count.implied : count.explicit_);
     } else if (internal::is_one_of(w, kNegativeWords)) {
       ++count.explicit_;

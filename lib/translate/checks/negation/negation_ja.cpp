@@ -3,35 +3,84 @@
 // words that only hold な or ない (少ない, すみません, かもしれない) are taken out first.
 #include <array>
 
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
 
 constexpr auto kTagQuestions = std::to_array<std::string_view>({
-    "じゃないですか", "ではないですか", "じゃありませんか", "ではありませんか", "じゃないでしょうか",
-    "ではないでしょうか", "じゃないか", "ではないか", "無理",
+    "じゃないですか",
+    "ではないですか",
+    "じゃありませんか",
+    "ではありませんか",
+    "じゃないでしょうか",
+    "ではないでしょうか",
+    "じゃないか",
+    "ではないか",
+    "無理",
 });
 
 constexpr auto kNotNegative = std::to_array<std::string_view>({
-    "少な", "危な", "まもなく", "間もなく", "はなし", "おさな", "ぎこちな", "せつな", "切な", "つまらな",
-    "もったいな", "勿体な", "きたな", "汚な", "すみません", "すいません", "申し訳ありません", "申し訳ございません",
+    "少な",
+    "危な",
+    "まもなく",
+    "間もなく",
+    "はなし",
+    "おさな",
+    "ぎこちな",
+    "せつな",
+    "切な",
+    "つまらな",
+    "もったいな",
+    "勿体な",
+    "きたな",
+    "汚な",
+    "すみません",
+    "すいません",
+    "申し訳ありません",
+    "申し訳ございません",
     "申し訳ない",
-    "なければならない", "なければなりません", "なければいけない", "なければいけません", "なくてはならない",
-    "なくてはなりません", "なくてはいけない", "なくてはいけません", "ないといけない", "ないといけません", "なきゃ",
-    "なくちゃ", "しれない", "しれません", "違いない", "違いありません",
+    "なければならない",
+    "なければなりません",
+    "なければいけない",
+    "なければいけません",
+    "なくてはならない",
+    "なくてはなりません",
+    "なくてはいけない",
+    "なくてはいけません",
+    "ないといけない",
+    "ないといけません",
+    "なきゃ",
+    "なくちゃ",
+    "しれない",
+    "しれません",
+    "違いない",
+    "違いありません",
 });
 
 constexpr auto kStems = std::to_array<std::string_view>({
-    "ない", "なかっ", "なく", "なけれ", "ません", "ずに", "せず", "無い", "無く", "無かっ", "なし", "無し",
-    "いいえ", "だめ", "禁止",
+    "ない",
+    "なかっ",
+    "なく",
+    "なけれ",
+    "ません",
+    "ずに",
+    "せず",
+    "無い",
+    "無く",
+    "無かっ",
+    "なし",
+    "無し",
+    "いいえ",
+    "だめ",
+    "禁止",
 });
 
 // What may follow ないと when it quotes (…ないと思う) rather than states a condition.
 constexpr auto kQuotative = std::to_array<std::string_view>({
     "思", "おも", "言", "い", "考", "聞", "き", "書", "伝", "信", "分", "わか",
-    "感", "見", "判", "約", "答", "説", "話", "述", "主", "は", "も", "の",
+    "感", "見",   "判", "約", "答", "説", "話", "述", "主", "は", "も", "の",
 });
 
 struct Position {
@@ -68,8 +117,8 @@ class SentenceEnds {
       end_ = text_.size();
       for (std::size_t at = from; at < text_.size(); ++at) {
         const std::string_view rest = text_.substr(at);
-        if (rest[0] == '\n' || rest[0] == '!' || rest[0] == '?' || rest.starts_with("。") ||
-            rest.starts_with("！") || rest.starts_with("？")) {
+        if (rest[0] == '\n' || rest[0] == '!' || rest[0] == '?' || rest.starts_with("。") || rest.starts_with("！") ||
+            rest.starts_with("？")) {
           end_ = at;
           break;
         }

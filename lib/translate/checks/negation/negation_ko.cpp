@@ -3,10 +3,10 @@
 #include <array>
 
 #include "base/text.h"
-#include "translate/text/check_words.h"
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/korean_negation.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace internal {
@@ -14,27 +14,56 @@ namespace {
 
 // The two-syllable stems that make a lexical negation with 없 (변함없이, 문제없다 ...).
 constexpr auto kLexicalStems = std::to_array<std::string_view>({
-    "변함", "문제", "틀림", "끊임", "상관", "빠짐", "다름", "어김",
-    "거침", "손색", "하염", "난데", "여지", "쓸데", "영락",
+    "변함",
+    "문제",
+    "틀림",
+    "끊임",
+    "상관",
+    "빠짐",
+    "다름",
+    "어김",
+    "거침",
+    "손색",
+    "하염",
+    "난데",
+    "여지",
+    "쓸데",
+    "영락",
 });
 
 // 안 written together with its verb (안해, 안돼); 안녕 and 안전 do not match.
 constexpr auto kAfterAn = std::to_array<std::string_view>({
-    "하", "해", "했", "할", "함", "합", "돼", "되", "됐", "될", "됩", "가", "갈", "갔",
-    "와", "왔", "올", "오", "먹", "봐", "봤", "볼", "보여", "보이", "써", "썼", "줘", "줬",
-    "믿", "좋", "맞", "끝", "늦", "났", "잤", "들", "받", "읽", "나와", "나오", "나요",
+    "하", "해", "했", "할", "함", "합", "돼", "되", "됐",   "될",   "됩",   "가",   "갈",   "갔",
+    "와", "왔", "올", "오", "먹", "봐", "봤", "볼", "보여", "보이", "써",   "썼",   "줘",   "줬",
+    "믿", "좋", "맞", "끝", "늦", "났", "잤", "들", "받",   "읽",   "나와", "나오", "나요",
 });
 
 constexpr auto kNegativeStems = std::to_array<std::string_view>({
-    "않", "없", "아니", "아닌", "아닙", "아님", "모르", "몰라", "몰랐", "금지",
+    "않",
+    "없",
+    "아니",
+    "아닌",
+    "아닙",
+    "아님",
+    "모르",
+    "몰라",
+    "몰랐",
+    "금지",
 });
 
 constexpr auto kProhibitions = std::to_array<std::string_view>({
-    "마세요", "마십시오", "말아", "말고", "말자", "마라", "맙시다", "말죠", "말까요",
+    "마세요",
+    "마십시오",
+    "말아",
+    "말고",
+    "말자",
+    "마라",
+    "맙시다",
+    "말죠",
+    "말까요",
 });
 
-constexpr auto kShortage =
-    std::to_array<std::string_view>({"부족", "모자라", "모자랐", "모자란", "모자랄", "모자람"});
+constexpr auto kShortage = std::to_array<std::string_view>({"부족", "모자라", "모자랐", "모자란", "모자랄", "모자람"});
 
 // X밖에 means outside or besides, not only, after these.
 constexpr auto kNotOnly = std::to_array<std::string_view>({"뜻", "창", "문", "집", "그", "이"});
@@ -166,9 +195,7 @@ NegationCount korean_count(Words words, const std::vector<bool>& clause_ends) {
 }
 
 bool korean_window_adds_negation(Words words, std::size_t a, std::size_t i) {
-  const auto count = [&](std::size_t end) {
-    return negation_count_ko(join(words.subspan(a, end - a), " ")).explicit_;
-  };
+  const auto count = [&](std::size_t end) { return negation_count_ko(join(words.subspan(a, end - a), " ")).explicit_; };
   return count(i + 1) > count(i);
 }
 

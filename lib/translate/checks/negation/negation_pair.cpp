@@ -6,10 +6,10 @@
 #include <span>
 
 #include "base/text.h"
-#include "translate/text/check_words.h"
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/korean_negation.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
+#include "translate/text/check_words.h"
 
 namespace tavro::translate {
 namespace {
@@ -20,15 +20,42 @@ void take(unsigned& from, unsigned n) { from = from > n ? from - n : 0; }
 
 // English renderings of the Korean lexical negations that keep no negation of their own, tried in order.
 constexpr auto kUnchanged = std::to_array<std::string_view>({
-    "unchanged", "same", "remain", "remains", "remained", "stays", "stayed", "constant", "consistent",
-    "consistently", "steady", "intact",
+    "unchanged",
+    "same",
+    "remain",
+    "remains",
+    "remained",
+    "stays",
+    "stayed",
+    "constant",
+    "consistent",
+    "consistently",
+    "steady",
+    "intact",
 });
 constexpr auto kUnceasing = std::to_array<std::string_view>({
-    "constantly", "continuously", "continually", "nonstop", "non stop", "incessantly", "ceaselessly", "endlessly",
-    "all the time", "without a break", "without break", "without stopping",
+    "constantly",
+    "continuously",
+    "continually",
+    "nonstop",
+    "non stop",
+    "incessantly",
+    "ceaselessly",
+    "endlessly",
+    "all the time",
+    "without a break",
+    "without break",
+    "without stopping",
 });
 constexpr auto kCertain = std::to_array<std::string_view>({
-    "certainly", "surely", "definitely", "undoubtedly", "no doubt", "without doubt", "without a doubt", "for sure",
+    "certainly",
+    "surely",
+    "definitely",
+    "undoubtedly",
+    "no doubt",
+    "without doubt",
+    "without a doubt",
+    "for sure",
 });
 
 struct LexicalPhrases {
@@ -43,18 +70,34 @@ constexpr std::array<LexicalPhrases, 3> kLexicalPhrases = {{
 }};
 
 constexpr auto kObjectionWords = std::to_array<std::string_view>({
-    "denial", "refusal", "dissent", "objection", "rejection", "objections", "opposition", "disagreement",
+    "denial",
+    "refusal",
+    "dissent",
+    "objection",
+    "rejection",
+    "objections",
+    "opposition",
+    "disagreement",
     "disagreements",
 });
 
 constexpr auto kObjectionVerbs = std::to_array<std::string_view>({
-    "deny",     "object",    "oppose",   "denies",    "denied",    "refuse",      "reject",     "objects",
-    "opposes",  "opposed",   "denying",  "refuses",   "refused",   "rejects",     "disagree",   "objected",
-    "opposing", "refusing",  "rejected", "disagrees", "disagreed", "objecting",   "rejecting",  "disagreeing",
+    "deny",     "object",   "oppose",   "denies",    "denied",    "refuse",    "reject",    "objects",
+    "opposes",  "opposed",  "denying",  "refuses",   "refused",   "rejects",   "disagree",  "objected",
+    "opposing", "refusing", "rejected", "disagrees", "disagreed", "objecting", "rejecting", "disagreeing",
 });
 
 constexpr auto kKoreanObjectionStems = std::to_array<std::string_view>({
-    "반대", "반론", "반발", "이의", "이견", "거부", "거절", "부인", "부정", "마다",
+    "반대",
+    "반론",
+    "반발",
+    "이의",
+    "이견",
+    "거부",
+    "거절",
+    "부인",
+    "부정",
+    "마다",
 });
 
 // 해야 한다, 와야 돼: "must", not "only then".
@@ -193,9 +236,9 @@ unsigned english_objections(std::string_view en) {
     const std::vector<std::string_view> w = apostrophe_words(clause);
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (w[i] == "no" && i + 1 < w.size() && is_one_of(w[i + 1], kObjectionWords)) ++objections;
-      const bool negator = is_one_of(w[i], {"not", "nor", "never", "noone", "nobody", "cannot", "nothing",
-                                            "neither", "none"}) ||
-                           w[i].ends_with("n't") || (w[i] == "one" && i > 0 && w[i - 1] == "no");
+      const bool negator =
+          is_one_of(w[i], {"not", "nor", "never", "noone", "nobody", "cannot", "nothing", "neither", "none"}) ||
+          w[i].ends_with("n't") || (w[i] == "one" && i > 0 && w[i - 1] == "no");
       if (!negator) continue;
       for (std::size_t j = i + 1; j <= i + 2 && j < w.size(); ++j) {
         if (is_one_of(w[j], kObjectionVerbs)) {
@@ -211,8 +254,8 @@ unsigned english_objections(std::string_view en) {
 unsigned korean_objections(std::string_view korean) {
   unsigned marked_total = 0;
   for (std::string_view clause : split_at(korean, [](char32_t c) {
-         return internal::is_ascii_punct(c) || c == U'。' || c == U'、' || c == U'，' || c == U'…' ||
-                c == U'\u2014' || c == U'·';
+         return internal::is_ascii_punct(c) || c == U'。' || c == U'、' || c == U'，' || c == U'…' || c == U'\u2014' ||
+                c == U'·';
        })) {
     const std::vector<std::string_view> words = trimmed_words(clause);
     std::optional<internal::KoreanWindows> windows;

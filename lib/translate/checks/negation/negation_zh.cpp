@@ -2,8 +2,8 @@
 // negative (不同, 不过, 对不起 ...) taken out first.
 #include <array>
 
-#include "translate/internal/chars.h"
 #include "translate/checks/negation/negation.h"
+#include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
@@ -12,20 +12,28 @@ namespace {
 constexpr auto kImplied = std::to_array<std::string_view>({"不是吗", "不是嗎", "不合", "不如", "不变", "不變"});
 
 constexpr auto kNotNegative = std::to_array<std::string_view>({
-    "不同", "不一样", "不一樣", "无人机", "無人機", "是非", "不过", "不過", "不错", "不錯", "不少", "不久", "不断",
-    "不斷", "不仅", "不僅", "差不多", "对不起", "對不起", "了不起", "不好意思", "不管", "不得不", "没错", "沒錯",
-    "无论", "無論", "特别", "特別", "别人", "別人", "区别", "區別", "分别", "分別", "告别", "告別", "级别",
-    "級別", "个别", "個別", "识别", "識別", "类别", "類別", "未来", "未來", "非常", "是否", "否则", "否則",
-    "非洲",
+    "不同",   "不一样", "不一樣", "无人机", "無人機", "是非",   "不过",   "不過",   "不错",   "不錯",     "不少",
+    "不久",   "不断",   "不斷",   "不仅",   "不僅",   "差不多", "对不起", "對不起", "了不起", "不好意思", "不管",
+    "不得不", "没错",   "沒錯",   "无论",   "無論",   "特别",   "特別",   "别人",   "別人",   "区别",     "區別",
+    "分别",   "分別",   "告别",   "告別",   "级别",   "級別",   "个别",   "個別",   "识别",   "識別",     "类别",
+    "類別",   "未来",   "未來",   "非常",   "是否",   "否则",   "否則",   "非洲",
 });
 
 bool is_negative_char(char32_t c) {
   switch (c) {
-    case U'不': case U'没': case U'沒': case U'别': case U'別': case U'勿': case U'否': case U'无':
-    case U'無': case U'莫': case U'非': case U'未':
-      return true;
-    default:
-      return false;
+    case U'不':
+    case U'没':
+    case U'沒':
+    case U'别':
+    case U'別':
+    case U'勿':
+    case U'否':
+    case U'无':
+    case U'無':
+    case U'莫':
+    case U'非':
+    case U'未': return true;
+    default: return false;
   }
 }
 
