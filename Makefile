@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(TAVRO_WERROR),ON,OFF)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test bench clean
+.PHONY: all setup configure build test bench run clean
 
 all: build
 
@@ -22,6 +22,11 @@ test: build
 
 bench: build
 	@tools/run-bench $(BUILD)
+
+# Builds the program and starts it on this desktop (Chromium refuses its sandbox to root).
+run: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tavro
+	@$(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1 )$(BUILD)/app/tavro
 
 clean:
 	rm -rf build

@@ -49,7 +49,7 @@ class BootWatchdogs {
   // window `label` when windows.exists(label), waits kBootSecondCheck and does the same once more. Script
   // failures are ignored. Fails with Unavailable "failed to spawn thread" when the thread cannot start; after
   // stop_all, arms nothing and succeeds.
-  Result<void> arm(Windows& windows, std::string label, std::string script);
+  [[nodiscard]] Result<void> arm(Windows& windows, std::string label, std::string script);
 
   // stop_all: wakes every watchdog, which then ends without running its script, and joins them.
   void stop_all();

@@ -22,18 +22,19 @@ class Emitter {
 
   // emit_all: sends the event to every open window. Fails with the bridge's error text; windows without a
   // page yet miss it.
-  virtual Result<void> emit_all(std::string_view event, const nlohmann::json& payload) = 0;
+  [[nodiscard]] virtual Result<void> emit_all(std::string_view event, const nlohmann::json& payload) = 0;
   // emit_to: sends the event to the window `label` only. Fails with NotFound "the window is not open" when
   // there is none.
-  virtual Result<void> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) = 0;
+  [[nodiscard]] virtual Result<void> emit_to(std::string_view label, std::string_view event,
+                                             const nlohmann::json& payload) = 0;
 };
 
 // DroppingEmitter: delivers nothing and answers success; what the shell uses while no page bridge is
 // installed.
 class DroppingEmitter final : public Emitter {
  public:
-  Result<void> emit_all(std::string_view, const nlohmann::json&) override { return {}; }
-  Result<void> emit_to(std::string_view, std::string_view, const nlohmann::json&) override { return {}; }
+  [[nodiscard]] Result<void> emit_all(std::string_view, const nlohmann::json&) override { return {}; }
+  [[nodiscard]] Result<void> emit_to(std::string_view, std::string_view, const nlohmann::json&) override { return {}; }
 };
 
 }  // namespace tavro::app

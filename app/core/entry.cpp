@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/text.h"
 #include "core/uninstall.h"
@@ -29,6 +30,14 @@ bool write_all_to(const std::filesystem::path& file, std::string_view text) {
 }
 
 }  // namespace
+
+base::EnvLookup process_env() {
+  return [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
 
 EntryChoice entry_choice(std::span<const std::string> args) {
   if (args.empty() || !base::is_valid_utf8(args.front())) return {};

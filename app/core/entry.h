@@ -28,6 +28,9 @@ struct EntryChoice {
 inline constexpr std::string_view kUninstallDelete = "--uninstall-delete";
 inline constexpr std::string_view kUninstallSize = "--uninstall-size";
 
+// process_env: the process environment as an EnvLookup (nullopt for a variable that is not set).
+base::EnvLookup process_env();
+
 // entry_choice: what the arguments after the program path ask for (see above).
 EntryChoice entry_choice(std::span<const std::string> args);
 

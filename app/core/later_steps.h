@@ -57,7 +57,7 @@ void rehearsal_drive_start(App& app);
 
 // --- account ---
 // account_state_load: the signed-in account from its state file; its failure ends set-up.
-Result<void> account_state_load(App& app);
+[[nodiscard]] Result<void> account_state_load(App& app);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);

@@ -20,9 +20,9 @@ class Opener {
 
   // open_url: opens the address with the desktop's handler. Fails with Unavailable "the desktop could not
   // open it" when no handler took it.
-  virtual Result<void> open_url(std::string_view url) = 0;
+  [[nodiscard]] virtual Result<void> open_url(std::string_view url) = 0;
   // open_path: opens the file or folder with the desktop's handler; the same failure.
-  virtual Result<void> open_path(const std::filesystem::path& path) = 0;
+  [[nodiscard]] virtual Result<void> open_path(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace tavro::app

@@ -34,6 +34,6 @@ std::string first_window(bool setup_done, bool settings_error, bool chosen_from_
 
 // app_setup: the sixteen steps. Fails with the text of the first step that fails set-up: opening the first
 // window, making the tray icon, loading the account state.
-Result<void> app_setup(App& app);
+[[nodiscard]] Result<void> app_setup(App& app);
 
 }  // namespace tavro::app

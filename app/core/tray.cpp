@@ -62,7 +62,8 @@ TrayView tray_view(const TrayFacts& facts, const PackPair& packs) {
   TrayView view;
   std::optional<std::string> auto_label;
   if (facts.auto_state) {
-    const std::uint32_t minutes = facts.auto_stop_minutes == 0 ? 1 : std::min<std::uint32_t>(facts.auto_stop_minutes, 60);
+    const std::uint32_t minutes =
+        facts.auto_stop_minutes == 0 ? 1 : std::min<std::uint32_t>(facts.auto_stop_minutes, 60);
     auto_label = text_with(packs, auto_key(*facts.auto_state), "{minutes}", std::to_string(minutes));
   }
 

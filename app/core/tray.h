@@ -63,7 +63,7 @@ TrayFacts tray_facts(App& app);
 
 // tray_create: makes the icon "tavro" with the menu and tooltip of now, and keeps it in the Tray record
 // (dropping one held before). Fails with the shell's error text.
-Result<void> tray_create(App& app);
+[[nodiscard]] Result<void> tray_create(App& app);
 
 // tray_refresh: builds the menu and tooltip afresh and installs them on the held icon; nothing when none is
 // held. Any thread.

@@ -38,9 +38,9 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
 
   // set_menu: replaces the whole menu.
-  virtual Result<void> set_menu(const TrayMenu& menu) = 0;
+  [[nodiscard]] virtual Result<void> set_menu(const TrayMenu& menu) = 0;
   // set_tooltip: replaces the tooltip; "\n" breaks the line.
-  virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
+  [[nodiscard]] virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
   // docked: whether the desktop has a system tray that shows the icon now.
   virtual bool docked() const = 0;
 };
@@ -59,7 +59,7 @@ class TrayIcons {
   virtual ~TrayIcons() = default;
 
   // create: makes the icon and shows it. Fails with the shell's error text.
-  virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) = 0;
 };
 
 }  // namespace tavro::app

@@ -41,7 +41,7 @@ std::vector<std::string> window_scripts(const AssetLookup& assets);
 // decide instead (`viewing_on_top` in the profile "viewing", else `caption_on_top`); the scripts of
 // window_scripts; the dark theme for rows that start dark, none for transparent ones. Fails with NotFound
 // "no window {label}" for a label outside the table.
-Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
+[[nodiscard]] Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
                                    const settings::Settings& in_force, std::optional<std::string_view> page,
                                    const AssetLookup& assets);
 
@@ -52,12 +52,12 @@ Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::strin
 // "ended" and "speak" get their boot watchdog. `app_bar_allowed` is the caption window's permission to dock as
 // an app bar. Fails with "no window {label}" (nothing is created) or with the shell's text (no window exists
 // then); window requests after the build that fail are ignored.
-Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
+[[nodiscard]] Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
                          std::optional<std::string_view> page);
 
 // open: an existing window is un-minimised, shown and given the keyboard focus (failures of these requests are
 // ignored); a missing one is made by create_with with the app-bar permission and no page, whose failure is
 // returned.
-Result<void> open(App& app, std::string_view label);
+[[nodiscard]] Result<void> open(App& app, std::string_view label);
 
 }  // namespace tavro::app

@@ -64,27 +64,27 @@ class Windows {
   virtual std::vector<std::string> labels() = 0;
   // create: builds the window of `spec` (shown when spec.decl.visible). Fails with InvalidInput "the window
   // is open already" when its label is taken, or with the shell's error text; no window exists then.
-  virtual Result<void> create(const WindowSpec& spec) = 0;
+  [[nodiscard]] virtual Result<void> create(const WindowSpec& spec) = 0;
   // show, hide, unminimize, focus: the window requests of their names.
-  virtual Result<void> show(std::string_view label) = 0;
-  virtual Result<void> hide(std::string_view label) = 0;
-  virtual Result<void> unminimize(std::string_view label) = 0;
-  virtual Result<void> focus(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> show(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> hide(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> unminimize(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> focus(std::string_view label) = 0;
   // visible, minimized: the window's state now.
-  virtual Result<bool> visible(std::string_view label) = 0;
-  virtual Result<bool> minimized(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<bool> visible(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<bool> minimized(std::string_view label) = 0;
   // geometry: the window's place and size.
-  virtual Result<WindowRect> geometry(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<WindowRect> geometry(std::string_view label) = 0;
   // address: the address its page shows now ("about:blank" before anything loaded).
-  virtual Result<std::string> address(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<std::string> address(std::string_view label) = 0;
   // run_script: runs JavaScript in the page, without waiting for its result.
-  virtual Result<void> run_script(std::string_view label, std::string_view script) = 0;
+  [[nodiscard]] virtual Result<void> run_script(std::string_view label, std::string_view script) = 0;
   // set_content_protected, content_protected: whether the window is hidden from screen capture. X11 has no
   // such exclusion: the mark is recorded on the window, and the program's own screen reading skips it.
-  virtual Result<void> set_content_protected(std::string_view label, bool hidden) = 0;
-  virtual Result<bool> content_protected(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> set_content_protected(std::string_view label, bool hidden) = 0;
+  [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
   // destroy: closes the window for good, without asking its page (a Destroyed event follows).
-  virtual Result<void> destroy(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };
 
 }  // namespace tavro::app

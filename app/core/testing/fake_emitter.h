@@ -20,12 +20,13 @@ class FakeEmitter final : public Emitter {
     friend bool operator==(const Sent&, const Sent&) = default;
   };
 
-  Result<void> emit_all(std::string_view event, const nlohmann::json& payload) override {
+  [[nodiscard]] Result<void> emit_all(std::string_view event, const nlohmann::json& payload) override {
     std::lock_guard lock(mutex_);
     sent_.push_back({"*", std::string(event), payload});
     return {};
   }
-  Result<void> emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload) override {
+  [[nodiscard]] Result<void> emit_to(std::string_view label, std::string_view event,
+                                     const nlohmann::json& payload) override {
     std::lock_guard lock(mutex_);
     sent_.push_back({std::string(label), std::string(event), payload});
     return {};

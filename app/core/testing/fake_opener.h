@@ -12,8 +12,8 @@ namespace tavro::app::testing {
 
 class FakeOpener final : public Opener {
  public:
-  Result<void> open_url(std::string_view url) override { return take(std::string(url)); }
-  Result<void> open_path(const std::filesystem::path& path) override { return take(path.string()); }
+  [[nodiscard]] Result<void> open_url(std::string_view url) override { return take(std::string(url)); }
+  [[nodiscard]] Result<void> open_path(const std::filesystem::path& path) override { return take(path.string()); }
 
   void refuse(bool on) {
     std::lock_guard lock(mutex_);
@@ -25,7 +25,7 @@ class FakeOpener final : public Opener {
   }
 
  private:
-  Result<void> take(std::string what) {
+  [[nodiscard]] Result<void> take(std::string what) {
     std::lock_guard lock(mutex_);
     opened_.push_back(std::move(what));
     if (refuse_) return fail(ErrorKind::Unavailable, "the desktop could not open it");

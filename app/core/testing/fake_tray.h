@@ -16,13 +16,13 @@ class FakeTrayIcon final : public TrayIcon {
  public:
   explicit FakeTrayIcon(TrayIconSpec spec) : spec_(std::move(spec)), menu_(spec_.menu), tooltip_(spec_.tooltip) {}
 
-  Result<void> set_menu(const TrayMenu& menu) override {
+  [[nodiscard]] Result<void> set_menu(const TrayMenu& menu) override {
     std::lock_guard lock(mutex_);
     menu_ = menu;
     ++menus_set_;
     return {};
   }
-  Result<void> set_tooltip(const std::string& tooltip) override {
+  [[nodiscard]] Result<void> set_tooltip(const std::string& tooltip) override {
     std::lock_guard lock(mutex_);
     tooltip_ = tooltip;
     return {};
@@ -64,7 +64,7 @@ class FakeTrayIcon final : public TrayIcon {
 
 class FakeTrays final : public TrayIcons {
  public:
-  Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) override {
+  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) override {
     std::lock_guard lock(mutex_);
     if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
     icons_.push_back(std::make_shared<FakeTrayIcon>(std::move(spec)));

@@ -35,19 +35,19 @@ class FakeWindows final : public Windows {
 
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
-  Result<void> create(const WindowSpec& spec) override;
-  Result<void> show(std::string_view label) override;
-  Result<void> hide(std::string_view label) override;
-  Result<void> unminimize(std::string_view label) override;
-  Result<void> focus(std::string_view label) override;
-  Result<bool> visible(std::string_view label) override;
-  Result<bool> minimized(std::string_view label) override;
-  Result<WindowRect> geometry(std::string_view label) override;
-  Result<std::string> address(std::string_view label) override;
-  Result<void> run_script(std::string_view label, std::string_view script) override;
-  Result<void> set_content_protected(std::string_view label, bool hidden) override;
-  Result<bool> content_protected(std::string_view label) override;
-  Result<void> destroy(std::string_view label) override;
+  [[nodiscard]] Result<void> create(const WindowSpec& spec) override;
+  [[nodiscard]] Result<void> show(std::string_view label) override;
+  [[nodiscard]] Result<void> hide(std::string_view label) override;
+  [[nodiscard]] Result<void> unminimize(std::string_view label) override;
+  [[nodiscard]] Result<void> focus(std::string_view label) override;
+  [[nodiscard]] Result<bool> visible(std::string_view label) override;
+  [[nodiscard]] Result<bool> minimized(std::string_view label) override;
+  [[nodiscard]] Result<WindowRect> geometry(std::string_view label) override;
+  [[nodiscard]] Result<std::string> address(std::string_view label) override;
+  [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
+  [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
+  [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
+  [[nodiscard]] Result<void> destroy(std::string_view label) override;
 
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
@@ -65,7 +65,8 @@ class FakeWindows final : public Windows {
 
  private:
   void record(std::string_view request, std::string_view label);  // requires mutex_
-  Result<void> change(std::string_view request, std::string_view label, const std::function<void(State&)>& apply);
+  [[nodiscard]] Result<void> change(std::string_view request, std::string_view label,
+                                    const std::function<void(State&)>& apply);
   void emit(const WindowEvent& event);
 
   mutable std::mutex mutex_;
