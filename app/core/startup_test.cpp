@@ -181,6 +181,15 @@ TEST_F(AppSetupTest, TheWebProfileIsResetOnlyWhenNoOtherInstanceHoldsIt) {
   EXPECT_TRUE(second.app->profile_lock().held());
 }
 
+TEST_F(AppSetupTest, OnlyTheProgramsOwnProfileFolderIsEverDeleted) {
+  base::testing::TempFolder browser{"tavro-browser"};
+  const fs::path theirs = browser / "EBWebView";
+  fs::create_directories(theirs / "Default");
+  t.env["WEBVIEW2_USER_DATA_FOLDER"] = browser.path().string();
+  set_up();
+  EXPECT_TRUE(fs::exists(theirs / "Default"));
+}
+
 TEST_F(AppSetupTest, AChosenSettingsFileNeverResetsTheWebProfile) {
   const fs::path profile = data_folder() / "webengine";
   fs::create_directories(profile / "Cache");

@@ -1,8 +1,12 @@
 // The real program in a private desktop: its first window, its tray icon, staying in the tray, a second start,
 // side-by-side instances with their own settings files, quitting, and the uninstaller's words.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kSetupTitle = "Tavro 시작하기";
 
@@ -47,6 +53,18 @@ fs::path log_path(const std::string& suffix = "") {
   const fs::path log = log_folder() / (test_name() + suffix + ".log");
   std::ofstream(log, std::ios::trunc);
   return log;
+}
+
+// send_raw: connects to the instance socket and sends `bytes` as they are.
+void send_raw(const fs::path& socket, std::string_view bytes) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -115,6 +133,14 @@ TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
   EXPECT_EQ(second.errors(), "");
   EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 2 argument(s)", seconds(10))) << first.errors();
   EXPECT_EQ(session->windows_named(kSetupTitle).size(), 1u);
+
+  // Anything but a count is dropped; the instance goes on and still answers a good one.
+  const fs::path socket = session->runtime_dir() / "tavro" / "instance.socket";
+  for (const char* message : {"hello\n", "12345678901234567890\n", "7"}) send_raw(socket, message);
+  send_raw(socket, "3\n");
+  EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 3 argument(s)", seconds(10))) << first.errors();
+  EXPECT_THAT(first.errors(), Not(HasSubstr("ignored 7")));
+  EXPECT_THAT(first.errors(), Not(HasSubstr("12345678901234567890")));
   EXPECT_TRUE(first.running());
 }
 
@@ -125,7 +151,7 @@ TEST_F(ProgramTest, WithTavroConfigSetInstancesRunSideBySide) {
   EXPECT_TRUE(eventually(seconds(30), [&] { return session->windows_named(kSetupTitle).size() == 2; }));
   EXPECT_TRUE(first.running());
   EXPECT_TRUE(second.running()) << second.errors();
-  EXPECT_THAT(first.errors(), ::testing::Not(::testing::HasSubstr("second launch")));
+  EXPECT_THAT(first.errors(), Not(HasSubstr("second launch")));
 }
 
 // The uninstaller's words need no display: run them in a home of their own.
