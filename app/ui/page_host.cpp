@@ -18,7 +18,7 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
 }
 
 QWebEngineView* BlankPageHost::make_view(const WindowSpec& spec, QWidget* parent) {
-  auto* view = new QWebEngineView(profile_, parent);
+  auto* view = new QWebEngineView(profile_(), parent);
   if (spec.decl.transparent || !spec.decl.background) {
     view->page()->setBackgroundColor(Qt::transparent);
   } else {

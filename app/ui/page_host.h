@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <QWebEngineProfile>
@@ -34,15 +35,16 @@ class PageHost {
 // empties, "core/profile_lock.h"), owned by `parent`. Made once; later calls answer the same profile.
 QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent);
 
-// BlankPageHost: views on the program's profile that show "about:blank" in the window's background colour.
+// BlankPageHost: views that show "about:blank" in the window's background colour, on the profile `profile`
+// answers when the first view is made (so that the profile is made no earlier).
 class BlankPageHost final : public PageHost {
  public:
-  explicit BlankPageHost(QWebEngineProfile* profile) : profile_(profile) {}
+  explicit BlankPageHost(std::function<QWebEngineProfile*()> profile) : profile_(std::move(profile)) {}
   QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
  private:
-  QWebEngineProfile* profile_;
+  std::function<QWebEngineProfile*()> profile_;
 };
 
 }  // namespace tavro::app::ui

@@ -132,7 +132,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   };
   std::unique_ptr<PageHost> pages =
       options.page_host ? options.page_host(profile_of_run) : nullptr;
-  if (!pages) pages = std::make_unique<BlankPageHost>(profile_of_run());
+  if (!pages) pages = std::make_unique<BlankPageHost>(profile_of_run);
 
   App* app_handle = nullptr;
   QtWindows windows(invoker, *pages, [&app_handle](const WindowEvent& event) {

@@ -154,6 +154,19 @@ TEST_F(ProgramTest, WithTavroConfigSetInstancesRunSideBySide) {
   EXPECT_THAT(first.errors(), Not(HasSubstr("second launch")));
 }
 
+TEST(ProgramWithoutTray, ClosingTheLastWindowEndsTheProgramWhenNoTrayCanShowIt) {
+  auto session = XSession::start(/*with_tray=*/false);
+  ASSERT_TRUE(session) << session.error().message;
+  auto tavro = (*session)->launch(TAVRO_PROGRAM, {}, {}, log_path());
+  ASSERT_TRUE(tavro);
+  const auto setup = (*session)->wait_for_window(kSetupTitle, seconds(30));
+  ASSERT_TRUE(setup) << tavro->errors();
+  ASSERT_TRUE((*session)->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
+  const auto ended = tavro->wait_exit(seconds(20));
+  ASSERT_TRUE(ended) << "still running with no way back";
+  EXPECT_EQ(ended->code, 0) << tavro->errors();
+}
+
 // The uninstaller's words need no display: run them in a home of their own.
 class UninstallWords : public ::testing::Test {
  protected:

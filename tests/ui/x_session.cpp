@@ -115,7 +115,7 @@ std::optional<base::ExitStatus> ProgramRun::wait_exit(milliseconds timeout) {
   return *status;
 }
 
-Result<std::unique_ptr<XSession>> XSession::start() {
+Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   std::unique_ptr<XSession> session(new XSession());
   if (session->home().empty()) return fail(ErrorKind::Io, "no temporary home");
   for (const char* folder : {"config", "data", "cache", "runtime"}) {
@@ -151,6 +151,7 @@ Result<std::unique_ptr<XSession>> XSession::start() {
     return fail(ErrorKind::Unavailable, "openbox did not come up");
   }
 
+  if (!with_tray) return session;
   base::ChildOptions tray;
   tray.program = "trayer";
   tray.args = {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "32"};
@@ -189,6 +190,10 @@ Env XSession::env(const Env& extra) const {
       {"WAYLAND_DISPLAY", std::nullopt},
   };
   if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+  // For sanitizer builds: the Chromium inside Qt WebEngine frees some objects through a base type of another
+  // size and leaves allocations behind at exit (as do fontconfig and D-Bus). Neither is the program's; its own
+  // code is checked for both by the unit tests.
+  env["ASAN_OPTIONS"] = "new_delete_type_mismatch=0:detect_leaks=0";
   for (const auto& [name, value] : extra) env[name] = value;
   return env;
 }
@@ -225,8 +230,14 @@ Result<std::string> XSession::run(const std::string& program, const std::vector<
 }
 
 std::vector<std::string> XSession::windows_named(const std::string& name) const {
+  // xdotool matches names without regard to case: "Tavro" would find the tray icon's window "tavro" too.
   auto found = run("xdotool", {"search", "--name", "^" + name + "$"});
-  return found ? lines_of(*found) : std::vector<std::string>{};
+  std::vector<std::string> exact;
+  for (const auto& id : found ? lines_of(*found) : std::vector<std::string>{}) {
+    auto named = run("xdotool", {"getwindowname", id});
+    if (named && *named == name + "\n") exact.push_back(id);
+  }
+  return exact;
 }
 
 std::optional<std::string> XSession::wait_for_window(const std::string& name, milliseconds timeout) const {

@@ -8,8 +8,8 @@
 //   auto found = (*session)->wait_for_window("Tavro 시작하기", std::chrono::seconds(20));
 //
 // Programs run with the session's environment: DISPLAY, HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
-// XDG_RUNTIME_DIR (0700), a quiet QT_LOGGING_RULES, and QTWEBENGINE_DISABLE_SANDBOX=1 only when running as
-// root (Chromium refuses its sandbox to root).
+// XDG_RUNTIME_DIR (0700), a quiet QT_LOGGING_RULES, ASAN_OPTIONS that leave Qt WebEngine's own faults to it,
+// and QTWEBENGINE_DISABLE_SANDBOX=1 only when running as root (Chromium refuses its sandbox to root).
 #pragma once
 
 #include <chrono>
@@ -62,9 +62,9 @@ class ProgramRun {
 
 class XSession {
  public:
-  // start: the X server, the window manager and the tray, each ready before the next starts. Fails with the
-  // step that did not come up.
-  [[nodiscard]] static Result<std::unique_ptr<XSession>> start();
+  // start: the X server, the window manager and (unless `with_tray` is false) the tray, each ready before the
+  // next starts. Fails with the step that did not come up.
+  [[nodiscard]] static Result<std::unique_ptr<XSession>> start(bool with_tray = true);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -85,7 +85,7 @@ class XSession {
   [[nodiscard]] Result<std::string> run(const std::string& program, const std::vector<std::string>& args,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-  // windows_named: the ids of the windows whose name is exactly `name` (xdotool search).
+  // windows_named: the ids of the windows whose name is exactly `name`, case included.
   std::vector<std::string> windows_named(const std::string& name) const;
   // wait_for_window: the first window named `name`, once there is one; nullopt after `timeout`.
   std::optional<std::string> wait_for_window(const std::string& name, std::chrono::milliseconds timeout) const;
