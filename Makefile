@@ -12,7 +12,7 @@ LABELS ?=
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test bench sanitize format format-check clean
+.PHONY: all setup configure build test bench sanitize format format-check run clean
 
 all: build
 
@@ -42,6 +42,11 @@ format:
 
 format-check:
 	@clang-format --dry-run -Werror $(SOURCES)
+
+# Builds the program and starts it on this desktop (Chromium refuses its sandbox to root).
+run: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tavro
+	@$(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1 )$(BUILD)/app/tavro
 
 clean:
 	rm -rf build

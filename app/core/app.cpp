@@ -1,0 +1,46 @@
+#include "core/app.h"
+
+#include "base/files.h"
+#include "core/fatal.h"
+
+namespace tavro::app {
+
+App::App(AppParts parts) : parts_(std::move(parts)), watchdogs_(*parts_.clock) {}
+
+App::~App() = default;
+
+void App::request_exit(int code) const {
+  if (parts_.exit) parts_.exit(code);
+}
+
+std::optional<std::string> App::asset(std::string_view path) const {
+  if (!parts_.assets) return std::nullopt;
+  return parts_.assets(path);
+}
+
+std::optional<std::string> App::env_value(std::string_view name) const {
+  if (!parts_.env) return std::nullopt;
+  return parts_.env(name);
+}
+
+std::optional<std::string> App::system_file(const std::filesystem::path& path) const {
+  if (parts_.read_system_file) return parts_.read_system_file(path);
+  auto text = base::read_file(path, 1 << 20);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+AppState& App::state() const {
+  AppState* state = state_.load();
+  if (state == nullptr) fatal("the application state was asked for before set-up registered it");
+  return *state;
+}
+
+void App::register_state(std::unique_ptr<AppState> state) {
+  std::lock_guard lock(register_mutex_);
+  if (owned_state_ != nullptr) fatal("the application state was registered twice");
+  owned_state_ = std::move(state);
+  state_.store(owned_state_.get());
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,118 @@
+// App: the application handle that every command, hook and worker of the program is given.
+//
+// It holds what the shell provides (windows, events to pages, the opener, the tray, the task runtime and the
+// way out), what the application context declares (the window table, the embedded assets), the user's
+// folders and environment, the clock, the managed records and, once set-up has read the settings, AppState.
+// The shell (app/ui) makes one App for the whole run; tests make one over the recording fakes of
+// "core/testing/" (see "core/testing/test_app.h").
+//
+//   void on_tray_settings(App& app) {
+//     app.tasks().spawn([&app] { (void)open(app, "settings"); });
+//   }
+//   settings::Settings now = app.state().settings_in_force();
+//
+// The App outlives every task and thread that holds it: the shell stops them before it goes.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "core/app_state.h"
+#include "core/boot_watchdog.h"
+#include "core/emitter.h"
+#include "core/managed_records.h"
+#include "core/opener.h"
+#include "core/profile_lock.h"
+#include "core/settings_derived.h"
+#include "core/tasks.h"
+#include "core/tray_icon.h"
+#include "core/window_decl.h"
+#include "core/window_events.h"
+#include "core/windows.h"
+#include "engine/models/live_warm_share.h"
+#include "ui/assets/asset_lookup.h"
+
+namespace tavro::app {
+
+// AppParts: what an App is made of. The pointers are not owned and must outlive the App.
+struct AppParts {
+  Windows* windows = nullptr;
+  Emitter* emitter = nullptr;
+  Opener* opener = nullptr;
+  TrayIcons* trays = nullptr;
+  Tasks* tasks = nullptr;
+  // exit: ends the event loop with the exit code; the clean-up at exit then runs (user interface thread).
+  std::function<void(int code)> exit;
+  std::span<const WindowDecl> window_table;  // the application context's table
+  AssetLookup assets;                        // the embedded page assets
+  base::EnvLookup env;                       // the process environment
+  base::UserFolders folders;                 // the user's XDG folders (base::user_folders)
+  base::Clock* clock = &base::system_clock();
+  SettingsDerived derived;
+  // warm_share: what the application's warm-up share prepares with (none: nothing is prepared).
+  engine::WarmShareOptions warm_share;
+  // read_system_file: reads a system file such as /proc/meminfo (for tests); none: the real file.
+  std::function<std::optional<std::string>(const std::filesystem::path&)> read_system_file;
+};
+
+class App {
+ public:
+  // App: over `parts`; every pointer of it must be set.
+  explicit App(AppParts parts);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Windows& windows() const { return *parts_.windows; }
+  Emitter& emitter() const { return *parts_.emitter; }
+  Opener& opener() const { return *parts_.opener; }
+  TrayIcons& trays() const { return *parts_.trays; }
+  Tasks& tasks() const { return *parts_.tasks; }
+  base::Clock& clock() const { return *parts_.clock; }
+  const base::EnvLookup& env() const { return parts_.env; }
+  const base::UserFolders& folders() const { return parts_.folders; }
+  const SettingsDerived& derived() const { return parts_.derived; }
+  std::span<const WindowDecl> window_table() const { return parts_.window_table; }
+  const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }
+
+  // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
+  void request_exit(int code) const;
+  // asset: the embedded asset at `path`, or nullopt.
+  std::optional<std::string> asset(std::string_view path) const;
+  // env_value: the environment variable `name`, or nullopt when it is not set.
+  std::optional<std::string> env_value(std::string_view name) const;
+  // system_file: the text of a system file, or nullopt when it cannot be read.
+  std::optional<std::string> system_file(const std::filesystem::path& path) const;
+
+  ManagedRecords& records() { return records_; }
+  WindowHandlers& window_handlers() { return handlers_; }
+  BootWatchdogs& watchdogs() { return watchdogs_; }
+  ProfileLock& profile_lock() { return profile_lock_; }
+
+  // state: AppState. Asking before set-up registered it is a fault of the program and ends the process.
+  AppState& state() const;
+  // state_registered: whether set-up has registered AppState.
+  bool state_registered() const { return state_.load() != nullptr; }
+  // register_state: makes `state` the AppState of the run, once; a second registration ends the process.
+  void register_state(std::unique_ptr<AppState> state);
+
+ private:
+  AppParts parts_;
+  ManagedRecords records_;
+  WindowHandlers handlers_;
+  BootWatchdogs watchdogs_;
+  ProfileLock profile_lock_;
+  std::unique_ptr<AppState> owned_state_;
+  std::atomic<AppState*> state_{nullptr};
+  std::mutex register_mutex_;
+};
+
+}  // namespace tavro::app

@@ -1,0 +1,12 @@
+#include "core/app_state.h"
+
+namespace tavro::app {
+
+AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
+                   std::shared_ptr<engine::LiveWarmShare> warm)
+    : settings_file_(std::move(file)),
+      first_language(first_run),
+      settings(std::move(in_force)),
+      engine(std::move(warm)) {}
+
+}  // namespace tavro::app

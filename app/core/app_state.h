@@ -1,0 +1,76 @@
+// AppState: the application's central shared record, made once by set-up when the settings have been read
+// and reached through the application handle (app.state()) from every command, hook and worker.
+//
+// Each member has its own lock, or is itself an internally locked object; no code holds two of them at once.
+// The settings in force are always read as a copy:
+//
+//   settings::Settings now = app.state().settings_in_force();
+//   if (app.state().settings_error()) { ... the settings file could not be read at start ... }
+//
+// Members that belong to features not built yet are empty records under their owners' names
+// ("core/feature_records.h").
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/engine_slot.h"
+#include "core/feature_records.h"
+#include "core/guarded.h"
+#include "settings/file.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+
+class AppState {
+ public:
+  // AppState: over the settings file of this run (its load-failure note is the settings error), the settings
+  // put in force, whether this is a first run (no settings file existed) and the warm-up share. `file` and
+  // `warm` must not be null.
+  AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
+           std::shared_ptr<engine::LiveWarmShare> warm);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // settings_path: the settings file's path, fixed for the run.
+  const std::filesystem::path& settings_path() const { return settings_file_->path(); }
+  // settings_file: the settings file, which serialises its saves and keeps the load-failure note.
+  settings::SettingsFile& settings_file() const { return *settings_file_; }
+  // settings_in_force: a copy of the settings in force.
+  settings::Settings settings_in_force() const { return settings.copy(); }
+  // settings_error: the error text of reading the settings file at start, until a good save clears it. While
+  // it is held nothing rewrites the settings file on its own.
+  std::optional<std::string> settings_error() const { return settings_file_->load_failure(); }
+
+ private:
+  std::unique_ptr<settings::SettingsFile> settings_file_;
+
+ public:
+  // first_language: true when no settings file existed at start; the set-up page takes it once.
+  std::atomic<bool> first_language;
+  // setup_models_asked: the set-up page, when it loads, opens its models sheet; taken once.
+  std::atomic<bool> setup_models_asked{false};
+  // settings: the settings in force.
+  Guarded<settings::Settings> settings;
+  // engine: the engine cells, with the warm-up share.
+  EngineSlot engine;
+  // watch: the auto-listen watcher.
+  Guarded<WatchSlot> watch;
+  // pause_mark: follows the engine's paused flag; handed to each session's host.
+  std::shared_ptr<std::atomic<bool>> pause_mark = std::make_shared<std::atomic<bool>>(false);
+  // speech_wait: a start that waits for speech is asked; taken once.
+  std::atomic<bool> speech_wait{false};
+  NearbyServer nearby;
+  PhonesServer phones;
+  AssistState assist;
+  Guarded<Contributions> contributions;
+  Guarded<SetupFlow> setup_flow;
+  Guarded<MeetingMaterials> materials;
+  Guarded<MeetingNotesState> meeting_notes;
+  PlaybackLevels playback_levels;
+};
+
+}  // namespace tavro::app

@@ -1,0 +1,34 @@
+// The clean-up when the program ends: twelve steps in a fixed order on the user interface thread, each of
+// which may fail without stopping the next.
+//
+//   exit_steps_run(app, exit_steps());   // after the event loop ended
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tavro::app {
+
+class App;
+
+// ExitStep: one step and its name (for diagnostics and tests).
+struct ExitStep {
+  std::string_view name;
+  std::function<void(App&)> run;
+};
+
+// exit_steps: in order: "nearby", "phones", "watch", "warm-discard", "engine", "warm-discard-again", "assist",
+// "ducking", "app-bar", "share-folder", "in-process-model", "run-markers". The warm-up discards, the share
+// folder's deletion and the wait of up to 5 seconds for the in-process model (writing "translation: the model
+// inside the app was still held when Tavro quit" when it stays busy) work now; the others are the steps of
+// their features.
+std::vector<ExitStep> exit_steps();
+
+// exit_steps_run: runs every step in order; what a step throws is dropped and the next runs.
+void exit_steps_run(App& app, const std::vector<ExitStep>& steps);
+
+// on_exit: exit_steps_run(app, exit_steps()).
+void on_exit(App& app);
+
+}  // namespace tavro::app

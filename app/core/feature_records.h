@@ -1,0 +1,17 @@
+// The members of AppState that belong to features not built yet. Each is an empty record under its owner's
+// name; the feature that owns it gives it its members (and their locks) when it is built.
+#pragma once
+
+namespace tavro::app {
+
+struct WatchSlot {};          // the auto-listen watcher (auto-listen)
+struct NearbyServer {};       // the nearby sharing server (nearby sharing)
+struct PhonesServer {};       // the phones server and its room (phones)
+struct AssistState {};        // speak-to-type and my speech (assist)
+struct Contributions {};      // the improvement marks of this run (privacy)
+struct SetupFlow {};          // the model installation and set-up flow (model set-up)
+struct MeetingMaterials {};   // the meeting context materials (meeting context)
+struct MeetingNotesState {};  // the notes of the running meeting (meetings)
+struct PlaybackLevels {};     // the program's own playback levels for the echo check (speech output)
+
+}  // namespace tavro::app

@@ -1,0 +1,32 @@
+#include "core/later_steps.h"
+
+namespace tavro::app {
+
+bool preview_enabled() { return false; }
+void data_folder_migrate(App&) {}
+void run_markers_read(App&) {}
+void run_markers_delete(App&) {}
+void preview_windows_open(App&) {}
+void update_check_schedule(App&) {}
+void earlier_crash_offer(App&) {}
+std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
+void theme_watcher_start(App&) {}
+void own_voice_check(App&) {}
+void assist_stop(App&) {}
+void watch_start(App&) {}
+void watch_stop(App&) {}
+std::optional<WatchStatus> watch_status(App&) { return std::nullopt; }
+void shortcut_handler_install(App&) {}
+void ducking_journal_check(App&) {}
+void ducker_restore(App&) {}
+void meeting_housekeeping(App&) {}
+void rehearsal_drive_start(App&) {}
+Result<void> account_state_load(App&) { return {}; }
+void setup_flow_start_checks(App&) {}
+void usage_loop_start(App&) {}
+void nearby_stop(App&) {}
+void phones_server_stop(App&) {}
+void engine_end_within(App&) {}
+void app_bar_remove() {}
+
+}  // namespace tavro::app

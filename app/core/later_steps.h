@@ -1,0 +1,80 @@
+// Steps of the start-up, the exit and the tray that belong to features not built yet, each under its owner's
+// name in the place its caller runs it. Each does nothing (or answers "nothing") until its feature fills in
+// its body; the callers already run them in order.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+
+namespace tavro::app {
+
+class App;
+
+// --- OS integration, updates, reports, usage and preview mode ---
+// preview_enabled: whether the program runs its scripted preview. False until preview mode is built.
+bool preview_enabled();
+// data_folder_migrate: moves data of the former application identifier (there is none here).
+void data_folder_migrate(App& app);
+// run_markers_read: reads the previous run's markers and records an unclean end.
+void run_markers_read(App& app);
+// run_markers_delete: deletes this run's markers, so that the next start sees a clean exit.
+void run_markers_delete(App& app);
+// preview_windows_open: the windows preview mode opens.
+void preview_windows_open(App& app);
+// update_check_schedule: schedules an update check when allowed.
+void update_check_schedule(App& app);
+// earlier_crash_offer: offers the report of an earlier crash to the pages.
+void earlier_crash_offer(App& app);
+// pending_update_version: the version of an update waiting for the user; none.
+std::optional<std::string> pending_update_version(App& app);
+
+// --- theme following ---
+void theme_watcher_start(App& app);
+
+// --- assist ---
+void own_voice_check(App& app);
+void assist_stop(App& app);
+
+// --- auto-listen watcher ---
+void watch_start(App& app);
+void watch_stop(App& app);
+// WatchStatus: what the watcher reports for the tray; none while no watcher runs.
+enum class WatchStatus { Waiting, Listening, Held, NoInput };
+std::optional<WatchStatus> watch_status(App& app);
+
+// --- global shortcuts ---
+void shortcut_handler_install(App& app);
+
+// --- ducking ---
+void ducking_journal_check(App& app);
+void ducker_restore(App& app);
+
+// --- meetings ---
+void meeting_housekeeping(App& app);
+void rehearsal_drive_start(App& app);
+
+// --- account ---
+// account_state_load: the signed-in account from its state file; its failure ends set-up.
+[[nodiscard]] Result<void> account_state_load(App& app);
+
+// --- model set-up and phones ---
+void setup_flow_start_checks(App& app);
+
+// --- usage ---
+void usage_loop_start(App& app);
+
+// --- sharing and phones ---
+void nearby_stop(App& app);
+void phones_server_stop(App& app);
+
+// --- the engine ---
+// engine_end_within: ends the live session and waits up to 10 seconds for its host thread.
+void engine_end_within(App& app);
+
+// --- floating windows ---
+// app_bar_remove: removes the docked caption strip's reservation of screen space.
+void app_bar_remove();
+
+}  // namespace tavro::app

@@ -1,0 +1,66 @@
+// The ten managed records: shared state the application keeps for its whole life, one instance of each,
+// made by the builder in this order before anything else runs, looked up through the application handle
+// (app.records().tray) and never removed. Each starts empty or idle; the feature that owns a record gives it
+// its members, each behind its own lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "base/clock.h"
+#include "core/guarded.h"
+#include "core/tray_icon.h"
+
+namespace tavro::app {
+
+// Pending: the update found by a check, waiting to be installed (the updates feature).
+struct Pending {};
+
+// Tray: the tray icon, once set-up made it, and the time of the caption window's last move.
+struct Tray {
+  Guarded<std::shared_ptr<TrayIcon>> icon;
+  Guarded<std::optional<base::SteadyTime>> moved_at;
+};
+
+// Band: the viewing band window's state (viewing).
+struct Band {};
+
+// Sample: the caption sample's state (the caption sample).
+struct Sample {};
+
+// Recent: recent mode switches and the pending resume ask (the modes).
+struct Recent {};
+
+// Held: the global shortcuts that act while held down (the shortcuts).
+struct Held {};
+
+// Turns: whose turn it is in a face-to-face conversation, one byte shared with the engine.
+struct Turns {
+  std::shared_ptr<Guarded<std::uint8_t>> turn = std::make_shared<Guarded<std::uint8_t>>();
+};
+
+// Selection: the selection feature's state (assist).
+struct Selection {};
+
+// Rehearsal: the slot of the running rehearsal (meetings).
+struct Rehearsal {};
+
+// Connection: the connected-mode link to another computer (phones).
+struct Connection {};
+
+// ManagedRecords: the ten records in their registration order.
+struct ManagedRecords {
+  Pending pending;
+  Tray tray;
+  Band band;
+  Sample sample;
+  Recent recent;
+  Held held;
+  Turns turns;
+  Selection selection;
+  Rehearsal rehearsal;
+  Connection connection;
+};
+
+}  // namespace tavro::app

@@ -1,0 +1,209 @@
+#include "core/testing/fake_windows.h"
+
+#include <algorithm>
+
+namespace tavro::app::testing {
+namespace {
+
+std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
+
+}  // namespace
+
+void FakeWindows::record(std::string_view request, std::string_view label) {
+  requests_.push_back(std::string(request) + " " + std::string(label));
+}
+
+void FakeWindows::emit(const WindowEvent& event) {
+  std::function<void(const WindowEvent&)> sink;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sink_;
+  }
+  if (sink) sink(event);
+}
+
+bool FakeWindows::exists(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  return windows_.contains(label);
+}
+
+std::vector<std::string> FakeWindows::labels() {
+  std::lock_guard lock(mutex_);
+  return order_;
+}
+
+Result<void> FakeWindows::create(const WindowSpec& spec) {
+  std::lock_guard lock(mutex_);
+  record("create", spec.decl.label);
+  if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
+  if (windows_.contains(spec.decl.label)) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
+  State state;
+  state.spec = spec;
+  state.visible = spec.decl.visible;
+  state.content_protected = spec.decl.content_protected;
+  state.geometry = {0, 0, spec.decl.size.width, spec.decl.size.height};
+  windows_.emplace(spec.decl.label, std::move(state));
+  order_.push_back(spec.decl.label);
+  return {};
+}
+
+Result<void> FakeWindows::change(std::string_view request, std::string_view label,
+                                 const std::function<void(State&)>& apply) {
+  std::lock_guard lock(mutex_);
+  record(request, label);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  apply(found->second);
+  return {};
+}
+
+Result<void> FakeWindows::show(std::string_view label) {
+  return change("show", label, [](State& w) { w.visible = true; });
+}
+
+Result<void> FakeWindows::hide(std::string_view label) {
+  return change("hide", label, [](State& w) { w.visible = false; });
+}
+
+Result<void> FakeWindows::unminimize(std::string_view label) {
+  return change("unminimize", label, [](State& w) { w.minimized = false; });
+}
+
+Result<void> FakeWindows::focus(std::string_view label) {
+  return change("focus", label, [](State& w) { w.focused = true; });
+}
+
+Result<bool> FakeWindows::visible(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  return found->second.visible;
+}
+
+Result<bool> FakeWindows::minimized(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  return found->second.minimized;
+}
+
+Result<WindowRect> FakeWindows::geometry(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  return found->second.geometry;
+}
+
+Result<std::string> FakeWindows::address(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  return found->second.address;
+}
+
+Result<void> FakeWindows::run_script(std::string_view label, std::string_view script) {
+  std::lock_guard lock(mutex_);
+  record("script", label);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  found->second.scripts_run.emplace_back(script);
+  return {};
+}
+
+Result<void> FakeWindows::set_content_protected(std::string_view label, bool hidden) {
+  std::lock_guard lock(mutex_);
+  record(hidden ? "protect" : "unprotect", label);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  found->second.content_protected = hidden;
+  return {};
+}
+
+Result<bool> FakeWindows::content_protected(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  return found->second.content_protected;
+}
+
+Result<void> FakeWindows::destroy(std::string_view label) {
+  {
+    std::lock_guard lock(mutex_);
+    record("destroy", label);
+    const auto found = windows_.find(label);
+    if (found == windows_.end()) return not_open();
+    windows_.erase(found);
+    std::erase(order_, std::string(label));
+  }
+  emit({std::string(label), WindowEventKind::Destroyed});
+  return {};
+}
+
+void FakeWindows::set_event_sink(std::function<void(const WindowEvent&)> sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+void FakeWindows::refuse_create(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  refuse_ = std::move(error);
+}
+
+void FakeWindows::close(std::string_view label) {
+  if (!exists(label)) return;
+  emit({std::string(label), WindowEventKind::CloseRequested});
+  {
+    std::lock_guard lock(mutex_);
+    windows_.erase(windows_.find(label));
+    std::erase(order_, std::string(label));
+  }
+  emit({std::string(label), WindowEventKind::Destroyed});
+}
+
+void FakeWindows::set_state(std::string_view label, bool visible, bool minimized) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return;
+  found->second.visible = visible;
+  found->second.minimized = minimized;
+  found->second.focused = false;
+}
+
+void FakeWindows::set_address(std::string_view label, std::string address) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found != windows_.end()) found->second.address = std::move(address);
+}
+
+std::vector<std::string> FakeWindows::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void FakeWindows::clear_requests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+std::optional<WindowSpec> FakeWindows::spec(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return std::nullopt;
+  return found->second.spec;
+}
+
+std::optional<FakeWindows::State> FakeWindows::state(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::string> FakeWindows::scripts_run(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return {};
+  return found->second.scripts_run;
+}
+
+}  // namespace tavro::app::testing

@@ -1,0 +1,80 @@
+// FakeWindows: a recording Windows for tests. Keeps each window's spec and state, records every request in
+// order as "<request> <label>" ("create setup", "show setup", "script setup"), and can be told to refuse
+// creating. close() plays a user closing a window: the window goes and the event sink hears CloseRequested
+// and Destroyed. Any thread.
+//
+//   FakeWindows windows;
+//   windows.set_event_sink([&app](const WindowEvent& e) { app_window_event(app, e); });
+//   ... code under test ...
+//   EXPECT_EQ(windows.spec("setup")->decl.size, (LogicalSize{760, 640}));
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/windows.h"
+
+namespace tavro::app::testing {
+
+class FakeWindows final : public Windows {
+ public:
+  struct State {
+    WindowSpec spec;
+    bool visible = false;
+    bool minimized = false;
+    bool focused = false;
+    bool content_protected = false;
+    std::string address = "about:blank";
+    std::vector<std::string> scripts_run;
+    WindowRect geometry;
+  };
+
+  bool exists(std::string_view label) override;
+  std::vector<std::string> labels() override;
+  [[nodiscard]] Result<void> create(const WindowSpec& spec) override;
+  [[nodiscard]] Result<void> show(std::string_view label) override;
+  [[nodiscard]] Result<void> hide(std::string_view label) override;
+  [[nodiscard]] Result<void> unminimize(std::string_view label) override;
+  [[nodiscard]] Result<void> focus(std::string_view label) override;
+  [[nodiscard]] Result<bool> visible(std::string_view label) override;
+  [[nodiscard]] Result<bool> minimized(std::string_view label) override;
+  [[nodiscard]] Result<WindowRect> geometry(std::string_view label) override;
+  [[nodiscard]] Result<std::string> address(std::string_view label) override;
+  [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
+  [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
+  [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
+  [[nodiscard]] Result<void> destroy(std::string_view label) override;
+
+  // Test controls.
+  void set_event_sink(std::function<void(const WindowEvent&)> sink);
+  void refuse_create(std::optional<std::string> error);  // every create fails with this text; nullopt: none
+  void close(std::string_view label);                    // as a user closing it
+  void set_state(std::string_view label, bool visible, bool minimized);
+  void set_address(std::string_view label, std::string address);
+
+  // What happened.
+  std::vector<std::string> requests() const;
+  void clear_requests();
+  std::optional<WindowSpec> spec(std::string_view label) const;
+  std::optional<State> state(std::string_view label) const;
+  std::vector<std::string> scripts_run(std::string_view label) const;
+
+ private:
+  void record(std::string_view request, std::string_view label);  // requires mutex_
+  [[nodiscard]] Result<void> change(std::string_view request, std::string_view label,
+                                    const std::function<void(State&)>& apply);
+  void emit(const WindowEvent& event);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, State, std::less<>> windows_;
+  std::vector<std::string> order_;
+  std::vector<std::string> requests_;
+  std::optional<std::string> refuse_;
+  std::function<void(const WindowEvent&)> sink_;
+};
+
+}  // namespace tavro::app::testing

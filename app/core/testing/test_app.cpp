@@ -1,0 +1,65 @@
+#include "core/testing/test_app.h"
+
+#include "core/window_events.h"
+#include "ui/window_table.h"
+
+namespace tavro::app::testing {
+
+TestApp::TestApp() {
+  env["HOME"] = home.path().string();
+  env["XDG_CONFIG_HOME"] = (home / "config").string();
+  env["XDG_DATA_HOME"] = (home / "data").string();
+  env["XDG_CACHE_HOME"] = (home / "cache").string();
+  env["XDG_RUNTIME_DIR"] = (home / "runtime").string();
+  meminfo = "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n";
+}
+
+TestApp::~TestApp() {
+  windows.set_event_sink(nullptr);
+  app.reset();
+}
+
+App& TestApp::make() {
+  if (app) return *app;
+  AppParts parts;
+  parts.windows = &windows;
+  parts.emitter = &emitter;
+  parts.opener = &opener;
+  parts.trays = &trays;
+  parts.tasks = &tasks;
+  parts.exit = [this](int code) { exit_code.store(code); };
+  parts.window_table = window_table();
+  parts.assets = [this](std::string_view path) -> std::optional<std::string> {
+    const auto found = assets.find(std::string(path));
+    if (found == assets.end()) return std::nullopt;
+    return found->second;
+  };
+  const auto env_copy = env;
+  parts.env = [env_copy](std::string_view name) -> std::optional<std::string> {
+    const auto found = env_copy.find(std::string(name));
+    if (found == env_copy.end()) return std::nullopt;
+    return found->second;
+  };
+  parts.folders = base::user_folders(parts.env, 1000);
+  parts.clock = &clock;
+  parts.derived = derived;
+  parts.warm_share = warm_share;
+  const auto meminfo_copy = meminfo;
+  parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
+    if (path == "/proc/meminfo") return meminfo_copy;
+    return std::nullopt;
+  };
+  app = std::make_unique<App>(std::move(parts));
+  windows.set_event_sink([this](const WindowEvent& event) { app_window_event(*app, event); });
+  return *app;
+}
+
+App& TestApp::make_with(settings::Settings in_force) {
+  App& made = make();
+  auto file = std::make_unique<settings::SettingsFile>(base::program_folders(made.folders()).config / "config.json");
+  made.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), false,
+                                                 engine::LiveWarmShare::warm_share_new(made.warm_share_options())));
+  return made;
+}
+
+}  // namespace tavro::app::testing

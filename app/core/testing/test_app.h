@@ -1,0 +1,57 @@
+// TestApp: an App over the recording fakes, a private home in a temporary folder and a manual clock, for the
+// tests of the application's plain code.
+//
+//   TestApp t;
+//   t.env["TAVRO_CONFIG"] = (t.home / "alt.json").string();   // before make()
+//   App& app = t.make();
+//   ASSERT_TRUE(app_setup(app));
+//   EXPECT_TRUE(t.windows.exists("setup"));
+//
+// The environment holds HOME and the four XDG folders under the temporary home, and nothing else unless the
+// test adds it. The window table is the program's own.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "core/testing/fake_emitter.h"
+#include "core/testing/fake_opener.h"
+#include "core/testing/fake_tasks.h"
+#include "core/testing/fake_tray.h"
+#include "core/testing/fake_windows.h"
+
+namespace tavro::app::testing {
+
+struct TestApp {
+  TestApp();
+  ~TestApp();
+
+  // make: the App (made once; later changes to the members below no longer count).
+  App& make();
+  // make_with: make(), with AppState registered over `in_force` (as set-up would, without its other steps);
+  // the settings file is <config>/tavro/config.json, not written.
+  App& make_with(settings::Settings in_force);
+
+  base::testing::TempFolder home{"tavro-app"};
+  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> assets;  // embedded assets by path
+  std::optional<std::string> meminfo;         // /proc/meminfo; nullopt: unreadable
+  SettingsDerived derived;
+  engine::WarmShareOptions warm_share;  // the options of the warm-up share set-up makes
+  base::ManualClock clock;
+  FakeWindows windows;
+  FakeEmitter emitter;
+  FakeOpener opener;
+  FakeTrays trays;
+  FakeTasks tasks;
+  std::atomic<int> exit_code{-1};  // the code of the last exit asked for
+  std::unique_ptr<App> app;
+};
+
+}  // namespace tavro::app::testing

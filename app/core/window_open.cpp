@@ -1,0 +1,95 @@
+#include "core/window_open.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/app.h"
+#include "core/boot_watchdog.h"
+#include "core/prepare.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr std::string_view kBrowserMenuAsset = "shared/browser-menu.js";
+
+bool has_boot_watchdog(std::string_view label) {
+  for (std::string_view watched : {"setup", "settings", "start", "saved", "ended", "speak"}) {
+    if (label == watched) return true;
+  }
+  return false;
+}
+
+settings::Settings settings_now(App& app) {
+  return app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
+}
+
+}  // namespace
+
+std::string page_address(std::string_view declared, std::optional<std::string_view> page) {
+  if (!page) return std::string(declared);
+  const std::string_view base = declared.substr(0, declared.find('#'));
+  return std::string(base) + "#" + std::string(*page);
+}
+
+std::vector<std::string> window_scripts(const AssetLookup& assets) {
+  std::vector<std::string> scripts;
+  scripts.push_back("window.TAVRO_NAME = " + nlohmann::json(std::string(kProductName)).dump() + ";");
+  scripts.push_back("window.TAVRO_NATIVE_EDGE = false;");
+  if (assets) {
+    if (auto menu = assets(kBrowserMenuAsset)) scripts.push_back(std::move(*menu));
+  }
+  return scripts;
+}
+
+Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
+                                   const settings::Settings& in_force, std::optional<std::string_view> page,
+                                   const AssetLookup& assets) {
+  const WindowDecl* decl = find_window_decl(table, label);
+  if (decl == nullptr) return fail(ErrorKind::NotFound, "no window " + std::string(label));
+  WindowSpec spec;
+  spec.decl = *decl;
+  spec.address = page_address(decl->page, page);
+  if ((label == "captions" || label == "notes") && decl->on_top) {
+    spec.decl.on_top = in_force.profile == "viewing" ? in_force.viewing_on_top : in_force.caption_on_top;
+  }
+  spec.scripts = window_scripts(assets);
+  if (!decl->transparent && decl->dark) spec.theme = WindowTheme::Dark;
+  return spec;
+}
+
+Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
+                         std::optional<std::string_view> page) {
+  (void)app_bar_allowed;  // the caption window's docking takes it
+  const settings::Settings in_force = settings_now(app);
+  auto spec = window_spec_for(app.window_table(), label, in_force,
+                              page, [&app](std::string_view path) { return app.asset(path); });
+  if (!spec) return std::unexpected(spec.error());
+  if (auto built = app.windows().create(*spec); !built) return built;
+
+  if (label == "room") {
+    const bool hidden = in_force.hide_from_screen_capture || in_force.profile == "viewing" ||
+                        in_force.screen_terms || in_force.slide_translation;
+    (void)app.windows().set_content_protected(label, hidden);
+  }
+  if (label == "setup") {
+    app.window_handlers().add("setup", [&app](const WindowEvent& event) {
+      if (event.kind == WindowEventKind::Destroyed) setup_closed_discard(app);
+    });
+  }
+  if (has_boot_watchdog(label)) boot_watchdog(app, label);
+  return {};
+}
+
+Result<void> open(App& app, std::string_view label) {
+  if (!app.windows().exists(label)) {
+    auto created = create_with(app, label, true, std::nullopt);
+    // Another thread may have made it meanwhile: then bring that one forward.
+    if (created || created.error().message != kWindowOpenAlready) return created;
+  }
+  (void)app.windows().unminimize(label);
+  (void)app.windows().show(label);
+  (void)app.windows().focus(label);
+  return {};
+}
+
+}  // namespace tavro::app

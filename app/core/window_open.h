@@ -1,0 +1,63 @@
+// Creating and opening the program's windows.
+//
+// No window exists at start: each is made on demand from its row of the window table. create_with builds it
+// with the scripts every page runs first, the theme it starts in and, for some labels, settings-dependent
+// properties and handlers; open brings an existing window forward or creates it. Both may be called from any
+// thread.
+//
+//   if (auto shown = open(app, "settings"); !shown) log_line("tavro", shown.error().message);
+//   (void)create_with(app, "settings", true, "about");   // the settings page at its "about" part
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "core/window_decl.h"
+#include "settings/record.h"
+#include "ui/assets/asset_lookup.h"
+
+namespace tavro::app {
+
+class App;
+
+// The product name the pages read from window.TAVRO_NAME.
+inline constexpr std::string_view kProductName = "Tavro";
+
+// page_address: the address of a window declared at `declared` asked to open at `page`: the declared address
+// up to its first "#", then "#", then `page` (the settings page asked for "about" opens at
+// "settings.html#about"). Without a page the declared address stays.
+std::string page_address(std::string_view declared, std::optional<std::string_view> page);
+
+// window_scripts: the scripts run before every page's own, in order: "window.TAVRO_NAME = \"Tavro\";",
+// "window.TAVRO_NATIVE_EDGE = false;" (the system never shapes the window corners here), and the text of the
+// asset "shared/browser-menu.js" when it is embedded.
+std::vector<std::string> window_scripts(const AssetLookup& assets);
+
+// window_spec_for: the spec of a new window `label` under the settings `in_force`: the row's properties; the
+// address of page_address; for "captions" and "notes", when the row keeps the window on top, the settings
+// decide instead (`viewing_on_top` in the profile "viewing", else `caption_on_top`); the scripts of
+// window_scripts; the dark theme for rows that start dark, none for transparent ones. Fails with NotFound
+// "no window {label}" for a label outside the table.
+[[nodiscard]] Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
+                                   const settings::Settings& in_force, std::optional<std::string_view> page,
+                                   const AssetLookup& assets);
+
+// create_with: builds the window `label` (see window_spec_for; the settings in force, or the defaults before
+// set-up registered them), then per label: "room" is hidden from screen capture when `hide_from_screen_capture`,
+// `screen_terms` or `slide_translation` is on or the profile is "viewing"; "setup" drops the prepared models
+// when it is destroyed before set-up is done (setup_closed_discard); "setup", "settings", "start", "saved",
+// "ended" and "speak" get their boot watchdog. `app_bar_allowed` is the caption window's permission to dock as
+// an app bar. Fails with "no window {label}" (nothing is created) or with the shell's text (no window exists
+// then); window requests after the build that fail are ignored.
+[[nodiscard]] Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
+                         std::optional<std::string_view> page);
+
+// open: an existing window is un-minimised, shown and given the keyboard focus (failures of these requests are
+// ignored); a missing one is made by create_with with the app-bar permission and no page, whose failure is
+// returned.
+[[nodiscard]] Result<void> open(App& app, std::string_view label);
+
+}  // namespace tavro::app

@@ -1,0 +1,90 @@
+// Windows: the program's windows as the plain code sees them, by label.
+//
+// The shell (app/ui) implements it over Qt; tests use the recording fake ("core/testing/fake_windows.h").
+// Every call may come from any thread: from another thread than the user interface thread, the call is carried
+// out on the user interface thread and waits for it (while the program is closing it fails at once with
+// Unavailable "the program is closing" instead of waiting).
+//
+//   if (!app.windows().exists("setup")) { ... create_with(app, "setup", true, std::nullopt) ... }
+//   (void)app.windows().run_script("setup", "location.reload();");
+//
+// Calls on a label with no window fail with NotFound "the window is not open".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "core/window_decl.h"
+
+namespace tavro::app {
+
+// The texts of the failures every implementation shares.
+inline constexpr std::string_view kWindowNotOpen = "the window is not open";
+inline constexpr std::string_view kWindowOpenAlready = "the window is open already";
+inline constexpr std::string_view kProgramClosing = "the program is closing";
+
+// WindowRect: a window's place and size in physical pixels.
+struct WindowRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+enum class WindowEventKind {
+  CloseRequested,  // the user asked to close it (the window closes unless a handler keeps it)
+  Destroyed,       // it is gone; its label is free again
+  Moved,
+  Resized,
+  Focused,
+  Unfocused,
+  ThemeChanged,    // the system switched between light and dark
+};
+
+// WindowEvent: what the shell reports of a window, on the user interface thread (app_window_event).
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind = WindowEventKind::Moved;
+
+  friend bool operator==(const WindowEvent&, const WindowEvent&) = default;
+};
+
+class Windows {
+ public:
+  virtual ~Windows() = default;
+
+  // exists: whether a window with this label is open (shown or hidden).
+  virtual bool exists(std::string_view label) = 0;
+  // labels: the labels of the open windows, in the order they were created.
+  virtual std::vector<std::string> labels() = 0;
+  // create: builds the window of `spec` (shown when spec.decl.visible). Fails with InvalidInput "the window
+  // is open already" when its label is taken, or with the shell's error text; no window exists then.
+  [[nodiscard]] virtual Result<void> create(const WindowSpec& spec) = 0;
+  // show, hide, unminimize, focus: the window requests of their names.
+  [[nodiscard]] virtual Result<void> show(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> hide(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> unminimize(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<void> focus(std::string_view label) = 0;
+  // visible, minimized: the window's state now.
+  [[nodiscard]] virtual Result<bool> visible(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<bool> minimized(std::string_view label) = 0;
+  // geometry: the window's place and size.
+  [[nodiscard]] virtual Result<WindowRect> geometry(std::string_view label) = 0;
+  // address: the address its page shows now ("about:blank" before anything loaded).
+  [[nodiscard]] virtual Result<std::string> address(std::string_view label) = 0;
+  // run_script: runs JavaScript in the page, without waiting for its result.
+  [[nodiscard]] virtual Result<void> run_script(std::string_view label, std::string_view script) = 0;
+  // set_content_protected, content_protected: whether the window is hidden from screen capture. X11 has no
+  // such exclusion: the mark is recorded on the window, and the program's own screen reading skips it.
+  [[nodiscard]] virtual Result<void> set_content_protected(std::string_view label, bool hidden) = 0;
+  [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
+  // destroy: closes the window for good, without asking its page (a Destroyed event follows).
+  [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
+};
+
+}  // namespace tavro::app

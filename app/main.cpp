@@ -1,0 +1,13 @@
+// The program's entry: the uninstaller's two words, or the program with its windows.
+#include <string>
+#include <vector>
+
+#include "core/entry.h"
+#include "ui/run_app.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const tavro::app::EntryChoice choice = tavro::app::entry_choice(args);
+  if (choice.mode != tavro::app::EntryMode::Run) return tavro::app::uninstall_run(choice, tavro::app::process_env());
+  return tavro::app::ui::run_app(argc, argv, {});
+}

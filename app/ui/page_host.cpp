@@ -1,0 +1,34 @@
+#include "ui/page_host.h"
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+namespace tavro::app::ui {
+
+QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent) {
+  static QWebEngineProfile* profile = nullptr;
+  if (profile != nullptr) return profile;
+  profile = new QWebEngineProfile(QStringLiteral("tavro"), parent);
+  profile->setPersistentStoragePath(QString::fromStdString(storage.string()));
+  profile->setCachePath(QString::fromStdString((storage / "cache").string()));
+  QObject::connect(profile, &QObject::destroyed, [] { profile = nullptr; });
+  return profile;
+}
+
+QWebEngineView* BlankPageHost::make_view(const WindowSpec& spec, QWidget* parent) {
+  auto* view = new QWebEngineView(profile_(), parent);
+  if (spec.decl.transparent || !spec.decl.background) {
+    view->page()->setBackgroundColor(Qt::transparent);
+  } else {
+    view->page()->setBackgroundColor(QColor(QString::fromStdString(*spec.decl.background)));
+  }
+  return view;
+}
+
+void BlankPageHost::load(QWebEngineView* view, const std::string&) {
+  view->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,50 @@
+// PageHost: what gives each window its page. Qt; user interface thread only.
+//
+// A window asks the host for its web view, adds the scripts every page runs first, and then asks the host to
+// load the page's address. The page host proper (the tavro:// scheme, the program's web profile with its
+// bridge) implements it; until it is installed, BlankPageHost gives every window an empty page on the
+// program's one profile.
+//
+//   QWebEngineView* view = host.make_view(spec, window);
+//   ... add spec.scripts to view->page()->scripts() ...
+//   host.load(view, spec.address);
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "core/window_decl.h"
+
+namespace tavro::app::ui {
+
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+
+  // make_view: a new web view, child of `parent`, for the window of `spec`; it loads nothing yet.
+  virtual QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) = 0;
+  // load: shows the page at `address` ("setup.html", "settings.html#about") in `view`.
+  virtual void load(QWebEngineView* view, const std::string& address) = 0;
+};
+
+// program_profile: the program's one web profile, its storage and cache in `storage` (the folder the start-up
+// empties, "core/profile_lock.h"), owned by `parent`. Made once; later calls answer the same profile.
+QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent);
+
+// BlankPageHost: views that show "about:blank" in the window's background colour, on the profile `profile`
+// answers when the first view is made (so that the profile is made no earlier).
+class BlankPageHost final : public PageHost {
+ public:
+  explicit BlankPageHost(std::function<QWebEngineProfile*()> profile) : profile_(std::move(profile)) {}
+  QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) override;
+  void load(QWebEngineView* view, const std::string& address) override;
+
+ private:
+  std::function<QWebEngineProfile*()> profile_;
+};
+
+}  // namespace tavro::app::ui

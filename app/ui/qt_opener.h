@@ -1,0 +1,19 @@
+// QtOpener: the Opener interface over QDesktopServices (xdg-open on this desktop). Any thread.
+#pragma once
+
+#include "core/opener.h"
+#include "ui/ui_thread.h"
+
+namespace tavro::app::ui {
+
+class QtOpener final : public Opener {
+ public:
+  explicit QtOpener(UiInvoker& invoker) : invoker_(invoker) {}
+  [[nodiscard]] Result<void> open_url(std::string_view url) override;
+  [[nodiscard]] Result<void> open_path(const std::filesystem::path& path) override;
+
+ private:
+  UiInvoker& invoker_;
+};
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,29 @@
+// QtTrayIcons: the TrayIcons interface over QSystemTrayIcon, with its menu made from the plain menu model.
+// Any thread (through the UiInvoker).
+#pragma once
+
+#include <memory>
+
+#include <QIcon>
+
+#include "core/tray_icon.h"
+#include "ui/ui_thread.h"
+
+namespace tavro::app::ui {
+
+class QtTrayIcons final : public TrayIcons {
+ public:
+  // QtTrayIcons: icons that show `image`.
+  QtTrayIcons(UiInvoker& invoker, QIcon image) : invoker_(invoker), image_(std::move(image)) {}
+
+  // create: a QSystemTrayIcon with the spec's tooltip and menu; the left button's click ("Trigger", once per
+  // click) calls on_click, a chosen entry calls on_menu with its id. The icon goes when the last holder of the
+  // answer drops it (on the user interface thread).
+  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) override;
+
+ private:
+  UiInvoker& invoker_;
+  QIcon image_;
+};
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,150 @@
+#include "ui/qt_windows.h"
+
+#include <algorithm>
+
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace tavro::app::ui {
+namespace {
+
+std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
+
+}  // namespace
+
+QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink)
+    : invoker_(invoker), pages_(pages), guard_(std::make_unique<QObject>()), sink_(std::move(sink)) {}
+
+QtWindows::~QtWindows() { close_all(); }
+
+ShellWindow* QtWindows::window(std::string_view label) const {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.window.data();
+}
+
+Result<void> QtWindows::with_window(std::string_view label, const std::function<void(ShellWindow&)>& act) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    act(*w);
+    return {};
+  });
+}
+
+template <class T>
+Result<T> QtWindows::read_window(std::string_view label, const std::function<T(ShellWindow&)>& look) {
+  return invoker_.call<T>([&]() -> Result<T> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    return look(*w);
+  });
+}
+
+bool QtWindows::exists(std::string_view label) {
+  return invoker_.call<bool>([&]() -> Result<bool> { return window(label) != nullptr; }).value_or(false);
+}
+
+std::vector<std::string> QtWindows::labels() {
+  return invoker_.call<std::vector<std::string>>([&]() -> Result<std::vector<std::string>> { return order_; })
+      .value_or(std::vector<std::string>{});
+}
+
+Result<void> QtWindows::create(const WindowSpec& spec) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    const std::string label = spec.decl.label;
+    if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
+    auto* w = new ShellWindow(spec, pages_, [this, label](WindowEventKind kind) {
+      if (reporting_ && sink_) sink_({label, kind});
+    });
+    windows_[label] = Entry{QPointer<ShellWindow>(w), w};
+    order_.push_back(label);
+    w->on_closed([this, label, w] { forget(label, w); });
+    QObject::connect(w, &QObject::destroyed, guard_.get(), [this, label, w] { forget(label, w); });
+    if (spec.decl.visible) w->show_as_declared();
+    return {};
+  });
+}
+
+Result<void> QtWindows::show(std::string_view label) {
+  return with_window(label, [](ShellWindow& w) { w.show_as_declared(); });
+}
+
+Result<void> QtWindows::hide(std::string_view label) {
+  return with_window(label, [](ShellWindow& w) { w.hide(); });
+}
+
+Result<void> QtWindows::unminimize(std::string_view label) {
+  return with_window(label, [](ShellWindow& w) {
+    if (w.isMinimized()) w.setWindowState((w.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  });
+}
+
+Result<void> QtWindows::focus(std::string_view label) {
+  return with_window(label, [](ShellWindow& w) {
+    w.raise();
+    w.activateWindow();
+  });
+}
+
+Result<bool> QtWindows::visible(std::string_view label) {
+  return read_window<bool>(label, [](ShellWindow& w) { return w.isVisible(); });
+}
+
+Result<bool> QtWindows::minimized(std::string_view label) {
+  return read_window<bool>(label, [](ShellWindow& w) { return w.isMinimized(); });
+}
+
+Result<WindowRect> QtWindows::geometry(std::string_view label) {
+  return read_window<WindowRect>(label, [](ShellWindow& w) {
+    const qreal scale = w.devicePixelRatioF();
+    const QRect r = w.frameGeometry();
+    return WindowRect{static_cast<std::int32_t>(r.x() * scale), static_cast<std::int32_t>(r.y() * scale),
+                      static_cast<std::uint32_t>(r.width() * scale), static_cast<std::uint32_t>(r.height() * scale)};
+  });
+}
+
+Result<std::string> QtWindows::address(std::string_view label) {
+  return read_window<std::string>(label, [](ShellWindow& w) { return w.view()->url().toString().toStdString(); });
+}
+
+Result<void> QtWindows::run_script(std::string_view label, std::string_view script) {
+  const QString source = QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size()));
+  return with_window(label, [&](ShellWindow& w) { w.view()->page()->runJavaScript(source); });
+}
+
+Result<void> QtWindows::set_content_protected(std::string_view label, bool hidden) {
+  return with_window(label, [hidden](ShellWindow& w) { w.set_content_protected(hidden); });
+}
+
+Result<bool> QtWindows::content_protected(std::string_view label) {
+  return read_window<bool>(label, [](ShellWindow& w) { return w.content_protected(); });
+}
+
+Result<void> QtWindows::destroy(std::string_view label) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    delete w;  // the destroyed connection forgets it and reports Destroyed
+    return {};
+  });
+}
+
+void QtWindows::forget(const std::string& label, const ShellWindow* w) {
+  const auto found = windows_.find(label);
+  if (found == windows_.end() || found->second.identity != w) return;
+  windows_.erase(found);
+  std::erase(order_, label);
+  if (reporting_ && sink_) sink_({label, WindowEventKind::Destroyed});
+}
+
+void QtWindows::close_all() {
+  reporting_ = false;
+  auto windows = std::move(windows_);
+  windows_.clear();
+  order_.clear();
+  for (auto& [label, entry] : windows) delete entry.window.data();
+}
+
+}  // namespace tavro::app::ui

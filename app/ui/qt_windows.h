@@ -1,0 +1,68 @@
+// QtWindows: the Windows interface over ShellWindow. Any thread (through the UiInvoker).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "core/windows.h"
+#include "ui/page_host.h"
+#include "ui/shell_window.h"
+#include "ui/ui_thread.h"
+
+namespace tavro::app::ui {
+
+class QtWindows final : public Windows {
+ public:
+  // QtWindows: windows with pages from `pages`, their events reported to `sink` on the user interface thread.
+  QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink);
+  ~QtWindows() override;  // close_all()
+
+  bool exists(std::string_view label) override;
+  std::vector<std::string> labels() override;
+  [[nodiscard]] Result<void> create(const WindowSpec& spec) override;
+  [[nodiscard]] Result<void> show(std::string_view label) override;
+  [[nodiscard]] Result<void> hide(std::string_view label) override;
+  [[nodiscard]] Result<void> unminimize(std::string_view label) override;
+  [[nodiscard]] Result<void> focus(std::string_view label) override;
+  [[nodiscard]] Result<bool> visible(std::string_view label) override;
+  [[nodiscard]] Result<bool> minimized(std::string_view label) override;
+  [[nodiscard]] Result<WindowRect> geometry(std::string_view label) override;
+  [[nodiscard]] Result<std::string> address(std::string_view label) override;
+  [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
+  [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
+  [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
+  [[nodiscard]] Result<void> destroy(std::string_view label) override;
+
+  // window: the window of `label`, or null. User interface thread only.
+  ShellWindow* window(std::string_view label) const;
+  // close_all: deletes every window without reporting events (the end of the run). User interface thread.
+  void close_all();
+
+ private:
+  [[nodiscard]] Result<void> with_window(std::string_view label, const std::function<void(ShellWindow&)>& act);
+  template <class T>
+  [[nodiscard]] Result<T> read_window(std::string_view label, const std::function<T(ShellWindow&)>& look);
+
+  // forget: drops the entry of `label` when it is `w`, and reports Destroyed once.
+  void forget(const std::string& label, const ShellWindow* w);
+
+  struct Entry {
+    QPointer<ShellWindow> window;
+    const ShellWindow* identity = nullptr;  // still comparable while the window is being destroyed
+  };
+
+  UiInvoker& invoker_;
+  PageHost& pages_;
+  std::unique_ptr<QObject> guard_;  // the context of the windows' connections: they end with this object
+  std::function<void(const WindowEvent&)> sink_;
+  bool reporting_ = true;
+  std::map<std::string, Entry, std::less<>> windows_;  // user interface thread only
+  std::vector<std::string> order_;
+};
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,195 @@
+#include "ui/run_app.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/app_context.h"
+#include "core/entry.h"
+#include "core/exit_steps.h"
+#include "core/fatal.h"
+#include "core/later_steps.h"
+#include "core/profile_lock.h"
+#include "core/second_launch.h"
+#include "core/single_instance.h"
+#include "core/startup.h"
+#include "core/tray.h"
+#include "core/window_events.h"
+#include "ui/app_icon.h"
+#include "ui/instance_server.h"
+#include "ui/qt_opener.h"
+#include "ui/qt_tray.h"
+#include "ui/qt_windows.h"
+#include "ui/ui_thread.h"
+#include "ui/window_table.h"
+
+namespace tavro::app::ui {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+// The web engine's switches: the pages reach nothing on the network, and hidden pages keep their timers.
+constexpr const char* kChromiumFlags =
+    "--disable-background-networking --disable-component-update --disable-breakpad --disable-crash-reporter "
+    "--no-proxy-server --disable-background-timer-throttling --disable-renderer-backgrounding";
+
+// quiet_web_engine: Qt's web engine reports its whole set-up on every start unless told not to.
+void quiet_web_engine() {
+  if (std::getenv("QT_LOGGING_RULES") == nullptr) ::setenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false", 1);
+}
+
+void add_chromium_flags() {
+  std::string flags = kChromiumFlags;
+  if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); given != nullptr && *given != '\0') {
+    flags = std::string(given) + " " + flags;
+  }
+  ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+// SingleInstanceGuard: the first instance's lock, or the decision that this start hands over and ends.
+struct SingleInstanceGuard {
+  InstanceLock lock;
+  InstancePaths paths;
+  bool active = false;
+  std::optional<int> exit_code;  // set: this start ends with it
+};
+
+void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& folders,
+                           std::uint64_t argument_count, SingleInstanceGuard& guard) {
+  if (!single_instance_wanted(env, preview_enabled())) return;
+  guard.paths = instance_paths(folders);
+  if (auto folder = base::ensure_private_folder(guard.paths.folder); !folder) {
+    base::log_line("tavro", "running without the single-instance guard: " + folder.error().message);
+    return;
+  }
+  if (guard.lock.try_take(guard.paths.lock)) {
+    guard.active = true;
+    return;
+  }
+  if (hand_over(guard.paths.socket, argument_count)) {
+    guard.exit_code = 0;
+  } else {
+    base::log_line("tavro", "another Tavro is running and did not answer");
+    guard.exit_code = 1;
+  }
+}
+
+// build_context: the application context, on its own thread with a large stack.
+AppContext build_context(AssetLookup assets) {
+  std::optional<Result<AppContext>> built;
+  auto thread = base::spawn_thread({.name = "tavro-context", .stack_size = kContextStack},
+                                   [&] { built = app_context_build(window_table(), std::move(assets)); });
+  if (!thread) fatal("unable to create thread with 8MiB stack");
+  thread->join();
+  if (!built || !*built) {
+    base::log_line("tavro", "building the application context failed: " +
+                                (built ? built->error().message : std::string("the thread ended early")));
+    std::_Exit(kFatalExitCode);
+  }
+  return std::move(**built);
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, UiOptions options) {
+  install_panic_hook([] { app_bar_remove(); });
+  const base::EnvLookup env = process_env();
+  const base::UserFolders folders = base::user_folders();
+  SingleInstanceGuard guard;
+  single_instance_guard(env, folders, argc > 1 ? static_cast<std::uint64_t>(argc - 1) : 0, guard);
+  if (guard.exit_code) return *guard.exit_code;
+
+  add_chromium_flags();
+  quiet_web_engine();
+  if (options.before_application) options.before_application();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tavro"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(app_icon());
+
+  const AppContext context = build_context(options.assets);
+
+  UiInvoker invoker(&qt);
+  QWebEngineProfile* profile = nullptr;
+  const auto profile_of_run = [&]() -> QWebEngineProfile* {
+    // Made on first use, after the start-up has reset its folder.
+    if (profile == nullptr) profile = program_profile(webview_profile_folder(folders), &qt);
+    return profile;
+  };
+  std::unique_ptr<PageHost> pages =
+      options.page_host ? options.page_host(profile_of_run) : nullptr;
+  if (!pages) pages = std::make_unique<BlankPageHost>(profile_of_run);
+
+  App* app_handle = nullptr;
+  QtWindows windows(invoker, *pages, [&app_handle](const WindowEvent& event) {
+    if (app_handle != nullptr) app_window_event(*app_handle, event);
+  });
+  std::unique_ptr<Emitter> emitter = options.emitter ? options.emitter(windows) : nullptr;
+  if (!emitter) emitter = std::make_unique<DroppingEmitter>();
+  QtTrayIcons trays(invoker, app_icon());
+  QtOpener opener(invoker);
+  const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
+
+  AppParts parts;
+  parts.windows = &windows;
+  parts.emitter = emitter.get();
+  parts.opener = &opener;
+  parts.trays = &trays;
+  parts.tasks = &tasks;
+  parts.exit = [&qt](int code) {
+    QMetaObject::invokeMethod(&qt, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+  };
+  parts.window_table = context.window_table;
+  parts.assets = context.assets;
+  parts.env = env;
+  parts.folders = folders;
+  parts.derived = options.derived;
+  parts.warm_share = options.warm_share;
+  App app(std::move(parts));
+  app_handle = &app;
+
+  InstanceServer instance_server([&app](std::uint64_t count) { second_launch(app, count); });
+  QObject::connect(&qt, &QGuiApplication::lastWindowClosed, &qt, [&app] {
+    if (!tray_keeps_running(app)) QCoreApplication::exit(0);
+  });
+  QTimer::singleShot(0, &qt, [&] {
+    if (auto ready = app_setup(app); !ready) fatal("Failed to setup app: " + ready.error().message);
+    // A second start is answered once the windows can be brought forward.
+    if (guard.active) {
+      if (auto listening = instance_server.listen(guard.paths.socket); !listening) {
+        base::log_line("tavro", listening.error().message);
+      }
+    }
+  });
+
+  const int code = QApplication::exec();
+
+  // The loop has ended: nothing may wait on it any more.
+  invoker.close();
+  app.watchdogs().stop_all();
+  on_exit(app);
+  tasks.shutdown();
+  (void)app.records().tray.icon.take();
+  windows.close_all();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  pages.reset();
+  delete profile;
+  return code;
+}
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,138 @@
+#include "ui/shell_window.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "ui/x11_window.h"
+
+namespace tavro::app::ui {
+namespace {
+
+Qt::WindowFlags flags_for(const WindowDecl& decl) {
+  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  if (decl.on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (!decl.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
+  if (!decl.shadow) flags |= Qt::NoDropShadowWindowHint;
+  return flags;
+}
+
+QPalette dark_palette(const QColor& background) {
+  QPalette palette;
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::WindowText, QColor(0xE8, 0xEA, 0xEE));
+  palette.setColor(QPalette::Text, QColor(0xE8, 0xEA, 0xEE));
+  return palette;
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<void(WindowEventKind)> report)
+    : QWidget(nullptr, flags_for(spec.decl)), spec_(spec), report_(std::move(report)) {
+  const WindowDecl& decl = spec_.decl;
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromStdString(decl.title));
+  setObjectName(QString::fromStdString(decl.label));
+  set_content_protected(decl.content_protected);
+
+  if (decl.transparent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else if (decl.background) {
+    const QColor background(QString::fromStdString(*decl.background));
+    QPalette palette = spec_.theme == WindowTheme::Dark ? dark_palette(background) : this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+  }
+
+  view_ = pages.make_view(spec_, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+  if (decl.transparent) view_->page()->setBackgroundColor(Qt::transparent);
+
+  int order = 0;
+  for (const auto& source : spec_.scripts) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tavro-first-%1").arg(order++));
+    script.setSourceCode(QString::fromStdString(source));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    view_->page()->scripts().insert(script);
+  }
+
+  const QSize size(static_cast<int>(decl.size.width), static_cast<int>(decl.size.height));
+  if (!decl.resizable) {
+    setFixedSize(size);
+  } else {
+    if (decl.min_size) {
+      setMinimumSize(static_cast<int>(decl.min_size->width), static_cast<int>(decl.min_size->height));
+    }
+    resize(size);
+  }
+  if (decl.centred) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+  }
+  pages.load(view_, spec_.address);
+}
+
+void ShellWindow::show_as_declared() {
+  if (spec_.decl.fullscreen) {
+    showFullScreen();
+  } else {
+    show();
+  }
+  raise();
+}
+
+void ShellWindow::set_content_protected(bool hidden) {
+  content_protected_ = hidden;
+  setProperty("tavro_hidden_from_capture", hidden);
+}
+
+void ShellWindow::setVisible(bool visible) {
+  // The skip-taskbar mark must be on the window before the window manager sees it mapped.
+  if (visible && !isVisible() && spec_.decl.skip_taskbar) x11_skip_taskbar(*this);
+  QWidget::setVisible(visible);
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+  report_(WindowEventKind::CloseRequested);
+  event->accept();
+  if (closed_) closed_();
+}
+
+void ShellWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  report_(WindowEventKind::Moved);
+}
+
+void ShellWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  report_(WindowEventKind::Resized);
+}
+
+void ShellWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) {
+    report_(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
+  } else if (event->type() == QEvent::ThemeChange) {
+    report_(WindowEventKind::ThemeChanged);
+  }
+}
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,58 @@
+// ShellWindow: one program window: a frameless top-level widget holding the web view of its page, built from
+// a WindowSpec. User interface thread only.
+//
+// The declaration maps onto Qt as follows: no native frame (FramelessWindowHint); keeps on top
+// (WindowStaysOnTopHint); never focused (WindowDoesNotAcceptFocus); no taskbar button (the X11 skip-taskbar
+// state); transparent (a translucent window and page); full screen; centred on the primary screen; the
+// declared background colour, in a dark palette for the dark theme. "Hidden from capture" is a mark on the
+// window, since X11 has no exclusion: the program's own screen reading skips marked windows. Window effects and
+// shadows are left to the desktop.
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "core/window_decl.h"
+#include "core/windows.h"
+#include "ui/page_host.h"
+
+class QWebEngineView;
+
+namespace tavro::app::ui {
+
+class ShellWindow final : public QWidget {
+ public:
+  // ShellWindow: the window of `spec`, its view from `pages` (which outlives it), loading its page. Hidden
+  // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that).
+  ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<void(WindowEventKind)> report);
+
+  const WindowSpec& spec() const { return spec_; }
+  QWebEngineView* view() const { return view_; }
+
+  // show_as_declared: shows it (full screen when declared so) and raises it.
+  void show_as_declared();
+  // content_protected, set_content_protected: the capture mark.
+  bool content_protected() const { return content_protected_; }
+  void set_content_protected(bool hidden);
+
+  // on_closed: `closed` runs when a close request was accepted (the window is about to go).
+  void on_closed(std::function<void()> closed) { closed_ = std::move(closed); }
+
+  void setVisible(bool visible) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  WindowSpec spec_;
+  QWebEngineView* view_ = nullptr;
+  std::function<void(WindowEventKind)> report_;
+  std::function<void()> closed_;
+  bool content_protected_ = false;
+};
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,228 @@
+// The real program in a private desktop: its first window, its tray icon, staying in the tray, a second start,
+// side-by-side instances with their own settings files, quitting, and the uninstaller's words.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
+#include "tests/ui/x_session.h"
+
+namespace tavro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kSetupTitle = "Tavro 시작하기";
+
+fs::path log_folder() {
+  const fs::path folder = fs::path(TAVRO_UI_LOGS);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// eventually: polls `ready` until it holds (true) or `timeout` passes (false): the program and the desktop
+// take their time, and no test rule depends on how long.
+template <class Ready>
+bool eventually(milliseconds timeout, Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
+}
+
+std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// log_path: this test's log file beside its screenshots, emptied.
+fs::path log_path(const std::string& suffix = "") {
+  const fs::path log = log_folder() / (test_name() + suffix + ".log");
+  std::ofstream(log, std::ios::trunc);
+  return log;
+}
+
+// send_raw: connects to the instance socket and sends `bytes` as they are.
+void send_raw(const fs::path& socket, std::string_view bytes) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = XSession::start();
+    ASSERT_TRUE(started) << started.error().message;
+    session = std::move(*started);
+  }
+
+  ProgramRun launch(const std::vector<std::string>& args = {}, const Env& extra = {}, const std::string& suffix = "") {
+    auto run = session->launch(TAVRO_PROGRAM, args, extra, log_path(suffix));
+    EXPECT_TRUE(run) << (run ? "" : run.error().message);
+    return run ? std::move(*run) : ProgramRun();
+  }
+
+  std::unique_ptr<XSession> session;
+};
+
+TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
+  // Left for the exit steps: the share folder, with a link to a folder outside it.
+  base::testing::TempFolder outside{"tavro-outside"};
+  outside.write("keep.txt", "mine");
+  const fs::path share = session->runtime_dir() / "tavro" / "tavro-share";
+
+  ProgramRun tavro = launch();
+  const auto setup = session->wait_for_window(kSetupTitle, seconds(30));
+  ASSERT_TRUE(setup) << tavro.errors();
+  EXPECT_EQ(session->size_of(*setup), std::make_pair(760, 640));
+  std::optional<std::string> icon;
+  ASSERT_TRUE(eventually(seconds(5), [&] { return (icon = session->tray_icon("tavro")).has_value(); }))
+      << "no tray icon docked";
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+
+  // Closing the last window leaves the program in the tray.
+  ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
+  EXPECT_TRUE(eventually(seconds(5), [&] { return session->windows_named(kSetupTitle).empty(); }));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(tavro.running()) << tavro.errors();
+
+  // A left click on the icon opens the start window; "quit" from its menu ends the program with 0.
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *icon, "8", "8", "click", "1"}));
+  const auto start = session->wait_for_window("Tavro", seconds(20));
+  ASSERT_TRUE(start);
+  EXPECT_EQ(session->size_of(*start), std::make_pair(560, 760));
+  fs::create_directories(share);
+  fs::create_directory_symlink(outside.path(), share / "link");
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *icon, "8", "8", "click", "3"}));
+  std::this_thread::sleep_for(milliseconds(700));
+  ASSERT_TRUE(session->run("xdotool", {"key", "Up", "Return"}));
+  const auto ended = tavro.wait_exit(seconds(20));
+  ASSERT_TRUE(ended) << "still running after quit";
+  EXPECT_EQ(ended->code, 0) << tavro.errors();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  EXPECT_FALSE(fs::exists(session->runtime_dir() / "tavro" / "instance.socket"));
+}
+
+TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
+  ProgramRun first = launch();
+  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << first.errors();
+  ProgramRun second = launch({"one", "two"}, {}, "-second");
+  const auto ended = second.wait_exit(seconds(20));
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->code, 0) << second.errors();
+  EXPECT_EQ(second.errors(), "");
+  EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 2 argument(s)", seconds(10))) << first.errors();
+  EXPECT_EQ(session->windows_named(kSetupTitle).size(), 1u);
+
+  // Anything but a count is dropped; the instance goes on and still answers a good one.
+  const fs::path socket = session->runtime_dir() / "tavro" / "instance.socket";
+  for (const char* message : {"hello\n", "12345678901234567890\n", "7"}) send_raw(socket, message);
+  send_raw(socket, "3\n");
+  EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 3 argument(s)", seconds(10))) << first.errors();
+  EXPECT_THAT(first.errors(), Not(HasSubstr("ignored 7")));
+  EXPECT_THAT(first.errors(), Not(HasSubstr("12345678901234567890")));
+  EXPECT_TRUE(first.running());
+}
+
+TEST_F(ProgramTest, WithTavroConfigSetInstancesRunSideBySide) {
+  ProgramRun first = launch({}, {{"TAVRO_CONFIG", "first.json"}}, "-first");
+  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << first.errors();
+  ProgramRun second = launch({"x"}, {{"TAVRO_CONFIG", ""}}, "-second");  // empty still counts as set
+  EXPECT_TRUE(eventually(seconds(30), [&] { return session->windows_named(kSetupTitle).size() == 2; }));
+  EXPECT_TRUE(first.running());
+  EXPECT_TRUE(second.running()) << second.errors();
+  EXPECT_THAT(first.errors(), Not(HasSubstr("second launch")));
+}
+
+TEST(ProgramWithoutTray, ClosingTheLastWindowEndsTheProgramWhenNoTrayCanShowIt) {
+  auto session = XSession::start(/*with_tray=*/false);
+  ASSERT_TRUE(session) << session.error().message;
+  auto tavro = (*session)->launch(TAVRO_PROGRAM, {}, {}, log_path());
+  ASSERT_TRUE(tavro);
+  const auto setup = (*session)->wait_for_window(kSetupTitle, seconds(30));
+  ASSERT_TRUE(setup) << tavro->errors();
+  ASSERT_TRUE((*session)->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
+  const auto ended = tavro->wait_exit(seconds(20));
+  ASSERT_TRUE(ended) << "still running with no way back";
+  EXPECT_EQ(ended->code, 0) << tavro->errors();
+}
+
+// The uninstaller's words need no display: run them in a home of their own.
+class UninstallWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home / ".config" / "tavro");
+    fs::create_directories(home / ".local" / "share" / "tavro");
+  }
+  std::pair<int, std::string> tavro(const std::vector<std::string>& args, const Env& env) {
+    base::ChildOptions options;
+    options.program = TAVRO_PROGRAM;
+    options.args = args;
+    options.env = env;
+    options.env["DISPLAY"] = std::nullopt;
+    options.stdout_mode = base::Stdio::Pipe;
+    options.stderr_mode = base::Stdio::Pipe;
+    auto child = base::start_child(options);
+    if (!child) return {-1, child.error().message};
+    base::UniqueFd out = child->take_stdout();
+    base::UniqueFd err = child->take_stderr();
+    auto status = child->wait_for(seconds(20));
+    std::string printed;
+    char buffer[256];
+    for (int fd : {out.get(), err.get()}) {
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof(buffer))) > 0;) {
+        printed.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    if (!status || !*status || !(*status)->code) return {-1, printed};
+    return {*(*status)->code, printed};
+  }
+  Env home_env() const {
+    return {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
+  }
+
+  base::testing::TempFolder home{"tavro-home"};
+};
+
+TEST_F(UninstallWords, SizeThenDeletePrintingNothing) {
+  home.sized(".local/share/tavro/model.bin", 3 * 1048576 + 1);
+  const fs::path out = home / "size.txt";
+  EXPECT_EQ(tavro({"--uninstall-size", out.string()}, home_env()), std::make_pair(0, std::string()));
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "4 MB");
+  EXPECT_EQ(tavro({"--uninstall-delete"}, home_env()), std::make_pair(0, std::string()));
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "tavro"));
+  EXPECT_FALSE(fs::exists(home / ".config" / "tavro"));
+  EXPECT_TRUE(fs::exists(home / ".config"));
+}
+
+TEST_F(UninstallWords, NoHomeGivesOneAndTouchesNothing) {
+  const Env no_home = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
+  EXPECT_EQ(tavro({"--uninstall-delete"}, no_home), std::make_pair(1, std::string()));
+  EXPECT_EQ(tavro({"--uninstall-size", (home / "size.txt").string()}, no_home), std::make_pair(1, std::string()));
+  EXPECT_TRUE(fs::exists(home / ".local" / "share" / "tavro"));
+  EXPECT_FALSE(fs::exists(home / "size.txt"));
+}
+
+}  // namespace
+}  // namespace tavro::testing

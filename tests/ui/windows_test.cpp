@@ -1,0 +1,243 @@
+// The Qt windows in a private desktop: each declaration of the window table as the desktop sees it, the pages'
+// first scripts, and window requests from other threads.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/window_open.h"
+#include "tests/ui/x_session.h"
+#include "ui/qt_windows.h"
+#include "ui/window_table.h"
+
+namespace tavro::testing {
+namespace {
+
+using app::WindowEvent;
+using app::WindowEventKind;
+using app::WindowSpec;
+using app::ui::QtWindows;
+using app::ui::ShellWindow;
+using app::ui::UiInvoker;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+XSession* session = nullptr;
+
+// spin_until: runs the event loop until `ready` holds (true) or `timeout` passes (false).
+template <class Ready>
+bool spin_until(milliseconds timeout, Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class QtWindowsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    windows.close_all();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete profile;
+  }
+
+  static WindowSpec spec(const std::string& label) {
+    auto made = app::window_spec_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+                                     [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    EXPECT_TRUE(made);
+    return made ? *made : WindowSpec{};
+  }
+
+  // open: creates the window of `label` and waits until the desktop shows it (when declared shown).
+  ShellWindow* open(const std::string& label) {
+    EXPECT_TRUE(windows.create(spec(label)));
+    ShellWindow* w = windows.window(label);
+    if (w != nullptr && w->spec().decl.visible) {
+      EXPECT_TRUE(spin_until(seconds(10), [&] { return mapped(*w); }));
+    }
+    return w;
+  }
+
+  bool mapped(ShellWindow& w) {
+    auto info = session->run("xwininfo", {"-id", x_id(w)});
+    return info && info->find("Map State: IsViewable") != std::string::npos;
+  }
+
+  static std::string x_id(ShellWindow& w) { return "0x" + QString::number(w.winId(), 16).toStdString(); }
+
+  std::string xprop(ShellWindow& w, const std::string& property) {
+    return session->run("xprop", {"-id", x_id(w), property}).value_or("");
+  }
+
+  UiInvoker invoker{qApp};
+  QWebEngineProfile* profile = new QWebEngineProfile();  // off the record: nothing on disk
+  app::ui::BlankPageHost pages{[this] { return profile; }};
+  std::vector<WindowEvent> events;
+  QtWindows windows{invoker, pages, [this](const WindowEvent& e) { events.push_back(e); }};
+};
+
+TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
+  for (const auto& decl : app::window_table()) {
+    ShellWindow* w = open(decl.label);
+    ASSERT_NE(w, nullptr) << decl.label;
+    EXPECT_EQ(w->windowTitle().toStdString(), decl.title);
+    EXPECT_EQ(w->isVisible(), decl.visible) << decl.label;
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w->testAttribute(Qt::WA_TranslucentBackground), decl.transparent) << decl.label;
+    EXPECT_EQ(w->content_protected(), decl.content_protected) << decl.label;
+    const QSize declared(static_cast<int>(decl.size.width), static_cast<int>(decl.size.height));
+    if (decl.fullscreen) {
+      EXPECT_TRUE(spin_until(seconds(5), [&] { return w->size() == QGuiApplication::primaryScreen()->size(); }))
+          << decl.label << " " << w->width() << "x" << w->height();
+    } else {
+      EXPECT_EQ(w->size(), declared) << decl.label;
+    }
+    if (!decl.resizable) {
+      EXPECT_EQ(w->minimumSize(), w->maximumSize()) << decl.label;
+    }
+    if (decl.min_size && decl.resizable) {
+      EXPECT_EQ(w->minimumSize(), QSize(static_cast<int>(decl.min_size->width),
+                                        static_cast<int>(decl.min_size->height)));
+    }
+    if (decl.centred && !decl.fullscreen) {
+      const QPoint off = w->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+      EXPECT_LE(off.manhattanLength(), 2) << decl.label;
+    }
+  }
+  EXPECT_EQ(windows.labels().size(), app::window_table().size());
+  for (const auto& decl : app::window_table()) ASSERT_TRUE(windows.destroy(decl.label));
+  EXPECT_TRUE(windows.labels().empty());
+  std::size_t destroyed = 0;
+  for (const auto& e : events) destroyed += e.kind == WindowEventKind::Destroyed ? 1 : 0;
+  EXPECT_EQ(destroyed, app::window_table().size());
+}
+
+TEST_F(QtWindowsTest, TheDesktopSeesKeepOnTopNoTaskbarButtonAndNoFocus) {
+  ShellWindow* typing = open("typing");
+  ASSERT_NE(typing, nullptr);
+  EXPECT_THAT(xprop(*typing, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_ABOVE"));
+  EXPECT_THAT(xprop(*typing, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_SKIP_TASKBAR"));
+  EXPECT_THAT(xprop(*typing, "WM_HINTS"), HasSubstr("Client accepts input or input focus: False"));
+
+  ShellWindow* setup = open("setup");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_THAT(xprop(*setup, "_NET_WM_STATE"), Not(HasSubstr("_NET_WM_STATE_ABOVE")));
+  EXPECT_THAT(xprop(*setup, "_NET_WM_STATE"), Not(HasSubstr("SKIP_TASKBAR")));
+
+  // A window declared hidden keeps its marks through hiding and showing again.
+  ShellWindow* selection = open("selection");
+  ASSERT_NE(selection, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(windows.show("selection"));
+    ASSERT_TRUE(spin_until(seconds(10), [&] { return mapped(*selection); }));
+    EXPECT_THAT(xprop(*selection, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_SKIP_TASKBAR")) << round;
+    ASSERT_TRUE(windows.hide("selection"));
+    ASSERT_TRUE(spin_until(seconds(10), [&] { return !mapped(*selection); }));
+  }
+}
+
+TEST_F(QtWindowsTest, EveryPageRunsTheFirstScriptsBeforeItsOwn) {
+  ShellWindow* start = open("start");
+  ASSERT_NE(start, nullptr);
+  // One question at a time, its answer kept where a late answer can still land.
+  auto seen = std::make_shared<std::optional<std::string>>();
+  auto asking = std::make_shared<bool>(false);
+  ASSERT_TRUE(spin_until(seconds(20), [&] {
+    if (!*asking) {
+      *asking = true;
+      start->view()->page()->runJavaScript(QStringLiteral("window.TAVRO_NAME + '/' + window.TAVRO_NATIVE_EDGE"),
+                                           [seen, asking](const QVariant& value) {
+                                             *seen = value.toString().toStdString();
+                                             *asking = false;
+                                           });
+    }
+    return *seen == std::optional<std::string>("Tavro/false");
+  })) << seen->value_or("<nothing>");
+  EXPECT_EQ(windows.address("start"), std::string("about:blank"));
+}
+
+TEST_F(QtWindowsTest, RequestsFromOtherThreadsRunOnTheUiThreadAndEndWhenClosing) {
+  std::atomic<bool> done{false};
+  std::optional<Result<bool>> shown;
+  std::thread worker([&] {
+    if (windows.create(spec("saved"))) shown = windows.visible("saved");
+    done = true;
+  });
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return done.load(); }));
+  worker.join();
+  ASSERT_TRUE(shown && *shown);
+  EXPECT_TRUE(**shown);
+  EXPECT_FALSE(windows.visible("nothing-here"));
+
+  // A request still waiting when the loop stops is let go, and later ones fail at once.
+  std::optional<Result<bool>> waiting;
+  std::thread late([&] { waiting = windows.visible("saved"); });
+  std::this_thread::sleep_for(milliseconds(100));  // let it post its request; the loop does not run it
+  invoker.close();
+  late.join();
+  ASSERT_TRUE(waiting);
+  ASSERT_FALSE(*waiting);
+  EXPECT_EQ(waiting->error().message, "the program is closing");
+  std::thread after([&] { EXPECT_FALSE(windows.exists("saved")); });
+  after.join();
+  EXPECT_TRUE(windows.exists("saved"));  // the user interface thread's own calls still run
+}
+
+TEST_F(QtWindowsTest, AClosedWindowIsGoneAtOnceAndReportsItsEnd) {
+  ShellWindow* saved = open("saved");
+  ASSERT_NE(saved, nullptr);
+  saved->close();
+  EXPECT_FALSE(windows.exists("saved"));
+  ASSERT_GE(events.size(), 2u);
+  const std::vector<WindowEvent> last(events.end() - 2, events.end());
+  EXPECT_EQ(last, (std::vector<WindowEvent>{{"saved", WindowEventKind::CloseRequested},
+                                            {"saved", WindowEventKind::Destroyed}}));
+  ASSERT_TRUE(windows.create(spec("saved")));  // the label is free again
+}
+
+}  // namespace
+}  // namespace tavro::testing
+
+// In sanitizer builds: this process hosts Qt WebEngine, whose Chromium frees some objects through a base type
+// of another size and leaves allocations at exit; neither is the program's.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  auto started = tavro::testing::XSession::start();
+  if (!started) {
+    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
+    return 1;
+  }
+  for (const auto& [name, value] : (*started)->env()) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  tavro::testing::session = started->get();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  const int result = RUN_ALL_TESTS();
+  return result;
+}
