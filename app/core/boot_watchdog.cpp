@@ -23,8 +23,7 @@ Result<void> BootWatchdogs::arm(Windows& windows, std::string label, std::string
   std::erase_if(watches_, [](const Watch& w) { return w.done->load(); });  // joins the finished ones
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto thread = base::spawn_thread(
-      {.name = "tavro-boot-watch"},
-      [this, &windows, label = std::move(label), script = std::move(script), done] {
+      {.name = "tavro-boot-watch"}, [this, &windows, label = std::move(label), script = std::move(script), done] {
         for (const auto wait : {base::Duration(kBootFirstCheck), base::Duration(kBootSecondCheck)}) {
           std::unique_lock waiting(mutex_);
           const auto deadline = base::deadline_after(clock_.now(), wait);

@@ -19,8 +19,8 @@ using testing::TestApp;
 TEST(ExitSteps, TwelveStepsInTheirOrder) {
   std::vector<std::string_view> names;
   for (const auto& step : exit_steps()) names.push_back(step.name);
-  EXPECT_THAT(names, ElementsAre("nearby", "phones", "watch", "warm-discard", "engine", "warm-discard-again",
-                                 "assist", "ducking", "app-bar", "share-folder", "in-process-model", "run-markers"));
+  EXPECT_THAT(names, ElementsAre("nearby", "phones", "watch", "warm-discard", "engine", "warm-discard-again", "assist",
+                                 "ducking", "app-bar", "share-folder", "in-process-model", "run-markers"));
 }
 
 TEST(ExitSteps, AFailingStepDoesNotStopTheNext) {
@@ -28,7 +28,8 @@ TEST(ExitSteps, AFailingStepDoesNotStopTheNext) {
   App& app = t.make();
   std::vector<int> ran;
   exit_steps_run(app, {{"one", [&](App&) { ran.push_back(1); }},
-                       {"two", [&](App&) {
+                       {"two",
+                        [&](App&) {
                           ran.push_back(2);
                           throw std::runtime_error("refused");
                         }},

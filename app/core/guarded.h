@@ -52,7 +52,7 @@ class Guarded {
   // with: runs `change` on the value under the lock and returns what it returns. `change` must not throw
   // and must not take another record's lock (no code holds two of them at once).
   template <class F>
-    requires std::is_nothrow_invocable_v<F, T&>
+  requires std::is_nothrow_invocable_v<F, T&>
   decltype(auto) with(F&& change) {
     std::lock_guard lock(mutex_);
     return std::forward<F>(change)(value_);
@@ -60,7 +60,7 @@ class Guarded {
 
   // read: runs `look` on the value under the lock (the same rules as `with`).
   template <class F>
-    requires std::is_nothrow_invocable_v<F, const T&>
+  requires std::is_nothrow_invocable_v<F, const T&>
   decltype(auto) read(F&& look) const {
     std::lock_guard lock(mutex_);
     return std::forward<F>(look)(value_);

@@ -17,8 +17,9 @@ struct SettingsDerived {
   // setup_done: the model files the settings name exist and the notices were accepted.
   std::function<bool(const settings::Settings&)> setup_done = [](const settings::Settings&) { return false; };
   // ready_to_listen: the models the settings name are installed; `relaxed` while the set-up window is open.
-  std::function<bool(const settings::Settings&, bool relaxed)> ready_to_listen =
-      [](const settings::Settings&, bool) { return false; };
+  std::function<bool(const settings::Settings&, bool relaxed)> ready_to_listen = [](const settings::Settings&, bool) {
+    return false;
+  };
   // session_config_build: the session configuration of the settings.
   std::function<Result<engine::SessionConfig>(App&, const settings::Settings&)> session_config_build =
       [](App&, const settings::Settings&) -> Result<engine::SessionConfig> {

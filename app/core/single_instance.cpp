@@ -39,9 +39,7 @@ bool InstanceLock::try_take(const std::filesystem::path& path) {
   return true;
 }
 
-std::string hand_over_message(std::uint64_t count) {
-  return std::to_string(std::min(count, kMaxHandOverCount)) + "\n";
-}
+std::string hand_over_message(std::uint64_t count) { return std::to_string(std::min(count, kMaxHandOverCount)) + "\n"; }
 
 std::optional<std::uint64_t> read_hand_over(std::string_view bytes) {
   if (bytes.size() < 2 || bytes.size() > kMaxHandOverBytes || bytes.back() != '\n') return std::nullopt;

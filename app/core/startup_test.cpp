@@ -127,8 +127,8 @@ TEST_F(AppSetupTest, AnUnsetPrepareAtOpenFollowsTheMemory) {
   const std::vector<Case> cases = {
       {"MemTotal:       14648437 kB\n", "{}", false},  // 14,999,999,488 bytes
       {"MemTotal:       14648438 kB\n", "{}", true},   // 15,000,000,512 bytes
-      {std::nullopt, "{}", true},                    // unreadable
-      {"MemFree: 5 kB\n", "{}", true},               // no total
+      {std::nullopt, "{}", true},                      // unreadable
+      {"MemFree: 5 kB\n", "{}", true},                 // no total
       {"MemTotal:       64000000 kB\n", R"({"prepare_at_open": false})", false},
   };
   for (const auto& c : cases) {

@@ -26,8 +26,8 @@ void run_guarded(const std::function<void()>& task) {
 }  // namespace
 
 struct PoolTasks::Pools {
-  Pools(std::size_t threads, std::size_t blocking) : tasks(std::max<std::size_t>(threads, 1)),
-                                                     blocking(std::max<std::size_t>(blocking, 1)) {}
+  Pools(std::size_t threads, std::size_t blocking)
+      : tasks(std::max<std::size_t>(threads, 1)), blocking(std::max<std::size_t>(blocking, 1)) {}
   boost::asio::thread_pool tasks;
   boost::asio::thread_pool blocking;
   std::atomic<bool> stopped{false};

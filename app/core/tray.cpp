@@ -47,8 +47,8 @@ std::string_view auto_key(WatchStatus status) {
 TrayView tray_view_for(App& app) {
   const settings::Settings in_force = app.state().settings_in_force();
   const auto languages = system_ui_languages(app.env());
-  const PackPair packs = ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language,
-                                  languages);
+  const PackPair packs =
+      ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language, languages);
   return tray_view(tray_facts(app), packs);
 }
 
@@ -67,8 +67,8 @@ TrayView tray_view(const TrayFacts& facts, const PackPair& packs) {
     auto_label = text_with(packs, auto_key(*facts.auto_state), "{minutes}", std::to_string(minutes));
   }
 
-  constexpr std::array<std::string_view, 13> kLayout = {"update", "-", "toggle", "pause", "auto", "-", "mode",
-                                                        "-", "my-speech", "saved", "settings", "-", "help"};
+  constexpr std::array<std::string_view, 13> kLayout = {
+      "update", "-", "toggle", "pause", "auto", "-", "mode", "-", "my-speech", "saved", "settings", "-", "help"};
   auto& entries = view.menu.entries;
   const auto separator = [&] { entries.push_back({.id = "-", .separator = true}); };
   const auto entry = [&](std::string_view id, std::string label, bool enabled = true) {

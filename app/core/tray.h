@@ -33,8 +33,8 @@ inline constexpr std::string_view kTrayId = "tavro";
 // TrayFacts: what the menu and the tooltip are made from.
 struct TrayFacts {
   bool engine_alive = false;
-  bool paused = false;    // the engine slot's paused flag
-  bool starting = false;  // a start is under way
+  bool paused = false;                         // the engine slot's paused flag
+  bool starting = false;                       // a start is under way
   std::optional<std::string> pending_version;  // an update waits
   std::optional<WatchStatus> auto_state;       // the auto-listen watcher's state
   std::string profile = "meeting";

@@ -61,8 +61,7 @@ UninstallSet uninstall_targets(const std::filesystem::path& config_root, const s
 // empty; when dir is empty or the component unpacks, X/name and X/name.part for each file. Names that are
 // empty, absolute or step out with ".." are skipped, so no path is X itself or outside it. Sorted, without
 // duplicates.
-std::vector<std::filesystem::path> uninstall_paths(const UninstallSet& set,
-                                                   std::span<const CatalogueFiles> catalogue);
+std::vector<std::filesystem::path> uninstall_paths(const UninstallSet& set, std::span<const CatalogueFiles> catalogue);
 
 // uninstall_delete: removes every path of uninstall_paths (remove_path_no_follow); missing paths are skipped
 // and every failure is ignored.

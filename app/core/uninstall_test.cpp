@@ -37,9 +37,9 @@ TEST(SizeText, FollowsTheUninstallersUnits) {
       {1073741823, "1024 MB"},
       {1073741824, "1.0 GB"},
       {1073741824ull * 25 / 2, "12.5 GB"},
-      {1073741824ull + 53687091, "1.0 GB"},   // 1.0499... GiB
-      {1073741824ull + 53687092, "1.1 GB"},   // rounded half up
-      {UINT64_MAX, "17179869184.0 GB"},       // no overflow on the way
+      {1073741824ull + 53687091, "1.0 GB"},  // 1.0499... GiB
+      {1073741824ull + 53687092, "1.1 GB"},  // rounded half up
+      {UINT64_MAX, "17179869184.0 GB"},      // no overflow on the way
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
@@ -182,15 +182,15 @@ TEST_F(UninstallTest, OnlyTheCataloguesNamesInsideTheModelsFolderAreRemoved) {
   const std::vector<CatalogueFiles> catalogue = {
       {.dir = "parakeet", .files = {"model.onnx"}},                   // a folder: the folder only
       {.dir = "", .files = {"translate.gguf"}},                       // loose files and their downloads
-      {.dir = "whisper", .files = {"whisper.zip"}, .unpack = true},  // the folder and its archive
+      {.dir = "whisper", .files = {"whisper.zip"}, .unpack = true},   // the folder and its archive
       {.dir = "..", .files = {"../escape", "/etc/passwd", "", "."}},  // never outside, never the folder itself
   };
   const fs::path x = models.path();
   const auto paths = uninstall_paths(set, catalogue);
   EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-  EXPECT_THAT(paths, UnorderedElementsAre(config_folder(), data_folder(), x / "parakeet", x / "translate.gguf",
-                                          x / "translate.gguf.part", x / "whisper", x / "whisper.zip",
-                                          x / "whisper.zip.part"));
+  EXPECT_THAT(
+      paths, UnorderedElementsAre(config_folder(), data_folder(), x / "parakeet", x / "translate.gguf",
+                                  x / "translate.gguf.part", x / "whisper", x / "whisper.zip", x / "whisper.zip.part"));
 
   models.write("mine.txt", "the user's own file");
   fs::create_directory(x / "parakeet");

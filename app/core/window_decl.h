@@ -37,11 +37,11 @@ struct WindowDecl {
   bool content_protected = false;       // hidden from screen capture
   bool skip_taskbar = false;            // no taskbar button
   bool resizable = true;
-  bool focusable = true;                // false: never takes the keyboard focus
+  bool focusable = true;  // false: never takes the keyboard focus
   bool shadow = true;
   bool fullscreen = false;
-  bool centred = false;                 // opens in the middle of its screen
-  bool dark = false;                    // starts in the dark theme before its theme is set
+  bool centred = false;                   // opens in the middle of its screen
+  bool dark = false;                      // starts in the dark theme before its theme is set
   std::optional<std::string> background;  // "#0D0F14"; none: transparent windows
   std::vector<std::string> effects;       // window effects asked of the system ("acrylic", ...)
   bool background_throttling = false;     // true: the web view may slow a hidden page's timers

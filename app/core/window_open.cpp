@@ -57,18 +57,17 @@ Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::strin
   return spec;
 }
 
-Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
-                         std::optional<std::string_view> page) {
+Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed, std::optional<std::string_view> page) {
   (void)app_bar_allowed;  // the caption window's docking takes it
   const settings::Settings in_force = settings_now(app);
-  auto spec = window_spec_for(app.window_table(), label, in_force,
-                              page, [&app](std::string_view path) { return app.asset(path); });
+  auto spec = window_spec_for(app.window_table(), label, in_force, page,
+                              [&app](std::string_view path) { return app.asset(path); });
   if (!spec) return std::unexpected(spec.error());
   if (auto built = app.windows().create(*spec); !built) return built;
 
   if (label == "room") {
-    const bool hidden = in_force.hide_from_screen_capture || in_force.profile == "viewing" ||
-                        in_force.screen_terms || in_force.slide_translation;
+    const bool hidden = in_force.hide_from_screen_capture || in_force.profile == "viewing" || in_force.screen_terms ||
+                        in_force.slide_translation;
     (void)app.windows().set_content_protected(label, hidden);
   }
   if (label == "setup") {

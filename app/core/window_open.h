@@ -42,8 +42,8 @@ std::vector<std::string> window_scripts(const AssetLookup& assets);
 // window_scripts; the dark theme for rows that start dark, none for transparent ones. Fails with NotFound
 // "no window {label}" for a label outside the table.
 [[nodiscard]] Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
-                                   const settings::Settings& in_force, std::optional<std::string_view> page,
-                                   const AssetLookup& assets);
+                                                 const settings::Settings& in_force,
+                                                 std::optional<std::string_view> page, const AssetLookup& assets);
 
 // create_with: builds the window `label` (see window_spec_for; the settings in force, or the defaults before
 // set-up registered them), then per label: "room" is hidden from screen capture when `hide_from_screen_capture`,
@@ -53,7 +53,7 @@ std::vector<std::string> window_scripts(const AssetLookup& assets);
 // an app bar. Fails with "no window {label}" (nothing is created) or with the shell's text (no window exists
 // then); window requests after the build that fail are ignored.
 [[nodiscard]] Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
-                         std::optional<std::string_view> page);
+                                       std::optional<std::string_view> page);
 
 // open: an existing window is un-minimised, shown and given the keyboard focus (failures of these requests are
 // ignored); a missing one is made by create_with with the app-bar permission and no page, whose failure is

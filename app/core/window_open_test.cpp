@@ -18,8 +18,8 @@ using testing::TestApp;
 TEST(WindowTable, DeclaresTheTwelveWindowsOnce) {
   std::vector<std::string> labels;
   for (const auto& decl : window_table()) labels.push_back(decl.label);
-  EXPECT_THAT(labels, ElementsAre("captions", "room", "setup", "settings", "start", "saved", "speak", "notes",
-                                  "typing", "ended", "selection", "snapboard"));
+  EXPECT_THAT(labels, ElementsAre("captions", "room", "setup", "settings", "start", "saved", "speak", "notes", "typing",
+                                  "ended", "selection", "snapboard"));
   const WindowDecl* setup = find_window_decl(window_table(), "setup");
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->size, (LogicalSize{760, 640}));
@@ -57,13 +57,10 @@ TEST(WindowSpecFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindows) 
   };
   const std::vector<Case> cases = {
       {"captions", "meeting", false, true, false},  // the defaults of a meeting
-      {"captions", "meeting", true, false, true},
-      {"captions", "viewing", false, true, true},
-      {"captions", "viewing", true, false, false},
-      {"notes", "talk", true, false, true},
+      {"captions", "meeting", true, false, true},   {"captions", "viewing", false, true, true},
+      {"captions", "viewing", true, false, false},  {"notes", "talk", true, false, true},
       {"typing", "meeting", false, false, true},  // declared on top, whatever the settings
-      {"selection", "meeting", false, false, true},
-      {"snapboard", "viewing", false, false, true},
+      {"selection", "meeting", false, false, true}, {"snapboard", "viewing", false, false, true},
       {"setup", "meeting", true, true, false},  // declared without it
   };
   for (const auto& c : cases) {
@@ -85,14 +82,13 @@ TEST(WindowSpecFor, EveryPageGetsThePageGlobalsAndTheBrowserMenuScript) {
   };
   auto spec = window_spec_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
   ASSERT_TRUE(spec);
-  EXPECT_THAT(spec->scripts,
-              ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
+  EXPECT_THAT(spec->scripts, ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
   EXPECT_EQ(spec->theme, WindowTheme::Dark);
   EXPECT_EQ(spec->address, "start.html");
 
   spec = window_spec_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
   ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->scripts.size(), 2u);  // no asset: no menu script
+  EXPECT_EQ(spec->scripts.size(), 2u);   // no asset: no menu script
   EXPECT_EQ(spec->theme, std::nullopt);  // transparent: no fixed theme
 }
 
@@ -128,11 +124,9 @@ TEST(CreateWith, TheRoomViewIsHiddenFromCaptureWhenTheProgramReadsTheScreen) {
     bool hidden;
   };
   const std::vector<Case> cases = {
-      {true, "meeting", false, false, true},   // the default
-      {false, "meeting", false, false, false},
-      {false, "viewing", false, false, true},
-      {false, "meeting", true, false, true},
-      {false, "meeting", false, true, true},
+      {true, "meeting", false, false, true},  // the default
+      {false, "meeting", false, false, false}, {false, "viewing", false, false, true},
+      {false, "meeting", true, false, true},   {false, "meeting", false, true, true},
   };
   for (const auto& c : cases) {
     TestApp t;

@@ -43,7 +43,7 @@ enum class WindowEventKind {
   Resized,
   Focused,
   Unfocused,
-  ThemeChanged,    // the system switched between light and dark
+  ThemeChanged,  // the system switched between light and dark
 };
 
 // WindowEvent: what the shell reports of a window, on the user interface thread (app_window_event).

@@ -10,12 +10,11 @@
 //   host.load(view, spec.address);
 #pragma once
 
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include "core/window_decl.h"
 

@@ -19,8 +19,8 @@ Result<void> open_with_desktop(UiInvoker& invoker, const QUrl& url) {
 }  // namespace
 
 Result<void> QtOpener::open_url(std::string_view url) {
-  return open_with_desktop(invoker_, QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
-                                          QUrl::StrictMode));
+  return open_with_desktop(invoker_,
+                           QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode));
 }
 
 Result<void> QtOpener::open_path(const std::filesystem::path& path) {

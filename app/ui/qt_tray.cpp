@@ -61,9 +61,11 @@ class QtTrayIcon final : public TrayIcon {
   }
 
   bool docked() const override {
-    return invoker_.call<bool>([&]() -> Result<bool> {
-      return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-    }).value_or(false);
+    return invoker_
+        .call<bool>([&]() -> Result<bool> {
+          return icon_ != nullptr && icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+        })
+        .value_or(false);
   }
 
  private:

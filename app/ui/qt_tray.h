@@ -2,9 +2,8 @@
 // Any thread (through the UiInvoker).
 #pragma once
 
-#include <memory>
-
 #include <QIcon>
+#include <memory>
 
 #include "core/tray_icon.h"
 #include "ui/ui_thread.h"

@@ -1,11 +1,10 @@
 #include "ui/qt_windows.h"
 
-#include <algorithm>
-
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 
 namespace tavro::app::ui {
 namespace {

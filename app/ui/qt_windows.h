@@ -1,13 +1,12 @@
 // QtWindows: the Windows interface over ShellWindow. Any thread (through the UiInvoker).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QPointer>
 
 #include "core/windows.h"
 #include "ui/page_host.h"

@@ -2,16 +2,15 @@
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QTimer>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -67,8 +66,8 @@ struct SingleInstanceGuard {
   std::optional<int> exit_code;  // set: this start ends with it
 };
 
-void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& folders,
-                           std::uint64_t argument_count, SingleInstanceGuard& guard) {
+void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& folders, std::uint64_t argument_count,
+                           SingleInstanceGuard& guard) {
   if (!single_instance_wanted(env, preview_enabled())) return;
   guard.paths = instance_paths(folders);
   if (auto folder = base::ensure_private_folder(guard.paths.folder); !folder) {
@@ -130,8 +129,7 @@ int run_app(int argc, char** argv, UiOptions options) {
     if (profile == nullptr) profile = program_profile(webview_profile_folder(folders), &qt);
     return profile;
   };
-  std::unique_ptr<PageHost> pages =
-      options.page_host ? options.page_host(profile_of_run) : nullptr;
+  std::unique_ptr<PageHost> pages = options.page_host ? options.page_host(profile_of_run) : nullptr;
   if (!pages) pages = std::make_unique<BlankPageHost>(profile_of_run);
 
   App* app_handle = nullptr;
@@ -152,7 +150,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.trays = &trays;
   parts.tasks = &tasks;
   parts.exit = [&qt](int code) {
-    QMetaObject::invokeMethod(&qt, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &qt, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
   };
   parts.window_table = context.window_table;
   parts.assets = context.assets;

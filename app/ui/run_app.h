@@ -13,10 +13,9 @@
 // (exit code 101); "Failed to setup app: {error}".
 #pragma once
 
+#include <QWebEngineProfile>
 #include <functional>
 #include <memory>
-
-#include <QWebEngineProfile>
 
 #include "core/emitter.h"
 #include "core/settings_derived.h"
@@ -36,8 +35,8 @@ struct UiOptions {
   std::function<std::unique_ptr<PageHost>(std::function<QWebEngineProfile*()> profile)> page_host;
   // emitter: the events to the pages over the windows; none: a DroppingEmitter.
   std::function<std::unique_ptr<Emitter>(QtWindows& windows)> emitter;
-  AssetLookup assets;          // the embedded page assets; none: no assets
-  SettingsDerived derived;     // the values derived from the settings
+  AssetLookup assets;                   // the embedded page assets; none: no assets
+  SettingsDerived derived;              // the values derived from the settings
   engine::WarmShareOptions warm_share;  // what the warm-up prepares with
 };
 

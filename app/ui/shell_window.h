@@ -9,9 +9,8 @@
 // shadows are left to the desktop.
 #pragma once
 
-#include <functional>
-
 #include <QWidget>
+#include <functional>
 
 #include "core/window_decl.h"
 #include "core/windows.h"

@@ -1,10 +1,9 @@
 #include "ui/ui_thread.h"
 
-#include <exception>
-#include <string>
-
 #include <QMetaObject>
 #include <QThread>
+#include <exception>
+#include <string>
 
 #include "base/log.h"
 

@@ -8,14 +8,13 @@
 //   Result<bool> shown = invoker.call<bool>([&]() -> Result<bool> { return window->isVisible(); });
 #pragma once
 
+#include <QObject>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-
-#include <QObject>
 
 #include "base/error.h"
 #include "core/windows.h"

@@ -2,13 +2,13 @@
 
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 namespace tavro::app::ui {

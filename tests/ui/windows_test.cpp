@@ -1,10 +1,5 @@
 // The Qt windows in a private desktop: each declaration of the window table as the desktop sees it, the pages'
 // first scripts, and window requests from other threads.
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +9,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,8 +112,8 @@ TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
       EXPECT_EQ(w->minimumSize(), w->maximumSize()) << decl.label;
     }
     if (decl.min_size && decl.resizable) {
-      EXPECT_EQ(w->minimumSize(), QSize(static_cast<int>(decl.min_size->width),
-                                        static_cast<int>(decl.min_size->height)));
+      EXPECT_EQ(w->minimumSize(),
+                QSize(static_cast<int>(decl.min_size->width), static_cast<int>(decl.min_size->height)));
     }
     if (decl.centred && !decl.fullscreen) {
       const QPoint off = w->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();

@@ -198,8 +198,8 @@ Env XSession::env(const Env& extra) const {
   return env;
 }
 
-Result<ProgramRun> XSession::launch(const std::string& program, const std::vector<std::string>& args,
-                                    const Env& extra, const std::filesystem::path& log) const {
+Result<ProgramRun> XSession::launch(const std::string& program, const std::vector<std::string>& args, const Env& extra,
+                                    const std::filesystem::path& log) const {
   base::ChildOptions options;
   options.program = program;
   options.args = args;

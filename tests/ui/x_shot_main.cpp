@@ -1,9 +1,8 @@
 // tavro_x_shot FILE.png: saves a picture of the whole screen of $DISPLAY, for the window tests' logs.
-#include <cstdio>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <cstdio>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
