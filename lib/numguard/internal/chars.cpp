@@ -87,14 +87,14 @@ std::string lower(std::string_view text) {
   return base::to_lower(text);
 }
 
-Lowered::Lowered(std::string_view text) : text_(text), ascii_lowered_(text) {
+LowerCased::LowerCased(std::string_view text) : text_(text), ascii_lowered_(text) {
   for (char& c : ascii_lowered_) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     if (static_cast<unsigned char>(c) >= 0x80) ascii_ = false;
   }
 }
 
-std::string_view Lowered::slice(std::size_t from, std::size_t to) {
+std::string_view LowerCased::slice(std::size_t from, std::size_t to) {
   const std::string_view original = text_.substr(from, to - from);
   bool ascii = true;
   if (!ascii_) {

@@ -69,14 +69,14 @@ bool is_numeric(char32_t c);       // general category N*
 bool is_alphanumeric(char32_t c);  // either of the two
 bool is_space(char32_t c);         // White_Space
 
-// Lowered: lower-cased slices of one text without a string per slice: an ASCII slice views one lower-cased
+// LowerCased: lower-cased slices of one text without a string per slice: an ASCII slice views one lower-cased
 // copy of the text, a slice that lower-casing leaves alone views the text itself, and only the rest is
 // stored. The views live as long as the object and the text; the object is neither copied nor moved.
-class Lowered {
+class LowerCased {
  public:
-  explicit Lowered(std::string_view text);
-  Lowered(const Lowered&) = delete;
-  Lowered& operator=(const Lowered&) = delete;
+  explicit LowerCased(std::string_view text);
+  LowerCased(const LowerCased&) = delete;
+  LowerCased& operator=(const LowerCased&) = delete;
 
   // slice: the lower-cased bytes [from, to) of the text (on character boundaries).
   std::string_view slice(std::size_t from, std::size_t to);

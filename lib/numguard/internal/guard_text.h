@@ -22,7 +22,7 @@ struct GuardText {
   GuardText& operator=(const GuardText&) = delete;
 
   Chars chars;
-  Lowered lowered;
+  LowerCased lowered;
   std::vector<Token> tokens;
 
   // span: the original bytes from the start of token `from` to the end of token `to` (inclusive).

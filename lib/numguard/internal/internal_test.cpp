@@ -39,9 +39,9 @@ TEST(TrimSpaces, UsesUnicodeWhiteSpace) {
   EXPECT_EQ(trim_spaces("원"), "원");
 }
 
-TEST(Lowered, SlicesViewTheTextWhereTheyCan) {
+TEST(LowerCased, SlicesViewTheTextWhereTheyCan) {
   const std::string text = "Hello ÉTÉ 한국";
-  Lowered lowered(text);
+  LowerCased lowered(text);
   EXPECT_EQ(lowered.slice(0, 5), "hello");
   EXPECT_EQ(lowered.slice(6, 11), "été");
   const std::string_view korean = lowered.slice(12, 18);

@@ -24,7 +24,7 @@ class EnglishTokens {
   const std::vector<std::string_view>& lower() const { return lower_; }
 
  private:
-  Lowered lowered_;
+  LowerCased lowered_;
   std::vector<std::string_view> written_;
   std::vector<std::string_view> lower_;
 };
