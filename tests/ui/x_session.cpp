@@ -14,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kPollStep{50};
+// How long a desktop client (the window manager, the tray) may take to come up on a loaded machine.
+constexpr milliseconds kClientStart{60'000};
 
 // read_until_eof: everything `fd` gives until it closes or `deadline` passes; nullopt on the deadline.
 std::optional<std::string> read_until_eof(int fd, Clock::time_point deadline) {
@@ -132,24 +134,34 @@ Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   if (!started) return fail(ErrorKind::Unavailable, "Xvfb could not start: " + started.error().message);
   session->server_ = std::move(*started);
   base::UniqueFd number = session->server_.take_stdout();
-  const auto display = read_line(number.get(), Clock::now() + std::chrono::seconds(20));
+  const auto display = read_line(number.get(), Clock::now() + kClientStart);
   if (!display || display->empty()) return fail(ErrorKind::Unavailable, "Xvfb gave no display");
   session->display_ = ":" + *display;
 
+  // A loaded machine (a sanitizer build running every test at once) can take long to bring a client up, and the
+  // window manager has been seen to end before it took the screen: it gets a second start, and each a minute.
   base::ChildOptions wm;
   wm.program = "openbox";
   wm.env = session->env();
   wm.stdout_mode = base::Stdio::Null;
   wm.stderr_mode = base::Stdio::Null;
-  started = base::start_child(wm);
-  if (!started) return fail(ErrorKind::Unavailable, "openbox could not start: " + started.error().message);
-  session->window_manager_ = std::move(*started);
-  if (!wait_until(std::chrono::seconds(20), [&] {
-        auto check = session->run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return check && check->find("window id") != std::string::npos;
-      })) {
-    return fail(ErrorKind::Unavailable, "openbox did not come up");
+  bool wm_up = false;
+  for (int attempt = 0; attempt < 2 && !wm_up; ++attempt) {
+    started = base::start_child(wm);
+    if (!started) return fail(ErrorKind::Unavailable, "openbox could not start: " + started.error().message);
+    session->window_manager_ = std::move(*started);
+    wm_up = wait_until(kClientStart, [&] {
+      auto check = session->run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+      if (check && check->find("window id") != std::string::npos) return true;
+      auto ended = session->window_manager_.try_wait();
+      return ended && *ended;  // ended: stop waiting, start it again
+    });
+    if (wm_up) {
+      auto ended = session->window_manager_.try_wait();
+      wm_up = ended && !*ended;
+    }
   }
+  if (!wm_up) return fail(ErrorKind::Unavailable, "openbox did not come up");
 
   if (!with_tray) return session;
   base::ChildOptions tray;
@@ -161,7 +173,7 @@ Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   started = base::start_child(tray);
   if (!started) return fail(ErrorKind::Unavailable, "trayer could not start: " + started.error().message);
   session->tray_ = std::move(*started);
-  if (!wait_until(std::chrono::seconds(20), [&] {
+  if (!wait_until(kClientStart, [&] {
         auto tree = session->run("xwininfo", {"-root", "-tree"});
         return tree && tree->find("(\"panel\" \"trayer\")") != std::string::npos;
       })) {
