@@ -1,0 +1,13 @@
+// The cloud connection library: the transport under the cloud features. It holds no thread, lock or global of
+// its own beyond the agent's pool; every call runs on the caller's thread.
+//
+//   cloud_url.h      the addresses of cloud services, read strictly; the port rule
+//   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
+//   json_text.h      what one valid JSON text is; compact and pretty-printed JSON with sorted keys
+//   pcm16.h          float samples to and from 16-bit little-endian PCM
+#pragma once
+
+#include "cloud/cloud_url.h"
+#include "cloud/header_bytes.h"
+#include "cloud/json_text.h"
+#include "cloud/pcm16.h"
