@@ -3,6 +3,7 @@
 //
 //   cloud_url.h      the addresses of cloud services, read strictly; the port rule
 //   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
+//   trust_roots.h    the embedded public web roots the program trusts, and test roots
 //   json_text.h      what one valid JSON text is; compact and pretty-printed JSON with sorted keys
 //   pcm16.h          float samples to and from 16-bit little-endian PCM
 #pragma once
@@ -11,3 +12,4 @@
 #include "cloud/header_bytes.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
+#include "cloud/trust_roots.h"
