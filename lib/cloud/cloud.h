@@ -6,10 +6,14 @@
 //   trust_roots.h    the embedded public web roots the program trusts, and test roots
 //   json_text.h      what one valid JSON text is; compact and pretty-printed JSON with sorted keys
 //   pcm16.h          float samples to and from 16-bit little-endian PCM
+//   websocket.h      one websocket connection (ws, wss) with bounded opening, sends, reads and close
+//   stream.h         the cloud stream: the authorised websocket of realtime services and its "stream: " texts
 #pragma once
 
 #include "cloud/cloud_url.h"
 #include "cloud/header_bytes.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
+#include "cloud/stream.h"
 #include "cloud/trust_roots.h"
+#include "cloud/websocket.h"
