@@ -149,8 +149,7 @@ awaitable<void> serve_websocket(Impl& impl, Stream stream, http::request<http::s
       message.kind = RecordedMessage::Kind::Pong;
     } else {
       message.kind = RecordedMessage::Kind::Close;
-      const auto code = ws.reason().code;
-      message.code = code == websocket::close_code::none ? 0 : static_cast<std::uint16_t>(code);
+      message.code = static_cast<std::uint16_t>(ws.reason().code);  // close_code::none is 0
     }
     impl.record(std::move(message));
   });
