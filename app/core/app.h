@@ -61,6 +61,10 @@ struct AppParts {
   engine::WarmShareOptions warm_share;
   // read_system_file: reads a system file such as /proc/meminfo (for tests); none: the real file.
   std::function<std::optional<std::string>(const std::filesystem::path&)> read_system_file;
+  // post_to_ui: hands `work` to the user interface thread, which runs it soon; it never waits for it. The
+  // page bridge's replies to task commands travel through it. None: the work runs on the calling thread
+  // (tests, and a shell without pages).
+  std::function<void(std::function<void()> work)> post_to_ui;
 };
 
 class App {
@@ -91,6 +95,8 @@ class App {
   std::optional<std::string> env_value(std::string_view name) const;
   // system_file: the text of a system file, or nullopt when it cannot be read.
   std::optional<std::string> system_file(const std::filesystem::path& path) const;
+  // post_to_ui: runs `work` on the user interface thread soon, without waiting (AppParts::post_to_ui).
+  void post_to_ui(std::function<void()> work) const;
 
   ManagedRecords& records() { return records_; }
   WindowHandlers& window_handlers() { return handlers_; }
