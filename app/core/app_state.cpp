@@ -9,4 +9,8 @@ AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Setti
       settings(std::move(in_force)),
       engine(std::move(warm)) {}
 
+AppState::~AppState() {
+  engine.engine_stop();
+}
+
 }  // namespace tavro::app
