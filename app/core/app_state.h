@@ -17,10 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "core/contributions.h"
 #include "core/engine_slot.h"
 #include "core/feature_records.h"
 #include "core/guarded.h"
 #include "core/kept_lines.h"
+#include "core/usage_loop.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/services/handover.h"
 #include "settings/file.h"
@@ -35,7 +37,7 @@ class AppState {
   // `warm` must not be null.
   AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
            std::shared_ptr<engine::LiveWarmShare> warm);
-  // ~AppState: stops the engine's host before the records it reads go.
+  // ~AppState: ends the usage loop and stops the engine's host before the records they read go.
   ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -80,6 +82,8 @@ class AppState {
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   PlaybackLevels playback_levels;
+  // usage: the usage thread (last: it goes first).
+  UsageLoop usage;
 };
 
 }  // namespace tavro::app

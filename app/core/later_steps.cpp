@@ -15,6 +15,8 @@ void update_check_schedule(App&) {}
 void earlier_crash_offer(App&) {}
 std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
 void preview_host_body(App&, std::uint64_t, HostStart) {}
+void usage_counts_set(App&, bool) {}
+void usage_summary_send(App&) {}
 void theme_watcher_start(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
@@ -31,9 +33,9 @@ void rehearsal_deliver(App&) {}
 void rehearsal_count_lower(App&) {}
 void notes_saving_announce(App&) {}
 Result<void> account_state_load(App&) { return {}; }
+std::optional<std::string> service_base_url(App&) { return std::nullopt; }
 std::string team_glossary(App&) { return {}; }
 void setup_flow_start_checks(App&) {}
-void usage_loop_start(App&) {}
 void nearby_stop(App&) {}
 void phones_server_stop(App&) {}
 void set_confirmation_input(App&, bool) {}

@@ -34,6 +34,10 @@ std::optional<std::string> pending_update_version(App& app);
 // preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs;
 // `run_base` is the run's number times 100. Returns at once until preview mode is built.
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
+// usage_counts_set: switches local usage counting on or off.
+void usage_counts_set(App& app, bool on);
+// usage_summary_send: sends the waiting usage summary, when there is one; there never is yet.
+void usage_summary_send(App& app);
 
 // --- theme following ---
 void theme_watcher_start(App& app);
@@ -71,14 +75,13 @@ void notes_saving_announce(App& app);
 // --- account ---
 // account_state_load: the signed-in account from its state file; its failure ends set-up.
 [[nodiscard]] Result<void> account_state_load(App& app);
+// service_base_url: the maker's service address; none is configured yet.
+std::optional<std::string> service_base_url(App& app);
 // team_glossary: the signed-in account's team glossary; empty without one.
 std::string team_glossary(App& app);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
-
-// --- usage ---
-void usage_loop_start(App& app);
 
 // --- sharing and phones ---
 void nearby_stop(App& app);

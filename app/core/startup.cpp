@@ -12,6 +12,7 @@
 #include "core/profile_lock.h"
 #include "core/share_folder.h"
 #include "core/tray.h"
+#include "core/usage_loop.h"
 #include "core/window_open.h"
 #include "engine/models/live_warm_share.h"
 #include "llama/in_process.h"
