@@ -50,7 +50,8 @@ inline constexpr base::Duration kStopCheckEvery = std::chrono::milliseconds(20);
 
 // HostPrepare: the part of an install that runs under the slot's run lock before anything is replaced: it
 // answers the new host's body, or none to install nothing. It may take the capture share's lock, and the
-// locks of AppState's records, but no other lock of the slot.
+// locks of AppState's records, but no other lock of the slot, and must not throw (a throw ends the process:
+// the lock is never left half-changed).
 using HostPrepare = std::function<std::optional<HostBody>()>;
 
 class EngineSlot {
