@@ -25,6 +25,7 @@
 #include "core/usage_loop.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/services/handover.h"
+#include "models/gpu_probe_cell.h"
 #include "settings/file.h"
 #include "settings/record.h"
 
@@ -68,6 +69,9 @@ class AppState {
   std::shared_ptr<engine::HandoverSlot> handover = std::make_shared<engine::HandoverSlot>();
   // phone_audio: what the phones' microphones stream; a session that listens to the phones reads it.
   std::shared_ptr<engine::PhoneAudio> phone_audio = std::make_shared<engine::PhoneAudio>();
+  // gpu_probe: which llama.cpp server build this computer needs, probed once on a worker thread (never on the
+  // user interface thread) by the first install that asks.
+  models::GpuProbeCell gpu_probe;
   // kept_lines: the caption lines of the newest run, for pages that catch up.
   Guarded<KeptLines> kept_lines;
   // watch: the auto-listen watcher.
