@@ -178,7 +178,7 @@ async function start(options) {
       options.timeoutMs || 30000
     );
     run.browser = await puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null });
-    run.browserVersion = version.Browser;
+    run.userAgent = version["User-Agent"] || "";
   } catch (e) {
     await run.stop();
     throw e;

@@ -10,7 +10,7 @@ const harness = require("./harness");
 test("tavro's first window shows its page from tavro://app under the harness", async (t) => {
   const run = await harness.start({ name: "program", program: harness.programs.tavro, settings: {} });
   t.after(() => run.stop());
-  assert.match(run.browserVersion, /Chrome\//);
+  assert.match(run.userAgent, /Chrome\/\d+/);
   // A first start opens the set-up window on its page.
   const target = await harness.eventually("the set-up page", async () =>
     run.browser.targets().find((candidate) => candidate.url().startsWith("tavro://app/setup.html"))
