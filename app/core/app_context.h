@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "core/capability.h"
 #include "core/product.h"
 #include "core/semantic_version.h"
 #include "core/window_decl.h"
@@ -51,6 +52,7 @@ struct AppContext {
   AssetLookup assets;                                           // the same, decompressed by path ("i18n/en.json")
   std::string content_security_policy{kContentSecurityPolicy};  // the one policy, before the hashes
   std::string page_policy;                                      // the policy every page carries, with the script hashes
+  PageCapability capability;
   UpdateSettings updates;
 };
 

@@ -20,6 +20,9 @@ TEST(AppContext, CarriesTheProductsIdentityAndItsParsedVersion) {
   EXPECT_EQ(context->identifier, "tavro");
   EXPECT_EQ(context->package_name, "tavro-app");
   EXPECT_EQ(context->window_table.size(), 12u);
+  EXPECT_EQ(context->capability.windows.size(), 13u);
+  EXPECT_EQ(context->capability.operations.size(), 15u);
+  EXPECT_EQ(context->capability.opener_urls.size(), 4u);
 }
 
 TEST(AppContext, ABadVersionIsAFailedBuild) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ inline constexpr std::array<std::string_view, 15> kPageOperations = {
 
 // kOpenerUrlPatterns: the addresses the opener admits; "*" stands for any rest.
 inline constexpr std::array<std::string_view, 4> kOpenerUrlPatterns = {"mailto:*", "tel:*", "http://*", "https://*"};
+
+// PageCapability: the capability as the application context carries it.
+struct PageCapability {
+  std::span<const std::string_view> windows = kCapabilityWindows;
+  std::span<const std::string_view> operations = kPageOperations;
+  std::span<const std::string_view> opener_urls = kOpenerUrlPatterns;
+};
 
 // capability_allows: whether a page of the window `window`, of the program's own origin when `own_origin`, may
 // call `operation`.

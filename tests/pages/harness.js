@@ -77,7 +77,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // eventually: polls `check` (which may be async) until it gives a truthy value, which it returns; throws with
 // `what` after `timeoutMs`.
-async function eventually(what, check, timeoutMs = 20000) {
+async function eventually(what, check, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   let last;
   for (;;) {
@@ -107,7 +107,8 @@ function writeAtomic(file, text) {
 
 // start: starts `program` and connects to its pages. Options: name (of the log and the screenshot), program,
 // args, env (added to the run's environment), settings (written as the settings file), dialogs (the first
-// answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up).
+// answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up; 60 s, for sanitizer
+// builds).
 async function start(options) {
   if (!process.env.DISPLAY) throw new Error("no DISPLAY: run page tests under tavro_x_session");
   if (!options.program) throw new Error("no program to run for " + options.name);
@@ -163,7 +164,7 @@ async function start(options) {
     answerDialogs: (answers) => writeAtomic(dialogsFile, JSON.stringify(answers)),
     waitForLog: (pattern, timeoutMs = 10000) =>
       eventually("the log line " + pattern, () => (typeof pattern === "string" ? errors.includes(pattern) : pattern.test(errors)), timeoutMs),
-    page: (match, timeoutMs = 20000) => findPage(run, match, timeoutMs),
+    page: (match, timeoutMs = 60000) => findPage(run, match, timeoutMs),
     pages: () => run.browser.pages(),
     screenshot: (suffix = "") => screenshot(run, suffix),
     stop: () => stop(run, log),
@@ -175,7 +176,7 @@ async function start(options) {
         if (exited) throw new Error("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
         return getJson("http://127.0.0.1:" + port + "/json/version");
       },
-      options.timeoutMs || 30000
+      options.timeoutMs || 60000
     );
     run.browser = await puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null });
     run.userAgent = version["User-Agent"] || "";
