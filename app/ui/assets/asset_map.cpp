@@ -31,7 +31,11 @@ std::optional<std::string> asset_bytes(const AssetMap& map, std::string_view pat
 AssetLookup asset_map_lookup(AssetMap map) {
   return [map](std::string_view path) -> std::optional<std::string> {
     if (path.starts_with('/')) return asset_bytes(map, path);
-    return asset_bytes(map, "/" + std::string(path));
+    std::string key;
+    key.reserve(path.size() + 1);
+    key.push_back('/');
+    key.append(path);
+    return asset_bytes(map, key);
   };
 }
 
