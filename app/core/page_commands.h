@@ -1,8 +1,8 @@
 // PageCommands: where the page bridge hands the program's commands.
 //
 // Every `invoke(name, args)` of a page becomes one InvokeCall: the command's name as the page spelled it, its
-// arguments (a JSON object, already size-bounded, UTF-8-checked and parsed by the bridge), the label of the
-// window whose page called, and the reply. The bridge hands the call to PageCommands::dispatch on the user
+// arguments (a JSON value, already size-bounded, UTF-8-checked and parsed by the bridge, or a byte payload), the label
+// of the window whose page called, and the reply. The bridge hands the call to PageCommands::dispatch on the user
 // interface thread; dispatch answers false, without answering the reply, when no command has that name (the
 // bridge then rejects the call with "Command {name} not found"), and true otherwise. The reply is answered
 // exactly once: at once inside dispatch, or later from any thread (a task's reply reaches the page on the user
@@ -12,6 +12,7 @@
 // The program's dispatcher plugs in through FunctionCommands:
 //
 //   FunctionCommands commands([&app](InvokeCall call) { return dispatch_command(app, std::move(call)); });
+//   // dispatch_command ("core/dispatch.h") is the program's dispatcher.
 //
 //   // a command answered later, from a task:
 //   bool dispatch(InvokeCall call) override {
@@ -28,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "core/arguments.h"
 
 namespace tavro::app {
 
@@ -55,9 +57,9 @@ class InvokeReply {
 };
 
 struct InvokeCall {
-  std::string name;          // as the page spelled it: match it exactly
-  nlohmann::json arguments;  // always a JSON object
-  std::string window;        // the label of the calling window ("captions", "settings", "rehearsal", ...)
+  std::string name;         // as the page spelled it: match it exactly
+  CallArguments arguments;  // the page's JSON arguments (an object), or a byte payload
+  std::string window;       // the label of the calling window ("captions", "settings", "rehearsal", ...)
   InvokeReply reply;
 };
 

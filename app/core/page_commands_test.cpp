@@ -61,11 +61,11 @@ TEST(InvokeReply, ManyThreadsAnsweringGiveOneAnswer) {
 TEST(FunctionCommands, HandsTheCallOnAndKnowsNothingWithoutAFunction) {
   std::string seen;
   FunctionCommands commands([&](InvokeCall call) {
-    seen = call.name + "@" + call.window + ":" + call.arguments.dump();
+    seen = call.name + "@" + call.window + ":" + std::get<nlohmann::json>(call.arguments).dump();
     call.reply.resolve(nullptr);
     return call.name == "known";
   });
-  EXPECT_TRUE(commands.dispatch({"known", {{"a", 1}}, "settings", {}}));
+  EXPECT_TRUE(commands.dispatch({"known", nlohmann::json{{"a", 1}}, "settings", {}}));
   EXPECT_EQ(seen, "known@settings:{\"a\":1}");
   EXPECT_FALSE(commands.dispatch({"other", nlohmann::json::object(), "settings", {}}));
   EXPECT_FALSE(FunctionCommands(nullptr).dispatch({"known", nlohmann::json::object(), "x", {}}));

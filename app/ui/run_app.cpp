@@ -165,6 +165,10 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.opener = &opener;
   parts.trays = &trays;
   parts.tasks = &tasks;
+  // Task replies travel to the pages through the event loop; what is posted after it ends never runs.
+  parts.post_to_ui = [&qt](std::function<void()> work) {
+    QMetaObject::invokeMethod(&qt, std::move(work), Qt::QueuedConnection);
+  };
   parts.exit = [&qt](int code) {
     QMetaObject::invokeMethod(
         &qt, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);

@@ -74,7 +74,7 @@ class FixtureCommands final : public app::PageCommands {
   }
 
   bool dispatch(InvokeCall call) override {
-    const auto& args = call.arguments;
+    const nlohmann::json& args = std::get<nlohmann::json>(call.arguments);
     if (call.name == "echo") {
       call.reply.resolve(args);
     } else if (call.name == "whoami") {

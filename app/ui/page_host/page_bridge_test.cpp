@@ -53,7 +53,7 @@ class Commands final : public PageCommands {
   bool dispatch(InvokeCall call) override {
     calls.push_back(call.name);
     if (call.name == "echo") {
-      call.reply.resolve({{"args", call.arguments}, {"window", call.window}});
+      call.reply.resolve({{"args", std::get<nlohmann::json>(call.arguments)}, {"window", call.window}});
     } else if (call.name == "hold") {
       held.push_back(call.reply);
     } else if (call.name == "twice") {
