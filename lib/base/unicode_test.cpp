@@ -1,6 +1,7 @@
 #include "base/unicode.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,20 @@ TEST(CharacterProperties, GeneralCategories) {
     EXPECT_EQ(is_symbol(c.cp), c.symbol) << std::hex << at;
     EXPECT_EQ(is_white_space(c.cp), c.space) << std::hex << at;
   }
+}
+
+TEST(CharacterProperties, TrimWhiteSpaceTakesUnicodeWhiteSpaceOffBothEnds) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"\u3000\u00A0 안녕 하세요\u2029", "안녕 하세요"},
+      {"\u200Bword\u200B", "\u200Bword\u200B"},  // zero width space is not White_Space
+      {" \xFF ", "\xFF"},                        // invalid bytes are text
+  };
+  for (const Case& c : cases) EXPECT_EQ(base::trim_white_space(c.in), c.out) << c.in;
 }
 
 TEST(CharacterProperties, Alphabetic) {

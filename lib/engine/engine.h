@@ -49,6 +49,8 @@
 //                  speakers_notice.h; separation_step.h, the voice separation step
 //   watch/         the watcher that listens outside a session: watch.h
 //   languages/     the languages a user may choose: supported_language.h
+//   cloud/         the engine's side of the cloud clients: gemini_cloud_model.h (the cloud model of
+//                  services/cloud_model.h)
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them; engine_services.h bundles them
 //   testing/       fakes of those services and shared test fixtures (target tavro_engine_testing)
