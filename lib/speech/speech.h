@@ -1,5 +1,6 @@
-// Speech synthesis. So far: the text-to-phoneme readers of the built-in voice, which turn a line of text into
-// the phoneme string the voice model reads.
+// Speech synthesis. So far: the parts of the speaking engine its neighbours reach (the voice rotation, the
+// counters and the play-aloud switch), and the text-to-phoneme readers of the built-in voice, which turn a
+// line of text into the phoneme string the voice model reads.
 //
 //   #include "speech/speech.h"
 //   using namespace tavro::speech;
@@ -9,6 +10,8 @@
 //   std::string spanish = SpanishG2p().phonemize("Son 3,5 dólares.");
 //
 // Headers:
+//   speech_output.h          SpeechOutput, SpeechCounters: the speaking engine's counters and play-aloud switch
+//   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
 //   g2p/g2p.h                the G2p interface and the phoneme string
 //   g2p/token.h              Token: Word and Punct
 //   g2p/split_words.h        split_words and the kept punctuation
@@ -51,3 +54,5 @@
 #include "speech/g2p/join_tokens.h"
 #include "speech/g2p/split_words.h"
 #include "speech/g2p/token.h"
+#include "speech/speech_output.h"
+#include "speech/voice_rotation.h"
