@@ -6,6 +6,7 @@
 
 #include "base/unicode.h"
 #include "speech/g2p/internal/chars.h"
+#include "speech/g2p/number_token.h"
 
 namespace tavro::speech {
 namespace {
@@ -70,8 +71,6 @@ std::optional<std::string> year_words(std::uint64_t value) {
   return number_words(high) + " " + number_words(low);
 }
 
-bool is_separator(char c) { return c == ',' || c == '.'; }
-
 // is_ordinal_suffix: whether `suffix`, lower-cased, is one of kOrdinalSuffixes. Two characters lower-case
 // from at most six bytes, so a longer suffix is not lower-cased at all (suffixes can be long).
 bool is_ordinal_suffix(std::string_view suffix) {
@@ -110,18 +109,7 @@ std::string digit_words(std::string_view digits) {
 }
 
 NumberReading number_reading(std::string_view word) {
-  const bool dollar = word.starts_with('$');
-  const bool percent = word.ends_with('%');
-  std::string_view body = word;
-  if (dollar) body.remove_prefix(1);
-  if (percent && body.ends_with('%')) body.remove_suffix(1);
-
-  const auto run_end =
-      std::ranges::find_if(body, [](char c) { return !internal::is_ascii_digit(c) && !is_separator(c); });
-  std::string_view number = body.substr(0, static_cast<std::size_t>(run_end - body.begin()));
-  const std::string_view suffix = body.substr(number.size());
-  while (!number.empty() && is_separator(number.back())) number.remove_suffix(1);
-
+  const auto [dollar, percent, number, suffix] = number_token(word);
   const std::size_t point = number.find('.');
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
   std::string integer_digits(number.substr(0, point));

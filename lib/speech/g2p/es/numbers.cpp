@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "speech/g2p/internal/chars.h"
+#include "speech/g2p/number_token.h"
 
 namespace tavro::speech {
 namespace {
@@ -119,19 +120,7 @@ std::string apocope(std::string_view words) {
 }
 
 std::string spanish_number(std::string_view token) {
-  const bool dollar = token.starts_with('$');
-  const bool percent = token.ends_with('%') && token != "$";
-  std::string_view body = token;
-  if (dollar) body.remove_prefix(1);
-  if (percent && body.ends_with('%')) body.remove_suffix(1);
-
-  const std::size_t run_end =
-      std::ranges::find_if(body, [](char c) { return !internal::is_ascii_digit(c) && !is_separator(c); }) -
-      body.begin();
-  std::string_view run = body.substr(0, run_end);
-  const std::string_view suffix = body.substr(run_end);
-  while (!run.empty() && is_separator(run.back())) run.remove_suffix(1);
-
+  const auto [dollar, percent, run, suffix] = number_token(token);
   const NumberParts parts = number_parts(run);
   const std::optional<std::uint64_t> value = internal::decimal_value(parts.integer);
   std::string words = value ? spanish_cardinal(*value) : "";
