@@ -76,8 +76,9 @@ std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& 
 // both_models_need. False means the translation model loads first.
 bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services);
 
-// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
-// Whisper CPU window switch applies); fails with the load error as asr::to_error makes it (its display text).
+// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread, with the
+// thread's Whisper CPU window switch (asr::whisper_tls_flag) on for the load and its old value put back after;
+// fails with the load error as asr::to_error makes it (its display text).
 // Loaded on a later accelerator, it sends notice "accelerator-unavailable" with the first failure, the
 // accelerator asked for and the one used.
 [[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(
