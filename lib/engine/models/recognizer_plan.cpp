@@ -123,7 +123,7 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   }
   const bool checks_other_side = config.check_model_folder && !config.translation_off &&
                                  (kind == asr::RecognizerKind::Parakeet || kind == asr::RecognizerKind::System) &&
-                                 !share_on(config);
+                                 !share_on(config) && services.other_side_pack && services.other_side_pack(config);
   if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
   // An engine the warm-up share keeps for this translation configuration is the one the session takes over.
   const bool engine_loaded = (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||

@@ -165,6 +165,50 @@ TEST_F(RecognizerPlanTest, EveryLoadRunsWithTheWhisperCpuWindowAndTheSwitchIsPut
   }
 }
 
+TEST_F(RecognizerPlanTest, RoomIsKeptForTheOtherSidesCheckOnlyWhenItWillRun) {
+  struct Case {
+    const char* name;
+    bool pack;  // what the pack chooser answers; with `chooser` false there is none
+    bool chooser = true;
+    bool folder = true;
+    bool translation_off = false;
+    asr::RecognizerKind kind = asr::RecognizerKind::Parakeet;
+    bool share_on = false;
+    std::uint64_t kept_mb = 0;
+  };
+  const Case cases[] = {
+      {.name = "a pack for the other side", .pack = true, .kept_mb = 2350},
+      {.name = "the system recognizer", .pack = true, .kind = asr::RecognizerKind::System, .kept_mb = 2350},
+      {.name = "no pack for the other side", .pack = false},
+      {.name = "no pack chooser", .pack = true, .chooser = false},
+      {.name = "no check model", .pack = true, .folder = false},
+      {.name = "translation off", .pack = true, .translation_off = true},
+      {.name = "a Whisper session", .pack = true, .kind = asr::RecognizerKind::Whisper},
+      {.name = "the one-microphone share on", .pack = true, .share_on = true},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.mic_share = std::make_shared<MicShare>();
+  config_.mic_share_mode = MicShareMode::Lend;
+  services_.runs_in_process = [](const translate::EngineConfig&) { return false; };
+  gpu_.set_free_memory(0, 8000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.other_side_pack = nullptr;
+    if (c.chooser) services_.other_side_pack = [&c](const SessionConfig&) { return c.pack; };
+    config_.check_model_folder.reset();
+    if (c.folder) config_.check_model_folder = "/m/check";
+    config_.translation_off = c.translation_off;
+    config_.recognizer_kind = static_cast<std::uint8_t>(c.kind);
+    config_.mic_share->share_on = c.share_on;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error().message;
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_THAT(log.lines()[0],
+                ::testing::HasSubstr(", " + std::to_string(c.kept_mb) + " MB kept for the other side's check,"));
+  }
+}
+
 TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollowsIt) {
   config_.accelerator = runtime::DirectMl{.device = 0};
   gpu_.set_free_memory(0, 5000 * MB);
