@@ -1,7 +1,8 @@
 // Putting model files in place, each measured against a reference in the same run:
 // - file_sha256 over a 1 GiB file against a bare OpenSSL digest loop over the same file (1 MiB reads);
-// - a download of a 256 MiB file from the local fake store through download_component (part file, digest,
-//   rename) against the curl program fetching the same file into the same folder.
+// - a download of a 256 MiB file from the local fake store through download_component against the curl program
+//   fetching the same file into the same folder. Ours also hashes the file once it is in (a run never moves a
+//   file into place unverified), which curl does not: that digest is most of what lies above 1.
 // A ratio near 1 is the aim: what our code costs on top of the work itself.
 #include <fcntl.h>
 #include <unistd.h>

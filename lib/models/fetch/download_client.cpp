@@ -14,7 +14,7 @@ namespace {
 
 // Bytes held for the reader before the transfer pauses: the socket then waits until the reader catches up.
 constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
-constexpr long kReceiveBuffer = 256L * 1024;
+constexpr long kReceiveBuffer = 1024L * 1024;
 // How long one wait for socket activity lasts before the clock's deadlines are looked at again.
 constexpr int kPollSliceMs = 20;
 // A Content-Range value longer than this is no value a server of files sends.
