@@ -1,5 +1,96 @@
-// Index of the speech synthesis library.
+// Speech synthesis. So far: the parts of the speaking engine its neighbours reach (the voice rotation, the
+// counters and the play-aloud switch), and the text-to-phoneme readers of the built-in voice, which turn a
+// line of text into the phoneme string the voice model reads.
+//
+//   #include "speech/speech.h"
+//   using namespace tavro::speech;
+//
+//   EnglishG2p english = TAVRO_TRY(english_g2p_new(voice_folder));   // reads us_silver.json, us_gold.json
+//   std::string phonemes = english.phonemize("The 21st of May.");
+//   std::string spanish = SpanishG2p().phonemize("Son 3,5 dólares.");
+//   JapaneseG2p japanese = TAVRO_TRY(japanese_g2p_new(voice_folder));  // reads ipadic/, ja_words.txt
+//   MandarinG2p mandarin = TAVRO_TRY(mandarin_g2p_new(voice_folder));  // kMandarin.txt, pinyin.txt, dict.txt
+//
+// Headers:
+//   speech_output.h          SpeechOutput, SpeechCounters: the speaking engine's counters and play-aloud switch
+//   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
+//   g2p/g2p.h                the G2p interface and the phoneme string
+//   g2p/token.h              Token: Word and Punct
+//   g2p/split_words.h        split_words and the kept punctuation
+//   g2p/join_tokens.h        join_tokens
+//   g2p/digit_runs.h         split_digit_runs
+//   g2p/number_token.h       number_token: a number word cut into its signs, run and suffix
+//   g2p/data_file.h          reading a reader's data file, errors naming the file
+//   g2p/en/english_g2p.h     EnglishG2p, english_g2p_new, english_phonemize (the articles)
+//   g2p/en/dictionaries.h    loading the two dictionaries, dictionary_reading
+//   g2p/en/pronunciation_map.h  PronunciationMap, lexicon_lookup
+//   g2p/en/word_phonemes.h   word_phonemes, words_phonemes, the compound split
+//   g2p/en/suffixes.h        suffix_phonemes
+//   g2p/en/spelling.h        spell_letters
+//   g2p/en/letter_rules.h    letter_rules and its 45 rules
+//   g2p/en/numbers.h         written_number, number_words, digit_words
+//   g2p/en/vowels.h          the vowel symbols and stress marks
+//   g2p/es/spanish_g2p.h     SpanishG2p, spanish_phonemize
+//   g2p/es/word_reading.h    segments, nuclei, stress, spanish_word_phonemes
+//   g2p/es/numbers.h         spanish_number, thousands_grouped, spanish_cardinal, apocope
+//   g2p/ja/japanese_g2p.h    JapaneseG2p, japanese_g2p_new, japanese_reading_items, japanese_phonemize
+//   g2p/ja/analyser.h        MorphemeAnalyser (MeCab over IPADIC), Morpheme, the dictionary folder
+//   g2p/ja/text_runs.h       japanese_normalize, japanese_runs: number runs and text runs
+//   g2p/ja/numbers.h         number_reading, digits_reading
+//   g2p/ja/counters.h        counter_adjust, sokuon_form, counter_table_reading
+//   g2p/ja/reading_item.h    ReadingItem, ReadingKind
+//   g2p/ja/morpheme_items.h  morpheme_item (rules 1 to 6), punctuation_item
+//   g2p/ja/word_list.h       WordList, word_list_load, merge_word_list
+//   g2p/ja/kana.h            is_kana, katakana_to_hiragana
+//   g2p/ja/kana_ipa.h        KanaTables, kana_to_ipa, digraph_lookup
+//   g2p/ja/join_items.h      join_reading_items: IPA pieces and the glottal-stop rule
+//   g2p/zh/mandarin_g2p.h    MandarinG2p, mandarin_g2p_new, mandarin_phonemize, the reading choice
+//   g2p/zh/tables.h          the character, phrase and frequency tables and their files
+//   g2p/zh/pinyin.h          PinyinSyllable, pinyin_parse, pinyin_ipa
+//   g2p/zh/numerals.h        read_numbers, quantity_reading, read_digits
+//   g2p/zh/text_folds.h      fold_full_width, map_cjk_brackets
+//   g2p/zh/segment.h         segment_han, word_score
+//
+// The readers hold their data read-only once built: phonemize never fails and may run on any thread at once.
+// What the readers of every language share (word splitting and joining, digit runs, data files) is at the
+// top of g2p/; each language has a folder of its own beside it.
 #pragma once
 
+#include "speech/g2p/data_file.h"
+#include "speech/g2p/digit_runs.h"
+#include "speech/g2p/en/dictionaries.h"
+#include "speech/g2p/en/english_g2p.h"
+#include "speech/g2p/en/letter_rules.h"
+#include "speech/g2p/en/numbers.h"
+#include "speech/g2p/en/pronunciation_map.h"
+#include "speech/g2p/en/spelling.h"
+#include "speech/g2p/en/suffixes.h"
+#include "speech/g2p/en/vowels.h"
+#include "speech/g2p/en/word_phonemes.h"
+#include "speech/g2p/es/numbers.h"
+#include "speech/g2p/es/spanish_g2p.h"
+#include "speech/g2p/es/word_reading.h"
+#include "speech/g2p/g2p.h"
+#include "speech/g2p/ja/analyser.h"
+#include "speech/g2p/ja/counters.h"
+#include "speech/g2p/ja/japanese_g2p.h"
+#include "speech/g2p/ja/join_items.h"
+#include "speech/g2p/ja/kana.h"
+#include "speech/g2p/ja/kana_ipa.h"
+#include "speech/g2p/ja/morpheme_items.h"
+#include "speech/g2p/ja/numbers.h"
+#include "speech/g2p/ja/reading_item.h"
+#include "speech/g2p/ja/text_runs.h"
+#include "speech/g2p/ja/word_list.h"
+#include "speech/g2p/join_tokens.h"
+#include "speech/g2p/number_token.h"
+#include "speech/g2p/split_words.h"
+#include "speech/g2p/token.h"
+#include "speech/g2p/zh/mandarin_g2p.h"
+#include "speech/g2p/zh/numerals.h"
+#include "speech/g2p/zh/pinyin.h"
+#include "speech/g2p/zh/segment.h"
+#include "speech/g2p/zh/tables.h"
+#include "speech/g2p/zh/text_folds.h"
 #include "speech/speech_output.h"
 #include "speech/voice_rotation.h"
