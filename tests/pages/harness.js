@@ -55,9 +55,11 @@ function freePort() {
   });
 }
 
+// getJson: the JSON answer at `url`. A browser under the sanitizers on a busy machine can take seconds to answer
+// even once its port is open, so each request waits up to 10 s.
 function getJson(url) {
   return new Promise((resolve, reject) => {
-    const request = http.get(url, { timeout: 1000 }, (response) => {
+    const request = http.get(url, { timeout: 10000 }, (response) => {
       let body = "";
       response.on("data", (chunk) => (body += chunk));
       response.on("end", () => {
@@ -107,7 +109,7 @@ function writeAtomic(file, text) {
 
 // start: starts `program` and connects to its pages. Options: name (of the log and the screenshot), program,
 // args, env (added to the run's environment), settings (written as the settings file), dialogs (the first
-// answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up; 60 s, for sanitizer
+// answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up; 120 s, for sanitizer
 // builds).
 async function start(options) {
   if (!process.env.DISPLAY) throw new Error("no DISPLAY: run page tests under tavro_x_session");
@@ -176,7 +178,7 @@ async function start(options) {
         if (exited) throw new Error("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
         return getJson("http://127.0.0.1:" + port + "/json/version");
       },
-      options.timeoutMs || 60000
+      options.timeoutMs || 120000
     );
     run.browser = await puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null });
     run.userAgent = version["User-Agent"] || "";
