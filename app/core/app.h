@@ -30,6 +30,7 @@
 #include "core/emitter.h"
 #include "core/managed_records.h"
 #include "core/opener.h"
+#include "core/picked_paths.h"
 #include "core/profile_lock.h"
 #include "core/settings_derived.h"
 #include "core/tasks.h"
@@ -59,6 +60,8 @@ struct AppParts {
   SettingsDerived derived;
   // warm_share: what the application's warm-up share prepares with (none: nothing is prepared).
   engine::WarmShareOptions warm_share;
+  // picked_paths: the paths the page host's dialogs returned, per window; none: the App keeps its own.
+  PickedPaths* picked_paths = nullptr;
   // read_system_file: reads a system file such as /proc/meminfo (for tests); none: the real file.
   std::function<std::optional<std::string>(const std::filesystem::path&)> read_system_file;
   // post_to_ui: hands `work` to the user interface thread, which runs it soon; it never waits for it. The
@@ -102,6 +105,8 @@ class App {
   WindowHandlers& window_handlers() { return handlers_; }
   BootWatchdogs& watchdogs() { return watchdogs_; }
   ProfileLock& profile_lock() { return profile_lock_; }
+  // picked_paths: the paths the user picked in each window's dialogs (see "core/picked_paths.h").
+  PickedPaths& picked_paths() { return parts_.picked_paths != nullptr ? *parts_.picked_paths : own_picked_paths_; }
 
   // state: AppState. Asking before set-up registered it is a fault of the program and ends the process.
   AppState& state() const;
@@ -116,6 +121,7 @@ class App {
   WindowHandlers handlers_;
   BootWatchdogs watchdogs_;
   ProfileLock profile_lock_;
+  PickedPaths own_picked_paths_;
   std::unique_ptr<AppState> owned_state_;
   std::atomic<AppState*> state_{nullptr};
   std::mutex register_mutex_;

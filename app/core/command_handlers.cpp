@@ -32,18 +32,21 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},
 };
 
-constexpr const CommandRow* row_named(std::string_view name) {
-  for (const CommandRow& row : kCommandRows) {
-    if (row.name == name) return &row;
+// An index rather than a pointer: comparing a pointer into the table is not a constant expression once
+// the sanitizers instrument it.
+constexpr std::size_t kNoRow = kCommandRows.size();
+constexpr std::size_t row_index(std::string_view name) {
+  for (std::size_t i = 0; i < kCommandRows.size(); ++i) {
+    if (kCommandRows[i].name == name) return i;
   }
-  return nullptr;
+  return kNoRow;
 }
 
 constexpr bool program_handlers_fit_the_table() {
   for (std::size_t i = 0; i < kProgramHandlers.size(); ++i) {
-    const CommandRow* row = row_named(kProgramHandlers[i].name);
-    if (row == nullptr || kProgramHandlers[i].body == nullptr) return false;
-    if (kProgramHandlers[i].pool == TaskPool::Blocking && row->kind != CommandKind::Task) return false;
+    const std::size_t row = row_index(kProgramHandlers[i].name);
+    if (row == kNoRow || kProgramHandlers[i].body == nullptr) return false;
+    if (kProgramHandlers[i].pool == TaskPool::Blocking && kCommandRows[row].kind != CommandKind::Task) return false;
     for (std::size_t j = 0; j < i; ++j) {
       if (kProgramHandlers[j].name == kProgramHandlers[i].name) return false;
     }

@@ -28,15 +28,13 @@ CommandResult guarded(const CommandRow& row, F&& work) {
   return fail(ErrorKind::Internal, std::move(text));
 }
 
-void send(const ReplySink& reply, CommandResult result) {
-  if (reply) reply(std::move(result));
-}
+void send(const InvokeReply& reply, CommandResult result) { reply.answer(std::move(result)); }
 
-CommandResult run_handler(App& app, const HandlerEntry& entry, const PageCall& call, const DecodedArgs& args) {
+CommandResult run_handler(App& app, const HandlerEntry& entry, const InvokeCall& call, const DecodedArgs& args) {
   return entry.handler(CommandContext{app, call.window, args});
 }
 
-CommandResult answer_at_once(App& app, const CommandRow& row, const CommandHandlers& handlers, const PageCall& call) {
+CommandResult answer_at_once(App& app, const CommandRow& row, const CommandHandlers& handlers, const InvokeCall& call) {
   return guarded(row, [&]() -> CommandResult {
     const DecodedArgs args = TAVRO_TRY(arguments_decode(row, call.arguments));
     const HandlerEntry* entry = handlers.find(row);
@@ -47,7 +45,7 @@ CommandResult answer_at_once(App& app, const CommandRow& row, const CommandHandl
 
 // A task's call and, once decoded, its keys: shared by the closures of the two pools.
 struct TaskCall {
-  PageCall call;
+  InvokeCall call;
   std::optional<DecodedArgs> args;
 };
 
@@ -86,7 +84,7 @@ void run_task(App& app, const CommandRow& row, const CommandHandlers& handlers, 
 
 }  // namespace
 
-bool dispatch_command(App& app, PageCall call, const CommandHandlers& handlers) {
+bool dispatch_command(App& app, InvokeCall call, const CommandHandlers& handlers) {
   const CommandRow* row = command_find(call.name);
   if (row == nullptr) return false;
   if (row->kind == CommandKind::AtOnce) {

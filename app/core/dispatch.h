@@ -1,12 +1,12 @@
 // dispatch_command: the one way a page's call reaches the core.
 //
-// The page bridge hands every `invoke(name, args)` of a page to dispatch_command as a PageCall and gives the
-// page's promise the one reply that comes back through the call's sink; a name that is no command is
-// answered by the bridge itself:
+// The page bridge hands every `invoke(name, args)` of a page to dispatch_command as an InvokeCall
+// ("core/page_commands.h") and gives the page's promise the one answer of the call's reply; a name that is no
+// command is answered by the bridge itself:
 //
 //   // in the bridge, on the user interface thread, for each invoke:
 //   if (!dispatch_command(app, {name, std::move(args), label, reply}))
-//     reply(fail(ErrorKind::NotFound, command_not_found_text(name)));
+//     reply.reject(command_not_found_text(name));
 //
 // Commands answered at once (CommandKind::AtOnce) decode their keys and run inside the call; their reply is
 // sent before dispatch_command returns. Task commands move the whole call onto the task runtime and return at
@@ -28,27 +28,16 @@
 #include "base/error.h"
 #include "core/arguments.h"
 #include "core/command_handlers.h"
+#include "core/page_commands.h"
 
 namespace tavro::app {
 
 class App;
 
-// ReplySink: receives a call's one reply, on the user interface thread: the JSON result, or the error whose
-// message rejects the page's promise.
-using ReplySink = std::function<void(Result<nlohmann::json> reply)>;
-
-// PageCall: one call of a page, as the bridge hands it over.
-struct PageCall {
-  std::string name;         // the command's name as the page sent it
-  CallArguments arguments;  // the parsed JSON arguments, or a byte payload
-  std::string window;       // the label of the calling window
-  ReplySink reply;          // where the reply goes
-};
-
 // dispatch_command: runs or starts the command `call.name` (user interface thread). True for every name of the
 // table, whatever the outcome, which travels in the reply. False for any other name: then nothing is run and
 // no reply is sent. `handlers` must outlive every task the call starts.
-[[nodiscard]] bool dispatch_command(App& app, PageCall call,
+[[nodiscard]] bool dispatch_command(App& app, InvokeCall call,
                                     const CommandHandlers& handlers = program_command_handlers());
 
 // command_not_found_text: "Command {name} not found", the bridge's reply to a name that is no command.

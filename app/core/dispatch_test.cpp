@@ -25,8 +25,8 @@ using testing::TestApp;
 struct Replies {
   std::vector<std::pair<std::string, Result<json>>> got;  // {call tag, reply}
 
-  ReplySink sink(std::string tag) {
-    return [this, tag = std::move(tag)](Result<json> reply) { got.emplace_back(tag, std::move(reply)); };
+  InvokeReply sink(std::string tag) {
+    return InvokeReply(tag, [this, tag](Result<json> reply) { got.emplace_back(tag, std::move(reply)); });
   }
   std::size_t count(std::string_view tag) const {
     std::size_t n = 0;
@@ -48,8 +48,8 @@ CommandHandlers handlers_of(std::vector<HandlerEntry> entries) {
   return handlers;
 }
 
-PageCall call_of(std::string name, const char* args, ReplySink reply, std::string window = "captions") {
-  return PageCall{std::move(name), CallArguments{json::parse(args)}, std::move(window), std::move(reply)};
+InvokeCall call_of(std::string name, const char* args, InvokeReply reply, std::string window = "captions") {
+  return InvokeCall{std::move(name), CallArguments{json::parse(args)}, std::move(window), std::move(reply)};
 }
 
 // Fixture: an App whose tasks wait in the fake queue and whose user interface thread is the test's.
@@ -66,10 +66,14 @@ struct DispatchTest : ::testing::Test {
 };
 
 TEST_F(DispatchTest, NamesThatAreNoCommandAreLeftToTheBridge) {
+  // The bridge keeps a copy of each reply and answers it "Command {name} not found" itself.
+  std::vector<InvokeReply> kept;
   for (const char* name : {"Ask", "ASK", "ask ", " ask", "recall\n", "as", "get_Settings", "", "not_a_command"}) {
-    EXPECT_FALSE(dispatch_command(app(), call_of(name, R"({"id": 1, "question": "q"})", replies.sink(name)))) << name;
+    kept.push_back(replies.sink(name));
+    EXPECT_FALSE(dispatch_command(app(), call_of(name, R"({"id": 1, "question": "q"})", kept.back()))) << name;
   }
   EXPECT_TRUE(replies.got.empty());
+  for (const InvokeReply& reply : kept) EXPECT_FALSE(reply.answered());
   EXPECT_EQ(t.tasks.waiting(), 0u);
   EXPECT_EQ(command_not_found_text("ask "), "Command ask  not found");
 }

@@ -53,10 +53,12 @@ TEST(DispatchThreads, TwoTaskCallsCanReplyInTheOppositeOrder) {
     order.push_back(reply->get<std::string>());
     if (order.back() == "second") second_replied.set_value();
   };
-  ASSERT_TRUE(
-      dispatch_command(app, {"say_phrase", CallArguments{json{{"text", "first"}}}, "captions", sink}, handlers));
-  ASSERT_TRUE(
-      dispatch_command(app, {"say_phrase", CallArguments{json{{"text", "second"}}}, "captions", sink}, handlers));
+  ASSERT_TRUE(dispatch_command(
+      app, {"say_phrase", CallArguments{json{{"text", "first"}}}, "captions", InvokeReply("say_phrase", sink)},
+      handlers));
+  ASSERT_TRUE(dispatch_command(
+      app, {"say_phrase", CallArguments{json{{"text", "second"}}}, "captions", InvokeReply("say_phrase", sink)},
+      handlers));
   ASSERT_TRUE(ui.run_until([&] { return order.size() == 2; }));
   EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
   pool.shutdown();
@@ -94,13 +96,15 @@ TEST(DispatchThreads, ManyConcurrentCallsGetExactlyOneReplyEachOnTheUserInterfac
   bool all_on_ui_thread = true;
   for (int i = 0; i < kCalls; ++i) {
     const std::string tag = std::to_string(i);
-    ReplySink sink = [&, i](Result<json> reply) {
+    InvokeReply::Sink sink = [&, i](Result<json> reply) {
       all_on_ui_thread = all_on_ui_thread && std::this_thread::get_id() == ui_thread;
       ++replies_per_call[i];
       reply_of.insert_or_assign(i, std::move(reply));
       ++replies;
     };
-    ASSERT_TRUE(dispatch_command(app, {names[i % 5], CallArguments{json{{"text", tag}}}, "captions", sink}, handlers));
+    ASSERT_TRUE(dispatch_command(
+        app, {names[i % 5], CallArguments{json{{"text", tag}}}, "captions", InvokeReply(names[i % 5], sink)},
+        handlers));
   }
   ASSERT_TRUE(ui.run_until([&] { return replies >= static_cast<std::size_t>(kCalls); }));
   pool.shutdown();

@@ -61,12 +61,14 @@ void BM_DispatchAtOnceTwoKeys(benchmark::State& state) {
   const std::uint32_t kept = 1;
   const json args = {{"retired", retired}, {"kept", kept}};
   std::size_t answered = 0;
-  const ReplySink sink = [&answered](tavro::Result<json> reply) { answered += reply.has_value() ? 1 : 0; };
+  const tavro::app::InvokeReply::Sink sink = [&answered](tavro::Result<json> reply) {
+    answered += reply.has_value() ? 1 : 0;
+  };
   against(
       state,
       [&] {
-        benchmark::DoNotOptimize(
-            dispatch_command(app, {"merge_speakers", CallArguments{args}, "captions", sink}, handlers));
+        benchmark::DoNotOptimize(dispatch_command(
+            app, {"merge_speakers", CallArguments{args}, "captions", InvokeReply("merge_speakers", sink)}, handlers));
       },
       [&] { sink(merge_body(retired, kept)); });
   if (answered != 2 * static_cast<std::size_t>(state.iterations())) state.SkipWithError("a call went unanswered");
