@@ -55,9 +55,9 @@ TEST(KeptLinesAdd, AtMostFiveHundredLinesTheLowestIdsGoFirst) {
 TEST(KeptLinesAdd, OtherPayloadsAndIdsThatAreNoLineIdChangeNothing) {
   KeptLines kept;
   const std::uint64_t run = kept_lines_next_run(kept);
-  for (json payload : {json{{"kind", "partial"}, {"id", 1}}, json{{"kind", "line"}, {"id", -1}},
-                       json{{"kind", "line"}, {"id", 2.5}}, json{{"kind", "line"}}, json{{"kind", 3}, {"id", 1}},
-                       json::array()}) {
+  for (json payload :
+       {json{{"kind", "partial"}, {"id", 1}}, json{{"kind", "line"}, {"id", -1}}, json{{"kind", "line"}, {"id", 2.5}},
+        json{{"kind", "line"}}, json{{"kind", 3}, {"id", 1}}, json::array()}) {
     const json before = payload;
     kept_lines_add(kept, run, payload);
     EXPECT_EQ(payload, before);
