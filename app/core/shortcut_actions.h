@@ -15,8 +15,8 @@ namespace tavro::app {
 
 // kShortcutActions: the action names in index order (0 to 9).
 inline constexpr std::array<std::string_view, 10> kShortcutActions = {
-    "show_hide", "listen", "history", "mode_menu", "ask", "mark_moment", "band_unlock", "selection", "speak_to_type",
-    "pause"};
+    "show_hide",   "listen",      "history",   "mode_menu",     "ask",
+    "mark_moment", "band_unlock", "selection", "speak_to_type", "pause"};
 
 // shortcut_action_parse: the index of the action `name` (an exact, case-sensitive match of the whole name), or
 // none.

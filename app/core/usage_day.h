@@ -52,10 +52,10 @@ struct UsageWaiting {
 };
 
 struct UsageDay {
-  std::uint64_t day = 0;                               // the current day's number
+  std::uint64_t day = 0;                              // the current day's number
   std::map<std::string, std::uint64_t> pair_seconds;  // seconds per language pair today
-  std::uint32_t crashes = 0;                           // crashes today
-  std::optional<UsageWaiting> waiting;                 // the last summary not yet sent
+  std::uint32_t crashes = 0;                          // crashes today
+  std::optional<UsageWaiting> waiting;                // the last summary not yet sent
 };
 
 // UsageIdMaker: a new random identifier, or the failure to make one.

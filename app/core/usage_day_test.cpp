@@ -23,10 +23,9 @@ TEST(UsageSetDay, RoundsToMinutesAndSkipsPairsOfNone) {
   UsageDay record{.day = 9, .pair_seconds = {{"en-ko", 3000}, {"ko-en", 29}}};
   usage_set_day(record, 10, fixed_id("abc"));
   ASSERT_TRUE(record.waiting);
-  EXPECT_EQ(record.waiting->summary, (UsageSummary{.id = "abc",
-                                                   .platform = "linux",
-                                                   .pairs = {{.pair = "en-ko", .minutes = 50}},
-                                                   .crashes = 0}));
+  EXPECT_EQ(
+      record.waiting->summary,
+      (UsageSummary{.id = "abc", .platform = "linux", .pairs = {{.pair = "en-ko", .minutes = 50}}, .crashes = 0}));
   EXPECT_EQ(record.waiting->tries, 0u);
   EXPECT_EQ(record.day, 10u);
   EXPECT_TRUE(record.pair_seconds.empty());

@@ -261,12 +261,13 @@ engine::LiveNotes notes_of(PayloadReader& read) {
     if (const auto line = t.optional_u64("line")) topic.lines.push_back(*line);
     notes.topics.push_back(std::move(topic));
   });
-  each_object(read, "decisions", [&](PayloadReader& d) {
-    notes.decisions.push_back({.text = d.text("text"), .lines = d.ids("lines")});
-  });
+  each_object(read, "decisions",
+              [&](PayloadReader& d) { notes.decisions.push_back({.text = d.text("text"), .lines = d.ids("lines")}); });
   each_object(read, "actions", [&](PayloadReader& a) {
-    notes.actions.push_back(
-        {.text = a.text("task"), .lines = a.ids("lines"), .owner = a.optional_text("owner"), .due = a.optional_text("due")});
+    notes.actions.push_back({.text = a.text("task"),
+                             .lines = a.ids("lines"),
+                             .owner = a.optional_text("owner"),
+                             .due = a.optional_text("due")});
   });
   return notes;
 }
@@ -374,7 +375,8 @@ void fill(PayloadReader& read, Event::Recall& e) {
   e.last_line = read.optional_u64("last_line");
   e.summary = read.optional_text("summary");
   if (read.flag("withheld")) {
-    e.withheld = Event::RecallWithheld{.answer = read.text("withheld_summary"), .unsupported = read.texts("unsupported")};
+    e.withheld =
+        Event::RecallWithheld{.answer = read.text("withheld_summary"), .unsupported = read.texts("unsupported")};
   }
 }
 void fill(PayloadReader& read, Event::Answer& e) {
@@ -479,7 +481,8 @@ Result<Event> event_from_payload(const json& payload) {
   const std::string kind = read.text("kind");
   TAVRO_TRY(read.done());
   if (kind == "state") return status_from(read);
-  auto event = alternative_named<Event::Kind>(kind, [](const Event::Kind& k) { return engine::event_kind_name(Event{k}); });
+  auto event =
+      alternative_named<Event::Kind>(kind, [](const Event::Kind& k) { return engine::event_kind_name(Event{k}); });
   if (!event) return fail(ErrorKind::InvalidInput, "unknown kind " + in_quotes(kind));
   // "notes" names both the running notes and the final ones; `final` tells them apart.
   if (kind == "notes" && read.flag("final")) event = Event::Kind{Event::FinalNotes{}};

@@ -73,8 +73,8 @@ bool cpu_translation_slow_check(CpuTranslationSlow& state, const Event& event, s
   } else if (const auto* speed = std::get_if<Notice::TranslationSpeed>(&notice->value)) {
     due = speed->tier == engine::SpeedTier::Slow && state.cpu_build_noted;
   } else if (const auto* ready = std::get_if<Notice::TranslationReady>(&notice->value)) {
-    const bool cloud = settings.translation == "cloud" &&
-                       (settings.caption_language != "same" || settings.profile == "talk");
+    const bool cloud =
+        settings.translation == "cloud" && (settings.caption_language != "same" || settings.profile == "talk");
     const bool recorded_slow = settings::speed_reading_current(settings) && settings.speed_tier == "slow";
     if (cloud || ready->backend != std::optional<std::string>("cpu")) {
       state.cpu_build_noted = false;
@@ -139,9 +139,8 @@ void HostFanout::fanout_handle(const Event& event) {
   } else if (notice_is(event, NoticeKind::NotesReady)) {
     state_.notes_flag = true;
   } else if (const auto* line = std::get_if<Event::Line>(&event.value); line && settings.profile != "viewing") {
-    follower_do("current_pair_note", [&] {
-      followers_.current_pair_note({.source = line->pair.source, .target = line->pair.target});
-    });
+    follower_do("current_pair_note",
+                [&] { followers_.current_pair_note({.source = line->pair.source, .target = line->pair.target}); });
   }
 
   if (const auto* line = std::get_if<Event::Line>(&event.value)) whisper_say(*line);
@@ -188,8 +187,9 @@ void HostFanout::complete(const Event& event, json& payload, const settings::Set
     const translate::LanguagePack pack = settings::effective_languages(settings);
     payload["languages"] = languages_payload(settings, {.source = pack.source, .target = pack.target});
     if (!state_.usage_run) {
-      state_.usage_run = follower_ask("usage_run_start", [&] { return followers_.usage_run_start(usage_mode(settings)); },
-                                      std::optional<UsageRun>());
+      state_.usage_run = follower_ask(
+          "usage_run_start", [&] { return followers_.usage_run_start(usage_mode(settings)); },
+          std::optional<UsageRun>());
     }
   }
   if (std::holds_alternative<Event::Status>(event.value)) cells_.status->replace(payload);

@@ -69,11 +69,11 @@ struct FanoutState {
   std::optional<engine::LiveNotes> kept_notes;  // the last notes of the session
   bool notes_flag = false;                      // the session's live notes are available
   UnsureLanguage unsure;
-  std::optional<UsageRun> usage_run;            // started at the first "listening" state
-  bool cpu_recognition_armed = false;           // "cpu-recognition-slow" may still be sent
+  std::optional<UsageRun> usage_run;   // started at the first "listening" state
+  bool cpu_recognition_armed = false;  // "cpu-recognition-slow" may still be sent
   CpuTranslationSlow cpu_translation;
-  bool finishing = false;                       // the host asked for the final notes
-  bool leave = false;                           // final notes came while finishing: the loop ends
+  bool finishing = false;  // the host asked for the final notes
+  bool leave = false;      // final notes came while finishing: the loop ends
 };
 
 // FanoutSetup: the session's facts the handling reads.

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "core/app.h"
 #include "core/testing/test_app.h"
+#include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 #include "settings/record.h"
 #include "settings/speed.h"
@@ -22,10 +23,10 @@ using engine::Event;
 using engine::Notice;
 using engine::SessionStatus;
 using nlohmann::json;
-using testing::RecordingFollowers;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::RecordingFollowers;
 
 Event line_event(std::uint64_t id, std::optional<std::uint32_t> speaker = std::nullopt,
                  std::optional<engine::LineVia> via = std::nullopt) {
@@ -38,7 +39,6 @@ Event line_event(std::uint64_t id, std::optional<std::uint32_t> speaker = std::n
                            .speaker = speaker}};
 }
 
-
 class FanoutTest : public ::testing::Test {
  protected:
   void make(settings::Settings settings = settings::settings_default(), FanoutSetup setup = {}) {
@@ -50,13 +50,7 @@ class FanoutTest : public ::testing::Test {
   const app::HostCells& cells() { return app->state().engine.cells(); }
 
   // engine_payloads: the payloads emitted as "engine", in order.
-  std::vector<json> engine_payloads() const {
-    std::vector<json> out;
-    for (const auto& sent : t.emitter.sent()) {
-      if (sent.event == "engine") out.push_back(sent.payload);
-    }
-    return out;
-  }
+  std::vector<json> engine_payloads() const { return testing::engine_payloads(t.emitter); }
   std::vector<std::string> notices() const {
     std::vector<std::string> out;
     for (const json& payload : engine_payloads()) {
@@ -79,10 +73,9 @@ TEST_F(FanoutTest, ALineReachesEveryFollowerThenThePagesWithItsRunAndRaisesTheNe
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["kind"], "line");
   EXPECT_EQ(sent[0]["run"], run);
-  EXPECT_THAT(followers->names(),
-              ElementsAre("current_pair_note", "run_notice_note", "run_event_note", "usage_note_event",
-                          "phones_room_apply", "personal_masked", "nearby_room_apply", "saved_notes_take_event",
-                          "subtitles_keep_line"));
+  EXPECT_THAT(followers->names(), ElementsAre("current_pair_note", "run_notice_note", "run_event_note",
+                                              "usage_note_event", "phones_room_apply", "personal_masked",
+                                              "nearby_room_apply", "saved_notes_take_event", "subtitles_keep_line"));
   EXPECT_EQ(followers->named("current_pair_note")[0], "en-ko");
   EXPECT_EQ(cells().next_line_id->load(), 42u);
   const app::KeptLines kept = app->state().kept_lines.copy();
@@ -300,11 +293,13 @@ TEST(CpuTranslationSlowCheck, NeedsACpuBackendWhileAGpuBuildIsRecommended) {
     std::vector<Step> steps;
   };
   for (const Case& c : {
-           Case{"told at the next slow speed", "cuda12",
+           Case{"told at the next slow speed",
+                "cuda12",
                 {{&cpu_ready, false}, {&delayed_speed, false}, {&slow_speed, true}, {&slow_speed, false}}},
            Case{"told at the next dropped audio", "cuda12", {{&line, false}, {&cpu_ready, false}, {&dropped, true}}},
            Case{"a cpu build is never told", "cpu", {{&cpu_ready, false}, {&slow_speed, false}, {&dropped, false}}},
-           Case{"another backend clears the note", "cuda12",
+           Case{"another backend clears the note",
+                "cuda12",
                 {{&cpu_ready, false}, {&gpu_ready, false}, {&slow_speed, false}, {&dropped, false}}},
            Case{"nothing before translation is ready", "cuda12", {{&slow_speed, false}, {&dropped, false}}},
        }) {

@@ -30,15 +30,16 @@ std::optional<base::SteadyTime> last_use(const app::HostCells& cells) {
 }  // namespace
 
 bool card_may_show(const settings::Settings& settings, bool allowed) {
-  return allowed && settings.profile != "viewing" && !(settings.caption_language == "same" && settings.profile != "talk");
+  return allowed && settings.profile != "viewing" &&
+         !(settings.caption_language == "same" && settings.profile != "talk");
 }
 
 std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end) {
   const settings::Settings settings = app.state().settings_in_force();
   std::optional<KeptLineRecords> kept;
   if (end.meeting_ended) {
-    const bool notes_on =
-        notes_on_of(follower_ask("notes_status", [&] { return followers.notes_status(); }, json(nullptr)));
+    const bool notes_on = notes_on_of(follower_ask(
+        "notes_status", [&] { return followers.notes_status(); }, json(nullptr)));
     std::optional<json> translated;
     if (end.final_notes) {
       translated = follower_ask(
@@ -46,17 +47,19 @@ std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers
           std::optional<json>());
     }
     const bool may_show = card_may_show(settings, end.card_allowed);
-    json marks = follower_ask("notes_marks_json", [&] { return followers.notes_marks_json(); }, json::array());
+    json marks = follower_ask(
+        "notes_marks_json", [&] { return followers.notes_marks_json(); }, json::array());
     const CardOffer offer{.final_notes = end.final_notes,
                           .marks = std::move(marks),
                           .translated_notes = std::move(translated),
                           .start_ms = end.start_ms,
                           .notes_on = notes_on,
                           .allowed = may_show};
-    const bool shown = follower_ask("ended_card_offer", [&] { return followers.ended_card_offer(offer); }, false);
+    const bool shown = follower_ask(
+        "ended_card_offer", [&] { return followers.ended_card_offer(offer); }, false);
     if (may_show && shown) {
-      kept = follower_ask("kept_lines_copy", [&] { return followers.kept_lines_copy(); },
-                          std::optional<KeptLineRecords>());
+      kept = follower_ask(
+          "kept_lines_copy", [&] { return followers.kept_lines_copy(); }, std::optional<KeptLineRecords>());
     }
   }
   if (!end.quiet) follower_do("notes_saving_announce", [&] { followers.notes_saving_announce(); });
@@ -85,13 +88,12 @@ void host_answers_after_end(app::App& app, HostFollowers& followers, const app::
                             const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session) {
   base::Clock& clock = app.clock();
   engine::store_flag(flags.lingering, end.controls.has_value());
-  const std::optional<KeptLineRecords> quotes =
-      follow_session_state(app, followers,
-                           {.meeting_ended = end.finished,
-                            .quiet = end.restarting,
-                            .final_notes = end.closing_notes,
-                            .start_ms = end.start_ms,
-                            .card_allowed = end.controls.has_value()});
+  const std::optional<KeptLineRecords> quotes = follow_session_state(app, followers,
+                                                                     {.meeting_ended = end.finished,
+                                                                      .quiet = end.restarting,
+                                                                      .final_notes = end.closing_notes,
+                                                                      .start_ms = end.start_ms,
+                                                                      .card_allowed = end.controls.has_value()});
   if (!end.controls || !quotes || session == nullptr) {
     engine::store_flag(flags.lingering, false);
     return;

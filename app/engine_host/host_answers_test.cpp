@@ -13,6 +13,7 @@
 #include "core/session_operations.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/fake_sessions.h"
+#include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
 namespace tavro::engine_host {
@@ -21,11 +22,11 @@ namespace {
 using engine::AnswerOutcome;
 using engine::Event;
 using nlohmann::json;
-using testing::FakeSessions;
-using testing::RecordingFollowers;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using testing::FakeSessions;
 using ::testing::Not;
+using testing::RecordingFollowers;
 
 const KeptLineRecords kKept = {{3, {{"id", 3}, {"source", "three"}}}, {12, {{"id", 12}, {"source", "twelve"}}}};
 
@@ -93,9 +94,9 @@ TEST_F(AnswersTest, FollowSessionStateOffersTheCardAndHandsBackTheKeptLines) {
   const auto kept = follow_session_state(
       *app, followers, {.meeting_ended = true, .final_notes = closing, .start_ms = 77, .card_allowed = true});
   EXPECT_EQ(kept, std::optional<KeptLineRecords>(kKept));
-  EXPECT_THAT(followers.names(), ElementsAre("notes_status", "notes_translation_for", "notes_marks_json",
-                                             "ended_card_offer", "kept_lines_copy", "notes_saving_announce",
-                                             "subtitles_keeping_emit", "materials_clear"));
+  EXPECT_THAT(followers.names(),
+              ElementsAre("notes_status", "notes_translation_for", "notes_marks_json", "ended_card_offer",
+                          "kept_lines_copy", "notes_saving_announce", "subtitles_keeping_emit", "materials_clear"));
   const CardOffer offer = *followers.last_offer();
   EXPECT_TRUE(offer.notes_on);
   EXPECT_EQ(offer.start_ms, 77u);
@@ -160,10 +161,7 @@ class AnsweringPhase : public AnswersTest {
     }
   }
   void end() {
-    while (!done.load()) {
-      if (t.clock.waiters() > 0) t.clock.advance(std::chrono::milliseconds(150));
-      std::this_thread::yield();
-    }
+    testing::drive_until_done(t.clock, done);
     phase.join();
   }
   // wait: moves the clock on by `d` and lets the phase look at it.

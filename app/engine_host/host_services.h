@@ -37,9 +37,9 @@ struct SpeakingEngine {
 using SpeakingStart = std::function<std::optional<SpeakingEngine>(app::App& app)>;
 
 struct HostServices {
-  SessionStarter start;                        // must be set
-  std::shared_ptr<HostFollowers> followers;    // must not be null
-  std::shared_ptr<ScreenOcr> ocr;              // must not be null
+  SessionStarter start;                      // must be set
+  std::shared_ptr<HostFollowers> followers;  // must not be null
+  std::shared_ptr<ScreenOcr> ocr;            // must not be null
   SpeakingStart speaking = [](app::App&) { return std::optional<SpeakingEngine>(); };
 };
 

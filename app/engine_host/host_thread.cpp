@@ -74,11 +74,12 @@ class Host {
     const settings::Settings settings = app_.state().settings_in_force();
     const bool paused = engine::flag_is_set(cells_.paused) || engine::flag_is_set(cells_.connected_hold);
     config_.start_paused = paused;
-    fanout_.emplace(app_, followers_, cells_, run_number_,
-                    FanoutSetup{.recognizer = recognizer_name(config_.recognizer_kind),
-                                .build = app_.state().gpu_probe.result().build,
-                                .cpu_recognition_armed = settings.accelerator == "cuda" || settings.accelerator == "cpu",
-                                .notes_flag = config_.notes || config_.same_language_notes});
+    fanout_.emplace(
+        app_, followers_, cells_, run_number_,
+        FanoutSetup{.recognizer = recognizer_name(config_.recognizer_kind),
+                    .build = app_.state().gpu_probe.result().build,
+                    .cpu_recognition_armed = settings.accelerator == "cuda" || settings.accelerator == "cpu",
+                    .notes_flag = config_.notes || config_.same_language_notes});
     const std::optional<engine::SpeakerSettings> speakers = config_.speakers;
     const std::string language = config_.pack.source;
 
@@ -185,7 +186,8 @@ class Host {
     if (fanout_) fanout_->speaking_set(nullptr);
     speaking_.reset();
     reader_.reset();
-    if (follower_ask("usage_counting", [&] { return followers_.usage_counting(); }, false)) {
+    if (follower_ask(
+            "usage_counting", [&] { return followers_.usage_counting(); }, false)) {
       follower_do("usage_session_end", [&] { followers_.usage_session_end(); });
     }
     if (fanout_ && fanout_->state().usage_run) {

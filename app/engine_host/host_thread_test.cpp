@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/testing/test_app.h"
 #include "engine/testing/fake_services.h"
 #include "engine_host/testing/fake_sessions.h"
+#include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 #include "speech/testing/fake_speech_output.h"
 
@@ -24,12 +26,12 @@ namespace {
 using engine::Command;
 using engine::Event;
 using nlohmann::json;
-using testing::FakeSessions;
-using testing::RecordingFollowers;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using testing::FakeSessions;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::RecordingFollowers;
 
 // 2026-01-01T00:00:00Z, where the manual clock's wall time starts.
 constexpr std::uint64_t kStartWallMs = 1767225600000;
@@ -44,11 +46,7 @@ class HostTest : public ::testing::Test {
   ~HostTest() override {
     if (host.joinable()) {
       engine::raise_flag(flags.stop);
-      while (!done.load()) {
-        t.clock.advance(std::chrono::milliseconds(150));
-        std::this_thread::yield();
-      }
-      host.join();
+      await_end();
     }
   }
 
@@ -92,27 +90,18 @@ class HostTest : public ::testing::Test {
 
   // await_end: the host's end, with the clock moved on while it is waiting.
   void await_end() {
-    while (!done.load()) {
-      if (t.clock.waiters() > 0) t.clock.advance(std::chrono::milliseconds(150));
-      std::this_thread::yield();
-    }
+    testing::drive_until_done(t.clock, done);
     host.join();
   }
 
   // join_now: the host's end without moving the clock.
   void join_now() { host.join(); }
 
-  std::vector<json> engine_payloads() const {
-    std::vector<json> out;
-    for (const auto& sent : t.emitter.sent()) {
-      if (sent.event == "engine") out.push_back(sent.payload);
-    }
-    return out;
-  }
+  std::vector<json> engine_payloads() const { return testing::engine_payloads(t.emitter); }
   std::vector<std::string> kinds() const {
     std::vector<std::string> out;
     for (const json& payload : engine_payloads()) {
-      out.push_back(payload["kind"] == "notice" ? "notice " + payload["notice"].get<std::string>()
+      out.push_back(payload["kind"] == "notice"  ? "notice " + payload["notice"].get<std::string>()
                     : payload["kind"] == "state" ? "state " + payload["state"].get<std::string>()
                                                  : payload["kind"].get<std::string>());
     }
@@ -162,8 +151,7 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_saving_announce", "meeting_record_start",
                                        "subtitles_start_at", "my_speech_meeting_check"));
   EXPECT_EQ(followers->named("nearby_room_reset"), (std::vector<json>{true, true}));  // a recording, then the end
-  EXPECT_EQ(followers->named("meeting_record_start")[0],
-            (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
+  EXPECT_EQ(followers->named("meeting_record_start")[0], (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
   EXPECT_EQ(followers->named("my_speech_meeting_check"), (std::vector<json>{true, false}));
   EXPECT_TRUE(engine::flag_is_set(session.dropped));
   EXPECT_FALSE(cells().controls->copy());
@@ -193,23 +181,22 @@ TEST_F(HostTest, GlossaryUpdatesGoToTheSessionUserFirst) {
   EXPECT_EQ(std::get<Command::SecondGlossaryText>(next_command(session).value).text, "KPI=핵심 지표");
 }
 
-TEST_F(HostTest, AUserPauseStartsTheSessionPaused) {
+// A session's first paused state: the user's pause or connected mode's hold.
+class PausedStartTest : public HostTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(PausedStartTest, EitherPauseStartsTheSessionPaused) {
+  const auto [user, connected] = GetParam();
   make();
-  engine::store_flag(cells().paused, true);
+  engine::store_flag(cells().paused, user);
+  engine::store_flag(cells().connected_hold, connected);
   start();
   FakeSessions::Session& session = sessions.await_session(0);
-  EXPECT_TRUE(session.config.start_paused);
+  EXPECT_EQ(session.config.start_paused, user || connected);
   pass();
-  EXPECT_TRUE(engine::controls_paused(session.controls));
+  EXPECT_EQ(engine::controls_paused(session.controls), user || connected);
 }
 
-TEST_F(HostTest, WithNeitherPauseTheSessionStartsListening) {
-  start();
-  FakeSessions::Session& session = sessions.await_session(0);
-  EXPECT_FALSE(session.config.start_paused);
-  pass();
-  EXPECT_FALSE(engine::controls_paused(session.controls));
-}
+INSTANTIATE_TEST_SUITE_P(Flags, PausedStartTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST_F(HostTest, ASecondSessionOfTheMeetingKeepsTheFirstStartTime) {
   make();
@@ -259,8 +246,8 @@ TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTh
   while (!std::holds_alternative<engine::Controls>(cells().ask_link->copy().state)) std::this_thread::yield();
   EXPECT_TRUE(engine::flag_is_set(flags.lingering));
   EXPECT_EQ(engine_payloads().back()["final"], true);
-  (void)session.events.send(Event{Event::Answer{
-      .id = 9, .question = "What?", .outcome = {engine::AnswerOutcome::Found{.lines = {3, 99}}}}});
+  (void)session.events.send(
+      Event{Event::Answer{.id = 9, .question = "What?", .outcome = {engine::AnswerOutcome::Found{.lines = {3, 99}}}}});
   ASSERT_TRUE(t.emitter.await_sent(engine_payloads().size() + 1));
   EXPECT_EQ(engine_payloads().back()["quotes"], (json::array({{{"id", 3}, {"source", "budget"}}})));
   engine::raise_flag(flags.release);
@@ -307,11 +294,13 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
     auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
     engine::SessionConfig config;
     config.recognizer_kind = c.kind;
-    engine_host_run(app, {.config = std::move(config),
-                          .capture = app::capture_share_new(0),
-                          .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+    engine_host_run(app,
+                    {.config = std::move(config),
+                     .capture = app::capture_share_new(0),
+                     .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
                     refused);
-    json expected = {{"kind", "state"}, {"state", "failed"}, {"code", "engine"}, {"error", "the engine has no session loop"}};
+    json expected = {
+        {"kind", "state"}, {"state", "failed"}, {"code", "engine"}, {"error", "the engine has no session loop"}};
     if (c.name) expected["recognizer"] = *c.name;
     ASSERT_EQ(each.emitter.sent().size(), 1u);
     EXPECT_EQ(each.emitter.sent()[0].payload, expected) << int(c.kind);
@@ -347,10 +336,10 @@ TEST_F(HostTest, AMissingVoiceEndsWhisperModeWithOneNotice) {
   pass();
   pass();
   EXPECT_EQ(engine_payloads(), (std::vector<json>{{{"kind", "notice"},
-                                                    {"notice", "whisper-unavailable"},
-                                                    {"reason", "whisper-no-voice"},
-                                                    {"language", "ko-KR"},
-                                                    {"bundled", false}}}));
+                                                   {"notice", "whisper-unavailable"},
+                                                   {"reason", "whisper-no-voice"},
+                                                   {"language", "ko-KR"},
+                                                   {"bundled", false}}}));
   EXPECT_FALSE(engine::flag_is_set(cells().whisper_on));
   EXPECT_EQ(cells().whisper_speech->copy(), nullptr);
   EXPECT_EQ(cells().speech_output->copy(), speaking.output);  // readable until the end
@@ -372,9 +361,8 @@ TEST_F(HostTest, AHeldDeviceIsReportedWhenItChanges) {
   pass();
   pass();
   EXPECT_EQ(engine_payloads(),
-            (std::vector<json>{
-                {{"kind", "notice"}, {"notice", "speech-held"}, {"held", true}, {"device", "Speakers"}},
-                {{"kind", "notice"}, {"notice", "speech-held"}, {"held", false}, {"device", ""}}}));
+            (std::vector<json>{{{"kind", "notice"}, {"notice", "speech-held"}, {"held", true}, {"device", "Speakers"}},
+                               {{"kind", "notice"}, {"notice", "speech-held"}, {"held", false}, {"device", ""}}}));
 }
 
 TEST_F(HostTest, AVoicePerSpeakerIsOffered) {

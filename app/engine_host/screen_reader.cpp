@@ -37,7 +37,8 @@ std::string screen_language_tag(bool slides, std::string_view language) {
 std::vector<engine::TermRecord> screen_terms_of(std::string_view text) {
   std::vector<engine::TermRecord> terms;
   for (translate::GlossaryEntry& entry : translate::term_candidates(text)) {
-    terms.push_back({.source = std::move(entry.source), .target = std::move(entry.target), .note = std::move(entry.note)});
+    terms.push_back(
+        {.source = std::move(entry.source), .target = std::move(entry.target), .note = std::move(entry.note)});
   }
   return terms;
 }
@@ -58,10 +59,9 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
   // Shared: the thread's body is copied into its std::function.
   std::shared_ptr<ScreenRecognizer> recognizer = TAVRO_TRY(ocr.ocr_engine_for_language(config.tag));
   auto stop = std::make_shared<ScreenReader::Stop>();
-  auto thread = base::spawn_thread(
-      {.name = "tavro-screen"},
-      [config = std::move(config), controls = std::move(controls), recognizer = std::move(recognizer), stop,
-       &clock]() mutable {
+  auto thread =
+      base::spawn_thread({.name = "tavro-screen"}, [config = std::move(config), controls = std::move(controls),
+                                                    recognizer = std::move(recognizer), stop, &clock]() mutable {
         std::optional<std::string> previous;
         ScreenTermRing ring;
         for (;;) {

@@ -60,10 +60,10 @@ TEST(ScreenLanguageTag, SlidesReadInTheSessionsLanguageTermsAlone) {
     const char* language;
     const char* tag;
   };
-  for (const Case& c : {Case{true, "ko", "ko-KR"}, Case{true, "ja", "ja-JP"}, Case{true, "zh", "zh-Hans-CN"},
-                        Case{true, "es", "es-ES"}, Case{true, "en", "en-US"}, Case{true, "fr", "en-US"},
-                        Case{true, "", "en-US"}, Case{true, "KO", "en-US"}, Case{true, "ko-KR", "en-US"},
-                        Case{false, "zh", "en-US"}, Case{false, "ko", "en-US"}}) {
+  for (const Case& c :
+       {Case{true, "ko", "ko-KR"}, Case{true, "ja", "ja-JP"}, Case{true, "zh", "zh-Hans-CN"}, Case{true, "es", "es-ES"},
+        Case{true, "en", "en-US"}, Case{true, "fr", "en-US"}, Case{true, "", "en-US"}, Case{true, "KO", "en-US"},
+        Case{true, "ko-KR", "en-US"}, Case{false, "zh", "en-US"}, Case{false, "ko", "en-US"}}) {
     EXPECT_EQ(screen_language_tag(c.slides, c.language), c.tag) << c.slides << " " << c.language;
   }
 }

@@ -15,8 +15,8 @@ SessionReceive LiveSessionHandle::session_receive(base::Duration limit, base::Cl
 }
 
 SessionStarter live_session_starter(EngineServicesFor services_for) {
-  return [services_for = std::move(services_for)](
-             engine::SessionConfig config, const SessionStart& start) -> Result<std::unique_ptr<SessionHandle>> {
+  return [services_for = std::move(services_for)](engine::SessionConfig config,
+                                                  const SessionStart& start) -> Result<std::unique_ptr<SessionHandle>> {
     engine::LiveSession session = TAVRO_TRY(engine::live_session_start(std::move(config), services_for(start)));
     engine::Controls controls = TAVRO_TRY(engine::live_session_controls(session));
     return std::make_unique<LiveSessionHandle>(std::move(session), std::move(controls));

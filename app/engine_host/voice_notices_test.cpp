@@ -9,10 +9,10 @@ using nlohmann::json;
 
 TEST(NoVoiceNotice, BundledTellsTheProgramsOwnVoices) {
   EXPECT_EQ(no_voice_notice("ko-KR"), (json{{"kind", "notice"},
-                                           {"notice", "whisper-unavailable"},
-                                           {"reason", "whisper-no-voice"},
-                                           {"language", "ko-KR"},
-                                           {"bundled", true}}));
+                                            {"notice", "whisper-unavailable"},
+                                            {"reason", "whisper-no-voice"},
+                                            {"language", "ko-KR"},
+                                            {"bundled", true}}));
   EXPECT_EQ(no_voice_notice("en-US")["bundled"], true);
   EXPECT_EQ(no_voice_notice("fr-FR")["bundled"], false);
 }

@@ -47,7 +47,8 @@ const std::set<std::string>& command_names() {
       (out.insert(command_script_name(
            Command{Command::Kind{std::in_place_index<I>, std::variant_alternative_t<I, Command::Kind>{}}})),
        ...);
-    }(std::make_index_sequence<std::variant_size_v<Command::Kind>>{});
+    }
+    (std::make_index_sequence<std::variant_size_v<Command::Kind>>{});
     return out;
   }();
   return names;
@@ -145,9 +146,9 @@ class ScriptedSession final : public SessionHandle {
       }
       base::SteadyTime wake = deadline;
       if (next_ < timed_.size()) {
-        const base::SteadyTime due =
-            base::deadline_after(start_, std::chrono::milliseconds(static_cast<std::int64_t>(
-                                             std::min<std::uint64_t>(timed_[next_].at_ms, kMaxDelayMs))));
+        const base::SteadyTime due = base::deadline_after(
+            start_, std::chrono::milliseconds(
+                        static_cast<std::int64_t>(std::min<std::uint64_t>(timed_[next_].at_ms, kMaxDelayMs))));
         if (clock.now() >= due) {
           ScriptStep& step = timed_[next_++];
           if (step.kind == ScriptStep::Kind::Emit) {
@@ -185,8 +186,8 @@ class ScriptedSession final : public SessionHandle {
     if (command.is<Command::Finish>()) {
       bool final_notes = false;
       while (answer(name, command)) {
-        final_notes = final_notes ||
-                      (!pending_.empty() && std::holds_alternative<Event::FinalNotes>(pending_.back().value));
+        final_notes =
+            final_notes || (!pending_.empty() && std::holds_alternative<Event::FinalNotes>(pending_.back().value));
       }
       if (!final_notes) pending_.push_back(Event{Event::FinalNotes{}});
       next_ = timed_.size();
@@ -197,8 +198,8 @@ class ScriptedSession final : public SessionHandle {
 
   // answer: queues the event of the next unused answer to `name`; false when none is left.
   bool answer(const std::string& name, const Command& command) {
-    const auto found = std::find_if(answers_.begin(), answers_.end(),
-                                    [&](const Answer& a) { return !a.used && a.step.name == name; });
+    const auto found =
+        std::find_if(answers_.begin(), answers_.end(), [&](const Answer& a) { return !a.used && a.step.name == name; });
     if (found == answers_.end()) return false;
     found->used = true;
     json payload = found->step.payload;
@@ -228,10 +229,10 @@ class ScriptedSession final : public SessionHandle {
   base::SteadyTime start_;
   engine::Controls controls_;
   base::Receiver<Command> commands_;
-  std::vector<ScriptStep> timed_;    // in file order
-  std::vector<Answer> answers_;      // in file order
-  std::size_t next_ = 0;             // the next timed step
-  std::deque<Event> pending_;        // answers not yet received
+  std::vector<ScriptStep> timed_;  // in file order
+  std::vector<Answer> answers_;    // in file order
+  std::size_t next_ = 0;           // the next timed step
+  std::deque<Event> pending_;      // answers not yet received
   bool last_paused_ = false;
 };
 
@@ -257,8 +258,7 @@ Result<std::vector<ScriptStep>> script_parse(std::string_view text) {
       return step_of(value, at_ms);
     }();
     if (!step) {
-      return fail(ErrorKind::InvalidInput,
-                  "test session line " + std::to_string(number) + ": " + step.error().message);
+      return fail(ErrorKind::InvalidInput, "test session line " + std::to_string(number) + ": " + step.error().message);
     }
     steps.push_back(*step);
     steps.back().line = number;

@@ -53,7 +53,7 @@ inline constexpr std::size_t kScriptMaxLines = 10'000;
 struct ScriptStep {
   enum class Kind { Event, Emit, Answer };
   Kind kind = Kind::Event;
-  std::uint64_t at_ms = 0;  // timed lines: milliseconds after the start (the sum of the after_ms so far)
+  std::uint64_t at_ms = 0;             // timed lines: milliseconds after the start (the sum of the after_ms so far)
   std::optional<engine::Event> event;  // Event
   std::string name;                    // Emit: the window event; Answer: the command's name
   nlohmann::json payload;              // Emit: its payload; Answer: the event's payload form

@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/testing/test_app.h"
 #include "engine_host/host_thread.h"
+#include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
 namespace tavro::engine_host {
@@ -218,13 +219,13 @@ TEST_F(ScriptedTest, AScriptTooLargeOrMissingFailsTheStart) {
 TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
   app::testing::TestApp t;
   base::testing::TempFolder folder{"tavro-script"};
-  const auto path = folder.file(
-      "meeting.jsonl",
-      "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
-      "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
-      "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
-      "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n"
-      "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
+  const auto path =
+      folder.file("meeting.jsonl",
+                  "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
+                  "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
+                  "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
+                  "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n"
+                  "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
   app::App& app = t.make_with(settings::settings_default());
   auto followers = std::make_shared<testing::RecordingFollowers>();
   const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
@@ -246,10 +247,7 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
     t.clock.advance(std::chrono::milliseconds(50));
   }
   engine::raise_flag(flags.ending);
-  while (!done.load()) {
-    if (t.clock.waiters() > 0) t.clock.advance(std::chrono::milliseconds(50));
-    std::this_thread::yield();
-  }
+  testing::drive_until_done(t.clock, done, std::chrono::milliseconds(50));
   host.join();
 
   std::vector<std::string> kinds;

@@ -32,11 +32,11 @@ class FakeSessions {
  public:
   // Session: the test's ends of one started session.
   struct Session {
-    engine::SessionConfig config;      // what the host started it with
-    SessionStart start;                // and the start's other values
-    base::Sender<engine::Event> events;  // the session's events; reset() ends them
-    base::Receiver<engine::Command> commands;  // what the session's Controls sent
-    engine::Controls controls;         // a clone of its Controls (its paused and finishing flags)
+    engine::SessionConfig config;                           // what the host started it with
+    SessionStart start;                                     // and the start's other values
+    base::Sender<engine::Event> events;                     // the session's events; reset() ends them
+    base::Receiver<engine::Command> commands;               // what the session's Controls sent
+    engine::Controls controls;                              // a clone of its Controls (its paused and finishing flags)
     engine::SharedFlag dropped = engine::make_flag(false);  // the host dropped the session
   };
 
@@ -54,8 +54,8 @@ class FakeSessions {
                                 .finishing = engine::make_flag(false),
                                 .paused = engine::make_flag(config.start_paused),
                                 .store = std::make_shared<engine::ContextStore>(engine::ContextTexts{})};
-      auto session = std::make_shared<Session>(
-          Session{.config = config, .start = start, .events = events_tx, .commands = commands_rx, .controls = controls});
+      auto session = std::make_shared<Session>(Session{
+          .config = config, .start = start, .events = events_tx, .commands = commands_rx, .controls = controls});
       {
         std::lock_guard lock(mutex_);
         sessions_.push_back(session);
@@ -68,8 +68,7 @@ class FakeSessions {
   // await_session: the `index`-th session started (from 0), once it is; fails the test after 30 s.
   Session& await_session(std::size_t index) {
     std::unique_lock lock(mutex_);
-    const bool started =
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return sessions_.size() > index; });
+    const bool started = changed_.wait_for(lock, std::chrono::seconds(30), [&] { return sessions_.size() > index; });
     if (!started) throw std::runtime_error("no session started");
     return *sessions_[index];
   }

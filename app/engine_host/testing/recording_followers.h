@@ -29,15 +29,15 @@ class RecordingFollowers final : public HostFollowers {
   };
 
   // --- answers (set before the host runs) ---
-  std::optional<nlohmann::json> masked;             // personal_masked's answer
-  bool notes_on = false;                            // notes_status's "on"
-  std::optional<nlohmann::json> translated_notes;   // notes_translation_for's answer
-  nlohmann::json marks = nlohmann::json::array();   // notes_marks_json's answer
-  bool card_shown = false;                          // ended_card_offer's answer when allowed
-  std::optional<KeptLineRecords> kept_lines;        // kept_lines_copy's answer
-  bool counting = false;                            // usage_counting's answer
+  std::optional<nlohmann::json> masked;                   // personal_masked's answer
+  bool notes_on = false;                                  // notes_status's "on"
+  std::optional<nlohmann::json> translated_notes;         // notes_translation_for's answer
+  nlohmann::json marks = nlohmann::json::array();         // notes_marks_json's answer
+  bool card_shown = false;                                // ended_card_offer's answer when allowed
+  std::optional<KeptLineRecords> kept_lines;              // kept_lines_copy's answer
+  bool counting = false;                                  // usage_counting's answer
   std::optional<UsageRun> usage_run = UsageRun{.id = 7};  // usage_run_start's answer
-  std::set<std::string> failing;                    // operations that throw
+  std::set<std::string> failing;                          // operations that throw
 
   // calls: every call so far. names: their names. named: the calls of one name.
   std::vector<Call> calls() const {
