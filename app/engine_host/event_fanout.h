@@ -9,9 +9,9 @@
 //   if (fanout.state().leave) ...     // final notes came while finishing
 //
 // Two kinds are handled apart: "heard" only marks unsure lines and feeds the kept subtitles; "timing" only
-// reaches the trace log and the pages. A follower that throws is dropped for that call
-// (follower_do, follower_ask); the event's payload still reaches the pages. Runs on the host's thread only; it writes
-// the slot's status and next line id and the AppState's kept lines, each under its own lock.
+// reaches the trace log and the pages. A follower that throws is dropped for that call (follower_do,
+// follower_ask); the event's payload still reaches the pages. Runs on the host's thread only; it writes the
+// slot's status and next line id and the AppState's kept lines, each under its own lock.
 #pragma once
 
 #include <cstdint>

@@ -309,6 +309,35 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
   }
 }
 
+TEST_F(HostTest, CpuRecognitionSlowIsArmedOnlyForACpuOrCudaAccelerator) {
+  for (const char* accelerator : {"cpu", "cuda", "auto", "directml"}) {
+    app::testing::TestApp each;
+    settings::Settings settings = settings::settings_default();
+    settings.accelerator = accelerator;
+    app::App& app = each.make_with(settings);
+    FakeSessions own;
+    const HostServices run_services{
+        .start = own.starter(), .followers = followers, .ocr = std::make_shared<NoScreenOcr>()};
+    auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+    std::thread runner([&] {
+      engine_host_run(app,
+                      {.capture = app::capture_share_new(0),
+                       .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+                      run_services);
+    });
+    FakeSessions::Session& session = own.await_session(0);
+    (void)session.events.send(Event{Event::Notice{engine::Notice::RecognitionSlow{}}});
+    session.events.reset();
+    runner.join();
+    std::vector<std::string> notices;
+    for (const json& payload : testing::engine_payloads(each.emitter)) notices.push_back(payload["notice"]);
+    const bool armed = std::string_view(accelerator) == "cpu" || std::string_view(accelerator) == "cuda";
+    std::vector<std::string> expected = {"recognition-slow"};
+    if (armed) expected.emplace_back("cpu-recognition-slow");
+    EXPECT_EQ(notices, expected) << accelerator;
+  }
+}
+
 // A speaking engine for the host: the fake and its parts.
 struct Speaking {
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
