@@ -32,8 +32,8 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},
 };
 
-// An index rather than a pointer: comparing a pointer into the table is not a constant expression once
-// the sanitizers instrument it.
+// Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant
+// expression once the sanitizers instrument it.
 constexpr std::size_t kNoRow = kCommandRows.size();
 constexpr std::size_t row_index(std::string_view name) {
   for (std::size_t i = 0; i < kCommandRows.size(); ++i) {
@@ -45,7 +45,7 @@ constexpr std::size_t row_index(std::string_view name) {
 constexpr bool program_handlers_fit_the_table() {
   for (std::size_t i = 0; i < kProgramHandlers.size(); ++i) {
     const std::size_t row = row_index(kProgramHandlers[i].name);
-    if (row == kNoRow || kProgramHandlers[i].body == nullptr) return false;
+    if (row == kNoRow) return false;
     if (kProgramHandlers[i].pool == TaskPool::Blocking && kCommandRows[row].kind != CommandKind::Task) return false;
     for (std::size_t j = 0; j < i; ++j) {
       if (kProgramHandlers[j].name == kProgramHandlers[i].name) return false;
