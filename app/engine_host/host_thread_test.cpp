@@ -246,9 +246,10 @@ TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTh
   while (!std::holds_alternative<engine::Controls>(cells().ask_link->copy().state)) std::this_thread::yield();
   EXPECT_TRUE(engine::flag_is_set(flags.lingering));
   EXPECT_EQ(engine_payloads().back()["final"], true);
+  const std::size_t before = t.emitter.sent().size();
   (void)session.events.send(
       Event{Event::Answer{.id = 9, .question = "What?", .outcome = {engine::AnswerOutcome::Found{.lines = {3, 99}}}}});
-  ASSERT_TRUE(t.emitter.await_sent(engine_payloads().size() + 1));
+  ASSERT_TRUE(t.emitter.await_sent(before + 1));
   EXPECT_EQ(engine_payloads().back()["quotes"], (json::array({{{"id", 3}, {"source", "budget"}}})));
   engine::raise_flag(flags.release);
   await_end();

@@ -267,5 +267,27 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
   EXPECT_EQ(app.state().engine.cells().next_line_id->load(), 2u);
 }
 
+TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
+  app::testing::TestApp t;
+  base::testing::TempFolder folder{"tavro-script"};
+  const auto path = folder.file(
+      "meeting.jsonl", "{\"event\":{\"kind\":\"music\"}}\n{\"after_ms\":\"soon\",\"event\":{\"kind\":\"music\"}}\n");
+  app::App& app = t.make_with(settings::settings_default());
+  const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
+                              .followers = std::make_shared<testing::RecordingFollowers>(),
+                              .ocr = std::make_shared<NoScreenOcr>()};
+  auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+  engine_host_run(app,
+                  {.capture = app::capture_share_new(0),
+                   .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+                  services);
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].payload,
+            (json{{"kind", "state"},
+                  {"state", "failed"},
+                  {"code", "engine"},
+                  {"error", "test session line 2: \"after_ms\" is not an unsigned integer"}}));
+}
+
 }  // namespace
 }  // namespace tavro::engine_host
