@@ -72,6 +72,18 @@ class HostTest : public ::testing::Test {
     });
   }
 
+  // start_finishing: a host whose meeting shows the end card with `kept` lines, asked to finish; its session.
+  FakeSessions::Session& start_finishing(KeptLineRecords kept) {
+    followers->card_shown = true;
+    followers->kept_lines = std::move(kept);
+    start();
+    FakeSessions::Session& session = sessions.await_session(0);
+    pass();
+    engine::raise_flag(flags.ending);
+    pass();
+    return session;
+  }
+
   const app::HostCells& cells() { return app->state().engine.cells(); }
 
   // pass: lets the host's wait for the session's next event run out once it is waiting, and returns when
@@ -209,13 +221,7 @@ TEST_F(HostTest, ASecondSessionOfTheMeetingKeepsTheFirstStartTime) {
 }
 
 TEST_F(HostTest, FinishAsksOnceAndEndsThirtySecondsLaterWithoutFinalNotes) {
-  followers->card_shown = true;
-  followers->kept_lines = KeptLineRecords{{1, {{"id", 1}}}};
-  start();
-  FakeSessions::Session& session = sessions.await_session(0);
-  pass();
-  engine::raise_flag(flags.ending);
-  pass();
+  FakeSessions::Session& session = start_finishing({{1, {{"id", 1}}}});
   EXPECT_TRUE(std::holds_alternative<Command::Finish>(next_command(session).value));
   t.clock.await_waiters(1);
   t.clock.advance(std::chrono::seconds(29));
@@ -233,13 +239,7 @@ TEST_F(HostTest, FinishAsksOnceAndEndsThirtySecondsLaterWithoutFinalNotes) {
 }
 
 TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTheMeetingAnswers) {
-  followers->card_shown = true;
-  followers->kept_lines = KeptLineRecords{{3, {{"id", 3}, {"source", "budget"}}}};
-  start();
-  FakeSessions::Session& session = sessions.await_session(0);
-  pass();
-  engine::raise_flag(flags.ending);
-  pass();
+  FakeSessions::Session& session = start_finishing({{3, {{"id", 3}, {"source", "budget"}}}});
   EXPECT_TRUE(std::holds_alternative<Command::Finish>(next_command(session).value));
   (void)session.events.send(Event{Event::FinalNotes{.notes = {.summary = {.text = "Agreed"}}}});
   // The answering phase: the card was shown, so the finished session keeps answering.
@@ -263,13 +263,7 @@ TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTh
 }
 
 TEST_F(HostTest, StopWhileFinishingEndsAtTheNextPassAndTheAnsweringPhaseGetsNoControls) {
-  followers->card_shown = true;
-  followers->kept_lines = KeptLineRecords{{1, {{"id", 1}}}};
-  start();
-  FakeSessions::Session& session = sessions.await_session(0);
-  pass();
-  engine::raise_flag(flags.ending);
-  pass();
+  FakeSessions::Session& session = start_finishing({{1, {{"id", 1}}}});
   (void)next_command(session);
   engine::raise_flag(flags.stop);
   last_pass();
