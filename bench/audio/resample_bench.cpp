@@ -72,7 +72,7 @@ void DeviceBlocks(benchmark::State& state, unsigned long recipe) {
   auto blocks = tavro::audio::MonoBlocks::create(tavro::audio::SampleFormat::F32, 2, 48000, tx, dropped).value();
   soxr_t soxr = make_soxr(recipe);
   std::vector<float> mono(kFrames), out(kFrames);
-  Turns turns;
+  Turns turns(tavro::bench::Clock::Thread);
   for (auto _ : state) {
     turns.take(
         [&] {
@@ -108,7 +108,7 @@ void MonoResampler(benchmark::State& state, unsigned long recipe) {
   soxr_t soxr = make_soxr(recipe);
   std::vector<float> ours_out, out(kFrames);
   ours_out.reserve(2 * kFrames);
-  Turns turns;
+  Turns turns(tavro::bench::Clock::Thread);
   for (auto _ : state) {
     turns.take(
         [&] {
