@@ -114,6 +114,27 @@ class Turns {
   std::vector<double> reference_;
 };
 
+// calls_in_turns: the usual shape of a benchmark of one call: every iteration is a turn of `rounds` calls of each
+// side, so that a turn is long beside the clock's own cost. Counters us_per_call and reference_us_per_call (medians);
+// returns the turns for the report.
+template <class Ours, class Reference>
+Turns calls_in_turns(benchmark::State& state, std::size_t rounds, Ours&& ours, Reference&& reference,
+                     Clock clock = Clock::Wall) {
+  Turns turns(clock);
+  for (auto _ : state) {
+    turns.take(
+        [&] {
+          for (std::size_t r = 0; r < rounds; ++r) ours();
+        },
+        [&] {
+          for (std::size_t r = 0; r < rounds; ++r) reference();
+        });
+  }
+  state.counters["us_per_call"] = turns.ours_median() * 1e6 / static_cast<double>(rounds);
+  state.counters["reference_us_per_call"] = turns.reference_median() * 1e6 / static_cast<double>(rounds);
+  return turns;
+}
+
 // Goal: what a benchmark is held to, as text ("ratio >= 1.2"), and whether this run met it.
 struct Goal {
   std::string text;
