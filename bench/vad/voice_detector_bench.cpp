@@ -4,7 +4,7 @@
 // every run), the other runs a binding with the outputs bound once to buffers of its own (IoBinding). The frames the
 // bare loops see are the detector's own, loudness-normalised frames, so all three give the same probabilities.
 //
-// The three loops go over the audio in blocks of 128 frames, taking turns (the one going first rotates), timed by
+// The three loops go over the audio in blocks of 64 frames, taking turns (the one going first rotates), timed by
 // the thread's CPU time. Counters: detector_rtf, run_rtf and bound_rtf = seconds of audio per second of processing;
 // overhead_pct = the detector's time over the faster bare loop's, minus one, in percent (goal: at most 2), from the
 // median of the per-block ratios; "ratio" = bare time / detector time against the bound loop.
@@ -31,7 +31,7 @@ using tavro::bench::Clock;
 using tavro::bench::seconds_now;
 
 constexpr double kAudioSeconds = 600.0;
-constexpr std::size_t kBlockFrames = 128;
+constexpr std::size_t kBlockFrames = 64;
 
 [[noreturn]] void die(const char* what) {
   std::fprintf(stderr, "vad bench: %s\n", what);
@@ -250,7 +250,7 @@ void BM_VoiceDetectorPush(benchmark::State& state) {
                        tavro::bench::at_most("overhead_pct", overhead, 2.0));
 }
 
-BENCHMARK(BM_VoiceDetectorPush)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VoiceDetectorPush)->Iterations(2)->Unit(benchmark::kSecond);
 
 }  // namespace
 
