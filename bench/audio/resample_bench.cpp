@@ -56,13 +56,13 @@ soxr_t make_soxr(unsigned long recipe) {
 
 const char* recipe_name(unsigned long recipe) { return recipe == SOXR_MQ ? "libsoxr MQ" : "libsoxr HQ"; }
 
-void report(benchmark::State& state, const Turns& turns, unsigned long recipe, bool with_goal) {
+void report(benchmark::State& state, const Turns& turns, const std::string& reference, bool with_goal) {
   const double frames = static_cast<double>(kBuffers * kFrames);
   state.counters["ours_frames_per_s"] = frames / turns.ours_median();
   state.counters["soxr_frames_per_s"] = frames / turns.reference_median();
   const auto ratio = turns.ratio();
   const auto goal = with_goal ? tavro::bench::at_least("ratio", ratio.median, 1.2) : tavro::bench::no_goal();
-  tavro::bench::report(state, std::string(recipe_name(recipe)) + " after a plain channel average", ratio, goal);
+  tavro::bench::report(state, reference, ratio, goal);
 }
 
 void DeviceBlocks(benchmark::State& state, unsigned long recipe) {
@@ -91,7 +91,7 @@ void DeviceBlocks(benchmark::State& state, unsigned long recipe) {
         });
   }
   soxr_delete(soxr);
-  report(state, turns, recipe, recipe == SOXR_MQ);
+  report(state, turns, std::string(recipe_name(recipe)) + " after a plain channel average", recipe == SOXR_MQ);
 }
 BENCHMARK_CAPTURE(DeviceBlocks, mq, SOXR_MQ)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DeviceBlocks, hq, SOXR_HQ)->Unit(benchmark::kMillisecond);
@@ -127,7 +127,7 @@ void MonoResampler(benchmark::State& state, unsigned long recipe) {
         });
   }
   soxr_delete(soxr);
-  report(state, turns, recipe, false);
+  report(state, turns, std::string(recipe_name(recipe)) + " on the same mono samples", false);
 }
 BENCHMARK_CAPTURE(MonoResampler, mq, SOXR_MQ)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MonoResampler, hq, SOXR_HQ)->Unit(benchmark::kMillisecond);
