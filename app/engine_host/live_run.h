@@ -21,7 +21,8 @@ namespace tavro::engine_host {
 // HostOptions: the starting caller's record for the host, handed over unchanged: the items of the settings
 // the session's configuration has no field for.
 struct HostOptions {
-  settings::SessionExtras extras;
+  settings::SessionExtras extras;  // the host sends the condensed pace and the names listened for
+  bool quiet_start = false;        // the notes-saving state is not announced at the start
 };
 
 // ScreenFlags: what the host reads from the screen for the session.
@@ -43,8 +44,8 @@ struct LiveRun {
 // LiveHostBody: the body of a live run's host.
 using LiveHostBody = std::function<void(app::App&, LiveRun)>;
 
-// engine_host_thread: the live run's host. The session itself comes with the host thread's own code; until
-// then a run ends at once, releasing what it was given.
+// engine_host_thread: the live run's host with the program's services: engine_host_run(app, run,
+// program_host_services(app)) ("engine_host/host_thread.h").
 void engine_host_thread(app::App& app, LiveRun run);
 
 }  // namespace tavro::engine_host

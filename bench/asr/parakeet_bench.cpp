@@ -1,16 +1,15 @@
 // Parakeet over 60 s of audio, single thread (one intra-op thread runs on the caller, so the thread's CPU time
-// measures the work).
+// measures the work), each against its reference in turns; "ratio" = reference time / ours (above 1: ours is
+// faster).
 //
 // FeatureGraph: the embedded feature graph against the same features computed with FFTW3 (float, real FFT,
-// plan made once) and plain loops. Counters: graph_ms and fftw_ms per second of audio, ratio = fftw / graph
-// (above 1: the graph is faster), max_diff between the two.
+// plan made once) and plain loops. Counters: graph_ms and fftw_ms per second of audio, max_diff between the two.
 //
 // TdtDecode: parakeet_run with the scripted tiny model (a token every other encoder frame), against a bare loop
 // that runs the same three sessions with the same steps and nothing else (argmax, durations, state copies).
-// The tiny model makes model time small, so the difference is the loop's own: overhead_us per second of audio,
-// ratio = ours / bare. The argument is the number of terms set (boosting on every step).
+// The tiny model makes model time small, so the difference is the loop's own: overhead_us per second of audio.
+// The argument is the number of terms set (boosting on every step).
 #include <fftw3.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +26,7 @@
 #include "asr/parakeet/parakeet.h"
 #include "runtime/session_builder.h"
 #include "runtime/tensor.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -35,12 +35,6 @@ namespace rt = tavro::runtime;
 
 constexpr double kAudioSeconds = 60.0;
 const std::filesystem::path kFolder = TAVRO_PARAKEET_FIXTURE;
-
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "asr bench: %s\n", what.c_str());
@@ -156,21 +150,17 @@ void FeatureGraph(benchmark::State& state) {
   rt::Session graph = cpu_session(asr::parakeet_features_graph(), {});
   FftwFeatures fftw;
   const auto& x = audio();
-  double graph_s = 0, fftw_s = 0, max_diff = 0;
+  tavro::bench::Turns turns(tavro::bench::Clock::Thread);
+  std::vector<float> ours, theirs;
+  double max_diff = 0;
   for (auto _ : state) {
-    double start = thread_seconds();
-    const auto ours = graph_features(graph, x);
-    graph_s += thread_seconds() - start;
-    start = thread_seconds();
-    const auto theirs = fftw.features(x);
-    fftw_s += thread_seconds() - start;
+    turns.take([&] { ours = graph_features(graph, x); }, [&] { theirs = fftw.features(x); });
     for (std::size_t i = 0; i < ours.size(); ++i) max_diff = std::max(max_diff, double(std::fabs(ours[i] - theirs[i])));
   }
-  const double audio_s = kAudioSeconds * static_cast<double>(state.iterations());
-  state.counters["graph_ms"] = graph_s * 1e3 / audio_s;
-  state.counters["fftw_ms"] = fftw_s * 1e3 / audio_s;
-  state.counters["ratio"] = fftw_s / graph_s;
+  state.counters["graph_ms"] = turns.ours_median() * 1e3 / kAudioSeconds;
+  state.counters["fftw_ms"] = turns.reference_median() * 1e3 / kAudioSeconds;
   state.counters["max_diff"] = max_diff;
+  tavro::bench::report(state, "the same features with FFTW3", turns.ratio(), tavro::bench::no_goal());
 }
 
 // The reference decoding: the three sessions and the greedy steps, nothing else.
@@ -244,30 +234,28 @@ void TdtDecode(benchmark::State& state) {
   rt::Session encoder = cpu_session({}, kFolder / asr::kParakeetEncoderFile);
   rt::Session decoder = cpu_session({}, kFolder / "decoder-bench.onnx");
   const auto& x = audio();
-  double ours_s = 0, bare_s = 0;
+  tavro::bench::Turns turns(tavro::bench::Clock::Thread);
   std::size_t words = 0, tokens = 0;
   for (auto _ : state) {
-    double start = thread_seconds();
-    auto transcript = asr::parakeet_run(*parakeet, x);
-    ours_s += thread_seconds() - start;
-    if (!transcript) die(transcript.error().display());
-    words = transcript->words.size();
-    start = thread_seconds();
-    tokens = bare_run(features, encoder, decoder, x, parakeet->vocab.size(), parakeet->blank);
-    bare_s += thread_seconds() - start;
+    turns.take(
+        [&] {
+          auto transcript = asr::parakeet_run(*parakeet, x);
+          if (!transcript) die(transcript.error().display());
+          words = transcript->words.size();
+        },
+        [&] { tokens = bare_run(features, encoder, decoder, x, parakeet->vocab.size(), parakeet->blank); });
   }
   if (words != tokens)
     die("the loops disagree: " + std::to_string(words) + " and " + std::to_string(tokens) + " tokens");
-  const double audio_s = kAudioSeconds * static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours_s * 1e3 / audio_s;
-  state.counters["bare_ms"] = bare_s * 1e3 / audio_s;
-  state.counters["overhead_us"] = (ours_s - bare_s) * 1e6 / audio_s;
-  state.counters["ratio"] = ours_s / bare_s;
+  state.counters["ours_ms"] = turns.ours_median() * 1e3 / kAudioSeconds;
+  state.counters["bare_ms"] = turns.reference_median() * 1e3 / kAudioSeconds;
+  state.counters["overhead_us"] = (turns.ours_median() - turns.reference_median()) * 1e6 / kAudioSeconds;
   state.counters["words"] = static_cast<double>(words);
+  tavro::bench::report(state, "the bare loop over the same sessions", turns.ratio(), tavro::bench::no_goal());
 }
 
-BENCHMARK(FeatureGraph)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(TdtDecode)->Arg(0)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FeatureGraph)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(TdtDecode)->Arg(0)->Arg(32)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,16 +1,16 @@
 // Serving the whole asset set: the map's lookup and decompression of every asset (asset_bytes: a binary search,
 // the stream decoded into a fresh buffer) against the bare libbrotli one-shot decode of the same streams into
-// buffers of the known sizes, measured in the same run. The ratio says what the map itself costs on top of
-// decompression; near 1 is the aim.
+// buffers of the known sizes, measured in the same run, in turns. The ratio (reference time / ours) says what the
+// map itself costs on top of decompression; near 1 is the aim.
 #include <brotli/decode.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "embedded/page_fixture_assets.h"
+#include "support/turns.h"
 #include "ui/assets/asset_map.h"
 
 namespace {
@@ -37,30 +37,17 @@ std::size_t decode_all(const AssetMap& map) {
   return bytes;
 }
 
-template <class F>
-double seconds_for(std::size_t rounds, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t r = 0; r < rounds; ++r) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The map against the bare decode, interleaved so that both see the same machine.
 void BM_AssetMapAgainstBareDecode(benchmark::State& state) {
   const AssetMap& map = assets();
   std::vector<std::string> paths;
   for (const auto& entry : map.entries) paths.emplace_back(entry.path);
-  constexpr std::size_t kRounds = 50;
-  double ours = 0;
-  double bare = 0;
   std::size_t bytes = 0;
-  for (auto _ : state) {
-    ours += seconds_for(kRounds, [&] { bytes = serve_all(map, paths); });
-    bare += seconds_for(kRounds, [&] { benchmark::DoNotOptimize(decode_all(map)); });
-    benchmark::DoNotOptimize(bytes);
-  }
+  const auto turns = tavro::bench::calls_in_turns(
+      state, 50, [&] { bytes = serve_all(map, paths); }, [&] { benchmark::DoNotOptimize(decode_all(map)); });
+  benchmark::DoNotOptimize(bytes);
   state.counters["assets"] = static_cast<double>(map.entries.size());
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+  tavro::bench::report(state, "bare libbrotli decodes of the same streams", turns.ratio(), tavro::bench::no_goal());
 }
 BENCHMARK(BM_AssetMapAgainstBareDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -1,9 +1,9 @@
 // The "engine" payloads of the two most frequent events, a finished "line" and a "partial": on_engine_event
-// and serialising its object, against a reference measured in the same run that builds the same object
-// directly with nlohmann (the line's `checked` by the same number check) and serialises it. The ratio says
-// what the conversion's generality costs (the dispatch, the UTF-8 checks). A second pair measures trace_event with
-// tracing off against an empty call: what every forwarded payload pays when nobody traces.
-#include <chrono>
+// and serialising its object, against a reference measured in the same run, in turns, that builds the same object
+// directly with nlohmann (the line's `checked` by the same number check) and serialises it. The ratio (reference
+// time / ours) says what the conversion's generality costs (the dispatch, the UTF-8 checks). A second pair measures
+// trace_event with tracing off against an empty call: what every forwarded payload pays when nobody traces.
+#include <cstddef>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "engine_host/event_payload.h"
 #include "engine_host/trace_log.h"
+#include "support/turns.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/packs/language_pack.h"
 
@@ -71,27 +72,12 @@ json direct_partial(const Event::Partial& partial) {
           {"speaker", *partial.speaker}, {"lang", {{"source", partial.lang.source}, {"target", partial.lang.target}}}};
 }
 
-template <class F>
-double seconds_for(std::size_t rounds, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t r = 0; r < rounds; ++r) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr std::size_t kRounds = 100;  // calls of each side per turn
 
-// Ours in the benchmark's loop, then the reference as many times with the same kind of loop.
 template <class Ours, class Reference>
-void against(benchmark::State& state, Ours&& ours, Reference&& reference) {
-  std::size_t rounds = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    ours();
-    ++rounds;
-  }
-  const double ours_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double reference_seconds = seconds_for(rounds, reference);
-  state.counters["us_per_call"] = ours_seconds * 1e6 / static_cast<double>(rounds);
-  state.counters["reference_us_per_call"] = reference_seconds * 1e6 / static_cast<double>(rounds);
-  state.counters["vs_reference"] = reference_seconds > 0 ? ours_seconds / reference_seconds : 0;
+void against(benchmark::State& state, const char* reference_name, Ours&& ours, Reference&& reference) {
+  const auto turns = tavro::bench::calls_in_turns(state, kRounds, ours, reference);
+  tavro::bench::report(state, reference_name, turns.ratio(), tavro::bench::no_goal());
 }
 
 void BM_LinePayload(benchmark::State& state) {
@@ -99,7 +85,8 @@ void BM_LinePayload(benchmark::State& state) {
   const Event::Line& line = std::get<Event::Line>(event.value);
   const tavro::translate::LanguagePack pack = *tavro::translate::pack_by_code("en-ko");
   against(
-      state, [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
+      state, "the same object built directly",
+      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
       [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_line(line, pack))); });
 }
 
@@ -107,7 +94,8 @@ void BM_PartialPayload(benchmark::State& state) {
   const Event event{typical_partial()};
   const Event::Partial& partial = std::get<Event::Partial>(event.value);
   against(
-      state, [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
+      state, "the same object built directly",
+      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
       [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_partial(partial))); });
 }
 
@@ -120,7 +108,7 @@ void BM_TraceEventOff(benchmark::State& state) {
     return;
   }
   against(
-      state, [&] { tavro::engine_host::trace_event(payload); }, [&] { empty_call(payload); });
+      state, "an empty call", [&] { tavro::engine_host::trace_event(payload); }, [&] { empty_call(payload); });
 }
 
 BENCHMARK(BM_LinePayload);

@@ -1,14 +1,14 @@
 // Voice separation over 60 s of audio, single thread, with the tiny mask model ("third": fixed masks), in
 // 512-sample blocks as the capture delivers them. The reference is a bare loop that runs the same session with
 // inputs of the same shapes as many times as the stream does, and nothing else; the difference is the stream's
-// own work (three FFTs per frame, the model's input, masking, inverse FFTs, overlap-add).
+// own work (three FFTs per frame, the model's input, masking, inverse FFTs, overlap-add). The two take turns.
 //
 // Counters, from the thread's CPU time (one intra-op thread runs on the caller): realtime_x = seconds of audio per
-// second of processing; own_pct = the share of the stream's time spent outside the model run; own_us_per_frame =
-// that time per 93-sample frame; model_runs per pass.
-#include <time.h>
-
+// second of processing; "ratio" = the bare loop's time / the stream's (the model's share); own_pct = the share of
+// the stream's time spent outside the model run; own_us_per_frame = that time per 93-sample frame; model_runs per
+// pass.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 #include "runtime/tensor.h"
 #include "separate/model.h"
 #include "separate/stream.h"
+#include "support/turns.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ namespace runtime = tavro::runtime;
 
 constexpr double kAudioSeconds = 60.0;
 constexpr std::size_t kBlock = 512;
-
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 [[noreturn]] void die(const std::string& text) {
   std::fprintf(stderr, "separate bench: %s\n", text.c_str());
@@ -63,34 +58,26 @@ runtime::Session single_thread_session() {
   return std::move(*session);
 }
 
-struct Pass {
-  double seconds = 0;
-  std::vector<std::size_t> run_frames;  // the frames shown to the model at each run
-};
-
-Pass separate_pass(sep::SeparationStream& stream) {
+// One pass of the stream over the audio into `out` (whose room is kept between passes); `run_frames` gets the frames
+// shown to the model at each run.
+void separate_pass(sep::SeparationStream& stream, std::vector<float>& out, std::vector<std::size_t>& run_frames) {
   const std::vector<float>& samples = audio();
-  std::vector<float> out;
-  out.reserve(samples.size());
-  Pass pass;
-  const double start = thread_seconds();
+  out.clear();
+  run_frames.clear();
   for (std::size_t at = 0; at < samples.size(); at += kBlock) {
     const std::uint64_t before = stream.frames_out;
     auto step =
         sep::separation_step(stream, std::span(samples).subspan(at, std::min(kBlock, samples.size() - at)), out);
     if (!step) die(step.error().display());
-    if (stream.frames_out != before) pass.run_frames.push_back(stream.frames.size());
+    if (stream.frames_out != before) run_frames.push_back(stream.frames.size());
   }
-  pass.seconds = thread_seconds() - start;
   benchmark::DoNotOptimize(out.data());
   sep::separation_stream_reset(stream);
-  return pass;
 }
 
 // The same model runs with inputs of the same shapes, nothing else.
-double bare_pass(runtime::Session& session, const std::vector<std::size_t>& run_frames) {
-  std::array<std::vector<float>, sep::kResolutionCount> values;
-  const double start = thread_seconds();
+void bare_pass(runtime::Session& session, const std::vector<std::size_t>& run_frames,
+               std::array<std::vector<float>, sep::kResolutionCount>& values) {
   for (std::size_t frames : run_frames) {
     std::array<runtime::Tensor, sep::kResolutionCount> tensors;
     std::array<std::array<std::int64_t, 2>, sep::kResolutionCount> shapes;
@@ -109,42 +96,35 @@ double bare_pass(runtime::Session& session, const std::vector<std::size_t>& run_
     if (!outputs) die(outputs.error().message);
     benchmark::DoNotOptimize((*outputs)[0].handle());
   }
-  return thread_seconds() - start;
 }
 
 void BM_SeparationStream(benchmark::State& state) {
   auto stream = sep::separation_stream_new(single_thread_session(), sep::kLayout);
   if (!stream) die(stream.error().display());
   runtime::Session bare = single_thread_session();
-  double separating = 0;
-  double model = 0;
-  std::size_t runs = 0;
-  std::size_t pass_index = 0;
+  std::vector<float> out;
+  out.reserve(audio().size());
+  std::vector<std::size_t> run_frames;
+  separate_pass(*stream, out, run_frames);  // the shapes the model sees, the same at every pass
+  const std::vector<std::size_t> shapes = run_frames;
+  std::array<std::vector<float>, sep::kResolutionCount> values;
+  bare_pass(bare, shapes, values);
+  tavro::bench::Turns turns(tavro::bench::Clock::Thread);
   for (auto _ : state) {
-    // Turns at going first, so that a machine whose load changes slows both alike.
-    Pass pass;
-    double bare_seconds = 0;
-    if (pass_index++ % 2 == 0) {
-      pass = separate_pass(*stream);
-      bare_seconds = bare_pass(bare, pass.run_frames);
-    } else {
-      std::vector<std::size_t> frames = separate_pass(*stream).run_frames;  // learn the shapes first
-      bare_seconds = bare_pass(bare, frames);
-      pass = separate_pass(*stream);
-    }
-    separating += pass.seconds;
-    model += bare_seconds;
-    runs = pass.run_frames.size();
+    turns.take([&] { separate_pass(*stream, out, run_frames); }, [&] { bare_pass(bare, shapes, values); });
   }
-  const double passes = static_cast<double>(state.iterations());
+  if (run_frames != shapes) die("the passes showed the model different shapes");
   const double frames = (kAudioSeconds * 16000.0 + sep::kLeadIn - 2972.0) / sep::kHop + 1.0;
-  state.counters["realtime_x"] = kAudioSeconds * passes / separating;
-  state.counters["own_pct"] = (separating - model) / separating * 100.0;
-  state.counters["own_us_per_frame"] = (separating - model) / passes / frames * 1e6;
-  state.counters["model_runs"] = static_cast<double>(runs);
+  const auto ratio = turns.ratio();
+  const double own_s = turns.ours_median() * (1.0 - ratio.median);
+  state.counters["realtime_x"] = kAudioSeconds / turns.ours_median();
+  state.counters["own_pct"] = (1.0 - ratio.median) * 100.0;
+  state.counters["own_us_per_frame"] = own_s / frames * 1e6;
+  state.counters["model_runs"] = static_cast<double>(shapes.size());
+  tavro::bench::report(state, "the bare model runs of the same shapes", ratio, tavro::bench::no_goal());
 }
 
-BENCHMARK(BM_SeparationStream)->Iterations(4)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SeparationStream)->Iterations(6)->Unit(benchmark::kSecond);
 
 }  // namespace
 

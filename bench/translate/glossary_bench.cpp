@@ -1,8 +1,7 @@
 // The glossary matcher on a caption line, in microseconds per line: glossary_apply with a 500-entry glossary
 // (one- to three-word terms, names found by sound, mis-hearings) on a line and its context, against a plain
 // scan that lower-cases the texts and searches every entry's source in them (what matching costs without the
-// first-word index, the word forms and the rendering).
-#include <chrono>
+// first-word index, the word forms and the rendering), in turns ("ratio" = the scan's time / ours).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/unicode.h"
+#include "support/turns.h"
 #include "translate/glossary/glossary.h"
 
 namespace {
@@ -62,13 +62,6 @@ const std::vector<Line> kLines = {
     {"Bora joined the call.", "Thanks, Bora, I think the network design looks good."},
 };
 
-template <class F>
-double seconds_for(std::size_t rounds, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t r = 0; r < rounds; ++r) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The reference: both texts lower-cased, every entry's lower-cased source searched in them.
 std::size_t plain_scan(const std::vector<std::string>& lowered_sources, const Line& l) {
   const std::string text = tavro::base::to_lower(l.context) + "\n" + tavro::base::to_lower(l.line);
@@ -87,22 +80,19 @@ void BM_GlossaryApply(benchmark::State& state) {
   std::size_t hints = 0;
   for (const Line& l : kLines) hints += glossary_apply(glossary, l.context, l.line).lines.size();
 
-  std::size_t rounds = 0;
-  double ours = 0;
-  for (auto _ : state) {
-    ours += seconds_for(1, [&] {
-      for (const Line& l : kLines) benchmark::DoNotOptimize(glossary_apply(glossary, l.context, l.line));
-    });
-    ++rounds;
-  }
-  const double reference = seconds_for(rounds, [&] {
-    for (const Line& l : kLines) benchmark::DoNotOptimize(plain_scan(lowered, l));
-  });
-  const double per_line = 1e6 / static_cast<double>(rounds * kLines.size());
-  state.counters["us_per_line"] = ours * per_line;
-  state.counters["reference_us_per_line"] = reference * per_line;
+  const auto turns = tavro::bench::calls_in_turns(
+      state, 10,
+      [&] {
+        for (const Line& l : kLines) benchmark::DoNotOptimize(glossary_apply(glossary, l.context, l.line));
+      },
+      [&] {
+        for (const Line& l : kLines) benchmark::DoNotOptimize(plain_scan(lowered, l));
+      });
+  state.counters["us_per_line"] = state.counters["us_per_call"] / static_cast<double>(kLines.size());
+  state.counters["reference_us_per_line"] =
+      state.counters["reference_us_per_call"] / static_cast<double>(kLines.size());
   state.counters["hints_per_line"] = static_cast<double>(hints) / static_cast<double>(kLines.size());
-  state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
+  tavro::bench::report(state, "a plain scan for every entry", turns.ratio(), tavro::bench::no_goal());
 }
 
 BENCHMARK(BM_GlossaryApply)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,10 @@
 // The text checks that every translated caption line goes through, in microseconds per line, each against
-// a reference measured in the same run:
+// a reference measured in the same run, in turns ("ratio" = reference time / ours):
 // - negation_changed on caption pairs (en-ko with its pair check, ja-en, zh-en), against the least any
 //   word check does: lower-casing both texts and splitting them at white space;
 // - words_missing_from (the notes check: which words of an item no line backs) for a short item against
 //   the last few lines, and for a summary against a whole meeting, against a plain substring search of
 //   every word in the lower-cased lines (what the check does without folding, forms or an index).
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/unicode.h"
+#include "support/turns.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/text/content_words.h"
 #include "translate/text/korean_words.h"
@@ -58,35 +58,22 @@ std::size_t lower_and_split(std::string_view a, std::string_view b) {
   return words;
 }
 
-template <class F>
-double seconds_for(std::size_t rounds, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t r = 0; r < rounds; ++r) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void report(benchmark::State& state, double ours, double reference, std::size_t lines) {
-  const double per_line = 1e6 / static_cast<double>(lines);
-  state.counters["us_per_line"] = ours * per_line;
-  state.counters["reference_us_per_line"] = reference * per_line;
-  state.counters["vs_reference"] = reference > 0 ? ours / reference : 0;
-}
-
 void BM_NegationChanged(benchmark::State& state) {
-  std::size_t rounds = 0;
-  double ours = 0;
-  for (auto _ : state) {
-    ours += seconds_for(1, [] {
-      for (const Pair& p : kPairs) {
-        benchmark::DoNotOptimize(negation_changed(p.source_code, p.target_code, p.source, p.translation));
-      }
-    });
-    ++rounds;
-  }
-  const double reference = seconds_for(rounds, [] {
-    for (const Pair& p : kPairs) benchmark::DoNotOptimize(lower_and_split(p.source, p.translation));
-  });
-  report(state, ours, reference, rounds * kPairs.size());
+  const auto turns = tavro::bench::calls_in_turns(
+      state, 20,
+      [] {
+        for (const Pair& p : kPairs) {
+          benchmark::DoNotOptimize(negation_changed(p.source_code, p.target_code, p.source, p.translation));
+        }
+      },
+      [] {
+        for (const Pair& p : kPairs) benchmark::DoNotOptimize(lower_and_split(p.source, p.translation));
+      });
+  state.counters["us_per_line"] = state.counters["us_per_call"] / static_cast<double>(kPairs.size());
+  state.counters["reference_us_per_line"] =
+      state.counters["reference_us_per_call"] / static_cast<double>(kPairs.size());
+  tavro::bench::report(state, "lower-casing both texts and cutting them at white space", turns.ratio(),
+                       tavro::bench::no_goal());
 }
 
 // The reference of words_missing_from: every white-space word of the text, lower-cased, searched as it is
@@ -134,25 +121,22 @@ NotesCase meeting() {
   return c;
 }
 
-void run_notes(benchmark::State& state, const NotesCase& c) {
-  std::size_t rounds = 0;
-  double ours = 0;
-  for (auto _ : state) {
-    ours += seconds_for(1, [&] { benchmark::DoNotOptimize(words_missing_from(c.item, c.lines, content_words_ko)); });
-    ++rounds;
-  }
-  const double reference = seconds_for(rounds, [&] { benchmark::DoNotOptimize(plain_missing(c.item, c.lines)); });
-  report(state, ours, reference, rounds);
+void run_notes(benchmark::State& state, const NotesCase& c, std::size_t rounds) {
+  const auto turns = tavro::bench::calls_in_turns(
+      state, rounds, [&] { benchmark::DoNotOptimize(words_missing_from(c.item, c.lines, content_words_ko)); },
+      [&] { benchmark::DoNotOptimize(plain_missing(c.item, c.lines)); });
+  tavro::bench::report(state, "a plain search of every word in the lower-cased lines", turns.ratio(),
+                       tavro::bench::no_goal());
 }
 
 void BM_WordsMissingFromShortItem(benchmark::State& state) {
   static const NotesCase c = short_item();
-  run_notes(state, c);
+  run_notes(state, c, 20);
 }
 
 void BM_WordsMissingFromMeeting(benchmark::State& state) {
   static const NotesCase c = meeting();
-  run_notes(state, c);
+  run_notes(state, c, 1);
 }
 
 BENCHMARK(BM_NegationChanged)->Unit(benchmark::kMicrosecond);

@@ -1,22 +1,24 @@
-// voice_detector_push over 10 minutes of speech and silence, single thread, against a bare loop that only runs
-// the Silero session on the same frames in the same run. The ratio is the detector's own cost (normaliser, ring,
-// state machine, collector) on top of the model; the real-time factor is audio time over processing time.
+// voice_detector_push over 10 minutes of speech and silence, on one thread, against bare loops written on the ONNX
+// Runtime C API itself: the same Silero model with one intra-op thread, the same 512-sample windows with their 64
+// samples of context, the same state, nothing else. One bare loop calls plain Run (which allocates the outputs at
+// every run), the other runs a binding with the outputs bound once to buffers of its own (IoBinding). The frames the
+// bare loops see are the detector's own, loudness-normalised frames, so all three give the same probabilities.
 //
-// Counters, from the thread's CPU time: detector_fps and bare_fps (frames per second), overhead_pct = (detector
-// time / bare time − 1) × 100 (goal: under 5), realtime_x = seconds of audio per second of processing.
-#include <time.h>
-
+// The three loops go over the audio in blocks of 64 frames, taking turns (the one going first rotates), timed by
+// the thread's CPU time. Counters: detector_rtf, run_rtf and bound_rtf = seconds of audio per second of processing;
+// overhead_pct = the detector's time over the faster bare loop's, minus one, in percent (goal: at most 2), from the
+// median of the per-block ratios; "ratio" = bare time / detector time against the bound loop.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <onnxruntime_c_api.h>
 
-#include "runtime/session_builder.h"
-#include "runtime/tensor.h"
+#include "support/turns.h"
+#include "vad/normalize.h"
 #include "vad/silero.h"
 #include "vad/testing/speech.h"
 #include "vad/units.h"
@@ -25,17 +27,16 @@
 namespace {
 
 namespace vad = tavro::vad;
-namespace runtime = tavro::runtime;
-
-// thread_seconds: CPU time of the calling thread. Both loops run on this thread alone (one intra-op thread runs
-// on the caller), so CPU time measures them without the other work of a busy machine.
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using tavro::bench::Clock;
+using tavro::bench::seconds_now;
 
 constexpr double kAudioSeconds = 600.0;
+constexpr std::size_t kBlockFrames = 64;
+
+[[noreturn]] void die(const char* what) {
+  std::fprintf(stderr, "vad bench: %s\n", what);
+  std::exit(1);
+}
 
 // Ten minutes of synthesised sentences with pauses of half a second to two seconds between them.
 const std::vector<float>& audio() {
@@ -49,10 +50,7 @@ const std::vector<float>& audio() {
     std::vector<std::vector<float>> spoken;
     for (int i = 0; i < 4; ++i) {
       auto s = vad::testing::spoken_samples(sentences[i], {.lead_s = 0.5 + 0.5 * i, .tail_s = 0.0});
-      if (!s) {
-        std::fprintf(stderr, "vad bench: %s\n", s.error().message.c_str());
-        std::exit(1);
-      }
+      if (!s) die(s.error().message.c_str());
       spoken.push_back(std::move(*s));
     }
     const auto total = static_cast<std::size_t>(kAudioSeconds * vad::kSampleRate);
@@ -67,109 +65,189 @@ const std::vector<float>& audio() {
   return samples;
 }
 
-// The reference: the same session inputs and outputs, nothing else.
+// The frames as the detector hands them to its model: loudness-normalised, in order.
+const std::vector<float>& normalised() {
+  static const std::vector<float> samples = [] {
+    std::vector<float> out = audio();
+    out.resize(out.size() / vad::kFrameSamples * vad::kFrameSamples);
+    vad::LoudnessNormalizer normalizer;
+    for (std::size_t at = 0; at < out.size(); at += vad::kFrameSamples) {
+      vad::loudness_normalize(normalizer, std::span(out).subspan(at, vad::kFrameSamples));
+    }
+    return out;
+  }();
+  return samples;
+}
+
+const OrtApi& api() {
+  static const OrtApi* table = OrtGetApiBase()->GetApi(ORT_API_VERSION);
+  return *table;
+}
+
+void check(OrtStatus* status) {
+  if (status == nullptr) return;
+  std::fprintf(stderr, "vad bench: %s\n", api().GetErrorMessage(status));
+  std::exit(1);
+}
+
+// The reference: Silero on the bare C API. Bound: outputs bound once to buffers of its own; otherwise plain Run.
 class BareSilero {
  public:
-  BareSilero() {
-    auto builder = runtime::cpu_session_builder();
-    auto session = builder ? builder->build_from_memory(vad::silero_model_bytes())
-                           : tavro::Result<runtime::Session>(std::unexpected(builder.error()));
-    if (!session) {
-      std::fprintf(stderr, "vad bench: %s\n", session.error().message.c_str());
-      std::exit(1);
-    }
-    session_.emplace(std::move(*session));
+  explicit BareSilero(bool bound) : bound_(bound) {
+    const OrtApi& a = api();
+    check(a.CreateEnv(ORT_LOGGING_LEVEL_ERROR, "tavro-bench", &env_));
+    OrtSessionOptions* options = nullptr;
+    check(a.CreateSessionOptions(&options));
+    check(a.SetIntraOpNumThreads(options, 1));
+    check(a.SetInterOpNumThreads(options, 1));
+    check(a.AddSessionConfigEntry(options, "session.intra_op.allow_spinning", "0"));
+    const auto model = vad::silero_model_bytes();
+    check(a.CreateSessionFromArray(env_, model.data(), model.size(), options, &session_));
+    a.ReleaseSessionOptions(options);
+    check(a.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &memory_));
     static constexpr std::int64_t kWindow[] = {1, 576};
     static constexpr std::int64_t kState[] = {2, 1, 128};
-    window_tensor_ = std::move(*runtime::Tensor::view(std::span<float>(window_), kWindow));
-    state_tensor_ = std::move(*runtime::Tensor::view(std::span<float>(state_), kState));
-    rate_tensor_ = std::move(*runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {}));
+    static constexpr std::int64_t kProbability[] = {1, 1};
+    window_value_ = float_tensor(window_.data(), window_.size(), kWindow, 2);
+    state_value_ = float_tensor(state_.data(), state_.size(), kState, 3);
+    check(a.CreateTensorWithDataAsOrtValue(memory_, &rate_, sizeof rate_, nullptr, 0,
+                                           ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64, &rate_value_));
+    if (bound_) {
+      probability_value_ = float_tensor(&probability_, 1, kProbability, 2);
+      next_state_value_ = float_tensor(next_state_.data(), next_state_.size(), kState, 3);
+      check(a.CreateIoBinding(session_, &binding_));
+      check(a.BindInput(binding_, "input", window_value_));
+      check(a.BindInput(binding_, "state", state_value_));
+      check(a.BindInput(binding_, "sr", rate_value_));
+      check(a.BindOutput(binding_, "output", probability_value_));
+      check(a.BindOutput(binding_, "stateN", next_state_value_));
+    }
+  }
+  BareSilero(const BareSilero&) = delete;
+  BareSilero& operator=(const BareSilero&) = delete;
+  ~BareSilero() {
+    const OrtApi& a = api();
+    if (binding_ != nullptr) a.ReleaseIoBinding(binding_);
+    for (OrtValue* v : {window_value_, state_value_, rate_value_, probability_value_, next_state_value_}) {
+      if (v != nullptr) a.ReleaseValue(v);
+    }
+    a.ReleaseMemoryInfo(memory_);
+    a.ReleaseSession(session_);
+    a.ReleaseEnv(env_);
   }
 
-  float run(std::span<const float> frame) {
-    std::copy(frame.begin(), frame.end(), window_.begin() + 64);
-    static const char* const kOutputs[] = {"output", "stateN"};
-    const runtime::Input inputs[] = {{"input", &window_tensor_}, {"state", &state_tensor_}, {"sr", &rate_tensor_}};
-    auto outputs = session_->run(inputs, kOutputs);
-    if (!outputs) std::exit(1);
-    auto state = (*outputs)[1].data<float>();
-    std::copy(state->begin(), state->end(), state_.begin());
+  float run(const float* frame) {
+    const OrtApi& a = api();
+    std::copy(frame, frame + vad::kFrameSamples, window_.begin() + 64);
+    float p = 0;
+    if (bound_) {
+      check(a.RunWithBinding(session_, nullptr, binding_));
+      std::copy(next_state_.begin(), next_state_.end(), state_.begin());
+      p = probability_;
+    } else {
+      static const char* const kInputs[] = {"input", "state", "sr"};
+      static const char* const kOutputs[] = {"output", "stateN"};
+      const OrtValue* inputs[] = {window_value_, state_value_, rate_value_};
+      OrtValue* outputs[2] = {nullptr, nullptr};
+      check(a.Run(session_, nullptr, kInputs, inputs, 3, kOutputs, 2, outputs));
+      float* probability = nullptr;
+      float* next_state = nullptr;
+      check(a.GetTensorMutableData(outputs[0], reinterpret_cast<void**>(&probability)));
+      check(a.GetTensorMutableData(outputs[1], reinterpret_cast<void**>(&next_state)));
+      p = *probability;
+      std::copy(next_state, next_state + state_.size(), state_.begin());
+      a.ReleaseValue(outputs[0]);
+      a.ReleaseValue(outputs[1]);
+    }
     std::copy(window_.end() - 64, window_.end(), window_.begin());
-    return (*(*outputs)[0].data<float>())[0];
+    return p;
   }
 
  private:
-  std::optional<runtime::Session> session_;
+  OrtValue* float_tensor(float* data, std::size_t count, const std::int64_t* shape, std::size_t rank) {
+    OrtValue* value = nullptr;
+    check(api().CreateTensorWithDataAsOrtValue(memory_, data, count * sizeof(float), shape, rank,
+                                               ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &value));
+    return value;
+  }
+
+  bool bound_;
+  OrtEnv* env_ = nullptr;
+  OrtSession* session_ = nullptr;
+  OrtMemoryInfo* memory_ = nullptr;
+  OrtIoBinding* binding_ = nullptr;
   std::array<float, 576> window_{};
   std::array<float, 256> state_{};
+  std::array<float, 256> next_state_{};
+  float probability_ = 0;
   std::int64_t rate_ = 16000;
-  runtime::Tensor window_tensor_, state_tensor_, rate_tensor_;
+  OrtValue* window_value_ = nullptr;
+  OrtValue* state_value_ = nullptr;
+  OrtValue* rate_value_ = nullptr;
+  OrtValue* probability_value_ = nullptr;
+  OrtValue* next_state_value_ = nullptr;
 };
-
-// Both loops go over the audio block by block, taking turns (and turns at going first), so that a machine whose
-// load changes during the run slows both alike.
-constexpr std::size_t kBlockFrames = 128;
-
-struct Timings {
-  double bare = 0;
-  double detector = 0;
-  std::size_t utterances = 0;
-};
-
-Timings run_both(const std::vector<float>& samples) {
-  BareSilero bare;
-  auto detector = vad::voice_detector_new(vad::VadConfig{}, 1000, 12000);
-  if (!detector) std::exit(1);
-  Timings timings;
-  float sum = 0;
-  const std::size_t frames = samples.size() / vad::kFrameSamples;
-  auto bare_block = [&](std::size_t first, std::size_t last) {
-    const double start = thread_seconds();
-    for (std::size_t f = first; f < last; ++f) {
-      sum += bare.run(std::span(samples).subspan(f * vad::kFrameSamples, vad::kFrameSamples));
-    }
-    timings.bare += thread_seconds() - start;
-  };
-  auto detector_block = [&](std::size_t first, std::size_t last) {
-    const double start = thread_seconds();
-    for (std::size_t f = first; f < last; ++f) {
-      auto step =
-          vad::voice_detector_push(*detector, std::span(samples).subspan(f * vad::kFrameSamples, vad::kFrameSamples));
-      if (!step) std::exit(1);
-      if (step->utterance) ++timings.utterances;
-    }
-    timings.detector += thread_seconds() - start;
-  };
-  for (std::size_t first = 0, block = 0; first < frames; first += kBlockFrames, ++block) {
-    const std::size_t last = std::min(first + kBlockFrames, frames);
-    if (block % 2 == 0) {
-      bare_block(first, last);
-      detector_block(first, last);
-    } else {
-      detector_block(first, last);
-      bare_block(first, last);
-    }
-  }
-  benchmark::DoNotOptimize(sum);
-  return timings;
-}
 
 void BM_VoiceDetectorPush(benchmark::State& state) {
   const std::vector<float>& samples = audio();
-  const double frames = static_cast<double>(samples.size() / vad::kFrameSamples);
-  Timings total;
+  const std::vector<float>& frames_in = normalised();
+  const std::size_t frames = frames_in.size() / vad::kFrameSamples;
+  tavro::bench::Turns against_run(Clock::Thread);
+  tavro::bench::Turns against_bound(Clock::Thread);
+  double detector_s = 0, run_s = 0, bound_s = 0;
+  std::size_t utterances = 0;
+  bool same = true;
   for (auto _ : state) {
-    const Timings t = run_both(samples);
-    total.bare += t.bare;
-    total.detector += t.detector;
-    total.utterances += t.utterances;
+    auto detector = vad::voice_detector_new(vad::VadConfig{}, 1000, 12000);
+    if (!detector) die(detector.error().message.c_str());
+    BareSilero run(false);
+    BareSilero bound(true);
+    std::vector<float> ours(frames), by_run(frames), by_binding(frames);
+    for (std::size_t first = 0, turn = 0; first < frames; first += kBlockFrames, ++turn) {
+      const std::size_t last = std::min(first + kBlockFrames, frames);
+      const auto detector_block = [&] {
+        for (std::size_t f = first; f < last; ++f) {
+          auto step = vad::voice_detector_push(*detector,
+                                               std::span(samples).subspan(f * vad::kFrameSamples, vad::kFrameSamples));
+          if (!step) die(step.error().message.c_str());
+          ours[f] = step->probability;
+          if (step->utterance) ++utterances;
+        }
+      };
+      const auto bare_block = [&](BareSilero& bare, std::vector<float>& out) {
+        for (std::size_t f = first; f < last; ++f) out[f] = bare.run(frames_in.data() + f * vad::kFrameSamples);
+      };
+      double times[3] = {};
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t side = (turn + k) % 3;
+        const double start = seconds_now(Clock::Thread);
+        if (side == 0) detector_block();
+        if (side == 1) bare_block(run, by_run);
+        if (side == 2) bare_block(bound, by_binding);
+        times[side] = seconds_now(Clock::Thread) - start;
+      }
+      against_run.add(times[0], times[1]);
+      against_bound.add(times[0], times[2]);
+      detector_s += times[0];
+      run_s += times[1];
+      bound_s += times[2];
+    }
+    same = same && ours == by_run && ours == by_binding;
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["detector_fps"] = frames * runs / total.detector;
-  state.counters["bare_fps"] = frames * runs / total.bare;
-  state.counters["overhead_pct"] = (total.detector / total.bare - 1.0) * 100.0;
-  state.counters["realtime_x"] = kAudioSeconds * runs / total.detector;
-  state.counters["utterances"] = static_cast<double>(total.utterances) / runs;
+  const double passes = static_cast<double>(state.iterations());
+  const auto bound_ratio = against_bound.ratio();
+  const auto run_ratio = against_run.ratio();
+  const double best = std::min(bound_ratio.median, run_ratio.median);  // the faster bare loop
+  const double overhead = (1.0 / best - 1.0) * 100.0;
+  state.counters["detector_rtf"] = kAudioSeconds * passes / detector_s;
+  state.counters["run_rtf"] = kAudioSeconds * passes / run_s;
+  state.counters["bound_rtf"] = kAudioSeconds * passes / bound_s;
+  state.counters["overhead_pct"] = overhead;
+  state.counters["vs_run_pct"] = (1.0 / run_ratio.median - 1.0) * 100.0;
+  state.counters["utterances"] = static_cast<double>(utterances) / passes;
+  state.counters["same_probabilities"] = same ? 1 : 0;
+  tavro::bench::report(state, "the bare ONNX Runtime loop with bound outputs", bound_ratio,
+                       tavro::bench::at_most("overhead_pct", overhead, 2.0));
 }
 
 BENCHMARK(BM_VoiceDetectorPush)->Iterations(2)->Unit(benchmark::kSecond);

@@ -69,6 +69,55 @@ TEST(AppendMono, AveragesWholeFramesOnly) {
   }
 }
 
+// The rule itself, one frame at a time: the channels converted, added from zero in channel order, times 1/C.
+template <class T>
+std::vector<float> plain_average(const std::vector<T>& samples, std::uint16_t channels, float (*convert)(T)) {
+  std::vector<float> out;
+  const float scale = 1.0f / static_cast<float>(channels);
+  for (std::size_t f = 0; f + channels <= samples.size(); f += channels) {
+    float sum = 0.0f;
+    for (std::uint16_t c = 0; c < channels; ++c) sum += convert(samples[f + c]);
+    out.push_back(sum * scale);
+  }
+  return out;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The common device formats go four frames at a time; every length, and so every split between the fast part
+// and the rest, gives the bits of the plain rule (-0.0 included, which the sum from zero turns into +0.0).
+TEST(AppendMono, FastPathsGiveTheBitsOfThePlainRule) {
+  const std::vector<float> floats = {-0.0f, -0.0f, 0.1f,   -0.7f, 1e-41f, 3.0e38f, 3.0e38f, -1.0f, 0.5f, 0.25f,
+                                     1.0f,  -1.0f, 0.333f, 0.2f,  -0.0f,  0.0f,    7.5f,    -2.5f, 0.9f};
+  const std::vector<std::int16_t> words = {-32768, 32767, -1, 1, 0, 0,  12345,  -12345, 100,  200,
+                                           -300,   400,   7,  8, 9, 10, -32768, -32768, 32767};
+  for (std::uint16_t channels : {1, 2, 3}) {
+    for (std::size_t n = 0; n <= floats.size(); ++n) {
+      const std::vector<float> f(floats.begin(), floats.begin() + static_cast<std::ptrdiff_t>(n));
+      const std::vector<std::int16_t> w(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
+      std::vector<std::byte> fb(f.size() * sizeof(float)), wb(w.size() * sizeof(std::int16_t));
+      std::memcpy(fb.data(), f.data(), fb.size());
+      std::memcpy(wb.data(), w.data(), wb.size());
+      EXPECT_TRUE(same_bits(mono(SampleFormat::F32, channels, fb),
+                            plain_average<float>(f, channels, [](float s) { return s; })))
+          << "f32, " << channels << " channels, " << n << " samples";
+      EXPECT_TRUE(same_bits(
+          mono(SampleFormat::I16, channels, wb),
+          plain_average<std::int16_t>(w, channels, [](std::int16_t s) { return static_cast<float>(s) * 0x1p-15f; })))
+          << "i16, " << channels << " channels, " << n << " samples";
+    }
+  }
+  // A buffer need not be aligned to its sample size.
+  std::vector<std::byte> shifted(1 + 8 * sizeof(float));
+  std::memcpy(shifted.data() + 1, floats.data(), 8 * sizeof(float));
+  std::vector<float> out;
+  append_mono(SampleFormat::F32, 2, std::span<const std::byte>(shifted).subspan(1), out);
+  EXPECT_TRUE(same_bits(
+      out, plain_average<float>(std::vector<float>(floats.begin(), floats.begin() + 8), 2, [](float s) { return s; })));
+}
+
 class MonoBlocksTest : public ::testing::Test {
  protected:
   MonoBlocksTest() {

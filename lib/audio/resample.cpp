@@ -6,6 +6,10 @@
 #include <numbers>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace tavro::audio {
 namespace {
 
@@ -24,6 +28,39 @@ float dot(const float* a, const float* b, std::size_t n) {
   }
   for (; j < n; ++j) s0 += a[j] * b[j];
   return (s0 + s1) + (s2 + s3);
+}
+
+// dot4: dot over four windows `stride` samples apart with the same taps, each summed exactly as dot sums it;
+// four sums under way at once keep the adder busy where one waits on its own previous step.
+void dot4(const float* a, std::size_t stride, const float* b, std::size_t n, float* out, std::size_t out_stride) {
+#if defined(__SSE2__)
+  const float* a0 = a;
+  const float* a1 = a + stride;
+  const float* a2 = a + 2 * stride;
+  const float* a3 = a + 3 * stride;
+  __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const __m128 taps = _mm_loadu_ps(b + j);
+    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a0 + j), taps));
+    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a1 + j), taps));
+    s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(a2 + j), taps));
+    s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(a3 + j), taps));
+  }
+  const auto finish = [&](__m128 sum, const float* window) {
+    alignas(16) float lane[4];
+    _mm_store_ps(lane, sum);
+    float first = lane[0];
+    for (std::size_t k = j; k < n; ++k) first += window[k] * b[k];
+    return (first + lane[1]) + (lane[2] + lane[3]);
+  };
+  out[0] = finish(s0, a0);
+  out[out_stride] = finish(s1, a1);
+  out[2 * out_stride] = finish(s2, a2);
+  out[3 * out_stride] = finish(s3, a3);
+#else
+  for (std::size_t w = 0; w < 4; ++w) out[w * out_stride] = dot(a + w * stride, b, n);
+#endif
 }
 
 }  // namespace
@@ -79,6 +116,19 @@ void Resampler::run(std::vector<float>& out, std::uint64_t limit) {
   const std::size_t q = phases_.size();
   std::size_t pos = 0;
   while (history_.size() >= pos + length_ && out_count_ < limit) {
+    // Four blocks at once while the history and the limit allow them whole.
+    const std::size_t blocks = (history_.size() - pos - length_) / p_ + 1;
+    if (blocks >= 4 && limit - out_count_ >= 4 * q) {
+      const std::size_t at = out.size();
+      out.resize(at + 4 * q);
+      for (std::size_t k = 0; k < q; ++k) {
+        const std::uint32_t first = first_[k];
+        dot4(history_.data() + pos + first, p_, phases_[k].data() + first, last_[k] - first, out.data() + at + k, q);
+      }
+      out_count_ += 4 * q;
+      pos += 4 * static_cast<std::size_t>(p_);
+      continue;
+    }
     const float* window = history_.data() + pos;
     for (std::size_t k = 0; k < q; ++k) {
       const std::uint32_t first = first_[k];

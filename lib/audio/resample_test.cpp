@@ -1,6 +1,7 @@
 #include "audio/resample.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -87,6 +88,25 @@ TEST(Resampler, OutputDoesNotDependOnHowTheInputIsCut) {
       resampler_flush(r, again);
       EXPECT_EQ(again, expected) << rate << " Hz after a flush";
     }
+  }
+}
+
+// Long pushes run four blocks at a time; pushing one sample at a time never can. Both give the same bits,
+// flushes included (a flush's limit can fall inside four blocks).
+TEST(Resampler, FourBlocksAtOnceGiveTheBitsOfOneAtATime) {
+  auto in = noise(5003);
+  in[100] = -0.0f;
+  in[2001] = 1e-41f;  // subnormal
+  for (std::uint32_t rate : {8000u, 24000u, 44100u, 48000u, 192000u}) {
+    auto whole = resampler_new(rate, 16000).value();
+    auto single = resampler_new(rate, 16000).value();
+    std::vector<float> fast, slow;
+    resampler_push(whole, in, fast);
+    for (float sample : in) resampler_push(single, std::span<const float>(&sample, 1), slow);
+    resampler_flush(whole, fast);
+    resampler_flush(single, slow);
+    ASSERT_EQ(fast.size(), slow.size()) << rate;
+    EXPECT_EQ(std::memcmp(fast.data(), slow.data(), fast.size() * sizeof(float)), 0) << rate;
   }
 }
 

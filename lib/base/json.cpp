@@ -68,4 +68,12 @@ std::string dump_json(const nlohmann::json& value, int indent) {
   }
 }
 
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
 }  // namespace tavro::base

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +39,9 @@ struct JsonLimits {
 // spaces per level. UTF-8 is written as is (not escaped); invalid UTF-8 inside strings is written as U+FFFD.
 // Never throws.
 std::string dump_json(const nlohmann::json& value, int indent = -1);
+
+// json_unsigned: the value when it is a JSON integer from 0 up (stored signed or unsigned); none for a
+// negative integer, a number with a fraction (4.5, also 4.0), and anything that is not a number.
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
 
 }  // namespace tavro::base

@@ -119,5 +119,16 @@ TEST(DumpJson, ReplacesInvalidUtf8InsteadOfThrowing) {
   EXPECT_TRUE(parse_json(out).has_value());
 }
 
+TEST(JsonUnsigned, OnlyWholeNumbersFromZeroUp) {
+  using nlohmann::json;
+  EXPECT_EQ(json_unsigned(json(41)), 41u);
+  EXPECT_EQ(json_unsigned(json(std::uint64_t{18446744073709551615u})), 18446744073709551615u);
+  EXPECT_EQ(json_unsigned(json::parse("7")), 7u);
+  EXPECT_EQ(json_unsigned(json(0)), 0u);
+  for (const json& refused : {json(-3), json(4.5), json(4.0), json("4"), json(nullptr), json(true), json::array()}) {
+    EXPECT_EQ(json_unsigned(refused), std::nullopt) << refused.dump();
+  }
+}
+
 }  // namespace
 }  // namespace tavro::base

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "numguard/internal/char_words.h"
 #include "numguard/internal/cjk.h"
 #include "numguard/internal/passes.h"
 #include "numguard/internal/word_table.h"
@@ -116,6 +117,9 @@ constexpr std::array<CharWord, 25> kHanWords{{
     {U"円", Yen, U""},
 }};
 
+constexpr FirstChars kKoreanStarts = first_chars(kKoreanWords);
+constexpr FirstChars kHanStarts = first_chars(kHanWords);
+
 // number_before: whether a number ends right before `pos` (one space between allowed).
 bool number_before(const Chars& chars, std::size_t pos, Mode mode) {
   if (pos == 0) return false;
@@ -188,19 +192,23 @@ bool walks_back(char32_t c, Mode mode) {
 void east_asian_pass(const Chars& chars, std::vector<MoneyMention>& out) {
   const std::size_t n = chars.size();
   for (std::size_t i = 0; i < n;) {
-    if (chars[i] < 0x80) {  // no currency word of these languages starts in ASCII
+    const char32_t c = chars[i];
+    // No currency word of these languages starts in ASCII, nor with most other characters.
+    const bool korean = c >= 0x80 && kKoreanStarts.may_start(c);
+    const bool han = c >= 0x80 && kHanStarts.may_start(c);
+    if (!korean && !han) {
       ++i;
       continue;
     }
     const CharWord* word = nullptr;
     Mode mode = Mode::Korean;
     for (const CharWord& w : kKoreanWords) {
-      if (chars.starts_with(i, w.word)) {
+      if (korean && chars.starts_with(i, w.word)) {
         word = &w;
         break;
       }
     }
-    if (word == nullptr) {
+    if (word == nullptr && han) {
       mode = Mode::Chinese;
       for (const CharWord& w : kHanWords) {
         if (chars.starts_with(i, w.word)) {
@@ -243,18 +251,28 @@ std::vector<Currency> currencies_in(const GuardText& text) {
   std::vector<Currency> out;
   for (const MoneyMention& m : currency_mentions(text)) out.push_back(m.currency);
   const std::u32string& cps = text.chars.cps();
-  for (const Sign& s : kSigns) {
-    if (cps.find(s.sign) != std::u32string::npos) out.push_back(s.currency);
+  // Which signs and words occur, each table found in one pass over the text, then listed in table order.
+  std::uint32_t signs = 0;
+  for (char32_t c : cps) {
+    if (c < 0x80 && c != U'$') continue;
+    for (std::size_t k = 0; k < kSigns.size(); ++k) {
+      if (kSigns[k].sign == c) signs |= 1u << k;
+    }
+  }
+  for (std::size_t k = 0; k < kSigns.size(); ++k) {
+    if ((signs >> k) & 1) out.push_back(kSigns[k].currency);
   }
   for (const Token& t : text.tokens) {
     if (const Currency* c = currency_words().find(t.text)) out.push_back(*c);
   }
   if (text.chars.ascii()) return out;  // the words below are all Korean, Chinese or Japanese
-  for (std::span<const CharWord> table :
-       {std::span<const CharWord>(kKoreanWords), std::span<const CharWord>(kHanWords)}) {
-    for (const CharWord& w : table) {
-      if (w.word.size() > 1 && cps.find(w.word) != std::u32string::npos) out.push_back(w.currency);
-    }
+  const std::uint64_t korean = words_anywhere(cps, kKoreanWords, kKoreanStarts);
+  const std::uint64_t han = words_anywhere(cps, kHanWords, kHanStarts);
+  for (std::size_t k = 0; k < kKoreanWords.size(); ++k) {
+    if (kKoreanWords[k].word.size() > 1 && ((korean >> k) & 1)) out.push_back(kKoreanWords[k].currency);
+  }
+  for (std::size_t k = 0; k < kHanWords.size(); ++k) {
+    if (kHanWords[k].word.size() > 1 && ((han >> k) & 1)) out.push_back(kHanWords[k].currency);
   }
   if (cps.find(U"원화") != std::u32string::npos) out.push_back(Won);
   if (cps.find(U"엔화") != std::u32string::npos) out.push_back(Yen);

@@ -5,6 +5,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "numguard/internal/char_words.h"
 #include "numguard/internal/cjk.h"
 #include "numguard/internal/passes.h"
 #include "numguard/internal/word_table.h"
@@ -136,6 +137,11 @@ constexpr std::array<KoreanHour, 12> kKoreanHours{{
     {U"열", 10},
 }};
 
+constexpr FirstChars kKoreanDayStarts = first_chars(kKoreanDayParts);
+constexpr FirstChars kHanDayStarts = first_chars(kHanDayParts);
+constexpr FirstChars kFurtherStarts = first_chars(kFurtherSourceWords);
+constexpr FirstChars kKoreanHourStarts = first_chars(kKoreanHours);
+
 bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
 
 // hour_like: "3", "12", "3:30", "12.45".
@@ -245,6 +251,7 @@ std::optional<Hour> hour_number(const Chars& chars, std::size_t at, Mode mode) {
   if (digits == 2) return Hour{digit_value(chars[at]) * 10 + digit_value(chars[at + 1]), 2};
   if (digits >= 3) return std::nullopt;
   if (mode == Mode::Korean) {
+    if (!kKoreanHourStarts.may_start(chars.at(at))) return std::nullopt;
     for (const KoreanHour& h : kKoreanHours) {
       if (chars.starts_with(at, h.word)) return Hour{h.hour, h.word.size()};
     }
@@ -304,13 +311,15 @@ void character_pass(const Chars& chars, std::vector<TimeOfDayMention>& out) {
     if (chars[g] < 0x80 && !is_ascii_digit(chars[g])) continue;
     const CharWord* word = nullptr;
     Mode mode = Mode::Korean;
+    const bool korean = kKoreanDayStarts.may_start(chars[g]);
+    const bool han = kHanDayStarts.may_start(chars[g]);
     for (const CharWord& w : kKoreanDayParts) {
-      if (chars.starts_with(g, w.word)) {
+      if (korean && chars.starts_with(g, w.word)) {
         word = &w;
         break;
       }
     }
-    if (word == nullptr) {
+    if (word == nullptr && han) {
       mode = Mode::Chinese;
       for (const CharWord& w : kHanDayParts) {
         if (chars.starts_with(g, w.word)) {
@@ -375,13 +384,14 @@ DayHalves source_day_halves(const GuardText& source) {
   }
   if (source.chars.ascii()) return halves;  // the words below are all Korean, Chinese or Japanese
   const std::u32string& cps = source.chars.cps();
-  for (std::span<const CharWord> table :
-       {std::span<const CharWord>(kKoreanDayParts), std::span<const CharWord>(kHanDayParts),
-        std::span<const CharWord>(kFurtherSourceWords)}) {
-    for (const CharWord& w : table) {
-      if (cps.find(w.word) != std::u32string::npos) mark(halves, w.when);
+  const auto mark_present = [&](std::span<const CharWord> table, std::uint64_t present) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      if ((present >> k) & 1) mark(halves, table[k].when);
     }
-  }
+  };
+  mark_present(kKoreanDayParts, words_anywhere(cps, kKoreanDayParts, kKoreanDayStarts));
+  mark_present(kHanDayParts, words_anywhere(cps, kHanDayParts, kHanDayStarts));
+  mark_present(kFurtherSourceWords, words_anywhere(cps, kFurtherSourceWords, kFurtherStarts));
   return halves;
 }
 

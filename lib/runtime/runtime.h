@@ -6,6 +6,7 @@
 // - "runtime/session_builder.h": builders configured per accelerator, sessions from a file or from memory,
 //   thread counts and the calling thread's CPU override, run options, building with fallbacks.
 // - "runtime/session.h", "runtime/tensor.h": a session, its runs, and tensors in and out.
+// - "runtime/binding.h": runs on inputs and outputs bound once, for models that run on buffers of their own.
 // - "runtime/gpu_turns.h": the DirectML load lock and the first-come-first-served GPU turn.
 // - "runtime/gpu_memory.h": free memory of a DirectML adapter, from the platform's GPU facts.
 // - "runtime/ort_status.h": ONNX Runtime failures as tavro::Error, for C API calls made elsewhere.
@@ -30,6 +31,7 @@
 #pragma once
 
 #include "runtime/accelerator.h"
+#include "runtime/binding.h"
 #include "runtime/buffer.h"
 #include "runtime/cpu_features.h"
 #include "runtime/environment.h"

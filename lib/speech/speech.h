@@ -12,7 +12,8 @@
 //   MandarinG2p mandarin = TAVRO_TRY(mandarin_g2p_new(voice_folder));  // kMandarin.txt, pinyin.txt, dict.txt
 //
 // Headers:
-//   speech_output.h          SpeechOutput, SpeechCounters: the speaking engine's counters and play-aloud switch
+//   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
+//                            device, missing voice, counters and play-aloud switch, and the program's own voices
 //   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
 //   g2p/g2p.h                the G2p interface and the phoneme string
 //   g2p/token.h              Token: Word and Punct

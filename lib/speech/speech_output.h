@@ -1,14 +1,21 @@
-// The speaking engine as its neighbours reach it: the counters it keeps of the lines it was given, and the
-// switch that lets a line it holds back play aloud.
+// The speaking engine as its neighbours reach it: the lines it is given, the counters it keeps of them, the
+// device it holds speech back from, the voice it found missing, and the switch that lets a line it holds back
+// play aloud.
 //
-// The engine host publishes a running speaking engine's parts in the engine slot; the commands read them:
+// The engine host hands it the finished lines of whisper mode and polls its state once a pass; it publishes
+// the engine's parts in the engine slot, where the commands read them:
 //
+//   output->speech_output_say("회의를 시작합니다", "ko", 2);   // queued; the engine's worker reads it
+//   if (auto device = output->speech_output_status()) show_held(*device);
 //   SpeechCounts now = speech_counters_read(*counters);   // {given, read, skipped, failed}
 //   output->speech_output_play_aloud();                   // the held line plays on the current device
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tavro::speech {
 
@@ -34,14 +41,32 @@ struct SpeechCounts {
 SpeechCounts speech_counters_read(const SpeechCounters& counters);
 
 // SpeechOutput: a running speaking engine. Its worker holds a line back while the output device it was
-// speaking on is gone; the switch lets that line play on the device the system uses now.
+// speaking on is gone; the switch lets that line play on the device the system uses now. Dropping the last
+// reference stops it. Any thread; none of the operations waits for the worker.
 class SpeechOutput {
  public:
   virtual ~SpeechOutput() = default;
+
+  // speech_output_say: queues `text` (trimmed; an empty text is ignored) to be read in the language `language`
+  // (a code such as "ko"), in the voice of `speaker` when the engine gives each speaker a voice.
+  virtual void speech_output_say(std::string_view text, std::string_view language,
+                                 std::optional<std::uint32_t> speaker) = 0;
+
+  // speech_output_status: the name of the device the speech is held back from (the earphones went away and
+  // the system switched to another device), or none while speech plays where it should.
+  virtual std::optional<std::string> speech_output_status() const = 0;
+
+  // speech_output_error: takes the pending error: the language tag for which the engine found no voice, or
+  // none. A second call answers none until the engine meets the next such error.
+  virtual std::optional<std::string> speech_output_error() = 0;
 
   // speech_output_play_aloud: sets the play-aloud switch under the engine's own lock; the worker then reads
   // the held line aloud on the current output device. Never waits for the playback.
   virtual void speech_output_play_aloud() = 0;
 };
+
+// speaks_language: whether the program has a voice of its own for `tag`: its primary subtag (before "-" or
+// "_", in any case) is "en", "es", "ja" or "zh" (the built-in voices) or "ko" (the Korean voice).
+bool speaks_language(std::string_view tag);
 
 }  // namespace tavro::speech

@@ -24,5 +24,17 @@ TEST(FakeSpeechOutput, CountsThePlayAloudCalls) {
   EXPECT_EQ(output.play_aloud_calls.load(), 2u);
 }
 
+TEST(SpeaksLanguage, TheProgramsOwnVoicesByPrimarySubtagInAnyCase) {
+  struct Case {
+    const char* tag;
+    bool speaks;
+  };
+  for (const Case& c : {Case{"ko-KR", true}, Case{"en-US", true}, Case{"EN", true}, Case{"es_ES", true},
+                        Case{"ja", true}, Case{"zh-Hans-CN", true}, Case{"fr-FR", false}, Case{"", false},
+                        Case{"eng", false}, Case{"-en", false}, Case{"k", false}}) {
+    EXPECT_EQ(speaks_language(c.tag), c.speaks) << c.tag;
+  }
+}
+
 }  // namespace
 }  // namespace tavro::speech

@@ -40,6 +40,26 @@ TEST(LoudnessNormalize, TheSelectionGivesWhatASortGives) {
   }
 }
 
+// Short frames keep their few largest values in one pass, long ones select; around the switch, and with the
+// largest values repeated, both give the sorted percentile.
+TEST(LoudnessNormalize, EveryLengthGivesWhatASortGives) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+  for (std::size_t n : {3u, 4u, 1000u, 2001u, 3001u, 4001u, 4002u, 5000u, 20000u}) {
+    for (int repeats : {0, 1, 3, 7}) {
+      std::vector<float> x(n);
+      for (float& v : x) v = noise(random);
+      for (int r = 0; r < repeats; ++r) x[(static_cast<std::size_t>(r) * 7919) % n] = r % 2 == 0 ? 0.8f : -0.8f;
+      LoudnessNormalizer normalizer;
+      normalizer.level = 0.001;
+      const float q = sorted_percentile(x);
+      loudness_normalize(normalizer, x);
+      const double expected = std::max(std::max(static_cast<double>(q), 0.001 * std::pow(0.999, n / 800.0)), 0.001);
+      EXPECT_EQ(normalizer.level, expected) << "n " << n << " repeats " << repeats;
+    }
+  }
+}
+
 TEST(LoudnessNormalize, FirstFramesSeeGainTenAndTheLevelFollowsLoudFramesAtOnce) {
   LoudnessNormalizer normalizer;
   std::vector<float> quiet(512, 0.01f);

@@ -21,12 +21,19 @@ Result<std::unique_ptr<SileroModel>> SileroModel::create() {
 Result<void> SileroModel::bind() {
   static constexpr std::int64_t kWindowShape[] = {1, kSileroContext + kFrameSamples};
   static constexpr std::int64_t kStateShape[] = {2, 1, 128};
-  auto window = TAVRO_TRY(runtime::Tensor::view(std::span<float>(window_), kWindowShape));
-  auto state = TAVRO_TRY(runtime::Tensor::view(std::span<float>(state_), kStateShape));
-  auto rate = TAVRO_TRY(runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {}));
-  window_tensor_ = std::move(window);
-  state_tensor_ = std::move(state);
-  rate_tensor_ = std::move(rate);
+  static constexpr std::int64_t kProbabilityShape[] = {1, 1};
+  window_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(window_), kWindowShape));
+  state_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(state_), kStateShape));
+  rate_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {}));
+  probability_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(&probability_, 1), kProbabilityShape));
+  next_state_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(next_state_), kStateShape));
+  auto binding = TAVRO_TRY(runtime::Binding::create(session_));
+  TAVRO_TRY(binding.bind_input("input", window_tensor_));
+  TAVRO_TRY(binding.bind_input("state", state_tensor_));
+  TAVRO_TRY(binding.bind_input("sr", rate_tensor_));
+  TAVRO_TRY(binding.bind_output("output", probability_tensor_));
+  TAVRO_TRY(binding.bind_output("stateN", next_state_tensor_));
+  binding_.emplace(std::move(binding));
   return {};
 }
 
@@ -43,22 +50,10 @@ Result<float> silero_step(SileroModel& model, std::span<const float> frame) {
   }
   // The context stays in front; a failed run must leave it, so the frame overwrites only the part after it.
   std::copy(frame.begin(), frame.end(), model.window_.begin() + kSileroContext);
-
-  static const char* const kOutputs[] = {"output", "stateN"};
-  const runtime::Input inputs[] = {
-      {"input", &model.window_tensor_}, {"state", &model.state_tensor_}, {"sr", &model.rate_tensor_}};
-  auto outputs = model.session_.run(inputs, kOutputs);
-  if (!outputs) return std::unexpected(outputs.error());
-  auto probability = (*outputs)[0].data<float>();
-  auto state = (*outputs)[1].data<float>();
-  if (!probability) return std::unexpected(probability.error());
-  if (!state) return std::unexpected(state.error());
-  if (probability->empty() || state->size() != kSileroState) {
-    return fail(ErrorKind::Internal, "the voice model gave outputs of an unexpected size");
-  }
-  std::copy(state->begin(), state->end(), model.state_.begin());
+  TAVRO_TRY(model.binding_->run());
+  model.state_ = model.next_state_;
   std::copy(model.window_.end() - kSileroContext, model.window_.end(), model.window_.begin());
-  return (*probability)[0];
+  return model.probability_;
 }
 
 }  // namespace tavro::vad

@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/error.h"
+#include "runtime/binding.h"
 #include "runtime/session.h"
 #include "runtime/tensor.h"
 
@@ -63,16 +65,23 @@ class SileroModel final : public FrameScorer {
   std::array<float, kSileroState> state_{};
   std::array<float, kSileroContext + 512> window_{};  // context, then the current frame
   std::int64_t rate_ = 16000;
+  // The outputs land here, so that a failed run leaves the state as it was.
+  float probability_ = 0.0f;
+  std::array<float, kSileroState> next_state_{};
   runtime::Tensor window_tensor_;
   runtime::Tensor state_tensor_;
   runtime::Tensor rate_tensor_;
+  runtime::Tensor probability_tensor_;
+  runtime::Tensor next_state_tensor_;
+  std::optional<runtime::Binding> binding_;  // every input and output bound once
 };
 
 // silero_step: runs the model on 512 normalised samples: inputs "input" [1, 576] (context and frame), "state"
-// [2, 1, 128] and "sr" (16000); returns the first element of "output". On success "stateN" replaces the state and
-// the frame's last 64 samples become the next context; on failure both stay as they were. Fails with
-// InvalidInput "Silero takes frames of 512 samples" for any other length (before the model runs), with ONNX
-// Runtime's error of the run, and with Internal "the voice model gave outputs of an unexpected size".
+// [2, 1, 128] and "sr" (16000), bound once with the outputs "output" [1, 1] and "stateN" [2, 1, 128], so that a
+// step allocates nothing; returns the element of "output". On success "stateN" replaces the state and the frame's
+// last 64 samples become the next context; on failure both stay as they were. Fails with InvalidInput "Silero
+// takes frames of 512 samples" for any other length (before the model runs), and with ONNX Runtime's error of the
+// run (also when the model's outputs have other shapes).
 [[nodiscard]] Result<float> silero_step(SileroModel& model, std::span<const float> frame);
 
 }  // namespace tavro::vad

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <type_traits>
 
 #include "llama/bridge/internal/api.h"
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 using tavro::llama::bridge::shim_api;
 
@@ -26,6 +31,44 @@ bool keep_loading(float /*progress*/, void* user_data) { return !flag_set(static
 bool abort_decoding(void* user_data) { return flag_set(static_cast<const int32_t*>(user_data)); }
 
 void discard_log(ggml_log_level /*level*/, const char* /*text*/, void* /*user_data*/) {}
+
+// greatest: the greatest of the n values that are not NaN; -infinity when there is none.
+float greatest(const float* values, int32_t n) {
+  float best = -std::numeric_limits<float>::infinity();
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four registers of four running maxima. MAXPS answers its second operand when either is NaN, so a NaN value
+  // leaves the maximum as it was.
+  __m128 m0 = _mm_set1_ps(best), m1 = m0, m2 = m0, m3 = m0;
+  for (; i + 16 <= n; i += 16) {
+    m0 = _mm_max_ps(_mm_loadu_ps(values + i), m0);
+    m1 = _mm_max_ps(_mm_loadu_ps(values + i + 4), m1);
+    m2 = _mm_max_ps(_mm_loadu_ps(values + i + 8), m2);
+    m3 = _mm_max_ps(_mm_loadu_ps(values + i + 12), m3);
+  }
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3)));
+  for (float v : lanes) best = v > best ? v : best;
+#endif
+  for (; i < n; ++i) best = values[i] > best ? values[i] : best;
+  return best;
+}
+
+// first_equal: the first index whose value equals `wanted` (-0.0 and 0.0 alike); 0 when none does.
+int32_t first_equal(const float* values, int32_t n, float wanted) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 w = _mm_set1_ps(wanted);
+  for (; i + 4 <= n; i += 4) {
+    const int hits = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(values + i), w));
+    if (hits != 0) return i + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (values[i] == wanted) return i;
+  }
+  return 0;
+}
 
 llama_model_params model_params(int gpu_layers, const uint8_t* load_abort) {
   llama_model_params params = shim_api().llama_model_default_params();
@@ -173,12 +216,8 @@ int32_t shim_argmax(ShimContext* context) {
   if (logits == nullptr) return -1;
   const int32_t n = shim_api().llama_vocab_n_tokens(context->vocabulary.vocab);
   if (n < 2) return 0;
-  int32_t best = 0;
-  for (int32_t i = 1; i < n; ++i) {
-    if (std::isnan(logits[i])) continue;
-    if (std::isnan(logits[best]) || logits[i] > logits[best]) best = i;
-  }
-  return best;
+  // Two passes that vector instructions run four values at a time: the greatest value, then where it first is.
+  return first_equal(logits, n, greatest(logits, n));
 }
 
 int shim_is_eog(const void* handle, int32_t token) {

@@ -96,6 +96,50 @@ TEST_F(ShimLogic, ArgmaxTakesTheFirstGreatestAndNeverANan) {
   }
 }
 
+// The scan goes sixteen and four values at a time, with the rest one by one: against the plain rule, every length
+// around those steps and a vocabulary of 32k, with the maximum, its repeats and NaNs in every position.
+TEST_F(ShimLogic, ArgmaxIsThePlainRuleAtEveryLengthAndPosition) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const auto plain = [](const std::vector<float>& x) {
+    int32_t best = 0;
+    for (int32_t i = 1; i < static_cast<int32_t>(x.size()); ++i) {
+      if (std::isnan(x[static_cast<std::size_t>(i)])) continue;
+      if (std::isnan(x[static_cast<std::size_t>(best)]) ||
+          x[static_cast<std::size_t>(i)] > x[static_cast<std::size_t>(best)])
+        best = i;
+    }
+    return best;
+  };
+  const auto check = [&](std::vector<float> x, const char* what) {
+    logits = x;
+    vocabulary = static_cast<int>(x.size());
+    EXPECT_EQ(shim_argmax(&context), plain(x)) << what << ", " << x.size() << " values";
+  };
+  for (std::size_t n : {2u, 3u, 4u, 5u, 15u, 16u, 17u, 31u, 33u, 70u, 32004u}) {
+    std::vector<float> base(n);
+    for (std::size_t i = 0; i < n; ++i) base[i] = static_cast<float>((i * 7919) % 1000) * 0.01f - 5.0f;
+    for (std::size_t at : {std::size_t{0}, n / 3, n - 1}) {
+      std::vector<float> x = base;
+      x[at] = 50.0f;
+      check(x, "one maximum");
+      x[n - 1 - at / 2] = 50.0f;
+      check(x, "the maximum repeated");
+      x[at] = nan;
+      check(x, "a NaN where the maximum was");
+      std::vector<float> zeros(n, -1.0f);
+      zeros[at] = -0.0f;
+      zeros[n - 1] = 0.0f;
+      check(zeros, "-0.0 and 0.0 are equal");
+    }
+    check(std::vector<float>(n, nan), "only NaN");
+    check(std::vector<float>(n, -inf), "only -infinity");
+    std::vector<float> x(n, nan);
+    x[n - 1] = -inf;
+    check(x, "NaN, then -infinity last");
+  }
+}
+
 TEST_F(ShimLogic, ArgmaxOfTinyVocabulariesAndMissingLogits) {
   logits = {5};
   vocabulary = 1;

@@ -43,12 +43,12 @@ std::vector<std::int32_t> ShimBackend::tokenize(std::string_view text, bool add_
 }
 
 std::string ShimBackend::piece(std::int32_t token) {
-  std::string bytes(32, '\0');
-  std::int32_t n = shim_token_to_piece(model_.get(), token, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  if (n < 0) {
-    bytes.resize(static_cast<std::size_t>(-static_cast<std::int64_t>(n)));
-    n = shim_token_to_piece(model_.get(), token, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  }
+  // Pieces are a few bytes: written on the stack, they come back in the string's own room, unallocated.
+  char room[64];
+  std::int32_t n = shim_token_to_piece(model_.get(), token, room, static_cast<std::int32_t>(sizeof room));
+  if (n >= 0) return std::string(room, static_cast<std::size_t>(n));
+  std::string bytes(static_cast<std::size_t>(-static_cast<std::int64_t>(n)), '\0');
+  n = shim_token_to_piece(model_.get(), token, bytes.data(), static_cast<std::int32_t>(bytes.size()));
   bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return bytes;
 }

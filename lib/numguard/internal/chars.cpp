@@ -5,6 +5,29 @@
 
 namespace tavro::numguard::internal {
 
+namespace {
+
+// decode_at: the character at `at` of a text with non-ASCII in it: two- and three-byte characters (Latin, Hangul,
+// CJK) decoded here, anything else by base::next_code_point, whose answer this is in every case.
+base::CodePoint decode_at(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b = byte(at);
+  if (b >= 0xC2 && b <= 0xDF && at + 1 < text.size() && (byte(at + 1) & 0xC0) == 0x80) {
+    return {static_cast<char32_t>(((b & 0x1F) << 6) | (byte(at + 1) & 0x3F)), 2, true};
+  }
+  if ((b & 0xF0) == 0xE0 && at + 2 < text.size()) {
+    const unsigned char b1 = byte(at + 1);
+    const unsigned char b2 = byte(at + 2);
+    const bool in_range = b == 0xE0 ? b1 >= 0xA0 : b == 0xED ? b1 <= 0x9F : true;  // no overlong, no surrogate
+    if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && in_range) {
+      return {static_cast<char32_t>(((b & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3, true};
+    }
+  }
+  return base::next_code_point(text, at);
+}
+
+}  // namespace
+
 Chars::Chars(std::string_view text) : text_(text) {
   cps_.resize(text.size());
   std::size_t n = 0;
@@ -22,7 +45,7 @@ Chars::Chars(std::string_view text) : text_(text) {
       ++at;
       continue;
     }
-    const base::CodePoint cp = base::next_code_point(text, at);
+    const base::CodePoint cp = decode_at(text, at);
     cps_[n++] = cp.value;
     at += cp.size;
   }
@@ -39,23 +62,38 @@ ValidUtf8::ValidUtf8(std::string_view text) {
   }
 }
 
+namespace {
+
+// The blocks most caption text outside ASCII is written in, whose properties are known without ICU: Hangul
+// syllables and CJK ideographs (every one assigned, each a letter), and the letters of hiragana and katakana.
+bool is_east_asian_letter(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
+         (c >= 0x30A1 && c <= 0x30FA);
+}
+
+}  // namespace
+
 bool is_alphabetic(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c);
+  if (is_east_asian_letter(c)) return true;
   return base::is_alphabetic(c);
 }
 
 bool is_numeric(char32_t c) {
   if (c < 0x80) return is_ascii_digit(c);
+  if (is_east_asian_letter(c)) return false;
   return base::is_number(c);
 }
 
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c);
+  if (is_east_asian_letter(c)) return true;
   return base::is_alphabetic(c) || base::is_number(c);
 }
 
 bool is_space(char32_t c) {
   if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  if (is_east_asian_letter(c)) return false;
   return base::is_white_space(c);
 }
 
@@ -69,10 +107,15 @@ bool caseless(char32_t c) {
          (c >= 0xFF5B && c <= 0xFFEF);
 }
 
+// latin1_lower: the lower case of a character of U+0080 to U+00FF, where only À to Þ (× aside) have one.
+char32_t latin1_lower(char32_t c) { return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c; }
+
 }  // namespace
 
 std::string lower(std::string_view text) {
+  // Most caption text is ASCII, caseless CJK or Latin-1 (Spanish): those are lower-cased here, the rest by ICU.
   bool simple = true;
+  bool latin1 = false;
   for (std::size_t at = 0; at < text.size() && simple;) {
     const unsigned char b = static_cast<unsigned char>(text[at]);
     if (b < 0x80) {
@@ -80,11 +123,26 @@ std::string lower(std::string_view text) {
       continue;
     }
     const base::CodePoint cp = base::next_code_point(text, at);
-    simple = cp.valid && caseless(cp.value);
+    latin1 = latin1 || (cp.valid && cp.value <= 0xFF);
+    simple = cp.valid && (cp.value <= 0xFF || caseless(cp.value));
     at += cp.size;
   }
-  if (simple) return base::ascii_lower(text);
-  return base::to_lower(text);
+  if (!simple) return base::to_lower(text);
+  if (!latin1) return base::ascii_lower(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+      ++at;
+      continue;
+    }
+    const base::CodePoint cp = base::next_code_point(text, at);
+    base::append_utf8(out, cp.value <= 0xFF ? latin1_lower(cp.value) : cp.value);
+    at += cp.size;
+  }
+  return out;
 }
 
 LowerCased::LowerCased(std::string_view text) : text_(text), ascii_lowered_(text) {
@@ -101,6 +159,20 @@ std::string_view LowerCased::slice(std::size_t from, std::size_t to) {
     for (char c : original) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   }
   if (ascii) return std::string_view(ascii_lowered_).substr(from, to - from);
+  // Hangul, CJK and lower-case Latin-1 words lower-case to themselves: the text itself, with nothing made.
+  bool unchanged = true;
+  for (std::size_t at = 0; at < original.size() && unchanged;) {
+    const unsigned char b = static_cast<unsigned char>(original[at]);
+    if (b < 0x80) {
+      unchanged = b < 'A' || b > 'Z';
+      ++at;
+      continue;
+    }
+    const base::CodePoint cp = decode_at(original, at);
+    unchanged = cp.valid && (caseless(cp.value) || (cp.value <= 0xFF && latin1_lower(cp.value) == cp.value));
+    at += cp.size;
+  }
+  if (unchanged) return original;
   std::string mapped = lower(original);
   if (mapped == original) return original;
   return mapped_.emplace_back(std::move(mapped));
@@ -112,6 +184,10 @@ std::u32string lower_chars(std::u32string_view cps) {
   for (char32_t c : cps) {
     if (c < 0x80 || caseless(c)) {
       out.push_back(ascii_lower(c));
+      continue;
+    }
+    if (c <= 0xFF) {
+      out.push_back(latin1_lower(c));
       continue;
     }
     std::string one;

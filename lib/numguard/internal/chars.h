@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +84,8 @@ class LowerCased {
  private:
   std::string_view text_;
   std::string ascii_lowered_;
-  bool ascii_ = true;  // no slice needs more than ASCII lower-casing
-  std::deque<std::string> mapped_;
+  bool ascii_ = true;              // no slice needs more than ASCII lower-casing
+  std::list<std::string> mapped_;  // a list: nothing allocated until a slice needs it, and no element moves
 };
 
 // lower: the full Unicode lower-case mapping of `text`.

@@ -1,10 +1,13 @@
 // The building blocks every reader of the guard shares.
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/near_values.h"
@@ -32,6 +35,32 @@ TEST(Chars, KeepsTheByteOffsetOfEveryCharacter) {
   EXPECT_FALSE(mixed.starts_with(4, U".."));
 }
 
+// Two- and three-byte characters are decoded on a fast path: every lead byte of those lengths with the
+// continuation bytes around their limits (overlong forms, surrogates, cut sequences) reads as base decodes it.
+TEST(Chars, DecodesEveryShortSequenceAsBaseDoes) {
+  for (unsigned lead = 0xC0; lead <= 0xEF; ++lead) {
+    for (unsigned b1 = 0x7E; b1 <= 0xC1; ++b1) {
+      for (unsigned b2 = 0x7E; b2 <= 0xC1; b2 += (b2 >= 0x81 && b2 < 0xBE ? 0x1D : 1)) {
+        std::string text = "\xE2\x82\xAC";  // a non-ASCII start, so the text is decoded
+        text += static_cast<char>(lead);
+        text += static_cast<char>(b1);
+        text += static_cast<char>(b2);
+        const Chars chars(text);
+        std::u32string expected;
+        std::vector<std::size_t> offsets;
+        for (std::size_t at = 0; at < text.size();) {
+          const base::CodePoint cp = base::next_code_point(text, at);
+          expected.push_back(cp.value);
+          offsets.push_back(at);
+          at += cp.size;
+        }
+        ASSERT_EQ(chars.cps(), expected) << std::hex << lead << " " << b1 << " " << b2;
+        for (std::size_t i = 0; i < offsets.size(); ++i) ASSERT_EQ(chars.offset(i), offsets[i]);
+      }
+    }
+  }
+}
+
 TEST(TrimSpaces, UsesUnicodeWhiteSpace) {
   EXPECT_EQ(trim_spaces("  5만 원 "), "5만 원");
   EXPECT_EQ(trim_spaces("\u3000¥5\u3000\u00A0"), "¥5");
@@ -47,6 +76,40 @@ TEST(LowerCased, SlicesViewTheTextWhereTheyCan) {
   const std::string_view korean = lowered.slice(12, 18);
   EXPECT_EQ(korean, "한국");
   EXPECT_EQ(korean.data(), text.data() + 12);  // unchanged by lower-casing: no copy
+}
+
+// Hangul, CJK ideographs and kana are classed without ICU: every character of those blocks as ICU classes it.
+TEST(CharClasses, AgreeWithUnicodeOnTheBlocksTheyKnow) {
+  for (const auto& [from, to] : {std::pair<char32_t, char32_t>{0x3000, 0x30FF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7FF}}) {
+    for (char32_t c = from; c <= to; ++c) {
+      ASSERT_EQ(is_alphabetic(c), base::is_alphabetic(c)) << std::hex << static_cast<std::uint32_t>(c);
+      ASSERT_EQ(is_numeric(c), base::is_number(c)) << std::hex << static_cast<std::uint32_t>(c);
+      ASSERT_EQ(is_alphanumeric(c), base::is_alphabetic(c) || base::is_number(c))
+          << std::hex << static_cast<std::uint32_t>(c);
+      ASSERT_EQ(is_space(c), base::is_white_space(c)) << std::hex << static_cast<std::uint32_t>(c);
+    }
+  }
+}
+
+// ASCII, Latin-1 and caseless CJK text is lower-cased without ICU: it must agree with ICU on every such character,
+// alone and among others.
+TEST(Lower, AgreesWithTheFullMappingOnTheTextItMapsItself) {
+  for (char32_t c = 0x20; c <= 0xFF; ++c) {
+    if (c >= 0x7F && c < 0xA0) continue;  // controls
+    std::string one;
+    base::append_utf8(one, c);
+    EXPECT_EQ(lower(one), base::to_lower(one)) << static_cast<std::uint32_t>(c);
+    const std::string mixed = "Ü" + one + "회의 À" + one + "ÉTÉ";
+    EXPECT_EQ(lower(mixed), base::to_lower(mixed)) << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(lower("REUNIÓN ΣΑΣ"), base::to_lower("REUNIÓN ΣΑΣ")) << "Greek goes through the full mapping";
+
+  const std::string text = "La reunión Fácil 회의";
+  LowerCased lowered(text);
+  const std::string_view already = lowered.slice(3, 11);
+  EXPECT_EQ(already, "reunión");
+  EXPECT_EQ(already.data(), text.data() + 3) << "lower-case already: the text itself";
+  EXPECT_EQ(lowered.slice(12, 18), "fácil");
 }
 
 TEST(Decimal, ParsesPlainDecimalsOnly) {

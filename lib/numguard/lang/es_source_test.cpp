@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
 #include "numguard/internal/test_support.h"
+#include "numguard/lang/es_internal.h"
 #include "numguard/lang/es_words.h"
 
 namespace tavro::numguard {
@@ -31,6 +33,16 @@ TEST(SpanishTokens, LowerCaseWordsAndNumbers) {
   EXPECT_THAT(spanish_tokens("v2.1 -5 5€"), ElementsAre("v", "2.1", "5", "5"));
   EXPECT_THAT(spanish_tokens("1 23"), ElementsAre("1", "23"));
   EXPECT_TRUE(spanish_tokens(" ¡! ").empty());
+}
+
+// Punctuation between two tokens is told apart for ASCII without ICU: each ASCII character as Unicode classes it.
+TEST(SpanishTokens, PunctuationIsUnicodesPunctuation) {
+  for (char c = 0x21; c < 0x7F; ++c) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) continue;
+    const std::vector<internal::SpanishToken> tokens = internal::spanish_token_list(std::string("uno") + c + "dos");
+    ASSERT_EQ(tokens.size(), 2u) << c;
+    EXPECT_EQ(tokens[1].after_punctuation, base::is_punctuation(static_cast<char32_t>(c))) << c;
+  }
 }
 
 TEST(SpanishTokens, Tables) {

@@ -88,6 +88,12 @@ const internal::WordTable<double>& scale_words() {
 
 bool is_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && internal::is_alphabetic(c)); }
 
+// is_punctuation: a character of a Unicode P* category; ASCII's are known without asking ICU.
+bool is_punctuation(char32_t c) {
+  if (c < 0x80) return std::u32string_view(U"!\"#%&'()*,-./:;?@[\\]_{}").find(c) != std::u32string_view::npos;
+  return base::is_punctuation(c);
+}
+
 }  // namespace
 
 std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_view text) {
@@ -97,6 +103,7 @@ std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_vie
   const std::size_t n = chars.size();
   const auto digit = [&](std::size_t k) { return k < n && is_ascii_digit(chars[k]); };
   std::vector<SpanishToken> tokens;
+  tokens.reserve(n / 4 + 4);
   bool punctuation = false;
   for (std::size_t p = 0; p < n;) {
     const char32_t c = chars[p];
@@ -119,7 +126,7 @@ std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_vie
       punctuation = false;
       p = q;
     } else {
-      if (!is_space(c)) punctuation = punctuation || base::is_punctuation(c);
+      if (!is_space(c)) punctuation = punctuation || is_punctuation(c);
       ++p;
     }
   }

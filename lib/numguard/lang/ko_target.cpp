@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "numguard/internal/char_words.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/lang/ko_words.h"
@@ -16,6 +18,11 @@ namespace {
 
 using namespace korean;
 using internal::is_ascii_digit;
+
+const internal::FirstChars kSingleStarts = internal::first_chars(native_singles());
+const internal::FirstChars kTenStarts = internal::first_chars(native_tens());
+const internal::FirstChars kApproximateStarts = internal::first_chars(approximate_counts());
+const internal::FirstChars kDayStarts = internal::first_chars(day_counts());
 
 struct Text {
   std::u32string_view t;
@@ -96,17 +103,15 @@ void digit_groups(const Text& s, std::vector<TypedValue>& out) {
 std::optional<WordValue> native_word_at(std::u32string_view t, std::size_t at, bool& day) {
   std::optional<WordValue> best;
   const std::u32string_view rest = t.substr(at);
-  const auto consider = [&](std::span<const WordValue> table, bool is_day) {
-    for (const WordValue& w : table) {
-      if (rest.starts_with(w.word) && (!best || w.word.size() >= best->word.size())) {
-        best = w;
-        day = is_day;
-      }
+  const auto consider = [&](const WordValue& w, bool is_day) {
+    if (rest.starts_with(w.word) && (!best || w.word.size() >= best->word.size())) {
+      best = w;
+      day = is_day;
     }
   };
-  consider(native_compounds(), false);
-  consider(native_singles(), false);
-  consider(day_counts(), true);
+  each_compound_at(rest, [&](const WordValue& w) { consider(w, false); });
+  for (const WordValue& w : native_singles()) consider(w, false);
+  for (const WordValue& w : day_counts()) consider(w, true);
   return best;
 }
 
@@ -251,23 +256,36 @@ void sino_runs(const Text& s, std::vector<double>& out) {
 
 bool ends_a_word(char32_t c) { return internal::is_space(c) || c == U'.' || c == U',' || c == U'?' || c == U'!'; }
 
-// Pass D: native words that stand as words, with at most three syllables of counter and particles after.
+// Pass D: native words that stand as words, with at most three syllables of counter and particles after. In table
+// order, each word's places in text order; no word holds a repeat of its first syllable, so its places never
+// overlap and one pass over the word starts finds them all.
 void native_words(const Text& s, std::vector<double>& out) {
   const std::size_t n = s.t.size();
-  for (const WordValue& w : native_singles()) {
-    for (std::size_t at = s.t.find(w.word); at != std::u32string_view::npos;
-         at = s.t.find(w.word, at + w.word.size())) {
-      if (at > 0 && is_hangul_syllable(s.t[at - 1])) continue;
+  const std::span<const WordValue> singles = native_singles();
+  struct Found {
+    std::size_t word;
+    int value;
+  };
+  std::vector<Found> found;
+  for (std::size_t at = 0; at < n; ++at) {
+    if (!is_hangul_syllable(s.t[at]) || (at > 0 && is_hangul_syllable(s.t[at - 1]))) continue;
+    if (!kSingleStarts.may_start(s.t[at])) continue;
+    const std::u32string_view rest = s.t.substr(at);
+    for (std::size_t k = 0; k < singles.size(); ++k) {
+      const WordValue& w = singles[k];
+      if (!rest.starts_with(w.word)) continue;
       const std::size_t after = at + w.word.size();
       if (after == n || internal::is_space(s.t[after])) {
-        out.push_back(w.value);
+        found.push_back({k, w.value});
         continue;
       }
-      std::size_t k = 0;
-      while (k <= 3 && after + k < n && is_hangul_syllable(s.t[after + k])) ++k;
-      if (k <= 3 && (after + k == n || ends_a_word(s.t[after + k]))) out.push_back(w.value);
+      std::size_t j = 0;
+      while (j <= 3 && after + j < n && is_hangul_syllable(s.t[after + j])) ++j;
+      if (j <= 3 && (after + j == n || ends_a_word(s.t[after + j]))) found.push_back({k, w.value});
     }
   }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.word < b.word; });
+  for (const Found& f : found) out.push_back(f.value);
 }
 
 // Pass E: each native compound that occurs anywhere, once, in table order. One scan finds them all: each
@@ -277,7 +295,7 @@ void native_compounds_anywhere(const Text& s, std::vector<double>& out) {
   const std::span<const WordValue> ones = native_ones();
   std::array<bool, 130> seen{};
   for (std::size_t j = 0; j < s.t.size(); ++j) {
-    if (!is_hangul_syllable(s.t[j])) continue;
+    if (!is_hangul_syllable(s.t[j]) || !kTenStarts.may_start(s.t[j])) continue;
     const std::u32string_view rest = s.t.substr(j);
     for (std::size_t a = 0; a < tens.size(); ++a) {
       if (!rest.starts_with(tens[a].word)) continue;
@@ -314,14 +332,18 @@ std::vector<TypedValue> typed_values(std::string_view text) {
     sino_runs(s, plain);
     native_words(s, plain);
     native_compounds_anywhere(s, plain);
-    for (const ApproximateCount& a : approximate_counts()) {
-      if (s.t.find(a.word) != std::u32string_view::npos) {
-        plain.push_back(a.low);
-        plain.push_back(a.high);
+    const std::span<const ApproximateCount> approximate = approximate_counts();
+    const std::uint64_t approximate_found = internal::words_anywhere(s.t, approximate, kApproximateStarts);
+    for (std::size_t k = 0; k < approximate.size(); ++k) {
+      if ((approximate_found >> k) & 1) {
+        plain.push_back(approximate[k].low);
+        plain.push_back(approximate[k].high);
       }
     }
-    for (const WordValue& d : day_counts()) {
-      if (s.t.find(d.word) != std::u32string_view::npos) plain.push_back(d.value);
+    const std::span<const WordValue> days = day_counts();
+    const std::uint64_t days_found = internal::words_anywhere(s.t, days, kDayStarts);
+    for (std::size_t k = 0; k < days.size(); ++k) {
+      if ((days_found >> k) & 1) plain.push_back(days[k].value);
     }
     for (double v : plain) out.push_back(TypedValue{v, NumberUnit::None});
   }

@@ -1,5 +1,7 @@
 #include "numguard/lang/ko_word_numbers.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,9 +240,11 @@ std::optional<WordValue> native_number_at_start(std::u32string_view token) {
   const auto consider = [&](const WordValue& w) {
     if (token.starts_with(w.word) && (!best || w.word.size() >= best->word.size())) best = w;
   };
-  for (const WordValue& w : native_compounds()) consider(w);
+  each_compound_at(token, consider);
+  static constexpr std::u32string_view kNotAlone[] = {U"하나", U"한", U"둘", U"셋", U"넷"};
   for (const WordValue& w : native_singles()) {
-    if (w.word == U"하나" || w.word == U"한" || w.word == U"둘" || w.word == U"셋" || w.word == U"넷") continue;
+    if (token.empty() || token.front() != w.word.front()) continue;
+    if (std::find(std::begin(kNotAlone), std::end(kNotAlone), w.word) != std::end(kNotAlone)) continue;
     consider(w);
   }
   return best;

@@ -10,7 +10,6 @@ namespace tavro::numguard::korean {
 namespace {
 
 constexpr std::u32string_view kParticles = U"가과까나는도로를만반부씩에예와요으은을의이입째쯤";
-constexpr std::u32string_view kSinoDigits = U"일이삼사오육칠팔구";
 
 constexpr std::array<WordValue, 13> kOnes{{
     {U"한", 1},
@@ -112,9 +111,18 @@ struct Compounds {
 bool is_particle_syllable(char32_t c) { return kParticles.find(c) != std::u32string_view::npos; }
 
 std::optional<int> sino_digit(char32_t c) {
-  const std::size_t k = kSinoDigits.find(c);
-  if (k == std::u32string_view::npos) return std::nullopt;
-  return static_cast<int>(k) + 1;
+  switch (c) {
+    case U'일': return 1;
+    case U'이': return 2;
+    case U'삼': return 3;
+    case U'사': return 4;
+    case U'오': return 5;
+    case U'육': return 6;
+    case U'칠': return 7;
+    case U'팔': return 8;
+    case U'구': return 9;
+    default: return std::nullopt;
+  }
 }
 
 double sino_unit(char32_t c) {

@@ -56,6 +56,22 @@ std::span<const WordValue> native_singles();    // the ones, then 열 스무 스
 std::span<const WordValue> native_compounds();  // every ten followed by every one: 열한 ... 아흔아홉 (130)
 std::span<const WordValue> day_counts();  // 하루 1 이틀 2 사흘 3 나흘 4 닷새 5 엿새 6 이레 7 열흘 10
 
+// each_compound_at: calls `f` with each native compound that `text` begins with, in table order: what trying the
+// 130 compounds one by one finds, found through their ten and their one.
+template <class F>
+void each_compound_at(std::u32string_view text, F&& f) {
+  const std::span<const WordValue> tens = native_tens();
+  const std::span<const WordValue> ones = native_ones();
+  const std::span<const WordValue> compounds = native_compounds();
+  for (std::size_t a = 0; a < tens.size(); ++a) {
+    if (!text.starts_with(tens[a].word)) continue;
+    const std::u32string_view tail = text.substr(tens[a].word.size());
+    for (std::size_t b = 0; b < ones.size(); ++b) {
+      if (tail.starts_with(ones[b].word)) f(compounds[a * ones.size() + b]);
+    }
+  }
+}
+
 // ApproximateCount: a count of two neighbouring values (서너: 3 or 4).
 struct ApproximateCount {
   std::u32string_view word;

@@ -39,6 +39,35 @@ TEST(KoreanTables, HaveTheirRowsInOrder) {
   EXPECT_FALSE(is_particle_syllable(U'찬'));
 }
 
+// The compounds a text begins with, found through their ten and one, are those a try of every compound finds.
+TEST(KoreanEachCompoundAt, FindsWhatTryingEveryCompoundFinds) {
+  std::vector<std::u32string> texts = {U"",           U"열",   U"열하나",     U"열한 시",
+                                       U"스물다섯째", U"스무", U"아흔아홉명", U"여든"};
+  for (const WordValue& w : native_compounds()) texts.push_back(std::u32string(w.word) + U"에");
+  for (const std::u32string& text : texts) {
+    std::vector<int> tried;
+    for (const WordValue& w : native_compounds()) {
+      if (std::u32string_view(text).starts_with(w.word))
+        tried.push_back(w.value * 1000 + static_cast<int>(w.word.size()));
+    }
+    std::vector<int> found;
+    each_compound_at(text,
+                     [&](const WordValue& w) { found.push_back(w.value * 1000 + static_cast<int>(w.word.size())); });
+    EXPECT_EQ(found, tried) << internal::utf8(text);
+  }
+}
+
+TEST(KoreanSinoDigit, ReadsTheNineDigitsOnly) {
+  const std::u32string_view digits = U"일이삼사오육칠팔구";
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    EXPECT_EQ(sino_digit(digits[k]), static_cast<int>(k) + 1);
+    EXPECT_TRUE(is_sino_char(digits[k]));
+  }
+  for (char32_t c : std::u32string_view(U"영공십백천만억조한a1 ")) EXPECT_EQ(sino_digit(c), std::nullopt);
+  for (char32_t c : std::u32string_view(U"십백천만억조")) EXPECT_TRUE(is_sino_char(c));
+  EXPECT_FALSE(is_sino_char(U'영'));
+}
+
 TEST(KoreanWordAt, EndsAtAParticleOrANonSyllable) {
   const std::u32string_view text = U"세 시 반에";
   EXPECT_TRUE(word_at(text, 4, U"반"));  // 에 is a particle syllable

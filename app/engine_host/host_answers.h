@@ -1,0 +1,85 @@
+// The end of a session as its followers see it, and the answers a finished meeting still gives.
+//
+// When a session ends, follow_session_state brings the features that followed it up to date: the
+// end-of-meeting card may be offered with the final notes, the notes-saving and the subtitle-keeping states
+// are announced again, and the meeting's materials are cleared. When the card was shown, the host goes on
+// answering questions asked on it (host_answers_after_end): the finished session's Controls go into the slot's
+// ask link, its answers reach the pages with the kept lines they quote, and the phase ends after 300 seconds
+// without a question or an answer, when the link is closed by someone else, when the session's events end, or
+// when the host is told to stop or to release (within about 150 ms).
+//
+//   host_answers_after_end(app, followers, cells, flags,
+//                          {.controls = finished_controls, .closing_notes = closing, .start_ms = start,
+//                           .finished = true},
+//                          session.get());
+//
+// Runs on the host's thread; the ask link is reached by the question commands from other threads, each side
+// holding its lock only to read or write it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/host_cells.h"
+#include "core/host_run.h"
+#include "engine/controls.h"
+#include "engine_host/host_followers.h"
+#include "engine_host/session_handle.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::engine_host {
+
+// kAnswerWindow: how long a finished meeting answers after its last question or answer.
+inline constexpr base::Duration kAnswerWindow = std::chrono::seconds(300);
+// kAnswerWait: the longest wait for one event of the finished session.
+inline constexpr base::Duration kAnswerWait = std::chrono::milliseconds(150);
+
+// SessionEnd: how a session ended, for follow_session_state.
+struct SessionEnd {
+  bool meeting_ended = false;                 // the session ended with a meeting to wrap up
+  bool quiet = false;                         // the notes-saving state is not announced again
+  std::optional<nlohmann::json> final_notes;  // the closing notes payload, or none
+  std::uint64_t start_ms = 0;                 // the closing details: the meeting's start time
+  bool card_allowed = false;                  // the caller allows the end-of-meeting card
+};
+
+// card_may_show: whether the card may be offered: allowed, the profile is not "viewing", and the captions are
+// not shown as heard (`caption_language` "same") outside the profile "talk".
+bool card_may_show(const settings::Settings& settings, bool allowed);
+
+// follow_session_state: with a meeting ended: reads the notes status ("on"), the translated notes of the final
+// notes (when given) and the marks, and offers the card (card_may_show); when it may show and was shown, the
+// answer is a copy of the meeting's kept lines. Then, unless quiet, announces the notes-saving state; always
+// announces the subtitle-keeping state; with a meeting ended clears the materials. None in every other case.
+std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end);
+
+// keep_found_quotes: for an "answer" payload whose `outcome` is "found", while `quotes` holds kept lines: sets
+// `quotes` to copies of the kept lines its `lines` name, in their order (ids that are not unsigned integers,
+// or not kept, are skipped; `lines` that is no array gives an empty list). Anything else is left unchanged.
+void keep_found_quotes(const std::optional<KeptLineRecords>& quotes, nlohmann::json& payload);
+
+// AnsweringEnd: the end of a session, for the answering phase.
+struct AnsweringEnd {
+  std::optional<engine::Controls> controls;     // the finished session's, when it ended after final notes
+  std::optional<nlohmann::json> closing_notes;  // the closing notes payload
+  std::uint64_t start_ms = 0;                   // the meeting's start time
+  bool finished = false;                        // the meeting was finished (not stopped)
+  bool restarting = false;                      // the engine restarts at once
+};
+
+// host_answers_after_end: sets `lingering` to whether `end` holds Controls; follow_session_state (meeting
+// ended: finished; quiet: restarting; the closing notes; card allowed: whether Controls are held). Without
+// Controls, kept lines or a session it returns (`lingering` cleared). Otherwise the ask link is opened with
+// the Controls (last use: now) and, until the phase ends (see above), the session's "answer" events are
+// emitted with their quotes, each one stamping the link's last use; every other event is dropped. Then the
+// link is closed, `lingering` cleared and the meeting's lifecycle told (meeting_lifecycle).
+void host_answers_after_end(app::App& app, HostFollowers& followers, const app::HostCells& cells,
+                            const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
+
+}  // namespace tavro::engine_host

@@ -1,0 +1,246 @@
+#include "engine_host/host_answers.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/session_operations.h"
+#include "core/testing/test_app.h"
+#include "engine_host/testing/fake_sessions.h"
+#include "engine_host/testing/host_test_support.h"
+#include "engine_host/testing/recording_followers.h"
+
+namespace tavro::engine_host {
+namespace {
+
+using engine::AnswerOutcome;
+using engine::Event;
+using nlohmann::json;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::FakeSessions;
+using ::testing::Not;
+using testing::RecordingFollowers;
+
+const KeptLineRecords kKept = {{3, {{"id", 3}, {"source", "three"}}}, {12, {{"id", 12}, {"source", "twelve"}}}};
+
+json found(json lines) { return {{"kind", "answer"}, {"outcome", "found"}, {"lines", std::move(lines)}}; }
+
+TEST(KeepFoundQuotes, QuotesTheKeptLinesInTheOrderOfTheAnswersLines) {
+  json answer = found({12, 3, 99});
+  keep_found_quotes(kKept, answer);
+  EXPECT_EQ(answer["quotes"], (json::array({kKept.at(12), kKept.at(3)})));
+}
+
+TEST(KeepFoundQuotes, IdsThatAreNoLineIdsGiveAnEmptyList) {
+  for (json lines : {json::array({"3", -3, 3.5}), json("3"), json(nullptr)}) {
+    json answer = found(lines);
+    answer["quotes"] = "old";
+    keep_found_quotes(kKept, answer);
+    EXPECT_EQ(answer["quotes"], json::array()) << lines.dump();
+  }
+}
+
+TEST(KeepFoundQuotes, OtherAnswersAndAnswersWithoutACardAreLeftAlone) {
+  json not_said = {{"kind", "answer"}, {"outcome", "not-said"}, {"lines", {3}}};
+  const json before = not_said;
+  keep_found_quotes(kKept, not_said);
+  EXPECT_EQ(not_said, before);
+  json no_card = found({3});
+  keep_found_quotes(std::nullopt, no_card);
+  EXPECT_FALSE(no_card.contains("quotes"));
+}
+
+TEST(CardMayShow, NeverWhileViewingAndWithCaptionsAsHeardOnlyInTalk) {
+  settings::Settings s = settings::settings_default();
+  EXPECT_TRUE(card_may_show(s, true));
+  EXPECT_FALSE(card_may_show(s, false));
+  s.profile = "viewing";
+  EXPECT_FALSE(card_may_show(s, true));
+  s.profile = "meeting";
+  s.caption_language = "same";
+  EXPECT_FALSE(card_may_show(s, true));
+  s.profile = "talk";
+  EXPECT_TRUE(card_may_show(s, true));
+}
+
+class AnswersTest : public ::testing::Test {
+ protected:
+  app::App& make(settings::Settings settings = settings::settings_default()) {
+    app = &t.make_with(std::move(settings));
+    return *app;
+  }
+  const app::HostCells& cells() { return app->state().engine.cells(); }
+
+  app::testing::TestApp t;
+  app::App* app = nullptr;
+  RecordingFollowers followers;
+  app::HostFlags flags = app::host_flags_new();
+};
+
+TEST_F(AnswersTest, FollowSessionStateOffersTheCardAndHandsBackTheKeptLines) {
+  make();
+  followers.card_shown = true;
+  followers.notes_on = true;
+  followers.kept_lines = kKept;
+  followers.translated_notes = json{{"kind", "notes-translated"}};
+  const json closing = {{"kind", "notes"}, {"final", true}};
+  const auto kept = follow_session_state(
+      *app, followers, {.meeting_ended = true, .final_notes = closing, .start_ms = 77, .card_allowed = true});
+  EXPECT_EQ(kept, std::optional<KeptLineRecords>(kKept));
+  EXPECT_THAT(followers.names(),
+              ElementsAre("notes_status", "notes_translation_for", "notes_marks_json", "ended_card_offer",
+                          "kept_lines_copy", "notes_saving_announce", "subtitles_keeping_emit", "materials_clear"));
+  const CardOffer offer = *followers.last_offer();
+  EXPECT_TRUE(offer.notes_on);
+  EXPECT_EQ(offer.start_ms, 77u);
+  EXPECT_EQ(offer.translated_notes, followers.translated_notes);
+}
+
+TEST_F(AnswersTest, FollowSessionStateWhileViewingOffersNoCardAndQuietAnnouncesOnlySubtitles) {
+  settings::Settings viewing = settings::settings_default();
+  viewing.profile = "viewing";
+  make(viewing);
+  followers.card_shown = true;
+  followers.kept_lines = kKept;
+  EXPECT_FALSE(follow_session_state(*app, followers, {.meeting_ended = true, .quiet = true, .card_allowed = true}));
+  EXPECT_FALSE(followers.last_offer()->allowed);
+  EXPECT_THAT(followers.names(), Not(Contains("notes_saving_announce")));
+  EXPECT_THAT(followers.names(), Contains("subtitles_keeping_emit"));
+  EXPECT_THAT(followers.names(), Not(Contains("notes_translation_for")));  // no final notes given
+}
+
+TEST_F(AnswersTest, FollowSessionStateWithoutAMeetingOnlyAnnounces) {
+  make();
+  EXPECT_FALSE(follow_session_state(*app, followers, {}));
+  EXPECT_THAT(followers.names(), ElementsAre("notes_saving_announce", "subtitles_keeping_emit"));
+}
+
+TEST_F(AnswersTest, WithoutControlsThePhaseEndsAtOnce) {
+  make();
+  followers.card_shown = true;
+  followers.kept_lines = kKept;
+  host_answers_after_end(*app, followers, cells(), flags, {.finished = false}, nullptr);  // stopped
+  EXPECT_FALSE(engine::flag_is_set(flags.lingering));
+  EXPECT_THAT(followers.names(), ElementsAre("notes_saving_announce", "subtitles_keeping_emit"));
+  host_answers_after_end(*app, followers, cells(), flags, {.finished = true}, nullptr);  // no final notes
+  EXPECT_FALSE(followers.last_offer()->allowed);
+  EXPECT_THAT(followers.names(), Not(Contains("meeting_lifecycle")));
+  EXPECT_TRUE(std::holds_alternative<app::AskLinkClosed>(cells().ask_link->copy().state));
+}
+
+// The answering phase on a thread of its own, with a fake finished session.
+class AnsweringPhase : public AnswersTest {
+ protected:
+  void start() {
+    make();
+    followers.card_shown = true;
+    followers.kept_lines = kKept;
+    FakeSessions::Session& s = [&]() -> FakeSessions::Session& {
+      handle = *sessions.starter()({}, {});
+      return sessions.await_session(0);
+    }();
+    session = &s;
+    phase = std::thread([this] {
+      host_answers_after_end(*app, followers, cells(), flags,
+                             {.controls = session->controls, .start_ms = 5, .finished = true}, handle.get());
+      done.store(true);
+    });
+    t.clock.await_waiters(1);
+  }
+  ~AnsweringPhase() override {
+    if (phase.joinable()) {
+      engine::raise_flag(flags.stop);
+      end();
+    }
+  }
+  void end() {
+    testing::drive_until_done(t.clock, done);
+    phase.join();
+  }
+  // wait: moves the clock on by `d` and lets the phase look at it.
+  void wait(base::Duration d) {
+    t.clock.advance(d);
+    t.clock.await_waiters(1);
+  }
+  void answer(std::uint64_t id) {
+    const std::size_t before = t.emitter.sent().size();
+    (void)session->events.send(
+        Event{Event::Answer{.id = id, .question = "q", .outcome = {AnswerOutcome::Found{.lines = {12}}}}});
+    ASSERT_TRUE(t.emitter.await_sent(before + 1));
+    t.clock.await_waiters(1);
+  }
+
+  FakeSessions sessions;
+  std::unique_ptr<SessionHandle> handle;
+  FakeSessions::Session* session = nullptr;
+  std::thread phase;
+  std::atomic<bool> done{false};
+};
+
+TEST_F(AnsweringPhase, AnAnswerKeepsThePhaseOpenForAnotherFiveMinutes) {
+  start();
+  EXPECT_TRUE(engine::flag_is_set(flags.lingering));
+  wait(std::chrono::seconds(250));
+  answer(1);
+  EXPECT_EQ(t.emitter.sent().back().payload["quotes"], json::array({kKept.at(12)}));
+  wait(std::chrono::seconds(250));  // 500 s after the start, 250 s after the answer
+  EXPECT_FALSE(done.load());
+  t.clock.advance(std::chrono::seconds(50));
+  end();
+  EXPECT_FALSE(engine::flag_is_set(flags.lingering));
+  EXPECT_TRUE(std::holds_alternative<app::AskLinkClosed>(cells().ask_link->copy().state));
+  EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
+}
+
+TEST_F(AnsweringPhase, AQuestionThroughTheLinkRestartsTheWindow) {
+  start();
+  wait(std::chrono::seconds(299));
+  EXPECT_TRUE(std::holds_alternative<engine::Controls>(app::ask_link_get(app->state().engine, t.clock)));
+  wait(std::chrono::seconds(299));
+  EXPECT_FALSE(done.load());
+  t.clock.advance(std::chrono::seconds(1));
+  end();
+}
+
+TEST_F(AnsweringPhase, OnlyAnswersReachThePages) {
+  start();
+  (void)session->events.send(Event{Event::Discard{.id = 3}});
+  (void)session->events.send(Event{Event::Notice{engine::Notice::CaughtUp{}}});
+  answer(2);
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].payload["kind"], "answer");
+}
+
+TEST_F(AnsweringPhase, ReleaseEndsItWithinOneWait) {
+  start();
+  engine::raise_flag(flags.release);
+  EXPECT_FALSE(done.load());
+  t.clock.advance(std::chrono::milliseconds(150));
+  phase.join();
+  EXPECT_TRUE(done.load());
+}
+
+TEST_F(AnsweringPhase, ALinkClosedBySomeoneElseEndsIt) {
+  start();
+  cells().ask_link->replace(app::AskLink{});
+  t.clock.advance(std::chrono::milliseconds(150));
+  phase.join();
+  EXPECT_TRUE(done.load());
+}
+
+TEST_F(AnsweringPhase, TheSessionsEndEndsIt) {
+  start();
+  session->events.reset();
+  phase.join();
+  EXPECT_TRUE(done.load());
+}
+
+}  // namespace
+}  // namespace tavro::engine_host

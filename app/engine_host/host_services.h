@@ -1,0 +1,56 @@
+// HostServices: what an engine host runs its session with: the starter of the session, the features that
+// follow the meeting, the system's text recognition for the screen reader, and the start of the speaking
+// engine of whisper mode. The program's set is program_host_services; tests hand their own to
+// engine_host_run ("engine_host/host_thread.h").
+//
+//   HostServices services = program_host_services(app);
+//   services.followers = recording;   // a test's followers
+//   engine_slot_start(app, config, {}, {}, false,
+//                     [services](app::App& app, LiveRun run) { engine_host_run(app, std::move(run), services); });
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine_host/host_followers.h"
+#include "engine_host/screen_reader.h"
+#include "engine_host/session_handle.h"
+#include "speech/speech_output.h"
+#include "speech/voice_rotation.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::engine_host {
+
+// SpeakingEngine: a started speaking engine and the parts of it the engine slot publishes.
+struct SpeakingEngine {
+  std::shared_ptr<speech::SpeechOutput> output;      // never null
+  std::shared_ptr<speech::SpeechCounters> counters;  // its counters, or none
+  std::shared_ptr<speech::VoiceRotation> rotation;   // its voice per speaker, or none
+};
+
+// SpeakingStart: starts the speaking engine a session asks for and tells the pages what came of it; none
+// when nothing speaks.
+using SpeakingStart = std::function<std::optional<SpeakingEngine>(app::App& app)>;
+
+struct HostServices {
+  SessionStarter start;                      // must be set
+  std::shared_ptr<HostFollowers> followers;  // must not be null
+  std::shared_ptr<ScreenOcr> ocr;            // must not be null
+  SpeakingStart speaking = [](app::App&) { return std::optional<SpeakingEngine>(); };
+};
+
+// program_host_services: the program's services. The session is the engine's (live_session_starter over
+// program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
+// scripted session that replays that file. The followers are NoFollowers, the text recognition NoScreenOcr,
+// and no speaking engine starts: their features are not built yet.
+HostServices program_host_services(app::App& app);
+
+// program_engine_services: the engine's services for one start. The application's engine parts are not
+// wired yet: the set is empty, so a start fails with "the engine has no session loop".
+engine::EngineServices program_engine_services(const SessionStart& start);
+
+}  // namespace tavro::engine_host

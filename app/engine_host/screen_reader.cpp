@@ -1,0 +1,86 @@
+#include "engine_host/screen_reader.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "core/fatal.h"
+#include "translate/glossary/term_candidates.h"
+
+namespace tavro::engine_host {
+
+Result<std::unique_ptr<ScreenRecognizer>> NoScreenOcr::ocr_engine_for_language(std::string_view tag) {
+  return fail(ErrorKind::Unsupported, "the system's text recognition does not read " + std::string(tag));
+}
+
+std::vector<engine::TermRecord> screen_terms_merge(const ScreenTermRing& ring) {
+  std::vector<engine::TermRecord> merged;
+  std::set<std::string_view> seen;  // views into `ring`, which outlives the merge
+  for (const auto& list : ring) {
+    for (const engine::TermRecord& term : list) {
+      if (merged.size() == kScreenTermsMax) return merged;
+      if (seen.insert(term.source).second) merged.push_back(term);
+    }
+  }
+  return merged;
+}
+
+std::string screen_language_tag(bool slides, std::string_view language) {
+  if (!slides) return "en-US";
+  if (language == "ko") return "ko-KR";
+  if (language == "ja") return "ja-JP";
+  if (language == "zh") return "zh-Hans-CN";
+  if (language == "es") return "es-ES";
+  return "en-US";
+}
+
+std::vector<engine::TermRecord> screen_terms_of(std::string_view text) {
+  std::vector<engine::TermRecord> terms;
+  for (translate::GlossaryEntry& entry : translate::term_candidates(text)) {
+    terms.push_back(
+        {.source = std::move(entry.source), .target = std::move(entry.target), .note = std::move(entry.note)});
+  }
+  return terms;
+}
+
+ScreenReader::~ScreenReader() {
+  if (stop_) {
+    {
+      std::lock_guard lock(stop_->mutex);
+      stop_->stopped = true;
+    }
+    stop_->changed.notify_all();
+  }
+  thread_.join();
+}
+
+Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Controls controls, ScreenOcr& ocr,
+                                         base::Clock& clock) {
+  // Shared: the thread's body is copied into its std::function.
+  std::shared_ptr<ScreenRecognizer> recognizer = TAVRO_TRY(ocr.ocr_engine_for_language(config.tag));
+  auto stop = std::make_shared<ScreenReader::Stop>();
+  auto thread =
+      base::spawn_thread({.name = "tavro-screen"}, [config = std::move(config), controls = std::move(controls),
+                                                    recognizer = std::move(recognizer), stop, &clock]() mutable {
+        std::optional<std::string> previous;
+        ScreenTermRing ring;
+        for (;;) {
+          if (auto text = recognizer->screen_text_read(); text && (!previous || *previous != *text)) {
+            if (config.terms) {
+              ring.push_front(screen_terms_of(*text));
+              while (ring.size() > kScreenRingSize) ring.pop_back();
+              engine::controls_set_slide_terms(controls, screen_terms_merge(ring));
+            }
+            if (config.slides) engine::controls_screen_text(controls, *text);
+            previous = std::move(*text);
+          }
+          std::unique_lock lock(stop->mutex);
+          const base::SteadyTime next = base::deadline_after(clock.now(), config.interval);
+          if (clock.wait_until(lock, stop->changed, next, [&] { return stop->stopped; })) return;
+        }
+      });
+  if (!thread) app::fatal("failed to start the screen reading thread");
+  return ScreenReader(std::move(stop), std::move(*thread));
+}
+
+}  // namespace tavro::engine_host

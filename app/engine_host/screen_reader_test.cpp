@@ -1,0 +1,189 @@
+#include "engine_host/screen_reader.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/testing/test_app.h"
+#include "engine_host/screen_text.h"
+
+namespace tavro::engine_host {
+namespace {
+
+using engine::Command;
+using engine::TermRecord;
+using ::testing::ElementsAre;
+
+std::vector<TermRecord> terms(std::initializer_list<const char*> texts) {
+  std::vector<TermRecord> out;
+  for (const char* text : texts) out.push_back({.source = text});
+  return out;
+}
+
+std::vector<std::string> sources(const std::vector<TermRecord>& list) {
+  std::vector<std::string> out;
+  for (const TermRecord& term : list) out.push_back(term.source);
+  return out;
+}
+
+TEST(ScreenTermsMerge, ATermSeenOnThreeScreensIsListedOnceWhereItWasNewest) {
+  const ScreenTermRing ring = {terms({"KPI", "Budget"}), terms({"Roadmap", "KPI"}), terms({"KPI"})};
+  EXPECT_THAT(sources(screen_terms_merge(ring)), ElementsAre("KPI", "Budget", "Roadmap"));
+}
+
+TEST(ScreenTermsMerge, TextsAreComparedByteForByte) {
+  const ScreenTermRing ring = {terms({"kpi", "KPI", "KPI ", "KPI"})};
+  EXPECT_THAT(sources(screen_terms_merge(ring)), ElementsAre("kpi", "KPI", "KPI "));
+}
+
+TEST(ScreenTermsMerge, FiveHundredTermsGiveExactlyThreeHundredNewestFirst) {
+  ScreenTermRing ring(2);
+  for (int i = 0; i < 250; ++i) ring[0].push_back({.source = "new" + std::to_string(i)});
+  for (int i = 0; i < 250; ++i) ring[1].push_back({.source = "old" + std::to_string(i)});
+  const std::vector<TermRecord> merged = screen_terms_merge(ring);
+  ASSERT_EQ(merged.size(), kScreenTermsMax);
+  EXPECT_EQ(merged[0].source, "new0");
+  EXPECT_EQ(merged[249].source, "new249");
+  EXPECT_EQ(merged[250].source, "old0");
+  EXPECT_EQ(merged[299].source, "old49");
+}
+
+TEST(ScreenLanguageTag, SlidesReadInTheSessionsLanguageTermsAlone) {
+  struct Case {
+    bool slides;
+    const char* language;
+    const char* tag;
+  };
+  for (const Case& c :
+       {Case{true, "ko", "ko-KR"}, Case{true, "ja", "ja-JP"}, Case{true, "zh", "zh-Hans-CN"}, Case{true, "es", "es-ES"},
+        Case{true, "en", "en-US"}, Case{true, "fr", "en-US"}, Case{true, "", "en-US"}, Case{true, "KO", "en-US"},
+        Case{true, "ko-KR", "en-US"}, Case{false, "zh", "en-US"}, Case{false, "ko", "en-US"}}) {
+    EXPECT_EQ(screen_language_tag(c.slides, c.language), c.tag) << c.slides << " " << c.language;
+  }
+}
+
+// FakeScreen: a screen whose readings the test queues; the last one stays on the screen.
+struct FakeScreen {
+  std::mutex mutex;
+  std::deque<std::string> readings;
+  std::string shown;
+};
+
+class FakeRecognizer final : public ScreenRecognizer {
+ public:
+  explicit FakeRecognizer(std::shared_ptr<FakeScreen> screen) : screen_(std::move(screen)) {}
+  Result<std::string> screen_text_read() override {
+    std::lock_guard lock(screen_->mutex);
+    if (!screen_->readings.empty()) {
+      screen_->shown = screen_->readings.front();
+      screen_->readings.pop_front();
+    }
+    return screen_->shown;
+  }
+
+ private:
+  std::shared_ptr<FakeScreen> screen_;
+};
+
+class FakeOcr final : public ScreenOcr {
+ public:
+  std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
+  std::vector<std::string> tags;
+  Result<std::unique_ptr<ScreenRecognizer>> ocr_engine_for_language(std::string_view tag) override {
+    tags.emplace_back(tag);
+    return std::make_unique<FakeRecognizer>(screen);
+  }
+};
+
+class ScreenReaderTest : public ::testing::Test {
+ protected:
+  ScreenReaderTest() {
+    auto [tx, rx] = base::unbounded_channel<Command>();
+    controls = engine::Controls{.commands = tx};
+    commands = std::move(rx);
+  }
+
+  void show(std::initializer_list<const char*> texts) {
+    std::lock_guard lock(ocr.screen->mutex);
+    for (const char* text : texts) ocr.screen->readings.emplace_back(text);
+  }
+
+  // next_reading: lets the reader take its next reading (it waits on the clock between readings).
+  void next_reading() {
+    clock.await_waiters(1);
+    clock.advance(std::chrono::seconds(5));
+  }
+
+  Command take() {
+    auto command = commands.recv_for(std::chrono::seconds(30));
+    EXPECT_TRUE(command) << "no command came";
+    return command ? std::move(*command) : Command{};
+  }
+
+  base::ManualClock clock;
+  FakeOcr ocr;
+  engine::Controls controls;
+  base::Receiver<Command> commands;
+};
+
+TEST_F(ScreenReaderTest, HandsTheMergedTermsOfTheLastThreeChangedReadings) {
+  ASSERT_THAT(sources(screen_terms_of("KPI")), ElementsAre("KPI"));  // what the term reading finds
+  show({"KPI", "KPI", "OKR", "ROI", "SLA"});
+  {
+    auto reader = screen_reader_start({.tag = "en-US", .terms = true}, controls, ocr, clock);
+    ASSERT_TRUE(reader) << reader.error().message;
+    EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("KPI"));
+    next_reading();  // the same text: nothing handed
+    next_reading();
+    EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("OKR", "KPI"));
+    next_reading();
+    EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("ROI", "OKR", "KPI"));
+    next_reading();  // a fourth reading: the oldest is gone
+    EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("SLA", "ROI", "OKR"));
+  }  // the reader stops and joins here
+  EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+  EXPECT_THAT(ocr.tags, ElementsAre("en-US"));
+}
+
+TEST_F(ScreenReaderTest, SlidesAloneHandTheTextWhenItChanges) {
+  show({"Quarterly plan", "Quarterly plan", "Hiring"});
+  {
+    auto reader = screen_reader_start({.slides = true}, controls, ocr, clock);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Quarterly plan");
+    next_reading();
+    next_reading();
+    EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Hiring");
+  }
+  EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+}
+
+TEST(NoScreenOcr, ReadsNoLanguage) {
+  NoScreenOcr ocr;
+  const auto made = ocr.ocr_engine_for_language("ko-KR");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().message, "the system's text recognition does not read ko-KR");
+}
+
+TEST(ScreenReadStart, ASystemThatCannotReadTellsThePagesAndTheSessionGoesOn) {
+  app::testing::TestApp t;
+  app::App& app = t.make();
+  NoScreenOcr ocr;
+  auto [tx, rx] = base::unbounded_channel<Command>();
+  EXPECT_FALSE(screen_read_start(app, engine::Controls{.commands = tx}, false, true, "zh", ocr));
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].event, "engine");
+  EXPECT_EQ(sent[0].payload, (nlohmann::json{{"kind", "notice"},
+                                             {"notice", "screen-unavailable"},
+                                             {"reason", "the system's text recognition does not read zh-Hans-CN"}}));
+}
+
+}  // namespace
+}  // namespace tavro::engine_host
