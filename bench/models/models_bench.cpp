@@ -87,7 +87,7 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
       "model", "model", {models::testing::file_spec("model.bin", bytes, (*store)->url("/model.bin"))});
   const models::Component* components[] = {&component};
   models::FetchOptions options;
-  options.client.roots.added = {certificates.ca_pem};
+  options.client.roots = models::testing::test_trust_roots();
   options.store.env = [](std::string_view) { return std::nullopt; };
   const fs::path ca = folder / "ca.pem";
   tavro::base::testing::write_text(ca, certificates.ca_pem);

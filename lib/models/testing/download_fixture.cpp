@@ -68,6 +68,15 @@ const fakes::TestCertificates& test_certificates() {
   return made;
 }
 
+cloud::TrustRoots test_trust_roots() {
+  auto roots = cloud::TrustRoots::built_in().with_pem(test_certificates().ca_pem);
+  if (!roots) {
+    ADD_FAILURE() << "test roots: " << roots.error().message;
+    return cloud::TrustRoots::built_in();
+  }
+  return *roots;
+}
+
 std::optional<std::string> enter_private_tmpfs(const fs::path& mount_point, std::size_t bytes, bool read_only) {
   const auto reason = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
   if (::unshare(CLONE_NEWNS) != 0) return reason("no private mount namespace (needs root)");
@@ -88,7 +97,7 @@ void DownloadTest::SetUp() {
   auto store = fakes::ModelStore::start(certificates.server);
   ASSERT_TRUE(store.has_value()) << store.error().message;
   store_ = std::move(*store);
-  options_.client.roots.added = {certificates.ca_pem};
+  options_.client.roots = test_trust_roots();
   options_.store.env = [](std::string_view) { return std::nullopt; };  // no model store from the environment
 }
 

@@ -26,6 +26,7 @@
 #include "base/clock.h"
 #include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
+#include "cloud/trust_roots.h"
 #include "model_store.h"
 #include "models/catalogue.h"
 #include "models/fetch/download_component.h"
@@ -46,6 +47,9 @@ Component component(std::string id, std::string dir, std::vector<FileSpec> files
 
 // test_certificates: the test CA and the server certificates, made once per test program.
 const fakes::TestCertificates& test_certificates();
+
+// test_trust_roots: the built-in roots and the test CA.
+cloud::TrustRoots test_trust_roots();
 
 // enter_private_tmpfs: gives the calling thread a mount namespace of its own in which `mount_point` (an
 // existing folder) is a tmpfs of `bytes`, read-only when asked. The reason when that cannot be done (not root,
