@@ -18,7 +18,7 @@ class DownloadClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto& certificates = testing::test_certificates();
-    auto store = fakes::ModelStore::start(certificates.server);
+    auto store = fakes::ModelStore::start(certificates.local);
     ASSERT_TRUE(store.has_value()) << store.error().message;
     store_ = std::move(*store);
     settings_.roots = testing::test_trust_roots();
@@ -141,7 +141,7 @@ TEST_F(DownloadClientTest, OnlyTheBuiltInAndAddedRootsAreTrusted) {
   EXPECT_NE(refused.error().message.find("certificate"), std::string::npos) << refused.error().message;
   EXPECT_TRUE(store_->requests().empty());
 
-  auto other = fakes::ModelStore::start(testing::test_certificates().other_server);
+  auto other = fakes::ModelStore::start(testing::test_certificates().untrusted);
   ASSERT_TRUE(other.has_value());
   (*other)->put("/model", "bytes");
   settings_.roots = testing::test_trust_roots();
