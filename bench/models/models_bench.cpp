@@ -76,7 +76,7 @@ BENCHMARK(BM_FileSha256AgainstBareDigest)->Unit(benchmark::kMillisecond)->Iterat
 void BM_DownloadAgainstCurl(benchmark::State& state) {
   tavro::base::testing::TempFolder folder("tavro-bench");
   const auto& certificates = models::testing::test_certificates();
-  auto store = tavro::fakes::ModelStore::start(certificates.server);
+  auto store = tavro::fakes::ModelStore::start(certificates.local);
   if (!store) {
     state.SkipWithError(store.error().message.c_str());
     return;
@@ -87,10 +87,9 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
       "model", "model", {models::testing::file_spec("model.bin", bytes, (*store)->url("/model.bin"))});
   const models::Component* components[] = {&component};
   models::FetchOptions options;
-  options.client.roots.added = {certificates.ca_pem};
+  options.client.roots = models::testing::test_trust_roots();
   options.store.env = [](std::string_view) { return std::nullopt; };
-  const fs::path ca = folder / "ca.pem";
-  tavro::base::testing::write_text(ca, certificates.ca_pem);
+  const fs::path& ca = certificates.ca;
   const std::string curl = "curl --silent --fail --cacert " + ca.string() + " -o " + (folder / "curl.bin").string() +
                            " " + (*store)->url("/model.bin");
   tavro::base::StopFlag cancel{false};

@@ -1,6 +1,8 @@
 #include "cloud/trust_roots.h"
 
 #include <climits>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <openssl/bio.h>
@@ -89,10 +91,31 @@ Result<TrustRoots> TrustRoots::from_pem(std::string_view pem) {
   return TrustRoots(std::move(state));
 }
 
+Result<TrustRoots> TrustRoots::with_pem(std::string_view pem) const {
+  const auto added = TAVRO_TRY(read_roots(pem));  // on its own, so that text holding no certificate fails
+  auto state = TAVRO_TRY(read_roots(state_->pem + added->pem));
+  return TrustRoots(std::move(state));
+}
+
 std::size_t TrustRoots::size() const { return state_->count; }
 
 std::string_view TrustRoots::pem() const { return state_->pem; }
 
 x509_store_st* TrustRoots::store() const { return state_->store; }
+
+Result<TrustRoots> trust_roots_with_cert_file(const TrustRoots& roots, const base::EnvLookup& env) {
+  std::optional<std::string> file;
+  if (env) {
+    file = env(kCertFileVariable);
+  } else if (const char* value = std::getenv(std::string(kCertFileVariable).c_str()); value != nullptr) {
+    file = value;
+  }
+  if (!file || file->empty()) return roots;
+  auto text = base::read_file(*file, kMaxCertFileBytes);
+  if (!text) return fail(ErrorKind::Io, "could not read the certificates named by SSL_CERT_FILE");
+  auto added = roots.with_pem(*text);
+  if (!added) return fail(ErrorKind::InvalidInput, "the certificates named by SSL_CERT_FILE are not valid PEM");
+  return added;
+}
 
 }  // namespace tavro::cloud

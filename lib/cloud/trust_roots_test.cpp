@@ -1,11 +1,13 @@
 #include "cloud/trust_roots.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "fakes/cloud/test_certificates.h"
 
 namespace tavro::cloud {
@@ -16,6 +18,14 @@ std::string read_text(const std::filesystem::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+base::EnvLookup env_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto it = values.find(std::string(name));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
 }
 
 TEST(TrustRoots, TheBuiltInListHoldsThePublicWebRoots) {
@@ -60,6 +70,65 @@ TEST(TrustRoots, FromPemRefusesWhatHoldsNoCertificate) {
     ASSERT_FALSE(roots) << c.pem.substr(0, 20);
     EXPECT_EQ(roots.error().message, c.error) << c.pem.substr(0, 20);
     EXPECT_EQ(roots.error().kind, ErrorKind::InvalidInput);
+  }
+}
+
+TEST(TrustRoots, WithPemAddsCertificatesAfterTheOnesItHas) {
+  auto certificates = fakes::test_certificates();
+  ASSERT_TRUE(certificates) << certificates.error().message;
+  std::string ca = read_text(certificates->ca);
+  ca.pop_back();  // a text without its last line break still ends its block
+  const TrustRoots& built_in = TrustRoots::built_in();
+  auto roots = built_in.with_pem(ca);
+  ASSERT_TRUE(roots) << roots.error().message;
+  EXPECT_EQ(roots->size(), built_in.size() + 1);
+  EXPECT_TRUE(roots->pem().starts_with(built_in.pem()));
+  EXPECT_EQ(roots->pem().substr(built_in.pem().size()), TrustRoots::from_pem(ca)->pem());
+  EXPECT_EQ(built_in.size(), TrustRoots::built_in().size());  // the set it came from is unchanged
+
+  auto none = built_in.with_pem("");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), (Error{ErrorKind::InvalidInput, "the trust roots hold no certificate"}));
+}
+
+TEST(TrustRoots, TheCertFileIsAddedWhenTheVariableNamesOne) {
+  auto certificates = fakes::test_certificates();
+  ASSERT_TRUE(certificates) << certificates.error().message;
+  auto test_ca = TrustRoots::from_pem(read_text(certificates->ca));
+  ASSERT_TRUE(test_ca) << test_ca.error().message;
+  auto roots = trust_roots_with_cert_file(*test_ca, env_of({{"SSL_CERT_FILE", certificates->other_ca.string()}}));
+  ASSERT_TRUE(roots) << roots.error().message;
+  EXPECT_EQ(roots->size(), 2u);
+  EXPECT_EQ(roots->pem(), TrustRoots::from_pem(read_text(certificates->ca) + read_text(certificates->other_ca))->pem());
+}
+
+TEST(TrustRoots, AnUnsetOrEmptyCertFileVariableAddsNothing) {
+  for (const auto& env : {env_of({}), env_of({{"SSL_CERT_FILE", ""}})}) {
+    auto roots = trust_roots_with_cert_file(TrustRoots::built_in(), env);
+    ASSERT_TRUE(roots) << roots.error().message;
+    EXPECT_EQ(roots->pem(), TrustRoots::built_in().pem());
+  }
+}
+
+TEST(TrustRoots, ACertFileThatCannotBeReadOrHoldsNoCertificateIsAnError) {
+  base::testing::TempFolder folder;
+  struct Case {
+    std::filesystem::path file;
+    Error error;
+  };
+  const Error unreadable{ErrorKind::Io, "could not read the certificates named by SSL_CERT_FILE"};
+  const Error not_pem{ErrorKind::InvalidInput, "the certificates named by SSL_CERT_FILE are not valid PEM"};
+  const std::vector<Case> cases = {
+      {folder / "missing.pem", unreadable},
+      {folder.path(), unreadable},
+      {folder.write("empty.pem", ""), not_pem},
+      {folder.write("words.pem", "STORE CA"), not_pem},
+      {folder.write("broken.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"), not_pem},
+  };
+  for (const Case& c : cases) {
+    auto roots = trust_roots_with_cert_file(TrustRoots::built_in(), env_of({{"SSL_CERT_FILE", c.file.string()}}));
+    ASSERT_FALSE(roots) << c.file;
+    EXPECT_EQ(roots.error(), c.error) << c.file;
   }
 }
 

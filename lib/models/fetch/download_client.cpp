@@ -234,7 +234,7 @@ DownloadClient::~DownloadClient() = default;
 Result<std::unique_ptr<DownloadClient>> DownloadClient::create(DownloadClientSettings settings, base::Clock& clock) {
   if (!global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   auto state = std::make_unique<State>();
-  state->pem = base::trust_roots_pem(settings.roots);
+  state->pem = std::string(settings.roots.pem());
   state->settings = std::move(settings);
   state->clock = &clock;
   state->multi = curl_multi_init();

@@ -2,7 +2,7 @@
 // every file of a run; one request at a time; the body is pulled by the caller in reads of its own size.
 //
 // Only https is spoken, redirects included (at most 10 in a row); the peer's certificate and its host name are
-// always verified, against the built-in roots and the roots the caller adds (base::TrustRoots); nothing of
+// always verified, against the roots the caller gives (cloud::TrustRoots, the built-in ones by default); nothing of
 // the machine's own certificate store is read. Statuses of 400 and above come back as responses, and the body
 // arrives exactly as sent (no content coding is asked for). Time limits: resolving and connecting (libcurl's,
 // real time), the response head and every read of the body (on the given clock); nothing limits a whole
@@ -29,7 +29,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "base/trust_roots.h"
+#include "cloud/trust_roots.h"
 
 namespace tavro::models {
 
@@ -48,7 +48,7 @@ struct DownloadClientSettings {
   // One read of the body: no byte for this long fails it; on the clock.
   std::chrono::milliseconds read_timeout{30000};
   long max_redirects = 10;
-  base::TrustRoots roots;  // the built-in roots and the ones added here
+  cloud::TrustRoots roots = cloud::TrustRoots::built_in();
 };
 
 class DownloadResponse;

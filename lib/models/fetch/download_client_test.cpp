@@ -18,10 +18,10 @@ class DownloadClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto& certificates = testing::test_certificates();
-    auto store = fakes::ModelStore::start(certificates.server);
+    auto store = fakes::ModelStore::start(certificates.local);
     ASSERT_TRUE(store.has_value()) << store.error().message;
     store_ = std::move(*store);
-    settings_.roots.added = {certificates.ca_pem};
+    settings_.roots = testing::test_trust_roots();
   }
 
   std::unique_ptr<DownloadClient> client() {
@@ -134,17 +134,17 @@ TEST_F(DownloadClientTest, ARedirectToPlainHttpIsRefused) {
 
 TEST_F(DownloadClientTest, OnlyTheBuiltInAndAddedRootsAreTrusted) {
   store_->put("/model", "bytes");
-  settings_.roots.added.clear();  // the built-in roots alone do not know the test CA
+  settings_.roots = cloud::TrustRoots::built_in();  // the built-in roots alone do not know the test CA
   auto untrusting = client();
   const auto refused = body_of(*untrusting, store_->url("/model"));
   ASSERT_FALSE(refused.has_value());
   EXPECT_NE(refused.error().message.find("certificate"), std::string::npos) << refused.error().message;
   EXPECT_TRUE(store_->requests().empty());
 
-  auto other = fakes::ModelStore::start(testing::test_certificates().other_server);
+  auto other = fakes::ModelStore::start(testing::test_certificates().untrusted);
   ASSERT_TRUE(other.has_value());
   (*other)->put("/model", "bytes");
-  settings_.roots.added = {testing::test_certificates().ca_pem};
+  settings_.roots = testing::test_trust_roots();
   auto http = client();
   const auto other_ca = body_of(*http, (*other)->url("/model"));
   ASSERT_FALSE(other_ca.has_value());

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 Result<FetchOptions> program_fetch_options(const base::EnvLookup& env) {
   FetchOptions options;
-  options.client.roots = TAVRO_TRY(base::trust_roots_with_cert_file({}, env));
+  options.client.roots = TAVRO_TRY(cloud::trust_roots_with_cert_file(cloud::TrustRoots::built_in(), env));
   options.store.env = env;
   return options;
 }

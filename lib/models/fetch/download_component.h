@@ -36,7 +36,7 @@ namespace tavro::models {
 
 // FetchOptions: what a run may be given besides its inputs; the defaults are the program's.
 struct FetchOptions {
-  // The HTTPS client; the program adds the roots of SSL_CERT_FILE (base::trust_roots_with_cert_file).
+  // The HTTPS client; the program adds the roots of SSL_CERT_FILE (cloud::trust_roots_with_cert_file).
   DownloadClientSettings client;
   StoreSource store;                // where file_url looks for a model store
   PartFiles* part_files = nullptr;  // nullptr: the file system
@@ -44,7 +44,7 @@ struct FetchOptions {
 
 // program_fetch_options: the options the program runs with: the built-in roots plus those of the file that
 // SSL_CERT_FILE names, and the model store of TAVRO_MODEL_STORE, both read through `env` (nullptr: the process
-// environment). Fails as base::trust_roots_with_cert_file does: a root the user named is never left out.
+// environment). Fails as cloud::trust_roots_with_cert_file does: a root the user named is never left out.
 [[nodiscard]] Result<FetchOptions> program_fetch_options(const base::EnvLookup& env = nullptr);
 
 // download_component: runs the five steps for `components` below `models_dir`, `reuse_folders` searched after

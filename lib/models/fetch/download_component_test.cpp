@@ -384,8 +384,7 @@ TEST_F(DownloadComponentTest, AFolderWhereTheFileGoesIsAnIoErrorOnTheTarget) {
 TEST_F(DownloadComponentTest, TheProgramTrustsTheRootsOfSslCertFile) {
   const std::string bytes = test_bytes(3000, 24);
   const Component model = component("model", "model", {serve("a.onnx", bytes)});
-  const fs::path ca = folder_ / "store-ca.pem";
-  write_text(ca, testing::test_certificates().ca_pem);
+  const fs::path ca = testing::test_certificates().ca;
   auto program = program_fetch_options([&](std::string_view name) -> std::optional<std::string> {
     if (name == "SSL_CERT_FILE") return ca.string();
     return std::nullopt;

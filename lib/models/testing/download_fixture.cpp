@@ -11,6 +11,8 @@
 
 #include <openssl/evp.h>
 
+#include "base/files.h"
+
 namespace tavro::models::testing {
 namespace fs = std::filesystem;
 
@@ -55,17 +57,27 @@ Component component(std::string id, std::string dir, std::vector<FileSpec> files
   return made;
 }
 
-const fakes::TestCertificates& test_certificates() {
-  static base::testing::TempFolder folder("tavro-test-ca");
-  static const fakes::TestCertificates made = [] {
-    auto certificates = fakes::make_test_certificates(folder.path());
+const cloud::fakes::TestCertificates& test_certificates() {
+  static const cloud::fakes::TestCertificates made = [] {
+    auto certificates = cloud::fakes::test_certificates();
     if (!certificates) {
       ADD_FAILURE() << "test certificates: " << certificates.error().message;
-      return fakes::TestCertificates{};
+      return cloud::fakes::TestCertificates{};
     }
     return *certificates;
   }();
   return made;
+}
+
+cloud::TrustRoots test_trust_roots() {
+  auto ca = base::read_file(test_certificates().ca, 1 << 20);
+  auto roots =
+      ca ? cloud::TrustRoots::built_in().with_pem(*ca) : Result<cloud::TrustRoots>(std::unexpected(ca.error()));
+  if (!roots) {
+    ADD_FAILURE() << "test roots: " << roots.error().message;
+    return cloud::TrustRoots::built_in();
+  }
+  return *roots;
 }
 
 std::optional<std::string> enter_private_tmpfs(const fs::path& mount_point, std::size_t bytes, bool read_only) {
@@ -83,12 +95,12 @@ std::optional<std::string> enter_private_tmpfs(const fs::path& mount_point, std:
 void DownloadTest::SetUp() {
   ASSERT_FALSE(folder_.path().empty());
   models_ = folder_ / "models";
-  const fakes::TestCertificates& certificates = test_certificates();
-  ASSERT_FALSE(certificates.ca_pem.empty());
-  auto store = fakes::ModelStore::start(certificates.server);
+  const cloud::fakes::TestCertificates& certificates = test_certificates();
+  ASSERT_FALSE(certificates.ca.empty());
+  auto store = fakes::ModelStore::start(certificates.local);
   ASSERT_TRUE(store.has_value()) << store.error().message;
   store_ = std::move(*store);
-  options_.client.roots.added = {certificates.ca_pem};
+  options_.client.roots = test_trust_roots();
   options_.store.env = [](std::string_view) { return std::nullopt; };  // no model store from the environment
 }
 

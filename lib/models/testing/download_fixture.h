@@ -26,6 +26,8 @@
 #include "base/clock.h"
 #include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
+#include "cloud/trust_roots.h"
+#include "fakes/cloud/test_certificates.h"
 #include "model_store.h"
 #include "models/catalogue.h"
 #include "models/fetch/download_component.h"
@@ -44,8 +46,12 @@ FileSpec file_spec(std::string name, std::string_view bytes, std::string url);
 // component: a catalogue component with the given folder and files (the other fields plain).
 Component component(std::string id, std::string dir, std::vector<FileSpec> files);
 
-// test_certificates: the test CA and the server certificates, made once per test program.
-const fakes::TestCertificates& test_certificates();
+// test_certificates: the cloud tests' certificates (tests/fakes/cloud): the store serves `local`, from the test
+// CA, or `untrusted`, from a CA no client trusts.
+const cloud::fakes::TestCertificates& test_certificates();
+
+// test_trust_roots: the built-in roots and the test CA.
+cloud::TrustRoots test_trust_roots();
 
 // enter_private_tmpfs: gives the calling thread a mount namespace of its own in which `mount_point` (an
 // existing folder) is a tmpfs of `bytes`, read-only when asked. The reason when that cannot be done (not root,

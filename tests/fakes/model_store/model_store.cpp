@@ -178,7 +178,7 @@ ModelStore::~ModelStore() {
   if (state_->thread.joinable()) state_->thread.join();
 }
 
-Result<std::unique_ptr<ModelStore>> ModelStore::start(const ServerCertificate& certificate) {
+Result<std::unique_ptr<ModelStore>> ModelStore::start(const cloud::fakes::CertifiedKey& certificate) {
   auto state = std::make_unique<State>();
   try {
     state->tls.use_certificate_chain_file(certificate.certificate.string());

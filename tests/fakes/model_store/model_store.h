@@ -3,8 +3,8 @@
 // after some bytes, ignores Range, sends a wrong Content-Range or a short range, answers a status, sends too
 // many bytes, stalls, or redirects. It records every request.
 //
-//   auto certificates = tavro::fakes::make_test_certificates(folder.path());
-//   auto store = tavro::fakes::ModelStore::start(certificates->server);
+//   auto certificates = tavro::cloud::fakes::test_certificates();   // the test CA's "127.0.0.1" leaf
+//   auto store = tavro::fakes::ModelStore::start(certificates->local);
 //   (*store)->put("/model.onnx", bytes, {{.cut_after = 1000}, {}});   // the first request is cut, then served
 //   download(( *store)->url("/model.onnx"));
 //   EXPECT_EQ((*store)->requests().size(), 2u);
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "test_certificates.h"
+#include "fakes/cloud/test_certificates.h"
 
 namespace tavro::fakes {
 
@@ -48,7 +48,7 @@ struct StoreRequest {
 class ModelStore {
  public:
   // start: listens on 127.0.0.1 at a free port with `certificate`. Fails with Unavailable and the reason.
-  [[nodiscard]] static Result<std::unique_ptr<ModelStore>> start(const ServerCertificate& certificate);
+  [[nodiscard]] static Result<std::unique_ptr<ModelStore>> start(const cloud::fakes::CertifiedKey& certificate);
   ~ModelStore();
   ModelStore(const ModelStore&) = delete;
   ModelStore& operator=(const ModelStore&) = delete;
