@@ -142,6 +142,23 @@ TEST(CharacterProperties, GeneralCategories) {
   }
 }
 
+TEST(TrimWhiteSpace, UnicodeWhiteSpaceGoesFromBothEndsOnly) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const std::vector<Case> cases = {
+      {"  hello  ", "hello"},
+      {"\u3000안녕\u00A0", "안녕"},  // ideographic and no-break spaces
+      {"\t\n a b \r\n", "a b"},      // inner space kept
+      {" \u2003 ", ""},              // only white space
+      {"", ""},
+      {"\u200Bword\u200B", "\u200Bword\u200B"},  // a zero-width space is not white space
+      {" \xFF ", "\xFF"},                        // an invalid byte stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+}
+
 TEST(CharacterProperties, Alphabetic) {
   EXPECT_TRUE(is_alphabetic(U'a'));
   EXPECT_TRUE(is_alphabetic(U'\uD55C'));  // 한

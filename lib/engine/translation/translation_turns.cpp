@@ -17,8 +17,6 @@ namespace tavro::engine {
 namespace internal {
 namespace {
 
-using std::chrono::duration_cast;
-
 // restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
 // worker's next line needs it.
 void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
@@ -245,10 +243,7 @@ void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePair
 }
 
 void TurnLoop::finishing_check() {
-  if (!finishing_.finish_at || wind_down_entered_) return;
-  const base::Duration grace = finishing_.extended ? kLongerFinishGrace : kFinishGrace;
-  const auto waited = duration_cast<std::chrono::seconds>(clock_.now() - *finishing_.finish_at);
-  if (!finishing_.recognition_ended && waited < grace) return;
+  if (wind_down_entered_ || !finish_grace_over(finishing_, clock_.now())) return;
   wind_down_deadline_ = *finishing_.finish_at + kWindDownDeadline;
   pending_partial_.reset();
   wind_down_ = true;
