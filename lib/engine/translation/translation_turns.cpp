@@ -163,6 +163,8 @@ void TurnLoop::handle(Command::LineDraft& draft) { kept_line_draft_ = std::move(
 void TurnLoop::handle(Command::GlossaryText& text) {
   glossary_text_ = text.text;
   if (translator_ != nullptr) translate::glossary_set_primary(translator_->glossary, glossary_text_);
+  // The notes prompt names the session's terms too; a notes thread that is gone only means no notes.
+  if (in_.notes) (void)in_.notes->send(NotesInput{NotesInput::GlossaryText{glossary_text_}});
 }
 
 void TurnLoop::handle(Command::SecondGlossaryText& text) {
