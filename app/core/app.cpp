@@ -30,6 +30,14 @@ std::optional<std::string> App::system_file(const std::filesystem::path& path) c
   return std::move(*text);
 }
 
+void App::post_to_ui(std::function<void()> work) const {
+  if (parts_.post_to_ui) {
+    parts_.post_to_ui(std::move(work));
+  } else {
+    work();
+  }
+}
+
 AppState& App::state() const {
   AppState* state = state_.load();
   if (state == nullptr) fatal("the application state was asked for before set-up registered it");

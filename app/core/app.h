@@ -30,6 +30,7 @@
 #include "core/emitter.h"
 #include "core/managed_records.h"
 #include "core/opener.h"
+#include "core/picked_paths.h"
 #include "core/profile_lock.h"
 #include "core/settings_derived.h"
 #include "core/tasks.h"
@@ -59,8 +60,14 @@ struct AppParts {
   SettingsDerived derived;
   // warm_share: what the application's warm-up share prepares with (none: nothing is prepared).
   engine::WarmShareOptions warm_share;
+  // picked_paths: the paths the page host's dialogs returned, per window; none: the App keeps its own.
+  PickedPaths* picked_paths = nullptr;
   // read_system_file: reads a system file such as /proc/meminfo (for tests); none: the real file.
   std::function<std::optional<std::string>(const std::filesystem::path&)> read_system_file;
+  // post_to_ui: hands `work` to the user interface thread, which runs it soon; it never waits for it. The
+  // page bridge's replies to task commands travel through it. None: the work runs on the calling thread
+  // (tests, and a shell without pages).
+  std::function<void(std::function<void()> work)> post_to_ui;
 };
 
 class App {
@@ -91,11 +98,15 @@ class App {
   std::optional<std::string> env_value(std::string_view name) const;
   // system_file: the text of a system file, or nullopt when it cannot be read.
   std::optional<std::string> system_file(const std::filesystem::path& path) const;
+  // post_to_ui: runs `work` on the user interface thread soon, without waiting (AppParts::post_to_ui).
+  void post_to_ui(std::function<void()> work) const;
 
   ManagedRecords& records() { return records_; }
   WindowHandlers& window_handlers() { return handlers_; }
   BootWatchdogs& watchdogs() { return watchdogs_; }
   ProfileLock& profile_lock() { return profile_lock_; }
+  // picked_paths: the paths the user picked in each window's dialogs (see "core/picked_paths.h").
+  PickedPaths& picked_paths() { return parts_.picked_paths != nullptr ? *parts_.picked_paths : own_picked_paths_; }
 
   // state: AppState. Asking before set-up registered it is a fault of the program and ends the process.
   AppState& state() const;
@@ -110,6 +121,7 @@ class App {
   WindowHandlers handlers_;
   BootWatchdogs watchdogs_;
   ProfileLock profile_lock_;
+  PickedPaths own_picked_paths_;
   std::unique_ptr<AppState> owned_state_;
   std::atomic<AppState*> state_{nullptr};
   std::mutex register_mutex_;

@@ -4,14 +4,29 @@
 
 namespace tavro::app {
 
-Result<AppContext> app_context_build(std::span<const WindowDecl> table, AssetLookup assets) {
+std::string update_endpoint(std::string_view host) {
+  return "https://" + std::string(host) + "/latest.json?v={{current_version}}";
+}
+
+bool updater_configured(const UpdateSettings& updates) {
+  return updates.endpoint.has_value() && updates.public_key.has_value();
+}
+
+Result<AppContext> app_context_build(std::span<const WindowDecl> table, const AssetMap& assets,
+                                     std::string_view version_text) {
   std::set<std::string_view> labels;
   for (const auto& decl : table) {
     if (decl.label.empty() || !labels.insert(decl.label).second || decl.size.width == 0 || decl.size.height == 0) {
       return fail(ErrorKind::Internal, "the window table is not valid");
     }
   }
-  return AppContext{.window_table = table, .assets = std::move(assets)};
+  AppContext context;
+  context.version = TAVRO_TRY(semantic_version_parse(version_text));
+  context.window_table = table;
+  context.asset_map = assets;
+  context.assets = asset_map_lookup(context.asset_map);
+  context.page_policy = page_policy(assets.script_hashes);
+  return context;
 }
 
 }  // namespace tavro::app

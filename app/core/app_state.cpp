@@ -9,4 +9,9 @@ AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Setti
       settings(std::move(in_force)),
       engine(std::move(warm)) {}
 
+AppState::~AppState() {
+  usage.stop();
+  engine.engine_stop();
+}
+
 }  // namespace tavro::app

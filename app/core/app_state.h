@@ -17,9 +17,15 @@
 #include <optional>
 #include <string>
 
+#include "core/contributions.h"
 #include "core/engine_slot.h"
 #include "core/feature_records.h"
 #include "core/guarded.h"
+#include "core/kept_lines.h"
+#include "core/usage_loop.h"
+#include "engine/listen/phone_audio.h"
+#include "engine/services/handover.h"
+#include "models/gpu_probe_cell.h"
 #include "settings/file.h"
 #include "settings/record.h"
 
@@ -32,6 +38,8 @@ class AppState {
   // `warm` must not be null.
   AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
            std::shared_ptr<engine::LiveWarmShare> warm);
+  // ~AppState: ends the usage loop and stops the engine's host before the records they read go.
+  ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
@@ -55,12 +63,19 @@ class AppState {
   std::atomic<bool> setup_models_asked{false};
   // settings: the settings in force.
   Guarded<settings::Settings> settings;
-  // engine: the engine cells, with the warm-up share.
+  // engine: the engine slot: the running host and its cells, with the warm-up share.
   EngineSlot engine;
+  // handover: what a session that ends leaves for the next one; every live start hands it on.
+  std::shared_ptr<engine::HandoverSlot> handover = std::make_shared<engine::HandoverSlot>();
+  // phone_audio: what the phones' microphones stream; a session that listens to the phones reads it.
+  std::shared_ptr<engine::PhoneAudio> phone_audio = std::make_shared<engine::PhoneAudio>();
+  // gpu_probe: which llama.cpp server build this computer needs, probed once on a worker thread (never on the
+  // user interface thread) by the first install that asks.
+  models::GpuProbeCell gpu_probe;
+  // kept_lines: the caption lines of the newest run, for pages that catch up.
+  Guarded<KeptLines> kept_lines;
   // watch: the auto-listen watcher.
   Guarded<WatchSlot> watch;
-  // pause_mark: follows the engine's paused flag; handed to each session's host.
-  std::shared_ptr<std::atomic<bool>> pause_mark = std::make_shared<std::atomic<bool>>(false);
   // speech_wait: a start that waits for speech is asked; taken once.
   std::atomic<bool> speech_wait{false};
   NearbyServer nearby;
@@ -71,6 +86,8 @@ class AppState {
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   PlaybackLevels playback_levels;
+  // usage: the usage thread (last: it goes first).
+  UsageLoop usage;
 };
 
 }  // namespace tavro::app

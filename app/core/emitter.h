@@ -2,7 +2,8 @@
 //
 // An event is a kebab-case name ("settings", "mode-switched") and a JSON payload, delivered to every window
 // or to the window of one label, where the page's `listen(event, handler)` receives the parsed payload. The
-// page bridge implements it; tests use the recording fake ("core/testing/fake_emitter.h"). Any thread.
+// page bridge implements it ("ui/page_host/page_events.h"); tests use the recording fake
+// ("core/testing/fake_emitter.h"). Any thread.
 //
 //   (void)app.emitter().emit_all("resume", nullptr);
 //   (void)app.emitter().emit_to("captions", "band", {{"locked", true}});
@@ -29,8 +30,7 @@ class Emitter {
                                              const nlohmann::json& payload) = 0;
 };
 
-// DroppingEmitter: delivers nothing and answers success; what the shell uses while no page bridge is
-// installed.
+// DroppingEmitter: delivers nothing and answers success; for code run without pages.
 class DroppingEmitter final : public Emitter {
  public:
   [[nodiscard]] Result<void> emit_all(std::string_view, const nlohmann::json&) override { return {}; }

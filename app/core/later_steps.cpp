@@ -1,5 +1,9 @@
 #include "core/later_steps.h"
 
+#include <chrono>
+
+#include "core/app.h"
+
 namespace tavro::app {
 
 bool preview_enabled() { return false; }
@@ -10,9 +14,13 @@ void preview_windows_open(App&) {}
 void update_check_schedule(App&) {}
 void earlier_crash_offer(App&) {}
 std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
+void preview_host_body(App&, std::uint64_t, HostStart) {}
+void usage_counts_set(App&, bool) {}
+void usage_summary_send(App&) {}
 void theme_watcher_start(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
+void assist_give_way(App&) {}
 void watch_start(App&) {}
 void watch_stop(App&) {}
 std::optional<WatchStatus> watch_status(App&) { return std::nullopt; }
@@ -21,12 +29,22 @@ void ducking_journal_check(App&) {}
 void ducker_restore(App&) {}
 void meeting_housekeeping(App&) {}
 void rehearsal_drive_start(App&) {}
+void rehearsal_deliver(App&) {}
+void rehearsal_count_lower(App&) {}
+void notes_saving_announce(App&) {}
 Result<void> account_state_load(App&) { return {}; }
+std::optional<std::string> service_base_url(App&) { return std::nullopt; }
+std::string team_glossary(App&) { return {}; }
 void setup_flow_start_checks(App&) {}
-void usage_loop_start(App&) {}
 void nearby_stop(App&) {}
 void phones_server_stop(App&) {}
-void engine_end_within(App&) {}
+void set_confirmation_input(App&, bool) {}
+bool file_captions_running(App&) { return false; }
+void start_session(App&) {}
+
+void engine_end_within(App& app) {
+  if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
+}
 void app_bar_remove() {}
 
 }  // namespace tavro::app

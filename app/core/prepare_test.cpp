@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
 
@@ -81,10 +82,11 @@ TEST_F(PrepareTest, TheSetUpWindowRelaxesTheReadiness) {
 
 TEST_F(PrepareTest, NothingIsPreparedBesideALiveEngineOrForABadConfiguration) {
   App& app = t.make_with(settings::settings_default());
-  app.state().engine.set_alive(true);
-  prepare_for_settings(app);
-  EXPECT_TRUE(relaxed_seen.empty());
-  app.state().engine.set_alive(false);
+  {
+    testing::HeldHost host(app.state().engine);
+    prepare_for_settings(app);
+    EXPECT_TRUE(relaxed_seen.empty());
+  }
   build_works = false;
   prepare_for_settings(app);  // the error is dropped
   EXPECT_EQ(built.size(), 1u);
@@ -102,7 +104,7 @@ TEST(SetupClosedDiscard, ClosingAnUnfinishedSetUpDropsThePreparedModels) {
   }
   TestApp t;
   App& app = t.make_with(settings::settings_default());
-  app.state().engine.set_alive(true);
+  testing::HeldHost host(app.state().engine);
   const auto before = app.state().engine.warm().generation();
   setup_closed_discard(app);
   EXPECT_EQ(app.state().engine.warm().generation(), before);

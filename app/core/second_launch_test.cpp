@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
 namespace tavro::app {
@@ -42,7 +43,7 @@ TEST(SecondLaunch, TheWindowFollowsSetUpTheEngineAndTheMode) {
   s.room_view = true;
   App& app = t.make_with(s);
   EXPECT_EQ(second_launch_window(app), "start");
-  app.state().engine.set_alive(true);
+  testing::HeldHost host(app.state().engine);
   EXPECT_EQ(second_launch_window(app), "room");
   s.profile = "talk";
   app.state().settings.replace(s);

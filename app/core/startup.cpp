@@ -12,6 +12,7 @@
 #include "core/profile_lock.h"
 #include "core/share_folder.h"
 #include "core/tray.h"
+#include "core/usage_loop.h"
 #include "core/window_open.h"
 #include "engine/models/live_warm_share.h"
 #include "llama/in_process.h"
@@ -92,6 +93,7 @@ Result<void> app_setup(App& app) {
   update_check_schedule(app);
   meeting_housekeeping(app);
   if (auto account = account_state_load(app); !account) return account;
+  state.engine.engine_send_glossaries(now.glossary, team_glossary(app));
   if (setup_done) setup_flow_start_checks(app);                               // 12
   if (translate::in_process_marker_start(program.data / kInProcessMarker)) {  // 13
     base::log_line("translation", "the last run ended inside llama.cpp; the separate server translates");

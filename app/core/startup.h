@@ -5,7 +5,8 @@
 //  2. the previous run's markers                               10. the auto-listen watcher (not in preview)
 //  3. the share folder deleted                                 11. shortcuts, the ducking journal, the update
 //  4. the web profile reset                                        check, meeting housekeeping, the account
-//  5. the settings file's path                                 12. the set-up flow's checks (set-up done)
+//  5. the settings file's path                                     and its glossaries to the engine's host
+//                                                              12. the set-up flow's checks (set-up done)
 //  6. the settings read, the machine policy applied, an unset  13. the in-process marker and model opener;
 //     prepare_at_open decided by the memory                        the usage loop
 //  7. AppState registered; theme watcher, own voice, the       14. an earlier crash's report (set-up done)

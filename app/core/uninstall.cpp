@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "core/remove_tree.h"
+#include "models/manifest.h"
 #include "settings/file.h"
 
 namespace tavro::app {
@@ -98,7 +99,15 @@ std::optional<UninstallRoots> uninstall_roots(const base::EnvLookup& env) {
   return UninstallRoots{*config, *data};
 }
 
-std::vector<CatalogueFiles> uninstall_catalogue() { return {}; }
+std::vector<CatalogueFiles> uninstall_catalogue() {
+  std::vector<CatalogueFiles> out;
+  for (const models::Component& component : models::manifest().components) {
+    CatalogueFiles entry{.dir = component.dir, .unpack = component.unpack};
+    for (const models::FileSpec& file : component.files) entry.files.push_back(file.name);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
 
 UninstallSet uninstall_targets(const fs::path& config_root, const fs::path& data_root) {
   UninstallSet set;

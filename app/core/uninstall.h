@@ -43,7 +43,7 @@ struct CatalogueFiles {
   bool unpack = false;
 };
 
-// uninstall_catalogue: the catalogue's components. Empty until the model catalogue is built.
+// uninstall_catalogue: the components of the program's model catalogue ("models/manifest.h").
 std::vector<CatalogueFiles> uninstall_catalogue();
 
 // UninstallSet: the folders removed whole, and the models folder whose catalogue names are removed.

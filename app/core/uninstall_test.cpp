@@ -11,6 +11,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/entry.h"
+#include "models/manifest.h"
 
 namespace tavro::app {
 namespace {
@@ -199,6 +200,15 @@ TEST_F(UninstallTest, OnlyTheCataloguesNamesInsideTheModelsFolderAreRemoved) {
   EXPECT_FALSE(fs::exists(x / "parakeet"));
   EXPECT_FALSE(fs::exists(x / "translate.gguf"));
   EXPECT_TRUE(fs::exists(x / "mine.txt"));
+}
+
+TEST(UninstallCatalogue, NamesEveryComponentOfTheProgramsCatalogue) {
+  const std::vector<CatalogueFiles> catalogue = uninstall_catalogue();
+  ASSERT_EQ(catalogue.size(), models::manifest().components.size());
+  const auto endpoint =
+      std::find_if(catalogue.begin(), catalogue.end(), [](const CatalogueFiles& c) { return c.dir == "endpoint"; });
+  ASSERT_NE(endpoint, catalogue.end());
+  EXPECT_THAT(endpoint->files, ::testing::Contains("smart-turn-v3.1-cpu.onnx"));
 }
 
 TEST(FolderSize, CountsWithoutFollowingLinks) {

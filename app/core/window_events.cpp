@@ -59,6 +59,7 @@ void app_window_event(App& app, const WindowEvent& event) {
   if (event.kind == WindowEventKind::Destroyed) {
     theme_shown_forget(event.label);
     app.window_handlers().forget(event.label);
+    app.picked_paths().forget(event.label);
   }
 }
 

@@ -48,7 +48,8 @@ Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record();
 void theme_shown_forget(std::string_view label);
 
 // app_window_event: the hook for every window event (user interface thread): hands it to the window's own
-// handlers; after a Destroyed event forgets the window's theme report and its handlers.
+// handlers; after a Destroyed event forgets the window's theme report, its handlers and the paths picked in
+// its dialogs.
 void app_window_event(App& app, const WindowEvent& event);
 
 }  // namespace tavro::app

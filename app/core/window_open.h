@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "core/product.h"
 #include "core/window_decl.h"
 #include "settings/record.h"
 #include "ui/assets/asset_lookup.h"
@@ -22,9 +23,6 @@
 namespace tavro::app {
 
 class App;
-
-// The product name the pages read from window.TAVRO_NAME.
-inline constexpr std::string_view kProductName = "Tavro";
 
 // page_address: the address of a window declared at `declared` asked to open at `page`: the declared address
 // up to its first "#", then "#", then `page` (the settings page asked for "about" opens at

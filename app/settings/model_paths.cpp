@@ -1,6 +1,8 @@
 #include "settings/model_paths.h"
 
 #include "asr/recognizer.h"
+#include "models/installed.h"
+#include "models/lookups.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/packs.h"
 #include "settings/internal/white_space.h"
@@ -29,9 +31,9 @@ std::optional<fs::path> end_of_turn_model_path(const Settings& settings, const S
   if (!settings.smart_turn || settings.profile == "viewing") return std::nullopt;
   const std::optional<fs::path> folder = models_folder(settings);
   if (!folder) return std::nullopt;
-  const std::optional<Component> endpoint = component_for_role(*services.catalogue, kEndOfTurnRole);
-  if (!endpoint) return std::nullopt;
-  return services.catalogue->installed_path(*endpoint, *folder);
+  const models::Component* endpoint = models::component_for_role(*services.catalogue, models::Role::Endpoint);
+  if (endpoint == nullptr) return std::nullopt;
+  return models::installed_path(*endpoint, *folder);
 }
 
 std::optional<fs::path> separation_model_folder(const Settings& settings) {
@@ -56,9 +58,9 @@ std::optional<fs::path> korean_recognizer_path(const Settings& settings, const S
   } else {
     const std::optional<fs::path> models = models_folder(settings);
     if (!models) return std::nullopt;
-    const std::optional<Component> component = find_component(*services.catalogue, kKoreanRecognizerComponent);
-    if (!component) return std::nullopt;
-    folder = *models / component->folder;
+    const models::Component* component = models::nemotron_korean_component(*services.catalogue);
+    if (component == nullptr) return std::nullopt;
+    folder = models::component_folder(*component, *models);
   }
   if (!services.nemotron_ready || !services.nemotron_ready(folder, session_accelerator(settings))) return std::nullopt;
   return folder;

@@ -22,17 +22,14 @@ namespace tavro::settings {
 // Fixed names inside the models folder: the separation model's folder and its model file.
 inline constexpr std::string_view kSeparationFolder = "separation";
 inline constexpr std::string_view kSeparationModelFile = "voices.onnx";
-// The catalogue's role of the end-of-turn model and id of the Korean streaming recognizer.
-inline constexpr std::string_view kEndOfTurnRole = "endpoint";
-inline constexpr std::string_view kKoreanRecognizerComponent = "nemotron-korean";
 
 // session_accelerator: where recognition runs: DirectML without an adapter index (the system picks the GPU)
 // when `accelerator` is "auto" or "directml", the CPU for any other value. On this platform the runtime has no
 // DirectML and loads on the CPU in its place.
 runtime::Accelerator session_accelerator(const Settings& settings);
 
-// end_of_turn_model_path: the installed end-of-turn model (the first offered catalogue component of role
-// kEndOfTurnRole, installed in `models_dir` trimmed). None unless `smart_turn` is on and the profile is not
+// end_of_turn_model_path: the installed end-of-turn model file (the catalogue's component of role Endpoint,
+// installed in `models_dir` trimmed). None unless `smart_turn` is on and the profile is not
 // "viewing", and none when `models_dir` is empty or the component is not installed.
 std::optional<std::filesystem::path> end_of_turn_model_path(const Settings& settings, const SettingsServices& services);
 
@@ -44,8 +41,9 @@ std::optional<std::filesystem::path> separation_model_folder(const Settings& set
 std::optional<std::filesystem::path> separation_wanted(const Settings& settings);
 
 // korean_recognizer_path: the Korean streaming recognizer's folder: none when `nemotron_korean` trimmed is
-// "off"; that trimmed value when it is not empty; else `models_dir` trimmed joined with the folder of the
-// catalogue's kKoreanRecognizerComponent (none without `models_dir` or without the component). The folder
+// "off"; that trimmed value when it is not empty; else the folder in `models_dir` trimmed of the catalogue's
+// Korean streaming recognizer for this platform (models::nemotron_korean_component; none without `models_dir`
+// or without the component, as on a platform with no speech server build). The folder
 // must pass services.nemotron_ready on session_accelerator; none otherwise.
 std::optional<std::filesystem::path> korean_recognizer_path(const Settings& settings, const SettingsServices& services);
 

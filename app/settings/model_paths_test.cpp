@@ -27,21 +27,22 @@ class OptionalModels : public ::testing::Test {
   }
 
   base::testing::TempFolder models_;
-  testing::FakeCatalogue catalogue_{{
-      {.id = "turns-old", .role = "endpoint", .folder = "smart-turn-v1", .offered = false},
-      {.id = "turns", .role = "endpoint", .folder = "smart-turn"},
-      {.id = "nemotron-korean", .role = "korean-streaming", .folder = "nemotron-ko"},
-  }};
+  models::Manifest catalogue_ = testing::catalogue_of({
+      testing::model_component("turns-phone", models::Role::Endpoint, "smart-turn-phone", /*phone=*/true),
+      testing::model_component("turns", models::Role::Endpoint, "smart-turn"),
+      testing::model_component("nemotron-korean", models::Role::RecognizerNemotron, "nemotron-ko"),
+      testing::speech_server_here(),
+  });
   SettingsServices services_;
   std::vector<std::string> asked_;
   Settings settings_ = settings_default();
 };
 
 TEST_F(OptionalModels, TheEndOfTurnModelIsTheFirstOfferedAndInstalledOne) {
-  models_.folder("smart-turn-v1");
-  EXPECT_FALSE(end_of_turn_model_path(settings_, services_));  // the offered one is not installed
-  models_.folder("smart-turn");
-  EXPECT_EQ(end_of_turn_model_path(settings_, services_), models_.path() / "smart-turn");
+  testing::install(models_, catalogue_.components[0]);
+  EXPECT_FALSE(end_of_turn_model_path(settings_, services_));  // the phone's is installed, not the desktop's
+  const fs::path model = testing::install(models_, catalogue_.components[1]);
+  EXPECT_EQ(end_of_turn_model_path(settings_, services_), model);
 
   Settings off = settings_;
   off.smart_turn = false;
@@ -52,7 +53,7 @@ TEST_F(OptionalModels, TheEndOfTurnModelIsTheFirstOfferedAndInstalledOne) {
   Settings no_folder = settings_;
   no_folder.models_dir = " ";
   EXPECT_FALSE(end_of_turn_model_path(no_folder, services_));
-  EXPECT_FALSE(end_of_turn_model_path(settings_, SettingsServices{}));  // the program's catalogue knows none yet
+  EXPECT_FALSE(end_of_turn_model_path(settings_, SettingsServices{}));  // the program's own is not installed here
 }
 
 TEST_F(OptionalModels, VoiceSeparationNeedsItsModelFileAndAVideoThatAsksForIt) {
@@ -90,7 +91,10 @@ TEST_F(OptionalModels, TheKoreanStreamingRecognizerIsChosenInstalledAndReady) {
   settings_.nemotron_korean = (models_.path() / "absent").string();
   EXPECT_FALSE(korean_recognizer_path(settings_, services_));  // not ready
   settings_.nemotron_korean.clear();
-  EXPECT_FALSE(korean_recognizer_path(settings_, SettingsServices{}));  // no component in the program's catalogue
+  EXPECT_FALSE(korean_recognizer_path(settings_, SettingsServices{}));  // the program's catalogue: no server here
+  const models::Manifest no_server = testing::catalogue_of({catalogue_.components[2]});
+  services_.catalogue = &no_server;
+  EXPECT_FALSE(korean_recognizer_path(settings_, services_)) << "not offered without the speech server's build";
 }
 
 TEST_F(OptionalModels, AcceleratorsOtherThanDirectMlRunOnTheCpu) {

@@ -15,15 +15,16 @@
 #include <string>
 
 #include "asr/nemotron/files.h"
+#include "models/catalogue.h"
+#include "models/manifest.h"
 #include "runtime/accelerator.h"
-#include "settings/catalogue.h"
 #include "settings/policy.h"
 
 namespace tavro::settings {
 
 struct SettingsServices {
-  // The model catalogue; never null.
-  const ModelCatalogue* catalogue = &manifest();
+  // The model catalogue; never null. The program's own unless a test gives another.
+  const models::Manifest* catalogue = &models::manifest();
   // Whether the Korean streaming recognizer can start from a folder on an accelerator.
   std::function<bool(const std::filesystem::path&, const runtime::Accelerator&)> nemotron_ready = asr::nemotron_prepare;
   // Whether the PC's sound can be captured without the program's own (audio::process_loopback_supported with

@@ -107,15 +107,18 @@ class SessionBuilders : public ::testing::Test {
   std::string at(std::string_view relative) const { return (m_.path() / relative).string(); }
 
   base::testing::TempFolder m_;
-  testing::FakeCatalogue catalogue_{{{.id = "turns", .role = "endpoint", .folder = "smart-turn"},
-                                     {.id = "nemotron-korean", .role = "korean", .folder = "nemotron-ko"}}};
+  models::Manifest catalogue_ = testing::catalogue_of({
+      testing::model_component("turns", models::Role::Endpoint, "smart-turn"),
+      testing::model_component("nemotron-korean", models::Role::RecognizerNemotron, "nemotron-ko"),
+      testing::speech_server_here(),
+  });
   SettingsServices services_;
   Policy policy_;
   Settings s_ = settings_default();
 };
 
 TEST_F(SessionBuilders, AMeetingTakesEveryItemFromTheSettings) {
-  m_.folder("smart-turn");
+  testing::install(m_, catalogue_.components[0]);
   m_.folder(kViewingModelFolder);
   s_.asr_fallback = m_.folder("parakeet-fallback").string();
   s_.speaker_model = m_.file("speakers.onnx").string();
@@ -147,7 +150,7 @@ TEST_F(SessionBuilders, AMeetingTakesEveryItemFromTheSettings) {
                 {"english_fallback", s_.asr_fallback},
                 {"spanish_fallback", at(kViewingModelFolder)},
                 {"check_model", at(kViewingModelFolder)},
-                {"turn_model", at("smart-turn")},
+                {"turn_model", at("smart-turn/model.onnx")},
                 {"accelerator", "DirectML"},
                 {"server", s_.llama_server},
                 {"model", s_.translation_model},
@@ -308,7 +311,7 @@ TEST_F(SessionBuilders, AClosedPolicyLeavesNoCloudPart) {
 TEST_F(SessionBuilders, MySpeechRecognizesKoreanWithTheModelForVideos) {
   m_.folder(kViewingModelFolder);
   m_.folder("nemotron-ko");
-  m_.folder("smart-turn");
+  testing::install(m_, catalogue_.components[0]);
   s_.accelerator = "cpu";
   s_.meeting_pair = "en-ja";  // my speech is Korean into English whatever the meeting is
   s_.my_speech_device = " Headset ";
@@ -324,7 +327,7 @@ TEST_F(SessionBuilders, MySpeechRecognizesKoreanWithTheModelForVideos) {
   expected.update(json{{"pack", "ko-en"},
                        {"recognizer", at(kViewingModelFolder)},
                        {"nemotron", at("nemotron-ko")},
-                       {"turn_model", at("smart-turn")},
+                       {"turn_model", at("smart-turn/model.onnx")},
                        {"accelerator", "CPU"},
                        {"server", s_.llama_server},
                        {"model", s_.translation_model},

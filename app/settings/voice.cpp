@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "models/installed.h"
 #include "settings/features.h"
 #include "settings/internal/white_space.h"
 #include "settings/languages.h"
@@ -48,14 +49,14 @@ std::optional<std::string> non_empty(std::string_view text) {
 }  // namespace
 
 VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path& models_folder,
-                           const ModelCatalogue& catalogue) {
+                           const models::Manifest& catalogue) {
   const translate::LanguagePack pack = effective_languages(settings);
   const bool spoken = settings.caption_language == "same" && settings.profile != "talk";
   VoicePlan plan;
   plan.language = std::string(spoken ? pack.source : pack.target);
-  for (const Component& component : catalogue.components()) {
-    if (component.role != kVoiceModelRole) continue;
-    if (auto installed = catalogue.installed_path(component, models_folder)) {
+  for (const models::Component& component : catalogue.components) {
+    if (component.role != models::Role::VoiceModel || component.phone) continue;
+    if (auto installed = models::installed_path(component, models_folder)) {
       plan.voice_model = std::move(*installed);
       break;
     }

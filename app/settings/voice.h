@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "base/error.h"
-#include "settings/catalogue.h"
+#include "models/catalogue.h"
 #include "settings/record.h"
 #include "settings/services.h"
 
@@ -27,9 +27,6 @@ namespace tavro::settings {
 inline constexpr std::string_view kDubUnsupported = "dub-unsupported";
 inline constexpr std::string_view kWhisperSameDevice = "whisper-same-device";
 inline constexpr std::string_view kSameDevice = "same-device";
-
-// The catalogue's role of the speech voice model.
-inline constexpr std::string_view kVoiceModelRole = "voice-model";
 
 // VoicePlan: what the speech synthesis is asked to do for a session.
 struct VoicePlan {
@@ -49,9 +46,9 @@ struct VoicePlan {
 
 // dub_voice_config: the plan for the language in effect: the target of effective_languages, or its source
 // with same-language captions outside a talk; no output device; the voice model is the first catalogue
-// component of kVoiceModelRole installed in `models_folder`; the other items from the settings.
+// component of role VoiceModel installed in `models_folder`; the other items from the settings.
 VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path& models_folder,
-                           const ModelCatalogue& catalogue);
+                           const models::Manifest& catalogue);
 
 // voice_plan: the voice of a session, in this order:
 // - a video to dub (dub_wanted, "settings/features.h"): dub_voice_config when the PC's sound can be captured

@@ -41,10 +41,10 @@ class VoicePlans : public ::testing::Test {
   }
 
   base::testing::TempFolder models_;
-  testing::FakeCatalogue catalogue_{{
-      {.id = "voice-high", .role = "voice-model", .folder = "voice-high"},
-      {.id = "voice-fast", .role = "voice-model", .folder = "voice-fast"},
-  }};
+  models::Manifest catalogue_ = testing::catalogue_of({
+      testing::model_component("voice-high", models::Role::VoiceModel, "voice-high"),
+      testing::model_component("voice-fast", models::Role::VoiceModel, "voice-fast"),
+  });
   bool loopback_ = true;
   std::optional<std::string> default_output_ = "Speakers";
   SettingsServices services_;
@@ -106,7 +106,7 @@ TEST_F(VoicePlans, AVideoIsDubbedOnlyWhereThePcSoundCanBeCapturedWithoutOurOwn) 
 }
 
 TEST_F(VoicePlans, APlanCarriesTheVoiceSettingsAndTheLanguageSpoken) {
-  models_.folder("voice-fast");
+  testing::install(models_, catalogue_.components[1]);
   Settings settings = whisper("Headphones", "");
   settings.meeting_pair = "en-ja";
   settings.voice_quality = "high";
@@ -129,7 +129,7 @@ TEST_F(VoicePlans, APlanCarriesTheVoiceSettingsAndTheLanguageSpoken) {
   EXPECT_EQ(dub_voice_config(settings, models_.path(), catalogue_).language, "ko");  // read in the language heard
   settings.profile = "talk";
   EXPECT_EQ(dub_voice_config(settings, models_.path(), catalogue_).language, "ja");  // a talk translates
-  EXPECT_FALSE(dub_voice_config(settings, models_.path(), manifest()).voice_model);
+  EXPECT_FALSE(dub_voice_config(settings, models_.path(), models::manifest()).voice_model);
 }
 
 TEST_F(VoicePlans, TheUsersOwnLinesNeedAnOutputApartFromTheCapturedOne) {

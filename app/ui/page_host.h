@@ -1,9 +1,9 @@
 // PageHost: what gives each window its page. Qt; user interface thread only.
 //
 // A window asks the host for its web view, adds the scripts every page runs first, and then asks the host to
-// load the page's address. The page host proper (the tavro:// scheme, the program's web profile with its
-// bridge) implements it; until it is installed, BlankPageHost gives every window an empty page on the
-// program's one profile.
+// load the page's address. The program's page host (ProgramPageHost, "ui/page_host/program_page_host.h": the
+// tavro:// scheme, the program's web profile, each window's bridge) implements it; BlankPageHost gives every
+// window an empty page, for the window tests.
 //
 //   QWebEngineView* view = host.make_view(spec, window);
 //   ... add spec.scripts to view->page()->scripts() ...

@@ -27,8 +27,13 @@
 #include "core/startup.h"
 #include "core/tray.h"
 #include "core/window_events.h"
+#include "embedded/web_assets.h"
 #include "ui/app_icon.h"
 #include "ui/instance_server.h"
+#include "ui/page_host/file_dialogs.h"
+#include "ui/page_host/page_events.h"
+#include "ui/page_host/page_scheme.h"
+#include "ui/page_host/program_page_host.h"
 #include "ui/qt_opener.h"
 #include "ui/qt_tray.h"
 #include "ui/qt_windows.h"
@@ -87,10 +92,10 @@ void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& 
 }
 
 // build_context: the application context, on its own thread with a large stack.
-AppContext build_context(AssetLookup assets) {
+AppContext build_context(const AssetMap& assets) {
   std::optional<Result<AppContext>> built;
   auto thread = base::spawn_thread({.name = "tavro-context", .stack_size = kContextStack},
-                                   [&] { built = app_context_build(window_table(), std::move(assets)); });
+                                   [&] { built = app_context_build(window_table(), assets); });
   if (!thread) fatal("unable to create thread with 8MiB stack");
   thread->join();
   if (!built || !*built) {
@@ -113,6 +118,7 @@ int run_app(int argc, char** argv, UiOptions options) {
 
   add_chromium_flags();
   quiet_web_engine();
+  register_page_scheme();
   if (options.before_application) options.before_application();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qt(argc, argv);
@@ -120,7 +126,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(app_icon());
 
-  const AppContext context = build_context(options.assets);
+  const AppContext context = build_context(options.assets.value_or(embedded::web_assets()));
 
   UiInvoker invoker(&qt);
   QWebEngineProfile* profile = nullptr;
@@ -129,32 +135,47 @@ int run_app(int argc, char** argv, UiOptions options) {
     if (profile == nullptr) profile = program_profile(webview_profile_folder(folders), &qt);
     return profile;
   };
-  std::unique_ptr<PageHost> pages = options.page_host ? options.page_host(profile_of_run) : nullptr;
-  if (!pages) pages = std::make_unique<BlankPageHost>(profile_of_run);
 
   App* app_handle = nullptr;
+  // The pages' commands reach the App, which exists before any window can call.
+  FunctionCommands commands([&options, &app_handle](InvokeCall call) {
+    return options.commands && app_handle != nullptr && options.commands(*app_handle, std::move(call));
+  });
+  PageEvents events;
+  QtOpener opener(invoker);
+  PickedPaths picked;
+  const std::unique_ptr<FileDialogs> dialogs = file_dialogs_for(env);
+  auto pages = std::make_unique<ProgramPageHost>(profile_of_run, PageHostParts{.assets = context.asset_map,
+                                                                               .commands = &commands,
+                                                                               .events = &events,
+                                                                               .opener = &opener,
+                                                                               .dialogs = dialogs.get(),
+                                                                               .picked = &picked});
+
   QtWindows windows(invoker, *pages, [&app_handle](const WindowEvent& event) {
     if (app_handle != nullptr) app_window_event(*app_handle, event);
   });
-  std::unique_ptr<Emitter> emitter = options.emitter ? options.emitter(windows) : nullptr;
-  if (!emitter) emitter = std::make_unique<DroppingEmitter>();
   QtTrayIcons trays(invoker, app_icon());
-  QtOpener opener(invoker);
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
 
   AppParts parts;
   parts.windows = &windows;
-  parts.emitter = emitter.get();
+  parts.emitter = &events;
   parts.opener = &opener;
   parts.trays = &trays;
   parts.tasks = &tasks;
+  // Task replies travel to the pages through the event loop; what is posted after it ends never runs.
+  parts.post_to_ui = [&qt](std::function<void()> work) {
+    QMetaObject::invokeMethod(&qt, std::move(work), Qt::QueuedConnection);
+  };
   parts.exit = [&qt](int code) {
     QMetaObject::invokeMethod(
         &qt, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
   };
   parts.window_table = context.window_table;
   parts.assets = context.assets;
+  parts.picked_paths = &picked;
   parts.env = env;
   parts.folders = folders;
   parts.derived = options.derived;

@@ -1,11 +1,12 @@
 // run_app: the program with its windows: builds the application on Qt and runs it until it ends.
 //
 // In order: the panic hook (the docked strip's app bar goes first whatever ends the process); the
-// single-instance guard (a second start hands over its argument count and ends with 0); the Qt application;
-// the application context, built on the thread "tavro-context" with an 8 MiB stack; the App over the Qt
-// windows, tray, opener and the task runtime; then the event loop, whose first turn runs the set-up hook
-// (app_setup) before any window exists. Closing the last window keeps the program in the tray (when the desktop
-// has one); quitting ends the loop, after which the exit steps run on the user interface thread.
+// single-instance guard (a second start hands over its argument count and ends with 0); the tavro:// scheme;
+// the Qt application; the application context, built on the thread "tavro-context" with an 8 MiB stack; the
+// page host (the pages of the asset map, each window's bridge to the commands, the events to pages); the App
+// over the Qt windows, the events, tray, opener and the task runtime; then the event loop, whose first turn runs the
+// set-up hook (app_setup) before any window exists. Closing the last window keeps the program in the tray (when the
+// desktop has one); quitting ends the loop, after which the exit steps run on the user interface thread.
 //
 //   int main(int argc, char** argv) { return tavro::app::ui::run_app(argc, argv, {}); }
 //
@@ -13,29 +14,28 @@
 // (exit code 101); "Failed to setup app: {error}".
 #pragma once
 
-#include <QWebEngineProfile>
 #include <functional>
-#include <memory>
+#include <optional>
 
-#include "core/emitter.h"
+#include "core/page_commands.h"
 #include "core/settings_derived.h"
 #include "engine/models/live_warm_share.h"
-#include "ui/assets/asset_lookup.h"
-#include "ui/page_host.h"
+#include "ui/assets/asset_map.h"
+
+namespace tavro::app {
+class App;
+}
 
 namespace tavro::app::ui {
 
-class QtWindows;
-
 // UiOptions: what the later parts of the program plug in; each has a default that works without them.
 struct UiOptions {
-  // before_application: runs before the Qt application exists (URL schemes are registered there).
+  // before_application: runs before the Qt application exists, after the tavro:// scheme is registered.
   std::function<void()> before_application;
-  // page_host: the windows' pages over the program's profile (made on first use); none: BlankPageHost.
-  std::function<std::unique_ptr<PageHost>(std::function<QWebEngineProfile*()> profile)> page_host;
-  // emitter: the events to the pages over the windows; none: a DroppingEmitter.
-  std::function<std::unique_ptr<Emitter>(QtWindows& windows)> emitter;
-  AssetLookup assets;                   // the embedded page assets; none: no assets
+  // commands: where the pages' commands go (the dispatcher); none: every command is "not found".
+  //   options.commands = [](App& app, InvokeCall call) { return dispatch_command(app, std::move(call)); };
+  std::function<bool(App& app, InvokeCall call)> commands;
+  std::optional<AssetMap> assets;       // the embedded page assets; none: the program's own (web/)
   SettingsDerived derived;              // the values derived from the settings
   engine::WarmShareOptions warm_share;  // what the warm-up prepares with
 };

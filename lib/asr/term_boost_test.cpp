@@ -81,6 +81,23 @@ TEST(TermBoostBonus, StartsContinuesAndIsCapped) {
   EXPECT_FLOAT_EQ(term_boost_bonus(progress, kTen, 10), 6.0f);  // 3 + 5 would be 8
 }
 
+TEST(TermBoostBonus, APieceThatContinuesATermGetsThreeAndHalfAPointPerCharacter) {
+  const TermBoost boost = boost_of({"Kotlin"});
+  BoostProgress progress(boost);
+  term_boost_advance(progress, kKo);  // " Ko" of " Kotlin": "t" and "tlin" continue it
+  struct Case {
+    std::uint32_t token;
+    std::size_t chars;
+    float bonus;
+  };
+  const Case cases[] = {
+      {kT, 1, 3.5f}, {kTlin, 4, 5.0f}, {kLin, 3, 0.0f},  // spells the term only from the next position on
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(term_boost_bonus(progress, c.token, c.chars), c.bonus) << vocab()[c.token];
+  }
+}
+
 TEST(TermBoostAdvance, FollowsTheTermAndForgetsItWhenComplete) {
   const TermBoost boost = boost_of({"Kotlin"});
   BoostProgress progress(boost);

@@ -28,7 +28,7 @@
 //                  capture_input.h, recording_input.h, phone_audio.h, kept_audio_input.h, hush.h, voice_gate.h,
 //                  caption_state.h, line_output.h
 //   stretches/     cutting and finishing spoken stretches: cut_points.h, stretch_tracker.h, word_confidence.h,
-//                  voice_change.h, line_finish.h, second_opinion.h, sentence.h
+//                  backchannel.h, voice_change.h, line_finish.h, second_opinion.h, sentence.h
 //   models/        placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,
 //                  recognizer_recovery.h, models_in_order.h, translation_model_load.h, loaded_translator.h,
 //                  handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h, face_to_face.h

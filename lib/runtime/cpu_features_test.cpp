@@ -1,6 +1,7 @@
 #include "runtime/cpu_features.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace tavro::runtime {
 namespace {
 
 // The kernel lists a feature flag only when the processor has it and the kernel enabled its register state.
-bool kernel_lists_vnni() {
+// None when /proc/cpuinfo has no flags line to read.
+std::optional<bool> kernel_lists_vnni() {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
   while (std::getline(cpuinfo, line)) {
@@ -22,14 +24,17 @@ bool kernel_lists_vnni() {
     }
     return false;
   }
-  return false;
+  return std::nullopt;
 }
 
 TEST(LacksVnni, AgreesWithTheKernelsFeatureFlags) {
 #if defined(__x86_64__)
-  EXPECT_EQ(lacks_vnni(), !kernel_lists_vnni());
+  const std::optional<bool> listed = kernel_lists_vnni();
+  ASSERT_TRUE(listed) << "no flags line in /proc/cpuinfo";
+  EXPECT_EQ(lacks_vnni(), !*listed);
+#else
+  EXPECT_FALSE(lacks_vnni()) << "other processors have nothing to rewrite for";
 #endif
-  EXPECT_EQ(lacks_vnni(), lacks_vnni());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ App& TestApp::make() {
   parts.emitter = &emitter;
   parts.opener = &opener;
   parts.trays = &trays;
-  parts.tasks = &tasks;
+  parts.tasks = runtime != nullptr ? runtime : &tasks;
   parts.exit = [this](int code) { exit_code.store(code); };
   parts.window_table = window_table();
   parts.assets = [this](std::string_view path) -> std::optional<std::string> {
@@ -44,6 +44,7 @@ App& TestApp::make() {
   parts.clock = &clock;
   parts.derived = derived;
   parts.warm_share = warm_share;
+  parts.post_to_ui = post_to_ui;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
     if (path == "/proc/meminfo") return meminfo_copy;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ struct TestApp {
   FakeOpener opener;
   FakeTrays trays;
   FakeTasks tasks;
+  // runtime: when set, the App's task runtime in place of the `tasks` queue (a PoolTasks for threaded tests).
+  Tasks* runtime = nullptr;
+  // post_to_ui: the App's way to the user interface thread (a FakeUiThread's post); none: inline.
+  std::function<void(std::function<void()>)> post_to_ui;
   std::atomic<int> exit_code{-1};  // the code of the last exit asked for
   std::unique_ptr<App> app;
 };

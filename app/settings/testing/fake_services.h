@@ -1,8 +1,8 @@
 // Fakes of the services the values derived from the settings ask, for tests.
 //
-//   FakeCatalogue catalogue({{.id = "turns", .role = "endpoint", .folder = "smart-turn"}});
+//   models::Manifest catalogue = catalogue_of({model_component("turns", models::Role::Endpoint, "smart-turn")});
 //   SettingsServices services{.catalogue = &catalogue};
-//   // "smart-turn" counts as installed in a models folder once something exists at <folder>/smart-turn
+//   install(models_folder, catalogue.components[0]);   // now installed: <folder>/smart-turn/model.onnx
 #pragma once
 
 #include <filesystem>
@@ -13,30 +13,46 @@
 #include <utility>
 #include <vector>
 
-#include "settings/catalogue.h"
+#include "base/testing/temp_folder.h"
+#include "models/catalogue.h"
+#include "models/platform.h"
 #include "settings/speech_services.h"
 
 namespace tavro::settings::testing {
 
-// FakeCatalogue: these components, in this order; a component is installed when its folder exists in the
-// models folder, and its installed path is that folder.
-class FakeCatalogue final : public ModelCatalogue {
- public:
-  explicit FakeCatalogue(std::vector<Component> components) : components_(std::move(components)) {}
+// catalogue_of: a catalogue of components of one model file each (kModelFile of kModelBytes, in their `dir`), in
+// this order; install writes that file into a models folder, so that the component counts as installed there.
+inline constexpr std::string_view kModelFile = "model.onnx";
+inline constexpr std::string_view kModelBytes = "model";
 
-  std::vector<Component> components() const override { return components_; }
+inline models::Component model_component(std::string id, models::Role role, std::string dir, bool phone = false) {
+  return models::Component{.id = std::move(id),
+                           .role = role,
+                           .phone = phone,
+                           .dir = std::move(dir),
+                           .files = {{.name = std::string(kModelFile), .size = kModelBytes.size()}}};
+}
 
-  std::optional<std::filesystem::path> installed_path(const Component& component,
-                                                      const std::filesystem::path& models_folder) const override {
-    std::filesystem::path path = models_folder / component.folder;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
-    return path;
-  }
+inline models::Manifest catalogue_of(std::vector<models::Component> components) {
+  return models::Manifest{.components = std::move(components)};
+}
 
- private:
-  std::vector<Component> components_;
-};
+// speech_server_here: the speech server's CPU build for this platform, which the catalogue must hold for the
+// Korean streaming recognizer to be offered.
+inline models::Component speech_server_here() {
+  return models::Component{.id = "speech-server-cpu",
+                           .role = models::Role::RecognizerRuntime,
+                           .dir = "speech-server",
+                           .build = "cpu",
+                           .platform = std::string(models::build_platform()),
+                           .executable = "nemo-speech",
+                           .unpack = true,
+                           .files = {{.name = "speech-server.zip", .size = 1}}};
+}
+
+inline std::filesystem::path install(const base::testing::TempFolder& models, const models::Component& component) {
+  return models.file(component.dir + "/" + std::string(kModelFile), kModelBytes);
+}
 
 // FakeVoices: a voice is available for the languages listed.
 class FakeVoices final : public SpeechVoices {

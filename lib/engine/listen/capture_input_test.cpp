@@ -46,7 +46,10 @@ TEST(CaptureInput, AnOpenedInputDeliversBlocksAndStopsWhenDropped) {
   system->play(std::chrono::milliseconds(64), [] {});
   auto block = handle.frames.recv_for(std::chrono::seconds(30));
   ASSERT_TRUE(block);
+  EXPECT_EQ(block->size(), 512u);
+  EXPECT_EQ(system->running_count(), 1u);
   input->reset();  // stops and joins the capture
+  EXPECT_EQ(system->running_count(), 0u) << "the capture's stream is closed once the input is gone";
 }
 
 TEST(CaptureInput, WithoutAnAudioSystemTheOpenFailsWithItsText) {

@@ -18,6 +18,7 @@
 #include "engine/session_config.h"
 #include "engine/startup/loading_status.h"
 #include "engine/startup/placeholders.h"
+#include "engine/stretches/backchannel.h"
 #include "engine/stretches/cut_points.h"
 #include "engine/stretches/line_finish.h"
 #include "engine/stretches/second_opinion.h"
@@ -572,6 +573,8 @@ class Run {
       retract_or_music(out_);
       return {};
     }
+    // Worked out on the text as recognized, before capitals change it.
+    std::vector<std::string> unsure = backchannel_line(words, words.size(), text);
     text = capitalize_after_sentence_end(text, ended_);
     ended_ = ends_sentence(text);
     const std::uint64_t end = start + samples.size();
@@ -580,6 +583,7 @@ class Run {
     // The fallback configuration, once in force, says which recognizer hears the session now.
     pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
     FinishedPiece piece{.text = std::move(text),
+                        .unsure = std::move(unsure),
                         .words = std::move(words),
                         .audio = std::move(samples),
                         .start = start,
@@ -690,7 +694,8 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_or_music(out);
     return;
   }
-  send_line(out, std::move(piece.text), {}, std::move(piece.audio), piece.start, piece.instant, kPairOwn, piece.pair);
+  send_line(out, std::move(piece.text), std::move(piece.unsure), std::move(piece.audio), piece.start, piece.instant,
+            kPairOwn, piece.pair);
 }
 
 std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }

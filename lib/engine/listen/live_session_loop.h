@@ -22,7 +22,8 @@
 // (engine/stretches/voice_change.h), becomes two lines (not for phone audio, which has its speaker, nor over music).
 // With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
-// are dropped and capitals restored after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
+// are dropped, the words the recognizer was unsure of listed (engine/stretches/backchannel.h) and capitals restored
+// after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
 // failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
 // reached through LoopSteps, whose default sends it as it is.
 #pragma once
@@ -55,6 +56,7 @@ namespace tavro::engine {
 // FinishedPiece: the recognized text of one piece of a closed stretch, ready to become a line.
 struct FinishedPiece {
   std::string text;
+  std::vector<std::string> unsure;  // the words the recognizer was unsure of (backchannel_line)
   std::vector<asr::TimedWord> words;
   std::vector<float> audio;
   std::uint64_t start = 0;  // sample position of its first sample
@@ -69,7 +71,8 @@ class LoopSteps {
   virtual ~LoopSteps() = default;
 
   // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
-  // reports music); any other is sent as it is, in the session's own language (send_line, kind 0).
+  // reports music); any other is sent as it is, with its unsure words, in the session's own language
+  // (send_line, kind 0).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
 
   // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone

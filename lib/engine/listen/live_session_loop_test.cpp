@@ -457,6 +457,29 @@ TEST_F(StretchRecognitionTest, ALineAfterASentenceEndStartsWithACapitalAndPhanto
   EXPECT_EQ(sent[1].text, "Then we rested");
 }
 
+TEST_F(StretchRecognitionTest, ALineCarriesTheWordsItsRecognizerWasUnsureOf) {
+  const auto scored = [](std::vector<std::pair<std::string, float>> list) {
+    std::vector<asr::TimedWord> words;
+    for (auto& [text, score] : list) words.push_back({.text = text, .start = 0.0f, .confidence = score});
+    return words;
+  };
+  // A sure sentence, then a line whose capital comes after the words were weighed.
+  recognizer_->rules.push_back(
+      {.from = 0, .to = 51200, .words = scored({{" we", 0.0f}, {" shipped", 0.0f}, {".", 0.0f}})});
+  recognizer_->rules.push_back({.from = 51200,
+                                .to = 1'000'000,
+                                .words = scored({{" then", -0.1f}, {" we", -0.2f}, {" rest", -1.5f}, {"ed", 0.0f}})});
+  ScriptInput& in = input();
+  speak(in, 40, 60);
+  speak(in, 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_THAT(sent[0].unsure, ::testing::IsEmpty());
+  EXPECT_EQ(sent[1].text, "Then we rested");
+  EXPECT_THAT(sent[1].unsure, ::testing::ElementsAre("rested"));
+}
+
 TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBeforeTheSameSegment) {
   options_.chunk_count = 1;
   struct Case {

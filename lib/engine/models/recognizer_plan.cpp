@@ -5,6 +5,7 @@
 
 #include "asr/language_fit.h"
 #include "asr/nemotron/files.h"
+#include "asr/whisper/whisper.h"
 #include "base/log.h"
 #include "engine/models/live_warm_share.h"
 #include "engine/models/recognizer_recovery.h"
@@ -81,9 +82,13 @@ Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind, const 
                                                 std::string_view language, const runtime::Accelerator& accelerator,
                                                 base::Sender<Event>& events, const PlanServices& services) {
   const std::vector<runtime::Accelerator> order = runtime::accelerator_fallbacks(accelerator);
-  // Loading runs on this thread, so its Whisper CPU window switch applies as the caller left it.
+  // A Whisper encoder that ends up on the CPU (asked for, or the last of the list) hears the shortened window
+  // there, to keep up; the loader reads the switch on this thread.
+  const bool window_before = asr::whisper_tls_flag();
+  asr::set_whisper_tls_flag(true);
   auto loaded = services.load ? services.load(kind, folder, language, order, services.stop)
                               : asr::load_recognizer_any(kind, folder, language, order, services.stop);
+  asr::set_whisper_tls_flag(window_before);
   if (!loaded) return std::unexpected(asr::to_error(loaded.error()));
   if (loaded->first_failure && !(loaded->accelerator == order.front())) {
     send_notice(events, Notice::RecognizerFellBack{.wanted = runtime::accelerator_fmt(order.front()),
@@ -118,7 +123,7 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   }
   const bool checks_other_side = config.check_model_folder && !config.translation_off &&
                                  (kind == asr::RecognizerKind::Parakeet || kind == asr::RecognizerKind::System) &&
-                                 !share_on(config);
+                                 !share_on(config) && services.other_side_pack && services.other_side_pack(config);
   if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
   // An engine the warm-up share keeps for this translation configuration is the one the session takes over.
   const bool engine_loaded = (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||

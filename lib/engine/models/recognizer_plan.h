@@ -47,6 +47,10 @@ struct PlanServices {
   // runs_in_process: whether the translation of a configuration runs in this process. None:
   // translate::will_run_in_process.
   std::function<bool(const translate::EngineConfig&)> runs_in_process;
+  // other_side_pack: whether the other side's lines have a language pack for the check model to serve (the
+  // session's reverse pair, or a pack of its pairs that hears a CJK language). None: they have none, and no
+  // memory is kept for the check model.
+  std::function<bool(const SessionConfig&)> other_side_pack;
   KeptSlot* kept = nullptr;              // its GPU recognizer is dropped before memory is measured
   const base::StopFlag* stop = nullptr;  // ends a load and a Nemotron server's start
 };
@@ -76,8 +80,9 @@ std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& 
 // both_models_need. False means the translation model loads first.
 bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services);
 
-// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread (its
-// Whisper CPU window switch applies); fails with the load error as asr::to_error makes it (its display text).
+// recognizer_load_with_fallbacks: loads over accelerator_fallbacks(accelerator) on the calling thread, with the
+// thread's Whisper CPU window switch (asr::whisper_tls_flag) on for the load and its old value put back after;
+// fails with the load error as asr::to_error makes it (its display text).
 // Loaded on a later accelerator, it sends notice "accelerator-unavailable" with the first failure, the
 // accelerator asked for and the one used.
 [[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(
@@ -85,15 +90,17 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
     const runtime::Accelerator& accelerator, base::Sender<Event>& events, const PlanServices& services);
 
 // session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
-// share keeps, or that runs already, needs no room kept for it), places (place_recognition, logging the
-// placement line for a GPU and sending "recognition-on-cpu" when recognition moved), loads the main
-// recognizer (notices "recognition-on" and, when not real-time, "recognition-slow") and the fallback (an
-// English Parakeet fallback on the CPU from its 8-bit pair when the folder holds one). Face to face (the
-// one-microphone share on in that mode) beside translation on the GPU in this process, recognition placed on
-// DirectML loads on the CPU instead, without a fallback, and says so ("tavro-engine: face to face beside
-// translation in this process: recognition loads on the CPU"). Fails
-// with the first load error; a fallback that fails drops the main recognizer too. When `stop` rose while the
-// main recognizer loaded, the fallback is not loaded and it fails with Cancelled "stopped".
+// share keeps, or that runs already, needs no room kept for it; the other side's check model needs room only
+// in a translating Parakeet or system-recognizer session with a check model folder, the one-microphone share
+// off and a pack for the other side), places (place_recognition, logging the placement line for a GPU and
+// sending "recognition-on-cpu" when recognition moved), loads the main recognizer (notices "recognition-on"
+// and, when not real-time, "recognition-slow") and the fallback (an English Parakeet fallback on the CPU from
+// its 8-bit pair when the folder holds one). Face to face (the one-microphone share on in that mode) beside
+// translation on the GPU in this process, recognition placed on DirectML loads on the CPU instead, without a
+// fallback, and says so ("tavro-engine: face to face beside translation in this process: recognition loads
+// on the CPU"). Fails with the first load error; a fallback that fails drops the main recognizer too. When
+// `stop` rose while the main recognizer loaded, the fallback is not loaded and it fails with Cancelled
+// "stopped".
 [[nodiscard]] Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base::Sender<Event>& events,
                                                              const PlanServices& services);
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "asr/whisper/whisper.h"
 #include "base/log.h"
 #include "base/stop_flag.h"
 #include "engine/services/warm_share.h"
@@ -32,6 +33,7 @@ class RecognizerPlanTest : public ::testing::Test {
                             std::span<const runtime::Accelerator> order,
                             const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
       loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
+      windows_.push_back(asr::whisper_tls_flag());
       if (failing_kind_ == kind) return std::unexpected(asr::AsrError::model("no such model"));
       asr::LoadedRecognizer loaded{.accelerator = order.front(),
                                    .recognizer = std::make_unique<testing::FakeRecognizer>(folder.string(), nullptr)};
@@ -62,6 +64,7 @@ class RecognizerPlanTest : public ::testing::Test {
                                                       {asr::RecognizerKind::Whisper, 2350 * MB},
                                                       {asr::RecognizerKind::Nemotron, 1000 * MB}};
   std::vector<std::string> loads_;
+  std::vector<bool> windows_;  // the thread's Whisper CPU window switch during each load
   std::optional<asr::RecognizerKind> failing_kind_;
   bool fall_back_ = false;
   SessionConfig config_;
@@ -107,6 +110,103 @@ TEST_F(RecognizerPlanTest, TooLittleMemoryMovesRecognitionToTheCpuAndSaysSo) {
   EXPECT_THAT(loads_, ElementsAre("/m/parakeet on CPU", "/m/parakeet-en on CPU"));
   EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOnCpu{.free_mb = 1599, .needed_mb = 1600}},
                                      Notice{Notice::RecognitionOn{.accelerator = "CPU"}}));
+}
+
+TEST_F(RecognizerPlanTest, EveryLoadRunsWithTheWhisperCpuWindowAndTheSwitchIsPutBack) {
+  struct Case {
+    const char* name;
+    asr::RecognizerKind kind;
+    const char* folder;
+    const char* language;
+    runtime::Accelerator accelerator;
+    std::vector<std::string> loads;
+  };
+  const Case cases[] = {
+      {"a Whisper session on the CPU",
+       asr::RecognizerKind::Whisper,
+       "/m/whisper",
+       "ko",
+       runtime::Cpu{},
+       {"/m/whisper on CPU"}},
+      {"a Spanish session's Whisper fallback",
+       asr::RecognizerKind::Parakeet,
+       "/m/parakeet",
+       "es",
+       runtime::Cpu{},
+       {"/m/parakeet on CPU", "/m/whisper-es on CPU"}},
+      {"a Whisper session whose GPU may give way to the CPU",
+       asr::RecognizerKind::Whisper,
+       "/m/whisper",
+       "ko",
+       runtime::DirectMl{.device = 0},
+       {"/m/whisper on DirectML (GPU 0)"}},
+  };
+  gpu_.set_free_memory(0, 5000 * MB);
+  config_.spanish_fallback_folder = "/m/whisper-es";
+  for (const Case& c : cases) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (before ? ", the switch on before" : ""));
+      config_.recognizer_kind = static_cast<std::uint8_t>(c.kind);
+      config_.recognizer_folder.path = c.folder;
+      config_.pack.source = c.language;
+      config_.accelerator = c.accelerator;
+      loads_.clear();
+      windows_.clear();
+      asr::set_whisper_tls_flag(before);
+      base::LogCapture log;
+      auto set = session_recognizers_plan(config_, tx_, services_);
+      const bool after = asr::whisper_tls_flag();
+      asr::set_whisper_tls_flag(false);
+      ASSERT_TRUE(set) << set.error().message;
+      EXPECT_EQ(loads_, c.loads);
+      EXPECT_EQ(windows_, std::vector<bool>(c.loads.size(), true));
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST_F(RecognizerPlanTest, RoomIsKeptForTheOtherSidesCheckOnlyWhenItWillRun) {
+  struct Case {
+    const char* name;
+    bool pack;  // what the pack chooser answers; with `chooser` false there is none
+    bool chooser = true;
+    bool folder = true;
+    bool translation_off = false;
+    asr::RecognizerKind kind = asr::RecognizerKind::Parakeet;
+    bool share_on = false;
+    std::uint64_t kept_mb = 0;
+  };
+  const Case cases[] = {
+      {.name = "a pack for the other side", .pack = true, .kept_mb = 2350},
+      {.name = "the system recognizer", .pack = true, .kind = asr::RecognizerKind::System, .kept_mb = 2350},
+      {.name = "no pack for the other side", .pack = false},
+      {.name = "no pack chooser", .pack = true, .chooser = false},
+      {.name = "no check model", .pack = true, .folder = false},
+      {.name = "translation off", .pack = true, .translation_off = true},
+      {.name = "a Whisper session", .pack = true, .kind = asr::RecognizerKind::Whisper},
+      {.name = "the one-microphone share on", .pack = true, .share_on = true},
+  };
+  config_.accelerator = runtime::DirectMl{.device = 0};
+  config_.mic_share = std::make_shared<MicShare>();
+  config_.mic_share_mode = MicShareMode::Lend;
+  services_.runs_in_process = [](const translate::EngineConfig&) { return false; };
+  gpu_.set_free_memory(0, 8000 * MB);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.other_side_pack = nullptr;
+    if (c.chooser) services_.other_side_pack = [&c](const SessionConfig&) { return c.pack; };
+    config_.check_model_folder.reset();
+    if (c.folder) config_.check_model_folder = "/m/check";
+    config_.translation_off = c.translation_off;
+    config_.recognizer_kind = static_cast<std::uint8_t>(c.kind);
+    config_.mic_share->share_on = c.share_on;
+    base::LogCapture log;
+    auto set = session_recognizers_plan(config_, tx_, services_);
+    ASSERT_TRUE(set) << set.error().message;
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_THAT(log.lines()[0],
+                ::testing::HasSubstr(", " + std::to_string(c.kept_mb) + " MB kept for the other side's check,"));
+  }
 }
 
 TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollowsIt) {

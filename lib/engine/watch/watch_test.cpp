@@ -222,6 +222,19 @@ TEST_F(WatchLoopTest, InputProblemsAreReportedAndAnEndedInputIsReopened) {
   EXPECT_EQ(clock.sleeps, 1);
 }
 
+TEST_F(WatchLoopTest, AnInputThatEndsMidSpeechLeavesNoSpeechForTheReopenedOne) {
+  // Two frames of speech, then the input ends; the reopened input brings silence. A detector still in its
+  // speech would give the third voiced frame the segmenter needs to start.
+  speech(2);
+  capture->script->reads = {
+      {.chunks = chunks(2)},
+      {.ended = true},
+      {.chunks = chunks(1)},
+  };
+  EXPECT_THAT(run(), ElementsAre(problem("audio capture stopped; restarting it")));
+  EXPECT_EQ(capture->opens, 2);
+}
+
 TEST_F(WatchLoopTest, WithNobodyListeningTheWatcherEndsAtTheNextSpeechReport) {
   reports.reset();
   speech(5);

@@ -1,0 +1,123 @@
+#include "core/app_context.h"
+
+#include <array>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ui/window_table.h"
+
+namespace tavro::app {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(AppContext, CarriesTheProductsIdentityAndItsParsedVersion) {
+  auto context = app_context_build(window_table(), {});
+  ASSERT_TRUE(context) << context.error().message;
+  EXPECT_EQ(context->name, "Tavro");
+  EXPECT_EQ(context->version, (SemanticVersion{.major = 0, .minor = 1, .patch = 6}));
+  EXPECT_EQ(context->identifier, "tavro");
+  EXPECT_EQ(context->package_name, "tavro-app");
+  EXPECT_EQ(context->window_table.size(), 12u);
+  EXPECT_EQ(context->capability.windows.size(), 13u);
+  EXPECT_EQ(context->capability.operations.size(), 15u);
+  EXPECT_EQ(context->capability.opener_urls.size(), 4u);
+}
+
+TEST(AppContext, ABadVersionIsAFailedBuild) {
+  for (const char* version : {"", "0.1", "0.1.6.1", "v0.1.6", "0.01.6", "0.1.6-", "0.1.x"}) {
+    auto context = app_context_build(window_table(), {}, version);
+    ASSERT_FALSE(context) << version;
+    EXPECT_EQ(context.error().message, "the version is not a semantic version") << version;
+  }
+}
+
+TEST(AppContext, OnePolicyForEveryPageWithTheScriptHashesAdded) {
+  const std::array<std::string_view, 2> hashes = {"'sha256-one'", "'sha256-two'"};
+  const AssetMap map{{}, {}, hashes};
+  auto context = app_context_build(window_table(), map);
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->content_security_policy,
+            "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'");
+  EXPECT_EQ(context->page_policy, context->content_security_policy + " 'sha256-one' 'sha256-two'");
+  EXPECT_EQ(context->assets("i18n/en.json"), std::nullopt);
+}
+
+TEST(AppContext, TheUpdaterHasNoHostOrKeyInThisBuild) {
+  auto context = app_context_build(window_table(), {});
+  ASSERT_TRUE(context);
+  EXPECT_FALSE(updater_configured(context->updates));
+  EXPECT_EQ(update_endpoint("updates.example"), "https://updates.example/latest.json?v={{current_version}}");
+  EXPECT_TRUE(updater_configured({.endpoint = update_endpoint("u.example"), .public_key = "key"}));
+}
+
+// The window table as the application context declares it, column by column.
+TEST(AppContextWindowTable, EveryWindowHasTheDeclaredSettings) {
+  struct Row {
+    std::string label, page, title;
+    LogicalSize size;
+    std::optional<LogicalSize> min;
+    bool centred, resizable, fullscreen, focus, transparent, visible, on_top, hidden, off_taskbar, dark, shadow;
+    std::optional<std::string> background;
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+      {"captions", "index.html", "Tavro", {620, 520}, LogicalSize{560, 360},
+       true, true, false, true, true, true, true, true, false, false, true, std::nullopt},
+      {"room", "room.html", "Tavro", {1280, 800}, LogicalSize{800, 500},
+       true, true, true, true, false, true, false, true, false, true, true, "#0B0C0F"},
+      {"setup", "setup.html", "Tavro 시작하기", {760, 640}, LogicalSize{640, 560},
+       true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
+      {"settings", "settings.html", "Tavro 설정", {1000, 700}, LogicalSize{820, 600},
+       true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
+      {"start", "start.html", "Tavro", {560, 760}, LogicalSize{480, 640},
+       true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
+      {"saved", "saved.html", "Tavro", {1000, 700}, LogicalSize{720, 480},
+       true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
+      {"speak", "speak.html", "Tavro", {960, 460}, LogicalSize{520, 260},
+       true, true, false, true, false, true, false, false, false, true, true, "#0B0C0F"},
+      {"notes", "notes-window.html", "Tavro", {340, 460}, LogicalSize{260, 200},
+       false, false, false, true, false, false, true, true, true, true, true, "#111318"},
+      {"typing", "typing.html", "Tavro", {600, 150}, std::nullopt,
+       false, false, false, false, true, true, true, true, true, false, false, std::nullopt},
+      {"ended", "ended.html", "Tavro", {560, 680}, LogicalSize{420, 420},
+       true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
+      {"selection", "selection.html", "Tavro", {460, 340}, LogicalSize{360, 240},
+       false, true, false, true, false, false, true, false, true, true, true, "#0D0F14"},
+      {"snapboard", "snapboard.html", "Tavro", {1280, 120}, std::nullopt,
+       false, false, false, false, true, false, true, false, true, false, false, std::nullopt},
+  };
+  // clang-format on
+  const auto table = window_table();
+  ASSERT_EQ(table.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const WindowDecl& decl = table[i];
+    EXPECT_EQ(decl.label, row.label);
+    EXPECT_EQ(decl.page, row.page) << row.label;
+    EXPECT_EQ(decl.title, row.title) << row.label;
+    EXPECT_EQ(decl.size, row.size) << row.label;
+    EXPECT_EQ(decl.min_size, row.min) << row.label;
+    EXPECT_EQ(decl.centred, row.centred) << row.label;
+    EXPECT_EQ(decl.resizable, row.resizable) << row.label;
+    EXPECT_EQ(decl.fullscreen, row.fullscreen) << row.label;
+    EXPECT_EQ(decl.focusable, row.focus) << row.label;
+    EXPECT_EQ(decl.transparent, row.transparent) << row.label;
+    EXPECT_EQ(decl.visible, row.visible) << row.label;
+    EXPECT_EQ(decl.on_top, row.on_top) << row.label;
+    EXPECT_EQ(decl.content_protected, row.hidden) << row.label;
+    EXPECT_EQ(decl.skip_taskbar, row.off_taskbar) << row.label;
+    EXPECT_EQ(decl.dark, row.dark) << row.label;
+    EXPECT_EQ(decl.shadow, row.shadow) << row.label;
+    EXPECT_EQ(decl.background, row.background) << row.label;
+    // Only the captions window carries window effects; only the snap board lets its page be slowed when hidden.
+    const std::vector<std::string> effects =
+        row.label == "captions" ? std::vector<std::string>{"acrylic", "hudWindow"} : std::vector<std::string>{};
+    EXPECT_EQ(decl.effects, effects) << row.label;
+    EXPECT_EQ(decl.background_throttling, row.label == "snapboard") << row.label;
+  }
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,47 @@
+// The bodies of the ten commands that the dispatcher answers itself ("core/dispatch_arms.h"), under their
+// owners' headings: each arm decodes its page keys and calls the one body here, which the command's owner
+// also uses where it needs the same work. Until its feature lands a body answers "not available yet" and
+// does nothing; the feature fills it in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/command_handlers.h"
+
+namespace tavro::app {
+
+class App;
+class AppState;
+
+// --- the engine host ---
+// ask_command: hands the question `id` to the running session; null.
+[[nodiscard]] CommandResult ask_command(App& app, AppState& state, std::uint64_t id, std::string_view question);
+// recall_command: asks the running session for what was said in the last `seconds`; null.
+[[nodiscard]] CommandResult recall_command(App& app, AppState& state, std::uint32_t seconds);
+// devices_command: the devices of `source` ("output", "mic", any other: the capturable outputs).
+[[nodiscard]] CommandResult devices_command(std::string_view source);
+// tell_participants_command: the text that tells the meeting's participants that captions are in use.
+[[nodiscard]] CommandResult tell_participants_command(App& app, std::optional<bool> saving);
+// whisper_play_aloud_command: plays the held-back line aloud on the current output; null.
+[[nodiscard]] CommandResult whisper_play_aloud_command(AppState& state);
+
+// --- the program's own ---
+// set_mode_command: the mode switch's answer.
+[[nodiscard]] CommandResult set_mode_command(App& app, std::string_view mode, std::optional<bool> start,
+                                             std::optional<bool> face);
+// hide_captions_command: ends a caption sample on show, else stops the captions; null.
+[[nodiscard]] CommandResult hide_captions_command(App& app);
+// open_speech_settings_command: opens the system's speech settings; null, or the opener's error.
+[[nodiscard]] CommandResult open_speech_settings_command(App& app);
+
+// --- the phones server and connected mode ---
+// disconnect_computer_command: ends the connected mode's link to another computer; null.
+[[nodiscard]] CommandResult disconnect_computer_command(App& app);
+
+// --- meetings and saved notes ---
+// interrupted_meeting_dismiss_command: forgets the meeting the previous run left unfinished; null.
+[[nodiscard]] CommandResult interrupted_meeting_dismiss_command();
+
+}  // namespace tavro::app

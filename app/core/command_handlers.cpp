@@ -1,0 +1,103 @@
+#include "core/command_handlers.h"
+
+#include <array>
+#include <string>
+
+#include "core/app.h"
+#include "core/command_rows.h"
+#include "core/dispatch_arms.h"
+#include "core/fatal.h"
+
+namespace tavro::app {
+namespace {
+
+struct ProgramHandler {
+  std::string_view name;
+  CommandBody body;
+  TaskPool pool = TaskPool::Tasks;
+};
+
+// The program's handlers. A feature adds its commands here under their table names.
+constexpr std::array kProgramHandlers = {
+    // The commands the dispatcher answers itself.
+    ProgramHandler{"ask", &ask_arm},
+    ProgramHandler{"recall", &recall_arm},
+    ProgramHandler{"devices", &devices_arm},
+    ProgramHandler{"set_mode", &set_mode_arm},
+    ProgramHandler{"hide_captions", &hide_captions_arm},
+    ProgramHandler{"tell_participants", &tell_participants_arm},
+    ProgramHandler{"whisper_play_aloud", &whisper_play_aloud_arm},
+    ProgramHandler{"disconnect_computer", &disconnect_computer_arm},
+    ProgramHandler{"open_speech_settings", &open_speech_settings_arm},
+    ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},
+};
+
+// Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant
+// expression once the sanitizers instrument it.
+constexpr std::size_t kNoRow = kCommandRows.size();
+constexpr std::size_t row_index(std::string_view name) {
+  for (std::size_t i = 0; i < kCommandRows.size(); ++i) {
+    if (kCommandRows[i].name == name) return i;
+  }
+  return kNoRow;
+}
+
+constexpr bool program_handlers_fit_the_table() {
+  for (std::size_t i = 0; i < kProgramHandlers.size(); ++i) {
+    const std::size_t row = row_index(kProgramHandlers[i].name);
+    if (row == kNoRow) return false;
+    if (kProgramHandlers[i].pool == TaskPool::Blocking && kCommandRows[row].kind != CommandKind::Task) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kProgramHandlers[j].name == kProgramHandlers[i].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(program_handlers_fit_the_table(),
+              "a program handler names no command of the table, names one twice, or puts a command answered at "
+              "once on the blocking pool");
+
+std::string quoted_name(std::string_view name) { return "`" + std::string(name) + "`"; }
+
+}  // namespace
+
+CommandResult not_available_yet() { return fail(ErrorKind::Unavailable, std::string(kNotAvailableYet)); }
+
+AppState& CommandContext::state() const { return app.state(); }
+
+CommandHandlers::CommandHandlers() : by_row_(kCommandCount) {}
+
+Result<void> CommandHandlers::add(HandlerEntry entry) {
+  const CommandRow* row = command_find(entry.name);
+  if (row == nullptr)
+    return fail(ErrorKind::InvalidInput, "the command table has no command " + quoted_name(entry.name));
+  auto& slot = by_row_[command_index(*row)];
+  if (slot) return fail(ErrorKind::InvalidInput, "the command " + quoted_name(entry.name) + " has a handler already");
+  if (entry.pool == TaskPool::Blocking && row->kind != CommandKind::Task) {
+    return fail(ErrorKind::InvalidInput,
+                "the command " + quoted_name(entry.name) + " is answered at once and cannot run on the blocking pool");
+  }
+  entry.name = row->name;  // the table's own text outlives the caller's
+  slot = std::move(entry);
+  return {};
+}
+
+const HandlerEntry* CommandHandlers::find(const CommandRow& row) const {
+  const auto& slot = by_row_[command_index(row)];
+  return slot ? &*slot : nullptr;
+}
+
+const CommandHandlers& program_command_handlers() {
+  static const CommandHandlers handlers = [] {
+    CommandHandlers made;
+    for (const ProgramHandler& entry : kProgramHandlers) {
+      if (auto added = made.add({entry.name, entry.body, entry.pool}); !added) {
+        fatal("the program's command handlers: " + added.error().message);
+      }
+    }
+    return made;
+  }();
+  return handlers;
+}
+
+}  // namespace tavro::app

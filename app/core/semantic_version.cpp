@@ -1,0 +1,72 @@
+#include "core/semantic_version.h"
+
+#include <charconv>
+#include <vector>
+
+namespace tavro::app {
+namespace {
+
+std::unexpected<Error> not_semantic() { return fail(ErrorKind::InvalidInput, "the version is not a semantic version"); }
+
+std::vector<std::string_view> split(std::string_view text, char by) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto at = text.find(by, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool number_of(std::string_view text, std::uint32_t& out) {
+  if (!all_digits(text) || (text.size() > 1 && text.front() == '0')) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// identifiers_valid: dot-separated non-empty identifiers of [0-9A-Za-z-]; numeric ones of a pre-release have no
+// leading zero.
+bool identifiers_valid(std::string_view text, bool pre_release) {
+  for (const auto identifier : split(text, '.')) {
+    if (identifier.empty()) return false;
+    for (const char c : identifier) {
+      const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+      if (!allowed) return false;
+    }
+    if (pre_release && all_digits(identifier) && identifier.size() > 1 && identifier.front() == '0') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<SemanticVersion> semantic_version_parse(std::string_view text) {
+  SemanticVersion version;
+  if (const auto plus = text.find('+'); plus != std::string_view::npos) {
+    version.build = std::string(text.substr(plus + 1));
+    if (!identifiers_valid(version.build, false)) return not_semantic();
+    text = text.substr(0, plus);
+  }
+  if (const auto dash = text.find('-'); dash != std::string_view::npos) {
+    version.pre_release = std::string(text.substr(dash + 1));
+    if (!identifiers_valid(version.pre_release, true)) return not_semantic();
+    text = text.substr(0, dash);
+  }
+  const auto core = split(text, '.');
+  if (core.size() != 3 || !number_of(core[0], version.major) || !number_of(core[1], version.minor) ||
+      !number_of(core[2], version.patch)) {
+    return not_semantic();
+  }
+  return version;
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,29 @@
+// SemanticVersion: a version as semantic versioning writes it: "MAJOR.MINOR.PATCH", optionally followed by
+// "-" and pre-release identifiers and by "+" and build identifiers ("0.1.6", "1.0.0-rc.1+linux").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tavro::app {
+
+struct SemanticVersion {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+  std::uint32_t patch = 0;
+  std::string pre_release;  // "rc.1"; empty: none
+  std::string build;        // "linux"; empty: none
+
+  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
+};
+
+// semantic_version_parse: the version written in `text`. Fails with InvalidInput "the version is not a
+// semantic version" unless it is three dot-separated numbers (digits only, no leading zero but in "0", each at
+// most 4294967295), then optionally "-" and dot-separated non-empty identifiers of letters, digits and hyphens
+// (numeric ones without a leading zero), then optionally "+" and identifiers of the same characters.
+[[nodiscard]] Result<SemanticVersion> semantic_version_parse(std::string_view text);
+
+}  // namespace tavro::app

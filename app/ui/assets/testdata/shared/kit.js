@@ -1,0 +1,1 @@
+function kitReady() { return "준비"; }

@@ -1,0 +1,65 @@
+#include "ui/page_host/program_page_host.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineView>
+
+#include "base/log.h"
+#include "ui/page_host/page_bridge.h"
+#include "ui/page_host/page_profile.h"
+#include "ui/page_host/page_scheme.h"
+#include "ui/page_host/program_page.h"
+
+namespace tavro::app::ui {
+
+ProgramPageHost::ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts)
+    : profile_(std::move(profile)), parts_(parts) {}
+
+QWebEngineView* ProgramPageHost::make_view(const WindowSpec& spec, QWidget* parent) {
+  QWebEngineProfile* profile = profile_();
+  page_profile_prepare(*profile, parts_.assets);
+
+  auto* view = new QWebEngineView(parent);
+  auto* page = new ProgramPage(profile, spec.decl.label, view);
+  view->setPage(page);
+  if (spec.decl.transparent || !spec.decl.background) {
+    page->setBackgroundColor(Qt::transparent);
+  } else {
+    page->setBackgroundColor(QColor(QString::fromStdString(*spec.decl.background)));
+  }
+
+  QPointer<QWebEngineView> alive(view);
+  BridgeParts bridge_parts{
+      .window = spec.decl.label,
+      .commands = parts_.commands,
+      .events = parts_.events,
+      .opener = parts_.opener,
+      .dialogs = parts_.dialogs,
+      .picked = parts_.picked,
+      .own_origin = [alive] { return alive && url_is_own(alive->page()->url()); },
+      .window_widget = [alive]() -> QWidget* { return alive ? alive->window() : nullptr; },
+  };
+  auto* channel = new QWebChannel(page);
+  auto* bridge = new PageBridge(std::move(bridge_parts), channel);
+  bridge->setObjectName(QStringLiteral("tavro-bridge"));
+  channel->registerObject(QStringLiteral("tavro"), bridge);
+  page->setWebChannel(channel);
+  return view;
+}
+
+void ProgramPageHost::load(QWebEngineView* view, const std::string& address) {
+  const auto url = page_url(address);
+  if (!url) {
+    base::log_line("tavro", "a window's page is not one of the program's: nothing loaded");
+    return;
+  }
+  view->setUrl(*url);
+}
+
+PageBridge* ProgramPageHost::bridge_of(QWebEngineView* view) {
+  if (view == nullptr) return nullptr;
+  return view->findChild<PageBridge*>(QString(), Qt::FindChildrenRecursively);
+}
+
+}  // namespace tavro::app::ui

@@ -1,0 +1,53 @@
+// ProgramPageHost: the page host of the program's windows: each window's view shows its page from tavro://app
+// (the embedded asset map), on the program's one web profile, with its own page bridge.
+//
+// A view gets a ProgramPage (it stays on the program's origin), a QWebChannel with the window's PageBridge
+// registered as "tavro", and the background of its window. Its page is loaded from page_url(address); an
+// address of another scheme loads nothing. User interface thread.
+//
+//   ProgramPageHost pages(profile_of_run, {.assets = map, .commands = &commands, .events = &events, ...});
+//   QtWindows windows(invoker, pages, sink);
+#pragma once
+
+#include <QWebEngineProfile>
+#include <functional>
+
+#include "core/opener.h"
+#include "core/page_commands.h"
+#include "core/picked_paths.h"
+#include "ui/assets/asset_map.h"
+#include "ui/page_host.h"
+#include "ui/page_host/file_dialogs.h"
+#include "ui/page_host/page_events.h"
+
+namespace tavro::app::ui {
+
+class PageBridge;
+
+// PageHostParts: what every window's bridge works with; the pointers are not owned and outlive the host.
+struct PageHostParts {
+  AssetMap assets;
+  PageCommands* commands = nullptr;
+  PageEvents* events = nullptr;
+  Opener* opener = nullptr;
+  FileDialogs* dialogs = nullptr;
+  PickedPaths* picked = nullptr;
+};
+
+class ProgramPageHost final : public PageHost {
+ public:
+  // ProgramPageHost: views on the profile `profile` answers when the first view is made.
+  ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts);
+
+  QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) override;
+  void load(QWebEngineView* view, const std::string& address) override;
+
+  // bridge_of: the bridge of a view this host made, or null.
+  static PageBridge* bridge_of(QWebEngineView* view);
+
+ private:
+  std::function<QWebEngineProfile*()> profile_;
+  PageHostParts parts_;
+};
+
+}  // namespace tavro::app::ui

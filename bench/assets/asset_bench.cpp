@@ -1,0 +1,69 @@
+// Serving the whole asset set: the map's lookup and decompression of every asset (asset_bytes: a binary search,
+// the stream decoded into a fresh buffer) against the bare libbrotli one-shot decode of the same streams into
+// buffers of the known sizes, measured in the same run. The ratio says what the map itself costs on top of
+// decompression; near 1 is the aim.
+#include <brotli/decode.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "embedded/page_fixture_assets.h"
+#include "ui/assets/asset_map.h"
+
+namespace {
+
+using tavro::app::AssetMap;
+
+const AssetMap& assets() { return tavro::embedded::page_fixture_assets(); }
+
+std::size_t serve_all(const AssetMap& map, const std::vector<std::string>& paths) {
+  std::size_t bytes = 0;
+  for (const auto& path : paths) bytes += tavro::app::asset_bytes(map, path)->size();
+  return bytes;
+}
+
+std::size_t decode_all(const AssetMap& map) {
+  std::size_t bytes = 0;
+  for (const auto& entry : map.entries) {
+    std::string out(entry.size + 1, '\0');
+    std::size_t written = out.size();
+    BrotliDecoderDecompress(entry.compressed_size, map.blob.data() + entry.offset, &written,
+                            reinterpret_cast<std::uint8_t*>(out.data()));
+    bytes += written;
+  }
+  return bytes;
+}
+
+template <class F>
+double seconds_for(std::size_t rounds, F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t r = 0; r < rounds; ++r) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The map against the bare decode, interleaved so that both see the same machine.
+void BM_AssetMapAgainstBareDecode(benchmark::State& state) {
+  const AssetMap& map = assets();
+  std::vector<std::string> paths;
+  for (const auto& entry : map.entries) paths.emplace_back(entry.path);
+  constexpr std::size_t kRounds = 50;
+  double ours = 0;
+  double bare = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ours += seconds_for(kRounds, [&] { bytes = serve_all(map, paths); });
+    bare += seconds_for(kRounds, [&] { benchmark::DoNotOptimize(decode_all(map)); });
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["assets"] = static_cast<double>(map.entries.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(BM_AssetMapAgainstBareDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

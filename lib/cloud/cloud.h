@@ -1,0 +1,25 @@
+// The cloud connection library: the transport under the cloud features. It holds no thread, lock or global of
+// its own beyond the agent's pool; every call runs on the caller's thread.
+//
+//   cloud_url.h      the addresses of cloud services, read strictly; the port rule
+//   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
+//   trust_roots.h    the embedded public web roots the program trusts, and test roots
+//   json_text.h      what one valid JSON text is; compact and pretty-printed JSON with sorted keys
+//   pcm16.h          float samples to and from 16-bit little-endian PCM
+//   websocket.h      one websocket connection (ws, wss) with bounded opening, sends, reads and close
+//   stream.h         the cloud stream: the authorised websocket of realtime services and its "stream: " texts
+//   http_error.h     the failures of a cloud request
+//   http_agent.h     the HTTPS agent with its shared pool of connections and its time-outs
+//   cloud_request.h  JSON requests over HTTPS: headers, a JSON body, replies read whole or as they arrive
+#pragma once
+
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_url.h"
+#include "cloud/header_bytes.h"
+#include "cloud/http_agent.h"
+#include "cloud/http_error.h"
+#include "cloud/json_text.h"
+#include "cloud/pcm16.h"
+#include "cloud/stream.h"
+#include "cloud/trust_roots.h"
+#include "cloud/websocket.h"

@@ -1,0 +1,53 @@
+// English numbers written out as words, so that the English reader reads them like any other words:
+// amounts of money, percentages, decimals, ordinals, years, and digit runs too long for a 64-bit value.
+//
+//   written_number("1984");    // "nineteen eighty four"
+//   written_number("$3.75");   // "three dollars and seventy five cents"
+//   written_number("21st");    // "twenty first"
+//   written_number("5kg");     // "five kg"
+//   number_words(123);         // "one hundred twenty three"
+//
+// Pure functions over constant tables; never fail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavro::speech {
+
+// written_number: the English words of `word`, a word of split_words that begins with "$" or an ASCII digit.
+// A leading "$" makes it dollars and a trailing "%" a percentage; the number is the longest run of digits,
+// commas and full stops after the "$" (without the separators it ends with), the rest as written its suffix.
+// The number's part before its first full stop is the integer (commas dropped), the rest its fraction:
+//   - the integer: nothing when empty; digit by digit beyond 64 bits; a year when it is 4 digits from 1100 to
+//     2099 but not 2000 to 2009, with no fraction, comma, "$", "%" or ordinal ("nineteen hundred",
+//     "nineteen oh five", "twenty ten"); else number_words, whose last word becomes an ordinal when the
+//     suffix is "st", "nd", "rd" or "th" in any case (then the suffix is not read);
+//   - a dollar fraction of 2 characters gives "{integer} dollars and {cents} cents" and nothing more, with
+//     "dollar" for an integer of one and "cent" for one cent; any other fraction " point" and a word per
+//     digit;
+//   - then " percent", " dollar" (integer exactly "1", no fraction) or " dollars", and the suffix.
+// The result has no white space at either end.
+std::string written_number(std::string_view word);
+
+// NumberReading: written_number in two parts: the words, and the suffix as written (a view into the word;
+// empty for an ordinal, whose suffix is not read, and after dollars and cents), read after the words.
+struct NumberReading {
+  std::string words;
+  std::string_view suffix;
+};
+
+// number_reading: written_number's parts for `word`; `words` may begin with a space. For readers that go on
+// reading the suffix themselves, without copying it.
+NumberReading number_reading(std::string_view word);
+
+// number_words: `value` in English words, tens and units joined by a space ("twenty one"), no "and"
+// ("one hundred twenty three"), scales up to trillion ("one thousand trillion" for 10^15).
+std::string number_words(std::uint64_t value);
+
+// digit_words: a word per ASCII digit of `digits` ("zero" to "nine"), one space apart; other characters are
+// skipped.
+std::string digit_words(std::string_view digits);
+
+}  // namespace tavro::speech

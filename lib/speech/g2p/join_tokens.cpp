@@ -1,0 +1,34 @@
+#include "speech/g2p/join_tokens.h"
+
+#include "base/text.h"
+#include "speech/g2p/internal/chars.h"
+
+namespace tavro::speech {
+namespace {
+
+constexpr char32_t kOpeningQuote = U'\u201C';
+
+bool opens(char32_t mark) { return mark == U'(' || mark == kOpeningQuote; }
+
+}  // namespace
+
+std::string join_tokens(std::vector<Token> tokens) {
+  std::string out;
+  for (Token& token : tokens) {
+    if (const Punct* punct = std::get_if<Punct>(&token)) {
+      if (opens(punct->mark) && !out.empty() && out.back() != ' ') out += ' ';
+      base::append_utf8(out, punct->mark);
+      continue;
+    }
+    std::string& text = std::get<Word>(token).text;
+    if (text.empty()) continue;
+    if (!out.empty()) {
+      const char32_t last = internal::last_code_point(out);
+      if (last != U' ' && !opens(last)) out += ' ';
+    }
+    out += text;
+  }
+  return std::string(internal::trim_white_space(out));
+}
+
+}  // namespace tavro::speech

@@ -1,0 +1,196 @@
+// tavro_page_fixture_host: the page host alone, for the page tests. It serves the fixture pages (tests/pages/
+// fixture with web/) on tavro://app and opens two windows on "fixture.html": "settings", a window of the
+// capability, and "outsider", one outside it. Their bridges reach a fake dispatcher:
+//
+//   echo {...}            answers its arguments
+//   whoami {}             answers the calling window's label
+//   fail {text}           fails with `text`
+//   later {ms}            answers {"later": true} from another thread after `ms` milliseconds (at most 5000)
+//   drop {}               drops its reply unanswered
+//   throw {}              throws std::runtime_error("boom")
+//   emit {event, payload, to}   sends the event to the window `to`, or to every window when `to` is absent
+//   picked {path}         answers picked_path(calling window, path)
+//   opened {}             answers the addresses the opener was given
+// and no other command. The opener opens nothing: it records the address and writes "fixture: opened {url}".
+// File dialogs are answered from TAVRO_TEST_DIALOGS. The program ends when its windows are gone.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QRect>
+#include <QWebEngineProfile>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "core/page_commands.h"
+#include "core/picked_paths.h"
+#include "core/window_open.h"
+#include "embedded/page_fixture_assets.h"
+#include "ui/page_host.h"
+#include "ui/page_host/file_dialogs.h"
+#include "ui/page_host/page_events.h"
+#include "ui/page_host/page_scheme.h"
+#include "ui/page_host/program_page_host.h"
+#include "ui/qt_windows.h"
+#include "ui/ui_thread.h"
+#include "ui/window_table.h"
+
+namespace {
+
+using namespace tavro;
+using app::InvokeCall;
+
+class RecordingOpener final : public app::Opener {
+ public:
+  [[nodiscard]] Result<void> open_url(std::string_view url) override {
+    std::lock_guard lock(mutex_);
+    opened_.emplace_back(url);
+    base::log_line("fixture", "opened " + std::string(url));
+    return {};
+  }
+  [[nodiscard]] Result<void> open_path(const std::filesystem::path& path) override { return open_url(path.string()); }
+  std::vector<std::string> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> opened_;
+};
+
+// FixtureCommands: the fake dispatcher. Threads it starts are joined when it goes.
+class FixtureCommands final : public app::PageCommands {
+ public:
+  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener)
+      : events_(events), picked_(picked), opener_(opener) {}
+  ~FixtureCommands() override {
+    for (auto& thread : threads_) thread.join();
+  }
+
+  bool dispatch(InvokeCall call) override {
+    const nlohmann::json& args = std::get<nlohmann::json>(call.arguments);
+    if (call.name == "echo") {
+      call.reply.resolve(args);
+    } else if (call.name == "whoami") {
+      call.reply.resolve(call.window);
+    } else if (call.name == "fail") {
+      call.reply.reject(args.value("text", std::string("the fixture failed")));
+    } else if (call.name == "later") {
+      const auto ms = std::chrono::milliseconds(std::min<std::int64_t>(args.value("ms", 0), 5000));
+      threads_.emplace_back([reply = call.reply, ms] {
+        std::this_thread::sleep_for(ms);
+        reply.resolve({{"later", true}});
+      });
+    } else if (call.name == "drop") {
+      // The reply goes with the call.
+    } else if (call.name == "throw") {
+      throw std::runtime_error("boom");
+    } else if (call.name == "emit") {
+      const std::string event = args.value("event", std::string());
+      const nlohmann::json payload = args.contains("payload") ? args["payload"] : nlohmann::json(nullptr);
+      auto sent = args.contains("to") ? events_.emit_to(args.value("to", std::string()), event, payload)
+                                      : events_.emit_all(event, payload);
+      call.reply.answer(sent ? Result<nlohmann::json>(nullptr) : std::unexpected(sent.error()));
+    } else if (call.name == "picked") {
+      call.reply.resolve(picked_.picked_path(call.window, args.value("path", std::string())));
+    } else if (call.name == "opened") {
+      call.reply.resolve(opener_.opened());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  app::Emitter& events_;
+  app::PickedPaths& picked_;
+  RecordingOpener& opener_;
+  std::vector<std::thread> threads_;
+};
+
+app::WindowSpec fixture_window(const std::string& label, const std::string& title, const app::AssetLookup& assets) {
+  app::WindowSpec spec;
+  spec.decl = *app::find_window_decl(app::window_table(), "settings");
+  spec.decl.label = label;
+  spec.decl.title = title;
+  spec.decl.centred = false;
+  spec.decl.min_size = std::nullopt;  // the three share one screen
+  spec.decl.visible = false;          // shown once placed
+  spec.address = "fixture.html#" + label;
+  spec.scripts = app::window_scripts(assets);
+  spec.theme = app::WindowTheme::Dark;
+  return spec;
+}
+
+}  // namespace
+
+// Qt WebEngine's Chromium frees some objects through a base type of another size and leaves allocations at
+// exit; neither is ours.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
+
+int main(int argc, char** argv) {
+  app::ui::register_page_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication qt(argc, argv);
+
+  const base::EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  const app::AssetMap& map = embedded::page_fixture_assets();
+  const base::UserFolders folders = base::user_folders();
+  QWebEngineProfile* profile = nullptr;
+  app::ui::UiInvoker invoker(&qt);
+  app::ui::PageEvents events;
+  app::PickedPaths picked;
+  RecordingOpener opener;
+  const std::unique_ptr<app::ui::FileDialogs> dialogs = app::ui::file_dialogs_for(env);
+  FixtureCommands commands(events, picked, opener);
+  app::ui::ProgramPageHost pages(
+      [&]() -> QWebEngineProfile* {
+        if (profile == nullptr) profile = app::ui::program_profile(folders.data / "tavro-fixture" / "webengine", &qt);
+        return profile;
+      },
+      {.assets = map,
+       .commands = &commands,
+       .events = &events,
+       .opener = &opener,
+       .dialogs = dialogs.get(),
+       .picked = &picked});
+  app::ui::QtWindows windows(invoker, pages, [&](const app::WindowEvent& event) {
+    if (event.kind == app::WindowEventKind::Destroyed) {
+      picked.forget(event.label);
+      base::log_line("fixture", "window " + event.label + " closed");
+    }
+  });
+  const app::AssetLookup assets = app::asset_map_lookup(map);
+  // Side by side on the 1600 x 1000 screen of the X test helper, the window of the checks on the left.
+  struct Placed {
+    const char* label;
+    const char* title;
+    QRect place;
+  };
+  for (const Placed& w : {Placed{"settings", "Tavro fixture", QRect(0, 0, 1000, 700)},
+                          Placed{"saved", "Tavro saved", QRect(1010, 0, 580, 340)},
+                          Placed{"outsider", "Tavro outsider", QRect(1010, 360, 580, 340)}}) {
+    if (auto made = windows.create(fixture_window(w.label, w.title, assets)); !made) {
+      base::log_line("fixture", "no window " + std::string(w.label) + ": " + made.error().message);
+      return 1;
+    }
+    windows.window(w.label)->setGeometry(w.place);
+    (void)windows.show(w.label);
+  }
+  const int code = QApplication::exec();
+  invoker.close();
+  windows.close_all();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete profile;
+  return code;
+}

@@ -1,0 +1,250 @@
+// The page test harness: runs a program of ours with its windows in the private desktop of the X test helper
+// (tavro_x_session: Xvfb, openbox, a tray) and drives its pages over the DevTools protocol with puppeteer-core.
+//
+// Run a page test under the helper, which sets DISPLAY and the session's own home:
+//
+//   tavro_x_session node --test tests/pages/page_host_test.js
+//
+//   const harness = require("./harness");
+//   const run = await harness.start({ name: "saved-page", program: harness.programs.tavro,
+//                                     settings: { ui_language: "ko" }, env: { TAVRO_TEST_SESSION: script } });
+//   try {
+//     const page = await run.page(/\/saved\.html/);           // a window's page, found in browser.pages()
+//     await run.answerDialogs({ save: "/tmp/x/notes.md" });    // the next file dialogs' answers
+//     const title = await page.$eval("h1", (e) => e.textContent);
+//     await run.screenshot();                                  // <logs>/<name>.png beside <logs>/<name>.log
+//   } finally {
+//     await run.stop();
+//   }
+//
+// Each run has a home of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR) with
+// TAVRO_CONFIG naming the settings file in it (written from `settings` when given), QTWEBENGINE_REMOTE_DEBUGGING
+// on a free port of 127.0.0.1, TAVRO_TEST_DIALOGS naming its dialog answers, and QTWEBENGINE_DISABLE_SANDBOX=1
+// only when it runs as root. The program's standard error goes to <logs>/<name>.log. stop() ends the program
+// (its whole process group) and removes the home.
+"use strict";
+const { spawn, execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const net = require("node:net");
+const os = require("node:os");
+const path = require("node:path");
+const http = require("node:http");
+const { createRequire } = require("node:module");
+
+// puppeteer-core is pinned with the pages' other packages in web/package.json.
+const webRequire = createRequire(path.join(__dirname, "..", "..", "web", "package.json"));
+const puppeteer = webRequire("puppeteer-core");
+
+// The programs and folders the build hands the tests (ctest sets these).
+const programs = {
+  tavro: process.env.TAVRO_PROGRAM,
+  pageFixtureHost: process.env.TAVRO_PAGE_FIXTURE_HOST,
+  shot: process.env.TAVRO_X_SHOT,
+};
+const logFolder = process.env.TAVRO_PAGE_LOGS || path.join(os.tmpdir(), "tavro-page-logs");
+
+// freePort: a port of 127.0.0.1 nobody listens on now.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function getJson(url) {
+  return new Promise((resolve, reject) => {
+    const request = http.get(url, { timeout: 1000 }, (response) => {
+      let body = "";
+      response.on("data", (chunk) => (body += chunk));
+      response.on("end", () => {
+        try {
+          resolve(JSON.parse(body));
+        } catch (e) {
+          reject(e);
+        }
+      });
+    });
+    request.on("timeout", () => request.destroy(new Error("timed out")));
+    request.on("error", reject);
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// eventually: polls `check` (which may be async) until it gives a truthy value, which it returns; throws with
+// `what` after `timeoutMs`.
+async function eventually(what, check, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) throw new Error("timed out waiting for " + what + (last ? ": " + last.message : ""));
+    await sleep(50);
+  }
+}
+
+// makeHome: a private home with the XDG folders the program uses.
+function makeHome() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-page-"));
+  for (const folder of ["config", "data", "cache", "runtime"]) fs.mkdirSync(path.join(home, folder));
+  fs.chmodSync(path.join(home, "runtime"), 0o700);
+  return home;
+}
+
+function writeAtomic(file, text) {
+  fs.writeFileSync(file + ".tmp", text);
+  fs.renameSync(file + ".tmp", file);
+}
+
+// start: starts `program` and connects to its pages. Options: name (of the log and the screenshot), program,
+// args, env (added to the run's environment), settings (written as the settings file), dialogs (the first
+// answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up; 60 s, for sanitizer
+// builds).
+async function start(options) {
+  if (!process.env.DISPLAY) throw new Error("no DISPLAY: run page tests under tavro_x_session");
+  if (!options.program) throw new Error("no program to run for " + options.name);
+  fs.mkdirSync(logFolder, { recursive: true });
+  const logPath = path.join(logFolder, options.name + ".log");
+  const log = fs.openSync(logPath, "w");
+  const home = makeHome();
+  const configFile = path.join(home, "config", "tavro", "config.json");
+  fs.mkdirSync(path.dirname(configFile), { recursive: true });
+  if (options.settings) writeAtomic(configFile, JSON.stringify(options.settings, null, 2));
+  const dialogsFile = path.join(home, "dialogs.json");
+  writeAtomic(dialogsFile, JSON.stringify(options.dialogs || {}));
+  const port = await freePort();
+
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_RUNTIME_DIR: path.join(home, "runtime"),
+    TAVRO_CONFIG: configFile,
+    TAVRO_TEST_DIALOGS: dialogsFile,
+    QTWEBENGINE_REMOTE_DEBUGGING: "127.0.0.1:" + port,
+    QT_LOGGING_RULES: "qt.webenginecontext.info=false",
+    ...(options.env || {}),
+  };
+  // Chromium refuses its sandbox to root; anyone else keeps it.
+  if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  else delete env.QTWEBENGINE_DISABLE_SANDBOX;
+
+  const child = spawn(options.program, options.args || [], {
+    env,
+    detached: true, // its own process group, so stop() ends the web engine's helpers too
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let errors = "";
+  let exited = null;
+  child.stderr.on("data", (chunk) => {
+    errors += chunk.toString();
+    fs.writeSync(log, chunk);
+  });
+  child.on("exit", (code, signal) => (exited = { code, signal }));
+
+  const run = {
+    name: options.name,
+    home,
+    logPath,
+    child,
+    browser: null,
+    errors: () => errors,
+    exited: () => exited,
+    answerDialogs: (answers) => writeAtomic(dialogsFile, JSON.stringify(answers)),
+    waitForLog: (pattern, timeoutMs = 10000) =>
+      eventually("the log line " + pattern, () => (typeof pattern === "string" ? errors.includes(pattern) : pattern.test(errors)), timeoutMs),
+    page: (match, timeoutMs = 60000) => findPage(run, match, timeoutMs),
+    pages: () => run.browser.pages(),
+    screenshot: (suffix = "") => screenshot(run, suffix),
+    stop: () => stop(run, log),
+  };
+  try {
+    const version = await eventually(
+      "the DevTools port of " + options.name,
+      async () => {
+        if (exited) throw new Error("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
+        return getJson("http://127.0.0.1:" + port + "/json/version");
+      },
+      options.timeoutMs || 60000
+    );
+    run.browser = await puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null });
+    run.userAgent = version["User-Agent"] || "";
+  } catch (e) {
+    await run.stop();
+    throw e;
+  }
+  return run;
+}
+
+// findPage: the first page whose address matches `match` (a RegExp, or a text the address ends with), once its
+// document has loaded.
+async function findPage(run, match, timeoutMs) {
+  const matches = (url) => (match instanceof RegExp ? match.test(url) : url.endsWith(match));
+  const page = await eventually(
+    "a page at " + match,
+    async () => {
+      if (run.exited()) throw new Error("the program ended:\n" + run.errors());
+      return (await run.browser.pages()).find((p) => matches(p.url()));
+    },
+    timeoutMs
+  );
+  await eventually("the page at " + match + " to load", () =>
+    page.evaluate(() => document.readyState === "complete").catch(() => false)
+  );
+  return page;
+}
+
+// screenshot: the whole private screen, as a person sees it, saved beside the log.
+async function screenshot(run, suffix) {
+  const file = path.join(logFolder, run.name + suffix + ".png");
+  if (!programs.shot) throw new Error("no screenshot tool (TAVRO_X_SHOT)");
+  execFileSync(programs.shot, [file], { timeout: 20000 });
+  return file;
+}
+
+async function stop(run, log) {
+  if (run.browser) {
+    try {
+      run.browser.disconnect();
+    } catch (e) {
+      // the program may have gone already
+    }
+    run.browser = null;
+  }
+  if (run.child && run.exited() === null && run.child.pid) {
+    try {
+      process.kill(-run.child.pid, "SIGTERM");
+    } catch (e) {
+      // already gone
+    }
+    const deadline = Date.now() + 5000;
+    while (run.exited() === null && Date.now() < deadline) await sleep(50);
+    if (run.exited() === null) {
+      try {
+        process.kill(-run.child.pid, "SIGKILL");
+      } catch (e) {
+        // already gone
+      }
+      while (run.exited() === null) await sleep(20);
+    }
+  }
+  try {
+    fs.closeSync(log);
+  } catch (e) {
+    // closed already
+  }
+  fs.rmSync(run.home, { recursive: true, force: true });
+}
+
+module.exports = { start, eventually, sleep, programs, logFolder };
