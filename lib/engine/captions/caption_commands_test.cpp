@@ -67,6 +67,46 @@ TEST_F(CaptionCommands, TheRequestsThatNeedAModelGetTheirFixedRefusals) {
   }
 }
 
+TEST_F(CaptionCommands, WithAPackAHeardLanguageCorrectionRunsOverTheRecentLines) {
+  model->answers["Good morning."] = "좋은 아침이에요.";
+  CaptionContext context = caption_context();
+  with_pack(context);
+  start(std::move(context));
+  send(Command::Line{caption_finished(1, "Good morning.")});
+  (void)settled();
+
+  struct Case {
+    const char* what;
+    std::uint64_t line;
+    std::string named;
+    Event answer;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown line", 9, "es", Event{Event::NotRetranslated{.id = 9, .reason = NotRetranslatedReason::Forgotten}}},
+      {"a code without a pack into the target", 1, "fr",
+       Event{Event::NotRetranslated{
+           .id = 1, .reason = NotRetranslatedReason::Failed, .error = "no language pack from fr into ko"}}},
+      {"a page's overlong code, cut at a character", 1, "한국어로-들었어요-정말로",
+       Event{Event::NotRetranslated{
+           .id = 1, .reason = NotRetranslatedReason::Failed, .error = "no language pack from 한국어로-들 into ko"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    send(Command::RetranslateText{.line = c.line, .text = c.named});
+    EXPECT_THAT(settled(), ElementsAre(c.answer));
+  }
+
+  // Heard in Spanish: translated anew on a thread of its own, and shown again under its id.
+  model->answers["Good morning."] = "안녕하세요, 좋은 아침.";
+  send(Command::RetranslateText{.line = 1, .text = "es"});
+  const Event::Line corrected = next<Event::Line>();
+  EXPECT_EQ(corrected.id, 1u);
+  EXPECT_EQ(corrected.target, "안녕하세요, 좋은 아침.");
+  EXPECT_EQ(corrected.pair, (Lang{"es", "ko"}));
+  EXPECT_EQ(corrected.via, LineVia::Retranslated);
+  EXPECT_THAT(threads->started(), ElementsAre("tavro-retranslate"));
+}
+
 TEST_F(CaptionCommands, TheCommandsOfTheTranslationWorkerAloneAreDropped) {
   start(caption_context());
   send(Command::TranslatorReady{});
