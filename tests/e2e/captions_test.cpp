@@ -18,8 +18,6 @@
 
 #include "engine/captions/caption_worker.h"
 #include "engine/controls.h"
-#include "engine/listen/capture_input.h"
-#include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
@@ -32,6 +30,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::lines_of;
 using testing::Sentence;
 using translate::testing::reply;
 
@@ -60,18 +59,18 @@ class LoopAsApplicationRecognizer final : public Boost {
   std::shared_ptr<SessionLoop> loop_;
 };
 
-std::vector<Event::Line> lines_of(const std::vector<Event>& seen) {
-  std::vector<Event::Line> lines;
-  for (const Event& event : seen) {
-    if (const auto* line = std::get_if<Event::Line>(&event.value)) lines.push_back(*line);
-  }
-  return lines;
-}
-
 template <class T>
 std::size_t count_of(const std::vector<Event>& seen) {
   return static_cast<std::size_t>(std::count_if(
       seen.begin(), seen.end(), [](const Event& event) { return std::holds_alternative<T>(event.value); }));
+}
+
+// caption_services: a session over a recording with `recognizer`'s words, to the caption worker; no notes thread.
+EngineServices caption_services(testing::FakeEngine& fake, testing::RecognizerMaker recognizer) {
+  EngineServices services = testing::recording_services(fake, std::move(recognizer));
+  services.caption_worker = std::make_shared<LiveCaptionWorker>();
+  services.notes = nullptr;
+  return services;
 }
 
 class CaptionsEndToEnd : public translate::testing::TranslatorTest {
@@ -83,25 +82,7 @@ class CaptionsEndToEnd : public translate::testing::TranslatorTest {
     recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
   }
 
-  // services: the fakes but for the session loop over `recognizer`'s words, the capture and the caption worker;
-  // no notes thread.
-  EngineServices services(testing::FakeEngine& fake, std::function<std::unique_ptr<asr::Recognizer>()> recognizer) {
-    SessionLoopOptions options;
-    options.load_recognizers = [recognizer](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
-      RecognizerSet set;
-      set.main = recognizer();
-      return set;
-    };
-    options.chunk_count = 8;
-    EngineServices services = fake.services();
-    services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
-    services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
-    services.caption_worker = std::make_shared<LiveCaptionWorker>();
-    services.notes = nullptr;
-    return services;
-  }
-
-  std::function<std::unique_ptr<asr::Recognizer>()> scripted() const {
+  testing::RecognizerMaker scripted() const {
     return [sentences = sentences_] { return std::make_unique<testing::ScriptedRecognizer>(sentences); };
   }
 
@@ -139,7 +120,7 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   base::ManualClock clock;
   clock.set_wall(base::system_clock().wall_now());
   testing::FakeEngine fake;
-  EngineServices engine = services(fake, scripted());
+  EngineServices engine = caption_services(fake, scripted());
   engine.caption_worker = std::make_shared<LiveCaptionWorker>(clock);
   SessionConfig config = config_of(recording_);
   config.translation_off = true;
@@ -209,7 +190,7 @@ TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDrafted
   replies(script);
 
   testing::FakeEngine fake;
-  EngineServices engine = services(fake, scripted());
+  EngineServices engine = caption_services(fake, scripted());
   engine.translation = std::make_shared<testing::ServerEngine>();
   engine.boost = std::make_shared<LoopAsApplicationRecognizer>(engine.session_loop);
   SessionConfig config = config_of(recording_);
@@ -250,19 +231,9 @@ TEST(CaptionsWithSpeakersEndToEnd, TwoAlternatingVoicesAreShownAsSpeakersOneAndT
   const std::vector<testing::Turn> turns = voices->turns;
 
   testing::FakeEngine fake;
-  SessionLoopOptions options;
-  options.load_recognizers = [turns](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
-    RecognizerSet set;
-    set.main = std::make_unique<testing::TurnRecognizer>(turns);
-    return set;
-  };
-  options.chunk_count = 8;
-  EngineServices services = fake.services();
-  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
-  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
-  services.caption_worker = std::make_shared<LiveCaptionWorker>();
+  EngineServices services =
+      caption_services(fake, [turns] { return std::make_unique<testing::TurnRecognizer>(turns); });
   services.speakers = std::make_shared<SpeakerThread>();
-  services.notes = nullptr;
 
   SessionConfig config;
   config.pack = {.source = "en", .target = "ko"};

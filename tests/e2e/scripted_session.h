@@ -1,11 +1,13 @@
 // What the end-to-end tests of a live session share: three sentences spoken by espeak-ng with pauses between
-// them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about; and
-// two voices taking turns, with a recognizer that answers the words of the turn.
+// them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about; two
+// voices taking turns, with a recognizer that answers the words of the turn; and the services of a session over
+// a recording.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -14,6 +16,9 @@
 
 #include "asr/recognizer.h"
 #include "base/error.h"
+#include "engine/listen/capture_input.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/testing/fake_services.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine::testing {
@@ -196,5 +201,33 @@ class TurnRecognizer final : public asr::Recognizer {
  private:
   std::vector<Turn> turns_;
 };
+
+// RecognizerMaker: the session's recognizer, made when the session loop loads its models.
+using RecognizerMaker = std::function<std::unique_ptr<asr::Recognizer>()>;
+
+// recording_services: `fake`'s services with the real session loop (8 chunks a batch) over the recognizer that
+// `make` gives, and the real capture, which plays a session's recording.
+inline EngineServices recording_services(FakeEngine& fake, RecognizerMaker make) {
+  SessionLoopOptions options;
+  options.load_recognizers = [make = std::move(make)](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
+    RecognizerSet set;
+    set.main = make();
+    return set;
+  };
+  options.chunk_count = 8;
+  EngineServices services = fake.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+  return services;
+}
+
+// lines_of: the line events among `events`, in order.
+inline std::vector<Event::Line> lines_of(const std::vector<Event>& events) {
+  std::vector<Event::Line> lines;
+  for (const Event& event : events) {
+    if (const auto* line = std::get_if<Event::Line>(&event.value)) lines.push_back(*line);
+  }
+  return lines;
+}
 
 }  // namespace tavro::engine::testing

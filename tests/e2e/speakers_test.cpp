@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/controls.h"
-#include "engine/listen/capture_input.h"
-#include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
@@ -73,16 +71,8 @@ TEST(SpeakersEndToEnd, TwoAlternatingVoicesBecomeSpeakersOneAndTwo) {
     log->changed.notify_all();
   };
 
-  SessionLoopOptions options;
-  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
-    RecognizerSet set;
-    set.main = std::make_unique<testing::TurnRecognizer>(turns);
-    return set;
-  };
-  options.chunk_count = 8;
-  EngineServices services = fake.services();
-  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
-  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+  EngineServices services =
+      testing::recording_services(fake, [turns] { return std::make_unique<testing::TurnRecognizer>(turns); });
   services.speakers = std::make_shared<SpeakerThread>();
 
   SessionConfig config;
