@@ -21,14 +21,7 @@ using std::chrono::milliseconds;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-template <class T>
-std::vector<T> only(const std::vector<Event>& seen) {
-  std::vector<T> found;
-  for (const Event& event : seen) {
-    if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
-  }
-  return found;
-}
+using testing::only;
 
 // CaptionLineTest: caption_line called on the test's thread over a work record of its own.
 class CaptionLineTest : public testing::CaptionWorkerTest {

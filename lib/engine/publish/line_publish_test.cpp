@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/listen/line_output.h"
+#include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
 namespace {
@@ -25,14 +26,7 @@ std::vector<T> drain(base::Receiver<T>& receiver) {
   return seen;
 }
 
-template <class T>
-std::vector<T> only(const std::vector<Event>& seen) {
-  std::vector<T> found;
-  for (const Event& event : seen) {
-    if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
-  }
-  return found;
-}
+using testing::only;
 
 // open_channel: a fresh unbounded channel into `tx` and `rx`.
 template <class T>

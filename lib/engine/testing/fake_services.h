@@ -298,4 +298,14 @@ struct EventTap {
 // failures: the texts of the Failed statuses among `events`.
 std::vector<std::string> failures(const std::vector<Event>& events);
 
+// only: the payloads of kind T among `events`, in order.
+template <class T>
+std::vector<T> only(const std::vector<Event>& events) {
+  std::vector<T> found;
+  for (const Event& event : events) {
+    if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
+  }
+  return found;
+}
+
 }  // namespace tavro::engine::testing
