@@ -141,6 +141,12 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
+void ipa_push_codepoints(std::string& out, std::u32string_view chars) {
+  for (const char32_t c : chars) {
+    if (c != U',') append_utf8(out, c);
+  }
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lower(c);

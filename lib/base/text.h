@@ -48,6 +48,11 @@ std::string utf8_lossy(std::string_view text);
 // U+FFFD.
 void append_utf8(std::string& out, char32_t cp);
 
+// ipa_push_codepoints: appends `chars` to `out` in order as UTF-8 (as append_utf8 does), leaving out every
+// comma (U+002C): a number's digits without their grouping, as the Mandarin reader and the number guard
+// write them.
+void ipa_push_codepoints(std::string& out, std::u32string_view chars);
+
 // utf8_to_utf16: the UTF-16 form of `text`; code points above U+FFFF become surrogate pairs.
 // Fails with InvalidInput "the text is not valid UTF-8" when `text` is not well-formed.
 [[nodiscard]] Result<std::u16string> utf8_to_utf16(std::string_view text);

@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,25 @@ TEST(AppendUtf8, WritesReplacementForNonScalarValues) {
   append_utf8(out, 0x110000);
   append_utf8(out, 0x10FFFF);
   EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
+}
+
+TEST(IpaPushCodepoints, AppendsEveryCharacterButCommas) {
+  const struct {
+    const char* before;
+    std::u32string_view chars;
+    const char* after;
+  } cases[] = {
+      {"", U"1,000,000", "1000000"},
+      {"x", U"3.14", "x3.14"},
+      {"", U",,,", ""},
+      {"", U"两，万", "两，万"},  // only the ASCII comma goes; the full-width one is a character like any other
+      {"", U"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = c.before;
+    ipa_push_codepoints(out, c.chars);
+    EXPECT_EQ(out, c.after) << c.before;
+  }
 }
 
 TEST(Ascii, CaseChangesOnlyAsciiLetters) {

@@ -141,19 +141,17 @@ bool is_symbol(char32_t cp) { return in_category(cp, U_GC_S_MASK); }
 bool is_white_space(char32_t cp) { return is_code_point(cp) && u_isUWhiteSpace(as_uchar32(cp)); }
 
 std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const CodePoint cp = next_code_point(text, begin);
-    if (!cp.valid || !is_white_space(cp.value)) break;
-    begin += cp.size;
-  }
-  std::size_t end = begin;  // one past the last code point that is not white space
-  for (std::size_t at = begin; at < text.size();) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t at = 0; at < text.size();) {
     const CodePoint cp = next_code_point(text, at);
+    if (!cp.valid || !is_white_space(cp.value)) {
+      if (begin == text.size()) begin = at;
+      end = at + cp.size;
+    }
     at += cp.size;
-    if (!cp.valid || !is_white_space(cp.value)) end = at;
   }
-  return text.substr(begin, end - begin);
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 bool is_alphabetic(char32_t cp) { return is_code_point(cp) && u_isUAlphabetic(as_uchar32(cp)); }

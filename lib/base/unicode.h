@@ -54,8 +54,8 @@ bool is_punctuation(char32_t cp);  // P*: e.g. ".", "、", "「"
 bool is_symbol(char32_t cp);       // S*: e.g. "+", "$", "©", emoji
 bool is_white_space(char32_t cp);  // the White_Space property (e.g. U+0020, U+00A0, U+3000, line feed)
 
-// trim_white_space: `text` without the code points of the White_Space property at either end; invalid bytes
-// are kept as they are. Views `text`.
+// trim_white_space: `text` without White_Space code points at either end (U+0020, U+00A0, U+3000, tabs, line
+// ends, ...); a view into `text`. Invalid UTF-8 counts as text, never as white space.
 std::string_view trim_white_space(std::string_view text);
 
 // is_alphabetic: the Alphabetic property: letters (L*), letter numbers (Nl, e.g. "Ⅻ") and the marks that

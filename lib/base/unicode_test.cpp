@@ -1,6 +1,7 @@
 #include "base/unicode.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,21 +143,18 @@ TEST(CharacterProperties, GeneralCategories) {
   }
 }
 
-TEST(TrimWhiteSpace, UnicodeWhiteSpaceGoesFromBothEndsOnly) {
+TEST(CharacterProperties, TrimWhiteSpaceTakesUnicodeWhiteSpaceOffBothEnds) {
   struct Case {
-    std::string text;
-    std::string trimmed;
+    std::string_view in, out;
   };
   const std::vector<Case> cases = {
-      {"  hello  ", "hello"},
-      {"\u3000안녕\u00A0", "안녕"},  // ideographic and no-break spaces
-      {"\t\n a b \r\n", "a b"},      // inner space kept
-      {" \u2003 ", ""},              // only white space
       {"", ""},
-      {"\u200Bword\u200B", "\u200Bword\u200B"},  // a zero-width space is not white space
-      {" \xFF ", "\xFF"},                        // an invalid byte stays
+      {" \t\r\n", ""},
+      {"\u3000\u00A0 안녕 하세요\u2029", "안녕 하세요"},
+      {"\u200Bword\u200B", "\u200Bword\u200B"},  // zero width space is not White_Space
+      {" \xFF ", "\xFF"},                        // invalid bytes are text
   };
-  for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(base::trim_white_space(c.in), c.out) << c.in;
 }
 
 TEST(CharacterProperties, Alphabetic) {

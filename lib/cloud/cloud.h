@@ -1,5 +1,6 @@
-// The cloud connection library: the transport under the cloud features. It holds no thread, lock or global of
-// its own beyond the agent's pool; every call runs on the caller's thread.
+// The cloud library: the transport under the cloud features and the cloud translation clients. It holds no
+// thread or global of its own, and no lock beyond the agent's pool and the Vertex token cache; every call runs
+// on the caller's thread.
 //
 //   cloud_url.h      the addresses of cloud services, read strictly; the port rule
 //   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
@@ -11,15 +12,30 @@
 //   http_error.h     the failures of a cloud request
 //   http_agent.h     the HTTPS agent with its shared pool of connections and its time-outs
 //   cloud_request.h  JSON requests over HTTPS: headers, a JSON body, replies read whole or as they arrive
+//
+// The cloud translation clients, each call blocking its caller's thread:
+//
+//   generate_content.h   the generate request's body, the text of an answer, the types the two clients share
+//   event_stream.h       a streamed answer read as server-sent events
+//   gemini_client.h      the Gemini API with the user's key
+//   token_source.h       the grants of the maker's token service, and the service's protocol
+//   vertex_client.h      Vertex AI with those grants, kept in a cache its copies share
+//   cloud_translators.h  the cloud translator of the translation library over either client; the failure word
 #pragma once
 
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_translators.h"
 #include "cloud/cloud_url.h"
+#include "cloud/event_stream.h"
+#include "cloud/gemini_client.h"
+#include "cloud/generate_content.h"
 #include "cloud/header_bytes.h"
 #include "cloud/http_agent.h"
 #include "cloud/http_error.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
 #include "cloud/stream.h"
+#include "cloud/token_source.h"
 #include "cloud/trust_roots.h"
+#include "cloud/vertex_client.h"
 #include "cloud/websocket.h"

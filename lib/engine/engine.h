@@ -56,6 +56,8 @@
 //                  what they work on (caption_work.h) and its links to the notes and other side's threads
 //                  (companion_links.h)
 //   languages/     the languages a user may choose: supported_language.h
+//   cloud/         the engine's side of the cloud clients: gemini_cloud_model.h (the cloud model of
+//                  services/cloud_model.h)
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them; engine_services.h bundles them
 //   testing/       fakes of those services and shared test fixtures (target tavro_engine_testing)

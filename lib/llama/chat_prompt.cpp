@@ -1,6 +1,6 @@
 #include "llama/chat_prompt.h"
 
-#include "llama/internal/text.h"
+#include "base/unicode.h"
 
 namespace tavro::llama {
 
@@ -21,7 +21,7 @@ std::string without_thoughts(std::string_view text) {
     if (close == std::string_view::npos) break;
     at = close + kChannelClose.size();
   }
-  return std::string(internal::trim_white_space(kept));
+  return std::string(base::trim_white_space(kept));
 }
 
 void append_turn(std::string& prompt, std::string_view who, std::string_view text) {
@@ -41,8 +41,8 @@ std::string chat_prompt_build(std::span<const ChatMessage> messages) {
   std::string prompt;
   for (const ChatMessage& message : turns) {
     switch (message.role) {
-      case ChatRole::System: append_turn(prompt, "system", internal::trim_white_space(message.text)); break;
-      case ChatRole::User: append_turn(prompt, "user", internal::trim_white_space(message.text)); break;
+      case ChatRole::System: append_turn(prompt, "system", base::trim_white_space(message.text)); break;
+      case ChatRole::User: append_turn(prompt, "user", base::trim_white_space(message.text)); break;
       case ChatRole::Assistant: append_turn(prompt, "model", without_thoughts(message.text)); break;
     }
   }

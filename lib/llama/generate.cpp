@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "llama/chat_prompt.h"
 #include "llama/internal/text.h"
 #include "translate/requests/request_flag.h"
@@ -147,7 +148,7 @@ Generated llama_generate(internal::Backend& backend, const ChatTokens& tokens, G
     hooks.on_piece(base::utf8_lossy(std::string_view(answer).substr(streamed)));
   }
   const std::string text = remove_all(prefill + base::utf8_lossy(answer), kEndOfTurn);
-  return std::optional<std::string>(std::string(internal::trim_white_space(text)));
+  return std::optional<std::string>(std::string(base::trim_white_space(text)));
 }
 
 }  // namespace tavro::llama

@@ -8,6 +8,8 @@
 //   EnglishG2p english = TAVRO_TRY(english_g2p_new(voice_folder));   // reads us_silver.json, us_gold.json
 //   std::string phonemes = english.phonemize("The 21st of May.");
 //   std::string spanish = SpanishG2p().phonemize("Son 3,5 dólares.");
+//   JapaneseG2p japanese = TAVRO_TRY(japanese_g2p_new(voice_folder));  // reads ipadic/, ja_words.txt
+//   MandarinG2p mandarin = TAVRO_TRY(mandarin_g2p_new(voice_folder));  // kMandarin.txt, pinyin.txt, dict.txt
 //
 // Headers:
 //   speech_output.h          SpeechOutput, SpeechCounters: the speaking engine's counters and play-aloud switch
@@ -31,6 +33,23 @@
 //   g2p/es/spanish_g2p.h     SpanishG2p, spanish_phonemize
 //   g2p/es/word_reading.h    segments, nuclei, stress, spanish_word_phonemes
 //   g2p/es/numbers.h         spanish_number, thousands_grouped, spanish_cardinal, apocope
+//   g2p/ja/japanese_g2p.h    JapaneseG2p, japanese_g2p_new, japanese_reading_items, japanese_phonemize
+//   g2p/ja/analyser.h        MorphemeAnalyser (MeCab over IPADIC), Morpheme, the dictionary folder
+//   g2p/ja/text_runs.h       japanese_normalize, japanese_runs: number runs and text runs
+//   g2p/ja/numbers.h         number_reading, digits_reading
+//   g2p/ja/counters.h        counter_adjust, sokuon_form, counter_table_reading
+//   g2p/ja/reading_item.h    ReadingItem, ReadingKind
+//   g2p/ja/morpheme_items.h  morpheme_item (rules 1 to 6), punctuation_item
+//   g2p/ja/word_list.h       WordList, word_list_load, merge_word_list
+//   g2p/ja/kana.h            is_kana, katakana_to_hiragana
+//   g2p/ja/kana_ipa.h        KanaTables, kana_to_ipa, digraph_lookup
+//   g2p/ja/join_items.h      join_reading_items: IPA pieces and the glottal-stop rule
+//   g2p/zh/mandarin_g2p.h    MandarinG2p, mandarin_g2p_new, mandarin_phonemize, the reading choice
+//   g2p/zh/tables.h          the character, phrase and frequency tables and their files
+//   g2p/zh/pinyin.h          PinyinSyllable, pinyin_parse, pinyin_ipa
+//   g2p/zh/numerals.h        read_numbers, quantity_reading, read_digits
+//   g2p/zh/text_folds.h      fold_full_width, map_cjk_brackets
+//   g2p/zh/segment.h         segment_han, word_score
 //
 // The readers hold their data read-only once built: phonemize never fails and may run on any thread at once.
 // What the readers of every language share (word splitting and joining, digit runs, data files) is at the
@@ -52,9 +71,26 @@
 #include "speech/g2p/es/spanish_g2p.h"
 #include "speech/g2p/es/word_reading.h"
 #include "speech/g2p/g2p.h"
+#include "speech/g2p/ja/analyser.h"
+#include "speech/g2p/ja/counters.h"
+#include "speech/g2p/ja/japanese_g2p.h"
+#include "speech/g2p/ja/join_items.h"
+#include "speech/g2p/ja/kana.h"
+#include "speech/g2p/ja/kana_ipa.h"
+#include "speech/g2p/ja/morpheme_items.h"
+#include "speech/g2p/ja/numbers.h"
+#include "speech/g2p/ja/reading_item.h"
+#include "speech/g2p/ja/text_runs.h"
+#include "speech/g2p/ja/word_list.h"
 #include "speech/g2p/join_tokens.h"
 #include "speech/g2p/number_token.h"
 #include "speech/g2p/split_words.h"
 #include "speech/g2p/token.h"
+#include "speech/g2p/zh/mandarin_g2p.h"
+#include "speech/g2p/zh/numerals.h"
+#include "speech/g2p/zh/pinyin.h"
+#include "speech/g2p/zh/segment.h"
+#include "speech/g2p/zh/tables.h"
+#include "speech/g2p/zh/text_folds.h"
 #include "speech/speech_output.h"
 #include "speech/voice_rotation.h"

@@ -4,7 +4,10 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "cloud/cloud_translators.h"
 
 namespace tavro::engine {
 namespace {
@@ -26,31 +29,12 @@ void send(base::Sender<Event>& events, Notice notice) { (void)events.send(notice
 
 }  // namespace
 
-std::string cloud_failure_word(std::string_view text) {
-  const bool token = text.find(kTokenSourceMarker) != std::string_view::npos;
-  if (const std::size_t at = text.find("HTTP "); at != std::string_view::npos) {
-    std::string_view rest = text.substr(at + 5);
-    std::string digits;
-    for (char c : rest.substr(0, rest.find("HTTP "))) {
-      if (c < '0' || c > '9') break;
-      digits += c;
-    }
-    if (!digits.empty()) return (token ? "token-http-" : "http-") + digits;
-  }
-  if (token) return "token";
-  for (std::string_view slow : {"timeout", "timed out", "in time", "too long"}) {
-    if (text.find(slow) != std::string_view::npos) return "timeout";
-  }
-  if (text.find("closed") != std::string_view::npos) return "closed";
-  return "network";
-}
-
 void cloud_fallback_report(CloudHealth& health, translate::EngineBackend& backend, base::Sender<Event>& events) {
   const std::vector<translate::CloudFailure> failures = translate::cloud_failures_take(backend);
   for (const translate::CloudFailure& failure : failures) {
     count_answer(health, true);
     health.fallbacks += 1;
-    const std::string why = cloud_failure_word(failure.error);
+    const std::string why = cloud::cloud_failure_word(failure.error);
     const std::uint64_t took = millis(failure.elapsed);
     std::fprintf(stderr,
                  "tavro-engine: cloud translation failed (%s) after %llu ms: %s; translated on the device (%d of the "

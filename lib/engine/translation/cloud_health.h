@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "base/channel.h"
 #include "engine/event.h"
@@ -18,9 +16,6 @@
 
 namespace tavro::engine {
 
-// kTokenSourceMarker: the phrase every failure text of the cloud's token source carries, which tells its
-// failures apart from those of the model's service.
-inline constexpr std::string_view kTokenSourceMarker = "token source";
 // kCloudHistory: how many of the latest cloud answers the health looks back on.
 inline constexpr std::uint32_t kCloudHistory = 10;
 
@@ -31,12 +26,9 @@ struct CloudHealth {
   bool unreachable = false;
 };
 
-// cloud_failure_word: a short word for a failure text: "http-" and the status after the first "HTTP "
-// ("token-http-" and it for the token source), "token", "timeout", "closed", or "network".
-std::string cloud_failure_word(std::string_view text);
-
 // cloud_fallback_report: takes the backend's failure log and, oldest first, counts each failure, writes a line
-// to the error stream and sends the notice "cloud-fallback"; with no failure and the last answer from the
+// to the error stream with its word (cloud_failure_word, "cloud/cloud_translators.h") and sends the notice
+// "cloud-fallback"; with no failure and the last answer from the
 // cloud, counts a good answer. Then, with c the failures in a row: a working cloud with c above 2 or 3 failures
 // among the latest answers becomes unreachable ("cloud-unreachable"); an unreachable one with c 0 and at most
 // one failure among them works again ("cloud-restored"). Events that cannot be sent are dropped.

@@ -8,28 +8,6 @@
 namespace tavro::engine {
 namespace {
 
-struct WordCase {
-  std::string text;
-  std::string word;
-};
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << c.text; }
-
-class CloudFailureWord : public ::testing::TestWithParam<WordCase> {};
-
-TEST_P(CloudFailureWord, NamesTheKindOfFailure) { EXPECT_EQ(cloud_failure_word(GetParam().text), GetParam().word); }
-
-INSTANTIATE_TEST_SUITE_P(
-    CloudHealth, CloudFailureWord,
-    ::testing::Values(WordCase{"translation request: HTTP 429 too many requests", "http-429"},
-                      WordCase{"translation request: token source: HTTP 503", "token-http-503"},
-                      WordCase{"translation request: HTTP busy, HTTP 500", "network"},  // no digits after the first
-                      WordCase{"translation request: token source refused", "token"},
-                      WordCase{"translation request: the request timed out", "timeout"},
-                      WordCase{"translation request: connection closed", "closed"},
-                      WordCase{"translation request: no route to host", "network"}),
-    [](const ::testing::TestParamInfo<WordCase>& info) { return "Case" + std::to_string(info.index); });
-
 class CloudHealthTest : public translate::testing::TranslatorTest {
  protected:
   CloudHealthTest() {

@@ -1,23 +1,8 @@
 #include "llama/internal/text.h"
 
 #include "base/text.h"
-#include "base/unicode.h"
 
 namespace tavro::llama::internal {
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const base::CodePoint cp = base::next_code_point(text, at);
-    if (!cp.valid || !base::is_white_space(cp.value)) {
-      if (begin == text.size()) begin = at;
-      end = at + cp.size;
-    }
-    at += cp.size;
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
 
 std::size_t streamable_end(std::string_view bytes, std::size_t from) {
   std::size_t at = from;

@@ -1,13 +1,10 @@
-// Text steps of the generator: white space trimming and the cut of a growing answer that can be streamed.
+// Text steps of the generator: the cut of a growing answer that can be streamed.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 namespace tavro::llama::internal {
-
-// trim_white_space: `text` without leading and trailing Unicode white space (a view into `text`).
-std::string_view trim_white_space(std::string_view text);
 
 // streamable_end: how far the answer bytes `bytes`, already handed over up to `from` (a character
 // boundary), can be handed over now: everything but a trailing incomplete character, which waits for its

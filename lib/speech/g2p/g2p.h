@@ -7,9 +7,11 @@
 //   std::unique_ptr<G2p> reader = std::make_unique<EnglishG2p>(std::move(english));
 //   std::string phonemes = reader->phonemize("The cat sat.");         // e.g. "ðə kˈæt sˈæt."
 //
-// One object per language: EnglishG2p (g2p/en/, built from the voice folder's dictionaries) and SpanishG2p
-// (g2p/es/, holding nothing). The voice owns its reader for its whole life. A reader never changes after it
-// is built and phonemize only reads it, so one object serves any number of threads at once.
+// One object per language: EnglishG2p (g2p/en/, built from the voice folder's dictionaries), SpanishG2p
+// (g2p/es/, holding nothing), JapaneseG2p (g2p/ja/, MeCab over the folder's IPADIC and its word list) and
+// MandarinG2p (g2p/zh/, the folder's character, phrase and word-frequency tables). The voice owns its reader for its
+// whole life. A reader never changes after it is built and phonemize only reads it, so one object serves any number of
+// threads at once.
 #pragma once
 
 #include <string>

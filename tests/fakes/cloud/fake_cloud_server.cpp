@@ -53,6 +53,7 @@ struct FakeCloudServer::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::map<std::string, std::vector<HttpAnswer>> http_routes;
+  std::map<std::string, HttpHandler> http_handlers;
   std::map<std::string, std::size_t> served;
   std::map<std::string, WsRoute> ws_routes;
   std::vector<RecordedRequest> requests;
@@ -67,8 +68,13 @@ struct FakeCloudServer::Impl {
     changed.notify_all();
   }
 
-  HttpAnswer next_answer(const std::string& path) {
-    std::lock_guard lock(mutex);
+  HttpAnswer next_answer(const std::string& path, const RecordedRequest& request) {
+    std::unique_lock lock(mutex);
+    if (const auto handler = http_handlers.find(path); handler != http_handlers.end()) {
+      const HttpHandler handle = handler->second;
+      lock.unlock();  // the handler may look at the server
+      return handle(request);
+    }
     const auto found = http_routes.find(path);
     if (found == http_routes.end() || found->second.empty()) return HttpAnswer{.status = 404, .body = "not found"};
     std::size_t& count = served[path];
@@ -186,7 +192,7 @@ awaitable<void> serve_http(Impl& impl, Stream stream, std::size_t id) {
     std::optional<WsRoute> route;
     {
       std::lock_guard lock(impl.mutex);
-      impl.requests.push_back(std::move(recorded));
+      impl.requests.push_back(recorded);
       if (const auto found = impl.ws_routes.find(path);
           websocket::is_upgrade(request) && found != impl.ws_routes.end()) {
         route = found->second;
@@ -198,7 +204,7 @@ awaitable<void> serve_http(Impl& impl, Stream stream, std::size_t id) {
       co_return;
     }
 
-    const HttpAnswer answer = impl.next_answer(path);
+    const HttpAnswer answer = impl.next_answer(path, recorded);
     if (answer.head_delay > base::Duration::zero()) co_await wait_for(answer.head_delay);
     if (answer.stall) co_await wait_forever();
     if (answer.drop) co_return;  // the connection closes with this frame
@@ -307,8 +313,9 @@ Result<std::unique_ptr<FakeCloudServer>> FakeCloudServer::start(FakeServerOption
   impl->io.emplace();
   impl->acceptor.emplace(*impl->io);
   beast::error_code error;
-  const tcp::endpoint local(net::ip::address_v4::loopback(), 0);
+  const tcp::endpoint local(net::ip::address_v4::loopback(), impl->options.port);
   impl->acceptor->open(local.protocol(), error);
+  if (!error) impl->acceptor->set_option(net::socket_base::reuse_address(true), error);
   if (!error && impl->options.receive_buffer > 0) {
     impl->acceptor->set_option(net::socket_base::receive_buffer_size(impl->options.receive_buffer), error);
   }
@@ -350,8 +357,15 @@ void FakeCloudServer::answer(const std::string& path, HttpAnswer answer) { answe
 
 void FakeCloudServer::answers(const std::string& path, std::vector<HttpAnswer> answers) {
   std::lock_guard lock(impl_->mutex);
+  impl_->http_handlers.erase(path);
   impl_->http_routes[path] = std::move(answers);
   impl_->served[path] = 0;
+}
+
+void FakeCloudServer::handle(const std::string& path, HttpHandler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->http_routes.erase(path);
+  impl_->http_handlers[path] = std::move(handler);
 }
 
 void FakeCloudServer::websocket(const std::string& path, WsRoute route) {

@@ -12,6 +12,8 @@
 //   ... make requests to (*server)->url("https", "/v1/models") ...
 //   EXPECT_EQ((*server)->requests().at(0).header("x-goog-api-key"), "key");
 //
+//   (*server)->handle("/token", [](const RecordedRequest& r) { return HttpAnswer{.status = 401}; });
+//
 // A path without an answer or a websocket gets 404. An upgrade request to a path that has an HTTP answer gets
 // that answer (a refused upgrade: {.status = 401}; a stalled one: {.stall = true}). Routes may be changed while
 // the server runs; scripts run on the server's thread.
@@ -121,7 +123,11 @@ struct FakeServerOptions {
   CertifiedKey certificate;  // with tls
   bool stall_tls = false;    // accept connections but never answer TLS
   int receive_buffer = 0;    // the accepted sockets' receive buffer in bytes; 0: the system's
+  std::uint16_t port = 0;    // 0: a free port the system picks; else this one (a server started again)
 };
+
+// HttpHandler: answers a request from what it carries; runs on the server's thread.
+using HttpHandler = std::function<HttpAnswer(const RecordedRequest& request)>;
 
 class FakeCloudServer {
  public:
@@ -142,6 +148,8 @@ class FakeCloudServer {
 
   void answer(const std::string& path, HttpAnswer answer);
   void answers(const std::string& path, std::vector<HttpAnswer> answers);
+  // handle: `path` is answered by `handler` from now on (in place of any answers).
+  void handle(const std::string& path, HttpHandler handler);
   void websocket(const std::string& path, WsRoute route);
 
   std::vector<RecordedRequest> requests() const;

@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "speech/g2p/internal/text_map.h"
 
 namespace tavro::speech {
 
@@ -33,11 +33,7 @@ class PronunciationMap {
   std::size_t size() const { return readings_.size(); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> readings_;
+  internal::TextMap<std::string> readings_;
   std::size_t longest_word_bytes_ = 0;
 };
 

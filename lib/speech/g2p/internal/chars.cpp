@@ -50,6 +50,33 @@ std::string_view trim_white_space(std::string_view text) {
   return begin == std::string_view::npos ? std::string_view() : text.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const base::CodePoint cp = base::next_code_point(text, at);
+    if (base::is_white_space(cp.value)) {
+      if (at > start) pieces.push_back(text.substr(start, at - start));
+      start = at + cp.size;
+    }
+    at += cp.size;
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 std::optional<std::uint64_t> decimal_value(std::string_view digits) {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -1,5 +1,8 @@
 #include "speech/g2p/internal/chars.h"
 
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tavro::speech::internal {
@@ -27,6 +30,23 @@ TEST(Chars, TrimsUnicodeWhiteSpace) {
   EXPECT_EQ(trim_white_space(" \u3000a b\u00A0\n"), "a b");
   EXPECT_EQ(trim_white_space(" \t "), "");
   EXPECT_EQ(trim_white_space("x"), "x");
+}
+
+TEST(Chars, SplitsLines) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(split_lines("a\r\nb\n\nc"), (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(split_lines("a\n"), (Lines{"a"}));
+  EXPECT_EQ(split_lines("a\r"), (Lines{"a\r"}));  // a carriage return alone ends no line
+  EXPECT_EQ(split_lines("\r\n"), (Lines{""}));
+  EXPECT_EQ(split_lines(""), Lines{});
+}
+
+TEST(Chars, SplitsAtUnicodeWhiteSpace) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_at_white_space("中国 1 n\r\n"), (Pieces{"中国", "1", "n"}));
+  EXPECT_EQ(split_at_white_space("\u3000a\u00A0\tb  c"), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(split_at_white_space(" \n "), Pieces{});
+  EXPECT_EQ(split_at_white_space(""), Pieces{});
 }
 
 TEST(Chars, AllAsciiDigits) {

@@ -1,0 +1,38 @@
+#include "models/fetch/fetch_error.h"
+
+namespace tavro::models {
+
+std::string_view fetch_step_name(FetchStep step) {
+  switch (step) {
+    case FetchStep::Check: return "check";
+    case FetchStep::Reuse: return "reuse";
+    case FetchStep::Download: return "download";
+    case FetchStep::Unpack: return "unpack";
+  }
+  return "check";
+}
+
+std::string FetchError::display() const {
+  switch (kind) {
+    case Kind::Cancelled: return "cancelled";
+    case Kind::Io: return path.string() + ": " + system.message();
+    case Kind::Download: return "download failed: " + file + ": " + message;
+    case Kind::Checksum: return "checksum mismatch: " + file;
+    case Kind::Unpack: return "cannot unpack " + file + ": " + message;
+  }
+  return "cancelled";
+}
+
+Error to_error(const FetchError& error) {
+  ErrorKind kind = ErrorKind::InvalidInput;
+  switch (error.kind) {
+    case FetchError::Kind::Cancelled: kind = ErrorKind::Cancelled; break;
+    case FetchError::Kind::Io: kind = ErrorKind::Io; break;
+    case FetchError::Kind::Download: kind = ErrorKind::Unavailable; break;
+    case FetchError::Kind::Checksum:
+    case FetchError::Kind::Unpack: break;
+  }
+  return Error{kind, error.display()};
+}
+
+}  // namespace tavro::models

@@ -1,0 +1,160 @@
+#include "models/testing/download_fixture.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include <openssl/evp.h>
+
+namespace tavro::models::testing {
+namespace fs = std::filesystem;
+
+std::string sha256_hex(std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) {
+    hex.push_back(kDigits[digest[i] >> 4]);
+    hex.push_back(kDigits[digest[i] & 0x0f]);
+  }
+  return hex;
+}
+
+std::string test_bytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+FileSpec file_spec(std::string name, std::string_view bytes, std::string url) {
+  FileSpec file;
+  file.name = std::move(name);
+  file.size = bytes.size();
+  file.sha256 = sha256_hex(bytes);
+  file.url = std::move(url);
+  return file;
+}
+
+Component component(std::string id, std::string dir, std::vector<FileSpec> files) {
+  Component made;
+  made.id = std::move(id);
+  made.dir = std::move(dir);
+  made.name = made.id;
+  made.license = "MIT";
+  made.license_url = "https://example.invalid/license";
+  made.credit = "tests";
+  made.files = std::move(files);
+  return made;
+}
+
+const fakes::TestCertificates& test_certificates() {
+  static base::testing::TempFolder folder("tavro-test-ca");
+  static const fakes::TestCertificates made = [] {
+    auto certificates = fakes::make_test_certificates(folder.path());
+    if (!certificates) {
+      ADD_FAILURE() << "test certificates: " << certificates.error().message;
+      return fakes::TestCertificates{};
+    }
+    return *certificates;
+  }();
+  return made;
+}
+
+std::optional<std::string> enter_private_tmpfs(const fs::path& mount_point, std::size_t bytes, bool read_only) {
+  const auto reason = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
+  if (::unshare(CLONE_NEWNS) != 0) return reason("no private mount namespace (needs root)");
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return reason("mounts cannot be made private");
+  const std::string size = "size=" + std::to_string(bytes);
+  if (::mount("tavro-test", mount_point.c_str(), "tmpfs", 0, size.c_str()) != 0) return reason("no tmpfs");
+  if (read_only && ::mount("tavro-test", mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, size.c_str()) != 0) {
+    return reason("the tmpfs cannot be made read-only");
+  }
+  return std::nullopt;
+}
+
+void DownloadTest::SetUp() {
+  ASSERT_FALSE(folder_.path().empty());
+  models_ = folder_ / "models";
+  const fakes::TestCertificates& certificates = test_certificates();
+  ASSERT_FALSE(certificates.ca_pem.empty());
+  auto store = fakes::ModelStore::start(certificates.server);
+  ASSERT_TRUE(store.has_value()) << store.error().message;
+  store_ = std::move(*store);
+  options_.client.roots.added = {certificates.ca_pem};
+  options_.store.env = [](std::string_view) { return std::nullopt; };  // no model store from the environment
+}
+
+FileSpec DownloadTest::serve(const std::string& name, const std::string& bytes,
+                             std::vector<fakes::StoreReply> replies) {
+  store_->put("/" + name, bytes, std::move(replies));
+  return file_spec(name, bytes, store_->url("/" + name));
+}
+
+void DownloadTest::start(std::vector<const Component*> components, std::vector<fs::path> reuse, const RunSetup& setup) {
+  {
+    std::lock_guard lock(reports_mutex_);
+    reports_.clear();
+  }
+  driven_ = DrivenRun{};
+  started_ = clock_.now();
+  finished_.store(false);
+  runner_ = std::thread([this, components = std::move(components), reuse = std::move(reuse), setup] {
+    if (setup) driven_.skipped = setup();
+    if (!driven_.skipped) {
+      driven_.result = download_component(models_, components, reuse, options_, cancel_, clock_,
+                                          [this](const FetchProgress& progress) {
+                                            {
+                                              std::lock_guard lock(reports_mutex_);
+                                              reports_.push_back(progress);
+                                            }
+                                            if (on_report) on_report(progress);
+                                          });
+    }
+    finished_.store(true);
+  });
+}
+
+DrivenRun DownloadTest::finish(std::optional<base::Duration> push) {
+  auto last_push = std::chrono::steady_clock::now();
+  while (!finished_.load()) {
+    if (clock_.waiters() > 0) {
+      clock_.advance(std::chrono::milliseconds(100));
+    } else if (push && std::chrono::steady_clock::now() - last_push >= std::chrono::milliseconds(2)) {
+      clock_.advance(*push);
+      last_push = std::chrono::steady_clock::now();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));  // pacing the driver, not measuring
+    }
+  }
+  if (runner_.joinable()) runner_.join();
+  driven_.waited = clock_.now() - started_;
+  return driven_;
+}
+
+DrivenRun DownloadTest::run(std::vector<const Component*> components, std::vector<fs::path> reuse,
+                            std::optional<base::Duration> push, const RunSetup& setup) {
+  start(std::move(components), std::move(reuse), setup);
+  return finish(push);
+}
+
+void DownloadTest::TearDown() {
+  if (runner_.joinable()) {  // a test that failed half-way: end its run
+    cancel_.store(true);
+    finish(std::chrono::seconds(1));
+  }
+}
+
+std::vector<FetchProgress> DownloadTest::reports() const {
+  std::lock_guard lock(reports_mutex_);
+  return reports_;
+}
+
+}  // namespace tavro::models::testing
