@@ -31,7 +31,8 @@
 //                  backchannel.h, voice_change.h, line_finish.h, second_opinion.h, sentence.h
 //   models/        placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,
 //                  recognizer_recovery.h, models_in_order.h, translation_model_load.h, loaded_translator.h,
-//                  handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h, face_to_face.h
+//                  handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h, face_to_face.h,
+//                  session_model.h (the session's model for the workers without a translator of their own)
 //   translation/   the translation worker ("tavro-translate", translation_turns.h) and its turn loop
 //                  (turn_loop.h): give_way.h, finishing_filter.h, line_join.h, translate_text.h, draft_sink.h,
 //                  translator_draft_text.h, audience_translations.h, translator_upkeep.h, cloud_health.h,
@@ -40,14 +41,20 @@
 //                  worker's restart), translation_restart.h (the restart thread), engine_slot.h and
 //                  engine_starter.h (the session's hold on the shared engine)
 //   publish/       publishing a finished line: line_publish.h, speaker_labels.h, self_naming.h, term_mentions.h,
-//                  text_measures.h, line_offers.h, heard_lines.h
+//                  text_measures.h, line_offers.h (refinement requests, the second pass)
 //   requests/      the worker's answers to the application's requests: worker_requests.h, list_operations.h
 //   notes/         the notes pass and the lines notes are made from: notes_pass.h, notes_lines.h
 //   slides/        the worker's idle units for slides and notes: slides_and_notes.h
-//   rework/        the threads that improve lines already shown: retranslation_thread.h
+//   rework/        lines already shown: the session's recent lines (recent_lines.h), the threads that improve
+//                  them (retranslation_thread.h), the heard-language correction (heard_language.h,
+//                  caption_correction.h)
 //   speakers/      the speakers thread ("tavro-speakers"): speaker_thread.h, speaker_numbers.h, voice_tracker.h,
 //                  speakers_notice.h; separation_step.h, the voice separation step
 //   watch/         the watcher that listens outside a session: watch.h
+//   captions/      sessions that only caption: the caption worker ("tavro-transcribe", caption_worker.h), its
+//                  stop gate (stop_gate.h), its commands (caption_commands.h), its finished lines (caption_line.h),
+//                  what they work on (caption_work.h) and its links to the notes and other side's threads
+//                  (companion_links.h)
 //   languages/     the languages a user may choose: supported_language.h
 //   cloud/         the engine's side of the cloud clients: gemini_cloud_model.h (the cloud model of
 //                  services/cloud_model.h)

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/models/session_model.h"
 #include "engine/speakers/speakers_notice.h"
 #include "engine/startup/deferred_starters.h"
 #include "engine/startup/pace_state.h"
@@ -59,6 +60,28 @@ namespace {
   if (config.speakers && !services.speakers) return missing("speakers thread");
   if (config.system_recognizer && !services.boost) return missing("restart loop for the application's recognizer");
   return {};
+}
+
+// caption_context: the caption worker's context as the configuration gives it. A session that translates has
+// its pack, whose lines get a draft translation on the session's model (loaded on the first line that needs it
+// when nothing loaded it before); the glossary texts are the configuration's until the Controls change them.
+CaptionContext caption_context(const SessionConfig& config, const EngineServices& services,
+                               const std::shared_ptr<SharedEngineSlot>& engine_slot, const SharedFlag& stop,
+                               const RetranslateShared& recent) {
+  CaptionContext context;
+  if (!config.translation_off) context.pack = translate::pack_by_code(config.pack.source + "-" + config.pack.target);
+  if (context.pack) {
+    context.translation_model =
+        session_model_chat(engine_slot, engine_starter(services.translation, engine_slot, stop), config.translation);
+  }
+  context.glossary = caption_glossary(config);
+  context.default_language = config.pack.source;
+  context.glossary_text = config.glossary_primary;
+  context.second_glossary_text = config.glossary_secondary;
+  if (!config.glossary_secondary.empty()) context.others.pending_second_glossary = config.glossary_secondary;
+  context.jargon = recent.jargon;
+  context.recent = recent;
+  return context;
 }
 
 }  // namespace
@@ -120,48 +143,45 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
   const bool consent_voices = config.speakers && config.speakers->voices;
   const bool consent_names = config.speakers && config.speakers->names;
 
-  // Term tables, the caption pipeline's glossary, and the device-side refinement.
-  std::optional<TermTables> terms;
-  std::optional<translate::Glossary> glossary;
-  std::optional<base::Sender<RefineJob>> refine_device;
-  // Captions in the spoken language only need neither, also with an application recognizer.
+  // The term tables and the recent lines every worker files its lines in, and the device-side refinement.
+  const TermTables terms = term_tables_for(config, *services.translation);
+  const RetranslateShared recent = retranslate_shared_new(terms.jargon, config.jargon_off);
+  std::optional<RefineLink> refine_device;
+  // Captions in the spoken language only have nothing to refine, also with an application recognizer.
   const bool captions_only = pipeline == Pipeline::Captions && config.translation_off;
-  if (!captions_only) {
-    if (config.system_recognizer) glossary = caption_glossary(config);
-    terms = term_tables_for(config, *services.translation);
-    if (services.refinement) {
-      refine_device = services.refinement->start_refine_device_thread(config.refine_on_device, config, events, *terms);
-    }
+  if (!captions_only && services.refinement) {
+    refine_device = services.refinement->start_refine_device_thread(config.refine_on_device, config, events, recent);
   }
 
   if (pipeline == Pipeline::Captions) {
-    CaptionWorkerInputs inputs{.events = events,
-                               .commands = std::move(commands_rx),
-                               .speaker_updates = std::move(speaker_updates),
-                               .stop = parts.stop,
-                               .consent_voices = consent_voices,
-                               .consent_names = consent_names,
-                               .glossary = std::move(glossary),
-                               .glossary_flag = config.glossary_flag,
-                               .terms = std::move(terms),
-                               .refine_device = std::move(refine_device),
-                               .worker_lists = config.worker_lists,
-                               .store = store};
+    CaptionContext context = caption_context(config, services, parts.engine_slot, parts.stop, recent);
+    context.viewing = viewing;
+    context.refine = std::move(refine_device);
+    context.threads = threads;
     if (!config.system_recognizer) {
       if (services.notes) {
-        inputs.notes_starter =
+        context.notes_starter =
             notes_thread_starter(threads, services.notes, session_config_clone(config), events, parts.stop, kNotesPace);
       }
       if (config.other_side && services.other_side) {
-        inputs.others_starter = others_thread_starter(threads, services.other_side, session_config_clone(config),
-                                                      events, parts.engine_slot, parts.stop);
+        context.others.starter = others_thread_starter(threads, services.other_side, session_config_clone(config),
+                                                       events, parts.engine_slot, parts.stop);
       }
     }
-    auto thread =
-        start_thread_or_fail(*threads, kTranscribeThread, kTranscribeStartFailed,
-                             [body = CaptionThreadInputs{services.caption_worker, std::move(inputs)}]() mutable {
-                               caption_thread_main(kCaptionsRole, std::move(body));
-                             });
+    // The context holds threads' handles: moved into a shared cell so that the body stays copyable.
+    auto body = std::make_shared<CaptionThreadInputs>(CaptionThreadInputs{.worker = services.caption_worker,
+                                                                          .work = std::move(commands_rx),
+                                                                          .speaker_labels = std::move(speaker_updates),
+                                                                          .naming_voices = consent_voices,
+                                                                          .naming_names = consent_names,
+                                                                          .context = std::move(context),
+                                                                          .events = events,
+                                                                          .stop = parts.stop});
+    auto thread = start_thread_or_fail(*threads, kTranscribeThread, kTranscribeStartFailed, [body]() mutable {
+      CaptionThreadInputs owned = std::move(*body);
+      body.reset();
+      caption_thread_main(kCaptionsRole, std::move(owned));
+    });
     if (!thread) return std::unexpected(thread.error());
     parts.worker_thread = std::move(*thread);
   } else {
@@ -171,10 +191,12 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
     if (starts_notes_thread(config) && services.notes) {
       NotesStarter starter = notes_thread_starter(threads, services.notes, session_config_clone(config), events,
                                                   parts.stop, kNotesPaceCancellable);
-      auto notes = TAVRO_TRY(starter.start());
-      notes.thread.detach();  // it ends when its input closes or the session stops
-      route->input = notes.input;
-      notes_input = std::move(notes.input);
+      auto [input, input_rx] = base::unbounded_channel<NotesInput>();
+      (void)input.send(NotesInput{NotesInput::GlossaryText{config.glossary_primary}});  // what it reads first
+      base::Thread notes = TAVRO_TRY(starter.start(std::move(input_rx)));
+      notes.detach();  // it ends when its input closes or the session stops
+      route->input = input;
+      notes_input = std::move(input);
     }
     parts.controls->notes = route;
 
@@ -185,11 +207,12 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .consent_names = consent_names,
         .pace = pace_state_for(config),
         .handover = handover_take(config.handover.get()),
-        .terms = std::move(*terms),
+        .terms = terms,
         .engine_starter = engine_starter(services.translation, parts.engine_slot, parts.stop),
         .engine_config = config.translation,
         .notes = std::move(notes_input),
         .refine_device = std::move(refine_device),
+        .recent_lines = recent,
         .worker_lists = config.worker_lists,
         .events = events,
         .stop = parts.stop,

@@ -216,7 +216,7 @@ TEST_F(LiveSessionTest, AWorkerThatThrowsLeavesExactlyOneFailureWithItsRole) {
       {"captions",
        [](testing::FakeEngine& f, SessionConfig& c) {
          c.translation_off = true;
-         f.caption_worker->on_start = [](CaptionWorkerInputs&) { throw std::runtime_error("bad state"); };
+         f.caption_worker->on_start = [](CaptionContext&) { throw std::runtime_error("bad state"); };
        },
        "internal error in captions: bad state"},
       {"recognition",
@@ -333,17 +333,20 @@ TEST_F(LiveSessionTest, NotesTakenAtStartComeBeforeAnyControlsCommand) {
 TEST_F(LiveSessionTest, TheCaptionWorkerGetsItsNotesStarterAndTheOtherSidesStarter) {
   config_.translation_off = true;
   config_.other_side = true;
-  fake_.caption_worker->on_start = [](CaptionWorkerInputs& inputs) {
-    ASSERT_TRUE(inputs.notes_starter);
-    ASSERT_TRUE(inputs.others_starter);
-    EXPECT_FALSE(inputs.glossary);
-    auto notes = inputs.notes_starter->start();
+  fake_.caption_worker->on_start = [](CaptionContext& context) {
+    ASSERT_TRUE(context.notes_starter);
+    ASSERT_TRUE(context.others.starter);
+    EXPECT_FALSE(context.pack);
+    EXPECT_FALSE(context.translation_model);
+    auto [notes_input, notes_rx] = base::unbounded_channel<NotesInput>();
+    auto notes = context.notes_starter->start(std::move(notes_rx));
     ASSERT_TRUE(notes);
-    ASSERT_TRUE(notes->input.send(NotesInput{NotesInput::TakeNotes{}}));
-    auto others = inputs.others_starter->start();
+    ASSERT_TRUE(notes_input.send(NotesInput{NotesInput::UpdateNow{}}));
+    auto [others_input, others_rx] = base::unbounded_channel<OthersMessage>();
+    auto others = context.others.starter->start(std::move(others_rx));
     ASSERT_TRUE(others);
     others->detach();
-    notes->thread.detach();
+    notes->detach();
   };
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("notes: take"));
@@ -353,14 +356,62 @@ TEST_F(LiveSessionTest, TheCaptionWorkerGetsItsNotesStarterAndTheOtherSidesStart
   EXPECT_TRUE(fake_.journal->await("notes: end"));
 }
 
+TEST_F(LiveSessionTest, TheCaptionContextCarriesTheConfigurationsLanguagesAndTexts) {
+  struct Case {
+    const char* what;
+    bool translation_off;
+    bool pack;
+  };
+  for (const Case& c :
+       {Case{"captions only", true, false}, Case{"an application recognizer that translates", false, true}}) {
+    SCOPED_TRACE(c.what);
+    testing::FakeEngine fake;
+    SessionConfig config = config_;
+    config.translation_off = c.translation_off;
+    config.system_recognizer = std::make_shared<SystemRecognizer>();
+    config.glossary_primary = "Minsu (민수)";
+    config.glossary_secondary = "Seoul (서울)";
+    config.jargon = {{"ROI", {}, {"투자 수익률"}}};
+    auto seen = std::make_shared<std::optional<CaptionContext>>();
+    fake.caption_worker->on_start = [seen](CaptionContext& context) {
+      CaptionContext& copy = seen->emplace();
+      copy.pack = context.pack;
+      copy.translation_model = context.translation_model;
+      copy.default_language = context.default_language;
+      copy.glossary_text = context.glossary_text;
+      copy.second_glossary_text = context.second_glossary_text;
+      copy.jargon = context.jargon;
+      copy.viewing = context.viewing;
+      copy.recent = context.recent;
+    };
+    auto session = live_session_start(config, fake.services());
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(fake.journal->await("transcribe: start"));
+    live_session_stop(*session);
+    ASSERT_TRUE(seen->has_value());
+    const CaptionContext& context = **seen;
+    EXPECT_EQ(context.pack.has_value(), c.pack);
+    if (context.pack) {
+      EXPECT_EQ(context.pack->id, "en-ko");
+    }
+    EXPECT_EQ(static_cast<bool>(context.translation_model), c.pack);
+    EXPECT_EQ(context.default_language, "en");
+    EXPECT_EQ(context.glossary_text, "Minsu (민수)");
+    EXPECT_EQ(context.second_glossary_text, "Seoul (서울)");
+    ASSERT_NE(context.jargon, nullptr);
+    EXPECT_EQ(context.jargon->size(), 1u);
+    EXPECT_EQ(context.recent.jargon, context.jargon) << "one table, shared with the recent lines";
+  }
+}
+
 TEST_F(LiveSessionTest, AnApplicationRecognizerRunsItsRestartLoopInsteadOfLocalModels) {
   config_.system_recognizer = std::make_shared<SystemRecognizer>();
   config_.glossary_primary = "Minsu (민수)";
   fake_.caption_worker->end_on_stop = false;
-  fake_.caption_worker->on_start = [](CaptionWorkerInputs& inputs) {
-    EXPECT_TRUE(inputs.glossary);
-    EXPECT_TRUE(inputs.terms);
-    EXPECT_FALSE(inputs.notes_starter);
+  fake_.caption_worker->on_start = [](CaptionContext& context) {
+    EXPECT_TRUE(context.pack);
+    EXPECT_EQ(context.glossary_text, "Minsu (민수)");
+    EXPECT_FALSE(context.notes_starter);
   };
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("boost: restart loop"));
@@ -370,14 +421,14 @@ TEST_F(LiveSessionTest, AnApplicationRecognizerRunsItsRestartLoopInsteadOfLocalM
   EXPECT_TRUE(fake_.journal->has("transcribe: RecognitionEnded"));
 }
 
-TEST_F(LiveSessionTest, CaptionsOnlyWithAnApplicationRecognizerGetNoGlossaryAndNoRefinement) {
+TEST_F(LiveSessionTest, CaptionsOnlyWithAnApplicationRecognizerGetNoPackAndNoRefinement) {
   config_.system_recognizer = std::make_shared<SystemRecognizer>();
   config_.translation_off = true;
   config_.refine_on_device = true;
-  fake_.caption_worker->on_start = [](CaptionWorkerInputs& inputs) {
-    EXPECT_FALSE(inputs.glossary);
-    EXPECT_FALSE(inputs.terms);
-    EXPECT_FALSE(inputs.notes_starter);
+  fake_.caption_worker->on_start = [](CaptionContext& context) {
+    EXPECT_FALSE(context.pack);
+    EXPECT_FALSE(context.refine);
+    EXPECT_FALSE(context.notes_starter);
   };
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("boost: restart loop"));
@@ -525,8 +576,10 @@ TEST_F(LiveSessionTest, ACleanEndResetsTheLanguageAndKeepsTheRecognizersWarm) {
 
 TEST_F(LiveSessionTest, TakeNotesReachesTheNotesThreadOfATranslatingSession) {
   config_.notes = true;
+  config_.glossary_primary = "Minsu (민수)";
   auto session = start();
   ASSERT_TRUE(fake_.journal->await("notes: start cancellable"));
+  ASSERT_TRUE(fake_.journal->await("notes: glossary")) << "the session's glossary text comes first";
   Controls controls = *live_session_controls(session);
   controls_take_notes(controls);
   EXPECT_TRUE(fake_.journal->await("notes: take"));

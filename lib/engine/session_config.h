@@ -102,6 +102,7 @@ struct SessionConfig {
   bool refine_on_device = false;
   bool other_side = false;         // the session takes the other side's lines
   bool glossary_flag = false;      // handed to the caption pipeline's glossary matcher
+  bool jargon_off = false;         // reworked lines are republished without jargon notes
   bool language_reset = false;     // a clean end sets the main recognizer back to the source language
   std::uint32_t draft_flag = 0;    // the worker's clause-pass switch unless the kind is the system's
   bool drafting_flag = false;      // the worker's drafting switch

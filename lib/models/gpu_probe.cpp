@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/text.h"
-#include "models/internal/white_space.h"
+#include "base/unicode.h"
 
 namespace tavro::models {
 namespace {
@@ -17,7 +17,7 @@ std::optional<std::string_view> first_filled_line(std::string_view text) {
     std::string_view line = text.substr(0, end);
     if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!internal::trim_unicode(line).empty()) return line;
+    if (!base::trim_white_space(line).empty()) return line;
   }
   return std::nullopt;
 }
@@ -56,12 +56,12 @@ std::optional<ProbedGpu> parse_gpu_line(std::string_view line) {
   const std::size_t before = line.rfind(',', last - 1);
   if (before == std::string_view::npos) return std::nullopt;
   const std::optional<float> capability =
-      parse_capability(internal::trim_unicode(line.substr(before + 1, last - before - 1)));
+      parse_capability(base::trim_white_space(line.substr(before + 1, last - before - 1)));
   if (!capability) return std::nullopt;
   return ProbedGpu{
-      .name = std::string(internal::trim_unicode(line.substr(0, before))),
+      .name = std::string(base::trim_white_space(line.substr(0, before))),
       .compute_capability = *capability,
-      .memory_mib = parse_memory(internal::trim_unicode(line.substr(last + 1))),
+      .memory_mib = parse_memory(base::trim_white_space(line.substr(last + 1))),
   };
 }
 

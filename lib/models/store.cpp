@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "models/internal/white_space.h"
 
 namespace tavro::models {
@@ -28,7 +29,7 @@ std::optional<std::string> model_store_base(const StoreSource& source) {
   } else {
     return std::nullopt;
   }
-  value = internal::trim_unicode(value);
+  value = base::trim_white_space(value);
   while (value.ends_with('/')) value.remove_suffix(1);
   if (value.size() < 8 || !value.starts_with("https://")) return std::nullopt;
   if (internal::holds_white_space_or_control(value)) return std::nullopt;

@@ -84,17 +84,22 @@ std::string history_context(const Translator& translator) {
 
 std::vector<ChatMessage> translation_messages_build(const Translator& translator, std::string_view context,
                                                     std::string_view line) {
-  const LanguagePack& pack = translator.pack;
-  const GlossaryHints hints = glossary_apply(translator.glossary, context, line);
+  return translation_messages_for(translator.pack, translator.glossary, translator.condensed, translator.tone, context,
+                                  line);
+}
+
+std::vector<ChatMessage> translation_messages_for(const LanguagePack& pack, const Glossary& glossary, bool condensed,
+                                                  Tone tone, std::string_view context, std::string_view line) {
+  const GlossaryHints hints = glossary_apply(glossary, context, line);
   std::string system = system_message(pack, glossary_join(hints.lines));
   std::string user = user_message(pack, context, line);
-  if (translator.condensed || translator.tone != Tone::None) {
+  if (condensed || tone != Tone::None) {
     std::string rebuilt(pack.system_prompt);
-    if (translator.condensed) rebuilt += "\n\n" + std::string(kCondensedRule);
-    if (translator.tone != Tone::None) rebuilt += "\n\n" + std::string(tone_rule(translator.tone));
+    if (condensed) rebuilt += "\n\n" + std::string(kCondensedRule);
+    if (tone != Tone::None) rebuilt += "\n\n" + std::string(tone_rule(tone));
     rebuilt += std::string_view(system).substr(std::min(system.size(), pack.system_prompt.size()));
     system = std::move(rebuilt);
-    if (translator.condensed) user += "\n\n" + std::string(kCondensedNote);
+    if (condensed) user += "\n\n" + std::string(kCondensedNote);
   }
   return {{std::move(system), ChatRole::System}, {std::move(user), ChatRole::User}};
 }

@@ -109,6 +109,11 @@ std::string history_context(const Translator& translator);
 std::vector<ChatMessage> translation_messages_build(const Translator& translator, std::string_view context,
                                                     std::string_view line);
 
+// translation_messages_for: the turns translation_messages_build gives a Translator with `pack`, `glossary`,
+// `condensed` and `tone`, for callers that keep those without a Translator.
+std::vector<ChatMessage> translation_messages_for(const LanguagePack& pack, const Glossary& glossary, bool condensed,
+                                                  Tone tone, std::string_view context, std::string_view line);
+
 // messages_for_line: translation_messages_build(context, line): exactly the turns prepare_line builds for
 // the same history and line.
 std::vector<ChatMessage> messages_for_line(const Translator& translator, std::string_view context,

@@ -331,6 +331,21 @@ TEST(TranslatorTurns, ToneAndCondensedRulesComeInTheirOrder) {
   EXPECT_EQ(casual[0].text, prompt + "\n\n" + std::string(kCasualToneRule));
 }
 
+TEST(TranslatorTurns, TheTurnsWithoutATranslatorAreTheTranslatorsOwn) {
+  Glossary glossary = glossary_new();
+  glossary_set_primary(glossary, "Minsu (민수)");
+  EngineBackend backend(EngineHandle(nullptr, nullptr, 0, UserKind::Session));
+  Translator translator(*pack_by_code("en-ko"), glossary, backend);
+  for (const bool condensed : {false, true}) {
+    for (const Tone tone : {Tone::None, Tone::Polite}) {
+      translator.condensed = condensed;
+      translator.tone = tone;
+      EXPECT_EQ(translation_messages_for(translator.pack, glossary, condensed, tone, "Hi.", "Minsu is here."),
+                translation_messages_build(translator, "Hi.", "Minsu is here."));
+    }
+  }
+}
+
 TEST(TranslatorTurns, TheFixedTextsHaveTheirLengths) {
   EXPECT_EQ(kCurrencyRetry.size(), 257u);
   EXPECT_EQ(kNegationRetry.size(), 271u);

@@ -1,10 +1,13 @@
 // What the end-to-end tests of a live session share: three sentences spoken by espeak-ng with pauses between
-// them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about.
+// them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about; two
+// voices taking turns, with a recognizer that answers the words of the turn; and the services of a session over
+// a recording.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -13,6 +16,9 @@
 
 #include "asr/recognizer.h"
 #include "base/error.h"
+#include "engine/listen/capture_input.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/testing/fake_services.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine::testing {
@@ -117,5 +123,111 @@ class ScriptedRecognizer final : public asr::Recognizer {
   std::vector<Sentence> sentences_;
   std::shared_ptr<RecognizerCalls> calls_;
 };
+
+// Turn: one voice's turn of a two-voice recording, and where its speech lies.
+struct Turn {
+  std::string voice;  // espeak-ng's voice
+  std::string text;
+  double seconds = 0;  // the speech is cut to this length
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+// TurnRecording: the turns and the samples.
+struct TurnRecording {
+  std::vector<Turn> turns;
+  std::vector<float> samples;
+};
+
+// two_voice_recording: espeak-ng's American and Scottish English voices taking six turns, 2.5 s apart after
+// 0.5 s of silence. The tiny "angle" embedding model tells stretches apart by their length alone (a second more
+// turns the embedding by a right angle), so each voice's speech is cut to a length of its own: 1.5 s and 2.6 s.
+// An error when espeak-ng cannot speak (its own), or Internal when it speaks a turn too short (a fault of the test).
+[[nodiscard]] inline Result<TurnRecording> two_voice_recording() {
+  TurnRecording recording{
+      .turns = {
+          {"en-us", "Good morning to all of you, and welcome back.", 1.5},
+          {"en-gb-scotland", "Shall we look at the plan for the coming weeks and the months after that?", 2.6},
+          {"en-us", "Yes, please go right ahead with the plan.", 1.5},
+          {"en-gb-scotland", "The first part is the budget for May and June, and then the travel costs.", 2.6},
+          {"en-us", "That sounds fine to me, thank you very much.", 1.5},
+          {"en-gb-scotland", "Then we move on to the hiring plan for the autumn and the winter season.", 2.6},
+      }};
+  recording.samples.assign(8000, 0.0f);
+  for (Turn& turn : recording.turns) {
+    auto spoken = vad::testing::spoken_samples(turn.text, {.lead_s = 0.0, .tail_s = 0.0, .voice = turn.voice});
+    if (!spoken) return std::unexpected(spoken.error());
+    const std::size_t onset = vad::testing::speech_onset(*spoken);
+    const auto length = static_cast<std::size_t>(turn.seconds * kRecordingRate);
+    if (spoken->size() < onset + length) return fail(ErrorKind::Internal, "espeak-ng spoke a turn too short");
+    turn.begin = recording.samples.size();
+    recording.samples.insert(recording.samples.end(), spoken->begin() + static_cast<long>(onset),
+                             spoken->begin() + static_cast<long>(onset + length));
+    turn.end = recording.samples.size();
+    recording.samples.insert(recording.samples.end(), static_cast<std::size_t>(2.5 * kRecordingRate), 0.0f);
+  }
+  return recording;
+}
+
+// TurnRecognizer: the words of the turn that overlaps the stretch most, spread over the stretch.
+class TurnRecognizer final : public asr::Recognizer {
+ public:
+  explicit TurnRecognizer(std::vector<Turn> turns) : turns_(std::move(turns)) {}
+  std::string describe() const override { return "turns"; }
+  bool in_process() const override { return true; }
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    return transcribe_stretch(0, samples, false);
+  }
+  [[nodiscard]] asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
+                                                                   bool) override {
+    const Turn* best = nullptr;
+    std::uint64_t best_overlap = 0;
+    for (const Turn& turn : turns_) {
+      const std::uint64_t from = std::max(offset, turn.begin);
+      const std::uint64_t to = std::min<std::uint64_t>(offset + samples.size(), turn.end);
+      if (to > from && to - from > best_overlap) {
+        best_overlap = to - from;
+        best = &turn;
+      }
+    }
+    asr::Transcript transcript;
+    if (best == nullptr) return transcript;
+    const double lead =
+        std::max(0.0, (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRecordingRate);
+    transcript.words.push_back({.text = " " + best->text, .start = static_cast<float>(lead)});
+    return transcript;
+  }
+
+ private:
+  std::vector<Turn> turns_;
+};
+
+// RecognizerMaker: the session's recognizer, made when the session loop loads its models.
+using RecognizerMaker = std::function<std::unique_ptr<asr::Recognizer>()>;
+
+// recording_services: `fake`'s services with the real session loop (8 chunks a batch) over the recognizer that
+// `make` gives, and the real capture, which plays a session's recording.
+inline EngineServices recording_services(FakeEngine& fake, RecognizerMaker make) {
+  SessionLoopOptions options;
+  options.load_recognizers = [make = std::move(make)](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
+    RecognizerSet set;
+    set.main = make();
+    return set;
+  };
+  options.chunk_count = 8;
+  EngineServices services = fake.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+  return services;
+}
+
+// lines_of: the line events among `events`, in order.
+inline std::vector<Event::Line> lines_of(const std::vector<Event>& events) {
+  std::vector<Event::Line> lines;
+  for (const Event& event : events) {
+    if (const auto* line = std::get_if<Event::Line>(&event.value)) lines.push_back(*line);
+  }
+  return lines;
+}
 
 }  // namespace tavro::engine::testing

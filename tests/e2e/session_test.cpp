@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/controls.h"
-#include "engine/listen/capture_input.h"
-#include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
 #include "engine/testing/fake_services.h"
 #include "scripted_session.h"
@@ -89,16 +87,8 @@ TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
   };
 
   auto calls = std::make_shared<RecognizerCalls>();
-  SessionLoopOptions options;
-  options.load_recognizers = [&](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
-    RecognizerSet set;
-    set.main = std::make_unique<ScriptedRecognizer>(sentences_, calls);
-    return set;
-  };
-  options.chunk_count = 8;
-  EngineServices services = fake.services();
-  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
-  services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+  EngineServices services = testing::recording_services(
+      fake, [this, calls] { return std::make_unique<ScriptedRecognizer>(sentences_, calls); });
 
   SessionConfig config;
   config.pack = {.source = "en", .target = "ko"};

@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/controls.h"
-#include "engine/listen/capture_input.h"
-#include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
@@ -29,6 +27,7 @@ namespace {
 
 using translate::testing::reply;
 
+using testing::lines_of;
 using testing::ScriptedRecognizer;
 using testing::Sentence;
 
@@ -47,16 +46,8 @@ class TranslationEndToEnd : public translate::testing::TranslatorTest {
   // lines arrived (at most 120 s), then the rest once the session has stopped.
   std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting) {
     testing::FakeEngine fake;
-    SessionLoopOptions options;
-    options.load_recognizers = [this](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
-      RecognizerSet set;
-      set.main = std::make_unique<ScriptedRecognizer>(sentences_);
-      return set;
-    };
-    options.chunk_count = 8;
-    EngineServices services = fake.services();
-    services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
-    services.audio = std::make_shared<CaptureAudio>(audio::CaptureSystem{});
+    EngineServices services =
+        testing::recording_services(fake, [this] { return std::make_unique<ScriptedRecognizer>(sentences_); });
     services.translation_worker = std::make_shared<LiveTranslationWorker>();
 
     SessionConfig config;
@@ -91,14 +82,6 @@ class TranslationEndToEnd : public translate::testing::TranslatorTest {
     for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
     EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
     return seen;
-  }
-
-  static std::vector<Event::Line> lines_of(const std::vector<Event>& seen) {
-    std::vector<Event::Line> lines;
-    for (const Event& event : seen) {
-      if (const auto* line = std::get_if<Event::Line>(&event.value)) lines.push_back(*line);
-    }
-    return lines;
   }
 
   std::vector<Sentence> sentences_;

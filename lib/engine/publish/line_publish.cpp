@@ -64,8 +64,7 @@ std::optional<std::string> self_name(PublishContext& context, std::optional<std:
 
 // to_notes: hands a line whose unsure words weigh little to the live notes.
 void to_notes(PublishContext& context, const translate::LanguagePack* pack, const FinishedLine& line,
-              const std::string& translation, std::optional<std::uint32_t> speaker,
-              const std::optional<std::string>& name) {
+              const std::string& translation, const std::optional<std::string>& name) {
   if (!terms_share_small(line.text, line.unsure)) return;
   if (context.notes_record != nullptr) {
     const bool opens_topic = pack != nullptr && translate::contains_any(*pack, line.text);
@@ -78,8 +77,8 @@ void to_notes(PublishContext& context, const translate::LanguagePack* pack, cons
   }
   if (context.notes != nullptr) {
     // A notes thread that is gone only means no notes: the caption goes on.
-    (void)context.notes->send(NotesInput{NotesInput::Line{
-        .id = line.line_id, .text = line.text, .speaker = speaker, .translation = translation, .speaker_name = name}});
+    (void)context.notes->send(NotesInput{
+        NotesInput::NotesItem{.source = line.text, .target = translation, .speaker_name = name, .id = line.line_id}});
   }
 }
 
@@ -178,7 +177,7 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
   if (!context.viewing) {
     std::optional<std::string> name;
     if (speaker) name = speaker_display_name(context.labels, *speaker);
-    if (!aside) to_notes(context, pack, line, translation, speaker, name);
+    if (!aside) to_notes(context, pack, line, translation, name);
     keep_history(context.stores, HistoryLine{.id = line.line_id,
                                              .text = line.text,
                                              .translation = translation,
@@ -216,16 +215,18 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
       .aside = aside,
   };
 
-  if (!own_language && !foreign && !aside) {
-    (void)refine_offer(context.refine, event);
-    (void)second_pass_offer(context.second_pass, event, context.terms, line.captured);
-  }
-  if (context.heard != nullptr) {
+  if (context.recent != nullptr) {
     if (foreign) {
-      heard_store_other(*context.heard, event);
+      remember_side_line(*context.recent, event);
     } else {
-      heard_store_own(*context.heard, event);
+      remember_line(*context.recent, event);
     }
+  }
+  if (!own_language && !foreign && !aside) {
+    const base::SteadyTime requested_at = context.clock.now() - latency;
+    (void)refine_send(context.refine, event, context.messages, requested_at);
+    (void)cloud_refine_send(context.cloud_refine, event, context.messages, requested_at);
+    (void)second_pass_offer(context.second_pass, event, context.terms, line.captured);
   }
 
   if (!context.events.send(Event{std::move(event)})) return false;

@@ -1,7 +1,7 @@
 // Publishing a finished line: once per line, after its translation (or the text that stands for a failure),
 // the worker runs the rule-based passes over the line (aside, negation, idioms, missing term renderings,
-// jargon, names called), settles who spoke it, keeps it in its recent-lines window and its history, hands
-// it to the live notes, refinement, the second pass and the heard-lines store, and sends the application
+// jargon, names called), settles who spoke it, keeps it in its recent-lines window and its history, files it
+// in the session's recent lines, hands it to the live notes, refinement and the second pass, and sends the application
 // the "line" event, followed by the speaker's self-given name, the name called, and the relabels and
 // merges the speakers thread reported since.
 //
@@ -31,10 +31,10 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/notes/notes_lines.h"
-#include "engine/publish/heard_lines.h"
 #include "engine/publish/line_offers.h"
 #include "engine/publish/self_naming.h"
 #include "engine/publish/speaker_labels.h"
+#include "engine/rework/recent_lines.h"
 #include "engine/services/meeting_context.h"
 #include "engine/services/notes.h"
 #include "engine/services/refinement.h"
@@ -96,9 +96,11 @@ struct PublishContext {
   speakers::NameModel* name_model = nullptr;       // null: the self-introduction pattern alone
   LiveNotesRecord* notes_record = nullptr;
   base::Sender<NotesInput>* notes = nullptr;
-  base::Sender<RefineJob>* refine = nullptr;
+  RefineLink* refine = nullptr;                         // the device refinement
+  base::Sender<RefineRequest>* cloud_refine = nullptr;  // the cloud refinement
+  std::span<const translate::ChatMessage> messages{};   // the request behind the translation, for refinement
   base::Sender<SecondPassJob>* second_pass = nullptr;
-  HeardLines* heard = nullptr;
+  const RetranslateShared* recent = nullptr;  // the session's recent lines; null: not filed
 };
 
 // wall_of: an Instant as a wall time.
@@ -122,8 +124,11 @@ std::uint8_t refine_mode_of(std::uint8_t translator_mode);
 // The speaker is the fixed one, else the speakers thread's answer (waiting at most 500 ms). A line that is
 // only an aside (unless viewing) gets no unsure words, negation result, idiom or term findings and goes
 // neither to the notes nor to refinement. The notes get a line only when its unsure words weigh at most
-// 0.4 of it. The recent lines keep 120 s, the history (not while viewing) 5,000 lines. False when the
-// event channel is closed (the line event or the labelled event could not be sent); true otherwise.
+// 0.4 of it. The recent lines keep 120 s, the history (not while viewing) 5,000 lines. Just before it is
+// sent the line is filed in the session's recent lines: apart (remember_side_line) when it came with a pair
+// code of its own or is the other side's, else by its codes (remember_line); refinement gets it after that,
+// so that a refined line finds it. Refinement is measured from the line's capture. False when the event
+// channel is closed (the line event or the labelled event could not be sent); true otherwise.
 bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome outcome);
 
 }  // namespace tavro::engine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/listen/line_output.h"
+#include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
 namespace {
@@ -25,14 +26,7 @@ std::vector<T> drain(base::Receiver<T>& receiver) {
   return seen;
 }
 
-template <class T>
-std::vector<T> only(const std::vector<Event>& seen) {
-  std::vector<T> found;
-  for (const Event& event : seen) {
-    if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
-  }
-  return found;
-}
+using testing::only;
 
 // open_channel: a fresh unbounded channel into `tx` and `rx`.
 template <class T>
@@ -48,12 +42,13 @@ struct Publisher : ::testing::Test {
     open_channel(events_tx, events);
     open_channel(notes_tx_, notes);
     open_channel(refine_tx_, refined);
+    refine_link.sender = refine_tx_;
     open_channel(pass_tx_, passed);
     context.notes = &notes_tx_;
-    context.refine = &refine_tx_;
+    context.refine = &refine_link;
     context.second_pass = &pass_tx_;
     context.notes_record = &notes_record;
-    context.heard = &heard;
+    context.recent = &recent;
     context.jargon = &jargon;
     context.participants = participants;
   }
@@ -84,14 +79,15 @@ struct Publisher : ::testing::Test {
   SpeakerLabels labels = speaker_labels_new(nullptr, true, true, clock);
   PublishStores stores;
   LiveNotesRecord notes_record;
-  HeardLines heard;
+  RetranslateShared recent = retranslate_shared_new({}, false);
   translate::JargonTable jargon = translate::jargon_list(std::vector<translate::JargonTerm>{
       {.term = "ROI", .aliases = {"return on investment"}, .renderings = {"투자 수익률"}}});
   std::vector<std::string> participants = {"Laura"};
   base::Sender<Event> events_tx;
   base::Receiver<Event> events;
   base::Receiver<NotesInput> notes;
-  base::Receiver<RefineJob> refined;
+  base::Receiver<RefineRequest> refined;
+  RefineLink refine_link;
   base::Receiver<SecondPassJob> passed;
   std::vector<Event> seen;
   PublishContext context{
@@ -99,7 +95,7 @@ struct Publisher : ::testing::Test {
 
  private:
   base::Sender<NotesInput> notes_tx_;
-  base::Sender<RefineJob> refine_tx_;
+  base::Sender<RefineRequest> refine_tx_;
   base::Sender<SecondPassJob> pass_tx_;
 };
 
@@ -127,9 +123,9 @@ TEST_F(Publisher, APlainLineCarriesItsChecksAndReachesEveryConsumer) {
   EXPECT_EQ(notes_record.lines[0].speaker_name, "Speaker 1");
   EXPECT_EQ(notes_record.lines[0].at, clock.now());
   EXPECT_EQ(drain(notes).size(), 1u);
-  EXPECT_THAT(drain(refined), IsEmpty());  // refinement mode 0: the second pass takes it
-  EXPECT_EQ(drain(passed).size(), 1u);
-  EXPECT_EQ(heard.lines(HeardList::Translated).size(), 1u);
+  EXPECT_EQ(drain(refined).size(), 1u);
+  EXPECT_EQ(drain(passed).size(), 1u);  // refinement mode 0: the second pass takes it too
+  EXPECT_TRUE(find_main_line(recent, 4));
   EXPECT_EQ(stores.line_history.size(), 1u);
   EXPECT_EQ(stores.recent_lines.size(), 1u);
 }
@@ -149,7 +145,7 @@ TEST_F(Publisher, AnAsideIsMarkedLeftUncheckedAndKeptOutOfNotesAndRefinement) {
   EXPECT_THAT(drain(notes), IsEmpty());
   EXPECT_THAT(drain(refined), IsEmpty());
   EXPECT_THAT(drain(passed), IsEmpty());
-  EXPECT_EQ(heard.lines(HeardList::Translated).size(), 1u);
+  EXPECT_TRUE(find_main_line(recent, 2));
   EXPECT_EQ(stores.line_history.size(), 1u);
 }
 
@@ -184,8 +180,10 @@ TEST_F(Publisher, ASpeakerWithoutANameIsShownByNumber) {
   EXPECT_EQ(stores.line_history[1].speaker_name, "Mina");
   const auto sent = drain(notes);
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(std::get<NotesInput::Line>(sent[0].message).speaker_name, "Speaker 3");
-  EXPECT_EQ(std::get<NotesInput::Line>(sent[0].message).translation, "예산이 확정됐어요.");
+  EXPECT_EQ(
+      std::get<NotesInput::NotesItem>(sent[0].message),
+      (NotesInput::NotesItem{
+          .source = "The budget is final.", .target = "예산이 확정됐어요.", .speaker_name = "Speaker 3", .id = 1}));
 }
 
 TEST_F(Publisher, OnlyLinesWhoseUnsureWordsWeighAtMostFourTenthsReachTheNotes) {
@@ -234,28 +232,28 @@ TEST_F(Publisher, TheHistoryKeepsTheNewestFiveThousandLines) {
   EXPECT_EQ(stores.line_history.back().id, 5000u);
 }
 
-TEST_F(Publisher, EachLineKindGoesToItsRefinementAndHeardList) {
+TEST_F(Publisher, EachLineKindGoesToItsRefinementAndItsQueueOfRecentLines) {
   struct Case {
     const char* what;
     std::optional<std::string> language;
     std::optional<std::string> pair;
     bool reverse;
     std::uint8_t mode;
-    std::size_t refine_jobs, second_passes;
-    HeardList list;
+    std::size_t refine_requests, second_passes;
+    bool main;  // filed in main lines, else in side lines
     std::string lang;
   };
   const std::vector<Case> cases = {
-      {"own pair, mode 1", {}, {}, false, 1, 1, 0, HeardList::Translated, "en-ko"},
-      {"own pair, mode 0", {}, {}, false, 0, 0, 1, HeardList::Translated, "en-ko"},
-      {"own pair, mode 2", {}, {}, false, 2, 0, 0, HeardList::Translated, "en-ko"},
-      {"own language", "ko", {}, false, 1, 0, 0, HeardList::SameLanguage, "en-ko"},
-      {"other side", {}, {}, true, 1, 0, 0, HeardList::Other, "ko-en"},
-      {"served pair", {}, "ja-en", false, 0, 0, 0, HeardList::Other, "ja-en"},
+      {"own pair, mode 1", {}, {}, false, 1, 1, 0, true, "en-ko"},
+      {"own pair, mode 0", {}, {}, false, 0, 1, 1, true, "en-ko"},
+      {"own pair, mode 2", {}, {}, false, 2, 1, 0, true, "en-ko"},
+      {"own language", "ko", {}, false, 1, 0, 0, false, "en-ko"},
+      {"other side", {}, {}, true, 1, 0, 0, false, "ko-en"},  // filed apart, though its codes differ
+      {"served pair", {}, "ja-en", false, 0, 0, 0, false, "ja-en"},
   };
   for (const Case& c : cases) {
-    HeardLines fresh;
-    context.heard = &fresh;
+    RetranslateShared fresh = retranslate_shared_new({}, false);
+    context.recent = &fresh;
     context.refinement = c.mode;
     FinishedLine said = line(1, "The budget is final.");
     said.language = c.language;
@@ -263,10 +261,27 @@ TEST_F(Publisher, EachLineKindGoesToItsRefinementAndHeardList) {
     said.main_pair = c.reverse;
     ASSERT_TRUE(publish(said, "예산이 확정됐어요."));
     EXPECT_EQ(line_event().lang, c.lang) << c.what;
-    EXPECT_EQ(drain(refined).size(), c.refine_jobs) << c.what;
+    EXPECT_EQ(drain(refined).size(), c.refine_requests) << c.what;
     EXPECT_EQ(drain(passed).size(), c.second_passes) << c.what;
-    EXPECT_EQ(fresh.lines(c.list).size(), 1u) << c.what;
+    EXPECT_EQ(find_main_line(fresh, 1).has_value(), c.main) << c.what;
+    EXPECT_TRUE(find_line(fresh, 1)) << c.what;
   }
+}
+
+TEST_F(Publisher, RefinementGetsTheRequestBehindTheTranslationAndTheCaptureInstant) {
+  const std::vector<translate::ChatMessage> request = {{"Translate.", translate::ChatRole::System},
+                                                       {"The budget is final.", translate::ChatRole::User}};
+  context.messages = request;
+  const base::SteadyTime captured = clock.now();
+  FinishedLine said = line(7, "The budget is final.");
+  clock.advance(milliseconds(900));
+  ASSERT_TRUE(publish(said, "예산이 확정됐어요."));
+  const auto sent = drain(refined);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].line, line_event());
+  EXPECT_EQ(sent[0].messages, request);
+  EXPECT_EQ(sent[0].requested_at, captured);
+  EXPECT_EQ(refine_link.in_flight->load(), 1u);
 }
 
 TEST(LinePack, PairCodeThenReverseThenTheTranslatorsOwn) {
@@ -355,7 +370,7 @@ TEST_F(Publisher, ASelfGivenNameIsKeptForTheNotesTheHistoryAndLaterLines) {
   EXPECT_EQ(stores.line_history[1].speaker_name, "David");
   const auto sent = drain(notes);
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(std::get<NotesInput::Line>(sent[1].message).speaker_name, "David");
+  EXPECT_EQ(std::get<NotesInput::NotesItem>(sent[1].message).speaker_name, "David");
   ASSERT_EQ(notes_record.lines.size(), 2u);
   EXPECT_EQ(notes_record.lines[1].speaker_name, "David");
 }

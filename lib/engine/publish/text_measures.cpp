@@ -1,5 +1,7 @@
 #include "engine/publish/text_measures.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "base/unicode.h"
 
@@ -30,6 +32,16 @@ bool terms_share_small(std::string_view text, std::span<const std::string> terms
     if (text.find(term) != std::string_view::npos) listed += text_weight(term);
   }
   return static_cast<float>(listed) / static_cast<float>(whole) <= kSmallShare;
+}
+
+std::string_view cut_to_bytes(std::string_view text, std::size_t max_bytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + std::max<std::size_t>(1, base::next_code_point(text, end).size);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace tavro::engine

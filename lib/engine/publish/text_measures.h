@@ -6,6 +6,8 @@
 //   text_weight("예산");                            // 6: wide characters count 3
 //   terms_share_small("the budget is final", {"budget"});   // 6 of 16: true
 //
+//   cut_to_bytes("안녕하세요", 7);                   // "안녕": a third syllable would need 9 bytes
+//
 // Pure functions over UTF-8 (invalid bytes weigh nothing); any thread.
 #pragma once
 
@@ -31,5 +33,9 @@ std::uint64_t text_weight(std::string_view text);
 // term listed twice counts twice) weigh at most 0.4 of the text (a text of weight 0 counts as 1), compared
 // in single precision.
 bool terms_share_small(std::string_view text, std::span<const std::string> terms);
+
+// cut_to_bytes: the longest start of `text` of at most `max_bytes` bytes that ends at a character boundary
+// (an invalid byte counts as one character); a view into `text`.
+std::string_view cut_to_bytes(std::string_view text, std::size_t max_bytes);
 
 }  // namespace tavro::engine

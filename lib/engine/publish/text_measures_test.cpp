@@ -52,5 +52,27 @@ TEST(TermsShareSmall, AtMostFourTenthsOfTheTextIsSmall) {
   for (const Case& c : cases) EXPECT_EQ(terms_share_small(c.text, c.terms), c.small) << c.text;
 }
 
+TEST(CutToBytes, TheCutNeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string cut;
+  };
+  const std::vector<Case> cases = {
+      {"es-ko", 16, "es-ko"},  // short enough
+      {"abcdefghijklmnopqrstuvwxyz", 16, "abcdefghijklmnop"},
+      {"안녕하세요", 7, "안녕"},  // 3 bytes a syllable
+      {"안녕하세요", 9, "안녕하"},
+      {"ab안녕", 4, "ab"},  // a syllable would end at byte 5
+      {"\xFF\xFE"
+       "abc",
+       3,
+       "\xFF\xFE"
+       "a"},  // invalid bytes count one each
+      {"한", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_to_bytes(c.text, c.max), c.cut) << c.text << " " << c.max;
+}
+
 }  // namespace
 }  // namespace tavro::engine

@@ -180,9 +180,7 @@ bool retranslate_after_restart(std::vector<std::uint64_t>& later, SessionTransla
 bool send_final_notes(FinalNotesInputs inputs, bool& wind_down, base::Sender<Event>& events) {
   wind_down = false;
   if (!inputs.viewing && inputs.notes_thread != nullptr && inputs.notes_thread->has_value()) {
-    // The notes thread makes the final notes itself once its input closes.
-    inputs.notes_thread->reset();
-    return true;
+    if ((*inputs.notes_thread)->send(NotesInput{NotesInput::Stop{}})) return true;
   }
   const bool healthy = inputs.restart == nullptr || engine_healthy(*inputs.restart);
   const bool error_kept = inputs.restart != nullptr && failure_kept(*inputs.restart);

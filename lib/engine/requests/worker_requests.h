@@ -122,7 +122,8 @@ struct FinalNotesInputs {
 };
 
 // send_final_notes: once the line queue is empty while winding down. With the notes thread running and not
-// viewing, its sender is dropped so that the thread makes the final notes itself, and nothing is sent here.
+// viewing, it is sent Stop so that it makes the final notes itself, and nothing is sent here (a thread that is
+// gone leaves them to this worker).
 // Otherwise the notes (one last update when the notes are on, not viewing and the engine healthy; the notes
 // as they are when viewing is off; else empty notes), their translation when it is on and no failure is kept,
 // a translated copy when one is ready, and Event::FinalNotes. `wind_down` is switched off in every case.

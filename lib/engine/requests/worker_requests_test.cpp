@@ -369,16 +369,30 @@ class FinalNotesTest : public RequestsTest {
   bool wind_down = true;
 };
 
-TEST_F(FinalNotesTest, TheNotesThreadMakesThemItselfWhenNotViewing) {
+TEST_F(FinalNotesTest, TheNotesThreadIsToldToStopAndMakesThemItselfWhenNotViewing) {
   auto [tx, rx] = base::unbounded_channel<NotesInput>();
   std::optional<base::Sender<NotesInput>> thread = std::move(tx);
   auto in = inputs();
   in.notes_thread = &thread;
   EXPECT_TRUE(run(in));
   EXPECT_FALSE(wind_down);
-  EXPECT_FALSE(thread) << "its input is closed";
-  EXPECT_EQ(rx.try_recv().error(), base::RecvError::Closed);
+  auto told = rx.try_recv();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(*told, NotesInput{NotesInput::Stop{}});
   EXPECT_TRUE(sent().empty()) << "no FinalNotes from the worker";
+}
+
+TEST_F(FinalNotesTest, ANotesThreadThatIsGoneLeavesTheFinalNotesToTheWorker) {
+  auto [tx, rx] = base::unbounded_channel<NotesInput>();
+  std::optional<base::Sender<NotesInput>> thread = std::move(tx);
+  rx.reset();
+  auto in = inputs();
+  in.notes_thread = &thread;
+  EXPECT_TRUE(run(in));
+  const auto events_sent = sent();
+  ASSERT_EQ(events_sent.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<Event::FinalNotes>(events_sent[0].value));
+  EXPECT_EQ(std::get<Event::FinalNotes>(events_sent[0].value).notes.summary.text, "updated");
 }
 
 TEST_F(FinalNotesTest, WhichNotesAreSent) {

@@ -18,20 +18,27 @@
 
 namespace tavro::engine {
 
-// NotesInput: a message to the notes thread.
+// NotesInput: a message to the notes thread, one type for its one link: the worker of the session (the
+// caption worker or the translation worker) is its only sender.
 struct NotesInput {
-  struct Line {  // a finished line, for the notes
-    std::uint64_t id = 0;
-    std::string text;
-    std::optional<std::uint32_t> speaker;
-    std::string translation;
-    std::optional<std::string> speaker_name;  // the name shown for the speaker ("Speaker 2" without one)
-    friend bool operator==(const Line&, const Line&) = default;
+  struct GlossaryText {  // first on a new link, and again whenever the session's glossary text changes
+    std::string text;    // may be empty; the notes prompt carries it under the pack's names-and-terms label
+    friend bool operator==(const GlossaryText&, const GlossaryText&) = default;
   };
-  struct TakeNotes {  // produce a notes update now
-    friend bool operator==(const TakeNotes&, const TakeNotes&) = default;
+  struct UpdateNow {  // notes were asked for while the thread runs: update them now
+    friend bool operator==(const UpdateNow&, const UpdateNow&) = default;
   };
-  std::variant<Line, TakeNotes> message;
+  struct Stop {  // the session stops: make the final notes
+    friend bool operator==(const Stop&, const Stop&) = default;
+  };
+  struct NotesItem {                          // one finished line of the meeting
+    std::string source;                       // as heard
+    std::string target;                       // in the reader's language; may equal the source
+    std::optional<std::string> speaker_name;  // the name shown for a known speaker ("Speaker 2" without one)
+    std::uint64_t id = 0;                     // increasing over the meeting
+    friend bool operator==(const NotesItem&, const NotesItem&) = default;
+  };
+  std::variant<GlossaryText, UpdateNow, Stop, NotesItem> message;
 
   friend bool operator==(const NotesInput&, const NotesInput&) = default;
 };

@@ -1,8 +1,11 @@
-// What the session start-up uses of the other side's lines work: the body of "tavro-others", which the
-// caption worker starts through a deferred starter in sessions that take the other side's lines.
+// What the session start-up and the caption worker use of the other side's lines work: the messages of the link
+// to "tavro-others" and its body, which the caption worker starts through a deferred starter in sessions that
+// take the other side's lines.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <variant>
 
 #include "base/channel.h"
 #include "engine/event.h"
@@ -12,9 +15,25 @@
 
 namespace tavro::engine {
 
+// OthersMessage: a message to "tavro-others"; the caption worker is its only sender.
+struct OthersMessage {
+  struct Line {                         // a line of the other side's pair, as it was shown
+    std::unique_ptr<Event::Line> line;  // boxed: a line is large beside the texts
+    std::string pair;                   // its five-character pair code ("ko-en")
+  };
+  struct GlossaryText {  // the session's glossary text
+    std::string text;
+  };
+  struct SecondGlossaryText {  // the session's second glossary text
+    std::string text;
+  };
+  std::variant<Line, GlossaryText, SecondGlossaryText> message;
+};
+
 // OthersThreadInputs: what "tavro-others" owns.
 struct OthersThreadInputs {
   SessionConfig config;
+  base::Receiver<OthersMessage> input;  // ends when the caption worker drops its sender
   base::Sender<Event> events;
   std::shared_ptr<SharedEngineSlot> engine_slot;
   SharedFlag stop;
@@ -24,7 +43,7 @@ class OtherSide {
  public:
   virtual ~OtherSide() = default;
 
-  // others_thread_main: runs until the stop flag rises.
+  // others_thread_main: runs until every sender of its input is gone or the stop flag rises.
   virtual void others_thread_main(OthersThreadInputs inputs) = 0;
 };
 

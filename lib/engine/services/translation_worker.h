@@ -13,6 +13,7 @@
 #include "engine/command.h"
 #include "engine/context_store.h"
 #include "engine/event.h"
+#include "engine/rework/recent_lines.h"
 #include "engine/services/handover.h"
 #include "engine/services/notes.h"
 #include "engine/services/refinement.h"
@@ -41,7 +42,8 @@ struct TranslationWorkerInputs {
   EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's engine slot
   translate::EngineConfig engine_config;
   std::optional<base::Sender<NotesInput>> notes;  // when the session runs a notes thread
-  std::optional<base::Sender<RefineJob>> refine_device;
+  std::optional<RefineLink> refine_device;
+  std::optional<RetranslateShared> recent_lines;  // the session's recent lines; none: lines are not filed
   std::array<std::vector<std::string>, 3> worker_lists;
   base::Sender<Event> events;
   SharedFlag stop;

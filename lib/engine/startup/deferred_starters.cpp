@@ -11,13 +11,12 @@ NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::s
   // Shared so that the starter stays copyable; only the one start moves out of it.
   auto inputs = std::make_shared<NotesThreadInputs>(NotesThreadInputs{
       .config = std::move(config), .events = std::move(events), .stop = std::move(stop), .pace = pace});
-  return NotesStarter([threads = std::move(threads), notes = std::move(notes), inputs]() -> Result<NotesThread> {
-    auto [input_tx, input_rx] = base::unbounded_channel<NotesInput>();
+  return NotesStarter([threads = std::move(threads), notes = std::move(notes),
+                       inputs](base::Receiver<NotesInput> input) -> Result<base::Thread> {
     inputs->pack = inputs->config.pack;
-    inputs->input = std::move(input_rx);
+    inputs->input = std::move(input);
     auto body = [notes, owned = std::move(*inputs)]() mutable { notes->notes_thread_main(std::move(owned)); };
-    auto thread = TAVRO_TRY(start_thread_or_fail(*threads, kNotesThread, kNotesStartFailed, std::move(body)));
-    return NotesThread{std::move(thread), std::move(input_tx)};
+    return start_thread_or_fail(*threads, kNotesThread, kNotesStartFailed, std::move(body));
   });
 }
 
@@ -28,7 +27,9 @@ OthersStarter others_thread_starter(std::shared_ptr<ThreadStarter> threads, std:
                                                                         .events = std::move(events),
                                                                         .engine_slot = std::move(engine_slot),
                                                                         .stop = std::move(stop)});
-  return OthersStarter([threads = std::move(threads), others = std::move(others), inputs]() -> Result<base::Thread> {
+  return OthersStarter([threads = std::move(threads), others = std::move(others),
+                        inputs](base::Receiver<OthersMessage> input) -> Result<base::Thread> {
+    inputs->input = std::move(input);
     auto body = [others, owned = std::move(*inputs)]() mutable { others->others_thread_main(std::move(owned)); };
     return start_thread_or_fail(*threads, kOthersThread, kOthersStartFailed, std::move(body));
   });

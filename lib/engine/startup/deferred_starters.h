@@ -1,11 +1,13 @@
 // Deferred thread starters: the start-up packs everything a later thread needs into a one-shot starter and
 // hands it to the caption worker, which starts the thread when it wants it ("tavro-notes" when notes are
-// taken, "tavro-others" when the other side's lines begin).
+// taken, "tavro-others" when the other side's lines begin) on the receiving end of a channel it made itself.
 //
 //   NotesStarter notes = notes_thread_starter(threads, notes_service, config, events, stop, kNotesPace);
-//   auto started = notes.start();      // "failed to start the notes thread: ..." when refused
-//   if (!started) throw_fault(started.error());   // fatal: the caption worker's guard reports it
-//   feed(started->input);              // the notes thread's input; it ends when every sender is gone
+//   auto [input, input_rx] = base::unbounded_channel<NotesInput>();
+//   (void)input.send(NotesInput{NotesInput::GlossaryText{glossary_text}});   // what the thread reads first
+//   auto thread = notes.start(std::move(input_rx));   // "failed to start the notes thread: ..." when refused
+//   if (!thread) return end_with(thread.error());      // fatal to the caller
+//   // the thread ends when every sender of its input is gone; join `*thread` after dropping `input`
 //
 // A starter starts its thread at most once; a second start fails with Internal "the thread was started
 // already". Whoever starts it keeps (and at its end joins) the join handle.
@@ -27,28 +29,24 @@
 
 namespace tavro::engine {
 
-// NotesThread: a started notes thread and the sending end of its input.
-struct NotesThread {
-  base::Thread thread;
-  base::Sender<NotesInput> input;
-};
-
-// DeferredStarter: a one-shot start of a thread whose state the starter already holds.
-template <class Started>
+// DeferredStarter: a one-shot start of a thread whose state the starter already holds, given the receiving end
+// of its input when it starts.
+template <class Input>
 class DeferredStarter {
  public:
-  using Start = std::function<Result<Started>()>;
+  using Start = std::function<Result<base::Thread>(base::Receiver<Input>)>;
 
   DeferredStarter() = default;
   explicit DeferredStarter(Start start) : start_(std::move(start)) {}
 
-  // start: the started thread; fails with the thread's sentence when its start is refused, and with Internal
-  // "the thread was started already" after the first call (or for an empty starter).
-  [[nodiscard]] Result<Started> start() {
+  // start: the started thread, reading `input`; fails with the thread's sentence when its start is refused
+  // (`input` is then dropped), and with Internal "the thread was started already" after the first call (or for
+  // an empty starter).
+  [[nodiscard]] Result<base::Thread> start(base::Receiver<Input> input) {
     if (!start_) return fail(ErrorKind::Internal, "the thread was started already");
     Start once = std::move(start_);
     start_ = nullptr;
-    return once();
+    return once(std::move(input));
   }
 
   // spent: true once started (or when empty).
@@ -58,17 +56,18 @@ class DeferredStarter {
   Start start_;
 };
 
-using NotesStarter = DeferredStarter<NotesThread>;
-using OthersStarter = DeferredStarter<base::Thread>;
+using NotesStarter = DeferredStarter<NotesInput>;
+using OthersStarter = DeferredStarter<OthersMessage>;
 
 // notes_thread_starter: a starter of "tavro-notes" running Notes::notes_thread_main with `config`, its pack,
-// a new input channel, `events`, `stop` and `pace`; a refused start fails with "failed to start the notes
-// thread: {error}".
+// the input it is started on, `events`, `stop` and `pace`; a refused start fails with "failed to start the
+// notes thread: {error}".
 NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<Notes> notes,
                                   SessionConfig config, base::Sender<Event> events, SharedFlag stop, NotesPace pace);
 
-// others_thread_starter: a starter of "tavro-others" running OtherSide::others_thread_main with its inputs;
-// a refused start fails with "failed to start the thread for the other side's lines: {error}".
+// others_thread_starter: a starter of "tavro-others" running OtherSide::others_thread_main with its inputs and
+// the input it is started on; a refused start fails with "failed to start the thread for the other side's
+// lines: {error}".
 OthersStarter others_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<OtherSide> others,
                                     SessionConfig config, base::Sender<Event> events,
                                     std::shared_ptr<SharedEngineSlot> engine_slot, SharedFlag stop);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/controls.h"
@@ -21,10 +22,16 @@ struct TranslationThreadInputs {
   std::shared_ptr<NotesRoute> notes_route;
 };
 
-// CaptionThreadInputs: what "tavro-transcribe" owns.
+// CaptionThreadInputs: what "tavro-transcribe" owns: the worker's arguments.
 struct CaptionThreadInputs {
   std::shared_ptr<CaptionWorker> worker;
-  CaptionWorkerInputs inputs;
+  base::Receiver<Command> work;
+  std::optional<base::Receiver<SpeakerUpdate>> speaker_labels;
+  bool naming_voices = false;
+  bool naming_names = false;
+  CaptionContext context;
+  base::Sender<Event> events;
+  SharedFlag stop;
 };
 
 // translation_thread_main: TranslationWorker::translation_worker under the guard, with role `role`

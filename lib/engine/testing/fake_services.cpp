@@ -77,6 +77,13 @@ bool Journal::await(std::string_view entry) const {
                            [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); });
 }
 
+bool Journal::await_count(std::string_view entry, std::size_t count) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, kPatience, [&] {
+    return static_cast<std::size_t>(std::count(entries_.begin(), entries_.end(), entry)) >= count;
+  });
+}
+
 void wait_for_flags(const SharedFlag& a, const SharedFlag& b) {
   while (!flag_is_set(a) && !flag_is_set(b)) std::this_thread::sleep_for(kPoll);
 }
@@ -112,12 +119,13 @@ void FakeTranslationWorker::translation_worker(TranslationWorkerInputs inputs) {
   journal_->add("translate: end");
 }
 
-void FakeCaptionWorker::caption_worker_run(CaptionWorkerInputs inputs) {
+void FakeCaptionWorker::caption_worker_run(base::Receiver<Command> work, std::optional<base::Receiver<SpeakerUpdate>>,
+                                           bool, bool, CaptionContext context, base::Sender<Event>, SharedFlag stop) {
   journal_->add("transcribe: start");
-  if (on_start) on_start(inputs);
-  receive_until_closed(inputs.commands, inputs.stop, end_on_stop, end_after, [&](const Command& command) {
+  if (on_start) on_start(context);
+  receive_until_closed(work, stop, end_on_stop, end_after, [&](const Command& command) {
     journal_->add("transcribe: " + std::string(command_name(command)));
-    if (on_command) on_command(command, inputs);
+    if (on_command) on_command(command, context);
   });
   journal_->add("transcribe: end");
 }
@@ -209,7 +217,13 @@ void FakeNotes::notes_thread_main(NotesThreadInputs inputs) {
   while (!flag_is_set(inputs.stop)) {
     auto input = inputs.input.recv_for(kPoll);
     if (input) {
-      journal_->add(std::holds_alternative<NotesInput::TakeNotes>(input->message) ? "notes: take" : "notes: line");
+      constexpr const char* kKinds[] = {"notes: glossary", "notes: take", "notes: stop", "notes: line"};
+      const char* kind = kKinds[input->message.index()];
+      {
+        std::lock_guard lock(mutex_);
+        inputs_.push_back(std::move(*input));
+      }
+      journal_->add(kind);
     } else if (input.error() == base::RecvError::Closed) {
       break;
     }
@@ -217,15 +231,31 @@ void FakeNotes::notes_thread_main(NotesThreadInputs inputs) {
   journal_->add("notes: end");
 }
 
+std::vector<NotesInput> FakeNotes::inputs() const {
+  std::lock_guard lock(mutex_);
+  return inputs_;
+}
+
 void FakeOtherSide::others_thread_main(OthersThreadInputs inputs) {
   journal_->add("others: start");
-  wait_for_flags(inputs.stop);
+  while (!flag_is_set(inputs.stop)) {
+    auto input = inputs.input.recv_for(kPoll);
+    if (input) {
+      if (const auto* line = std::get_if<OthersMessage::Line>(&input->message)) {
+        journal_->add("others: line " + line->pair);
+      } else {
+        journal_->add(std::holds_alternative<OthersMessage::GlossaryText>(input->message) ? "others: glossary"
+                                                                                          : "others: second glossary");
+      }
+    } else if (input.error() == base::RecvError::Closed) {
+      break;
+    }
+  }
   journal_->add("others: end");
 }
 
-std::optional<base::Sender<RefineJob>> FakeRefinement::start_refine_device_thread(bool on, const SessionConfig&,
-                                                                                  base::Sender<Event>,
-                                                                                  const TermTables&) {
+std::optional<RefineLink> FakeRefinement::start_refine_device_thread(bool on, const SessionConfig&, base::Sender<Event>,
+                                                                     const RetranslateShared&) {
   journal_->add(on ? "refine: on" : "refine: off");
   return std::nullopt;
 }

@@ -43,6 +43,8 @@ class Journal {
   long index_of(std::string_view entry) const;
   // await: blocks until an entry equals `entry` (a generous limit of 30 s fails the wait: false).
   bool await(std::string_view entry) const;
+  // await_count: blocks until `count` entries equal `entry` (false after the same limit).
+  bool await_count(std::string_view entry, std::size_t count) const;
 
  private:
   mutable std::mutex mutex_;
@@ -83,14 +85,17 @@ class FakeTranslationWorker final : public TranslationWorker {
   std::shared_ptr<Journal> journal_;
 };
 
+// FakeCaptionWorker: the same, as "transcribe: ..."; the hooks see the worker's context.
 class FakeCaptionWorker final : public CaptionWorker {
  public:
   explicit FakeCaptionWorker(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  std::function<void(CaptionWorkerInputs&)> on_start;
-  std::function<void(const Command&, CaptionWorkerInputs&)> on_command;
+  std::function<void(CaptionContext&)> on_start;
+  std::function<void(const Command&, CaptionContext&)> on_command;
   bool end_on_stop = true;
   std::optional<std::string> end_after;
-  void caption_worker_run(CaptionWorkerInputs inputs) override;
+  void caption_worker_run(base::Receiver<Command> work, std::optional<base::Receiver<SpeakerUpdate>> speaker_labels,
+                          bool naming_voices, bool naming_names, CaptionContext context, base::Sender<Event> events,
+                          SharedFlag stop) override;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -179,18 +184,23 @@ class FakeTranslationEngine final : public TranslationEngine {
   std::atomic<int> users_{0};
 };
 
-// FakeNotes: "notes: start" (" cancellable" for that pace), the inputs' kinds ("notes: take"), and
-// "notes: end" when its input closes or the stop flag rises.
+// FakeNotes: "notes: start" (" cancellable" for that pace), the inputs' kinds ("notes: glossary", "notes: take"
+// for UpdateNow, "notes: stop", "notes: line"), and "notes: end" when its input closes or the stop flag rises.
 class FakeNotes final : public Notes {
  public:
   explicit FakeNotes(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   void notes_thread_main(NotesThreadInputs inputs) override;
+  // inputs: every input received so far, in order.
+  std::vector<NotesInput> inputs() const;
 
  private:
   std::shared_ptr<Journal> journal_;
+  mutable std::mutex mutex_;
+  std::vector<NotesInput> inputs_;
 };
 
-// FakeOtherSide: "others: start", then waits for the stop flag ("others: end").
+// FakeOtherSide: "others: start", its input's kinds ("others: glossary", "others: second glossary", "others: line
+// {pair}"), and "others: end" when its input closes or the stop flag rises.
 class FakeOtherSide final : public OtherSide {
  public:
   explicit FakeOtherSide(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
@@ -204,9 +214,8 @@ class FakeOtherSide final : public OtherSide {
 class FakeRefinement final : public Refinement {
  public:
   explicit FakeRefinement(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  std::optional<base::Sender<RefineJob>> start_refine_device_thread(bool on, const SessionConfig& config,
-                                                                    base::Sender<Event> events,
-                                                                    const TermTables& terms) override;
+  std::optional<RefineLink> start_refine_device_thread(bool on, const SessionConfig& config, base::Sender<Event> events,
+                                                       const RetranslateShared& recent) override;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -288,5 +297,15 @@ struct EventTap {
 
 // failures: the texts of the Failed statuses among `events`.
 std::vector<std::string> failures(const std::vector<Event>& events);
+
+// only: the payloads of kind T among `events`, in order.
+template <class T>
+std::vector<T> only(const std::vector<Event>& events) {
+  std::vector<T> found;
+  for (const Event& event : events) {
+    if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
+  }
+  return found;
+}
 
 }  // namespace tavro::engine::testing

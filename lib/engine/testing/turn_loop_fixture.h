@@ -231,11 +231,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
 
   template <class T>
   static std::vector<T> only(const std::vector<Event>& seen) {
-    std::vector<T> found;
-    for (const Event& event : seen) {
-      if (const T* kind = std::get_if<T>(&event.value)) found.push_back(*kind);
-    }
-    return found;
+    return testing::only<T>(seen);
   }
 
   translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up

@@ -27,4 +27,11 @@ Filtered finishing_filter(FinishingFilter& filter, const Command& command, base:
   return Filtered::NotHandled;
 }
 
+bool finish_grace_over(const FinishingFilter& filter, base::SteadyTime now) {
+  if (!filter.finish_at) return false;
+  if (filter.recognition_ended) return true;
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - *filter.finish_at);
+  return waited >= (filter.extended ? kLongerFinishGrace : kFinishGrace);
+}
+
 }  // namespace tavro::engine

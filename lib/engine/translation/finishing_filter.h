@@ -6,11 +6,12 @@
 //   FinishingFilter filter;
 //   if (finishing_filter(filter, command, events, clock.now()) == Filtered::Handled) continue;
 //   handle(command);
-//   if (filter.finish_at && clock.now() - *filter.finish_at >= grace) wind_down();
+//   if (finish_grace_over(filter, clock.now())) wind_down();
 //
 // On the caller's thread; the filter is the caller's.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "base/channel.h"
@@ -19,6 +20,11 @@
 #include "engine/event.h"
 
 namespace tavro::engine {
+
+// kFinishGrace, kLongerFinishGrace: how long after Finish a worker waits for the last lines before it winds
+// down (the longer one after ExtendFinish), unless recognition has ended.
+inline constexpr std::chrono::seconds kFinishGrace{8};
+inline constexpr std::chrono::seconds kLongerFinishGrace{20};
 
 // FinishingFilter: the finishing state.
 struct FinishingFilter {
@@ -38,5 +44,9 @@ enum class Filtered { Handled, NotHandled };
 // once Finish has arrived. Everything else, and those before their mark, is NotHandled.
 Filtered finishing_filter(FinishingFilter& filter, const Command& command, base::Sender<Event>& events,
                           base::SteadyTime now);
+
+// finish_grace_over: whether Finish has arrived and either recognition has ended or the grace has passed: at
+// least kFinishGrace whole seconds since Finish (kLongerFinishGrace after ExtendFinish).
+bool finish_grace_over(const FinishingFilter& filter, base::SteadyTime now);
 
 }  // namespace tavro::engine

@@ -94,5 +94,29 @@ TEST_F(FinishingFilterTest, ADiscardThatCannotBeSentIsStillHandled) {
   EXPECT_EQ(take(line(2)), Filtered::Handled);
 }
 
+TEST_F(FinishingFilterTest, TheGraceIsOverInWholeSecondsOrOnceRecognitionHasEnded) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    bool extend;
+    bool ended;
+    milliseconds waited;
+    bool over;
+  };
+  const std::vector<Case> cases = {
+      {"just short of 8 s", false, false, milliseconds(7999), false},
+      {"8 whole seconds", false, false, milliseconds(8000), true},
+      {"extended: 19.9 s", true, false, milliseconds(19'999), false},
+      {"extended: 20 s", true, false, milliseconds(20'000), true},
+      {"recognition ended at once", false, true, milliseconds(0), true},
+      {"recognition ended, extended", true, true, milliseconds(0), true},
+  };
+  for (const Case& c : cases) {
+    FinishingFilter state{.finish_at = clock.now(), .recognition_ended = c.ended, .extended = c.extend};
+    EXPECT_EQ(finish_grace_over(state, clock.now() + c.waited), c.over) << c.what;
+  }
+  EXPECT_FALSE(finish_grace_over(FinishingFilter{.recognition_ended = true}, clock.now())) << "no Finish yet";
+}
+
 }  // namespace
 }  // namespace tavro::engine

@@ -17,8 +17,6 @@ namespace tavro::engine {
 namespace internal {
 namespace {
 
-using std::chrono::duration_cast;
-
 // restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
 // worker's next line needs it.
 void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
@@ -165,6 +163,8 @@ void TurnLoop::handle(Command::LineDraft& draft) { kept_line_draft_ = std::move(
 void TurnLoop::handle(Command::GlossaryText& text) {
   glossary_text_ = text.text;
   if (translator_ != nullptr) translate::glossary_set_primary(translator_->glossary, glossary_text_);
+  // The notes prompt names the session's terms too; a notes thread that is gone only means no notes.
+  if (in_.notes) (void)in_.notes->send(NotesInput{NotesInput::GlossaryText{glossary_text_}});
 }
 
 void TurnLoop::handle(Command::SecondGlossaryText& text) {
@@ -245,10 +245,7 @@ void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePair
 }
 
 void TurnLoop::finishing_check() {
-  if (!finishing_.finish_at || wind_down_entered_) return;
-  const base::Duration grace = finishing_.extended ? kLongerFinishGrace : kFinishGrace;
-  const auto waited = duration_cast<std::chrono::seconds>(clock_.now() - *finishing_.finish_at);
-  if (!finishing_.recognition_ended && waited < grace) return;
+  if (wind_down_entered_ || !finish_grace_over(finishing_, clock_.now())) return;
   wind_down_deadline_ = *finishing_.finish_at + kWindDownDeadline;
   pending_partial_.reset();
   wind_down_ = true;

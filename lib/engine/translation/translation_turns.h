@@ -42,15 +42,14 @@
 
 #include "base/clock.h"
 #include "engine/services/translation_worker.h"
+#include "engine/translation/finishing_filter.h"
 
 namespace tavro::engine {
 
 // kTurnWaitLimit: the longest wait of one turn.
 inline constexpr std::chrono::milliseconds kTurnWaitLimit{200};
-// kFinishGrace, kLongerFinishGrace: how long after Finish the worker waits for the last lines before it
-// winds down (the longer one after ExtendFinish); kWindDownDeadline: when the final notes are due.
-inline constexpr std::chrono::seconds kFinishGrace{8};
-inline constexpr std::chrono::seconds kLongerFinishGrace{20};
+// The grace after Finish is the finishing filter's ("engine/translation/finishing_filter.h");
+// kWindDownDeadline: when the final notes are due.
 inline constexpr std::chrono::seconds kWindDownDeadline{24};
 // kLastDraftStart: the last-draft instant at start lies this far back, so that the first partial drafts at once.
 inline constexpr std::chrono::milliseconds kLastDraftStart{800};

@@ -311,8 +311,7 @@ class TurnLoop {
   void answer_question();
   bool slides_and_notes();
 
-  // final_notes: with a translator. The notes thread's sender is not handed over: the session's notes route
-  // holds another one, so dropping this one would not end the thread, and nobody would send the final notes.
+  // final_notes: with a translator. A running notes thread is told to stop and makes the final notes itself.
   void final_notes();
 
   void empty_final_notes();

@@ -348,7 +348,11 @@ bool TurnLoop::publish(const FinishedLine& line, LineOutcome outcome) {
                          .terms = terms_,
                          .self_names = self_names_.enabled ? &self_names_ : nullptr,
                          .notes = in_.notes ? &*in_.notes : nullptr,
-                         .refine = in_.refine_device ? &*in_.refine_device : nullptr};
+                         .refine = in_.refine_device ? &*in_.refine_device : nullptr,
+                         .messages = translator_ != nullptr
+                                         ? std::span<const translate::ChatMessage>(translator_->messages)
+                                         : std::span<const translate::ChatMessage>(),
+                         .recent = in_.recent_lines ? &*in_.recent_lines : nullptr};
   return line_publish(context, line, std::move(outcome));
 }
 

@@ -61,7 +61,7 @@ bool TurnLoop::slides_and_notes() {
 
 void TurnLoop::final_notes() {
   const FinalNotesInputs inputs{.viewing = viewing(),
-                                .notes_thread = nullptr,
+                                .notes_thread = &in_.notes,
                                 .notes = in_.notes_work.get(),
                                 .notes_on = pace_.notes,
                                 .notes_translation = notes_translation_,
