@@ -26,7 +26,7 @@
 //                  deferred_starters.h), loading_status.h, the placeholder recognizers (placeholders.h)
 //   listen/        the session loop (live_session_loop.h) and what it reads and writes: audio_intake.h,
 //                  capture_input.h, recording_input.h, phone_audio.h, kept_audio_input.h, hush.h, voice_gate.h,
-//                  caption_state.h, line_output.h
+//                  block_peaks.h, separation_push.h, caption_state.h, line_output.h, list_throttle.h
 //   stretches/     cutting and finishing spoken stretches: cut_points.h, stretch_tracker.h, word_confidence.h,
 //                  backchannel.h, voice_change.h, line_finish.h, second_opinion.h, sentence.h
 //   models/        placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,

@@ -246,12 +246,24 @@ SeparateResult<void> separation_step(SeparationStream& stream, std::span<const f
   return push_samples(stream, block, out);
 }
 
-SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out) {
+std::uint64_t flush_block_limit(std::uint64_t owed, const Layout& layout) {
+  constexpr std::uint64_t kReach = (kFrameEnd + kHop - 1) / kHop;
+  return (owed + kHop - 1) / kHop + kReach + layout.step + layout.ahead;
+}
+
+SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out, FlushPush push) {
+  if (push == nullptr) push = push_samples;
   const std::uint64_t owed = stream.samples_in > stream.samples_out ? stream.samples_in - stream.samples_out : 0;
+  // A broken separator may answer every run and still release nothing: the flush would never end.
+  const std::uint64_t limit = flush_block_limit(owed, stream.layout);
   static const std::vector<float> kZeros(kHop, 0.0f);
   std::vector<float> tail;
-  while (stream.samples_out < stream.samples_in) {
-    if (auto step = push_samples(stream, kZeros, tail); !step) {
+  for (std::uint64_t blocks = 0; stream.samples_out < stream.samples_in; ++blocks) {
+    if (blocks == limit) {
+      separation_stream_reset(stream);
+      return std::unexpected(SeparateError::message(kFlushStalled));
+    }
+    if (auto step = push(stream, kZeros, tail); !step) {
       separation_stream_reset(stream);
       return std::unexpected(step.error());
     }

@@ -126,11 +126,27 @@ struct SeparationStream {
 [[nodiscard]] SeparateResult<void> separation_step(SeparationStream& stream, std::span<const float> block,
                                                    std::vector<float>& out);
 
-// separation_flush: pushes blocks of 93 zeros until samples_out reaches samples_in, appends to `out` the
-// samples_in − samples_out samples that were still owed (so that everything a stream ever gave equals what it was
-// pushed, sample for sample), then resets the stream. Returns how many samples it appended. Fails like
-// separation_step, after resetting the stream.
-[[nodiscard]] SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out);
+// FlushPush: how a flush pushes one block of zeros: like separation_step, but not counted in samples_in. The
+// stream's own push unless a test stands in for a separator that stops releasing samples.
+using FlushPush = SeparateResult<void> (*)(SeparationStream& stream, std::span<const float> block,
+                                           std::vector<float>& out);
+
+// kFlushStalled: the Message of a flush whose stream stopped releasing samples.
+inline constexpr const char* kFlushStalled = "the stream stopped releasing samples during a flush";
+
+// flush_block_limit: the most blocks of 93 zeros a flush pushes to release `owed` samples: the owed samples in
+// blocks (rounded up), 32 more for the lead-in and the longest transform's reach, and `step` + `ahead` frames for
+// the model run that waits for them. A working stream has caught up by then.
+std::uint64_t flush_block_limit(std::uint64_t owed, const Layout& layout);
+
+// separation_flush: pushes blocks of 93 zeros until samples_out reaches samples_in, at most flush_block_limit of
+// them, appends to `out` the samples_in − samples_out samples that were still owed (never more, even when the last
+// block released more; so that everything a stream ever gave equals what it was pushed, sample for sample), then
+// resets the stream. Pushes nothing when nothing is owed. Returns how many samples it appended. Fails like
+// separation_step, and with Message kFlushStalled when the limit is reached first; either way the stream is reset
+// and `out` is left as it was. `push`: null for the stream's own.
+[[nodiscard]] SeparateResult<std::size_t> separation_flush(SeparationStream& stream, std::vector<float>& out,
+                                                           FlushPush push = nullptr);
 
 // separation_stream_reset: back to the initial state, keeping the session, the layout and the resolutions.
 void separation_stream_reset(SeparationStream& stream);

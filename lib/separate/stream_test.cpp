@@ -197,6 +197,60 @@ TEST(SeparationStream, OtherLayoutsRebuildTheInputToo) {
   EXPECT_LT(worst_difference(out, input, 1.0f), 1e-4f);
 }
 
+// The flush's own push, counted, and not counted as pushed: what separation_flush does with the stream.
+std::uint64_t flush_blocks = 0;
+SeparateResult<void> counted_flush_push(SeparationStream& stream, std::span<const float> block,
+                                        std::vector<float>& out) {
+  ++flush_blocks;
+  auto step = separation_step(stream, block, out);
+  stream.samples_in -= block.size();
+  return step;
+}
+
+// The flush's bound on its blocks is never reached by a stream that works, whatever its layout and wherever
+// the input ends relative to its frames and model runs.
+TEST(SeparationStream, AWorkingStreamCatchesUpWithinTheFlushLimit) {
+  const Layout layouts[] = {kLayout, Layout{.window = 8, .step = 2, .ahead = 2},
+                            Layout{.window = 1, .step = 1, .ahead = 0}, Layout{.window = 10, .step = 1, .ahead = 9},
+                            Layout{.window = 10, .step = 9, .ahead = 1}};
+  for (const Layout& layout : layouts) {
+    SeparationStream stream = open_stream("third", layout);
+    for (std::size_t length : {1u, 92u, 93u, 94u, 1486u, 2972u, 6512u, 17388u, 17389u, 17390u, 25387u, 33000u}) {
+      SCOPED_TRACE(std::to_string(layout.step) + "/" + std::to_string(layout.ahead) + ", " + std::to_string(length));
+      const std::vector<float> input = test_audio(length);
+      std::vector<float> out;
+      ASSERT_TRUE(separation_step(stream, input, out));
+      const std::uint64_t owed = stream.samples_in - stream.samples_out;
+      flush_blocks = 0;
+      auto flushed = separation_flush(stream, out, counted_flush_push);
+      ASSERT_TRUE(flushed) << flushed.error().display();
+      EXPECT_EQ(*flushed, owed);
+      EXPECT_EQ(out.size(), length);
+      EXPECT_LE(flush_blocks, flush_block_limit(owed, layout));
+    }
+  }
+}
+
+// A separator that answers every run but releases nothing would keep a flush going for ever.
+TEST(SeparationStream, AFlushThatReleasesNothingStopsAtItsLimit) {
+  SeparationStream stream = open_stream("third");
+  std::vector<float> out;
+  ASSERT_TRUE(separation_step(stream, test_audio(5000), out));
+  out = {1.0f};
+  flush_blocks = 0;
+  auto flushed = separation_flush(stream, out, [](SeparationStream&, std::span<const float>, std::vector<float>&) {
+    ++flush_blocks;
+    return SeparateResult<void>{};
+  });
+  ASSERT_FALSE(flushed);
+  EXPECT_EQ(flushed.error().display(), "separation model: the stream stopped releasing samples during a flush");
+  EXPECT_EQ(flush_blocks, flush_block_limit(5000, kLayout));
+  EXPECT_EQ(flush_block_limit(5000, kLayout), 54u + 32u + 86u + 86u);
+  EXPECT_EQ(out, std::vector<float>{1.0f});
+  EXPECT_EQ(stream.samples_in, 0u);
+  EXPECT_EQ(stream.input.size(), 1486u);
+}
+
 TEST(SeparationStream, InvalidLayoutsAreRefused) {
   for (Layout layout : {Layout{.window = 10, .step = 0, .ahead = 2}, Layout{.window = 10, .step = 6, .ahead = 5}}) {
     auto session = separation_model_load(fixture("third"));

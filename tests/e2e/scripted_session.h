@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,11 +72,13 @@ struct RecognizerCalls {
 };
 
 // ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
-// sentence and placed relative to the stretch's first sample. Each call is noted in `calls` when given.
+// sentence and placed relative to the stretch's first sample, each with its score from `scores` (sentence by
+// sentence, word by word; none where the list ends). Each call is noted in `calls` when given.
 class ScriptedRecognizer final : public asr::Recognizer {
  public:
-  explicit ScriptedRecognizer(std::vector<Sentence> sentences, std::shared_ptr<RecognizerCalls> calls = nullptr)
-      : sentences_(std::move(sentences)), calls_(std::move(calls)) {}
+  explicit ScriptedRecognizer(std::vector<Sentence> sentences, std::shared_ptr<RecognizerCalls> calls = nullptr,
+                              std::vector<std::vector<float>> scores = {})
+      : sentences_(std::move(sentences)), calls_(std::move(calls)), scores_(std::move(scores)) {}
 
   std::string describe() const override { return "scripted"; }
   bool in_process() const override { return true; }
@@ -112,9 +115,13 @@ class ScriptedRecognizer final : public asr::Recognizer {
     }
     const double duration = static_cast<double>(best->end - best->begin) / kRecordingRate;
     const double lead = (static_cast<double>(best->begin) - static_cast<double>(offset)) / kRecordingRate;
+    const auto sentence = static_cast<std::size_t>(best - sentences_.data());
     for (std::size_t i = 0; i < words.size(); ++i) {
       const double start = lead + duration * static_cast<double>(i) / static_cast<double>(words.size());
-      transcript.words.push_back({.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0))});
+      std::optional<float> score;
+      if (sentence < scores_.size() && i < scores_[sentence].size()) score = scores_[sentence][i];
+      transcript.words.push_back(
+          {.text = " " + words[i], .start = static_cast<float>(std::max(start, 0.0)), .confidence = score});
     }
     return transcript;
   }
@@ -122,6 +129,7 @@ class ScriptedRecognizer final : public asr::Recognizer {
  private:
   std::vector<Sentence> sentences_;
   std::shared_ptr<RecognizerCalls> calls_;
+  std::vector<std::vector<float>> scores_;
 };
 
 // Turn: one voice's turn of a two-voice recording, and where its speech lies.

@@ -44,19 +44,6 @@ struct CommandLog {
   }
 };
 
-class SessionEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto recording = testing::spoken_recording(testing::kSpokenTexts);
-    if (!recording) GTEST_SKIP() << recording.error().message;
-    sentences_ = std::move(recording->sentences);
-    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
-  }
-
-  std::vector<Sentence> sentences_;
-  Samples recording_;
-};
-
 template <class T>
 std::vector<const T*> all_of(const std::vector<Event>& events) {
   std::vector<const T*> found;
@@ -73,120 +60,179 @@ long first_index(const std::vector<Event>& events, const std::function<bool(cons
   return -1;
 }
 
-TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
-  testing::FakeEngine fake;
-  auto log = std::make_shared<CommandLog>();
-  fake.translation_worker->end_after = "RecognitionEnded";
-  fake.translation_worker->on_command = [log](const Command& command, TranslationWorkerInputs&) {
-    std::lock_guard lock(log->mutex);
-    log->names.emplace_back(command_name(command));
-    if (const auto* line = std::get_if<Command::Line>(&command.value)) log->lines.push_back(line->line);
-    if (const auto* partial = std::get_if<Command::Partial>(&command.value))
-      log->partial_ids.push_back(partial->line_id);
-    log->changed.notify_all();
-  };
-
-  auto calls = std::make_shared<RecognizerCalls>();
-  EngineServices services = testing::recording_services(
-      fake, [this, calls] { return std::make_unique<ScriptedRecognizer>(sentences_, calls); });
-
-  SessionConfig config;
-  config.pack = {.source = "en", .target = "ko"};
-  config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = false};
-  auto session = live_session_start(std::move(config), services);
-  ASSERT_TRUE(session) << session.error().message;
-  base::Receiver<Event> events = session->events();
-  Controls controls = *live_session_controls(*session);
-
-  ASSERT_TRUE(log->await_lines(3)) << "lines so far: " << log->lines.size();
-  controls_finish(controls);
-  ASSERT_TRUE(fake.journal->await("translate: RecognitionEnded"));
-  ASSERT_TRUE(fake.journal->await("translate: end"));
-  live_session_stop(*session);
-  const std::vector<Event> seen = testing::drain_events(events);
-
-  // A clean stop: nothing failed, the loop ended, the worker was told.
-  EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
-
-  // Loading, then listening to the recording, then the first partial.
-  const long loading = first_index(seen, [](const Event& e) {
-    const auto* status = std::get_if<Event::Status>(&e.value);
-    return status && status->status == SessionStatus{SessionStatus::Loading{.what = "speech recognition"}};
-  });
-  const long listening = first_index(seen, [](const Event& e) {
-    const auto* status = std::get_if<Event::Status>(&e.value);
-    return status && status->status == SessionStatus{SessionStatus::Listening{.device = "recording"}};
-  });
-  const long first_partial =
-      first_index(seen, [](const Event& e) { return std::holds_alternative<Event::Partial>(e.value); });
-  ASSERT_GE(loading, 0);
-  ASSERT_GT(listening, loading);
-  ASSERT_GT(first_partial, listening);
-
-  // One line per sentence, in order, with the scripted text, numbered upwards, over the sentence's audio.
+// SessionRun: what one session over a spoken recording gave: the worker's commands, the application's events
+// and the recognizer's calls.
+struct SessionRun {
   std::vector<FinishedLine> lines;
-  {
-    std::lock_guard lock(log->mutex);
-    lines = log->lines;
-  }
-  ASSERT_EQ(lines.size(), 3u);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    SCOPED_TRACE("line " + std::to_string(i));
-    const Sentence& sentence = sentences_[i];
-    EXPECT_EQ(lines[i].text, sentence.text);
-    if (i > 0) {
-      EXPECT_GT(lines[i].line_id, lines[i - 1].line_id);
-      EXPECT_GE(lines[i].from, lines[i - 1].to);
+  std::vector<std::string> command_names;
+  std::vector<Event> events;
+  std::vector<testing::RecognizerCall> calls;
+};
+
+class SessionEndToEnd : public ::testing::Test {
+ protected:
+  // speak: the recording of `texts`; false (the test is skipped) when espeak-ng cannot speak.
+  bool speak(const std::vector<std::string>& texts) {
+    auto recording = testing::spoken_recording(texts);
+    if (!recording) {
+      skipped_ = recording.error().message;
+      return false;
     }
-    EXPECT_LT(lines[i].from, lines[i].to);
-    EXPECT_LE(lines[i].from, static_cast<double>(sentence.begin) / kRecordingRate + 0.1);
-    EXPECT_GE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate - 0.1);
-    EXPECT_LE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate + 1.5);
-    EXPECT_FALSE(lines[i].language);
-    EXPECT_FALSE(lines[i].main_pair);
+    sentences_ = std::move(recording->sentences);
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
+    return true;
   }
 
-  // "heard" for each line, with the line's number and span, after that line's partials and before the next's.
-  const auto heard = all_of<Event::Heard>(seen);
-  ASSERT_EQ(heard.size(), 3u);
-  for (std::size_t i = 0; i < heard.size(); ++i) {
-    EXPECT_EQ(heard[i]->id, lines[i].line_id);
-    EXPECT_DOUBLE_EQ(heard[i]->from, lines[i].from);
-    EXPECT_DOUBLE_EQ(heard[i]->to, lines[i].to);
+  // run: a session over the recording until its three lines are in, then finished and stopped; the recognizer
+  // gives the words of each sentence the scores of `scores`.
+  void run(SessionRun& result, std::vector<std::vector<float>> scores = {}) {
+    testing::FakeEngine fake;
+    auto log = std::make_shared<CommandLog>();
+    fake.translation_worker->end_after = "RecognitionEnded";
+    fake.translation_worker->on_command = [log](const Command& command, TranslationWorkerInputs&) {
+      std::lock_guard lock(log->mutex);
+      log->names.emplace_back(command_name(command));
+      if (const auto* line = std::get_if<Command::Line>(&command.value)) log->lines.push_back(line->line);
+      if (const auto* partial = std::get_if<Command::Partial>(&command.value))
+        log->partial_ids.push_back(partial->line_id);
+      log->changed.notify_all();
+    };
+
+    auto calls = std::make_shared<RecognizerCalls>();
+    EngineServices services = testing::recording_services(
+        fake, [this, calls, &scores] { return std::make_unique<ScriptedRecognizer>(sentences_, calls, scores); });
+
+    SessionConfig config;
+    config.pack = {.source = "en", .target = "ko"};
+    config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = false};
+    auto session = live_session_start(std::move(config), services);
+    ASSERT_TRUE(session) << session.error().message;
+    base::Receiver<Event> events = session->events();
+    Controls controls = *live_session_controls(*session);
+
+    ASSERT_TRUE(log->await_lines(3)) << "lines so far: " << log->lines.size();
+    controls_finish(controls);
+    ASSERT_TRUE(fake.journal->await("translate: RecognitionEnded"));
+    ASSERT_TRUE(fake.journal->await("translate: end"));
+    live_session_stop(*session);
+    result.events = testing::drain_events(events);
+    {
+      std::lock_guard lock(log->mutex);
+      result.lines = log->lines;
+      result.command_names = log->names;
+    }
+    std::lock_guard lock(calls->mutex);
+    result.calls = calls->calls;
   }
-  std::uint64_t shown_up_to = 0;
-  std::size_t heard_so_far = 0;
-  std::vector<std::uint64_t> partial_ids;
-  for (const Event& event : seen) {
-    if (const auto* partial = std::get_if<Event::Partial>(&event.value)) {
-      EXPECT_GE(partial->id, shown_up_to) << "line numbers only grow";
-      shown_up_to = partial->id;
-      if (heard_so_far < heard.size()) {
-        EXPECT_LE(partial->id, heard[heard_so_far]->id);
+
+  // expect_three_lines: what every session over the three sentences shows, whatever the recognizer's scores.
+  void expect_three_lines(const SessionRun& run) {
+    const std::vector<Event>& seen = run.events;
+    // A clean stop: nothing failed, the loop ended, the worker was told.
+    EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
+
+    // Loading, then listening to the recording, then the first partial.
+    const long loading = first_index(seen, [](const Event& e) {
+      const auto* status = std::get_if<Event::Status>(&e.value);
+      return status && status->status == SessionStatus{SessionStatus::Loading{.what = "speech recognition"}};
+    });
+    const long listening = first_index(seen, [](const Event& e) {
+      const auto* status = std::get_if<Event::Status>(&e.value);
+      return status && status->status == SessionStatus{SessionStatus::Listening{.device = "recording"}};
+    });
+    const long first_partial =
+        first_index(seen, [](const Event& e) { return std::holds_alternative<Event::Partial>(e.value); });
+    ASSERT_GE(loading, 0);
+    ASSERT_GT(listening, loading);
+    ASSERT_GT(first_partial, listening);
+
+    // One line per sentence, in order, with the scripted text, numbered upwards, over the sentence's audio.
+    const std::vector<FinishedLine>& lines = run.lines;
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      const Sentence& sentence = sentences_[i];
+      EXPECT_EQ(lines[i].text, sentence.text);
+      if (i > 0) {
+        EXPECT_GT(lines[i].line_id, lines[i - 1].line_id);
+        EXPECT_GE(lines[i].from, lines[i - 1].to);
       }
-      EXPECT_EQ(partial->lang, (Lang{.source = "en", .target = "ko"}));
-      partial_ids.push_back(partial->id);
-    } else if (std::holds_alternative<Event::Heard>(event.value)) {
-      ++heard_so_far;
+      EXPECT_LT(lines[i].from, lines[i].to);
+      EXPECT_LE(lines[i].from, static_cast<double>(sentence.begin) / kRecordingRate + 0.1);
+      EXPECT_GE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate - 0.1);
+      EXPECT_LE(lines[i].to, static_cast<double>(sentence.end) / kRecordingRate + 1.5);
+      EXPECT_FALSE(lines[i].language);
+      EXPECT_FALSE(lines[i].main_pair);
     }
-  }
-  for (const FinishedLine& line : lines) {
-    EXPECT_THAT(partial_ids, ::testing::Contains(line.line_id)) << "every line was shown as a partial first";
+
+    // "heard" for each line, with the line's number and span, after that line's partials and before the next's.
+    const auto heard = all_of<Event::Heard>(seen);
+    ASSERT_EQ(heard.size(), 3u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      EXPECT_EQ(heard[i]->id, lines[i].line_id);
+      EXPECT_DOUBLE_EQ(heard[i]->from, lines[i].from);
+      EXPECT_DOUBLE_EQ(heard[i]->to, lines[i].to);
+      EXPECT_EQ(heard[i]->mark, false);
+    }
+    std::uint64_t shown_up_to = 0;
+    std::size_t heard_so_far = 0;
+    std::vector<std::uint64_t> partial_ids;
+    for (const Event& event : seen) {
+      if (const auto* partial = std::get_if<Event::Partial>(&event.value)) {
+        EXPECT_GE(partial->id, shown_up_to) << "line numbers only grow";
+        shown_up_to = partial->id;
+        if (heard_so_far < heard.size()) {
+          EXPECT_LE(partial->id, heard[heard_so_far]->id);
+        }
+        EXPECT_EQ(partial->lang, (Lang{.source = "en", .target = "ko"}));
+        partial_ids.push_back(partial->id);
+      } else if (std::holds_alternative<Event::Heard>(event.value)) {
+        ++heard_so_far;
+      }
+    }
+    for (const FinishedLine& line : lines) {
+      EXPECT_THAT(partial_ids, ::testing::Contains(line.line_id)) << "every line was shown as a partial first";
+    }
+
+    // The worker was offered drafts of the partials and of each pause's early text, and told the recognition
+    // ended.
+    EXPECT_THAT(run.command_names, ::testing::Contains("Partial"));
+    EXPECT_THAT(run.command_names, ::testing::Contains("LineDraft"));
+    ASSERT_FALSE(run.command_names.empty());
+    EXPECT_EQ(run.command_names.back(), "RecognitionEnded");
+
+    // The early recognition in each pause served as the final one: every sentence was recognized in full once.
+    const auto finals = std::count_if(run.calls.begin(), run.calls.end(),
+                                      [](const testing::RecognizerCall& call) { return !call.partial; });
+    EXPECT_EQ(finals, 3);
   }
 
-  // The worker was offered drafts of the partials and of each pause's early text, and told the recognition ended.
-  {
-    std::lock_guard lock(log->mutex);
-    EXPECT_THAT(log->names, ::testing::Contains("Partial"));
-    EXPECT_THAT(log->names, ::testing::Contains("LineDraft"));
-    EXPECT_EQ(log->names.back(), "RecognitionEnded");
-  }
+  std::vector<Sentence> sentences_;
+  Samples recording_;
+  std::string skipped_;
+};
 
-  // The early recognition in each pause served as the final one: every sentence was recognized in full once.
-  std::lock_guard lock(calls->mutex);
-  const auto finals = std::count_if(calls->calls.begin(), calls->calls.end(),
-                                    [](const testing::RecognizerCall& call) { return !call.partial; });
-  EXPECT_EQ(finals, 3);
+TEST_F(SessionEndToEnd, ThreeSpokenSentencesBecomeThreeLines) {
+  if (!speak(testing::kSpokenTexts)) GTEST_SKIP() << skipped_;
+  SessionRun session;
+  run(session);
+  if (HasFatalFailure()) return;
+  expect_three_lines(session);
+  for (const FinishedLine& line : session.lines) EXPECT_THAT(line.unsure, ::testing::IsEmpty()) << "no scores";
+}
+
+// The recognizer is unsure of words in every line: a backchannel carries none, the next line its unsure words,
+// and the line after it none, since a list reaches the worker at most once in ten lines.
+TEST_F(SessionEndToEnd, ALineCarriesTheWordsTheRecognizerWasUnsureOfAndABackchannelNone) {
+  if (!speak({"Yeah, sure.", "The weather is lovely today.", "We will meet again at noon."})) GTEST_SKIP() << skipped_;
+  SessionRun session;
+  run(session, {{-2.0f, -2.0f}, {-0.1f, -0.2f, -0.1f, -1.2f, -0.7f}, {-2.0f, -2.0f, -2.0f, -2.0f, -2.0f, -2.0f}});
+  if (HasFatalFailure()) return;
+  expect_three_lines(session);
+  ASSERT_EQ(session.lines.size(), 3u);
+  EXPECT_THAT(session.lines[0].unsure, ::testing::IsEmpty());
+  EXPECT_THAT(session.lines[1].unsure, ::testing::ElementsAre("lovely", "today"));
+  EXPECT_THAT(session.lines[2].unsure, ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "translate/checks/aside.h"
+#include "engine/stretches/backchannel.h"
 #include "vad/overlap.h"
 
 namespace tavro::engine {
 namespace {
 
-constexpr std::size_t kWordFlagLines = 9;
 constexpr double kSampleRate = 16000.0;
 
 std::optional<std::uint32_t> speaker_now(const LineOutput& out) {
@@ -101,7 +100,7 @@ void retract_or_music(LineOutput& out) {
   }
 }
 
-std::size_t cjk_char_count(std::string_view text) {
+std::size_t han_hangul_kana_count(std::string_view text) {
   std::size_t count = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -133,13 +132,8 @@ void send_line(LineOutput& out, std::string text, std::vector<std::string> unsur
   out.held_end.reset();
 
   const bool heard = std::exchange(out.heard_mark, false);
-  const bool mark = heard && cjk_char_count(text) >= 4 && !translate::aside_check(text, pair.source);
-
-  bool any_recent = false;
-  for (bool flag : out.recent_word_flags) any_recent = any_recent || flag;
-  if (any_recent) unsure.clear();
-  if (out.recent_word_flags.size() >= kWordFlagLines) out.recent_word_flags.pop_front();
-  out.recent_word_flags.push_back(!unsure.empty());
+  const bool mark = heard && han_hangul_kana_count(text) >= 4 && !is_backchannel(text);
+  unsure = flag_window_sum(out.recent_word_flags, std::move(unsure));
 
   const double from = static_cast<double>(start) / kSampleRate;
   const double to = static_cast<double>(end) / kSampleRate;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
+#include "engine/listen/list_throttle.h"
 #include "engine/services/language_pair.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"
@@ -50,8 +50,8 @@ struct LineOutput {
   std::optional<std::uint32_t> fixed_speaker;  // settled by the loop itself for the current line
   std::optional<std::uint64_t> held_end;       // end sample of the next line when not start + length
   std::optional<LastPartial> last_partial;
-  std::deque<bool> recent_word_flags;  // the last lines (at most 9): whether each carried unsure words
-  bool heard_mark = false;             // consumed by the next send_line
+  FlagWindow recent_word_flags;  // the last lines (at most 9): whether each carried unsure words
+  bool heard_mark = false;       // consumed by the next send_line
 
   base::Sender<Event> events;
   base::Sender<Command> commands;
@@ -107,16 +107,18 @@ void retract_or_music(LineOutput& out);
 
 // send_line: hands a finished line on. An empty text only retracts a partial on show. Otherwise: overlap from
 // the audio (not with music), the end (the held end, else start + samples), the heard mark (kept only for a
-// text of 4 or more Han, Hangul or Kana characters that is not only a backchannel), the unsure-word rate limit
-// (a list passes at most once in ten lines), then Event::Heard, SpeakerRequest::LineAudio (an empty span with
-// music), and Command::Line; `line_id` grows by 1 and no partial is on show.
+// text of 4 or more Han, Hangul or Kana characters that is not only backchannel words, is_backchannel), the
+// unsure-word rate limit (flag_window_sum: a list passes at most once in ten lines), then Event::Heard,
+// SpeakerRequest::LineAudio (an empty span with music), and Command::Line; `line_id` grows by 1 and no partial is on
+// show.
 void send_line(LineOutput& out, std::string text, std::vector<std::string> unsure, std::vector<float> audio,
                std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePair& pair);
 
 // send_held_line: send_line with the record's text, unsure words, audio, start, instant, kind and pair.
 void send_held_line(HeldLine line, LineOutput& out);
 
-// cjk_char_count: the Han, Hangul, Hiragana and Katakana characters of `text`.
-std::size_t cjk_char_count(std::string_view text);
+// han_hangul_kana_count: the Han, Hangul, Hiragana and Katakana characters of `text` (the heard mark's
+// measure; not the word units of cjk_char_count).
+std::size_t han_hangul_kana_count(std::string_view text);
 
 }  // namespace tavro::engine

@@ -202,11 +202,37 @@ TEST_F(LineOutputTest, TheHeldEndTheMarkMusicAndThePairKindsApplyToOneLine) {
   EXPECT_EQ(sent_line().pair, "en-es");
 }
 
-TEST(CjkCharCount, CountsHanHangulAndKana) {
-  EXPECT_EQ(cjk_char_count("안녕 세계"), 4u);
-  EXPECT_EQ(cjk_char_count("こんにちはカナ漢字"), 9u);
-  EXPECT_EQ(cjk_char_count("hello, 1"), 0u);
-  EXPECT_EQ(cjk_char_count("\xff\xfe"), 0u);
+TEST_F(LineOutputTest, TheHeardMarkTakesFourCharactersAndMoreThanBackchannelWords) {
+  struct Case {
+    const char* text;
+    const char* language;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"회의를 시작합니다", "ko", true},
+      {"그렇습니다.", "ko", false},               // five Hangul characters, and only a backchannel
+      {"네, 감사합니다!", "ko", false},           // two entries
+      {"물론이죠 물론이죠", "ko", true},          // an aside of the translation's lists, but no backchannel
+      {"好的好的", "zh", true},                   // likewise
+      {"会議", "ja", false},                      // two characters are too few
+      {"Yeah, sure, thanks a lot", "en", false},  // no Han, Hangul or Kana
+  };
+  for (const Case& c : cases) {
+    out_.heard_mark = true;
+    send_line(out_, c.text, {}, {}, 0, {}, kPairOwn, {.source = c.language, .target = "en"});
+    EXPECT_EQ(std::get<Event::Heard>(events().at(0).value).mark, c.mark) << c.text;
+    EXPECT_EQ(sent_line().heard, c.mark) << c.text;
+  }
+  send_line(out_, "회의를 시작합니다", {}, {}, 0, {}, kPairOwn, {.source = "ko", .target = "en"});
+  EXPECT_EQ(std::get<Event::Heard>(events().at(0).value).mark, false) << "the mark was for one line";
+  (void)commands();
+}
+
+TEST(HanHangulKanaCount, CountsCharactersOfTheFourScripts) {
+  EXPECT_EQ(han_hangul_kana_count("안녕 세계"), 4u);
+  EXPECT_EQ(han_hangul_kana_count("こんにちはカナ漢字"), 9u);
+  EXPECT_EQ(han_hangul_kana_count("hello, 1"), 0u);
+  EXPECT_EQ(han_hangul_kana_count("\xff\xfe"), 0u);
 }
 
 }  // namespace

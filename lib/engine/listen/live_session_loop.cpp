@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <deque>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "asr/transcript.h"
 #include "base/text.h"
 #include "engine/listen/audio_intake.h"
+#include "engine/listen/block_peaks.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/listen/recording_input.h"
@@ -38,9 +38,8 @@ constexpr std::uint64_t kRunningShortest = 9600;  // 0.6 s
 constexpr std::uint64_t kReuseBelow = 192'000;    // 12 s
 constexpr std::uint32_t kRebuildAfter = 100;      // consecutive detector failures
 constexpr std::uint32_t kLongestWait = 94;        // chunks before the same segment is recognized again
-constexpr float kMarkPeak = 0.001f;
-constexpr double kStableMargin = 0.6;     // seconds before the segment's end
-constexpr std::size_t kPeaksKept = 1024;  // chunks: more than the longest utterance
+constexpr double kStableMargin = 0.6;             // seconds before the segment's end
+constexpr std::size_t kPhoneMarksKept = 1024;     // chunks: more than the longest utterance
 constexpr std::uint32_t kCappedPauseMs = 700;
 constexpr auto kPauseStep = std::chrono::milliseconds(20);
 constexpr double kRate = 16000.0;
@@ -58,17 +57,10 @@ StretchChange change_of(vad::VadEvent event) {
   return StretchChange::None;
 }
 
-float peak_of(std::span<const float> chunk) {
-  float peak = 0;
-  for (float x : chunk) peak = std::max(peak, std::fabs(x));
-  return peak;
-}
-
-// ChunkMark: what the loop remembers of a recent chunk.
-struct ChunkMark {
+// PhoneMark: whether a recent chunk came from a phone.
+struct PhoneMark {
   std::uint64_t at = 0;  // its first sample
-  float peak = 0;
-  bool phone = false;  // it came from a phone
+  bool phone = false;
 };
 
 // The state of one run of the loop; it lives on the listening thread for the length of the session.
@@ -283,6 +275,7 @@ class Run {
   void reset_listening() {
     vad::voice_detector_reset(*detector_);
     peaks_.clear();
+    phone_marks_.clear();
     stretch_reset(tracker_);
     retract_partial(out_);
     handled_start_.reset();
@@ -361,6 +354,7 @@ class Run {
       if (detector_failures_ >= kRebuildAfter) {
         TAVRO_TRY(build_detector());
         peaks_.clear();
+        phone_marks_.clear();
         stretch_reset(tracker_);
         retract_partial(out_);
       }
@@ -370,8 +364,9 @@ class Run {
 
     const std::uint64_t end = detector_->current_sample();
     const std::uint64_t first = end >= chunk.size() ? end - chunk.size() : 0;
-    peaks_.push_back(ChunkMark{.at = first, .peak = peak_of(chunk), .phone = from_phone});
-    if (peaks_.size() > kPeaksKept) peaks_.pop_front();
+    (void)record_block_peak(peaks_, end, chunk);
+    phone_marks_.push_back(PhoneMark{.at = first, .phone = from_phone});
+    if (phone_marks_.size() > kPhoneMarksKept) phone_marks_.pop_front();
     if (streaming_) recognizer_->stream_push(first, chunk);
     ++since_handled_;
 
@@ -418,7 +413,7 @@ class Run {
     if (recognizer_->speed() != asr::DeviceSpeed::RealTime) return {};
     const vad::Utterance& segment = detector_->current();
     const std::uint64_t length = segment.samples.size();
-    if (length < kRunningShortest || !has_mark(segment.start, segment.start + length)) return {};
+    if (length < kRunningShortest || !span_has_sound(peaks_, segment.start, segment.start + length)) return {};
     if (handled_start_ == segment.start && since_handled_ < running_wait_) return {};
 
     const std::uint64_t start = segment.start;
@@ -503,8 +498,8 @@ class Run {
 
   [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
-    const bool allowed =
-        detector_->current().samples.empty() && has_mark(stretch.start, stretch.start + length) && length < kReuseBelow;
+    const bool allowed = detector_->current().samples.empty() &&
+                         span_has_sound(peaks_, stretch.start, stretch.start + length) && length < kReuseBelow;
     StretchSpan span{.start = stretch.start, .length = length};
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
@@ -622,15 +617,9 @@ class Run {
     return {};
   }
 
-  bool has_mark(std::uint64_t from, std::uint64_t to) const {
-    return std::any_of(peaks_.begin(), peaks_.end(), [&](const ChunkMark& mark) {
-      return mark.at >= from && mark.at < to && mark.peak >= kMarkPeak;
-    });
-  }
-
   bool from_phone(std::uint64_t from, std::uint64_t to) const {
-    return std::any_of(peaks_.begin(), peaks_.end(),
-                       [&](const ChunkMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
+    return std::any_of(phone_marks_.begin(), phone_marks_.end(),
+                       [&](const PhoneMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
   }
 
   // sample_instant: when the sample at `position` was captured, taking the newest sample as captured now.
@@ -675,7 +664,8 @@ class Run {
   bool finishing_ = false;
   bool first_turn_ = true;
   bool last_backlog_sent_ = false;
-  std::deque<ChunkMark> peaks_;  // the recent chunks
+  BlockPeaks peaks_;                   // the recent chunks' peaks, by where each ended
+  std::deque<PhoneMark> phone_marks_;  // the recent chunks that came from a phone
   std::uint32_t running_count_ = 0;
   std::uint32_t running_wait_ = 0;
   std::uint32_t since_handled_ = 0;

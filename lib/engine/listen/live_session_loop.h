@@ -25,7 +25,9 @@
 // are dropped, the words the recognizer was unsure of listed (engine/stretches/backchannel.h) and capitals restored
 // after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
 // failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
-// reached through LoopSteps, whose default sends it as it is.
+// reached through LoopSteps, whose default sends it as it is. A stretch is recognized while it grows, and its
+// early result reused, only when the recorded blocks over it hold sound (engine/listen/block_peaks.h): the
+// detector may take a silent stretch for speech.
 #pragma once
 
 #include <atomic>

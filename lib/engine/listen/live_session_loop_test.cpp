@@ -352,12 +352,13 @@ class StretchRecognitionTest : public SessionLoopTest {
     options_.chunk_count = 1000;  // no running recognition unless a test asks for it
   }
 
-  // speak: `speech` frames of speech, then `pause` frames of silence, read in one batch each.
-  void speak(ScriptInput& in, int speech, int pause) {
+  // speak: `speech` frames of speech (the detector hears speech in them; their samples are `level`), then
+  // `pause` frames of silence, read in one batch each.
+  void speak(ScriptInput& in, int speech, int pause, float level = 0.2f) {
     AudioRead talk;
     for (int i = 0; i < speech; ++i) {
       scores_->next.push_back(0.9f);
-      talk.chunks.push_back(chunk_of(0.2f));
+      talk.chunks.push_back(chunk_of(level));
     }
     AudioRead quiet;
     for (int i = 0; i < pause; ++i) {
@@ -502,6 +503,29 @@ TEST_F(StretchRecognitionTest, TheRunningRecognitionWaitsThreeTimesItsLatencyBef
     ASSERT_GE(at.size(), 2u);
     EXPECT_GE(at[0], 9600u) << "no running recognition below 0.6 s";
     for (std::size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], static_cast<std::uint64_t>(c.wait) * 512);
+  }
+}
+
+// The detector may take a silent stretch for speech: the running recognition skips it, and its early result is
+// not reused, so the stretch is read again when it closes.
+TEST_F(StretchRecognitionTest, OnlyAStretchWithSoundIsRecognizedWhileItGrowsOrReusedEarly) {
+  struct Case {
+    float level;
+    bool running;  // recognized while it grows
+    int finals;    // final passes: the early one, and one more at the close unless it was reused
+  };
+  for (const Case c : {Case{0.2f, true, 1}, Case{0.001f, true, 1}, Case{0.0009f, false, 2}}) {
+    SCOPED_TRACE(c.level);
+    options_.chunk_count = 20;
+    recognizer_->calls.clear();
+    recognizer_->rules = {{.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})}};
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 40, 60, c.level);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(recognizer_->count(true) > 0, c.running);
+    EXPECT_EQ(recognizer_->count(false), c.finals);
+    (void)lines();
   }
 }
 

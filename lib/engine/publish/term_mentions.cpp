@@ -105,4 +105,17 @@ std::vector<TermMention> find_term_mentions(std::string_view source, std::string
   return missing;
 }
 
+std::vector<TermMention> match_ignoring_spaces(const std::vector<TermMention>& missing, std::string_view translation) {
+  const std::string compact = strip_whitespace(translation);
+  std::vector<TermMention> still;
+  for (const TermMention& entry : missing) {
+    if (compact_text_filter(entry, compact)) still.push_back(entry);
+  }
+  return still;
+}
+
+bool compact_text_filter(const TermMention& entry, std::string_view compact_translation) {
+  return compact_translation.find(strip_whitespace(entry.rendering)) == std::string_view::npos;
+}
+
 }  // namespace tavro::engine

@@ -1,10 +1,12 @@
 // Term renderings a translation left out: the session's names-and-terms text may say how a name is to be
 // written in the translation ("Jira (지라)", "Anika (아니카 / 애니카)"). When a line says such a name and its
 // translation holds none of the renderings, the line keeps the first rendering as missing, so that the
-// caption can point at it and a later, better translation can be checked against it.
+// caption can point at it and a later, better translation (retranslation, refinement) narrows the list to
+// the renderings it still lacks.
 //
 //   auto missing = find_term_mentions("Ask Anika's team.", "팀에 물어보세요.", "Anika (아니카 / 애니카)");
 //   // {{"Anika", "아니카"}}
+//   missing = match_ignoring_spaces(missing, "아니카 팀에 물어보세요.");   // {}
 //
 // Pure functions over UTF-8; any thread.
 #pragma once
@@ -33,5 +35,13 @@ std::string strip_whitespace(std::string_view text);
 // an entry with none is skipped.
 std::vector<TermMention> find_term_mentions(std::string_view source, std::string_view translation,
                                             std::string_view terms_text);
+
+// match_ignoring_spaces: copies of the entries of `missing`, in order, whose rendering `translation` still lacks
+// (compact_text_filter against the translation without white space).
+std::vector<TermMention> match_ignoring_spaces(const std::vector<TermMention>& missing, std::string_view translation);
+
+// compact_text_filter: whether `entry`'s rendering, without white space, does not occur in `compact_translation`
+// (a translation already without white space). An empty rendering always occurs: false.
+bool compact_text_filter(const TermMention& entry, std::string_view compact_translation);
 
 }  // namespace tavro::engine

@@ -54,6 +54,32 @@ TEST(FindTermMentions, ReportsNamesSaidWhoseRenderingTheTranslationLacks) {
   }
 }
 
+TEST(MatchIgnoringSpaces, KeepsTheRenderingsANewTranslationStillLacks) {
+  const std::vector<TermMention> missing = {{"Anika", "아니카"}, {"Jira", "지 라"}, {"Mary", "메리"}, {"Empty", ""}};
+  struct Case {
+    const char* what;
+    std::string translation;
+    std::vector<TermMention> still;
+  };
+  const std::vector<Case> cases = {
+      {"none rendered", "물어보세요.", {{"Anika", "아니카"}, {"Jira", "지 라"}, {"Mary", "메리"}}},
+      {"one rendered, the rest in order", "아니카에게 물어보세요.", {{"Jira", "지 라"}, {"Mary", "메리"}}},
+      {"a rendering with spaces, written without", "지라에서 메리에게", {{"Anika", "아니카"}}},
+      {"a rendering without spaces, written with", "메 리 에게, 아\u3000니카", {{"Jira", "지 라"}}},
+      {"all rendered", "아니카 지라 메리", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_THAT(match_ignoring_spaces(missing, c.translation), ElementsAreArray(c.still)) << c.what;
+  EXPECT_THAT(match_ignoring_spaces({}, "아니카"), ElementsAreArray(std::vector<TermMention>{}));
+}
+
+TEST(CompactTextFilter, TestsTheRenderingWithoutWhiteSpaceAgainstACompactText) {
+  EXPECT_TRUE(compact_text_filter({"Jira", "지 라"}, "물어보세요"));
+  EXPECT_FALSE(compact_text_filter({"Jira", "지 라"}, "지라에서"));
+  EXPECT_TRUE(compact_text_filter({"Jira", "지라"}, "지 라에서")) << "the translation is taken as already compact";
+  EXPECT_FALSE(compact_text_filter({"Empty", " "}, "anything")) << "an empty rendering always occurs";
+}
+
 TEST(StripWhitespace, RemovesEveryKindOfWhiteSpace) { EXPECT_EQ(strip_whitespace(" a\tb\u3000c\u00A0d\n"), "abcd"); }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
+
+#include "engine/listen/separation_push.h"
 
 namespace tavro::engine {
 
@@ -10,9 +13,7 @@ Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, s
   const auto began = clock.now();
   for (float sample : samples) separator.delay.push_back(std::isfinite(sample) ? sample : 0.0f);
 
-  std::vector<float> out;
-  auto step = separate::separation_step(separator.stream, samples, out);
-  if (!step) separate::separation_stream_reset(separator.stream);
+  auto step = separation_push(separator.stream, samples);
 
   const auto audio = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::duration<double>(static_cast<double>(samples.size()) / 16000.0));
@@ -22,6 +23,7 @@ Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, s
     separator.delay.clear();
     return std::unexpected(separate::to_error(step.error()));
   }
+  std::vector<float> out = std::move(*step);
   for (float& sample : out) {
     float input = 0.0f;
     if (!separator.delay.empty()) {

@@ -77,7 +77,7 @@ bool is_backchannel(std::string_view text) {
   return true;
 }
 
-std::size_t cjk_word_units(std::string_view text) {
+std::size_t cjk_char_count(std::string_view text) {
   std::size_t units = 0;
   std::size_t cjk = 0;
   bool other = false;
@@ -111,7 +111,7 @@ bool word_not_lone_letter(std::string_view word) {
 
 std::vector<std::string> backchannel_line(std::span<const asr::TimedWord> words, std::size_t n, std::string_view text) {
   if (asr::words_text_upto(words, n) != text) return {};
-  if (cjk_word_units(text) < 2 || is_backchannel(text)) return {};
+  if (cjk_char_count(text) < 2 || is_backchannel(text)) return {};
   std::vector<std::string> unsure = asr::words_window(words, n, kUnsureWordScore);
   std::erase_if(unsure, [](const std::string& word) { return !word_not_lone_letter(word); });
   return unsure;

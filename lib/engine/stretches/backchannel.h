@@ -3,7 +3,7 @@
 // built on guesses and the pages can mark those words.
 //
 //   is_backchannel("Yeah, sure.");                        // true
-//   cjk_word_units("東京タワー sales");                    // 4: five CJK characters count 3, a Latin word 1
+//   cjk_char_count("東京タワー sales");                    // 4: five CJK characters count 3, a Latin word 1
 //   backchannel_line(words, words.size(), text);          // the unsure words of the line, or none
 //
 // Pure functions over UTF-8; any thread.
@@ -28,10 +28,10 @@ inline constexpr float kUnsureWordScore = -0.5f;
 // word alone must be one. A text without words is none.
 bool is_backchannel(std::string_view text);
 
-// cjk_word_units: how long `text` is in word units: for each piece between white space, half its CJK
+// cjk_char_count: how long `text` is in word units: for each piece between white space, half its CJK
 // characters (kana, CJK ideographs, halfwidth katakana; not Hangul) rounded up, and 1 more when it holds a
 // letter or digit that is not CJK. So a Hangul or Latin word counts 1 and two CJK characters count 1.
-std::size_t cjk_word_units(std::string_view text);
+std::size_t cjk_char_count(std::string_view text);
 
 // word_not_lone_letter: false only for a word of exactly one letter that is not CJK ("a", "가"); true for
 // every other word, an empty one, a lone digit and a lone CJK character included.

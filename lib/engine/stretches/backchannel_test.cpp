@@ -1,5 +1,6 @@
 #include "engine/stretches/backchannel.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,15 +19,19 @@ using ::testing::IsEmpty;
 TEST(IsBackchannel, EveryWordMustBeAnEntryAloneOrWithTheNext) {
   // "i see" and "thank you" are entries of two words; "uh-huh" is one word with "-" inside; the same entry
   // twice is matched word by word.
-  const char* const backchannels[] = {"Yeah, sure.", "yeah i see", "thank you", "uh-huh",
-                                      "'uh-huh'",    "okay okay",  "OK!",       "네, 맞아요."};
-  // "yeah-yeah" is one word that is no entry, though both halves are; a text without words is none.
-  const char* const lines[] = {"thank", "okay so", "yeah-yeah", "네 그럼 시작할게요", "?!...", "", "--"};
+  const char* const backchannels[] = {"Yeah, sure.",  "yeah i see",         "thank you", "uh-huh",
+                                      "'uh-huh'",     "okay okay",          "OK!",       "네, 맞아요.",
+                                      "no thank you", "All right, got it.", "Mm-Hmm",    "그렇습니다 감사합니다",
+                                      "yeah\xffsure", "i see, makes sense!"};
+  // "yeah-yeah" is one word that is no entry, though both halves are; "see" and "got" are entries only in
+  // pairs; a text without words is none; an invalid byte reads as U+FFFD, which is no word.
+  const char* const lines[] = {"thank", "okay so", "yeah-yeah", "네 그럼 시작할게요", "?!...", "", "--", "see",
+                               "got",   "yeah it", "\xff\xfe"};
   for (const char* text : backchannels) EXPECT_TRUE(is_backchannel(text)) << text;
   for (const char* text : lines) EXPECT_FALSE(is_backchannel(text)) << text;
 }
 
-TEST(CjkWordUnits, CountsTwoCjkCharactersAsOneUnitAndAnyOtherWordAsOne) {
+TEST(CjkCharCount, CountsTwoCjkCharactersAsOneUnitAndAnyOtherWordAsOne) {
   struct Case {
     const char* text;
     std::size_t units;
@@ -38,10 +43,12 @@ TEST(CjkWordUnits, CountsTwoCjkCharactersAsOneUnitAndAnyOtherWordAsOne) {
       {"ab漢", 2},               // 1 for the Han character, 1 for the letters
       {"안녕하세요 여러분", 2},  // Hangul is counted as words
       {"ｱｲｳ", 2},                // halfwidth katakana
+      {"漢 字", 2},              // one each
+      {"\xff\xfe abc", 1},       // invalid bytes are no letters
       {"... !", 0},
       {"", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(cjk_word_units(c.text), c.units) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(cjk_char_count(c.text), c.units) << c.text;
 }
 
 TEST(WordNotLoneLetter, DropsOnlyASingleLetterThatIsNotCjk) {
@@ -91,6 +98,10 @@ TEST(BackchannelLine, GivesNothingWhereTheWordsCannotBeTrusted) {
       {"a backchannel", scored({{" yeah", -2.0f}, {",", -2.0f}, {" sure", -2.0f}}), "yeah, sure"},
       {"a word without a score", scored({{" we", std::nullopt}, {" shipped", std::nullopt}}), "we shipped"},
       {"every word sure enough", scored({{" we", -0.5f}, {" shipped", -0.49f}}), "we shipped"},
+      {"scores that are no numbers",
+       scored(
+           {{" we", std::numeric_limits<float>::quiet_NaN()}, {" shipped", std::numeric_limits<float>::quiet_NaN()}}),
+       "we shipped"},
   };
   for (const Case& c : cases) EXPECT_THAT(backchannel_line(c.words, c.words.size(), c.text), IsEmpty()) << c.name;
 }
