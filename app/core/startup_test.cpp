@@ -60,8 +60,8 @@ TEST_F(AppSetupTest, AFirstStartOpensSetUpAndTheTray) {
   EXPECT_THAT(created(), ElementsAre("setup"));
   EXPECT_TRUE(t.windows.state("setup")->visible);
   ASSERT_EQ(t.trays.made(), 1u);
-  EXPECT_EQ(t.trays.last()->spec().id, "tavro");
-  EXPECT_EQ(t.trays.last()->spec().tooltip, "Tavro");
+  EXPECT_EQ(t.trays.last()->request().id, "tavro");
+  EXPECT_EQ(t.trays.last()->request().tooltip, "Tavro");
   EXPECT_EQ(app.records().tray.icon.copy(), t.trays.last());
   EXPECT_TRUE(app.state().first_language.load());
   EXPECT_EQ(app.state().settings_path(), config_folder() / "config.json");

@@ -59,7 +59,7 @@ class TrayIcons {
   virtual ~TrayIcons() = default;
 
   // create: makes the icon and shows it. Fails with the shell's error text.
-  [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec opening) = 0;
 };
 
 }  // namespace tavro::app

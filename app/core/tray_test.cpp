@@ -109,8 +109,8 @@ class TrayClicks : public ::testing::Test {
 };
 
 TEST_F(TrayClicks, TheIconIsMadeWithTheMenuOfNow) {
-  EXPECT_EQ(icon->spec().id, "tavro");
-  EXPECT_EQ(icon->spec().menu.entries.front().label, "Start listening");
+  EXPECT_EQ(icon->request().id, "tavro");
+  EXPECT_EQ(icon->request().menu.entries.front().label, "Start listening");
 }
 
 TEST_F(TrayClicks, WindowEntriesOpenTheirWindowsOnTheTaskRuntimeAndEveryChoiceRefreshes) {

@@ -1,9 +1,9 @@
-// WindowDecl and WindowSpec: what a program window is made of.
+// WindowDecl and WindowOpening: what a program window is made of.
 //
 // Every window is one web view showing one page of the embedded frontend. Its declaration (one row of the
-// window table, "ui/window_table.h") says how it looks; WindowSpec is the declaration made concrete for one
+// window table, "ui/window_table.h") says how it looks; WindowOpening is the declaration made concrete for one
 // window about to be created: its page address, the keep-on-top choice of the settings in force, the scripts
-// every page runs first and the theme it starts in. Windows::create builds a window from a WindowSpec.
+// every page runs first and the theme it starts in. Windows::create builds a window from a WindowOpening.
 #pragma once
 
 #include <cstdint>
@@ -51,14 +51,14 @@ struct WindowDecl {
 
 enum class WindowTheme { Dark, Light };
 
-// WindowSpec: a window about to be created.
-struct WindowSpec {
+// WindowOpening: a window about to be created.
+struct WindowOpening {
   WindowDecl decl;                   // the declaration, with on_top as the settings decide
   std::string address;               // the page to show: "settings.html#about", or an external address
   std::vector<std::string> scripts;  // run at document creation, before the page's own scripts, in order
   std::optional<WindowTheme> theme;  // the theme it starts in; none for transparent windows
 
-  friend bool operator==(const WindowSpec&, const WindowSpec&) = default;
+  friend bool operator==(const WindowOpening&, const WindowOpening&) = default;
 };
 
 // find_window_decl: the row of `label` in `table`, or nullptr.

@@ -41,29 +41,29 @@ std::vector<std::string> window_scripts(const AssetLookup& assets) {
   return scripts;
 }
 
-Result<WindowSpec> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
-                                   const settings::Settings& in_force, std::optional<std::string_view> page,
-                                   const AssetLookup& assets) {
+Result<WindowOpening> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
+                                      const settings::Settings& in_force, std::optional<std::string_view> page,
+                                      const AssetLookup& assets) {
   const WindowDecl* decl = find_window_decl(table, label);
   if (decl == nullptr) return fail(ErrorKind::NotFound, "no window " + std::string(label));
-  WindowSpec spec;
-  spec.decl = *decl;
-  spec.address = page_address(decl->page, page);
+  WindowOpening opening;
+  opening.decl = *decl;
+  opening.address = page_address(decl->page, page);
   if ((label == "captions" || label == "notes") && decl->on_top) {
-    spec.decl.on_top = in_force.profile == "viewing" ? in_force.viewing_on_top : in_force.caption_on_top;
+    opening.decl.on_top = in_force.profile == "viewing" ? in_force.viewing_on_top : in_force.caption_on_top;
   }
-  spec.scripts = window_scripts(assets);
-  if (!decl->transparent && decl->dark) spec.theme = WindowTheme::Dark;
-  return spec;
+  opening.scripts = window_scripts(assets);
+  if (!decl->transparent && decl->dark) opening.theme = WindowTheme::Dark;
+  return opening;
 }
 
 Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed, std::optional<std::string_view> page) {
   (void)app_bar_allowed;  // the caption window's docking takes it
   const settings::Settings in_force = settings_now(app);
-  auto spec = window_spec_for(app.window_table(), label, in_force, page,
-                              [&app](std::string_view path) { return app.asset(path); });
-  if (!spec) return std::unexpected(spec.error());
-  if (auto built = app.windows().create(*spec); !built) return built;
+  auto opening = window_spec_for(app.window_table(), label, in_force, page,
+                                 [&app](std::string_view path) { return app.asset(path); });
+  if (!opening) return std::unexpected(opening.error());
+  if (auto built = app.windows().create(*opening); !built) return built;
 
   if (label == "room") {
     const bool hidden = in_force.hide_from_screen_capture || in_force.profile == "viewing" || in_force.screen_terms ||

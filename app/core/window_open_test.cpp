@@ -41,9 +41,9 @@ TEST(PageAddress, KeepsTheDeclaredPageUpToItsFragment) {
 
 TEST(WindowSpecFor, LabelsOutsideTheTableAreRefused) {
   for (const char* label : {"rehearsal", "", "Setup"}) {
-    const auto spec = window_spec_for(window_table(), label, settings::settings_default(), std::nullopt, {});
-    ASSERT_FALSE(spec);
-    EXPECT_EQ(spec.error().message, std::string("no window ") + label);
+    const auto opening = window_spec_for(window_table(), label, settings::settings_default(), std::nullopt, {});
+    ASSERT_FALSE(opening);
+    EXPECT_EQ(opening.error().message, std::string("no window ") + label);
   }
 }
 
@@ -68,9 +68,9 @@ TEST(WindowSpecFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindows) 
     s.profile = c.profile;
     s.caption_on_top = c.caption_on_top;
     s.viewing_on_top = c.viewing_on_top;
-    const auto spec = window_spec_for(window_table(), c.label, s, std::nullopt, {});
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->decl.on_top, c.on_top) << c.label << " " << c.profile;
+    const auto opening = window_spec_for(window_table(), c.label, s, std::nullopt, {});
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(opening->decl.on_top, c.on_top) << c.label << " " << c.profile;
   }
 }
 
@@ -80,26 +80,27 @@ TEST(WindowSpecFor, EveryPageGetsThePageGlobalsAndTheBrowserMenuScript) {
     if (path == "shared/browser-menu.js") return menu;
     return std::nullopt;
   };
-  auto spec = window_spec_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
-  ASSERT_TRUE(spec);
-  EXPECT_THAT(spec->scripts, ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
-  EXPECT_EQ(spec->theme, WindowTheme::Dark);
-  EXPECT_EQ(spec->address, "start.html");
+  auto opening = window_spec_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
+  ASSERT_TRUE(opening);
+  EXPECT_THAT(opening->scripts,
+              ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
+  EXPECT_EQ(opening->theme, WindowTheme::Dark);
+  EXPECT_EQ(opening->address, "start.html");
 
-  spec = window_spec_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
-  ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->scripts.size(), 2u);   // no asset: no menu script
-  EXPECT_EQ(spec->theme, std::nullopt);  // transparent: no fixed theme
+  opening = window_spec_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
+  ASSERT_TRUE(opening);
+  EXPECT_EQ(opening->scripts.size(), 2u);   // no asset: no menu script
+  EXPECT_EQ(opening->theme, std::nullopt);  // transparent: no fixed theme
 }
 
 TEST(CreateWith, BuildsFromTheTableAndArmsTheBootWatchdog) {
   TestApp t;
   App& app = t.make_with(settings::settings_default());
   ASSERT_TRUE(create_with(app, "settings", true, "about"));
-  const auto spec = t.windows.spec("settings");
-  ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->address, "settings.html#about");
-  EXPECT_EQ(spec->decl.title, "Tavro 설정");
+  const auto opening = t.windows.opening("settings");
+  ASSERT_TRUE(opening);
+  EXPECT_EQ(opening->address, "settings.html#about");
+  EXPECT_EQ(opening->decl.title, "Tavro 설정");
   EXPECT_EQ(app.watchdogs().running(), 1u);
 
   const auto refused = create_with(app, "rehearsal", true, std::nullopt);

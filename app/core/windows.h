@@ -62,9 +62,9 @@ class Windows {
   virtual bool exists(std::string_view label) = 0;
   // labels: the labels of the open windows, in the order they were created.
   virtual std::vector<std::string> labels() = 0;
-  // create: builds the window of `spec` (shown when spec.decl.visible). Fails with InvalidInput "the window
+  // create: builds the window of `opening` (shown when opening.decl.visible). Fails with InvalidInput "the window
   // is open already" when its label is taken, or with the shell's error text; no window exists then.
-  [[nodiscard]] virtual Result<void> create(const WindowSpec& spec) = 0;
+  [[nodiscard]] virtual Result<void> create(const WindowOpening& opening) = 0;
   // show, hide, unminimize, focus: the window requests of their names.
   [[nodiscard]] virtual Result<void> show(std::string_view label) = 0;
   [[nodiscard]] virtual Result<void> hide(std::string_view label) = 0;

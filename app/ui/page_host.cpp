@@ -17,12 +17,12 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
   return profile;
 }
 
-QWebEngineView* BlankPageHost::make_view(const WindowSpec& spec, QWidget* parent) {
+QWebEngineView* BlankPageHost::make_view(const WindowOpening& opening, QWidget* parent) {
   auto* view = new QWebEngineView(profile_(), parent);
-  if (spec.decl.transparent || !spec.decl.background) {
+  if (opening.decl.transparent || !opening.decl.background) {
     view->page()->setBackgroundColor(Qt::transparent);
   } else {
-    view->page()->setBackgroundColor(QColor(QString::fromStdString(*spec.decl.background)));
+    view->page()->setBackgroundColor(QColor(QString::fromStdString(*opening.decl.background)));
   }
   return view;
 }

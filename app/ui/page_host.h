@@ -5,9 +5,9 @@
 // tavro:// scheme, the program's web profile, each window's bridge) implements it; BlankPageHost gives every
 // window an empty page, for the window tests.
 //
-//   QWebEngineView* view = host.make_view(spec, window);
-//   ... add spec.scripts to view->page()->scripts() ...
-//   host.load(view, spec.address);
+//   QWebEngineView* view = host.make_view(opening, window);
+//   ... add opening.scripts to view->page()->scripts() ...
+//   host.load(view, opening.address);
 #pragma once
 
 #include <QWebEngineProfile>
@@ -24,8 +24,8 @@ class PageHost {
  public:
   virtual ~PageHost() = default;
 
-  // make_view: a new web view, child of `parent`, for the window of `spec`; it loads nothing yet.
-  virtual QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) = 0;
+  // make_view: a new web view, child of `parent`, for the window of `opening`; it loads nothing yet.
+  virtual QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) = 0;
   // load: shows the page at `address` ("setup.html", "settings.html#about") in `view`.
   virtual void load(QWebEngineView* view, const std::string& address) = 0;
 };
@@ -39,7 +39,7 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
 class BlankPageHost final : public PageHost {
  public:
   explicit BlankPageHost(std::function<QWebEngineProfile*()> profile) : profile_(std::move(profile)) {}
-  QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) override;
+  QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
  private:

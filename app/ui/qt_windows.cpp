@@ -50,18 +50,18 @@ std::vector<std::string> QtWindows::labels() {
       .value_or(std::vector<std::string>{});
 }
 
-Result<void> QtWindows::create(const WindowSpec& spec) {
+Result<void> QtWindows::create(const WindowOpening& opening) {
   return invoker_.call<void>([&]() -> Result<void> {
-    const std::string label = spec.decl.label;
+    const std::string label = opening.decl.label;
     if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
-    auto* w = new ShellWindow(spec, pages_, [this, label](WindowEventKind kind) {
+    auto* w = new ShellWindow(opening, pages_, [this, label](WindowEventKind kind) {
       if (reporting_ && sink_) sink_({label, kind});
     });
     windows_[label] = Entry{QPointer<ShellWindow>(w), w};
     order_.push_back(label);
     w->on_closed([this, label, w] { forget(label, w); });
     QObject::connect(w, &QObject::destroyed, guard_.get(), [this, label, w] { forget(label, w); });
-    if (spec.decl.visible) w->show_as_declared();
+    if (opening.decl.visible) w->show_as_declared();
     return {};
   });
 }

@@ -23,7 +23,7 @@ class QtWindows final : public Windows {
 
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
-  [[nodiscard]] Result<void> create(const WindowSpec& spec) override;
+  [[nodiscard]] Result<void> create(const WindowOpening& opening) override;
   [[nodiscard]] Result<void> show(std::string_view label) override;
   [[nodiscard]] Result<void> hide(std::string_view label) override;
   [[nodiscard]] Result<void> unminimize(std::string_view label) override;

@@ -36,9 +36,9 @@ QPalette dark_palette(const QColor& background) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<void(WindowEventKind)> report)
-    : QWidget(nullptr, flags_for(spec.decl)), spec_(spec), report_(std::move(report)) {
-  const WindowDecl& decl = spec_.decl;
+ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<void(WindowEventKind)> report)
+    : QWidget(nullptr, flags_for(opening.decl)), opening_(opening), report_(std::move(report)) {
+  const WindowDecl& decl = opening_.decl;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(decl.title));
   setObjectName(QString::fromStdString(decl.label));
@@ -48,13 +48,13 @@ ShellWindow::ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<
     setAttribute(Qt::WA_TranslucentBackground);
   } else if (decl.background) {
     const QColor background(QString::fromStdString(*decl.background));
-    QPalette palette = spec_.theme == WindowTheme::Dark ? dark_palette(background) : this->palette();
+    QPalette palette = opening_.theme == WindowTheme::Dark ? dark_palette(background) : this->palette();
     palette.setColor(QPalette::Window, background);
     setPalette(palette);
     setAutoFillBackground(true);
   }
 
-  view_ = pages.make_view(spec_, this);
+  view_ = pages.make_view(opening_, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -62,7 +62,7 @@ ShellWindow::ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<
   if (decl.transparent) view_->page()->setBackgroundColor(Qt::transparent);
 
   int order = 0;
-  for (const auto& source : spec_.scripts) {
+  for (const auto& source : opening_.scripts) {
     QWebEngineScript script;
     script.setName(QStringLiteral("tavro-first-%1").arg(order++));
     script.setSourceCode(QString::fromStdString(source));
@@ -87,11 +87,11 @@ ShellWindow::ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<
       move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
   }
-  pages.load(view_, spec_.address);
+  pages.load(view_, opening_.address);
 }
 
 void ShellWindow::show_as_declared() {
-  if (spec_.decl.fullscreen) {
+  if (opening_.decl.fullscreen) {
     showFullScreen();
   } else {
     show();
@@ -106,7 +106,7 @@ void ShellWindow::set_content_protected(bool hidden) {
 
 void ShellWindow::setVisible(bool visible) {
   // The skip-taskbar mark must be on the window before the window manager sees it mapped.
-  if (visible && !isVisible() && spec_.decl.skip_taskbar) x11_skip_taskbar(*this);
+  if (visible && !isVisible() && opening_.decl.skip_taskbar) x11_skip_taskbar(*this);
   QWidget::setVisible(visible);
 }
 

@@ -1,5 +1,5 @@
 // ShellWindow: one program window: a frameless top-level widget holding the web view of its page, built from
-// a WindowSpec. User interface thread only.
+// a WindowOpening. User interface thread only.
 //
 // The declaration maps onto Qt as follows: no native frame (FramelessWindowHint); keeps on top
 // (WindowStaysOnTopHint); never focused (WindowDoesNotAcceptFocus); no taskbar button (the X11 skip-taskbar
@@ -22,11 +22,11 @@ namespace tavro::app::ui {
 
 class ShellWindow final : public QWidget {
  public:
-  // ShellWindow: the window of `spec`, its view from `pages` (which outlives it), loading its page. Hidden
+  // ShellWindow: the window of `opening`, its view from `pages` (which outlives it), loading its page. Hidden
   // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that).
-  ShellWindow(const WindowSpec& spec, PageHost& pages, std::function<void(WindowEventKind)> report);
+  ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<void(WindowEventKind)> report);
 
-  const WindowSpec& spec() const { return spec_; }
+  const WindowOpening& opening() const { return opening_; }
   QWebEngineView* view() const { return view_; }
 
   // show_as_declared: shows it (full screen when declared so) and raises it.
@@ -47,7 +47,7 @@ class ShellWindow final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  WindowSpec spec_;
+  WindowOpening opening_;
   QWebEngineView* view_ = nullptr;
   std::function<void(WindowEventKind)> report_;
   std::function<void()> closed_;

@@ -114,18 +114,18 @@ class FixtureCommands final : public app::PageCommands {
   std::vector<std::thread> threads_;
 };
 
-app::WindowSpec fixture_window(const std::string& label, const std::string& title, const app::AssetLookup& assets) {
-  app::WindowSpec spec;
-  spec.decl = *app::find_window_decl(app::window_table(), "settings");
-  spec.decl.label = label;
-  spec.decl.title = title;
-  spec.decl.centred = false;
-  spec.decl.min_size = std::nullopt;  // the three share one screen
-  spec.decl.visible = false;          // shown once placed
-  spec.address = "fixture.html#" + label;
-  spec.scripts = app::window_scripts(assets);
-  spec.theme = app::WindowTheme::Dark;
-  return spec;
+app::WindowOpening fixture_window(const std::string& label, const std::string& title, const app::AssetLookup& assets) {
+  app::WindowOpening opening;
+  opening.decl = *app::find_window_decl(app::window_table(), "settings");
+  opening.decl.label = label;
+  opening.decl.title = title;
+  opening.decl.centred = false;
+  opening.decl.min_size = std::nullopt;  // the three share one screen
+  opening.decl.visible = false;          // shown once placed
+  opening.address = "fixture.html#" + label;
+  opening.scripts = app::window_scripts(assets);
+  opening.theme = app::WindowTheme::Dark;
+  return opening;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace {
 
 using app::WindowEvent;
 using app::WindowEventKind;
-using app::WindowSpec;
+using app::WindowOpening;
 using app::ui::QtWindows;
 using app::ui::ShellWindow;
 using app::ui::UiInvoker;
@@ -57,18 +57,18 @@ class QtWindowsTest : public ::testing::Test {
     delete profile;
   }
 
-  static WindowSpec spec(const std::string& label) {
+  static WindowOpening opening(const std::string& label) {
     auto made = app::window_spec_for(app::window_table(), label, settings::settings_default(), std::nullopt,
                                      [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
-    return made ? *made : WindowSpec{};
+    return made ? *made : WindowOpening{};
   }
 
   // open: creates the window of `label` and waits until the desktop shows it (when declared shown).
   ShellWindow* open(const std::string& label) {
-    EXPECT_TRUE(windows.create(spec(label)));
+    EXPECT_TRUE(windows.create(opening(label)));
     ShellWindow* w = windows.window(label);
-    if (w != nullptr && w->spec().decl.visible) {
+    if (w != nullptr && w->opening().decl.visible) {
       EXPECT_TRUE(spin_until(seconds(10), [&] { return mapped(*w); }));
     }
     return w;
@@ -176,7 +176,7 @@ TEST_F(QtWindowsTest, RequestsFromOtherThreadsRunOnTheUiThreadAndEndWhenClosing)
   std::atomic<bool> done{false};
   std::optional<Result<bool>> shown;
   std::thread worker([&] {
-    if (windows.create(spec("saved"))) shown = windows.visible("saved");
+    if (windows.create(opening("saved"))) shown = windows.visible("saved");
     done = true;
   });
   ASSERT_TRUE(spin_until(seconds(20), [&] { return done.load(); }));
@@ -208,7 +208,7 @@ TEST_F(QtWindowsTest, AClosedWindowIsGoneAtOnceAndReportsItsEnd) {
   const std::vector<WindowEvent> last(events.end() - 2, events.end());
   EXPECT_EQ(last, (std::vector<WindowEvent>{{"saved", WindowEventKind::CloseRequested},
                                             {"saved", WindowEventKind::Destroyed}}));
-  ASSERT_TRUE(windows.create(spec("saved")));  // the label is free again
+  ASSERT_TRUE(windows.create(opening("saved")));  // the label is free again
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// FakeTrays and FakeTrayIcon: a recording tray for tests. The icon keeps the spec it was made with and every
+// FakeTrays and FakeTrayIcon: a recording tray for tests. The icon keeps the request it was made from and every
 // menu and tooltip installed after; choose() and click() play the user. Any thread.
 #pragma once
 
@@ -14,7 +14,8 @@ namespace tavro::app::testing {
 
 class FakeTrayIcon final : public TrayIcon {
  public:
-  explicit FakeTrayIcon(TrayIconSpec spec) : spec_(std::move(spec)), menu_(spec_.menu), tooltip_(spec_.tooltip) {}
+  explicit FakeTrayIcon(TrayIconSpec request)
+      : request_(std::move(request)), menu_(request_.menu), tooltip_(request_.tooltip) {}
 
   [[nodiscard]] Result<void> set_menu(const TrayMenu& menu) override {
     std::lock_guard lock(mutex_);
@@ -37,9 +38,9 @@ class FakeTrayIcon final : public TrayIcon {
     std::lock_guard lock(mutex_);
     docked_ = on;
   }
-  void choose(std::string_view id) { spec_.on_menu(id); }
-  void click() { spec_.on_click(); }
-  const TrayIconSpec& spec() const { return spec_; }
+  void choose(std::string_view id) { request_.on_menu(id); }
+  void click() { request_.on_click(); }
+  const TrayIconSpec& request() const { return request_; }
   TrayMenu menu() const {
     std::lock_guard lock(mutex_);
     return menu_;
@@ -54,7 +55,7 @@ class FakeTrayIcon final : public TrayIcon {
   }
 
  private:
-  TrayIconSpec spec_;
+  TrayIconSpec request_;
   mutable std::mutex mutex_;
   TrayMenu menu_;
   std::string tooltip_;
@@ -64,10 +65,10 @@ class FakeTrayIcon final : public TrayIcon {
 
 class FakeTrays final : public TrayIcons {
  public:
-  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) override {
+  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec request) override {
     std::lock_guard lock(mutex_);
     if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
-    icons_.push_back(std::make_shared<FakeTrayIcon>(std::move(spec)));
+    icons_.push_back(std::make_shared<FakeTrayIcon>(std::move(request)));
     return icons_.back();
   }
 

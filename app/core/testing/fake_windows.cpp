@@ -32,18 +32,18 @@ std::vector<std::string> FakeWindows::labels() {
   return order_;
 }
 
-Result<void> FakeWindows::create(const WindowSpec& spec) {
+Result<void> FakeWindows::create(const WindowOpening& opening) {
   std::lock_guard lock(mutex_);
-  record("create", spec.decl.label);
+  record("create", opening.decl.label);
   if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
-  if (windows_.contains(spec.decl.label)) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
+  if (windows_.contains(opening.decl.label)) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
   State state;
-  state.spec = spec;
-  state.visible = spec.decl.visible;
-  state.content_protected = spec.decl.content_protected;
-  state.geometry = {0, 0, spec.decl.size.width, spec.decl.size.height};
-  windows_.emplace(spec.decl.label, std::move(state));
-  order_.push_back(spec.decl.label);
+  state.opening = opening;
+  state.visible = opening.decl.visible;
+  state.content_protected = opening.decl.content_protected;
+  state.geometry = {0, 0, opening.decl.size.width, opening.decl.size.height};
+  windows_.emplace(opening.decl.label, std::move(state));
+  order_.push_back(opening.decl.label);
   return {};
 }
 
@@ -185,11 +185,11 @@ void FakeWindows::clear_requests() {
   requests_.clear();
 }
 
-std::optional<WindowSpec> FakeWindows::spec(std::string_view label) const {
+std::optional<WindowOpening> FakeWindows::opening(std::string_view label) const {
   std::lock_guard lock(mutex_);
   const auto found = windows_.find(label);
   if (found == windows_.end()) return std::nullopt;
-  return found->second.spec;
+  return found->second.opening;
 }
 
 std::optional<FakeWindows::State> FakeWindows::state(std::string_view label) const {

@@ -1,4 +1,4 @@
-// FakeWindows: a recording Windows for tests. Keeps each window's spec and state, records every request in
+// FakeWindows: a recording Windows for tests. Keeps each window's opening and state, records every request in
 // order as "<request> <label>" ("create setup", "show setup", "script setup"), and can be told to refuse
 // creating. close() plays a user closing a window: the window goes and the event sink hears CloseRequested
 // and Destroyed. Any thread.
@@ -6,7 +6,7 @@
 //   FakeWindows windows;
 //   windows.set_event_sink([&app](const WindowEvent& e) { app_window_event(app, e); });
 //   ... code under test ...
-//   EXPECT_EQ(windows.spec("setup")->decl.size, (LogicalSize{760, 640}));
+//   EXPECT_EQ(windows.opening("setup")->decl.size, (LogicalSize{760, 640}));
 #pragma once
 
 #include <functional>
@@ -23,7 +23,7 @@ namespace tavro::app::testing {
 class FakeWindows final : public Windows {
  public:
   struct State {
-    WindowSpec spec;
+    WindowOpening opening;
     bool visible = false;
     bool minimized = false;
     bool focused = false;
@@ -35,7 +35,7 @@ class FakeWindows final : public Windows {
 
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
-  [[nodiscard]] Result<void> create(const WindowSpec& spec) override;
+  [[nodiscard]] Result<void> create(const WindowOpening& opening) override;
   [[nodiscard]] Result<void> show(std::string_view label) override;
   [[nodiscard]] Result<void> hide(std::string_view label) override;
   [[nodiscard]] Result<void> unminimize(std::string_view label) override;
@@ -59,7 +59,7 @@ class FakeWindows final : public Windows {
   // What happened.
   std::vector<std::string> requests() const;
   void clear_requests();
-  std::optional<WindowSpec> spec(std::string_view label) const;
+  std::optional<WindowOpening> opening(std::string_view label) const;
   std::optional<State> state(std::string_view label) const;
   std::vector<std::string> scripts_run(std::string_view label) const;
 

@@ -16,22 +16,22 @@ namespace tavro::app::ui {
 ProgramPageHost::ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts)
     : profile_(std::move(profile)), parts_(parts) {}
 
-QWebEngineView* ProgramPageHost::make_view(const WindowSpec& spec, QWidget* parent) {
+QWebEngineView* ProgramPageHost::make_view(const WindowOpening& opening, QWidget* parent) {
   QWebEngineProfile* profile = profile_();
   page_profile_prepare(*profile, parts_.assets);
 
   auto* view = new QWebEngineView(parent);
-  auto* page = new ProgramPage(profile, spec.decl.label, view);
+  auto* page = new ProgramPage(profile, opening.decl.label, view);
   view->setPage(page);
-  if (spec.decl.transparent || !spec.decl.background) {
+  if (opening.decl.transparent || !opening.decl.background) {
     page->setBackgroundColor(Qt::transparent);
   } else {
-    page->setBackgroundColor(QColor(QString::fromStdString(*spec.decl.background)));
+    page->setBackgroundColor(QColor(QString::fromStdString(*opening.decl.background)));
   }
 
   QPointer<QWebEngineView> alive(view);
   BridgeParts bridge_parts{
-      .window = spec.decl.label,
+      .window = opening.decl.label,
       .commands = parts_.commands,
       .events = parts_.events,
       .opener = parts_.opener,

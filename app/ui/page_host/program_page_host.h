@@ -39,7 +39,7 @@ class ProgramPageHost final : public PageHost {
   // ProgramPageHost: views on the profile `profile` answers when the first view is made.
   ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts);
 
-  QWebEngineView* make_view(const WindowSpec& spec, QWidget* parent) override;
+  QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
   // bridge_of: the bridge of a view this host made, or null.
