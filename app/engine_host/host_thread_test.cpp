@@ -268,7 +268,8 @@ TEST_F(HostTest, StopWhileFinishingEndsAtTheNextPassAndTheAnsweringPhaseGetsNoCo
   engine::raise_flag(flags.stop);
   last_pass();
   EXPECT_FALSE(engine::flag_is_set(flags.lingering));
-  EXPECT_FALSE(followers->last_offer()->allowed);
+  // A stopped meeting did not finish: no end card is offered, so no lines are kept for its answers.
+  EXPECT_FALSE(followers->last_offer().has_value());
   EXPECT_THAT(followers->names(), Not(Contains("kept_lines_copy")));
 }
 
