@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,14 +14,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 template <class T>
-std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
-  std::vector<std::byte> out(values.size() * sizeof(T));
-  std::size_t at = 0;
-  for (T v : values) {
-    std::memcpy(out.data() + at, &v, sizeof(T));
-    at += sizeof(T);
-  }
+std::vector<std::byte> bytes_of(std::span<const T> values) {
+  std::vector<std::byte> out(values.size_bytes());
+  if (!values.empty()) std::memcpy(out.data(), values.data(), out.size());
   return out;
+}
+template <class T>
+std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
+  return bytes_of(std::span<const T>(values.begin(), values.size()));
 }
 
 std::vector<float> mono(SampleFormat format, std::uint16_t channels, const std::vector<std::byte>& bytes) {
@@ -83,7 +84,7 @@ std::vector<float> plain_average(const std::vector<T>& samples, std::uint16_t ch
 }
 
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // The common device formats go four frames at a time; every length, and so every split between the fast part
@@ -97,9 +98,8 @@ TEST(AppendMono, FastPathsGiveTheBitsOfThePlainRule) {
     for (std::size_t n = 0; n <= floats.size(); ++n) {
       const std::vector<float> f(floats.begin(), floats.begin() + static_cast<std::ptrdiff_t>(n));
       const std::vector<std::int16_t> w(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
-      std::vector<std::byte> fb(f.size() * sizeof(float)), wb(w.size() * sizeof(std::int16_t));
-      std::memcpy(fb.data(), f.data(), fb.size());
-      std::memcpy(wb.data(), w.data(), wb.size());
+      const std::vector<std::byte> fb = bytes_of(std::span<const float>(f));
+      const std::vector<std::byte> wb = bytes_of(std::span<const std::int16_t>(w));
       EXPECT_TRUE(same_bits(mono(SampleFormat::F32, channels, fb),
                             plain_average<float>(f, channels, [](float s) { return s; })))
           << "f32, " << channels << " channels, " << n << " samples";
