@@ -32,8 +32,8 @@
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
-#include "ui/page_host/page_scheme.h"
 #include "ui/page_host/program_page_host.h"
+#include "ui/page_host/web_engine_start.h"
 #include "ui/qt_opener.h"
 #include "ui/qt_tray.h"
 #include "ui/qt_windows.h"
@@ -44,24 +44,6 @@ namespace tavro::app::ui {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
-
-// The web engine's switches: the pages reach nothing on the network, and hidden pages keep their timers.
-constexpr const char* kChromiumFlags =
-    "--disable-background-networking --disable-component-update --disable-breakpad --disable-crash-reporter "
-    "--no-proxy-server --disable-background-timer-throttling --disable-renderer-backgrounding";
-
-// quiet_web_engine: Qt's web engine reports its whole set-up on every start unless told not to.
-void quiet_web_engine() {
-  if (std::getenv("QT_LOGGING_RULES") == nullptr) ::setenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false", 1);
-}
-
-void add_chromium_flags() {
-  std::string flags = kChromiumFlags;
-  if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); given != nullptr && *given != '\0') {
-    flags = std::string(given) + " " + flags;
-  }
-  ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-}
 
 // SingleInstanceGuard: the first instance's lock, or the decision that this start hands over and ends.
 struct SingleInstanceGuard {
@@ -116,11 +98,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   single_instance_guard(env, folders, argc > 1 ? static_cast<std::uint64_t>(argc - 1) : 0, guard);
   if (guard.exit_code) return *guard.exit_code;
 
-  add_chromium_flags();
-  quiet_web_engine();
-  register_page_scheme();
+  web_engine_prepare();
   if (options.before_application) options.before_application();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tavro"));
   QApplication::setQuitOnLastWindowClosed(false);

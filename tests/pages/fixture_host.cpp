@@ -34,8 +34,8 @@
 #include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
-#include "ui/page_host/page_scheme.h"
 #include "ui/page_host/program_page_host.h"
+#include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
 #include "ui/ui_thread.h"
 #include "ui/window_table.h"
@@ -135,8 +135,7 @@ app::WindowOpening fixture_window(const std::string& label, const std::string& t
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
 
 int main(int argc, char** argv) {
-  app::ui::register_page_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  app::ui::web_engine_prepare();
   QApplication qt(argc, argv);
 
   const base::EnvLookup env = [](std::string_view name) -> std::optional<std::string> {

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -19,6 +18,7 @@
 
 #include "core/window_open.h"
 #include "tests/ui/x_session.h"
+#include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
 #include "ui/window_table.h"
 
@@ -226,17 +226,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  for (const auto& [name, value] : (*started)->env()) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  (*started)->env_apply();
   tavro::testing::session = started->get();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   const int result = RUN_ALL_TESTS();
   return result;
 }

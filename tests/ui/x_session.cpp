@@ -202,12 +202,25 @@ Env XSession::env(const Env& extra) const {
       {"WAYLAND_DISPLAY", std::nullopt},
   };
   if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+  // The private desktop has no GPU: Chromium draws in software from the start rather than bringing up a GPU
+  // process to find that out, one process fewer to start on a loaded machine.
+  env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
   // For sanitizer builds: the Chromium inside Qt WebEngine frees some objects through a base type of another
   // size and leaves allocations behind at exit (as do fontconfig and D-Bus). Neither is the program's; its own
   // code is checked for both by the unit tests.
   env["ASAN_OPTIONS"] = "new_delete_type_mismatch=0:detect_leaks=0";
   for (const auto& [name, value] : extra) env[name] = value;
   return env;
+}
+
+void XSession::env_apply() const {
+  for (const auto& [name, value] : env()) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 Result<ProgramRun> XSession::launch(const std::string& program, const std::vector<std::string>& args, const Env& extra,

@@ -76,6 +76,8 @@ class XSession {
   std::filesystem::path runtime_dir() const { return home() / "runtime"; }
   // env: the session's environment, with `extra` on top.
   Env env(const Env& extra = {}) const;
+  // env_apply: makes the session's environment this process's own, for tests that host windows themselves.
+  void env_apply() const;
 
   // launch: starts `program` with `args` in the session; its stderr goes to `log` too when given.
   [[nodiscard]] Result<ProgramRun> launch(const std::string& program, const std::vector<std::string>& args,

@@ -1,13 +1,12 @@
 // The page host's tests run in a private desktop (Xvfb and a window manager), with a Qt application.
 #include <QApplication>
-#include <QLoggingCategory>
 #include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "tests/ui/x_session.h"
-#include "ui/page_host/page_scheme.h"
+#include "ui/page_host/web_engine_start.h"
 
 // In sanitizer builds: Qt WebEngine's Chromium frees some objects through a base type of another size and
 // leaves allocations at exit; neither is the program's.
@@ -21,16 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  for (const auto& [name, value] : (*started)->env()) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  tavro::app::ui::register_page_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  (*started)->env_apply();
+  tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   return RUN_ALL_TESTS();
 }
