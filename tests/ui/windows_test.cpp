@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/window_open.h"
+#include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/qt_windows.h"
 #include "ui/window_table.h"
@@ -37,17 +38,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 XSession* session = nullptr;
-
-// spin_until: runs the event loop until `ready` holds (true) or `timeout` passes (false).
-template <class Ready>
-bool spin_until(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class QtWindowsTest : public ::testing::Test {
  protected:
