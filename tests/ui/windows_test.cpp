@@ -48,8 +48,8 @@ class QtWindowsTest : public ::testing::Test {
   }
 
   static WindowOpening opening(const std::string& label) {
-    auto made = app::window_spec_for(app::window_table(), label, settings::settings_default(), std::nullopt,
-                                     [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    auto made = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+                                        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
     return made ? *made : WindowOpening{};
   }
