@@ -11,7 +11,6 @@
 #include <QWebEngineView>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -216,13 +215,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  for (const auto& [name, value] : (*started)->env()) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  tavro::testing::env_apply((*started)->env());
   tavro::testing::session = started->get();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);

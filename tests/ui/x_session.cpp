@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -187,6 +188,16 @@ XSession::~XSession() {
   tray_ = base::Child();
   window_manager_ = base::Child();
   server_ = base::Child();
+}
+
+void env_apply(const Env& env) {
+  for (const auto& [name, value] : env) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 Env XSession::env(const Env& extra) const {

@@ -30,6 +30,10 @@ namespace tavro::testing {
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
+// env_apply: sets each variable of `env` in this process (removes those that are nullopt), as a test program
+// that hosts Qt itself does before it makes its application.
+void env_apply(const Env& env);
+
 // ProgramRun: a started program with its standard error collected (and copied to a log file when one is
 // given). Dropping it kills the program.
 class ProgramRun {

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <cstdio>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  for (const auto& [name, value] : (*started)->env()) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  tavro::testing::env_apply((*started)->env());
   tavro::app::ui::register_page_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
