@@ -45,8 +45,8 @@ class TrayIcon {
   virtual bool docked() const = 0;
 };
 
-// TrayIconSpec: the icon to create.
-struct TrayIconSpec {
+// TrayIconRequest: the icon to create.
+struct TrayIconRequest {
   std::string id;       // "tavro"
   std::string tooltip;  // "Tavro"
   TrayMenu menu;
@@ -59,7 +59,7 @@ class TrayIcons {
   virtual ~TrayIcons() = default;
 
   // create: makes the icon and shows it. Fails with the shell's error text.
-  [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec opening) = 0;
+  [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconRequest request) = 0;
 };
 
 }  // namespace tavro::app

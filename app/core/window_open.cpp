@@ -41,9 +41,9 @@ std::vector<std::string> window_scripts(const AssetLookup& assets) {
   return scripts;
 }
 
-Result<WindowOpening> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
-                                      const settings::Settings& in_force, std::optional<std::string_view> page,
-                                      const AssetLookup& assets) {
+Result<WindowOpening> window_opening_for(std::span<const WindowDecl> table, std::string_view label,
+                                         const settings::Settings& in_force, std::optional<std::string_view> page,
+                                         const AssetLookup& assets) {
   const WindowDecl* decl = find_window_decl(table, label);
   if (decl == nullptr) return fail(ErrorKind::NotFound, "no window " + std::string(label));
   WindowOpening opening;
@@ -60,8 +60,8 @@ Result<WindowOpening> window_spec_for(std::span<const WindowDecl> table, std::st
 Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed, std::optional<std::string_view> page) {
   (void)app_bar_allowed;  // the caption window's docking takes it
   const settings::Settings in_force = settings_now(app);
-  auto opening = window_spec_for(app.window_table(), label, in_force, page,
-                                 [&app](std::string_view path) { return app.asset(path); });
+  auto opening = window_opening_for(app.window_table(), label, in_force, page,
+                                    [&app](std::string_view path) { return app.asset(path); });
   if (!opening) return std::unexpected(opening.error());
   if (auto built = app.windows().create(*opening); !built) return built;
 

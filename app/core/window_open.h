@@ -34,16 +34,16 @@ std::string page_address(std::string_view declared, std::optional<std::string_vi
 // asset "shared/browser-menu.js" when it is embedded.
 std::vector<std::string> window_scripts(const AssetLookup& assets);
 
-// window_spec_for: the opening of a new window `label` under the settings `in_force`: the row's properties; the
+// window_opening_for: the opening of a new window `label` under the settings `in_force`: the row's properties; the
 // address of page_address; for "captions" and "notes", when the row keeps the window on top, the settings
 // decide instead (`viewing_on_top` in the profile "viewing", else `caption_on_top`); the scripts of
 // window_scripts; the dark theme for rows that start dark, none for transparent ones. Fails with NotFound
 // "no window {label}" for a label outside the table.
-[[nodiscard]] Result<WindowOpening> window_spec_for(std::span<const WindowDecl> table, std::string_view label,
-                                                    const settings::Settings& in_force,
-                                                    std::optional<std::string_view> page, const AssetLookup& assets);
+[[nodiscard]] Result<WindowOpening> window_opening_for(std::span<const WindowDecl> table, std::string_view label,
+                                                       const settings::Settings& in_force,
+                                                       std::optional<std::string_view> page, const AssetLookup& assets);
 
-// create_with: builds the window `label` (see window_spec_for; the settings in force, or the defaults before
+// create_with: builds the window `label` (see window_opening_for; the settings in force, or the defaults before
 // set-up registered them), then per label: "room" is hidden from screen capture when `hide_from_screen_capture`,
 // `screen_terms` or `slide_translation` is on or the profile is "viewing"; "setup" drops the prepared models
 // when it is destroyed before set-up is done (setup_closed_discard); "setup", "settings", "start", "saved",

@@ -39,15 +39,15 @@ TEST(PageAddress, KeepsTheDeclaredPageUpToItsFragment) {
   EXPECT_EQ(page_address("settings.html#models", "about"), "settings.html#about");
 }
 
-TEST(WindowSpecFor, LabelsOutsideTheTableAreRefused) {
+TEST(WindowOpeningFor, LabelsOutsideTheTableAreRefused) {
   for (const char* label : {"rehearsal", "", "Setup"}) {
-    const auto opening = window_spec_for(window_table(), label, settings::settings_default(), std::nullopt, {});
+    const auto opening = window_opening_for(window_table(), label, settings::settings_default(), std::nullopt, {});
     ASSERT_FALSE(opening);
     EXPECT_EQ(opening.error().message, std::string("no window ") + label);
   }
 }
 
-TEST(WindowSpecFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindows) {
+TEST(WindowOpeningFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindows) {
   struct Case {
     std::string label;
     std::string profile;
@@ -68,26 +68,26 @@ TEST(WindowSpecFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindows) 
     s.profile = c.profile;
     s.caption_on_top = c.caption_on_top;
     s.viewing_on_top = c.viewing_on_top;
-    const auto opening = window_spec_for(window_table(), c.label, s, std::nullopt, {});
+    const auto opening = window_opening_for(window_table(), c.label, s, std::nullopt, {});
     ASSERT_TRUE(opening);
     EXPECT_EQ(opening->decl.on_top, c.on_top) << c.label << " " << c.profile;
   }
 }
 
-TEST(WindowSpecFor, EveryPageGetsThePageGlobalsAndTheBrowserMenuScript) {
+TEST(WindowOpeningFor, EveryPageGetsThePageGlobalsAndTheBrowserMenuScript) {
   const auto menu = "addEventListener('contextmenu', () => {}, true);";
   AssetLookup assets = [&](std::string_view path) -> std::optional<std::string> {
     if (path == "shared/browser-menu.js") return menu;
     return std::nullopt;
   };
-  auto opening = window_spec_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
+  auto opening = window_opening_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
   ASSERT_TRUE(opening);
   EXPECT_THAT(opening->scripts,
               ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
   EXPECT_EQ(opening->theme, WindowTheme::Dark);
   EXPECT_EQ(opening->address, "start.html");
 
-  opening = window_spec_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
+  opening = window_opening_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
   ASSERT_TRUE(opening);
   EXPECT_EQ(opening->scripts.size(), 2u);   // no asset: no menu script
   EXPECT_EQ(opening->theme, std::nullopt);  // transparent: no fixed theme

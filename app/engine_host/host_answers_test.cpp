@@ -13,6 +13,7 @@
 #include "core/session_operations.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/fake_sessions.h"
+#include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
@@ -70,18 +71,9 @@ TEST(CardMayShow, NeverWhileViewingAndWithCaptionsAsHeardOnlyInTalk) {
   EXPECT_TRUE(card_may_show(s, true));
 }
 
-class AnswersTest : public ::testing::Test {
+class AnswersTest : public testing::HostAppTest {
  protected:
-  app::App& make(settings::Settings settings = settings::settings_default()) {
-    app = &t.make_with(std::move(settings));
-    return *app;
-  }
-  const app::HostCells& cells() { return app->state().engine.cells(); }
-
-  app::testing::TestApp t;
-  app::App* app = nullptr;
   RecordingFollowers followers;
-  app::HostFlags flags = app::host_flags_new();
 };
 
 TEST_F(AnswersTest, FollowSessionStateOffersTheCardAndHandsBackTheKeptLines) {

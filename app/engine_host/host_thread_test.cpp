@@ -16,6 +16,7 @@
 #include "core/testing/test_app.h"
 #include "engine/testing/fake_services.h"
 #include "engine_host/testing/fake_sessions.h"
+#include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 #include "speech/testing/fake_speech_output.h"
@@ -36,7 +37,7 @@ using testing::RecordingFollowers;
 // 2026-01-01T00:00:00Z, where the manual clock's wall time starts.
 constexpr std::uint64_t kStartWallMs = 1767225600000;
 
-class HostTest : public ::testing::Test {
+class HostTest : public testing::HostAppTest {
  protected:
   HostTest() {
     services.start = sessions.starter();
@@ -48,11 +49,6 @@ class HostTest : public ::testing::Test {
       engine::raise_flag(flags.stop);
       await_end();
     }
-  }
-
-  app::App& make(settings::Settings settings = settings::settings_default()) {
-    app = &t.make_with(std::move(settings));
-    return *app;
   }
 
   // start: runs the host of `config` on a thread of its own.
@@ -83,8 +79,6 @@ class HostTest : public ::testing::Test {
     pass();
     return session;
   }
-
-  const app::HostCells& cells() { return app->state().engine.cells(); }
 
   // pass: lets the host's wait for the session's next event run out once it is waiting, and returns when
   // it waits again (its next pass is done).
@@ -131,12 +125,9 @@ class HostTest : public ::testing::Test {
     return std::move(*command);
   }
 
-  app::testing::TestApp t;
-  app::App* app = nullptr;
   FakeSessions sessions;
   std::shared_ptr<RecordingFollowers> followers = std::make_shared<RecordingFollowers>();
   HostServices services;
-  app::HostFlags flags = app::host_flags_new();
   base::Sender<app::GlossaryUpdate> glossaries;
   std::thread host;
   std::atomic<bool> done{false};

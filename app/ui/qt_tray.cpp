@@ -77,16 +77,16 @@ class QtTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-Result<std::shared_ptr<TrayIcon>> QtTrayIcons::create(TrayIconSpec opening) {
+Result<std::shared_ptr<TrayIcon>> QtTrayIcons::create(TrayIconRequest request) {
   return invoker_.call<std::shared_ptr<TrayIcon>>([&]() -> Result<std::shared_ptr<TrayIcon>> {
     auto* icon = new QSystemTrayIcon(image_);
-    icon->setObjectName(QString::fromStdString(opening.id));
-    icon->setToolTip(QString::fromStdString(opening.tooltip));
-    QObject::connect(icon, &QSystemTrayIcon::activated, [on_click = opening.on_click](auto reason) {
+    icon->setObjectName(QString::fromStdString(request.id));
+    icon->setToolTip(QString::fromStdString(request.tooltip));
+    QObject::connect(icon, &QSystemTrayIcon::activated, [on_click = request.on_click](auto reason) {
       if (reason == QSystemTrayIcon::Trigger && on_click) on_click();
     });
-    auto made = std::make_shared<QtTrayIcon>(invoker_, icon, opening.on_menu);
-    made->install(opening.menu);
+    auto made = std::make_shared<QtTrayIcon>(invoker_, icon, request.on_menu);
+    made->install(request.menu);
     icon->show();
     return std::shared_ptr<TrayIcon>(std::move(made));
   });

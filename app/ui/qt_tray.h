@@ -15,10 +15,10 @@ class QtTrayIcons final : public TrayIcons {
   // QtTrayIcons: icons that show `image`.
   QtTrayIcons(UiInvoker& invoker, QIcon image) : invoker_(invoker), image_(std::move(image)) {}
 
-  // create: a QSystemTrayIcon with the opening's tooltip and menu; the left button's click ("Trigger", once per
+  // create: a QSystemTrayIcon with the request's tooltip and menu; the left button's click ("Trigger", once per
   // click) calls on_click, a chosen entry calls on_menu with its id. The icon goes when the last holder of the
   // answer drops it (on the user interface thread).
-  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec opening) override;
+  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconRequest request) override;
 
  private:
   UiInvoker& invoker_;

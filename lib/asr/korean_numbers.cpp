@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "asr/recognizer.h"
+#include "base/korean_numerals.h"
 #include "base/text.h"
 #include "base/unicode.h"
 
@@ -32,37 +33,16 @@ struct Chars {
   std::size_t size() const { return cps.size(); }
 };
 
-std::optional<std::uint64_t> digit_value(char32_t c) {
-  switch (c) {
-    case U'일': return 1;
-    case U'이': return 2;
-    case U'삼': return 3;
-    case U'사': return 4;
-    case U'오': return 5;
-    case U'육': return 6;
-    case U'칠': return 7;
-    case U'팔': return 8;
-    case U'구': return 9;
-    default: return std::nullopt;
-  }
-}
-
 std::optional<std::uint64_t> small_unit_value(char32_t c) {
-  switch (c) {
-    case U'십': return 10;
-    case U'백': return 100;
-    case U'천': return 1000;
-    default: return std::nullopt;
-  }
+  const std::uint64_t unit = base::sino_korean_unit(c);
+  if (unit == 0 || unit >= base::kSinoKoreanMyriad) return std::nullopt;
+  return unit;
 }
 
 std::optional<std::uint64_t> myriad_value(char32_t c) {
-  switch (c) {
-    case U'만': return 10'000;
-    case U'억': return 100'000'000;
-    case U'조': return 1'000'000'000'000;
-    default: return std::nullopt;
-  }
+  const std::uint64_t unit = base::sino_korean_unit(c);
+  if (unit < base::kSinoKoreanMyriad) return std::nullopt;
+  return unit;
 }
 
 bool is_letter_or_digit(char32_t c) { return base::is_alphabetic(c) || base::is_number(c); }
@@ -87,7 +67,7 @@ std::optional<KoreanNumber> korean_number_read(std::u32string_view chars) {
   std::uint64_t last_myriad = kNone;
   KoreanNumber read;
   for (char32_t c : chars) {
-    if (auto digit = digit_value(c)) {
+    if (auto digit = base::sino_korean_digit(c)) {
       if (pending != 0) break;
       pending = *digit;
     } else if (auto unit = small_unit_value(c)) {
@@ -159,9 +139,9 @@ std::optional<std::pair<std::string, std::size_t>> korean_number_word(std::strin
 std::optional<std::pair<std::string, std::size_t>> korean_decimal_digits(std::u32string_view chars) {
   std::string digits;
   for (char32_t c : chars) {
-    if (auto digit = digit_value(c)) {
+    if (auto digit = base::sino_korean_digit(c)) {
       digits += static_cast<char>('0' + *digit);
-    } else if (c == U'영' || c == U'공') {
+    } else if (base::is_sino_korean_zero(c)) {
       digits += '0';
     } else {
       break;

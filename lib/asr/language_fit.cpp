@@ -141,8 +141,8 @@ std::string merge_texts(std::string_view first, std::string_view second) {
   const auto w2 = check_words(second);
   const std::size_t fresh = static_cast<std::size_t>(std::count_if(
       w2.begin(), w2.end(), [&](const std::string& w) { return std::find(w1.begin(), w1.end(), w) == w1.end(); }));
-  const std::string_view t1 = internal::trim_white(first);
-  const std::string_view t2 = internal::trim_white(second);
+  const std::string_view t1 = base::trim_white_space(first);
+  const std::string_view t2 = base::trim_white_space(second);
   if (w2.size() < 2 * fresh && !t1.empty()) return std::string(t1) + " " + std::string(t2);
   return std::string(t1.empty() ? t2 : t1);
 }

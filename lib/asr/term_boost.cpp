@@ -93,7 +93,7 @@ TermBoost term_boost_new(std::span<const std::string> terms, std::span<const std
   if (terms.empty()) return boost;
   const PieceIndex index = index_pieces(vocab);
   for (const auto& given : terms) {
-    const std::string_view trimmed = internal::trim_white(given);
+    const std::string_view trimmed = base::trim_white_space(given);
     if (trimmed.empty() || boost.terms.size() >= kMaxBoostTerms) continue;
     const std::string text = " " + std::string(trimmed);
     if (text.size() > kMaxTermBytes) continue;

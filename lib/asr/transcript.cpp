@@ -33,7 +33,7 @@ bool is_white(const base::CodePoint& cp) { return cp.valid && base::is_white_spa
 
 // ends_sentence: the entry is a wide terminator at its end, or bare ASCII terminator punctuation.
 bool ends_sentence(std::string_view text) {
-  const std::string_view t = internal::trim_white(text);
+  const std::string_view t = base::trim_white_space(text);
   if (t.empty()) return false;
   const char32_t last = internal::last_code_point(t);
   if (is_wide_terminator(last)) return true;

@@ -13,6 +13,7 @@
 
 #include "base/thread.h"
 #include "fakes/cloud/fake_cloud_server.h"
+#include "fakes/cloud/server_fixture.h"
 
 namespace tavro::cloud {
 namespace {
@@ -29,37 +30,25 @@ constexpr std::size_t kMaxBody = 1 << 20;
 
 class CloudRequestTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto certificates = fakes::test_certificates();
-    ASSERT_TRUE(certificates) << certificates.error().message;
-    certificates_ = *certificates;
-    auto roots = fakes::test_roots();
-    ASSERT_TRUE(roots) << roots.error().message;
-    roots_ = *roots;
-    server_ = serve(certificates_.local);
-  }
+  void SetUp() override { ASSERT_TRUE(kit_.start()); }
 
-  std::unique_ptr<FakeCloudServer> serve(const fakes::CertifiedKey& leaf) {
-    auto server = FakeCloudServer::start({.certificate = leaf});
-    EXPECT_TRUE(server) << server.error().message;
-    return server ? std::move(*server) : nullptr;
+  static std::unique_ptr<FakeCloudServer> serve(const fakes::CertifiedKey& leaf) {
+    return fakes::started_server({.certificate = leaf});
   }
 
   HttpAgent agent(AgentOptions options = {}) {
-    options.roots = roots_;
+    options.roots = kit_.roots;
     return HttpAgent(std::move(options));
   }
   HttpAgent responding_agent() { return agent({.total_timeout = 10s, .error_statuses_fail = false}); }
 
-  std::string url(const std::string& path) const { return server_->url("https", path); }
+  std::string url(const std::string& path) const { return kit_.server->url("https", path); }
 
-  fakes::TestCertificates certificates_;
-  TrustRoots roots_ = TrustRoots::built_in();
-  std::unique_ptr<FakeCloudServer> server_;
+  fakes::ServerKit kit_;
 };
 
 TEST_F(CloudRequestTest, PostsAPrettyJsonBodyWithItsContentType) {
-  server_->answer("/v1/generate", {.status = 200, .headers = {{"X-Answer", "yes"}}, .body = R"({"text":"hi"})"});
+  kit_.server->answer("/v1/generate", {.status = 200, .headers = {{"X-Answer", "yes"}}, .body = R"({"text":"hi"})"});
   CloudRequest request = cloud_request(responding_agent(), HttpMethod::Post, url("/v1/generate?alt=sse"));
   request_header(request, "x-goog-api-key", kKey);
   request_json(request, nlohmann::json{{"a", {1, 2}}});
@@ -70,8 +59,8 @@ TEST_F(CloudRequestTest, PostsAPrettyJsonBodyWithItsContentType) {
   EXPECT_EQ(reply->body, R"({"text":"hi"})");
   EXPECT_EQ(*reply_json(*reply), (nlohmann::json{{"text", "hi"}}));
 
-  ASSERT_EQ(server_->requests().size(), 1u);
-  const auto sent = server_->requests().at(0);
+  ASSERT_EQ(kit_.server->requests().size(), 1u);
+  const auto sent = kit_.server->requests().at(0);
   EXPECT_EQ(sent.method, "POST");
   EXPECT_EQ(sent.target, "/v1/generate?alt=sse");
   EXPECT_EQ(sent.header("x-goog-api-key"), kKey);
@@ -81,8 +70,8 @@ TEST_F(CloudRequestTest, PostsAPrettyJsonBodyWithItsContentType) {
 }
 
 TEST_F(CloudRequestTest, KeepsTheCallersContentTypeAndSendsAGetWithoutABody) {
-  server_->answer("/post", {.status = 200});
-  server_->answer("/get", {.status = 204});
+  kit_.server->answer("/post", {.status = 200});
+  kit_.server->answer("/get", {.status = 204});
   CloudRequest post = cloud_request(responding_agent(), HttpMethod::Post, url("/post"));
   request_header(post, "Content-Type", "application/vnd.test+json");
   request_json(post, nlohmann::json::object());
@@ -90,7 +79,7 @@ TEST_F(CloudRequestTest, KeepsTheCallersContentTypeAndSendsAGetWithoutABody) {
   auto get = request_read(cloud_request(responding_agent(), HttpMethod::Get, url("/get")), kMaxBody);
   ASSERT_TRUE(get) << get.error().display();
   EXPECT_EQ(get->head.status, 204);
-  const auto requests = server_->requests();
+  const auto requests = kit_.server->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].header("content-type"), "application/vnd.test+json");
   EXPECT_EQ(requests[0].body, "{}");
@@ -110,8 +99,8 @@ TEST_F(CloudRequestTest, ARequestThatCannotBeMadeFailsBeforeAnythingIsSent) {
        "a header value holds a control character"},
       {"name with a blank", url("/x"), "x goog", "v", "the header name is not valid"},
       {"empty name", url("/x"), "", "v", "the header name is not valid"},
-      {"plain http", server_->url("http", "/x"), "a", "b", "the address is not https"},
-      {"websocket", server_->url("wss", "/x"), "a", "b", "the address is not https"},
+      {"plain http", kit_.server->url("http", "/x"), "a", "b", "the address is not https"},
+      {"websocket", kit_.server->url("wss", "/x"), "a", "b", "the address is not https"},
       {"no host", "https:///x?key=" + std::string(kKey), "a", "b", "the address has no host"},
       {"a blank", url("/x y"), "a", "b", "the address holds a character that is not allowed"},
   };
@@ -124,12 +113,12 @@ TEST_F(CloudRequestTest, ARequestThatCannotBeMadeFailsBeforeAnythingIsSent) {
     EXPECT_EQ(reply.error().kind, HttpError::Kind::Request) << c.name;
     EXPECT_EQ(reply.error().display(), c.error) << c.name;
   }
-  EXPECT_EQ(server_->connections(), 0u);
+  EXPECT_EQ(kit_.server->connections(), 0u);
 }
 
 TEST_F(CloudRequestTest, ErrorStatusesAreFailuresOrRepliesAsTheAgentSays) {
-  server_->answer("/busy", {.status = 503, .body = "try later"});
-  server_->answer("/moved", {.status = 302, .headers = {{"Location", "https://elsewhere.example/"}}});
+  kit_.server->answer("/busy", {.status = 503, .body = "try later"});
+  kit_.server->answer("/moved", {.status = 302, .headers = {{"Location", "https://elsewhere.example/"}}});
   auto failing = request_read(cloud_request(agent(), HttpMethod::Get, url("/busy")), kMaxBody);
   ASSERT_FALSE(failing);
   EXPECT_EQ(failing.error().kind, HttpError::Kind::Status);
@@ -148,11 +137,11 @@ TEST_F(CloudRequestTest, ErrorStatusesAreFailuresOrRepliesAsTheAgentSays) {
     ASSERT_TRUE(moved) << moved.error().display();
     EXPECT_EQ(moved->head.status, 302);
   }
-  EXPECT_EQ(server_->requests().size(), 4u);
+  EXPECT_EQ(kit_.server->requests().size(), 4u);
 }
 
 TEST_F(CloudRequestTest, AFailingStatusNeverReachesTheReader) {
-  server_->answer("/busy", {.status = 429, .pieces = {{0ms, "a"}, {60s, "never"}}});
+  kit_.server->answer("/busy", {.status = 429, .pieces = {{0ms, "a"}, {60s, "never"}}});
   bool head_seen = false;
   auto head = request_stream(cloud_request(agent(), HttpMethod::Get, url("/busy")),
                              {.on_head = [&](const ReplyHead&) { return head_seen = true; }});
@@ -162,9 +151,10 @@ TEST_F(CloudRequestTest, AFailingStatusNeverReachesTheReader) {
 }
 
 TEST_F(CloudRequestTest, ABodyIsHandedOverAsItArrives) {
-  server_->answer("/stream", {.status = 200,
-                              .headers = {{"Content-Type", "text/event-stream"}},
-                              .pieces = {{0ms, "data: one\n\n"}, {300ms, "data: two\n\n"}, {0ms, "data: three\n\n"}}});
+  kit_.server->answer("/stream",
+                      {.status = 200,
+                       .headers = {{"Content-Type", "text/event-stream"}},
+                       .pieces = {{0ms, "data: one\n\n"}, {300ms, "data: two\n\n"}, {0ms, "data: three\n\n"}}});
   std::vector<std::string> pieces;
   std::vector<std::chrono::steady_clock::time_point> times;
   auto head = request_stream(cloud_request(responding_agent(), HttpMethod::Post, url("/stream")),
@@ -186,8 +176,8 @@ TEST_F(CloudRequestTest, ABodyIsHandedOverAsItArrives) {
 }
 
 TEST_F(CloudRequestTest, ARefusedOrStoppedBodyIsDroppedUnread) {
-  server_->answer("/refused", {.status = 500, .pieces = {{0ms, "a"}, {60s, "never"}}});
-  server_->answer("/endless", {.status = 200, .pieces = {{0ms, "first"}, {60s, "never"}}});
+  kit_.server->answer("/refused", {.status = 500, .pieces = {{0ms, "a"}, {60s, "never"}}});
+  kit_.server->answer("/endless", {.status = 200, .pieces = {{0ms, "first"}, {60s, "never"}}});
   const auto before = std::chrono::steady_clock::now();
   bool body_seen = false;
   auto refused = request_stream(cloud_request(responding_agent(), HttpMethod::Get, url("/refused")),
@@ -208,8 +198,8 @@ TEST_F(CloudRequestTest, ARefusedOrStoppedBodyIsDroppedUnread) {
 }
 
 TEST_F(CloudRequestTest, AWholeBodyIsBounded) {
-  server_->answer("/big", {.status = 200, .body = std::string(2048, 'x')});
-  server_->answer("/fits", {.status = 200, .body = std::string(1024, 'y')});
+  kit_.server->answer("/big", {.status = 200, .body = std::string(2048, 'x')});
+  kit_.server->answer("/fits", {.status = 200, .body = std::string(1024, 'y')});
   auto big = request_read(cloud_request(responding_agent(), HttpMethod::Get, url("/big")), 1024);
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().kind, HttpError::Kind::TooLarge);
@@ -238,23 +228,23 @@ TEST_F(CloudRequestTest, ReplyHeadersAreFoundInAnyCase) {
 }
 
 TEST_F(CloudRequestTest, CopiesOfAnAgentShareItsConnections) {
-  server_->answer("/ping", {.status = 200, .body = "pong"});
+  kit_.server->answer("/ping", {.status = 200, .body = "pong"});
   const HttpAgent shared = responding_agent();
   const HttpAgent copy = shared;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(request_read(cloud_request(i % 2 == 0 ? shared : copy, HttpMethod::Get, url("/ping")), kMaxBody));
   }
-  EXPECT_EQ(server_->connections(), 1u);
+  EXPECT_EQ(kit_.server->connections(), 1u);
   EXPECT_EQ(shared.idle_connections(), 1u);
   // A fresh agent each time pays for a connection (and a TLS handshake) each time.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(request_read(cloud_request(responding_agent(), HttpMethod::Get, url("/ping")), kMaxBody));
   }
-  EXPECT_EQ(server_->connections(), 3u);
+  EXPECT_EQ(kit_.server->connections(), 3u);
 }
 
 TEST_F(CloudRequestTest, SeveralThreadsShareOneAgent) {
-  server_->answer("/ping", {.status = 200, .body = "pong"});
+  kit_.server->answer("/ping", {.status = 200, .body = "pong"});
   const HttpAgent shared = agent({.total_timeout = 20s, .pool_size = 2});
   std::atomic<int> answered{0};
   std::vector<base::Thread> threads;
@@ -271,19 +261,19 @@ TEST_F(CloudRequestTest, SeveralThreadsShareOneAgent) {
   for (base::Thread& thread : threads) thread.join();
   EXPECT_EQ(answered.load(), 20);
   EXPECT_LE(shared.idle_connections(), 2u);
-  EXPECT_LT(server_->connections(), 20u);  // connections were reused
+  EXPECT_LT(kit_.server->connections(), 20u);  // connections were reused
 }
 
 TEST_F(CloudRequestTest, TheResponseHeadHasItsOwnTimeOut) {
-  server_->answer("/stall", {.stall = true});
+  kit_.server->answer("/stall", {.stall = true});
   base::ManualClock clock;
-  const HttpAgent waiting(AgentOptions{.response_timeout = 8s, .roots = roots_}, clock);
+  const HttpAgent waiting(AgentOptions{.response_timeout = 8s, .roots = kit_.roots}, clock);
   HttpResult<ReplyHead> head = std::unexpected(HttpError{});
   auto caller = base::spawn_thread({.name = "tavro-test-http"}, [&] {
     head = request_stream(cloud_request(waiting, HttpMethod::Get, url("/stall")), {});
   });
   ASSERT_TRUE(caller);
-  ASSERT_TRUE(server_->await_requests(1));
+  ASSERT_TRUE(kit_.server->await_requests(1));
   clock.advance(8s);
   caller->join();
   ASSERT_FALSE(head);
@@ -292,7 +282,7 @@ TEST_F(CloudRequestTest, TheResponseHeadHasItsOwnTimeOut) {
 }
 
 TEST_F(CloudRequestTest, TheWholeExchangeHasItsTimeOut) {
-  server_->answer("/slow", {.status = 200, .pieces = {{0ms, "start"}, {60s, "never"}}});
+  kit_.server->answer("/slow", {.status = 200, .pieces = {{0ms, "start"}, {60s, "never"}}});
   std::string got;
   auto head = request_stream(
       cloud_request(agent({.response_timeout = 10s, .total_timeout = 300ms}), HttpMethod::Get, url("/slow")),
@@ -308,9 +298,9 @@ TEST_F(CloudRequestTest, TheWholeExchangeHasItsTimeOut) {
 
 TEST_F(CloudRequestTest, TlsRefusesServersTheRootsDoNotVouchFor) {
   const std::vector<std::pair<std::string, fakes::CertifiedKey>> leaves = {
-      {"another CA", certificates_.untrusted},
-      {"expired", certificates_.expired},
-      {"another name", certificates_.other_name},
+      {"another CA", kit_.certificates.untrusted},
+      {"expired", kit_.certificates.expired},
+      {"another name", kit_.certificates.other_name},
   };
   for (const auto& [name, leaf] : leaves) {
     auto server = serve(leaf);
@@ -322,14 +312,14 @@ TEST_F(CloudRequestTest, TlsRefusesServersTheRootsDoNotVouchFor) {
 }
 
 TEST_F(CloudRequestTest, TheBuiltInRootsAndNotTheSystemStoreDecide) {
-  ::setenv("SSL_CERT_FILE", certificates_.ca.c_str(), 1);
-  ::setenv("SSL_CERT_DIR", certificates_.ca.parent_path().c_str(), 1);
+  ::setenv("SSL_CERT_FILE", kit_.certificates.ca.c_str(), 1);
+  ::setenv("SSL_CERT_DIR", kit_.certificates.ca.parent_path().c_str(), 1);
   auto reply = request_read(cloud_request(HttpAgent(), HttpMethod::Get, url("/x")), kMaxBody);
   ::unsetenv("SSL_CERT_FILE");
   ::unsetenv("SSL_CERT_DIR");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind, HttpError::Kind::Connect) << reply.error().display();
-  EXPECT_EQ(server_->requests().size(), 0u);
+  EXPECT_EQ(kit_.server->requests().size(), 0u);
 }
 
 TEST_F(CloudRequestTest, ABrokenReplyIsAClearFailure) {
@@ -347,7 +337,7 @@ TEST_F(CloudRequestTest, ABrokenReplyIsAClearFailure) {
       {"dropped", {.drop = true}},
   };
   for (const Case& c : cases) {
-    server_->answer("/broken", c.answer);
+    kit_.server->answer("/broken", c.answer);
     auto reply = request_read(cloud_request(responding_agent(), HttpMethod::Get, url("/broken")), kMaxBody);
     ASSERT_FALSE(reply) << c.name;
     EXPECT_EQ(reply.error().kind, HttpError::Kind::Transfer) << c.name << ": " << reply.error().display();
@@ -356,7 +346,7 @@ TEST_F(CloudRequestTest, ABrokenReplyIsAClearFailure) {
 }
 
 TEST_F(CloudRequestTest, AReaderThatThrowsFailsTheExchange) {
-  server_->answer("/x", {.status = 200, .body = "b"});
+  kit_.server->answer("/x", {.status = 200, .body = "b"});
   auto head = request_stream(cloud_request(responding_agent(), HttpMethod::Get, url("/x")),
                              {.on_body = [](std::string_view) -> bool { throw std::runtime_error("boom"); }});
   ASSERT_FALSE(head);
@@ -365,8 +355,8 @@ TEST_F(CloudRequestTest, AReaderThatThrowsFailsTheExchange) {
 }
 
 TEST_F(CloudRequestTest, ARefusedConnectionIsAConnectFailure) {
-  const std::uint16_t port = server_->port();
-  server_->stop();  // and no port is left open
+  const std::uint16_t port = kit_.server->port();
+  kit_.server->stop();  // and no port is left open
   auto reply = request_read(
       cloud_request(responding_agent(), HttpMethod::Get, "https://127.0.0.1:" + std::to_string(port) + "/x"), kMaxBody);
   ASSERT_FALSE(reply);
@@ -376,11 +366,11 @@ TEST_F(CloudRequestTest, ARefusedConnectionIsAConnectFailure) {
 
 TEST_F(CloudRequestTest, NoFailureTextHoldsTheKey) {
   const std::string key(kKey);
-  server_->answer("/busy", {.status = 503, .body = key});
-  server_->answer("/slow", {.stall = true});
-  server_->answer("/broken", {.raw = "HTTP/1.1 200 OK\r\n" + key + "\r\n\r\n"});
-  server_->answer("/cut", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + key});
-  auto untrusted = serve(certificates_.untrusted);
+  kit_.server->answer("/busy", {.status = 503, .body = key});
+  kit_.server->answer("/slow", {.stall = true});
+  kit_.server->answer("/broken", {.raw = "HTTP/1.1 200 OK\r\n" + key + "\r\n\r\n"});
+  kit_.server->answer("/cut", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + key});
+  auto untrusted = serve(kit_.certificates.untrusted);
   const std::string query = "?key=" + key;
   std::vector<std::string> texts;
   auto collect = [&](const HttpAgent& each, const std::string& address, std::string_view value = kKey) {
@@ -396,7 +386,7 @@ TEST_F(CloudRequestTest, NoFailureTextHoldsTheKey) {
   collect(agent(), url("/cut" + query));
   collect(agent(), untrusted->url("https", "/x" + query));
   collect(agent(), url("/x" + query), key + "\n");
-  collect(agent(), server_->url("http", "/x" + query));
+  collect(agent(), kit_.server->url("http", "/x" + query));
   collect(agent(), "https://127.0.0.1:1/x" + query);
   collect(responding_agent(), url("/busy" + query));  // a body longer than 8 bytes
   EXPECT_EQ(texts.size(), 9u);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "cloud/stream.h"
 #include "fakes/cloud/fake_cloud_server.h"
+#include "fakes/cloud/server_fixture.h"
 
 namespace tavro::cloud {
 namespace {
@@ -42,19 +44,13 @@ std::uint16_t closed_port() {
 
 class StreamOpenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto certificates = fakes::test_certificates();
-    ASSERT_TRUE(certificates) << certificates.error().message;
-    certificates_ = *certificates;
-    auto roots = fakes::test_roots();
-    ASSERT_TRUE(roots) << roots.error().message;
-    roots_ = *roots;
-  }
+  void SetUp() override { ASSERT_TRUE(kit_.trust()); }
 
+  // serve: a started server with a websocket path "/listen"; a server that does not start ends the test.
   FakeCloudServer& serve(fakes::FakeServerOptions options) {
-    auto server = FakeCloudServer::start(std::move(options));
-    EXPECT_TRUE(server) << server.error().message;
-    servers_.push_back(std::move(*server));
+    auto server = fakes::started_server(std::move(options));
+    if (!server) throw std::runtime_error("the fake server did not start");
+    servers_.push_back(std::move(server));
     servers_.back()->websocket("/listen", {});
     return *servers_.back();
   }
@@ -62,16 +58,15 @@ class StreamOpenTest : public ::testing::Test {
 
   Result<CloudStream> open(const std::string& url, std::string_view authorization = "Bearer t",
                            base::Duration timeout = 5s) {
-    return stream_connect(url, timeout, authorization, 60, roots_);
+    return stream_connect(url, timeout, authorization, 60, kit_.roots);
   }
 
-  fakes::TestCertificates certificates_;
-  TrustRoots roots_ = TrustRoots::built_in();
+  fakes::ServerKit kit_;
   std::vector<std::unique_ptr<FakeCloudServer>> servers_;
 };
 
 TEST_F(StreamOpenTest, AnUnusableTokenFailsBeforeAnyTraffic) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   for (const std::string& authorization : {std::string("Bearer key\n"), std::string("Bearer \r\nX: 1"),
                                            std::string("Bearer \x7f"), std::string("Bearer \0", 8)}) {
     auto stream = open(server.url("wss", "/listen"), authorization);
@@ -102,7 +97,7 @@ TEST_F(StreamOpenTest, ATokenNeverTravelsWithoutTls) {
 }
 
 TEST_F(StreamOpenTest, OtherSchemesAreRefusedBeforeAnyTraffic) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   for (const char* scheme : {"https", "http", "ftp"}) {
     auto stream = open(server.url(scheme, "/listen"), "");
     ASSERT_FALSE(stream);
@@ -112,7 +107,7 @@ TEST_F(StreamOpenTest, OtherSchemesAreRefusedBeforeAnyTraffic) {
 }
 
 TEST_F(StreamOpenTest, AnUpgradeAnsweredWithAnotherStatusGivesIt) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   server.answer("/denied", {.status = 401, .body = "no"});
   server.answer("/gone", {.status = 503});
   EXPECT_EQ(open(server.url("wss", "/denied")).error().message, "stream: HTTP 401");
@@ -121,17 +116,17 @@ TEST_F(StreamOpenTest, AnUpgradeAnsweredWithAnotherStatusGivesIt) {
 }
 
 TEST_F(StreamOpenTest, AHandshakeThatStallsIsInterruptedAtTheTimeOut) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   server.answer("/stall", {.stall = true});
   EXPECT_EQ(open(server.url("wss", "/stall"), "Bearer t", 200ms).error().message,
             "stream: the handshake was interrupted");
-  FakeCloudServer& silent_tls = serve({.certificate = certificates_.local, .stall_tls = true});
+  FakeCloudServer& silent_tls = serve({.certificate = kit_.certificates.local, .stall_tls = true});
   EXPECT_EQ(open(silent_tls.url("wss", "/listen"), "Bearer t", 200ms).error().message,
             "stream: the handshake was interrupted");
 }
 
 TEST_F(StreamOpenTest, AWrongAcceptKeyFailsWithTheLibrarysDescription) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   server.answer("/fake", {.raw = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                  "Sec-WebSocket-Accept: d3Jvbmc=\r\n\r\n"});
   server.answer("/garbage", {.raw = "HTTP/1.1 whatever\r\n\r\n"});
@@ -151,10 +146,10 @@ TEST_F(StreamOpenTest, TlsRefusesServersTheRootsDoNotVouchFor) {
     std::string host;
   };
   const std::vector<Case> cases = {
-      {"another CA", certificates_.untrusted, "127.0.0.1"},
-      {"expired", certificates_.expired, "127.0.0.1"},
-      {"another name", certificates_.other_name, "127.0.0.1"},
-      {"another name by name", certificates_.other_name, "localhost"},
+      {"another CA", kit_.certificates.untrusted, "127.0.0.1"},
+      {"expired", kit_.certificates.expired, "127.0.0.1"},
+      {"another name", kit_.certificates.other_name, "127.0.0.1"},
+      {"another name by name", kit_.certificates.other_name, "localhost"},
   };
   for (const Case& c : cases) {
     FakeCloudServer& server = serve_tls(c.leaf);
@@ -167,16 +162,16 @@ TEST_F(StreamOpenTest, TlsRefusesServersTheRootsDoNotVouchFor) {
 }
 
 TEST_F(StreamOpenTest, TheServerNameIsCheckedForNamesToo) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   auto stream = open("wss://localhost:" + std::to_string(server.port()) + "/listen");
   ASSERT_TRUE(stream) << stream.error().message;
 }
 
 TEST_F(StreamOpenTest, TheBuiltInRootsAndNotTheSystemStoreDecide) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   // Were the system's store consulted, these would make it trust the test CA.
-  ::setenv("SSL_CERT_FILE", certificates_.ca.c_str(), 1);
-  ::setenv("SSL_CERT_DIR", certificates_.ca.parent_path().c_str(), 1);
+  ::setenv("SSL_CERT_FILE", kit_.certificates.ca.c_str(), 1);
+  ::setenv("SSL_CERT_DIR", kit_.certificates.ca.parent_path().c_str(), 1);
   auto stream = stream_connect(server.url("wss", "/listen"), 5s, "Bearer t", 60);
   ::unsetenv("SSL_CERT_FILE");
   ::unsetenv("SSL_CERT_DIR");
@@ -203,8 +198,8 @@ TEST_F(StreamOpenTest, AHostTheResolverRefusesGivesItsText) {
 TEST_F(StreamOpenTest, AFailedOpeningLeavesNoSocketBehind) {
   // The servers run in this process: each round stops its own, so that only the client's sockets could stay.
   auto round = [&] {
-    auto denying = FakeCloudServer::start({.certificate = certificates_.local});
-    auto untrusted = FakeCloudServer::start({.certificate = certificates_.untrusted});
+    auto denying = FakeCloudServer::start({.certificate = kit_.certificates.local});
+    auto untrusted = FakeCloudServer::start({.certificate = kit_.certificates.untrusted});
     ASSERT_TRUE(denying && untrusted);
     (*denying)->answer("/denied", {.status = 401});
     (*untrusted)->websocket("/listen", {});
@@ -219,13 +214,13 @@ TEST_F(StreamOpenTest, AFailedOpeningLeavesNoSocketBehind) {
 }
 
 TEST_F(StreamOpenTest, NoFailureTextHoldsTheToken) {
-  FakeCloudServer& server = serve_tls(certificates_.local);
+  FakeCloudServer& server = serve_tls(kit_.certificates.local);
   server.answer("/denied", {.status = 401, .body = std::string(kToken)});
   server.answer("/stall", {.stall = true});
   server.answer("/garbage", {.raw = "HTTP/1.1 101 " + std::string(kToken) + "\r\n\r\n"});
   server.websocket("/closing", {.on_open = {WsAction::close(1008, "bad token")}});
   server.websocket("/dropping", {.on_open = {WsAction::drop()}});
-  FakeCloudServer& untrusted = serve_tls(certificates_.untrusted);
+  FakeCloudServer& untrusted = serve_tls(kit_.certificates.untrusted);
   FakeCloudServer& plain = serve({.tls = false});
   const std::string query = "?token=" + std::string(kToken);
   const std::string bearer = "Bearer " + std::string(kToken);
@@ -262,7 +257,7 @@ TEST_F(StreamOpenTest, NoFailureTextHoldsTheToken) {
 }
 
 TEST_F(StreamOpenTest, AStoppedServerLeavesNoPortOpen) {
-  auto server = FakeCloudServer::start({.certificate = certificates_.local});
+  auto server = FakeCloudServer::start({.certificate = kit_.certificates.local});
   ASSERT_TRUE(server) << server.error().message;
   (*server)->websocket("/listen", {});
   const std::string url = (*server)->url("wss", "/listen");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/cloud/fake_cloud_server.h"
+#include "fakes/cloud/server_fixture.h"
 
 namespace tavro::cloud {
 namespace {
@@ -28,33 +29,27 @@ constexpr auto kTimeout = std::chrono::seconds(5);
 class StreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto certificates = fakes::test_certificates();
-    ASSERT_TRUE(certificates) << certificates.error().message;
-    certificates_ = *certificates;
-    auto roots = fakes::test_roots();
-    ASSERT_TRUE(roots) << roots.error().message;
-    roots_ = *roots;
-    start({.certificate = certificates_.local});
+    ASSERT_TRUE(kit_.trust());
+    start({.certificate = kit_.certificates.local});
   }
 
   void start(fakes::FakeServerOptions options) {
-    server_.reset();
-    auto server = FakeCloudServer::start(std::move(options));
-    ASSERT_TRUE(server) << server.error().message;
-    server_ = std::move(*server);
+    kit_.server.reset();
+    kit_.server = fakes::started_server(std::move(options));
+    ASSERT_TRUE(kit_.server);
   }
 
   // echo: a websocket path whose server sends back each data message it gets.
   void echo(const std::string& path) {
-    server_->websocket(path, {.on_message = [](const RecordedMessage& message) {
-                         return std::vector<WsAction>{message.kind == RecordedMessage::Kind::Text
-                                                          ? WsAction::text(message.data)
-                                                          : WsAction::binary(message.data)};
-                       }});
+    kit_.server->websocket(path, {.on_message = [](const RecordedMessage& message) {
+                             return std::vector<WsAction>{message.kind == RecordedMessage::Kind::Text
+                                                              ? WsAction::text(message.data)
+                                                              : WsAction::binary(message.data)};
+                           }});
   }
 
   Result<CloudStream> connect(const std::string& path, std::string_view authorization = "Bearer t0ken") {
-    return stream_connect(server_->url("wss", path), kTimeout, authorization, 3600, roots_);
+    return stream_connect(kit_.server->url("wss", path), kTimeout, authorization, 3600, kit_.roots);
   }
 
   // read: the next message within five seconds.
@@ -62,9 +57,7 @@ class StreamTest : public ::testing::Test {
     return stream_read_until(stream, std::chrono::steady_clock::now() + kTimeout);
   }
 
-  fakes::TestCertificates certificates_;
-  TrustRoots roots_ = TrustRoots::built_in();
-  std::unique_ptr<FakeCloudServer> server_;
+  fakes::ServerKit kit_;
 };
 
 TEST_F(StreamTest, SendsJsonCompactWithSortedKeysAndReadsTheAnswer) {
@@ -79,9 +72,9 @@ TEST_F(StreamTest, SendsJsonCompactWithSortedKeysAndReadsTheAnswer) {
   ASSERT_TRUE(answer) << answer.error().message;
   ASSERT_TRUE(*answer);
   EXPECT_EQ(**answer, value);
-  ASSERT_TRUE(server_->await_messages(1));
-  EXPECT_EQ(server_->messages().at(0).data, R"({"a":2,"b":1})");
-  EXPECT_EQ(server_->messages().at(0).kind, RecordedMessage::Kind::Text);
+  ASSERT_TRUE(kit_.server->await_messages(1));
+  EXPECT_EQ(kit_.server->messages().at(0).data, R"({"a":2,"b":1})");
+  EXPECT_EQ(kit_.server->messages().at(0).kind, RecordedMessage::Kind::Text);
   stream_close(*stream);
 }
 
@@ -89,12 +82,12 @@ TEST_F(StreamTest, OpensWithTheAuthorizationAndTheWebsocketHeadersOnly) {
   echo("/v1/listen");
   auto stream = connect("/v1/listen?lang=ko&x=1", "Bearer abc\t\xc3\xa9");
   ASSERT_TRUE(stream) << stream.error().message;
-  ASSERT_TRUE(server_->await_requests(1));
-  const auto request = server_->requests().at(0);
+  ASSERT_TRUE(kit_.server->await_requests(1));
+  const auto request = kit_.server->requests().at(0);
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.target, "/v1/listen?lang=ko&x=1");
   EXPECT_EQ(request.header("authorization"), "Bearer abc\t\xc3\xa9");
-  EXPECT_EQ(request.header("host"), "127.0.0.1:" + std::to_string(server_->port()));
+  EXPECT_EQ(request.header("host"), "127.0.0.1:" + std::to_string(kit_.server->port()));
   EXPECT_EQ(request.header("sec-websocket-version"), "13");
   EXPECT_EQ(request.header("sec-websocket-key").size(), 24u);
   EXPECT_FALSE(request.has_header("user-agent"));
@@ -103,19 +96,20 @@ TEST_F(StreamTest, OpensWithTheAuthorizationAndTheWebsocketHeadersOnly) {
 TEST_F(StreamTest, AnEmptyAuthorizationSendsNoHeader) {
   echo("/listen");
   ASSERT_TRUE(connect("/listen", ""));
-  ASSERT_TRUE(server_->await_requests(1));
-  EXPECT_FALSE(server_->requests().at(0).has_header("authorization"));
+  ASSERT_TRUE(kit_.server->await_requests(1));
+  EXPECT_FALSE(kit_.server->requests().at(0).has_header("authorization"));
 }
 
 TEST_F(StreamTest, TheExpiryIsTheStartAdvancedByTheLifetime) {
   echo("/listen");
   base::ManualClock clock;
   const base::SteadyTime start = clock.now();
-  auto stream = stream_connect(server_->url("wss", "/listen"), kTimeout, "Bearer t", 90, roots_, clock);
+  auto stream = stream_connect(kit_.server->url("wss", "/listen"), kTimeout, "Bearer t", 90, kit_.roots, clock);
   ASSERT_TRUE(stream) << stream.error().message;
   EXPECT_EQ(stream->expires_at, start + std::chrono::seconds(90));
   // A lifetime past what an instant can hold saturates instead of failing.
-  auto lasting = stream_connect(server_->url("wss", "/listen"), kTimeout, "Bearer t", UINT64_MAX, roots_, clock);
+  auto lasting =
+      stream_connect(kit_.server->url("wss", "/listen"), kTimeout, "Bearer t", UINT64_MAX, kit_.roots, clock);
   ASSERT_TRUE(lasting) << lasting.error().message;
   EXPECT_EQ(lasting->expires_at, base::SteadyTime::max());
 }
@@ -162,9 +156,9 @@ TEST(StreamCloseReason, KeepsTheFirst120Characters) {
 }
 
 TEST_F(StreamTest, ReadsJsonUntilTheDeadlineAndSkipsWhatIsNotJson) {
-  server_->websocket("/listen",
-                     {.on_open = {WsAction::text("not json"), WsAction::text("{} x"), WsAction::text(" {\"n\":1}\n"),
-                                  WsAction::binary(R"({"n":2})"), WsAction::text("[" + std::string(127, '[') + "]")}});
+  kit_.server->websocket(
+      "/listen", {.on_open = {WsAction::text("not json"), WsAction::text("{} x"), WsAction::text(" {\"n\":1}\n"),
+                              WsAction::binary(R"({"n":2})"), WsAction::text("[" + std::string(127, '[') + "]")}});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   auto first = read(*stream);
@@ -180,10 +174,10 @@ TEST_F(StreamTest, ReadsJsonUntilTheDeadlineAndSkipsWhatIsNotJson) {
 }
 
 TEST_F(StreamTest, APassedDeadlineReturnsNothingWithoutReading) {
-  server_->websocket("/listen", {.on_open = {WsAction::text(R"({"ready":true})")}});
+  kit_.server->websocket("/listen", {.on_open = {WsAction::text(R"({"ready":true})")}});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
-  ASSERT_TRUE(server_->await_requests(1));
+  ASSERT_TRUE(kit_.server->await_requests(1));
   base::ManualClock clock;
   auto past = stream_read_until(*stream, clock.now() - 1ms, clock);
   ASSERT_TRUE(past);
@@ -211,14 +205,14 @@ TEST_F(StreamTest, ASubMillisecondDeadlineWaitsAboutAMillisecond) {
 TEST_F(StreamTest, AReadThatTimesOutLeavesTheStreamUsable) {
   // The message arrives in two parts with a pause between: the first read ends at its deadline half-way.
   const std::string frame = std::string("\x81\x0b") + R"({"late":1})" + " ";
-  server_->websocket("/listen", {.on_message = [frame](const RecordedMessage&) {
-                       return std::vector<WsAction>{WsAction::raw(frame.substr(0, 5)), WsAction::wait(300ms),
-                                                    WsAction::raw(frame.substr(5))};
-                     }});
+  kit_.server->websocket("/listen", {.on_message = [frame](const RecordedMessage&) {
+                           return std::vector<WsAction>{WsAction::raw(frame.substr(0, 5)), WsAction::wait(300ms),
+                                                        WsAction::raw(frame.substr(5))};
+                         }});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   ASSERT_TRUE(stream_send_text(*stream, "go"));
-  ASSERT_TRUE(server_->await_messages(1));
+  ASSERT_TRUE(kit_.server->await_messages(1));
   auto early = stream_read_until(*stream, std::chrono::steady_clock::now() + 20ms);
   ASSERT_TRUE(early) << early.error().message;
   EXPECT_FALSE(*early);
@@ -230,15 +224,15 @@ TEST_F(StreamTest, AReadThatTimesOutLeavesTheStreamUsable) {
 }
 
 TEST_F(StreamTest, AnswersPingsAndSkipsThem) {
-  server_->websocket("/listen", {.on_open = {WsAction::ping("p1"), WsAction::text(R"({"after":"ping"})")}});
+  kit_.server->websocket("/listen", {.on_open = {WsAction::ping("p1"), WsAction::text(R"({"after":"ping"})")}});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   auto message = read(*stream);
   ASSERT_TRUE(message && *message);
   EXPECT_EQ(**message, (nlohmann::json{{"after", "ping"}}));
   ASSERT_TRUE(stream_send_text(*stream, "{}"));  // the server reads again, and so sees the pong
-  ASSERT_TRUE(server_->await_messages(2));
-  const auto messages = server_->messages();
+  ASSERT_TRUE(kit_.server->await_messages(2));
+  const auto messages = kit_.server->messages();
   EXPECT_EQ(messages.at(0).kind, RecordedMessage::Kind::Pong);
   EXPECT_EQ(messages.at(0).data, "p1");
 }
@@ -257,7 +251,7 @@ TEST_F(StreamTest, ACloseMessageEndsTheStreamWithItsReason) {
       {"bare", WsAction::close(), "stream: the session closed "},
   };
   for (const CloseCase& c : cases) {
-    server_->websocket("/" + c.name, {.on_open = {c.action}});
+    kit_.server->websocket("/" + c.name, {.on_open = {c.action}});
     auto stream = connect("/" + c.name);
     ASSERT_TRUE(stream) << stream.error().message;
     auto closed = read(*stream);
@@ -274,7 +268,7 @@ TEST_F(StreamTest, ACloseMessageEndsTheStreamWithItsReason) {
 
 TEST_F(StreamTest, AnOverlongCloseReasonBreaksTheProtocol) {
   // 200 characters cannot ride in a close message (at most 123 bytes): the library refuses the frame.
-  server_->websocket("/listen", {.on_open = {WsAction::raw(fakes::close_frame(1000, std::string(200, 'x')))}});
+  kit_.server->websocket("/listen", {.on_open = {WsAction::raw(fakes::close_frame(1000, std::string(200, 'x')))}});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   auto closed = read(*stream);
@@ -284,7 +278,7 @@ TEST_F(StreamTest, AnOverlongCloseReasonBreaksTheProtocol) {
 }
 
 TEST_F(StreamTest, AnEndWithoutACloseMessageIsAFailure) {
-  server_->websocket("/listen", {.on_open = {WsAction::drop()}});
+  kit_.server->websocket("/listen", {.on_open = {WsAction::drop()}});
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   auto ended = read(*stream);
@@ -295,9 +289,9 @@ TEST_F(StreamTest, AnEndWithoutACloseMessageIsAFailure) {
 }
 
 TEST_F(StreamTest, ASendToAPeerThatStopsReadingFailsAtItsDeadline) {
-  start({.certificate = certificates_.local, .receive_buffer = 4096});
-  server_->websocket("/listen", {.on_open = {WsAction::stop_reading()}});
-  auto stream = stream_connect(server_->url("wss", "/listen"), 300ms, "Bearer t", 60, roots_);
+  start({.certificate = kit_.certificates.local, .receive_buffer = 4096});
+  kit_.server->websocket("/listen", {.on_open = {WsAction::stop_reading()}});
+  auto stream = stream_connect(kit_.server->url("wss", "/listen"), 300ms, "Bearer t", 60, kit_.roots);
   ASSERT_TRUE(stream) << stream.error().message;
   const std::vector<std::uint8_t> audio(32 * 1024 * 1024, 0x11);
   const auto before = std::chrono::steady_clock::now();
@@ -312,16 +306,16 @@ TEST_F(StreamTest, ASendToAPeerThatStopsReadingFailsAtItsDeadline) {
 }
 
 TEST_F(StreamTest, CloseSendsABareCloseMessageWithoutWaitingForTheReply) {
-  server_->websocket(
+  kit_.server->websocket(
       "/quiet", {.on_message = [](const RecordedMessage&) { return std::vector<WsAction>{WsAction::stop_reading()}; }});
   echo("/listen");
   auto stream = connect("/listen");
   ASSERT_TRUE(stream) << stream.error().message;
   stream_close(*stream);
-  ASSERT_TRUE(server_->await_messages(1));
-  EXPECT_EQ(server_->messages().at(0).kind, RecordedMessage::Kind::Close);
-  EXPECT_EQ(server_->messages().at(0).code, 0);
-  EXPECT_EQ(server_->messages().at(0).data, "");
+  ASSERT_TRUE(kit_.server->await_messages(1));
+  EXPECT_EQ(kit_.server->messages().at(0).kind, RecordedMessage::Kind::Close);
+  EXPECT_EQ(kit_.server->messages().at(0).code, 0);
+  EXPECT_EQ(kit_.server->messages().at(0).data, "");
   EXPECT_EQ(stream_send_json(*stream, {}).error().message, "stream: the session closed");
   EXPECT_EQ(read(*stream).error().message, "stream: the session closed");
 
@@ -329,7 +323,7 @@ TEST_F(StreamTest, CloseSendsABareCloseMessageWithoutWaitingForTheReply) {
   auto quiet = connect("/quiet");
   ASSERT_TRUE(quiet) << quiet.error().message;
   ASSERT_TRUE(stream_send_text(*quiet, "stop reading"));
-  ASSERT_TRUE(server_->await_messages(2));
+  ASSERT_TRUE(kit_.server->await_messages(2));
   const auto before = std::chrono::steady_clock::now();
   stream_close(*quiet);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);

@@ -22,7 +22,7 @@
 //                engine_chat.h (every chat call), engine_status.h
 //   server/      the llama.cpp server child: server_handle.h, server_start.h, server_command.h, server_child.h,
 //                server_devices.h, server_log.h, server_backend.h, server_protocol.h, chat_body.h,
-//                answer_stream.h, http_client.h
+//                answer_stream.h, http_client.h, curl_global.h (libcurl's set-up, for every library)
 //   in_process/  in_process.h (the opener slot and its status), in_process_decision.h, in_process_handle.h,
 //                in_process_request.h, in_process_chat.h
 //   glossary/    glossary.h (the term matcher), glossary_entry.h, glossary_pack.h, glossary_text.h,

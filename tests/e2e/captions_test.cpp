@@ -73,46 +73,16 @@ EngineServices caption_services(testing::FakeEngine& fake, testing::RecognizerMa
   return services;
 }
 
-class CaptionsEndToEnd : public translate::testing::TranslatorTest {
+class CaptionsEndToEnd : public testing::SpokenSessionTest {
  protected:
-  void SetUp() override {
-    auto recording = testing::spoken_recording(kTexts);
-    if (!recording) GTEST_SKIP() << recording.error().message;
-    sentences_ = std::move(recording->sentences);
-    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
-  }
-
   testing::RecognizerMaker scripted() const {
     return [sentences = sentences_] { return std::make_unique<testing::ScriptedRecognizer>(sentences); };
-  }
-
-  SessionConfig config_of(Samples recording) const {
-    SessionConfig config;
-    config.pack = {.source = "en", .target = "ko"};
-    config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = std::move(recording), .paced = false};
-    return config;
-  }
-
-  // until: the events received until `done` holds for them (or 120 s have passed), appended to `seen`.
-  static void until(base::Receiver<Event>& events, std::vector<Event>& seen,
-                    const std::function<bool(const std::vector<Event>&)>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done(seen) && std::chrono::steady_clock::now() < deadline) {
-      if (auto event = events.recv_for(std::chrono::milliseconds(500))) seen.push_back(std::move(*event));
-    }
-  }
-
-  static std::function<bool(const std::vector<Event>&)> lines(std::size_t count) {
-    return [count](const std::vector<Event>& seen) { return lines_of(seen).size() >= count; };
   }
 
   template <class T>
   static std::function<bool(const std::vector<Event>&)> one() {
     return [](const std::vector<Event>& seen) { return count_of<T>(seen) > 0; };
   }
-
-  std::vector<Sentence> sentences_;
-  Samples recording_;
 };
 
 TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndComesWithTheListening) {
@@ -122,16 +92,16 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   testing::FakeEngine fake;
   EngineServices engine = caption_services(fake, scripted());
   engine.caption_worker = std::make_shared<LiveCaptionWorker>(clock);
-  SessionConfig config = config_of(recording_);
+  // Paced: still playing when the session is asked to end.
+  SessionConfig config = testing::recording_config(recording_, /*paced=*/true);
   config.translation_off = true;
-  config.audio_source.paced = true;  // still playing when the session is asked to end
   auto session = live_session_start(std::move(config), engine);
   ASSERT_TRUE(session) << session.error().message;
   base::Receiver<Event> events = session->events();
   std::optional<Controls> controls = *live_session_controls(*session);
 
   std::vector<Event> seen;
-  until(events, seen, lines(kTexts.size()));
+  testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
   const std::vector<Event::Line> shown = lines_of(seen);
   ASSERT_EQ(shown.size(), kTexts.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -147,7 +117,7 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   }
 
   controls_retranslate(*controls, shown[1].id);
-  until(events, seen, one<Event::NotRetranslated>());
+  testing::collect_until(events, seen, one<Event::NotRetranslated>());
   EXPECT_THAT(seen, ::testing::Contains(Event{
                         Event::NotRetranslated{.id = shown[1].id, .reason = NotRetranslatedReason::NoStrongerModel}}));
 
@@ -156,7 +126,7 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   constexpr std::uint64_t kNoLine = 1'000'000;
   ASSERT_TRUE(controls->commands.send(Command::Finish{}));
   controls_retranslate(*controls, kNoLine);
-  until(events, seen, [](const std::vector<Event>& got) {
+  testing::collect_until(events, seen, [](const std::vector<Event>& got) {
     return std::ranges::any_of(got, [](const Event& event) {
       const auto* answer = std::get_if<Event::NotRetranslated>(&event.value);
       return answer != nullptr && answer->id == kNoLine;
@@ -167,7 +137,7 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   // The session is asked to end: listening ends, the gate fires at once, and without a notes thread the worker
   // sends the final notes itself, with nothing in them.
   controls_finish(*controls);
-  until(events, seen, one<Event::FinalNotes>());
+  testing::collect_until(events, seen, one<Event::FinalNotes>());
   controls.reset();  // the worker waits on its clock: only the closing of its channel ends it
   live_session_stop(*session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
@@ -193,7 +163,7 @@ TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDrafted
   EngineServices engine = caption_services(fake, scripted());
   engine.translation = std::make_shared<testing::ServerEngine>();
   engine.boost = std::make_shared<LoopAsApplicationRecognizer>(engine.session_loop);
-  SessionConfig config = config_of(recording_);
+  SessionConfig config = testing::recording_config(recording_);
   config.system_recognizer = std::make_shared<SystemRecognizer>();
   config.translation = folder.config();
   auto session = live_session_start(std::move(config), engine);
@@ -203,7 +173,7 @@ TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDrafted
   Controls controls = *live_session_controls(*session);
 
   std::vector<Event> seen;
-  until(events, seen, lines(kTexts.size()));
+  testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
   controls_finish(controls);
   live_session_stop(*session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
@@ -235,12 +205,9 @@ TEST(CaptionsWithSpeakersEndToEnd, TwoAlternatingVoicesAreShownAsSpeakersOneAndT
       caption_services(fake, [turns] { return std::make_unique<testing::TurnRecognizer>(turns); });
   services.speakers = std::make_shared<SpeakerThread>();
 
-  SessionConfig config;
-  config.pack = {.source = "en", .target = "ko"};
+  SessionConfig config =
+      testing::recording_config(std::make_shared<const std::vector<float>>(std::move(voices->samples)));
   config.translation_off = true;
-  config.audio_source = {.kind = AudioSourceKind::RecordingToEnd,
-                         .recording = std::make_shared<const std::vector<float>>(std::move(voices->samples)),
-                         .paced = false};
   config.speakers =
       SpeakerSettings{.model = std::string(TAVRO_SPEAKER_MODELS) + "/angle.onnx", .voices = true, .names = true};
   auto session = live_session_start(std::move(config), services);
@@ -249,10 +216,7 @@ TEST(CaptionsWithSpeakersEndToEnd, TwoAlternatingVoicesAreShownAsSpeakersOneAndT
   Controls controls = *live_session_controls(*session);
 
   std::vector<Event> seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (lines_of(seen).size() < turns.size() && std::chrono::steady_clock::now() < deadline) {
-    if (auto event = events.recv_for(std::chrono::milliseconds(500))) seen.push_back(std::move(*event));
-  }
+  testing::collect_until(events, seen, testing::lines_in(turns.size()));
   controls_finish(controls);
   live_session_stop(*session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));

@@ -1,10 +1,11 @@
 // What the end-to-end tests of a live session share: three sentences spoken by espeak-ng with pauses between
 // them as one recording, and a recognizer that answers the scripted words of the sentence it is asked about; two
 // voices taking turns, with a recognizer that answers the words of the turn; and the services of a session over
-// a recording.
+// a recording, its configuration and the wait for its events; the fixture of a session over the three sentences.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -15,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "asr/recognizer.h"
 #include "base/error.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/testing/fake_services.h"
+#include "translate/testing/translator_fixture.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine::testing {
@@ -229,6 +233,14 @@ inline EngineServices recording_services(FakeEngine& fake, RecognizerMaker make)
   return services;
 }
 
+// recording_config: an English-to-Korean session that plays `recording` to its end, in real time when `paced`.
+inline SessionConfig recording_config(Samples recording, bool paced = false) {
+  SessionConfig config;
+  config.pack = {.source = "en", .target = "ko"};
+  config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = std::move(recording), .paced = paced};
+  return config;
+}
+
 // lines_of: the line events among `events`, in order.
 inline std::vector<Event::Line> lines_of(const std::vector<Event>& events) {
   std::vector<Event::Line> lines;
@@ -237,5 +249,34 @@ inline std::vector<Event::Line> lines_of(const std::vector<Event>& events) {
   }
   return lines;
 }
+
+// collect_until: the events received, appended to `seen`, until `done` holds for them (or 120 s have passed).
+inline void collect_until(base::Receiver<Event>& events, std::vector<Event>& seen,
+                          const std::function<bool(const std::vector<Event>&)>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done(seen) && std::chrono::steady_clock::now() < deadline) {
+    if (auto event = events.recv_for(std::chrono::milliseconds(500))) seen.push_back(std::move(*event));
+  }
+}
+
+// lines_in: a condition of collect_until: `count` line events have come.
+inline std::function<bool(const std::vector<Event>&)> lines_in(std::size_t count) {
+  return [count](const std::vector<Event>& seen) { return lines_of(seen).size() >= count; };
+}
+
+// SpokenSessionTest: the recording of kSpokenTexts (the test is skipped when espeak-ng cannot speak), its
+// sentences, and the fake llama-server of the translation tests.
+class SpokenSessionTest : public translate::testing::TranslatorTest {
+ protected:
+  void SetUp() override {
+    auto recording = spoken_recording(kSpokenTexts);
+    if (!recording) GTEST_SKIP() << recording.error().message;
+    sentences_ = std::move(recording->sentences);
+    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
+  }
+
+  std::vector<Sentence> sentences_;
+  Samples recording_;
+};
 
 }  // namespace tavro::engine::testing

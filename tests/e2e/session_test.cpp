@@ -102,10 +102,7 @@ class SessionEndToEnd : public ::testing::Test {
     EngineServices services = testing::recording_services(
         fake, [this, calls, &scores] { return std::make_unique<ScriptedRecognizer>(sentences_, calls, scores); });
 
-    SessionConfig config;
-    config.pack = {.source = "en", .target = "ko"};
-    config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = false};
-    auto session = live_session_start(std::move(config), services);
+    auto session = live_session_start(testing::recording_config(recording_), services);
     ASSERT_TRUE(session) << session.error().message;
     base::Receiver<Event> events = session->events();
     Controls controls = *live_session_controls(*session);

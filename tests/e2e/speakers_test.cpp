@@ -75,11 +75,7 @@ TEST(SpeakersEndToEnd, TwoAlternatingVoicesBecomeSpeakersOneAndTwo) {
       testing::recording_services(fake, [turns] { return std::make_unique<testing::TurnRecognizer>(turns); });
   services.speakers = std::make_shared<SpeakerThread>();
 
-  SessionConfig config;
-  config.pack = {.source = "en", .target = "ko"};
-  config.audio_source = {.kind = AudioSourceKind::RecordingToEnd,
-                         .recording = std::make_shared<const std::vector<float>>(std::move(recording)),
-                         .paced = false};
+  SessionConfig config = testing::recording_config(std::make_shared<const std::vector<float>>(std::move(recording)));
   config.speakers =
       SpeakerSettings{.model = std::string(TAVRO_SPEAKER_MODELS) + "/angle.onnx", .voices = true, .names = true};
   auto session = live_session_start(std::move(config), services);

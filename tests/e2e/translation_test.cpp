@@ -33,15 +33,8 @@ using testing::Sentence;
 
 const std::vector<std::string>& kTexts = testing::kSpokenTexts;
 
-class TranslationEndToEnd : public translate::testing::TranslatorTest {
+class TranslationEndToEnd : public testing::SpokenSessionTest {
  protected:
-  void SetUp() override {
-    auto recording = testing::spoken_recording(kTexts);
-    if (!recording) GTEST_SKIP() << recording.error().message;
-    sentences_ = std::move(recording->sentences);
-    recording_ = std::make_shared<const std::vector<float>>(std::move(recording->samples));
-  }
-
   // run: the session over the recording with the translator over `config`'s engine; the events until three
   // lines arrived (at most 120 s), then the rest once the session has stopped.
   std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting) {
@@ -50,9 +43,7 @@ class TranslationEndToEnd : public translate::testing::TranslatorTest {
         testing::recording_services(fake, [this] { return std::make_unique<ScriptedRecognizer>(sentences_); });
     services.translation_worker = std::make_shared<LiveTranslationWorker>();
 
-    SessionConfig config;
-    config.pack = {.source = "en", .target = "ko"};
-    config.audio_source = {.kind = AudioSourceKind::RecordingToEnd, .recording = recording_, .paced = paced};
+    SessionConfig config = testing::recording_config(recording_, paced);
     config.drafting_flag = drafting;
     auto session = live_session_start(std::move(config), services);
     EXPECT_TRUE(session) << session.error().message;
@@ -69,23 +60,13 @@ class TranslationEndToEnd : public translate::testing::TranslatorTest {
     }
 
     std::vector<Event> seen;
-    std::size_t lines = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (lines < kTexts.size() && std::chrono::steady_clock::now() < deadline) {
-      auto event = events.recv_for(std::chrono::milliseconds(500));
-      if (!event) continue;
-      if (std::holds_alternative<Event::Line>(event->value)) ++lines;
-      seen.push_back(std::move(*event));
-    }
+    testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
     controls_finish(controls);
     live_session_stop(*session);
     for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
     EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
     return seen;
   }
-
-  std::vector<Sentence> sentences_;
-  Samples recording_;
 };
 
 TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingAfterDrafts) {

@@ -10,13 +10,13 @@
 #include <QWebEngineView>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/window_open.h"
+#include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
@@ -38,17 +38,6 @@ using ::testing::Not;
 
 XSession* session = nullptr;
 
-// spin_until: runs the event loop until `ready` holds (true) or `timeout` passes (false).
-template <class Ready>
-bool spin_until(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 class QtWindowsTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -58,8 +47,8 @@ class QtWindowsTest : public ::testing::Test {
   }
 
   static WindowOpening opening(const std::string& label) {
-    auto made = app::window_spec_for(app::window_table(), label, settings::settings_default(), std::nullopt,
-                                     [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    auto made = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+                                        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
     return made ? *made : WindowOpening{};
   }
@@ -226,7 +215,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  (*started)->env_apply();
+  tavro::testing::env_apply((*started)->env());
   tavro::testing::session = started->get();
   tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -189,6 +190,16 @@ XSession::~XSession() {
   server_ = base::Child();
 }
 
+void env_apply(const Env& env) {
+  for (const auto& [name, value] : env) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
 Env XSession::env(const Env& extra) const {
   Env env = {
       {"DISPLAY", display_},
@@ -211,16 +222,6 @@ Env XSession::env(const Env& extra) const {
   env["ASAN_OPTIONS"] = "new_delete_type_mismatch=0:detect_leaks=0";
   for (const auto& [name, value] : extra) env[name] = value;
   return env;
-}
-
-void XSession::env_apply() const {
-  for (const auto& [name, value] : env()) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
 }
 
 Result<ProgramRun> XSession::launch(const std::string& program, const std::vector<std::string>& args, const Env& extra,

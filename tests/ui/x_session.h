@@ -30,6 +30,10 @@ namespace tavro::testing {
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
+// env_apply: sets each variable of `env` in this process (removes those that are nullopt), as a test program
+// that hosts Qt itself does before it makes its application.
+void env_apply(const Env& env);
+
 // ProgramRun: a started program with its standard error collected (and copied to a log file when one is
 // given). Dropping it kills the program.
 class ProgramRun {
@@ -76,8 +80,6 @@ class XSession {
   std::filesystem::path runtime_dir() const { return home() / "runtime"; }
   // env: the session's environment, with `extra` on top.
   Env env(const Env& extra = {}) const;
-  // env_apply: makes the session's environment this process's own, for tests that host windows themselves.
-  void env_apply() const;
 
   // launch: starts `program` with `args` in the session; its stderr goes to `log` too when given.
   [[nodiscard]] Result<ProgramRun> launch(const std::string& program, const std::vector<std::string>& args,

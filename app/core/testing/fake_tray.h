@@ -14,7 +14,7 @@ namespace tavro::app::testing {
 
 class FakeTrayIcon final : public TrayIcon {
  public:
-  explicit FakeTrayIcon(TrayIconSpec request)
+  explicit FakeTrayIcon(TrayIconRequest request)
       : request_(std::move(request)), menu_(request_.menu), tooltip_(request_.tooltip) {}
 
   [[nodiscard]] Result<void> set_menu(const TrayMenu& menu) override {
@@ -40,7 +40,7 @@ class FakeTrayIcon final : public TrayIcon {
   }
   void choose(std::string_view id) { request_.on_menu(id); }
   void click() { request_.on_click(); }
-  const TrayIconSpec& request() const { return request_; }
+  const TrayIconRequest& request() const { return request_; }
   TrayMenu menu() const {
     std::lock_guard lock(mutex_);
     return menu_;
@@ -55,7 +55,7 @@ class FakeTrayIcon final : public TrayIcon {
   }
 
  private:
-  TrayIconSpec request_;
+  TrayIconRequest request_;
   mutable std::mutex mutex_;
   TrayMenu menu_;
   std::string tooltip_;
@@ -65,7 +65,7 @@ class FakeTrayIcon final : public TrayIcon {
 
 class FakeTrays final : public TrayIcons {
  public:
-  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec request) override {
+  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconRequest request) override {
     std::lock_guard lock(mutex_);
     if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
     icons_.push_back(std::make_shared<FakeTrayIcon>(std::move(request)));

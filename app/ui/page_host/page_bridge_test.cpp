@@ -15,22 +15,14 @@
 
 #include "core/capability.h"
 #include "core/testing/fake_opener.h"
+#include "tests/ui/spin_until.h"
 
 namespace tavro::app::ui {
 namespace {
 
 using std::chrono::milliseconds;
+using tavro::testing::spin_until;
 using ::testing::ElementsAre;
-
-template <class Ready>
-bool spin_until(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 void spin_a_while() {
   const auto until = std::chrono::steady_clock::now() + milliseconds(100);

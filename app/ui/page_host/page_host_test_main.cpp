@@ -1,7 +1,6 @@
 // The page host's tests run in a private desktop (Xvfb and a window manager), with a Qt application.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
     return 1;
   }
-  (*started)->env_apply();
+  tavro::testing::env_apply((*started)->env());
   tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();

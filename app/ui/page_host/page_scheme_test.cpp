@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "embedded/asset_test_map.h"
+#include "tests/ui/spin_until.h"
 #include "ui/page_host/page_profile.h"
 #include "ui/page_host/program_page.h"
 
@@ -20,17 +21,8 @@ namespace tavro::app::ui {
 namespace {
 
 using std::chrono::milliseconds;
+using tavro::testing::spin_until;
 using ::testing::HasSubstr;
-
-template <class Ready>
-bool spin_until(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 TEST(PageUrl, TheProgramsPagesAndNothingElse) {
   EXPECT_EQ(page_url("setup.html"), QUrl("tavro://app/setup.html"));

@@ -40,8 +40,6 @@ std::string_view trim_white_end(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string_view trim_white(std::string_view text) { return trim_white_end(trim_white_start(text)); }
-
 bool has_letter_or_digit(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto cp = base::next_code_point(text, at);

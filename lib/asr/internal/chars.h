@@ -26,9 +26,8 @@ inline char32_t first_code_point(std::string_view text) {
 }
 char32_t last_code_point(std::string_view text);
 
-// trim_white / trim_white_start / trim_white_end: `text` without White_Space characters at both ends, at the
-// start, at the end. Views into `text`.
-std::string_view trim_white(std::string_view text);
+// trim_white_start / trim_white_end: `text` without White_Space characters at the start, at the end (at both
+// ends is base::trim_white_space). Views into `text`.
 std::string_view trim_white_start(std::string_view text);
 std::string_view trim_white_end(std::string_view text);
 

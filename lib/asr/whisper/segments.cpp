@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "asr/internal/chars.h"
 #include "asr/whisper/rules.h"
 #include "base/text.h"
+#include "base/unicode.h"
 
 namespace tavro::asr {
 
@@ -54,7 +54,7 @@ void window_words(std::span<const std::uint64_t> tokens, std::span<const std::st
 Hints pack_hints(std::span<const std::string> terms, const Ranks& ranks) {
   Hints hints;
   for (const std::string& raw : terms) {
-    const std::string_view term = internal::trim_white(raw);
+    const std::string_view term = base::trim_white_space(raw);
     if (term.empty()) continue;
     const auto tokens = bpe_encode(" " + std::string(term), ranks);
     if (tokens.empty()) break;

@@ -6,6 +6,7 @@
 
 #include "asr/internal/chars.h"
 #include "asr/whisper/rules.h"
+#include "base/unicode.h"
 
 namespace tavro::asr {
 namespace {
@@ -102,7 +103,7 @@ std::optional<LanguageGuess> pick_language(std::span<const float> logits, std::s
 }
 
 std::optional<std::string> previous_sentence_text(std::string_view text, std::string_view base) {
-  const std::string_view trimmed = internal::trim_white(text);
+  const std::string_view trimmed = tavro::base::trim_white_space(text);
   if (trimmed.empty()) return std::nullopt;
   std::string out = " " + std::string(trimmed);
   const char32_t last = internal::last_code_point(trimmed);

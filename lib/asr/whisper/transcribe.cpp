@@ -1,11 +1,11 @@
 // Whisper's answers to transcribe, set_terms and clear, and its description.
 #include <algorithm>
 
-#include "asr/internal/chars.h"
 #include "asr/whisper/segments.h"
 #include "asr/whisper/stretch.h"
 #include "asr/whisper/whisper.h"
 #include "base/log.h"
+#include "base/unicode.h"
 
 namespace tavro::asr {
 namespace {
@@ -67,7 +67,7 @@ void whisper_set_terms(Whisper& whisper, std::span<const std::string> terms) {
   whisper.joins.clear();
   if (!whisper.previous) return;
   const bool any = std::any_of(terms.begin(), terms.end(),
-                               [](const std::string& term) { return !internal::trim_white(term).empty(); });
+                               [](const std::string& term) { return !base::trim_white_space(term).empty(); });
   if (!any) return;
   if (!whisper.ranks) whisper.ranks = ranks_from_pieces(whisper.pieces);
   Hints hints = pack_hints(terms, *whisper.ranks);

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include "cloud/header_bytes.h"
+#include "translate/server/curl_global.h"
 
 namespace tavro::cloud::internal {
 
@@ -29,13 +30,6 @@ namespace {
 
 constexpr std::string_view kCannotStart = "the HTTP client could not start";
 constexpr std::size_t kMaxHead = 64 * 1024;  // status line and headers together
-
-bool global_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
 
 long whole_ms(base::Duration d) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(d, base::Duration::zero())).count();
@@ -251,7 +245,7 @@ std::size_t agent_state_idle(const AgentState& agent) {
 
 HttpResult<ReplyHead> curl_exchange(AgentState& agent, const CloudRequest& request, std::span<const HttpHeader> headers,
                                     const ReplyReader& reader) {
-  if (!global_ready()) return client_failure();
+  if (!translate::curl_global_ready()) return client_failure();
   Lease lease(agent);
   CURL* curl = lease.get();
   if (curl == nullptr) return client_failure();

@@ -30,28 +30,12 @@
 #include "engine/startup/deferred_starters.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/scripted_model.h"
+#include "engine/testing/worker_link.h"
 
 namespace tavro::engine::testing {
 
-// caption_instant: `clock`'s wall time `ago` back, as a line carries it.
-inline Instant caption_instant(const base::Clock& clock, base::Duration ago = {}) {
-  const auto nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>((clock.wall_now() - ago).time_since_epoch()).count();
-  return Instant{.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                 .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)};
-}
-
-class CaptionWorkerTest : public ::testing::Test {
+class CaptionWorkerTest : public ::testing::Test, protected WorkerLink {
  protected:
-  CaptionWorkerTest() {
-    auto [command_tx, command_rx] = base::unbounded_channel<Command>();
-    commands = std::move(command_tx);
-    command_rx_ = std::move(command_rx);
-    auto [event_tx, event_rx] = base::unbounded_channel<Event>();
-    events = std::move(event_rx);
-    event_tx_ = std::move(event_tx);
-  }
-
   ~CaptionWorkerTest() override {
     commands.reset();  // the channel closing ends the worker
     if (thread_.joinable()) thread_.join();
@@ -59,7 +43,7 @@ class CaptionWorkerTest : public ::testing::Test {
 
   // caption_finished: a line of `text` captured `ago` back on the test's clock.
   FinishedLine caption_finished(std::uint64_t id, std::string text, base::Duration ago = {}) const {
-    const Instant at = caption_instant(clock, ago);
+    const Instant at = instant(clock, ago);
     return FinishedLine{.text = std::move(text), .captured = at, .sent = at, .line_id = id};
   }
 
@@ -79,11 +63,11 @@ class CaptionWorkerTest : public ::testing::Test {
 
   // with_notes / with_others: the starters of the fake companion threads.
   void with_notes(CaptionContext& context) {
-    context.notes_starter = notes_thread_starter(threads, notes, SessionConfig{}, event_tx_, stop, kNotesPace);
+    context.notes_starter = notes_thread_starter(threads, notes, SessionConfig{}, worker_events, stop, kNotesPace);
   }
   void with_others(CaptionContext& context) {
     context.others.starter = others_thread_starter(threads, std::make_shared<FakeOtherSide>(journal), SessionConfig{},
-                                                   event_tx_, std::make_shared<SharedEngineSlot>(), stop);
+                                                   worker_events, std::make_shared<SharedEngineSlot>(), stop);
   }
 
   // start: the worker on its thread; `labels` is the speakers thread's output, when the test plays it.
@@ -91,8 +75,8 @@ class CaptionWorkerTest : public ::testing::Test {
              bool naming = true) {
     thread_ = std::thread([this, context = std::move(context), labels = std::move(labels), naming]() mutable {
       LiveCaptionWorker worker(clock);
-      worker.caption_worker_run(std::move(command_rx_), std::move(labels), naming, naming, std::move(context),
-                                std::move(event_tx_), stop);
+      worker.caption_worker_run(std::move(worker_commands), std::move(labels), naming, naming, std::move(context),
+                                std::move(worker_events), stop);
     });
   }
 
@@ -121,17 +105,8 @@ class CaptionWorkerTest : public ::testing::Test {
   // until: the events up to the next one of kind T, which is the last; the test fails after 30 s without one.
   template <class T>
   std::vector<Event> until() {
-    std::vector<Event> seen;
-    for (;;) {
-      auto event = events.recv_for(std::chrono::seconds(30));
-      if (!event) {
-        ADD_FAILURE() << "no event of the kind awaited";
-        return seen;
-      }
-      const bool last = std::holds_alternative<T>(event->value);
-      seen.push_back(std::move(*event));
-      if (last) return seen;
-    }
+    return events_until(
+        events, [](const Event& event) { return std::holds_alternative<T>(event.value); }, std::chrono::seconds(30));
   }
 
   // kProbeLine: the line of the probe, a Retranslate the worker answers at once.
@@ -174,12 +149,8 @@ class CaptionWorkerTest : public ::testing::Test {
   std::shared_ptr<ScriptedModel> model = std::make_shared<ScriptedModel>();
   std::shared_ptr<FakeNotes> notes = std::make_shared<FakeNotes>(journal);
   SharedFlag stop = make_flag(false);
-  base::Sender<Command> commands;
-  base::Receiver<Event> events;
 
  private:
-  base::Receiver<Command> command_rx_;
-  base::Sender<Event> event_tx_;
   std::thread thread_;
 };
 

@@ -34,6 +34,7 @@
 #include "engine/models/handle_engine.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/worker_link.h"
 #include "engine/translation/speed_probe.h"
 #include "engine/translation/translation_turns.h"
 #include "translate/testing/translator_fixture.h"
@@ -42,14 +43,6 @@ namespace tavro::engine::testing {
 
 // kSentence: the label before the line in a translation request, which the fake's replies match on.
 inline const std::string kSentence = "Sentence to translate: ";
-
-// instant: `clock`'s wall time `ago` back, as a line carries it.
-inline Instant instant(const base::Clock& clock, base::Duration ago = {}) {
-  const auto nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>((clock.wall_now() - ago).time_since_epoch()).count();
-  return Instant{.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                 .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)};
-}
 
 // finished: a plain line captured and sent `ago` back on `clock`.
 inline FinishedLine finished(std::uint64_t id, std::string text, const base::Clock& clock = base::system_clock(),
@@ -60,17 +53,8 @@ inline FinishedLine finished(std::uint64_t id, std::string text, const base::Clo
 
 // TranslationWorkerTest: commands sent before start() wait in the channel and are all handled in the first
 // turn; start(clock) gives the worker the test's manual clock. The worker ends when the fixture goes.
-class TranslationWorkerTest : public translate::testing::TranslatorTest {
+class TranslationWorkerTest : public translate::testing::TranslatorTest, protected WorkerLink {
  protected:
-  TranslationWorkerTest() {
-    auto [command_tx, command_rx] = base::unbounded_channel<Command>();
-    commands = std::move(command_tx);
-    command_rx_ = std::move(command_rx);
-    auto [event_tx, event_rx] = base::unbounded_channel<Event>();
-    events = std::move(event_rx);
-    event_tx_ = std::move(event_tx);
-  }
-
   ~TranslationWorkerTest() override {
     if (restartable_ && !restart_released_) restart_go_.set_value();
     commands.reset();  // the loss of every sender ends the loop by itself
@@ -99,8 +83,8 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
 
   void start(base::Clock& worker_clock = base::system_clock()) {
     TranslationWorkerInputs inputs;
-    inputs.commands = std::move(command_rx_);
-    inputs.events = std::move(event_tx_);
+    inputs.commands = std::move(worker_commands);
+    inputs.events = std::move(worker_events);
     inputs.stop = std::make_shared<std::atomic<bool>>(false);
     inputs.viewing = std::make_shared<std::atomic<bool>>(viewing);
     inputs.pace = pace;
@@ -207,17 +191,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
 
   template <class Last>
   std::vector<Event> until_event(const Last& last_one) {
-    std::vector<Event> seen;
-    for (;;) {
-      auto event = events.recv_for(std::chrono::seconds(10));
-      if (!event) {
-        ADD_FAILURE() << "no event of the kind waited for";
-        return seen;
-      }
-      const bool last = last_one(*event);
-      seen.push_back(std::move(*event));
-      if (last) return seen;
-    }
+    return events_until(events, last_one, std::chrono::seconds(10));
   }
 
   template <class N>
@@ -237,8 +211,6 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
-  base::Sender<Command> commands;
-  base::Receiver<Event> events;
   base::Sender<SpeakerUpdate> speakers;
 
  private:
@@ -248,8 +220,6 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest {
   std::shared_ptr<TranslationEngine> translation_;
   EngineStarter engine_starter_;
   std::optional<base::Receiver<SpeakerUpdate>> speaker_rx_;
-  base::Receiver<Command> command_rx_;
-  base::Sender<Event> event_tx_;
   std::unique_ptr<LiveTranslationWorker> worker_;
   std::thread thread_;
 };

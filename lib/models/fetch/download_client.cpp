@@ -4,10 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include <curl/curl.h>
+
+#include "translate/server/curl_global.h"
 
 namespace tavro::models {
 namespace {
@@ -21,13 +22,6 @@ constexpr int kPollSliceMs = 20;
 constexpr std::size_t kMaxContentRange = 256;
 
 constexpr std::string_view kCannotStart = "the HTTP client could not start";
-
-bool global_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
 
 long as_ms(std::chrono::milliseconds limit) {
   return static_cast<long>(std::clamp<std::int64_t>(limit.count(), 1, LONG_MAX));
@@ -232,7 +226,7 @@ DownloadClient::DownloadClient(std::unique_ptr<State> state) : state_(std::move(
 DownloadClient::~DownloadClient() = default;
 
 Result<std::unique_ptr<DownloadClient>> DownloadClient::create(DownloadClientSettings settings, base::Clock& clock) {
-  if (!global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
+  if (!translate::curl_global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   auto state = std::make_unique<State>();
   state->pem = std::string(settings.roots.pem());
   state->settings = std::move(settings);

@@ -111,36 +111,16 @@ struct Compounds {
 bool is_particle_syllable(char32_t c) { return kParticles.find(c) != std::u32string_view::npos; }
 
 std::optional<int> sino_digit(char32_t c) {
-  switch (c) {
-    case U'일': return 1;
-    case U'이': return 2;
-    case U'삼': return 3;
-    case U'사': return 4;
-    case U'오': return 5;
-    case U'육': return 6;
-    case U'칠': return 7;
-    case U'팔': return 8;
-    case U'구': return 9;
-    default: return std::nullopt;
-  }
+  if (const std::optional<unsigned> digit = base::sino_korean_digit(c)) return static_cast<int>(*digit);
+  return std::nullopt;
 }
 
-double sino_unit(char32_t c) {
-  switch (c) {
-    case U'십': return 10;
-    case U'백': return 100;
-    case U'천': return 1000;
-    case U'만': return 1e4;
-    case U'억': return 1e8;
-    case U'조': return 1e12;
-    default: return 0;
-  }
-}
+double sino_unit(char32_t c) { return static_cast<double>(base::sino_korean_unit(c)); }
 
 bool is_sino_char(char32_t c) { return sino_digit(c).has_value() || sino_unit(c) != 0; }
 
 std::optional<int> digit_word(char32_t c) {
-  if (c == U'공' || c == U'영') return 0;
+  if (base::is_sino_korean_zero(c)) return 0;
   return sino_digit(c);
 }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/korean_numerals.h"
 #include "numguard/model.h"
 
 namespace tavro::numguard::korean {
@@ -32,12 +33,16 @@ constexpr bool has_final_consonant(char32_t c) { return is_hangul_syllable(c) &&
 // unit directly: 가 과 까 나 는 도 로 를 만 반 부 씩 에 예 와 요 으 은 을 의 이 입 째 쯤.
 bool is_particle_syllable(char32_t c);
 
-// sino_digit: 일 1 ... 구 9; nullopt for any other character.
+// sino_digit: 일 1 ... 구 9 (base::sino_korean_digit); nullopt for any other character.
 std::optional<int> sino_digit(char32_t c);
-// sino_unit: 십 10, 백 100, 천 1000 (small units), 만 1e4, 억 1e8, 조 1e12 (large units); 0 otherwise.
+// sino_unit: 십 10, 백 100, 천 1000 (small units), 만 1e4, 억 1e8, 조 1e12 (large units); 0 otherwise
+// (base::sino_korean_unit).
 double sino_unit(char32_t c);
-constexpr bool is_large_unit(char32_t c) { return c == U'만' || c == U'억' || c == U'조'; }
-constexpr bool is_small_unit(char32_t c) { return c == U'십' || c == U'백' || c == U'천'; }
+constexpr bool is_large_unit(char32_t c) { return base::sino_korean_unit(c) >= base::kSinoKoreanMyriad; }
+constexpr bool is_small_unit(char32_t c) {
+  const std::uint64_t unit = base::sino_korean_unit(c);
+  return unit != 0 && unit < base::kSinoKoreanMyriad;
+}
 // is_sino_char: one of the 15 characters of the two tables above.
 bool is_sino_char(char32_t c);
 // digit_word: 공 and 영 0, and the Sino digits; nullopt otherwise (a number read digit by digit: 공삼일).

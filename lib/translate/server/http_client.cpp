@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <mutex>
 
 #include <curl/curl.h>
+
+#include "translate/server/curl_global.h"
 
 namespace tavro::translate::internal {
 
@@ -21,13 +22,6 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 constexpr long kStreamBuffer = 8192;
-
-bool global_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
 
 long timeout_ms(std::chrono::nanoseconds timeout) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(timeout, std::chrono::nanoseconds(0))).count();
@@ -94,7 +88,7 @@ std::size_t write_streamed(char* data, std::size_t size, std::size_t count, void
 constexpr std::string_view kCannotStart = "the HTTP client could not start";
 
 [[nodiscard]] Result<void> prepare(Transfer& transfer, const HttpRequest& request) {
-  if (!global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
+  if (!curl_global_ready()) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   transfer.curl.reset(curl_easy_init());
   if (!transfer.curl) return fail(ErrorKind::Unavailable, std::string(kCannotStart));
   CURL* curl = transfer.curl.get();

@@ -1,8 +1,8 @@
 // Plain HTTP requests to the llama.cpp server child on the loopback interface, over libcurl.
 //
-// This is the one file that calls libcurl: its failures become the Errors returned here. Every request has a
-// whole-request time-out (connecting, sending, waiting and reading the entire answer), answers with any status
-// come back as answers, proxies from the environment are never used, and only "http" is spoken.
+// This is the one file that calls libcurl (but for its set-up, curl_global.h): its failures become the Errors returned
+// here. Every request has a whole-request time-out (connecting, sending, waiting and reading the entire answer),
+// answers with any status come back as answers, proxies from the environment are never used, and only "http" is spoken.
 //
 //   internal::HttpRequest request{.url = base + "/health", .timeout = std::chrono::seconds(10)};
 //   auto answer = internal::http_fetch(request, 1 << 20);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,13 @@
 
 namespace tavro::cloud::fakes {
 
+// started_server: a server started with `options`; null (and a test failure) when it cannot start.
+inline std::unique_ptr<FakeCloudServer> started_server(FakeServerOptions options) {
+  auto started = FakeCloudServer::start(std::move(options));
+  EXPECT_TRUE(started) << started.error().message;
+  return started ? std::move(*started) : nullptr;
+}
+
 // ServerKit: the certificates, the roots and one started server.
 struct ServerKit {
   TestCertificates certificates;
@@ -32,13 +40,12 @@ struct ServerKit {
   // start_server: another server on the test certificate; on `port` when it is not 0. Null (and a test
   // failure) when it cannot start.
   std::unique_ptr<FakeCloudServer> start_server(std::uint16_t port = 0) const {
-    auto started = FakeCloudServer::start({.certificate = certificates.local, .port = port});
-    EXPECT_TRUE(started) << started.error().message;
-    return started ? std::move(*started) : nullptr;
+    return started_server({.certificate = certificates.local, .port = port});
   }
 
-  // start: fills the kit; false (and a test failure) when something is missing.
-  bool start() {
+  // trust: the certificates and the roots that trust them, with no server yet; false (and a test failure)
+  // when something is missing.
+  bool trust() {
     auto made = test_certificates();
     EXPECT_TRUE(made) << made.error().message;
     auto trusted = test_roots();
@@ -46,6 +53,12 @@ struct ServerKit {
     if (!made || !trusted) return false;
     certificates = *made;
     roots = *trusted;
+    return true;
+  }
+
+  // start: fills the kit; false (and a test failure) when something is missing.
+  bool start() {
+    if (!trust()) return false;
     server = start_server();
     return server != nullptr;
   }
