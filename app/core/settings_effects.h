@@ -3,11 +3,12 @@
 //
 // The settings event and the engine notices reach every window, the running session takes the changes it
 // follows live (condensed captions, the viewing flag, the glossary, the own names, a new language pack),
-// the warm-up its keep time, the microphone its voice mode, the tray its menu, usage counting its switch.
-// The calls whose owners are not built yet (improvement samples, my speech, nearby sharing and its room,
-// phones, saved notes, kept subtitles, global shortcuts, the window layer's theme, look, placement and
-// capture marks, the band, the caption sample, the auto-listen watcher, the background restart, the
-// preview engine) do nothing here until their owners fill them in.
+// the warm-up its keep time, the microphone its voice mode and the tray its menu; usage counting and the
+// notes-saving announcement go to their steps in "core/later_steps.h". The calls whose owners are not built
+// yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global
+// shortcuts, the window layer's theme, look, placement and capture marks, the band, the caption sample, the
+// ducking level, the prepared models, the auto-listen watcher, the background restart, the preview engine,
+// the missing-model event, the GPU fit of a profile change) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
