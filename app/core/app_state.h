@@ -27,6 +27,7 @@
 #include "engine/services/handover.h"
 #include "models/gpu_probe_cell.h"
 #include "settings/file.h"
+#include "settings/in_force.h"
 #include "settings/record.h"
 
 namespace tavro::app {
@@ -61,8 +62,9 @@ class AppState {
   std::atomic<bool> first_language;
   // setup_models_asked: the set-up page, when it loads, opens its models sheet; taken once.
   std::atomic<bool> setup_models_asked{false};
-  // settings: the settings in force.
-  Guarded<settings::Settings> settings;
+  // settings: the settings in force, behind the settings lock; every change goes through
+  // settings::apply_settings_patch ("settings/apply.h").
+  settings::SettingsInForce settings;
   // engine: the engine slot: the running host and its cells, with the warm-up share.
   EngineSlot engine;
   // handover: what a session that ends leaves for the next one; every live start hands it on.

@@ -7,6 +7,7 @@
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
 #include "core/fatal.h"
+#include "core/settings_commands.h"
 
 namespace tavro::app {
 namespace {
@@ -30,6 +31,13 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"disconnect_computer", &disconnect_computer_arm},
     ProgramHandler{"open_speech_settings", &open_speech_settings_arm},
     ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},
+
+    // Settings and policy.
+    ProgramHandler{"get_settings", &get_settings_command},
+    ProgramHandler{"other_language_pins", &other_language_pins_command},
+    ProgramHandler{"pin_other_language", &pin_other_language_command},
+    ProgramHandler{"save_settings", &save_settings_command},
+    ProgramHandler{"theme_shown", &theme_shown_command},
 };
 
 // Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant

@@ -57,10 +57,4 @@ json state_event_payload() {
   return out;
 }
 
-json languages_payload(const settings::Settings& settings, const EffectiveCodes& languages) {
-  return {{"source", json_text(languages.source)},
-          {"target", json_text(languages.target)},
-          {"as_heard", settings.caption_language == "same" && settings.profile != "talk"}};
-}
-
 }  // namespace tavro::engine_host

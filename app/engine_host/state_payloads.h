@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session_status.h"
+#include "settings/languages_payload.h"
 #include "settings/record.h"
 
 namespace tavro::engine_host {
@@ -27,16 +28,8 @@ nlohmann::json status_payload(const engine::SessionStatus& status);
 // mode, in which the program shows another computer's phones server and runs no engine of its own.
 nlohmann::json state_event_payload();
 
-// EffectiveCodes: what languages_payload needs of effective_languages(settings), the language pack in effect
-// for the settings' profile: its source code (the speakers' language) and its target code (the language of
-// the translations). Callers pass the pack's two codes: languages_payload(settings, {pack.source, pack.target}).
-struct EffectiveCodes {
-  std::string_view source;
-  std::string_view target;
-};
-
-// languages_payload: {source, target, as_heard}: the two codes, and whether captions are shown as heard:
-// true exactly when `caption_language` is "same" and `profile` is not "talk" (whole texts compared).
-nlohmann::json languages_payload(const settings::Settings& settings, const EffectiveCodes& languages);
+// languages_payload: the languages object of the "listening" states ("settings/languages_payload.h").
+using settings::EffectiveCodes;
+using settings::languages_payload;
 
 }  // namespace tavro::engine_host

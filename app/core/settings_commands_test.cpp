@@ -1,0 +1,101 @@
+#include "core/settings_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "core/dispatch.h"
+#include "core/testing/test_app.h"
+#include "settings/page_settings.h"
+
+namespace tavro::app {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TestApp;
+
+// SettingsCommandsTest: the program's App over the fakes, with its settings in force and file.
+struct SettingsCommandsTest : ::testing::Test {
+  SettingsCommandsTest() {
+    settings::Settings in_force = settings::settings_default();
+    in_force.cloud_api_key = "secret-key";
+    t.make_with(in_force);
+    theme_shown_record().replace({});  // the record is the process's: other tests' windows leave entries
+  }
+  ~SettingsCommandsTest() override { theme_shown_record().replace({}); }
+
+  // call: the reply of the page command `name` from the window `window`.
+  Result<json> call(std::string name, json args, std::string window = "settings") {
+    std::optional<Result<json>> got;
+    EXPECT_TRUE(
+        dispatch_command(*t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
+                                            InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+    if (!got) return fail(ErrorKind::Internal, "no reply");
+    return std::move(*got);
+  }
+
+  TestApp t;
+};
+
+TEST_F(SettingsCommandsTest, ASavedChangeReachesEveryWindowWithoutTheKey) {
+  auto reply = call("save_settings", {{"patch", {{"caption_size", 44}}}});
+  ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  EXPECT_EQ(reply->at("restarting"), false);
+  EXPECT_EQ(reply->at("settings").at("caption_size"), 44);
+  EXPECT_EQ(reply->at("settings").at("cloud_api_key"), "");
+
+  const settings::Settings now = t.app->state().settings_in_force();
+  EXPECT_EQ(now.caption_size, 44u);
+  EXPECT_EQ(now.cloud_api_key, "secret-key");
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, "*");
+  EXPECT_EQ(sent[0].event, "settings");
+  EXPECT_EQ(sent[0].payload, settings::page_settings(now));
+  EXPECT_EQ(base::testing::read_text(t.app->state().settings_path()), settings::settings_to_file_text(now));
+
+  auto bad = call("save_settings", {{"patch", {{"caption_size", "big"}}}});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_THAT(bad.error().message, ::testing::StartsWith("invalid type: string \"big\""));
+  EXPECT_EQ(t.emitter.sent().size(), 1u);
+}
+
+TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
+  auto reply = call("get_settings", json::object());
+  ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  EXPECT_EQ(reply->at("settings"), settings::page_settings(t.app->state().settings_in_force()));
+  EXPECT_EQ(reply->at("listening"), false);
+  EXPECT_EQ(reply->at("path"), t.app->state().settings_path().string());
+  EXPECT_EQ(reply->at("pair"), (json{{"as_heard", false}, {"source", "en"}, {"target", "ko"}}));
+  EXPECT_EQ(reply->at("error"), nullptr);
+  EXPECT_EQ(reply->at("platform"), "linux");
+}
+
+TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {
+  auto pins = call("other_language_pins", json::object());
+  ASSERT_TRUE(pins.has_value());
+  EXPECT_EQ(*pins, json({"en", "ja", "zh", "es"}));
+  ASSERT_TRUE(call("pin_other_language", {{"language", "zh"}}).has_value());
+  EXPECT_EQ(t.app->state().settings_in_force().meeting_pinned, "zh");
+  auto refused = call("pin_other_language", {{"language", "xx"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "no pack from xx for this meeting");
+}
+
+TEST_F(SettingsCommandsTest, AClosedWindowNoLongerDisagrees) {
+  base::LogCapture log;
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "light"}}}}).has_value());
+  ASSERT_TRUE(call("theme_shown", {{"theme", "dark"}}, "setup").has_value());
+  EXPECT_THAT(log.lines(), ElementsAre("theme: windows disagree, expected light: setup=dark"));
+
+  app_window_event(*t.app, {.label = "setup", .kind = WindowEventKind::Destroyed});
+  ASSERT_TRUE(call("theme_shown", {{"theme", "light"}}, "captions").has_value());
+  EXPECT_EQ(log.lines().size(), 1u);  // the setup window is gone: the captions window agrees with nothing left
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,82 @@
+#include "core/settings_effects.h"
+
+#include "audio/capture.h"
+#include "core/app.h"
+#include "core/later_steps.h"
+#include "core/tray.h"
+#include "engine/controls.h"
+
+namespace tavro::app {
+namespace {
+
+// with_controls: runs `send` on the running session's controls; nothing without a session.
+template <class F>
+void with_controls(App& app, F&& send) {
+  if (auto controls = app.state().engine.engine_controls()) send(*controls);
+}
+
+}  // namespace
+
+settings::Policy AppApplyEffects::policy() { return settings::load_policy(); }
+
+bool AppApplyEffects::setup_window_open() { return app_.windows().exists("setup"); }
+
+// No window layer asks for the room view yet.
+bool AppApplyEffects::room_view_asked_take() { return false; }
+
+bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
+
+bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
+
+bool AppApplyEffects::preview_enabled() { return app::preview_enabled(); }
+
+// The graphics memory is unknown here: no profile change is refused for it.
+std::optional<settings::GpuShortfall> AppApplyEffects::profile_fit_check(const settings::Settings&,
+                                                                         const settings::Settings&) {
+  return std::nullopt;
+}
+
+int AppApplyEffects::warm_status() { return app_.state().engine.warm().warm_status(); }
+
+void AppApplyEffects::recognizer_option_store(const translate::LanguagePack& pack) {
+  with_controls(app_, [&](engine::Controls& controls) {
+    engine::controls_store_pack(controls, {.source = std::string(pack.source), .target = std::string(pack.target)});
+  });
+}
+
+void AppApplyEffects::engine_notice(const nlohmann::json& notice) {
+  (void)app_.emitter().emit_all("engine", notice);  // windows without a page miss it
+}
+
+void AppApplyEffects::settings_event(const std::string& text) {
+  const auto payload = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!payload.is_discarded()) (void)app_.emitter().emit_all("settings", payload);
+}
+
+void AppApplyEffects::set_voice_capture(bool on) { audio::set_voice_capture(on); }
+
+void AppApplyEffects::usage_counts_set(bool on) { app::usage_counts_set(app_, on); }
+
+void AppApplyEffects::warm_request(std::uint64_t seconds) { app_.state().engine.warm().warm_request(seconds, 0); }
+
+void AppApplyEffects::controls_set_condensed(bool on) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_condensed(controls, on); });
+}
+
+void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
+
+void AppApplyEffects::controls_set_viewing(bool viewing) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_viewing(controls, viewing); });
+}
+
+void AppApplyEffects::controls_send_glossary(const std::string& text) {
+  app_.state().engine.engine_send_glossaries(text, team_glossary(app_));
+}
+
+void AppApplyEffects::controls_send_names(const std::vector<std::string>& names) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_participant_names(controls, names); });
+}
+
+void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
+
+}  // namespace tavro::app

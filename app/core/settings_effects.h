@@ -1,0 +1,85 @@
+// AppApplyEffects: what a saved settings change sets off in the program ("settings/apply.h"), over the
+// application handle.
+//
+// The settings event and the engine notices reach every window, the running session takes the changes it
+// follows live (condensed captions, the viewing flag, the glossary, the own names, a new language pack),
+// the warm-up its keep time, the microphone its voice mode and the tray its menu; usage counting and the
+// notes-saving announcement go to their steps in "core/later_steps.h". The calls whose owners are not built
+// yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global
+// shortcuts, the window layer's theme, look, placement and capture marks, the band, the caption sample, the
+// ducking level, the prepared models, the auto-listen watcher, the background restart, the preview engine,
+// the missing-model event, the GPU fit of a profile change) do nothing here until their owners fill them in.
+//
+//   AppApplyEffects effects(app);
+//   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
+#pragma once
+
+#include "settings/apply.h"
+
+namespace tavro::app {
+
+class App;
+
+class AppApplyEffects final : public settings::ApplyEffects {
+ public:
+  // AppApplyEffects: over `app`, whose AppState is registered.
+  explicit AppApplyEffects(App& app) : app_(app) {}
+
+  settings::Policy policy() override;
+  bool setup_window_open() override;
+  bool room_view_asked_take() override;
+  bool session_exists() override;
+  bool session_running() override;
+  bool preview_enabled() override;
+  std::optional<settings::GpuShortfall> profile_fit_check(const settings::Settings& old_settings,
+                                                          const settings::Settings& new_settings) override;
+  int warm_status() override;
+
+  void room_view_relayout() override {}
+  void improvement_samples_discard() override {}
+  void my_speech_meeting_check() override {}
+  void recognizer_option_store(const translate::LanguagePack& pack) override;
+  void engine_notice(const nlohmann::json& notice) override;
+  void theme_follow_apply() override {}
+  void settings_event(const std::string& text) override;
+  void caption_sample_end() override {}
+  void nearby_cloud_translation(bool) override {}
+  void nearby_set_theme(std::string_view) override {}
+  void theme_windows_refresh() override {}
+  void saved_notes_settings_changed(std::span<const std::string>) override {}
+  void set_voice_capture(bool on) override;
+  void live_activity_set(bool) override {}
+  void phone_model_log_state() override {}
+  void usage_counts_set(bool on) override;
+  void duck_level_apply(const settings::Settings&) override {}
+  void warm_request(std::uint64_t seconds) override;
+  void prepare_for_listening(const settings::Settings&) override {}
+  void controls_set_condensed(bool on) override;
+  void always_on_top_apply(const settings::Settings&) override {}
+  void captions_look_apply(const settings::Settings&) override {}
+  void room_content_protect(bool) override {}
+  void content_protection_apply(bool) override {}
+  void nearby_room_remask() override {}
+  void nearby_room_reset() override {}
+  void sharing_stop() override {}
+  void notes_saving_announce() override;
+  void subtitles_keeping_emit() override {}
+  void captions_window_relayout(const settings::Settings&) override {}
+  void controls_set_viewing(bool viewing) override;
+  void controls_send_glossary(const std::string& text) override;
+  void controls_send_names(const std::vector<std::string>& names) override;
+  void missing_model_event(std::string_view) override {}
+  void band_window_follow(bool) override {}
+  void shortcuts_register() override {}
+  void captions_window_place(const settings::Settings&) override {}
+  void tray_refresh() override;
+  void nearby_set_style(const settings::CaptionStyle&) override {}
+  void watcher_rearm(const settings::Settings&) override {}
+  void session_restart(const settings::Settings&) override {}
+  void preview_engine_restart() override {}
+
+ private:
+  App& app_;
+};
+
+}  // namespace tavro::app

@@ -1,0 +1,310 @@
+#include "settings/apply.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "engine/models/live_warm_share.h"
+#include "settings/features.h"
+#include "settings/internal/packs.h"
+#include "settings/languages.h"
+#include "settings/model_paths.h"
+#include "settings/page_settings.h"
+#include "settings/patch.h"
+#include "settings/readiness.h"
+#include "settings/sound_input.h"
+#include "settings/video_language.h"
+
+namespace tavro::settings {
+namespace {
+
+constexpr std::array<std::string_view, 7> kViewingOnlyKeys = {
+    "viewing_app",      "viewing_dub",       "viewing_heard",           "viewing_language",
+    "viewing_captions", "viewing_asr_model", "viewing_separate_voices",
+};
+
+// The keys that re-arm automatic listening: what it listens to and with which models, and whether it may.
+constexpr std::array<std::string_view, 14> kWatcherKeys = {
+    "source",
+    "device",
+    "profile",
+    "recording",
+    "recording_loop",
+    "asr_model",
+    "llama_server",
+    "translation_model",
+    "auto_listen",
+    "auto_stop_minutes",
+    "notice_accepted",
+    "adult_confirmed",
+    "beta_terms_accepted",
+    "mic_processing",
+};
+
+bool contains(std::span<const std::string_view> keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool has(std::span<const std::string> changed, std::string_view key) {
+  return std::find(changed.begin(), changed.end(), key) != changed.end();
+}
+
+bool has_any(std::span<const std::string> changed, std::initializer_list<std::string_view> keys) {
+  return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) { return has(changed, key); });
+}
+
+bool viewing(const Settings& settings) { return settings.profile == "viewing"; }
+bool talk(const Settings& settings) { return settings.profile == "talk"; }
+
+// same_result: two results of recognizer_path name the same model, or fail alike.
+bool same_recognizer(const Settings& a, const Settings& b) {
+  const auto first = recognizer_path(a);
+  const auto second = recognizer_path(b);
+  if (first.has_value() != second.has_value()) return false;
+  return first ? *first == *second : first.error().message == second.error().message;
+}
+
+std::optional<std::string_view> table_pair_code(const Settings& settings) {
+  const translate::LanguagePack pack = effective_languages(settings);
+  const auto table = internal::pack_for_pair(pack.source, pack.target);
+  if (!table) return std::nullopt;
+  return table->id;
+}
+
+// profile_change_restarts: after a profile change, whether anything the session was built from differs.
+bool profile_change_restarts(const Settings& o, const Settings& n) {
+  if (pc_sound(o) != pc_sound(n)) return true;
+  if (capture_app(o) != capture_app(n)) return true;
+  if (o.speakers != n.speakers) return true;
+  if (separation_wanted(o) != separation_wanted(n)) return true;
+  if (captions_translated(o) != captions_translated(n)) return true;
+  if (effective_languages(o).id != effective_languages(n).id) return true;
+  if (!same_recognizer(o, n)) return true;
+  if (context_features(o) != context_features(n)) return true;
+  if (dub_wanted(o) != dub_wanted(n)) return true;
+  if (meeting_whisper_model(o) != meeting_whisper_model(n)) return true;
+  if (understood_codes(o) != understood_codes(n)) return true;
+  if (same_language_notes_on(o) != same_language_notes_on(n)) return true;
+  return detect_other_language(o) != detect_other_language(n);
+}
+
+std::string_view theme_word(const Settings& settings) {
+  if (settings.theme == "dark" || settings.theme == "light") return settings.theme;
+  return "system";
+}
+
+// cleared_for_prepare: the record models are prepared for: what a start of listening clears, cleared.
+Settings cleared_for_prepare(Settings settings) {
+  settings.meeting_pinned.clear();
+  settings.viewing_heard.clear();
+  settings.viewing_corrected = false;
+  return settings;
+}
+
+bool capture_protected(const Settings& settings) {
+  return settings.hide_from_screen_capture || viewing(settings) || settings.screen_terms || settings.slide_translation;
+}
+
+// What the section under the lock leaves for the effects.
+struct Stored {
+  Settings old_settings;
+  PatchedSettings patched;
+  std::optional<bool> restart;  // decided under the lock when a profile change had to be checked first
+  std::uint64_t ticket = 0;
+};
+
+// run_effects: what the change sets off, in order; its turn was waited for.
+void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, std::span<const std::string> k,
+                 bool restart, bool setup_open, bool room_view_asked) {
+  const std::optional<std::string_view> missing = meeting_model_missing_language(o, n, k);
+  const bool became_ready = !ready_to_listen(o, setup_open) && ready_to_listen(n, setup_open);
+  const bool was_ready = ready_to_listen(o, setup_open);
+  const std::optional<translate::LanguagePack> pack = live_language_switch(o, n, k);
+  const bool running = effects.session_running();
+
+  if (!n.improve) effects.improvement_samples_discard();
+  if (has_any(k, {"source", "profile", "my_words"})) effects.my_speech_meeting_check();
+  if (pack && running) effects.recognizer_option_store(*pack);
+  if (!restart && has_any(k, {"viewing_corrected", "viewing_heard"})) {
+    if (auto basis = language_basis(n)) {
+      effects.engine_notice({{"kind", "notice"}, {"notice", "video-language"}, {"video_language", std::move(*basis)}});
+    }
+  }
+  if (has(k, "theme")) effects.theme_follow_apply();
+  effects.settings_event(page_settings_text(n));
+  if (has_any(k, {"mode", "profile", "caption_mini", "viewing_monitor", "caption_position"})) {
+    effects.caption_sample_end();
+  }
+  effects.nearby_cloud_translation(n.translation == "cloud");
+  effects.nearby_set_theme(theme_word(n));
+  if (has(k, "theme")) effects.theme_windows_refresh();
+  effects.saved_notes_settings_changed(k);
+  if (has_any(k, {"mic_processing", "live_activity", "keep_awake"})) {
+    effects.set_voice_capture(n.mic_processing == "voice");
+    effects.live_activity_set(n.live_activity);
+  }
+  if (has_any(k, {"phone_model_cellular", "phone_recognizer"})) effects.phone_model_log_state();
+  if (has(k, "usage_counts")) effects.usage_counts_set(n.usage_counts && !effects.policy().offline);
+  if (has(k, "dub_level")) effects.duck_level_apply(n);
+  if (has(k, "keep_warm_minutes")) effects.warm_request(engine::keep_warm_seconds(n.keep_warm_minutes));
+  if (became_ready || has(k, "prepare_at_open")) {
+    if (n.prepare_at_open != false) effects.prepare_for_listening(cleared_for_prepare(n));
+  } else if (was_ready && effects.warm_status() == 2) {
+    effects.prepare_for_listening(cleared_for_prepare(n));
+  }
+  if (has(k, "caption_pace") && running) effects.controls_set_condensed(n.caption_pace == "condensed");
+  const bool profile_changed = has(k, "profile");
+  const bool tell_session = profile_changed && !restart && running;
+  // The glossary is a live key: a running session that is not restarted takes the new text now (a profile
+  // change below sends it too).
+  if (has(k, "glossary") && running && !restart && !tell_session) effects.controls_send_glossary(n.glossary);
+  if (has_any(k, {"profile", "caption_on_top", "viewing_on_top"})) effects.always_on_top_apply(n);
+  if (window_glass(o) != window_glass(n) ||
+      has_any(k, {"screen_terms", "window_effect", "slide_translation", "hide_from_screen_capture"})) {
+    effects.captions_look_apply(n);
+  }
+  effects.room_content_protect(capture_protected(n));
+  effects.content_protection_apply(capture_protected(n));
+  if (has(k, "mask_personal")) effects.nearby_room_remask();
+  if (has(k, "recording")) effects.nearby_room_reset();
+  if (has_any(k, {"profile", "talk_language"})) effects.sharing_stop();
+  if (profile_changed) {
+    effects.notes_saving_announce();
+    effects.subtitles_keeping_emit();
+    effects.captions_window_relayout(n);
+    if (tell_session) {
+      effects.controls_set_viewing(viewing(n));
+      effects.controls_send_glossary(n.glossary);
+      effects.controls_send_names(own_names(n));
+    }
+    if (missing) effects.missing_model_event(*missing);
+    effects.band_window_follow(viewing(n));
+  }
+  if (has_any(k, {"speak_to_type", "shortcuts"})) effects.shortcuts_register();
+  if (has_any(k, {"viewing_monitor", "caption_mini", "caption_position"})) effects.captions_window_place(n);
+  if (has_any(k, {"room_view", "mode"}) || room_view_asked) effects.room_view_relayout();
+  if (has_any(k, {"mode", "profile", "ui_language", "caption_mini", "caption_position"})) effects.tray_refresh();
+  effects.nearby_set_style(caption_style(n));
+  if (!effects.preview_enabled()) {
+    if (std::any_of(k.begin(), k.end(), [](const std::string& key) { return contains(kWatcherKeys, key); })) {
+      effects.watcher_rearm(n);
+    }
+    if (restart && effects.session_exists()) effects.session_restart(n);
+  } else if (restart) {
+    effects.preview_engine_restart();
+  }
+}
+
+}  // namespace
+
+bool is_live_key(std::string_view key) { return contains(kLiveKeys, key); }
+
+std::vector<std::string> restart_relevant_keys(const Settings& o, const Settings& n,
+                                               std::span<const std::string> changed) {
+  const bool some_viewing = viewing(o) || viewing(n);
+  const bool both_viewing = viewing(o) && viewing(n);
+  const bool some_talk = talk(o) || talk(n);
+  const bool both_translated = captions_translated(o) && captions_translated(n);
+  std::vector<std::string> relevant;
+  for (const std::string& key : changed) {
+    if (!some_viewing && contains(kViewingOnlyKeys, key)) continue;
+    if (!some_talk && key == "talk_language") continue;
+    if (both_viewing && (key == "meeting_language" || key == "meeting_app")) continue;
+    if (both_translated && (key == "meeting_language" || key == "same_language_notes")) continue;
+    relevant.push_back(key);
+  }
+  return relevant;
+}
+
+std::optional<translate::LanguagePack> live_language_switch(const Settings& o, const Settings& n,
+                                                            std::span<const std::string> changed) {
+  if (!viewing(o) || !viewing(n) || changed.empty()) return std::nullopt;
+  const bool only_heard = std::all_of(changed.begin(), changed.end(), [](const std::string& key) {
+    return key == "viewing_corrected" || key == "viewing_heard";
+  });
+  if (!only_heard || !viewing_pack_agrees(o) || !viewing_pack_agrees(n)) return std::nullopt;
+  const translate::LanguagePack now = effective_languages(n);
+  if (table_pair_code(o) != std::optional<std::string_view>(now.id)) return std::nullopt;
+  if (!same_recognizer(o, n)) return std::nullopt;
+  return now;
+}
+
+bool settings_apply_changes(const Settings& o, const Settings& n, std::span<const std::string> changed) {
+  if (live_language_switch(o, n, changed)) return false;
+  for (const std::string& key : restart_relevant_keys(o, n, changed)) {
+    if (!is_live_key(key)) return true;
+  }
+  if (!has(changed, "profile")) return false;
+  return profile_change_restarts(o, n);
+}
+
+std::optional<std::string_view> meeting_model_missing_language(const Settings& o, const Settings& n,
+                                                               std::span<const std::string> changed) {
+  if (!has(changed, "profile")) return std::nullopt;
+  using State = MeetingModel::State;
+  if (meeting_whisper_model(n).state != State::WantedButMissing) return std::nullopt;
+  if (meeting_whisper_model(o).state == State::WantedButMissing) return std::nullopt;
+  const translate::LanguagePack pack = effective_languages(n);
+  const auto table = internal::pack_for_pair(pack.source, pack.target);
+  if (!table) return std::nullopt;
+  return table->source;
+}
+
+bool window_glass(const Settings& settings) { return settings.window_effect == "glass"; }
+
+Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                             const nlohmann::json& patch) {
+  const Policy policy = effects.policy();
+  const nlohmann::json allowed = policy_filter_patch(policy, patch);
+  const bool setup_open = effects.setup_window_open();
+  const bool room_view_asked = allowed.is_object() && allowed.contains("room_view") && effects.room_view_asked_take();
+  // Asked before the lock: no other record's lock is taken while the settings lock is held.
+  const bool session_exists = effects.session_exists();
+  const bool preview = effects.preview_enabled();
+
+  Stored stored;
+  std::optional<GpuShortfall> refused;
+  {
+    auto lock = in_force.lock();
+    stored.old_settings = in_force.held();
+    auto patched = settings_patch(stored.old_settings, allowed);
+    if (!patched) return std::unexpected(patched.error());
+    stored.patched = std::move(*patched);
+    const auto& changed = stored.patched.changed_keys;
+    if (has(changed, "profile") && session_exists && !preview) {
+      stored.restart = settings_apply_changes(stored.old_settings, stored.patched.settings, changed);
+      if (*stored.restart) refused = effects.profile_fit_check(stored.old_settings, stored.patched.settings);
+    }
+    if (!refused && !changed.empty()) {
+      Settings next = stored.patched.settings;  // copied before the save: once saved, only swaps follow
+      TAVRO_TRY(file.save(next));
+      std::swap(in_force.held(), next);
+      stored.ticket = in_force.ticket_take();
+    }
+  }
+  if (refused) {
+    effects.engine_notice({{"kind", "notice"},
+                           {"notice", kModeRefused},
+                           {"free_mb", refused->free_mb},
+                           {"needed_mb", refused->needed_mb}});
+    return fail(ErrorKind::Unavailable, std::string(kModeRefused) + ": " + std::to_string(refused->free_mb) +
+                                            " MB free on the GPU, " + std::to_string(refused->needed_mb) +
+                                            " MB needed");
+  }
+
+  const Settings& o = stored.old_settings;
+  const Settings& n = stored.patched.settings;
+  const std::vector<std::string>& k = stored.patched.changed_keys;
+  if (k.empty()) {
+    if (room_view_asked) effects.room_view_relayout();
+    return AppliedSettings{.settings = n, .changed_keys = {}, .restart = false};
+  }
+  EffectsTurn turn(in_force, stored.ticket);
+  const bool restart = stored.restart ? *stored.restart : settings_apply_changes(o, n, k);
+  run_effects(effects, o, n, k, restart, setup_open, room_view_asked);
+  return AppliedSettings{.settings = n, .changed_keys = k, .restart = restart};
+}
+
+}  // namespace tavro::settings

@@ -1,0 +1,290 @@
+// Applying changed settings: the one operation through which every change of the settings passes, the rule
+// that decides whether a running live session must restart, and what each changed key sets off.
+//
+// A patch comes from a page (save_settings), from a pin of the other side's language, from a heard or
+// corrected video language, from a speed reading, from the set-up and from the program's other callers. The
+// operation drops the keys the machine policy locks, computes the new record, refuses a profile change that
+// does not fit in graphics memory, saves the file and stores the record, all under the settings lock; then,
+// without the lock and in the order of the saves, it makes one call on ApplyEffects for each thing the
+// change sets off. The program implements ApplyEffects; tests use the recording fake
+// ("settings/testing/recording_effects.h").
+//
+//   auto saved = tavro::settings::apply_settings_patch(state.settings, state.settings_file(), effects,
+//                                                      nlohmann::json{{"caption_size", 34}});
+//   if (!saved) return std::unexpected(saved.error());   // the reader's text, a failed save, "mode-refused: ..."
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "settings/caption_style.h"
+#include "settings/file.h"
+#include "settings/in_force.h"
+#include "settings/policy.h"
+#include "settings/record.h"
+#include "translate/packs/language_pack.h"
+
+namespace tavro::settings {
+
+// kLiveKeys: the keys whose change never by itself restarts a session.
+inline constexpr std::array<std::string_view, 82> kLiveKeys = {
+    "caption_size",
+    "caption_bg",
+    "window_opacity",
+    "caption_font",
+    "caption_spacing",
+    "caption_contrast",
+    "caption_mini",
+    "mini_windows",
+    "motion",
+    "show_english",
+    "original_always",
+    "explain_terms",
+    "caption_pace",
+    "reading_speed",
+    "glossary",
+    "hide_from_screen_capture",
+    "window_effect",
+    "mode",
+    "models_dir",
+    "notes_dir",
+    "notes_keep",
+    "mask_personal",
+    "ui_language",
+    "accent",
+    "theme",
+    "shortcuts",
+    "caption_position",
+    "caption_snap",
+    "caption_on_top",
+    "viewing_on_top",
+    "room_view",
+    "top_height",
+    "caption_window",
+    "caption_windows",
+    "notice_accepted",
+    "beta_terms_accepted",
+    "cloud_consent",
+    "boost_recognition_consent",
+    "improve",
+    "improve_contributor",
+    "adult_confirmed",
+    "all_party_consent",
+    "participant_reminder",
+    "auto_listen",
+    "auto_stop_minutes",
+    "speed_tier",
+    "speed_measured_for",
+    "speed_readings",
+    "profile",
+    "viewing_corrected",
+    "viewing_monitor",
+    "show_advanced",
+    "first_meeting_heard",
+    "checklist_collapsed",
+    "checklist_dismissed",
+    "phones_trusted_name",
+    "usage_counts",
+    "my_speech_device",
+    "my_words",
+    "my_speech_recording",
+    "my_speech_speak",
+    "my_speech_speak_device",
+    "voice_consent",
+    "my_voice_expired",
+    "quick_phrases",
+    "phrase_voice",
+    "keywords",
+    "virtual_camera",
+    "virtual_camera_webcam",
+    "speak_to_type",
+    "speak_to_type_mode",
+    "speak_to_type_language",
+    "speak_to_type_insert",
+    "speak_to_type_tone",
+    "keep_awake",
+    "mic_processing",
+    "live_activity",
+    "dub_level",
+    "prepare_at_open",
+    "keep_warm_minutes",
+    "phone_model_cellular",
+    "selfcheck_url",
+};
+
+// is_live_key: `key` is one of kLiveKeys.
+bool is_live_key(std::string_view key);
+
+// The refusal of a profile change whose session does not fit beside the graphics memory in use.
+inline constexpr std::string_view kModeRefused = "mode-refused";
+
+// --- the restart rule (pure functions of the two records, apart from file-system tests of models) ---
+
+// restart_relevant_keys: the changed keys that count for the restart rule, in their order: `changed` less
+// the viewing keys (`viewing_app`, `viewing_dub`, `viewing_heard`, `viewing_language`, `viewing_captions`,
+// `viewing_asr_model`, `viewing_separate_voices`) when neither profile is "viewing"; `talk_language` when
+// neither is "talk"; `meeting_language` and `meeting_app` when both are "viewing"; `meeting_language` and
+// `same_language_notes` when both records translate their captions.
+std::vector<std::string> restart_relevant_keys(const Settings& old_settings, const Settings& new_settings,
+                                               std::span<const std::string> changed);
+
+// live_language_switch: the pack a running video session takes without a restart: effective_languages of
+// `new_settings`, when both profiles are "viewing", `changed` is not empty and holds only `viewing_corrected`
+// and `viewing_heard`, viewing_pack_agrees holds for both, the table pack of the old pair in effect has the
+// new one's pair code, and both use the same recognizer (recognizer_path). None otherwise.
+std::optional<translate::LanguagePack> live_language_switch(const Settings& old_settings, const Settings& new_settings,
+                                                            std::span<const std::string> changed);
+
+// settings_apply_changes: whether a running session must restart: false when live_language_switch gives a
+// pack; true when a relevant key (restart_relevant_keys) is not live; false when `profile` did not change;
+// otherwise true as soon as one of these differs, in this order: whether the PC's sound is captured
+// (pc_sound), capture_app, `speakers`, separation_wanted, captions_translated, the pair code of
+// effective_languages, recognizer_path, context_features, dub_wanted, meeting_whisper_model,
+// understood_codes, same_language_notes_on; and when all are equal, whether detect_other_language differs.
+bool settings_apply_changes(const Settings& old_settings, const Settings& new_settings,
+                            std::span<const std::string> changed);
+
+// meeting_model_missing_language: when `profile` changed and the new record's meeting_whisper_model is
+// WantedButMissing while the old one's is not: the source code of the table pack of the new pair in effect
+// (none when the table has no such pack). None otherwise.
+std::optional<std::string_view> meeting_model_missing_language(const Settings& old_settings,
+                                                               const Settings& new_settings,
+                                                               std::span<const std::string> changed);
+
+// window_glass: whether the caption window is drawn as glass: `window_effect` "glass". There is no Windows
+// build number here, so "auto" resolves as on a system below the build that draws glass: solid.
+bool window_glass(const Settings& settings);
+
+// --- the program's side ---
+
+// GpuShortfall: the graphics memory a profile change needs and finds.
+struct GpuShortfall {
+  std::uint64_t free_mb = 0;
+  std::uint64_t needed_mb = 0;
+};
+
+// ApplyEffects: what a saved change sets off, one call each, and the few facts of the program the apply
+// path asks. Calls come from the thread that applied the patch, without the settings lock (they may take a
+// copy of the settings), one change after the other in the order of the saves; none may apply a patch on
+// that same thread. Each call handles its own failures and reports nothing back.
+//
+// The program answers every call; those whose owners are not built yet (improvement samples, my speech,
+// nearby sharing and its room, phones, saved notes, kept subtitles, usage counting, global shortcuts) are
+// named calls that do nothing there until their owners fill them in.
+class ApplyEffects {
+ public:
+  virtual ~ApplyEffects() = default;
+
+  // --- facts ---
+  // policy: the machine policy, read afresh.
+  virtual Policy policy() = 0;
+  // setup_window_open: the set-up window is open (readiness is then relaxed).
+  virtual bool setup_window_open() = 0;
+  // room_view_asked_take: clears the flag the window layer sets when the room view was asked for, and
+  // answers whether it was set.
+  virtual bool room_view_asked_take() = 0;
+  // session_exists: a live session exists in the engine slot (engine_present).
+  virtual bool session_exists() = 0;
+  // session_running: a live session runs (engine_alive).
+  virtual bool session_running() = 0;
+  // preview_enabled: preview mode is on.
+  virtual bool preview_enabled() = 0;
+  // profile_fit_check: builds the sessions of both records and asks the engine whether the new one fits
+  // beside the graphics memory in use; the shortfall when it does not, none when it fits or either session
+  // does not build. Called with the settings lock held: it must not read or change the settings in force.
+  virtual std::optional<GpuShortfall> profile_fit_check(const Settings& old_settings, const Settings& new_settings) = 0;
+  // warm_status: 0 nothing prepared, 1 preparing, 2 prepared.
+  virtual int warm_status() = 0;
+
+  // --- effects, in the order the apply path makes them ---
+  virtual void room_view_relayout() = 0;
+  virtual void improvement_samples_discard() = 0;
+  virtual void my_speech_meeting_check() = 0;
+  // recognizer_option_store: hands the running session the pack to switch to.
+  virtual void recognizer_option_store(const translate::LanguagePack& pack) = 0;
+  // engine_notice: emits the "engine" event {"kind": "notice", ...} to every window.
+  virtual void engine_notice(const nlohmann::json& notice) = 0;
+  virtual void theme_follow_apply() = 0;
+  // settings_event: sends the event "settings" to every window, its payload the page settings as compact text.
+  virtual void settings_event(const std::string& text) = 0;
+  // caption_sample_end: a caption sample on screen ends (the caption window's place or kind changed).
+  virtual void caption_sample_end() = 0;
+  virtual void nearby_cloud_translation(bool on) = 0;
+  virtual void nearby_set_theme(std::string_view word) = 0;
+  virtual void theme_windows_refresh() = 0;
+  virtual void saved_notes_settings_changed(std::span<const std::string> changed) = 0;
+  virtual void set_voice_capture(bool on) = 0;
+  virtual void live_activity_set(bool on) = 0;
+  virtual void phone_model_log_state() = 0;
+  virtual void usage_counts_set(bool on) = 0;
+  virtual void duck_level_apply(const Settings& settings) = 0;
+  // warm_request: prepared models are kept `seconds` after listening stops.
+  virtual void warm_request(std::uint64_t seconds) = 0;
+  // prepare_for_listening: warms up the models of a session of `settings`.
+  virtual void prepare_for_listening(const Settings& settings) = 0;
+  virtual void controls_set_condensed(bool on) = 0;
+  virtual void always_on_top_apply(const Settings& settings) = 0;
+  // captions_look_apply: the caption window's look (window effect, protection) for `settings`.
+  virtual void captions_look_apply(const Settings& settings) = 0;
+  // room_content_protect: the room window's protection from screen capture.
+  virtual void room_content_protect(bool on) = 0;
+  // content_protection_apply: the window layer's protection flag.
+  virtual void content_protection_apply(bool on) = 0;
+  virtual void nearby_room_remask() = 0;
+  virtual void nearby_room_reset() = 0;
+  virtual void sharing_stop() = 0;
+  virtual void notes_saving_announce() = 0;
+  virtual void subtitles_keeping_emit() = 0;
+  virtual void captions_window_relayout(const Settings& settings) = 0;
+  virtual void controls_set_viewing(bool viewing) = 0;
+  virtual void controls_send_glossary(const std::string& text) = 0;
+  virtual void controls_send_names(const std::vector<std::string>& names) = 0;
+  // missing_model_event: handles the engine's missing-model event for `language` as if the session sent it.
+  virtual void missing_model_event(std::string_view language) = 0;
+  virtual void band_window_follow(bool viewing) = 0;
+  virtual void shortcuts_register() = 0;
+  // captions_window_place: places the caption window again for `settings`.
+  virtual void captions_window_place(const Settings& settings) = 0;
+  virtual void tray_refresh() = 0;
+  virtual void nearby_set_style(const CaptionStyle& style) = 0;
+  // watcher_rearm: re-arms automatic listening for `settings`.
+  virtual void watcher_rearm(const Settings& settings) = 0;
+  // session_restart: restarts the live session with a configuration of `settings` on a new thread.
+  virtual void session_restart(const Settings& settings) = 0;
+  // preview_engine_restart: in preview mode, restarts the preview engine.
+  virtual void preview_engine_restart() = 0;
+};
+
+// AppliedSettings: what a patch left in force, and whether it restarts the running session.
+struct AppliedSettings {
+  Settings settings;
+  std::vector<std::string> changed_keys;
+  bool restart = false;
+};
+
+// apply_settings_patch: applies `patch` to the settings in force and sets off its effects:
+//   1. the policy's locked keys are dropped (policy_filter_patch); the set-up window's state is noted; a patch
+//      naming `room_view` clears the room-view-asked flag (room_view_asked_take);
+//   2. under the settings lock: the new record and its changed keys (settings_patch, whose error is
+//      returned); a profile change that restarts an existing session outside preview mode and does not fit
+//      (profile_fit_check) emits the notice "mode-refused" with free_mb and needed_mb and fails with
+//      Unavailable "mode-refused: {free} MB free on the GPU, {needed} MB needed"; with changed keys, the record
+//      is saved through `file` (which backs up a file that could not be read first) and, only when that
+//      succeeded, put in force, its turn taken;
+//   3. with nothing changed, the room view is re-laid when the flag was set, and the record is returned;
+//   4. otherwise, without the lock and once the changes saved before have run theirs, the effects in order
+//      (see apply.cpp), among them the event "settings" with page_settings_text, the glossary sent to a
+//      running session when `glossary` changed, and the restart when settings_apply_changes says so.
+// Errors: the reader's text (InvalidInput), the save's, or the refusal above; nothing is stored then.
+[[nodiscard]] Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file,
+                                                           ApplyEffects& effects, const nlohmann::json& patch);
+
+}  // namespace tavro::settings

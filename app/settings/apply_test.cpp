@@ -1,0 +1,455 @@
+#include "settings/apply.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
+#include "settings/page_settings.h"
+#include "settings/patch.h"
+#include "settings/testing/recording_effects.h"
+
+namespace tavro::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using base::testing::read_text;
+using base::testing::TempFolder;
+using nlohmann::json;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using testing::RecordingEffects;
+
+// restarts: whether `patch` over `old` restarts a running session.
+bool restarts(const Settings& old, const json& patch) {
+  auto patched = settings_patch(old, patch);
+  EXPECT_TRUE(patched.has_value()) << patch.dump();
+  if (!patched) return false;
+  return settings_apply_changes(old, patched->settings, patched->changed_keys);
+}
+
+Settings with(const json& values) {
+  auto patched = settings_patch(settings_default(), values);
+  EXPECT_TRUE(patched.has_value()) << values.dump();
+  return patched ? patched->settings : settings_default();
+}
+
+TEST(LiveKeys, AreEightyTwoDistinctKeysOfTheRecord) {
+  std::set<std::string_view> distinct(kLiveKeys.begin(), kLiveKeys.end());
+  EXPECT_EQ(distinct.size(), 82u);
+  const auto keys = settings_keys();
+  for (std::string_view key : kLiveKeys) {
+    EXPECT_THAT(keys, Contains(key));
+  }
+}
+
+TEST(RestartRule, ByKeyProfileAndTheTestedItems) {
+  TempFolder folder;
+  const std::string model = folder.file("whisper/model.bin", "m").parent_path().string();
+  struct Case {
+    const char* name;
+    json old;
+    json patch;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"caption size is live", json::object(), {{"caption_size", 40}}, false},
+      {"theme is live", json::object(), {{"theme", "dark"}}, false},
+      {"the accelerator restarts", json::object(), {{"accelerator", "cpu"}}, true},
+      {"the microphone restarts", json::object(), {{"device", "Headset"}}, true},
+      {"a video's language in a meeting does not", json::object(), {{"viewing_language", "ja"}}, false},
+      {"a video's language in a video does", {{"profile", "viewing"}}, {{"viewing_language", "ja"}}, true},
+      {"the talk language in a meeting does not", json::object(), {{"talk_language", "ko"}}, false},
+      {"the talk language in a talk does", {{"profile", "talk"}}, {{"talk_language", "ko"}}, true},
+      {"the meeting language with translated captions does not", json::object(), {{"meeting_language", "ko"}}, false},
+      {"the meeting language with same-language captions does",
+       {{"caption_language", "same"}},
+       {{"meeting_language", "ko"}},
+       true},
+      {"the meeting app while watching does not", {{"profile", "viewing"}}, {{"meeting_app", "zoom"}}, false},
+      {"a meeting to a talk with the same capture, recognizer and pair does not",
+       json::object(),
+       {{"profile", "talk"}},
+       false},
+      {"a meeting to a video of the same pair does not", json::object(), {{"profile", "viewing"}}, false},
+      {"a profile change with a non-live key does", json::object(), {{"profile", "talk"}, {"source", "mic"}}, true},
+      {"a profile change onto another application's sound", {{"viewing_app", "vlc"}}, {{"profile", "viewing"}}, true},
+      {"a profile change that turns on slide translation",
+       {{"slide_translation", true}, {"profile", "viewing"}},
+       {{"profile", "meeting"}},
+       true},
+      {"a profile change that translates same-language captions",
+       {{"caption_language", "same"}},
+       {{"profile", "talk"}},
+       true},
+      {"a profile change that drops the languages understood",
+       {{"understood_languages", {"ko"}}},
+       {{"profile", "viewing"}},
+       true},
+      {"a profile change that changes the pair", {{"talk_language", "ko"}}, {{"profile", "talk"}}, true},
+      {"a profile change that stops detecting the other language",
+       {{"other_language", "en"}, {"profile", "talk"}},
+       {{"profile", "meeting"}},
+       true},
+      {"a heard language that keeps the pack is taken live",
+       {{"profile", "viewing"}, {"viewing_asr_model", model}},
+       {{"viewing_heard", "ko"}},
+       false},
+      {"a heard language that changes the pair restarts",
+       {{"profile", "viewing"}, {"viewing_asr_model", model}},
+       {{"viewing_heard", "ja"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(restarts(with(c.old), c.patch), c.restart) << c.name;
+  }
+}
+
+TEST(RestartRule, TheLiveLanguageSwitchHandsTheNewPack) {
+  TempFolder folder;
+  const std::string model = folder.file("whisper/model.bin", "m").parent_path().string();
+  const Settings old = with({{"profile", "viewing"}, {"viewing_asr_model", model}});
+  auto heard = settings_patch(old, json{{"viewing_heard", "ko"}});
+  ASSERT_TRUE(heard.has_value());
+  const auto pack = live_language_switch(old, heard->settings, heard->changed_keys);
+  ASSERT_TRUE(pack.has_value());
+  EXPECT_EQ(pack->id, "ko-en");
+
+  auto other = settings_patch(old, json{{"viewing_heard", "ko"}, {"caption_size", 40}});
+  ASSERT_TRUE(other.has_value());
+  EXPECT_FALSE(live_language_switch(old, other->settings, other->changed_keys).has_value());
+  EXPECT_FALSE(live_language_switch(old, old, {}).has_value());
+}
+
+TEST(RestartRule, RelevantKeysLeaveOutWhatTheProfilesDoNotUse) {
+  const std::vector<std::string> changed = {"viewing_dub", "talk_language", "meeting_language", "caption_size"};
+  EXPECT_THAT(restart_relevant_keys(settings_default(), settings_default(), changed), ElementsAre("caption_size"));
+  const Settings video = with({{"profile", "viewing"}});
+  EXPECT_THAT(restart_relevant_keys(video, video, changed), ElementsAre("viewing_dub", "caption_size"));
+  const Settings talk = with({{"profile", "talk"}, {"caption_language", "same"}});
+  EXPECT_THAT(restart_relevant_keys(settings_default(), talk, changed), ElementsAre("talk_language", "caption_size"));
+}
+
+TEST(RestartRule, AMeetingWhoseMultilingualModelIsMissingNamesItsLanguage) {
+  const Settings talk = with({{"profile", "talk"}, {"meeting_pair", "ja-en"}});
+  auto meeting = settings_patch(talk, json{{"profile", "meeting"}});
+  ASSERT_TRUE(meeting.has_value());
+  EXPECT_EQ(meeting_model_missing_language(talk, meeting->settings, meeting->changed_keys),
+            std::optional<std::string_view>("ja"));
+  auto back = settings_patch(meeting->settings, json{{"profile", "talk"}});
+  ASSERT_TRUE(back.has_value());
+  EXPECT_FALSE(meeting_model_missing_language(meeting->settings, back->settings, back->changed_keys).has_value());
+  EXPECT_FALSE(meeting_model_missing_language(talk, meeting->settings, {}).has_value());
+}
+
+// A settings file in a temporary folder, the settings in force read from it, and the recording effects.
+class ApplyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
+
+  Result<AppliedSettings> apply(const json& patch) { return apply_settings_patch(in_force_, file_, effects_, patch); }
+
+  std::string file_text() const { return read_text(path_); }
+
+  TempFolder folder_;
+  fs::path path_ = folder_.path() / "config.json";
+  SettingsFile file_{path_};
+  SettingsInForce in_force_{settings_default()};
+  RecordingEffects effects_;
+};
+
+TEST_F(ApplyTest, ASavedChangeSetsOffItsEffectsInOrder) {
+  auto applied = apply({{"theme", "dark"}});
+  ASSERT_TRUE(applied.has_value()) << applied.error().message;
+  EXPECT_EQ(in_force_.copy().theme, "dark");
+  EXPECT_EQ(file_text(), settings_to_file_text(in_force_.copy()));
+  EXPECT_THAT(effects_.calls(),
+              ElementsAre("improvement_samples_discard", "theme_follow_apply", "settings_event",
+                          "nearby_cloud_translation false", "nearby_set_theme dark", "theme_windows_refresh",
+                          R"(saved_notes_settings_changed ["theme"])", "room_content_protect true",
+                          "content_protection_apply true", "nearby_set_style default"));
+  EXPECT_THAT(effects_.events(), ElementsAre(page_settings_text(in_force_.copy())));
+}
+
+TEST_F(ApplyTest, EachKeyGroupReachesItsEffects) {
+  struct Case {
+    json patch;
+    bool running;
+    std::vector<std::string> made;
+    std::vector<std::string> not_made;
+  };
+  const Case cases[] = {
+      {{{"caption_pace", "condensed"}}, true, {"controls_set_condensed true"}, {}},
+      {{{"caption_pace", "condensed"}}, false, {}, {"controls_set_condensed true"}},
+      {{{"glossary", "Kubernetes"}}, true, {"controls_send_glossary Kubernetes"}, {}},
+      {{{"glossary", "Kubernetes"}}, false, {}, {"controls_send_glossary Kubernetes"}},
+      {{{"keep_warm_minutes", 90}}, false, {"warm_request 3600"}, {}},
+      {{{"keep_warm_minutes", 5}}, false, {"warm_request 300"}, {}},
+      {{{"mic_processing", "voice"}}, false, {"set_voice_capture true", "live_activity_set true", "watcher_rearm"}, {}},
+      {{{"recording_loop", true}}, false, {"watcher_rearm"}, {"set_voice_capture false"}},
+      {{{"mode", "room"}}, false, {"caption_sample_end", "room_view_relayout", "tray_refresh"}, {"watcher_rearm"}},
+      {{{"caption_position", "top"}}, false, {"caption_sample_end", "captions_window_place", "tray_refresh"}, {}},
+      {{{"theme", "high-contrast"}}, false, {"nearby_set_theme system"}, {}},
+      {{{"window_effect", "glass"}}, false, {"captions_look_apply"}, {}},
+      {{{"hide_from_screen_capture", false}}, false, {"room_content_protect false", "captions_look_apply"}, {}},
+      {{{"mask_personal", true}}, false, {"nearby_room_remask"}, {"nearby_room_reset"}},
+      {{{"recording", "/r.wav"}}, false, {"nearby_room_reset", "watcher_rearm"}, {}},
+      {{{"shortcuts", {{"listen", "Ctrl+L"}}}}, false, {"shortcuts_register"}, {}},
+      {{{"usage_counts", true}}, false, {"usage_counts_set true"}, {}},
+      {{{"dub_level", "quiet"}}, false, {"duck_level_apply quiet"}, {}},
+      {{{"phone_model_cellular", true}}, false, {"phone_model_log_state"}, {}},
+      {{{"my_words", false}}, false, {"my_speech_meeting_check"}, {}},
+      {{{"improve", true}, {"improve_contributor", "c"}}, false, {}, {"improvement_samples_discard"}},
+      {{{"prepare_at_open", true}}, false, {"prepare_for_listening"}, {}},
+      {{{"prepare_at_open", false}}, false, {}, {"prepare_for_listening"}},
+      {{{"talk_language", "ko"}}, false, {"sharing_stop"}, {"notes_saving_announce"}},
+  };
+  for (const Case& c : cases) {
+    SettingsInForce in_force{settings_default()};
+    RecordingEffects effects;
+    effects.running = c.running;
+    effects.exists = c.running;
+    auto applied = apply_settings_patch(in_force, file_, effects, c.patch);
+    ASSERT_TRUE(applied.has_value()) << c.patch.dump() << ": " << applied.error().message;
+    for (const auto& call : c.made) EXPECT_TRUE(effects.made(call)) << c.patch.dump() << ": " << call;
+    for (const auto& call : c.not_made) EXPECT_FALSE(effects.made(call)) << c.patch.dump() << ": " << call;
+  }
+}
+
+TEST_F(ApplyTest, AProfileChangeWithoutRestartTellsTheSessionOnce) {
+  effects_.exists = true;
+  effects_.running = true;
+  in_force_.with([](Settings& s) noexcept { s.glossary = "Tavro"; });
+  auto applied = apply({{"profile", "talk"}, {"glossary", "Tavro, Qt"}});
+  ASSERT_TRUE(applied.has_value()) << applied.error().message;
+  EXPECT_FALSE(applied->restart);
+  EXPECT_THAT(effects_.named("controls_send_glossary"), ElementsAre("controls_send_glossary Tavro, Qt"));
+  for (const char* call : {"sharing_stop", "notes_saving_announce", "subtitles_keeping_emit",
+                           "captions_window_relayout", "controls_set_viewing false", "controls_send_names []",
+                           "band_window_follow false", "always_on_top_apply", "tray_refresh", "watcher_rearm"}) {
+    EXPECT_TRUE(effects_.made(call)) << call;
+  }
+  EXPECT_FALSE(effects_.made("session_restart"));
+}
+
+TEST_F(ApplyTest, ARestartingChangeRestartsTheSessionOnce) {
+  effects_.exists = true;
+  effects_.running = true;
+  auto applied = apply({{"accelerator", "cpu"}});
+  ASSERT_TRUE(applied.has_value());
+  EXPECT_TRUE(applied->restart);
+  EXPECT_THAT(effects_.named("session_restart"), ElementsAre("session_restart"));
+  EXPECT_FALSE(effects_.made("profile_fit_check"));  // only a profile change is measured
+
+  effects_.clear();
+  effects_.preview = true;
+  ASSERT_TRUE(apply({{"accelerator", "auto"}}).has_value());
+  EXPECT_THAT(effects_.calls(), Contains("preview_engine_restart"));
+  EXPECT_THAT(effects_.calls(), Not(Contains("session_restart")));
+}
+
+TEST_F(ApplyTest, AHeardLanguageKeepingThePackIsHandedOverAndAnnounced) {
+  const std::string model = folder_.file("whisper/model.bin", "m").parent_path().string();
+  in_force_.replace(with({{"profile", "viewing"}, {"viewing_asr_model", model}}));
+  effects_.exists = true;
+  effects_.running = true;
+  auto applied = apply({{"viewing_heard", "ko"}});
+  ASSERT_TRUE(applied.has_value());
+  EXPECT_FALSE(applied->restart);
+  EXPECT_TRUE(effects_.made("recognizer_option_store ko-en"));
+  const auto notices = effects_.named("engine_notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(json::parse(notices[0].substr(std::string("engine_notice ").size())),
+            (json{{"kind", "notice"},
+                  {"notice", "video-language"},
+                  {"video_language", {{"language", "ko"}, {"how", "detected"}, {"other", "en"}}}}));
+  EXPECT_FALSE(effects_.made("session_restart"));
+}
+
+TEST_F(ApplyTest, AProfileChangeThatDoesNotFitIsRefusedAndSavesNothing) {
+  effects_.exists = true;
+  effects_.shortfall = GpuShortfall{.free_mb = 512, .needed_mb = 2048};
+  const Settings before = with({{"viewing_app", "vlc"}});
+  in_force_.replace(before);
+  auto refused = apply({{"profile", "viewing"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "mode-refused: 512 MB free on the GPU, 2048 MB needed");
+  EXPECT_EQ(in_force_.copy(), before);
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_THAT(effects_.calls(),
+              ElementsAre("profile_fit_check",
+                          R"(engine_notice {"free_mb":512,"kind":"notice","needed_mb":2048,"notice":"mode-refused"})"));
+
+  effects_.exists = false;  // no session: nothing to measure
+  ASSERT_TRUE(apply({{"profile", "viewing"}}).has_value());
+  EXPECT_EQ(in_force_.copy().profile, "viewing");
+}
+
+TEST_F(ApplyTest, BadPatchesStoreNothing) {
+  ASSERT_TRUE(apply({{"caption_size", 40}}).has_value());
+  const std::string saved = file_text();
+  effects_.clear();
+  for (const json& patch :
+       {json{{"caption_size", "big"}, {"theme", "dark"}}, json{{"theme", nullptr}}, json::array({1, 2})}) {
+    auto refused = apply(patch);
+    ASSERT_FALSE(refused.has_value()) << patch.dump();
+    EXPECT_EQ(refused.error().kind, ErrorKind::InvalidInput) << patch.dump();
+  }
+  EXPECT_EQ(in_force_.copy().theme, "system");
+  EXPECT_EQ(in_force_.copy().caption_size, 40u);
+  EXPECT_EQ(file_text(), saved);
+  EXPECT_THAT(effects_.calls(), IsEmpty());
+}
+
+TEST_F(ApplyTest, AFailedWriteKeepsTheOldRecordAndFile) {
+  ASSERT_TRUE(apply({{"caption_size", 40}}).has_value());
+  const std::string saved = file_text();
+  effects_.clear();
+  fs::create_directory(path_.string() + ".tmp");  // the temporary file cannot be made
+  auto refused = apply({{"caption_size", 50}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), (Error{ErrorKind::Io, "could not write the file"}));
+  EXPECT_EQ(in_force_.copy().caption_size, 40u);
+  EXPECT_EQ(file_text(), saved);
+  EXPECT_THAT(effects_.calls(), IsEmpty());
+
+  fs::remove(path_.string() + ".tmp");  // the next change goes through, from the record in force
+  ASSERT_TRUE(apply({{"caption_size", 50}}).has_value());
+  EXPECT_THAT(effects_.events(), ElementsAre(page_settings_text(in_force_.copy())));
+}
+
+TEST_F(ApplyTest, LockedKeysAreDropped) {
+  effects_.policy_now.disable_cloud = true;
+  auto only_locked = apply({{"translation", "cloud"}, {"cloud_consent", 1}});
+  ASSERT_TRUE(only_locked.has_value());
+  EXPECT_EQ(only_locked->changed_keys, std::vector<std::string>{"cloud_consent"});
+  EXPECT_EQ(in_force_.copy().translation, "device");
+
+  effects_.clear();
+  const std::string saved = file_text();
+  auto nothing = apply({{"translation", "cloud"}, {"cloud_api_key", "k"}});
+  ASSERT_TRUE(nothing.has_value());
+  EXPECT_THAT(nothing->changed_keys, IsEmpty());
+  EXPECT_EQ(file_text(), saved);
+  EXPECT_THAT(effects_.calls(), IsEmpty());
+  EXPECT_EQ(in_force_.copy().cloud_api_key, "");
+}
+
+TEST_F(ApplyTest, UnchangedValuesWriteNothingAndSendNoEvent) {
+  auto same = apply({{"theme", "system"}, {"caption_size", 30}});
+  ASSERT_TRUE(same.has_value());
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_THAT(effects_.calls(), IsEmpty());
+
+  effects_.room_view_asked = true;  // the window layer asked for the room view
+  ASSERT_TRUE(apply({{"room_view", false}}).has_value());
+  EXPECT_THAT(effects_.calls(), ElementsAre("room_view_relayout"));
+  EXPECT_FALSE(effects_.room_view_asked);
+}
+
+TEST_F(ApplyTest, UnknownKeysAreKeptInOther) {
+  ASSERT_TRUE(apply({{"zz_later", {1, 2}}}).has_value());
+  EXPECT_EQ(in_force_.copy().other.at("zz_later"), json({1, 2}));
+  EXPECT_THAT(file_text(), ::testing::HasSubstr("\"zz_later\""));
+}
+
+TEST_F(ApplyTest, TheFirstSaveAfterAnUnreadableFileLeavesOneBackup) {
+  base::testing::write_text(path_, "{\"theme\": ");
+  SettingsFile file(path_);
+  SettingsInForce in_force{file.load(std::nullopt)};
+  ASSERT_TRUE(file.load_failure().has_value());
+  ASSERT_TRUE(apply_settings_patch(in_force, file, effects_, {{"theme", "dark"}}).has_value());
+  ASSERT_TRUE(apply_settings_patch(in_force, file, effects_, {{"theme", "light"}}).has_value());
+  EXPECT_EQ(read_text(backup_path_for(path_)), "{\"theme\": ");
+  EXPECT_EQ(file_text(), settings_to_file_text(in_force.copy()));
+  EXPECT_FALSE(file.load_failure().has_value());
+  std::size_t backups = 0;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) backups += entry.path().extension() == ".bak";
+  EXPECT_EQ(backups, 1u);
+}
+
+// Effects that hold the first change inside its effects until the test lets it go.
+class HeldEffects final : public RecordingEffects {
+ public:
+  void improvement_samples_discard() override {
+    std::unique_lock lock(mutex_);
+    if (held_once_) return;
+    held_once_ = true;
+    inside_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return let_go_; });
+  }
+  void await_inside() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inside_; });
+  }
+  void let_go() {
+    std::lock_guard lock(mutex_);
+    let_go_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_once_ = false;
+  bool inside_ = false;
+  bool let_go_ = false;
+};
+
+TEST_F(ApplyTest, EffectsRunInTheOrderOfTheSaves) {
+  HeldEffects effects;
+  std::thread first([&] { (void)apply_settings_patch(in_force_, file_, effects, {{"caption_size", 31}}); });
+  effects.await_inside();  // the first change is saved and inside its effects
+  std::thread second([&] { (void)apply_settings_patch(in_force_, file_, effects, {{"caption_size", 32}}); });
+  while (in_force_.copy().caption_size != 32) std::this_thread::yield();  // the second one is saved too
+  effects.let_go();
+  first.join();
+  second.join();
+  const auto events = effects.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(json::parse(events[0]).at("caption_size"), 31);
+  EXPECT_EQ(json::parse(events[1]).at("caption_size"), 32);  // the newest record is the last the pages get
+}
+
+TEST_F(ApplyTest, EightThreadsPatchingAtOnceEndOnOneRecord) {
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([this, i] {
+      for (int j = 0; j < 5; ++j) {
+        (void)apply_settings_patch(in_force_, file_, effects_,
+                                   {{"caption_size", 20 + i * 5 + j}, {"quick_phrases", {std::to_string(i)}}});
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const Settings final_record = in_force_.copy();
+  const auto events = effects_.events();
+  ASSERT_EQ(events.size(), 40u);
+  EXPECT_EQ(events.back(), page_settings_text(final_record));
+  EXPECT_EQ(file_text(), settings_to_file_text(final_record));
+}
+
+TEST_F(ApplyTest, PagesNeverReceiveTheCloudKey) {
+  ASSERT_TRUE(apply({{"cloud_api_key", "secret-key"}}).has_value());
+  EXPECT_EQ(in_force_.copy().cloud_api_key, "secret-key");
+  ASSERT_EQ(effects_.events().size(), 1u);
+  EXPECT_EQ(json::parse(effects_.events()[0]).at("cloud_api_key"), "");
+}
+
+TEST(WindowGlass, OnlyGlassIsGlassWithoutAWindowsBuild) {
+  EXPECT_TRUE(window_glass(with({{"window_effect", "glass"}})));
+  EXPECT_FALSE(window_glass(with({{"window_effect", "auto"}})));
+  EXPECT_FALSE(window_glass(with({{"window_effect", "solid"}})));
+}
+
+}  // namespace
+}  // namespace tavro::settings

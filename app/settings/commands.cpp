@@ -1,0 +1,162 @@
+#include "settings/commands.h"
+
+#include <utility>
+
+#include "asr/recognizer.h"
+#include "base/random.h"
+#include "base/text.h"
+#include "settings/internal/exists.h"
+#include "settings/languages.h"
+#include "settings/model_paths.h"
+#include "settings/page_settings.h"
+#include "settings/policy.h"
+#include "settings/speed.h"
+#include "settings/voice.h"
+#include "translate/server/server_backend.h"
+
+namespace tavro::settings {
+namespace {
+
+nlohmann::json optional_text(const std::optional<std::string>& text) {
+  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+// cpu_translation_build: this computer translates captions with a llama.cpp build for the CPU although the
+// graphics probe found a usable GPU: the pages offer the GPU build.
+bool cpu_translation_build(const Settings& settings, const ProgramFacts& facts) {
+  if (!captions_translated(settings) || settings.translation == "cloud") return false;
+  const std::string_view server = base::trim(settings.llama_server);
+  if (server.empty()) return false;
+  if (translate::ggml_backend_scan(std::filesystem::path(server)) != translate::ServerBackend::Cpu) return false;
+  return facts.gpu_probe && *facts.gpu_probe != "cpu";
+}
+
+// whisper_voice_missing: the language of the earphone voice of a microphone session when no voice speaks it.
+nlohmann::json whisper_voice_missing(const Settings& settings, const ProgramFacts& facts,
+                                     const SettingsServices& services, const SpeechVoices& voices) {
+  Settings mic = settings;
+  mic.source = "mic";
+  auto plan = voice_plan(mic, facts.models_folder, services);
+  if (!plan || !*plan) return nullptr;
+  if (voices.voice_available(**plan)) return nullptr;
+  return (*plan)->language;
+}
+
+nlohmann::json meeting_pairs() {
+  nlohmann::json pairs = nlohmann::json::array();
+  for (std::string_view code : kMeetingPairs) {
+    const auto pack = translate::pack_by_code(code);
+    if (!pack) continue;
+    pairs.push_back({{"id", pack->id},
+                     {"source", pack->source},
+                     {"target", pack->target},
+                     {"experimental", pack->experimental},
+                     {"identifies", asr::is_cjk_language(pack->source)}});
+  }
+  return pairs;
+}
+
+}  // namespace
+
+nlohmann::json settings_payload(const Settings& settings, const ProgramFacts& facts, const SettingsServices& services,
+                                const SpeechVoices& voices) {
+  const Policy policy = services.policy ? services.policy() : load_policy();
+  const bool speaker_ready = internal::file_exists(std::filesystem::path(settings.speaker_model));
+  return {
+      {"settings", page_settings(settings)},
+      {"listening", facts.listening},
+      {"pair", facts.pair},
+      {"phone_tier", nullptr},
+      {"speaker_model", speaker_ready ? "ready" : "missing"},
+      {"live_notes", true},
+      {"notes_slow", notes_slow(settings)},
+      {"face_by_turns", false},
+      {"screens", facts.screens},
+      {"path", facts.path.string()},
+      {"cuda", false},
+      {"gpu_recognition", facts.gpu_recognition},
+      {"cpu_translation_build", cpu_translation_build(settings, facts)},
+      {"solid", !window_glass(settings)},
+      {"platform", kPlatform},
+      {"mobile", false},
+      {"app_capture", true},
+      {"error", optional_text(facts.error)},
+      {"notice_version", 4},
+      {"beta_build", false},
+      {"beta_terms_version", 1},
+      {"max_listeners", 10},
+      {"cloud_consent_version", 1},
+      {"own_key", false},
+      {"boost_advice", boost_advice(settings, policy)},
+      {"version", kProgramVersion},
+      {"updates", facts.updates},
+      {"policy", policy_payload(policy)},
+      {"whisper_voice_missing", whisper_voice_missing(settings, facts, services, voices)},
+      {"headphones", nullptr},
+      {"dub_supported", facts.dub_supported},
+      {"separation_ready", separation_model_folder(settings).has_value()},
+      {"meeting_pairs", meeting_pairs()},
+      {"understandable_languages", kUnderstandableLanguages},
+      {"camera_support", facts.camera_support},
+      {"system_theme", optional_text(facts.system_theme)},
+      {"boost_recognition_consent_version", 1},
+      {"usage_offered", facts.usage_offered},
+      {"endpoint_ready", end_of_turn_model_path(settings, services).has_value()},
+      {"qa_build", false},
+  };
+}
+
+Result<std::string> contributor_id_new() { return base::random_hex(16); }
+
+Result<nlohmann::json> save_settings(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                     const nlohmann::json& patch, const ContributorIdMaker& make_id) {
+  const bool session_existed = effects.session_exists();
+  AppliedSettings applied = TAVRO_TRY(apply_settings_patch(in_force, file, effects, patch));
+  Settings saved = std::move(applied.settings);
+  if (saved.improve && saved.improve_contributor.empty()) {
+    const std::string id = TAVRO_TRY(make_id());
+    AppliedSettings second =
+        TAVRO_TRY(apply_settings_patch(in_force, file, effects, nlohmann::json{{"improve_contributor", id}}));
+    saved = std::move(second.settings);
+  }
+  return nlohmann::json{{"settings", page_settings(saved)}, {"restarting", session_existed && applied.restart}};
+}
+
+nlohmann::json other_language_pins(const Settings& settings) {
+  nlohmann::json pins = nlohmann::json::array();
+  for (std::string_view code : pin_choices(settings)) pins.push_back(code);
+  return pins;
+}
+
+Result<nlohmann::json> pin_other_language(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                          std::string_view language) {
+  const std::optional<nlohmann::json> patch = pin_patch(in_force.copy(), language);
+  if (!patch) return fail(ErrorKind::InvalidInput, "no pack from " + std::string(language) + " for this meeting");
+  const AppliedSettings applied = TAVRO_TRY(apply_settings_patch(in_force, file, effects, *patch));
+  (void)applied;
+  return nullptr;
+}
+
+std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::string_view label, std::string_view theme,
+                                            const Settings& settings, std::optional<std::string_view> system_theme,
+                                            bool log_agreement) {
+  std::optional<std::string_view> expected = system_theme;
+  if (settings.theme == "dark" || settings.theme == "light") expected = settings.theme;
+  std::string disagreeing;
+  bool agree = true;
+  for (const auto& [window, shows] : shown) {
+    if (expected ? shows != *expected : shows != shown.begin()->second) agree = false;
+  }
+  if (agree) {
+    if (!log_agreement) return std::nullopt;
+    return std::string(label) + " shows " + std::string(theme) + ", every window agrees";
+  }
+  for (const auto& [window, shows] : shown) {
+    if (expected && shows == *expected) continue;
+    if (!disagreeing.empty()) disagreeing += ", ";
+    disagreeing += window + "=" + shows;
+  }
+  return "windows disagree, expected " + std::string(expected ? *expected : "one theme") + ": " + disagreeing;
+}
+
+}  // namespace tavro::settings

@@ -1,0 +1,106 @@
+// The pages' settings commands: get_settings (the settings with what the pages need to know beside them),
+// save_settings (a patch through the apply path), other_language_pins and pin_other_language (the other
+// side's language during a meeting) and theme_shown (which theme each window shows).
+//
+// The program's command layer calls these with the settings in force and what only it knows (the
+// ProgramFacts, gathered without the settings lock); the settings lock is taken here only to copy the
+// settings, and never across a file test or a device query.
+//
+//   const settings::Settings now = state.settings_in_force();
+//   nlohmann::json payload = settings::settings_payload(now, facts, services, voices);
+//   auto reply = settings::save_settings(state.settings, state.settings_file(), effects, patch);
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "settings/apply.h"
+#include "settings/file.h"
+#include "settings/in_force.h"
+#include "settings/record.h"
+#include "settings/services.h"
+#include "settings/speech_services.h"
+
+namespace tavro::settings {
+
+// The fixed facts of this build that get_settings reports.
+inline constexpr std::string_view kPlatform = "linux";
+inline constexpr std::string_view kProgramVersion = "0.1.6";
+
+// kUnderstandableLanguages: the languages a user may say they understand, in the order the pages offer them.
+inline constexpr std::array<std::string_view, 22> kUnderstandableLanguages = {
+    "en", "ko", "ja", "zh", "es", "fr", "de", "it", "pt", "ru", "vi",
+    "th", "id", "ms", "tl", "hi", "ar", "tr", "nl", "pl", "uk", "sv"};
+
+// ProgramFacts: what get_settings reports that only the program knows, gathered by the caller without the
+// settings lock.
+struct ProgramFacts {
+  bool listening = false;                            // a live session runs
+  nlohmann::json pair;                               // the engine host's languages object for these settings
+  nlohmann::json screens = nlohmann::json::array();  // the screens a window can be placed on
+  std::filesystem::path path;                        // the settings file
+  std::optional<std::string> error;                  // the text of the failed read of the settings file at start
+  bool gpu_recognition = false;                      // recognition can run on the graphics card (fixed for the run)
+  std::optional<std::string> gpu_probe;              // the graphics probe's word ("cpu", ...), none before a probe
+  bool updates = false;                              // the updater is configured and enabled
+  bool usage_offered = false;                        // a base address of the maker's service is known
+  std::string camera_support = "unsupported";        // the virtual camera's set-up word
+  std::optional<std::string> system_theme;           // the theme the theme follower holds
+  bool dub_supported = false;                        // the PC's sound can be captured without the program's own
+  std::filesystem::path models_folder;               // the models folder in use (the setting, else the default)
+};
+
+// settings_payload: the get_settings payload for `settings`: "settings" (page_settings), the facts above
+// under their names, the settings' own derivations ("speaker_model", "notes_slow", "boost_advice", "solid",
+// "cpu_translation_build", "whisper_voice_missing", "separation_ready", "endpoint_ready", "policy"), the
+// meeting pairs and the understandable languages, and the fixed values of this build ("platform" "linux",
+// "version", the notice and consent versions, ...). Tests files and asks services and voices: call it
+// without the settings lock.
+nlohmann::json settings_payload(const Settings& settings, const ProgramFacts& facts, const SettingsServices& services,
+                                const SpeechVoices& voices);
+
+// ContributorIdMaker: makes a new contributor identifier, or fails.
+using ContributorIdMaker = std::function<Result<std::string>()>;
+
+// contributor_id_new: 16 random bytes as 32 lower-case hex digits.
+[[nodiscard]] Result<std::string> contributor_id_new();
+
+// save_settings: applies `patch` (apply_settings_patch, which drops the locked keys) and, when the saved
+// settings have `improve` on and no `improve_contributor`, applies a second patch with a new identifier from
+// `make_id`. Answers {"settings": page_settings of the result, "restarting": a session existed before the
+// patch and the change restarts it}. Fails with the error of either apply, or of `make_id`.
+[[nodiscard]] Result<nlohmann::json> save_settings(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                                   const nlohmann::json& patch,
+                                                   const ContributorIdMaker& make_id = contributor_id_new);
+
+// other_language_pins: pin_choices of `settings` as a JSON array (empty when nothing can be pinned).
+nlohmann::json other_language_pins(const Settings& settings);
+
+// pin_other_language: the pin patch of `language` for the settings in force, applied; null. Fails with
+// InvalidInput "no pack from {language} for this meeting" when `language` is no pin choice, or with the
+// apply path's error.
+[[nodiscard]] Result<nlohmann::json> pin_other_language(SettingsInForce& in_force, SettingsFile& file,
+                                                        ApplyEffects& effects, std::string_view language);
+
+// ThemesShown: window label to the theme its page last reported.
+using ThemesShown = std::map<std::string, std::string, std::less<>>;
+
+// theme_shown_line: what theme_shown writes to the error stream after `label` reported `theme`, with
+// `shown` already holding it, as the text of the log line "theme: {text}". The expected theme is `theme` of
+// the settings when "dark" or "light", else the system theme; with neither, every window must show the same
+// one. When some disagree: "windows disagree, expected {theme or "one theme"}: {label=theme, ...}" (the
+// disagreeing windows, or every window when there is no expected theme, in label order). When all agree and
+// `log_agreement` (the theme log, TAVRO_THEME_LOG, is on): "{label} shows {theme}, every window agrees". None
+// otherwise.
+std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::string_view label, std::string_view theme,
+                                            const Settings& settings, std::optional<std::string_view> system_theme,
+                                            bool log_agreement);
+
+}  // namespace tavro::settings
