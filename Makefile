@@ -10,7 +10,7 @@ BUILD := build/$(PRESET)
 LABELS ?=
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`.
-THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host
+THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host|setup
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
 .PHONY: all setup configure build test bench sanitize format format-check run clean

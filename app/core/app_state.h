@@ -21,6 +21,7 @@
 #include "core/engine_slot.h"
 #include "core/feature_records.h"
 #include "core/guarded.h"
+#include "core/install_slot.h"
 #include "core/kept_lines.h"
 #include "core/usage_loop.h"
 #include "engine/listen/phone_audio.h"
@@ -84,7 +85,9 @@ class AppState {
   PhonesServer phones;
   AssistState assist;
   Guarded<Contributions> contributions;
-  Guarded<SetupFlow> setup_flow;
+  // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
+  // component); empty while none runs.
+  InstallSlot install_job;
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   PlaybackLevels playback_levels;

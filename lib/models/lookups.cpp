@@ -40,24 +40,18 @@ const Component* runtime_component(const Manifest& catalogue, std::string_view b
 }
 
 const Component* voice_model_component(const Manifest& catalogue, bool full_quality) {
-  return find_component(catalogue, full_quality ? "kokoro-82m" : "kokoro-82m-int8");
+  return find_component(catalogue, full_quality ? kVoiceModelFullId : kVoiceModelFastId);
 }
 
-const Component* fallback_cpu_component(const Manifest& catalogue) {
-  return find_component(catalogue, "parakeet-v2-cpu");
-}
+const Component* fallback_cpu_component(const Manifest& catalogue) { return find_component(catalogue, kFallbackCpuId); }
 
-const Component* whisper_component(const Manifest& catalogue) {
-  return find_component(catalogue, "whisper-large-v3-turbo");
-}
+const Component* whisper_component(const Manifest& catalogue) { return find_component(catalogue, kWhisperId); }
 
-const Component* whisper_cpu_component(const Manifest& catalogue) {
-  return find_component(catalogue, "whisper-large-v3-turbo-cpu");
-}
+const Component* whisper_cpu_component(const Manifest& catalogue) { return find_component(catalogue, kWhisperCpuId); }
 
 const Component* nemotron_korean_component(const Manifest& catalogue, std::string_view platform) {
   if (runtime_component(catalogue, "cpu", platform) == nullptr) return nullptr;
-  return find_component(catalogue, "nemotron-korean");
+  return find_component(catalogue, kNemotronKoreanId);
 }
 
 }  // namespace tavro::models

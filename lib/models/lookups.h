@@ -26,6 +26,16 @@
 
 namespace tavro::models {
 
+// The fixed ids the lookups below and the set-up's choices name.
+inline constexpr std::string_view kVoiceModelFullId = "kokoro-82m";
+inline constexpr std::string_view kVoiceModelFastId = "kokoro-82m-int8";
+inline constexpr std::string_view kFallbackCpuId = "parakeet-v2-cpu";
+inline constexpr std::string_view kWhisperId = "whisper-large-v3-turbo";
+inline constexpr std::string_view kWhisperCpuId = "whisper-large-v3-turbo-cpu";
+inline constexpr std::string_view kNemotronKoreanId = "nemotron-korean";
+// kKoreanVoiceId: the Korean voice, which speaks without a separate voice model.
+inline constexpr std::string_view kKoreanVoiceId = "voice-ko";
+
 // find_component: the component whose id equals `id` byte for byte ("Parakeet-v3" is not "parakeet-v3").
 const Component* find_component(const Manifest& catalogue, std::string_view id);
 

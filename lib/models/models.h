@@ -13,6 +13,7 @@
 //   build").
 // - "models/store.h": model_store_base (TAVRO_MODEL_STORE) and file_url.
 // - "models/installed.h": installed_path, find_executable, file_present, component_entry_path.
+// - "models/role_names.h": component_role_name, the set-up's name for what a component is for.
 // - "models/space.h": component_size, space_needed, space_to_install, free_space_at.
 // - "models/gpu_probe.h": the probe's answer and its reading; "models/gpu_build.h": gpu_build through
 //   nvidia-smi; "models/gpu_probe_cell.h": the once-per-process cell.
@@ -54,6 +55,7 @@
 #include "models/manifest.h"
 #include "models/platform.h"
 #include "models/reuse/reuse.h"
+#include "models/role_names.h"
 #include "models/space.h"
 #include "models/store.h"
 #include "models/unpack/unpack.h"

@@ -1,0 +1,55 @@
+// InstallSlot: the program's one install job. Every kind of install (the first-run install, the voice
+// quality, the speaker model, one component) takes the same slot, so at most one downloads at a time; the
+// slot holds the running job's cancel flag, shared with the job's thread.
+//
+// The lock is held only to look at, fill or empty the slot, never during a download. A holder that failed
+// inside leaves the slot marked: every later look then answers kLockPoisoned and the slot stays as it was.
+//
+//   auto cancel = std::make_shared<tavro::base::StopFlag>(false);
+//   if (auto taken = app.state().install_job.take(cancel); !taken) return taken.error();   // "already installing"
+//   ... the job's thread: download with *cancel, then app.state().install_job.clear();
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/stop_flag.h"
+
+namespace tavro::app {
+
+// kLockPoisoned: the answer of a record whose holder failed inside.
+inline constexpr std::string_view kLockPoisoned = "poisoned lock: another task failed inside";
+// kAlreadyInstalling: a second install while one runs.
+inline constexpr std::string_view kAlreadyInstalling = "already installing";
+
+// lock_poisoned_text: kLockPoisoned as an error (Internal).
+Error lock_poisoned_text();
+
+class InstallSlot {
+ public:
+  using CancelFlag = std::shared_ptr<base::StopFlag>;
+
+  // take: puts `cancel` in the empty slot. Fails with lock_poisoned_text, or Unavailable kAlreadyInstalling
+  // when a job holds it (that job is not affected).
+  [[nodiscard]] Result<void> take(CancelFlag cancel);
+  // clear: empties the slot, dropping its flag; unchanged when poisoned.
+  void clear();
+  // cancel: raises the flag of the job in the slot; nothing when it is empty or poisoned.
+  void cancel();
+  // held: whether a job holds the slot. Fails with lock_poisoned_text.
+  [[nodiscard]] Result<bool> held() const;
+
+  // install_slot_poison_for_test: marks the slot as a holder that failed inside would leave it.
+  friend void install_slot_poison_for_test(InstallSlot& slot);
+
+ private:
+  mutable std::mutex mutex_;
+  CancelFlag cancel_;
+  bool poisoned_ = false;
+};
+
+void install_slot_poison_for_test(InstallSlot& slot);
+
+}  // namespace tavro::app

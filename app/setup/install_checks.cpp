@@ -1,0 +1,65 @@
+#include "setup/install_checks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/app.h"
+#include "models/availability.h"
+#include "models/installed.h"
+#include "models/space.h"
+#include "settings/policy.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+
+bool policy_offline(const App& app) { return settings::load_policy(settings::policy_path(), app.env()).offline; }
+
+namespace {
+
+bool installed_anywhere(const models::Component& component, const fs::path& folder,
+                        std::span<const fs::path> extra_folders) {
+  if (models::installed_path(component, folder)) return true;
+  return std::any_of(extra_folders.begin(), extra_folders.end(),
+                     [&](const fs::path& extra) { return models::installed_path(component, extra).has_value(); });
+}
+
+}  // namespace
+
+Result<void> offline_check(std::span<const models::Component* const> components, const fs::path& folder,
+                           std::span<const fs::path> extra_folders) {
+  for (const models::Component* component : components) {
+    // An unpacked copy elsewhere cannot be reused (its archives are gone): the job would download them.
+    const bool present = component->unpack ? models::installed_path(*component, folder).has_value()
+                                           : installed_anywhere(*component, folder, extra_folders);
+    if (!present) return fail(ErrorKind::Unsupported, std::string(kOfflineRefusal));
+  }
+  return {};
+}
+
+Result<void> availability_check(std::span<const models::Component* const> components, const fs::path& folder,
+                                std::span<const fs::path> extra_folders) {
+  for (const models::Component* component : components) {
+    if (installed_anywhere(*component, folder, extra_folders)) continue;
+    if (auto offered = models::component_offer_check(*component); !offered) return offered;
+  }
+  return {};
+}
+
+std::optional<std::string> space_refusal(std::uint64_t need, std::optional<std::uint64_t> free) {
+  if (need == 0 || !free) return std::nullopt;
+  const std::uint64_t wanted = need > std::numeric_limits<std::uint64_t>::max() - kSpaceMargin
+                                   ? std::numeric_limits<std::uint64_t>::max()
+                                   : need + kSpaceMargin;
+  if (*free >= wanted) return std::nullopt;
+  const std::uint64_t megabytes = need / 1'000'000 + (need % 1'000'000 != 0 ? 1 : 0);
+  return "not enough free space: " + std::to_string(megabytes) + " MB needed";
+}
+
+Result<void> space_check(std::span<const models::Component* const> components, const fs::path& folder) {
+  if (auto refusal = space_refusal(models::space_to_install(components, folder), models::free_space_at(folder))) {
+    return fail(ErrorKind::Unavailable, std::move(*refusal));
+  }
+  return {};
+}
+
+}  // namespace tavro::app

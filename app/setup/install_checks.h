@@ -1,0 +1,55 @@
+// The checks an install makes before its job starts: the machine policy that keeps the program offline, and
+// the free space of the models folder's drive.
+//
+//   if (auto room = tavro::app::space_check(list, folder); !room) return room;   // "not enough free space: ..."
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "models/catalogue.h"
+
+namespace tavro::app {
+
+class App;
+
+// kOfflineRefusal: an install the offline policy refuses.
+inline constexpr std::string_view kOfflineRefusal =
+    "your administrator's policy keeps Tavro offline, so models are not downloaded; ask them to put the models in "
+    "place";
+// kSpaceMargin: the bytes left free beyond what an install needs.
+inline constexpr std::uint64_t kSpaceMargin = 500'000'000;
+
+// policy_offline: whether the machine policy (the policy file and `TAVRO_POLICY` of the App's environment)
+// keeps the program offline.
+bool policy_offline(const App& app);
+
+// offline_check: success when every component is installed in `folder` or, failing that, in one of
+// `extra_folders`, so that the job downloads nothing; else Unsupported kOfflineRefusal. An unpacked component
+// counts only in `folder`: a copy elsewhere has no archives left to reuse.
+[[nodiscard]] Result<void> offline_check(std::span<const models::Component* const> components,
+                                         const std::filesystem::path& folder,
+                                         std::span<const std::filesystem::path> extra_folders = {});
+
+// availability_check: success when every component that is installed neither in `folder` nor in one of
+// `extra_folders` can be downloaded by this build (models::component_offer_check); else Unsupported
+// models::kNotAvailable, before any download starts.
+[[nodiscard]] Result<void> availability_check(std::span<const models::Component* const> components,
+                                              const std::filesystem::path& folder,
+                                              std::span<const std::filesystem::path> extra_folders = {});
+
+// space_refusal: "not enough free space: {} MB needed" when `need` is above 0, `free` is known and below
+// `need` + kSpaceMargin; {} is `need` in megabytes (1,000,000 bytes) rounded up, the margin left out.
+std::optional<std::string> space_refusal(std::uint64_t need, std::optional<std::uint64_t> free);
+
+// space_check: space_refusal of models::space_to_install of the list in `folder` and the free space there,
+// as Unavailable.
+[[nodiscard]] Result<void> space_check(std::span<const models::Component* const> components,
+                                       const std::filesystem::path& folder);
+
+}  // namespace tavro::app

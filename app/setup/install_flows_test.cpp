@@ -1,0 +1,324 @@
+#include "setup/install_flows.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "settings/file.h"
+#include "settings/session_builders.h"
+#include "setup/component_install.h"
+#include "setup/install_checks.h"
+#include "setup/models_folder.h"
+#include "setup/testing/install_fixture.h"
+
+namespace tavro::app {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class InstallFlows : public testing::InstallTest {
+ protected:
+  // settings_on_disk: the settings file as the next start reads it.
+  settings::Settings settings_on_disk() {
+    auto loaded = settings::settings_load(app().state().settings_path(), std::nullopt);
+    EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error().message);
+    return loaded ? *loaded : settings::Settings{};
+  }
+
+  void policy_offline() {
+    const fs::path policy = t_.home / "policy.json";
+    std::ofstream(policy) << R"({"offline": true})";
+    t_.env["TAVRO_POLICY"] = policy.string();
+  }
+};
+
+TEST_F(InstallFlows, AFirstRunInstallPutsEverythingInPlaceAndASessionCanBeConfiguredFromIt) {
+  ASSERT_TRUE(models_install(app(), services_, "setup", choice()).has_value());
+  const json done = final_on("install");
+  EXPECT_EQ(done, (json{{"state", "done"}, {"reused", 0}, {"downloaded", 8}, {"verified", 0}}));
+  const auto progress = sent_on("install");
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.front()["state"], "progress");
+
+  const settings::Settings saved = settings_on_disk();
+  EXPECT_EQ(saved.models_dir, models_.string());
+  EXPECT_EQ(saved.asr_model, (models_ / "rec").string());
+  EXPECT_EQ(saved.translation_model, (models_ / "tr.gguf").string());
+  EXPECT_EQ(saved.speaker_model, (models_ / "spk.onnx").string());
+  EXPECT_EQ(saved.llama_server, (models_ / "srv" / "bin" / "llama-server").string());
+  EXPECT_EQ(saved.asr_fallback, "");  // the fallback was not chosen
+  EXPECT_EQ(app().state().settings_in_force().asr_model, saved.asr_model);
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+
+  settings::SettingsServices services;
+  services.catalogue = &catalogue_;
+  auto session = settings::session_models(saved, services);
+  EXPECT_TRUE(session.has_value()) << session.error().message;
+}
+
+TEST_F(InstallFlows, TheFallbackAndKoreanChoicesRefuseWhatTheCatalogueLacks) {
+  FirstRunChoice korean = choice();
+  korean.korean = true;
+  auto refused = models_install(app(), services_, "setup", korean);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "no Korean recognizer");
+
+  FirstRunChoice unknown = choice();
+  unknown.voices = {"en", "fr"};
+  refused = models_install(app(), services_, "setup", unknown);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "no bundled voice for fr");
+
+  FirstRunChoice server = choice();
+  server.server = "cuda12";  // this platform has no CUDA servers
+  refused = models_install(app(), services_, "setup", server);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "unknown server build cuda12");
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+}
+
+TEST_F(InstallFlows, WithTheFallbackItsFolderIsWrittenAndNotCleared) {
+  FirstRunChoice with_fallback = choice();
+  with_fallback.fallback = true;
+  ASSERT_TRUE(models_install(app(), services_, "setup", with_fallback).has_value());
+  EXPECT_EQ(final_on("install")["state"], "done");
+  EXPECT_EQ(settings_on_disk().asr_fallback, (models_ / "fb").string());
+}
+
+TEST_F(InstallFlows, FoldersThePageNamesMustHaveBeenChosenHere) {
+  base::testing::TempFolder elsewhere;
+  const std::string other = elsewhere.path().string();
+  const std::string file = (t_.home / "a-file").string();
+  std::ofstream(file) << "x";
+  for (const std::string& dir : {std::string(), std::string("   "), std::string("models"), other, file}) {
+    FirstRunChoice named = choice();
+    named.dir = dir;
+    auto refused = models_install(app(), services_, "setup", named);
+    ASSERT_FALSE(refused.has_value()) << dir;
+    EXPECT_EQ(refused.error().message, kFolderNotChosen) << dir;
+  }
+  FirstRunChoice reuse = choice();
+  reuse.reuse = {"", other};
+  auto refused = models_install(app(), services_, "setup", reuse);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kFolderNotChosen);
+  auto discard = install_discard_partials(app(), services_, "setup", other);
+  ASSERT_FALSE(discard.has_value());
+  EXPECT_EQ(discard.error().message, kFolderNotChosen);
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+
+  // Picked in another window does not count; picked in this one does.
+  app().picked_paths().remember("settings", elsewhere.path());
+  EXPECT_FALSE(install_discard_partials(app(), services_, "setup", other).has_value());
+  app().picked_paths().remember("setup", elsewhere.path());
+  EXPECT_EQ(install_discard_partials(app(), services_, "setup", other).value_or(99), 0u);
+}
+
+TEST_F(InstallFlows, TheModelsFolderInForceIsChosenWithOrWithoutItsTrailingSlash) {
+  FirstRunChoice slash = choice();
+  slash.dir = models_.string() + "/";
+  ASSERT_TRUE(models_install(app(), services_, "setup", slash).has_value());
+  EXPECT_EQ(final_on("install")["state"], "done");
+}
+
+TEST_F(InstallFlows, OfflineAMissingComponentRefusesAndLeavesTheSlotFree) {
+  policy_offline();
+  auto refused = models_install(app(), services_, "setup", choice());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kOfflineRefusal);
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+  EXPECT_TRUE(sent_on("install").empty());
+  EXPECT_TRUE(store_->requests().empty());
+}
+
+// OfflineReuse: a complete install in a reuse folder, made before the policy is in force, and a second App
+// under the offline policy (an App reads its environment when it is made) over the same models folder.
+class OfflineReuse : public InstallFlows {
+ protected:
+  void SetUp() override {
+    InstallFlows::SetUp();
+    app().picked_paths().remember("setup", copies_.path());
+    FirstRunChoice into_copies = choice();
+    into_copies.dir = copies_.path().string();
+    ASSERT_TRUE(models_install(app(), services_, "setup", into_copies).has_value());
+    ASSERT_EQ(final_on("install")["state"], "done");
+    const fs::path policy = t_.home / "policy.json";
+    std::ofstream(policy) << R"({"offline": true})";
+    offline_.env["TAVRO_POLICY"] = policy.string();
+  }
+
+  // second: the App under the policy; reuse: the first-run install that names the copies.
+  App& second() {
+    settings::Settings in_force;
+    in_force.models_dir = models_.string();
+    App& made = offline_.make_with(in_force);
+    made.picked_paths().remember("setup", copies_.path());
+    return made;
+  }
+  FirstRunChoice reuse() const {
+    FirstRunChoice named = choice();
+    named.reuse = {copies_.path().string()};
+    return named;
+  }
+
+  base::testing::TempFolder copies_;
+  testing::TestApp offline_;
+};
+
+TEST_F(OfflineReuse, ACompleteCopyStartsTheJobWithoutADownload) {
+  // The server is unpacked: its archive is gone, so only the models folder itself can hold it.
+  fs::create_directories(models_ / "srv");
+  fs::copy(copies_ / "srv", models_ / "srv", fs::copy_options::recursive);
+  const std::size_t requests = store_->requests().size();
+  App& offline = second();
+  ASSERT_TRUE(models_install(offline, services_, "setup", reuse()).has_value());
+  json done;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (done.is_null() && std::chrono::steady_clock::now() < give_up) {
+    for (const auto& sent : offline_.emitter.sent()) {
+      if (sent.event == "install" && sent.payload["state"] != "progress") done = sent.payload;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(done, (json{{"state", "done"}, {"reused", 7}, {"downloaded", 0}, {"verified", 0}}));
+  EXPECT_TRUE(jobs_ended());
+  EXPECT_EQ(store_->requests().size(), requests);
+  EXPECT_FALSE(offline.state().install_job.held().value_or(true));
+}
+
+TEST_F(OfflineReuse, AnUnpackedCopyOutsideTheModelsFolderIsNotEnough) {
+  App& offline = second();
+  auto refused = models_install(offline, services_, "setup", reuse());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kOfflineRefusal);
+  EXPECT_FALSE(offline.state().install_job.held().value_or(true));
+}
+
+TEST_F(InstallFlows, AReuseFolderTurnsTheSpaceCheckOff) {
+  // A catalogue file far larger than any disk: the space check refuses it unless a reuse folder is named.
+  models::Component& huge = catalogue_.components[1];
+  huge.files[0].size = std::uint64_t{1} << 62;
+  auto refused = models_install(app(), services_, "setup", choice());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().message.starts_with("not enough free space: ")) << refused.error().message;
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+
+  base::testing::TempFolder copies;
+  app().picked_paths().remember("setup", copies.path());
+  FirstRunChoice reuse = choice();
+  reuse.reuse = {copies.path().string()};
+  ASSERT_TRUE(models_install(app(), services_, "setup", reuse).has_value());
+  const json failed = final_on("install", true);  // the download itself then fails: the store's file is smaller
+  EXPECT_EQ(failed["state"], "failed");
+}
+
+TEST_F(InstallFlows, VoiceQualityIsOneOfTwoExactWords) {
+  for (const char* word : {"High", "", "medium"}) {
+    auto refused = voice_quality_install(app(), services_, word);
+    ASSERT_FALSE(refused.has_value()) << word;
+    EXPECT_EQ(refused.error().message, std::string("unknown voice quality ") + word);
+  }
+  EXPECT_TRUE(sent_on("voice-install").empty());
+}
+
+TEST_F(InstallFlows, VoiceQualityDownloadsThenChangesTheSetting) {
+  ASSERT_TRUE(voice_quality_install(app(), services_, "high").has_value());
+  EXPECT_EQ(final_on("voice-install"), (json{{"state", "done"}, {"quality", "high"}}));
+  EXPECT_EQ(settings_on_disk().voice_quality, "high");
+  // The high model and the voices except the Korean one are in place.
+  EXPECT_TRUE(fs::exists(models_ / "voice" / "voice.onnx"));
+  EXPECT_TRUE(fs::exists(models_ / "voice" / "en.bin"));
+  EXPECT_FALSE(fs::exists(models_ / "voice-ko"));
+}
+
+TEST_F(InstallFlows, VoiceQualityWithEverythingPresentOnlyChangesTheSetting) {
+  ASSERT_TRUE(voice_quality_install(app(), services_, "fast").has_value());
+  ASSERT_EQ(final_on("voice-install")["state"], "done");
+  const std::size_t requests = store_->requests().size();
+  ASSERT_TRUE(voice_quality_install(app(), services_, "fast").has_value());
+  const auto sent = sent_on("voice-install");
+  EXPECT_EQ(sent.back(), (json{{"state", "done"}, {"quality", "fast"}}));
+  EXPECT_EQ(store_->requests().size(), requests);
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+}
+
+TEST_F(InstallFlows, AFailedDownloadLeavesTheOldVoiceQuality) {
+  store_->put("/voice.onnx", models::testing::test_bytes(800, 99));
+  ASSERT_TRUE(voice_quality_install(app(), services_, "high").has_value());
+  const json failed = final_on("voice-install");
+  EXPECT_EQ(failed["state"], "failed");
+  EXPECT_EQ(failed["kind"], "checksum");
+  EXPECT_EQ(app().state().settings_in_force().voice_quality, settings::Settings{}.voice_quality);
+}
+
+TEST_F(InstallFlows, TheSpeakerModelIsDoneAtOnceWhenTheSettingNamesAFile) {
+  const fs::path model = t_.home / "speaker.onnx";
+  std::ofstream(model) << "model";
+  settings_.speaker_model = model.string();
+  ASSERT_TRUE(speaker_model_install(app(), services_).has_value());
+  const auto sent = sent_on("speaker-model");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (json{{"state", "done"}, {"reused", 1}, {"downloaded", 0}, {"verified", 0}}));
+  EXPECT_TRUE(store_->requests().empty());
+  EXPECT_FALSE(fs::exists(app().state().settings_path()));  // nothing written
+}
+
+TEST_F(InstallFlows, TheSpeakerModelOfAFolderIsInstalledAndWritesOnlyItsTwoKeys) {
+  settings_.speaker_model = t_.home.path().string();  // a folder, not a model
+  settings_.asr_fallback = "/kept/fallback";
+  ASSERT_TRUE(speaker_model_install(app(), services_).has_value());
+  EXPECT_EQ(final_on("speaker-model"), (json{{"state", "done"}, {"reused", 0}, {"downloaded", 1}, {"verified", 0}}));
+  const settings::Settings saved = settings_on_disk();
+  EXPECT_EQ(saved.speaker_model, (models_ / "spk.onnx").string());
+  EXPECT_EQ(saved.models_dir, models_.string());
+  EXPECT_EQ(saved.asr_fallback, "/kept/fallback");
+  EXPECT_EQ(saved.asr_model, "");
+}
+
+TEST_F(InstallFlows, AnInstalledComponentIsDoneAtOnceEvenDuringAnotherJob) {
+  store_->put("/tr.gguf", models::testing::test_bytes(2000, 2), {{.cut_after = 100, .stall = true}});
+  ASSERT_TRUE(component_install_start(app(), services_, find("spk"), "my-voice-install").has_value());
+  ASSERT_EQ(final_on("my-voice-install"), (json{{"state", "done"}}));
+
+  ASSERT_TRUE(models_install(app(), services_, "setup", choice()).has_value());  // stalls on tr.gguf
+  const std::size_t before = sent_on("my-voice-install").size();
+  ASSERT_TRUE(component_install_start(app(), services_, find("spk"), "my-voice-install").has_value());
+  EXPECT_EQ(sent_on("my-voice-install").size(), before + 1);
+  EXPECT_EQ(sent_on("my-voice-install").back(), (json{{"state", "done"}}));
+
+  auto busy = component_install_start(app(), services_, find("fb"), "my-voice-install");
+  ASSERT_FALSE(busy.has_value());
+  EXPECT_EQ(busy.error().message, "already installing");
+  install_job_cancel(app().state());
+  EXPECT_EQ(final_on("install", true), (json{{"state", "cancelled"}}));
+}
+
+TEST_F(InstallFlows, TheOneComponentInstallRefusesOfflineWithoutTakingTheSlot) {
+  policy_offline();
+  auto refused = component_install_start(app(), services_, find("spk"), "my-voice-install");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kOfflineRefusal);
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+}
+
+TEST_F(InstallFlows, TheProgramsCatalogueIsRefusedBeforeAnyDownloadWhereThisBuildLacksItsFiles) {
+  const SetupServices program;
+  auto refused = speaker_model_install(app(), program);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "not available in this build");
+  base::testing::TempFolder copies;  // a reuse folder: the translator's known size needs no free disk here
+  app().picked_paths().remember("setup", copies.path());
+  FirstRunChoice everything = choice();
+  everything.reuse = {copies.path().string()};
+  refused = models_install(app(), program, "setup", everything);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "not available in this build");
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+  EXPECT_TRUE(t_.emitter.sent().empty());
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,90 @@
+#include "setup/install_jobs.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/app.h"
+#include "setup/install_payloads.h"
+#include "setup/settings_apply.h"
+
+namespace tavro::app {
+using nlohmann::json;
+
+Result<void> install_job_start(App& app, const SetupServices& services, std::string_view thread_name, InstallJob job,
+                               JobBody body) {
+  auto options = services.fetch_options ? services.fetch_options(app) : models::program_fetch_options(app.env());
+  if (!options) {
+    install_job_clear(app);
+    return std::unexpected(options.error());
+  }
+  job.options = std::move(*options);
+  auto thread = services.start_thread(
+      base::ThreadOptions{.name = std::string(thread_name)},
+      [&app, job = std::move(job), body = std::move(body)]() mutable { body(app, std::move(job)); });
+  if (!thread) {
+    install_job_clear(app);
+    return std::unexpected(thread.error());
+  }
+  thread->detach();
+  return {};
+}
+
+Result<InstallSlot::CancelFlag> install_job_take(AppState& state) {
+  auto cancel = std::make_shared<base::StopFlag>(false);
+  if (auto taken = state.install_job.take(cancel); !taken) return std::unexpected(taken.error());
+  return cancel;
+}
+
+void install_job_clear(App& app) { app.state().install_job.clear(); }
+
+void install_job_cancel(AppState& state) { state.install_job.cancel(); }
+
+void install_emit(App& app, std::string_view event, const json& payload) {
+  (void)app.emitter().emit_all(event, payload);
+}
+
+models::FetchResult<models::FetchSummary> install_download(App& app, const InstallJob& job) {
+  return models::download_component(job.folder, job.components, job.extra_folders, job.options, *job.cancel,
+                                    app.clock(), [&app, &job](const models::FetchProgress& progress) {
+                                      install_emit(app, job.event, install_progress_json(progress));
+                                    });
+}
+
+json install_outcome_json(App& app, const models::FetchResult<models::FetchSummary>& result,
+                          const std::filesystem::path& folder, const std::vector<const models::Component*>& components,
+                          bool fallback) {
+  if (!result) return install_error_json(result.error());
+  auto applied = settings_patch_apply(app, install_settings_patch(folder, components, fallback));
+  if (!applied) return install_failed_json(applied.error().message);
+  return install_done_json(*result);
+}
+
+void models_install_run(App& app, InstallJob job, bool fallback) {
+  const auto result = install_download(app, job);
+  install_job_clear(app);
+  install_emit(app, job.event, install_outcome_json(app, result, job.folder, job.components, fallback));
+}
+
+void speaker_model_run(App& app, InstallJob job) { models_install_run(app, std::move(job), true); }
+
+void voice_quality_run(App& app, InstallJob job, std::string quality) {
+  const auto result = install_download(app, job);
+  install_job_clear(app);
+  json payload;
+  if (!result) {
+    payload = install_error_json(result.error());
+  } else if (auto applied = settings_patch_apply(app, json{{"voice_quality", quality}}); !applied) {
+    payload = install_failed_json(applied.error().message);
+  } else {
+    payload = json{{"state", "done"}, {"quality", quality}};
+  }
+  install_emit(app, job.event, payload);
+}
+
+void component_install_run(App& app, InstallJob job) {
+  const auto result = install_download(app, job);
+  install_job_clear(app);
+  install_emit(app, job.event, result ? json{{"state", "done"}} : install_error_json(result.error()));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,45 @@
+// The models report the set-up page shows: the models folder and its free space, the catalogue's components
+// this computer can install with whether each is in place, the llama.cpp server builds of this platform, the
+// server build the GPU probe chose, and whether the settings name the models a session needs.
+//
+//   nlohmann::json report = tavro::app::models_json(app, services, dir);   // blocks: run it off the UI thread
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "models/catalogue.h"
+#include "models/gpu_probe.h"
+#include "settings/record.h"
+#include "setup/setup_services.h"
+
+namespace tavro::app {
+
+class App;
+
+// component_json: {id, name, role (models::component_role_name), standalone (true only for the Korean
+// voice), build, language (null when absent), optional, size (component_size), disk (space_needed), ready,
+// path (installed_path in `folder`, or null), files (their names)}.
+nlohmann::json component_json(const std::filesystem::path& folder, const models::Component& component);
+
+// report_server_build: the probe's build when the catalogue has a server of `platform` with that build, else
+// "cpu" (this platform has no CUDA servers).
+std::string_view report_server_build(const models::Manifest& catalogue, const models::GpuProbe& probe,
+                                     std::string_view platform);
+
+// models_configured: `asr_model` names an existing path and, when captions are translated, so do
+// `llama_server` and `translation_model` (settings::missing_model_keys finds none).
+bool models_configured(const settings::Settings& settings);
+
+// models_json: {system: null, dir (models_dir_resolve with `dir` as override), free (free_space_at, or null),
+// components (component_json of every component except servers, phone parts, other platforms' components,
+// "nemotron-korean" when models::nemotron_korean_component finds none, and the own voice), servers (those of
+// this platform), voice_model (the id of the voice model for `voice_quality`, or null), server {build
+// (report_server_build), gpu (its name, or null), small_gpu}, configured, cuda: false}. Probes the GPU on
+// first use. Never fails.
+nlohmann::json models_json(App& app, const SetupServices& services, std::optional<std::string_view> dir);
+
+}  // namespace tavro::app

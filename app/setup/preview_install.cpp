@@ -1,0 +1,110 @@
+#include "setup/preview_install.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "base/text.h"
+#include "core/app.h"
+#include "models/space.h"
+#include "setup/install_jobs.h"
+
+namespace tavro::app {
+using nlohmann::json;
+
+namespace {
+
+constexpr std::chrono::milliseconds kPreviewReportEvery{500};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+}  // namespace
+
+bool preview_enabled(const App& app) {
+  const auto value = app.env_value("TAVRO_PREVIEW");
+  if (!value) return false;
+  const std::string word = lower(base::trim(*value));
+  return !word.empty() && word != "0" && word != "false";
+}
+
+std::optional<std::chrono::seconds> preview_download_secs(const App& app) {
+  if (!preview_enabled(app)) return std::nullopt;
+  const auto value = app.env_value("TAVRO_PREVIEW_DOWNLOAD_SECS");
+  if (!value) return std::nullopt;
+  std::string_view digits = base::trim(*value);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint32_t secs = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    secs = std::min<std::uint32_t>(secs * 10 + static_cast<std::uint32_t>(c - '0'), 3601);  // past the limit
+  }
+  if (secs < 1 || secs > 3600) return std::nullopt;
+  return std::chrono::seconds(secs);
+}
+
+Result<void> preview_install_start(App& app, const SetupServices& services,
+                                   std::vector<const models::Component*> components, InstallSlot::CancelFlag cancel,
+                                   std::string_view event, json final_payload) {
+  const base::Duration span = preview_download_secs(app).value_or(kPreviewDownloadTime);
+  auto thread = services.start_thread(base::ThreadOptions{.name = std::string(kPreviewInstallThread)},
+                                      [&app, components = std::move(components), cancel, event = std::string(event),
+                                       final_payload = std::move(final_payload), span] {
+                                        preview_install_run(app, components, *cancel, event, final_payload, span);
+                                      });
+  if (!thread) {
+    install_job_clear(app);
+    return std::unexpected(thread.error());
+  }
+  thread->detach();
+  return {};
+}
+
+void preview_install_run(App& app, const std::vector<const models::Component*>& components,
+                         const base::StopFlag& cancel, std::string_view event, const json& final_payload,
+                         base::Duration span) {
+  std::uint64_t total = 0;
+  for (const models::Component* component : components) total += models::component_size(*component);
+  // The bytes done at `elapsed`, and the file of the component they reach into.
+  const auto progress_at = [&](base::Duration elapsed) {
+    const double share = span.count() > 0 ? std::min(1.0, static_cast<double>(elapsed.count()) / span.count()) : 1.0;
+    const auto done = static_cast<std::uint64_t>(share * static_cast<double>(total));
+    std::string file;
+    std::uint64_t before = 0;
+    for (const models::Component* component : components) {
+      file = component->files.empty() ? component->id : component->files.front().name;
+      before += models::component_size(*component);
+      if (before > done) break;
+    }
+    return json{{"state", "progress"}, {"step", "download"}, {"file", file}, {"done", done}, {"total", total}};
+  };
+
+  base::Clock& clock = app.clock();
+  const base::SteadyTime start = clock.now();
+  base::Duration next_report{0};
+  bool cancelled = false;
+  for (;;) {
+    if (cancel.load()) {
+      cancelled = true;
+      break;
+    }
+    const base::Duration elapsed = clock.now() - start;
+    if (elapsed >= span) break;
+    if (elapsed >= next_report) {
+      install_emit(app, event, progress_at(elapsed));
+      next_report += kPreviewReportEvery;
+    }
+    clock.sleep_until(std::min(start + span, clock.now() + kPreviewCancelLook));
+  }
+  if (!cancelled) install_emit(app, event, progress_at(span));
+  install_job_clear(app);
+  install_emit(app, event, cancelled ? json{{"state", "cancelled"}} : final_payload);
+}
+
+}  // namespace tavro::app

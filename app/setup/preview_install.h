@@ -1,0 +1,55 @@
+// The preview's install: in preview mode (`TAVRO_PREVIEW`) the installs download nothing. A preview job holds
+// the install slot like a real one and sends progress payloads spread over the preview download time, then
+// its final payload; it writes no settings.
+//
+//   if (preview_enabled(app)) return preview_install_start(app, services, list, cancel, "install",
+//                                                          preview_done_payload());
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "core/install_slot.h"
+#include "models/catalogue.h"
+#include "setup/setup_services.h"
+
+namespace tavro::app {
+
+class App;
+
+// kPreviewDownloadTime: the preview job's time when `TAVRO_PREVIEW_DOWNLOAD_SECS` gives none.
+inline constexpr std::chrono::seconds kPreviewDownloadTime{4};
+// kPreviewCancelLook: the preview job looks at its cancel flag at least this often.
+inline constexpr std::chrono::milliseconds kPreviewCancelLook{100};
+
+// preview_enabled: `TAVRO_PREVIEW` in the App's environment is set and, trimmed, is neither empty, "0" nor
+// "false" in any letter case.
+bool preview_enabled(const App& app);
+
+// preview_download_secs: only when preview_enabled: `TAVRO_PREVIEW_DOWNLOAD_SECS` as a whole number of
+// seconds from 1 to 3600 (an optional leading "+", then digits only, trimmed); none otherwise.
+std::optional<std::chrono::seconds> preview_download_secs(const App& app);
+
+// preview_install_start: with the install slot taken for `cancel`: starts the preview job's thread
+// (kPreviewInstallThread), which runs preview_install_run over the preview download time. A thread that
+// cannot start empties the slot and answers the system's text.
+[[nodiscard]] Result<void> preview_install_start(App& app, const SetupServices& services,
+                                                 std::vector<const models::Component*> components,
+                                                 InstallSlot::CancelFlag cancel, std::string_view event,
+                                                 nlohmann::json final_payload);
+
+// preview_install_run: over `span` on the App's clock, a progress payload ("download", the component's first
+// file, the bytes of the whole list done so far and in all) every 500 ms and one at the end, looking at
+// `cancel` every kPreviewCancelLook; then empties the install slot and sends `final_payload`, or
+// {"state":"cancelled"} when the flag was raised.
+void preview_install_run(App& app, const std::vector<const models::Component*>& components,
+                         const base::StopFlag& cancel, std::string_view event, const nlohmann::json& final_payload,
+                         base::Duration span);
+
+}  // namespace tavro::app

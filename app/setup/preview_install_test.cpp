@@ -1,0 +1,96 @@
+#include "setup/preview_install.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "setup/component_install.h"
+#include "setup/install_flows.h"
+#include "setup/install_payloads.h"
+#include "setup/testing/install_fixture.h"
+
+namespace tavro::app {
+namespace {
+using nlohmann::json;
+
+TEST(PreviewEnabled, SetAndNeitherZeroNorFalse) {
+  const std::pair<std::optional<std::string>, bool> cases[] = {
+      {std::nullopt, false}, {"", false}, {"  ", false}, {"0", false},
+      {" FALSE ", false},    {"1", true}, {"yes", true}, {"false-ish", true},
+  };
+  for (const auto& [value, enabled] : cases) {
+    testing::TestApp t;
+    if (value) t.env["TAVRO_PREVIEW"] = *value;
+    EXPECT_EQ(preview_enabled(t.make()), enabled) << value.value_or("(unset)");
+  }
+}
+
+TEST(PreviewDownloadSecs, AWholeNumberOfSecondsOnlyInPreviewMode) {
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"10", 10},           {" +7 ", 7},
+      {"3600", 3600},       {"3601", std::nullopt},
+      {"0", std::nullopt},  {"1.5", std::nullopt},
+      {"-3", std::nullopt}, {"", std::nullopt},
+      {"00012", 12},        {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [value, secs] : cases) {
+    testing::TestApp t;
+    t.env["TAVRO_PREVIEW"] = "1";
+    t.env["TAVRO_PREVIEW_DOWNLOAD_SECS"] = value;
+    const auto read = preview_download_secs(t.make());
+    EXPECT_EQ(read ? std::optional<int>(static_cast<int>(read->count())) : std::nullopt, secs) << value;
+  }
+  testing::TestApp off;
+  off.env["TAVRO_PREVIEW_DOWNLOAD_SECS"] = "10";
+  EXPECT_FALSE(preview_download_secs(off.make()).has_value());
+}
+
+class PreviewInstall : public testing::InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    t_.env["TAVRO_PREVIEW"] = "1";
+  }
+};
+
+TEST_F(PreviewInstall, SpreadsProgressOverTheDownloadTimeAndWritesNothing) {
+  ASSERT_TRUE(models_install(app(), services_, "setup", choice()).has_value());
+  EXPECT_TRUE(app().state().install_job.held().value_or(false));
+  // Four seconds on the manual clock: the job wakes at least every 100 ms to look at its cancel flag.
+  for (int step = 0; step < 40; ++step) {
+    t_.clock.await_waiters(1);
+    t_.clock.advance(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(final_on("install"), preview_done_payload());
+  const auto sent = sent_on("install");
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(sent[sent.size() - 2]["done"], sent[sent.size() - 2]["total"]);
+  EXPECT_TRUE(store_->requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(app().state().settings_path()));
+  EXPECT_FALSE(app().state().install_job.held().value_or(true));
+}
+
+TEST_F(PreviewInstall, ACancelEndsItWithinALook) {
+  ASSERT_TRUE(voice_quality_install(app(), services_, "high").has_value());
+  t_.clock.await_waiters(1);
+  install_job_cancel(app().state());
+  t_.clock.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(final_on("voice-install"), (json{{"state", "cancelled"}}));
+  EXPECT_EQ(app().state().settings_in_force().voice_quality, settings::Settings{}.voice_quality);
+}
+
+TEST_F(PreviewInstall, TheVoiceQualityPreviewSaysSoAndTheOneComponentInstallRefuses) {
+  ASSERT_TRUE(voice_quality_install(app(), services_, "high").has_value());
+  for (int step = 0; step < 40; ++step) {
+    t_.clock.await_waiters(1);
+    t_.clock.advance(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(final_on("voice-install"), (json{{"state", "done"}, {"quality", "high"}, {"preview", true}}));
+  auto refused = component_install_start(app(), services_, find("spk"), "my-voice-install");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "preview");
+}
+
+}  // namespace
+}  // namespace tavro::app

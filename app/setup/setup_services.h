@@ -1,0 +1,31 @@
+// SetupServices: what the install flows are given besides the application: the catalogue they choose from,
+// the download options and the way a job's thread is started. The program passes the defaults; tests hand
+// in a small catalogue, the test CA and a thread start that fails.
+//
+//   tavro::app::SetupServices services;                    // the program's catalogue and downloads
+//   auto started = tavro::app::speaker_model_install(app, services);
+#pragma once
+
+#include <functional>
+
+#include "base/error.h"
+#include "base/thread.h"
+#include "models/catalogue.h"
+#include "models/fetch/download_component.h"
+#include "models/manifest.h"
+
+namespace tavro::app {
+
+class App;
+
+struct SetupServices {
+  // The catalogue; never null, and it outlives every job started with it.
+  const models::Manifest* catalogue = &models::manifest();
+  // The download options of a job, read when it starts; none: models::program_fetch_options over the App's
+  // environment.
+  std::function<Result<models::FetchOptions>(App&)> fetch_options;
+  // Starts a job's thread; base::spawn_thread unless a test hands in another.
+  std::function<Result<base::Thread>(base::ThreadOptions, std::function<void()>)> start_thread = base::spawn_thread;
+};
+
+}  // namespace tavro::app
