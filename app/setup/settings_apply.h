@@ -1,8 +1,6 @@
-// Writing what an install decided into the settings: the patch applied to the settings in force and saved,
-// in one step under the settings lock, so two finished jobs never interleave their writes.
-//
-// The least form of the program's one apply path: it stores and saves, and runs none of a change's effects
-// on the pages or a running session; the full path takes its place once it is built.
+// Writing what an install decided into the settings: the program's one apply path (settings::apply_settings_patch
+// with the program's effects, AppApplyEffects), so an install's settings are saved, put in force and told to
+// the pages as any other change; two finished jobs never interleave their writes.
 //
 //   auto applied = tavro::app::settings_patch_apply(app, {{"voice_quality", "high"}});
 //   if (!applied) emit("voice-install", install_failed_json(applied.error().message));
@@ -17,9 +15,9 @@ namespace tavro::app {
 
 class App;
 
-// settings_patch_apply: the settings in force with `patch` applied (settings::settings_patch), saved through
-// the settings file and put in force; the new settings. A patch that changes nothing saves nothing. Fails
-// with the patch's or the save's error, the settings in memory and on disk then unchanged.
+// settings_patch_apply: `patch` applied to the settings in force, saved, put in force and its effects set off;
+// the new settings. A patch that changes nothing saves nothing. Fails with the patch's or the save's error, the
+// settings in memory and on disk then unchanged.
 [[nodiscard]] Result<settings::Settings> settings_patch_apply(App& app, const nlohmann::json& patch);
 
 }  // namespace tavro::app
