@@ -103,7 +103,7 @@ std::vector<CatalogueFiles> uninstall_catalogue() {
   std::vector<CatalogueFiles> out;
   for (const models::Component& component : models::manifest().components) {
     CatalogueFiles entry{.dir = component.dir, .unpack = component.unpack};
-    for (const models::FileSpec& file : component.files) entry.files.push_back(file.name);
+    for (const models::ComponentFile& file : component.files) entry.files.push_back(file.name);
     out.push_back(std::move(entry));
   }
   return out;

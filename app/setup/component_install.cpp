@@ -50,7 +50,7 @@ Result<std::uint64_t> install_discard_partials(App& app, const SetupServices& se
   const fs::path folder{std::string(dir)};
   std::uint64_t deleted = 0;
   for (const models::Component& component : services.catalogue->components) {
-    for (const models::FileSpec& file : component.files) {
+    for (const models::ComponentFile& file : component.files) {
       const fs::path part = models::part_path(models::download_target(component, file, folder));
       std::error_code error;
       if (!fs::is_regular_file(part, error)) continue;

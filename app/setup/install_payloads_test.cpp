@@ -57,7 +57,7 @@ class SettingsPatch : public ::testing::Test {
  protected:
   models::Component installed(std::string id, models::Role role, std::string dir) {
     models::Component made =
-        models::testing::component(std::move(id), dir, {models::testing::file_spec("m.onnx", "abc", "")});
+        models::testing::component(std::move(id), dir, {models::testing::component_file("m.onnx", "abc", "")});
     made.role = role;
     fs::create_directories(folder_ / dir);
     base::testing::write_text(folder_ / dir / "m.onnx", "abc");

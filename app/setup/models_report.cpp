@@ -34,7 +34,7 @@ bool listed(const models::Manifest& catalogue, const models::Component& componen
 json component_json(const fs::path& folder, const models::Component& component) {
   const auto installed = models::installed_path(component, folder);
   json files = json::array();
-  for (const models::FileSpec& file : component.files) files.push_back(file.name);
+  for (const models::ComponentFile& file : component.files) files.push_back(file.name);
   return json{{"id", component.id},
               {"name", component.name},
               {"role", models::component_role_name(component)},

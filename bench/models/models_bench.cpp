@@ -84,7 +84,7 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
   const std::string bytes = models::testing::test_bytes(std::size_t{256} << 20, 2);
   (*store)->put("/model.bin", bytes);
   const models::Component component = models::testing::component(
-      "model", "model", {models::testing::file_spec("model.bin", bytes, (*store)->url("/model.bin"))});
+      "model", "model", {models::testing::component_file("model.bin", bytes, (*store)->url("/model.bin"))});
   const models::Component* components[] = {&component};
   models::FetchOptions options;
   options.client.roots = models::testing::test_trust_roots();

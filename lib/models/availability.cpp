@@ -5,7 +5,7 @@
 
 namespace tavro::models {
 
-bool file_is_known(const FileSpec& file) { return file.size != 0 && file.sha256 != std::string(64, '0'); }
+bool file_is_known(const ComponentFile& file) { return file.size != 0 && file.sha256 != std::string(64, '0'); }
 
 bool component_is_available(const Component& component) {
   return std::all_of(component.files.begin(), component.files.end(), file_is_known);

@@ -18,7 +18,7 @@ namespace tavro::models {
 inline constexpr std::string_view kNotAvailable = "not available in this build";
 
 // file_is_known: the file's size is not 0 and its digest is not 64 zeros.
-bool file_is_known(const FileSpec& file);
+bool file_is_known(const ComponentFile& file);
 
 // component_is_available: every file of the component is known.
 bool component_is_available(const Component& component);

@@ -39,8 +39,8 @@ std::string_view role_name(Role role);
 // "speakers").
 std::optional<Role> role_from_name(std::string_view name);
 
-// FileSpec: one file of a component.
-struct FileSpec {
+// ComponentFile: one file of a component.
+struct ComponentFile {
   // The file's name in the component's folder; for an unpacked component the archive's name, downloaded into
   // the models folder itself and unpacked into the component's folder.
   std::string name;
@@ -52,7 +52,7 @@ struct FileSpec {
   // component's folder. The archive counts as present when that file exists.
   std::optional<std::string> unpacks_to;
 
-  friend bool operator==(const FileSpec&, const FileSpec&) = default;
+  friend bool operator==(const ComponentFile&, const ComponentFile&) = default;
 };
 
 // Component: one downloadable unit.
@@ -73,7 +73,7 @@ struct Component {
   std::string license;
   std::string license_url;
   std::string credit;
-  std::vector<FileSpec> files;  // at least one, in catalogue order
+  std::vector<ComponentFile> files;  // at least one, in catalogue order
 
   friend bool operator==(const Component&, const Component&) = default;
 };

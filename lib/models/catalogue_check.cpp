@@ -44,7 +44,7 @@ std::string not_inside(const std::string& where, std::string_view field) {
 Result<void> check_manifest(const Manifest& manifest) {
   std::set<std::string_view> ids;
   // (folder, file name) -> the first file listed there.
-  std::map<std::pair<std::string_view, std::string_view>, const FileSpec*> listed;
+  std::map<std::pair<std::string_view, std::string_view>, const ComponentFile*> listed;
   for (std::size_t at = 0; at < manifest.components.size(); ++at) {
     const Component& component = manifest.components[at];
     const std::string where = "components[" + std::to_string(at) + "]";
@@ -57,7 +57,7 @@ Result<void> check_manifest(const Manifest& manifest) {
     }
     const std::string_view folder = component.unpack ? std::string_view() : std::string_view(component.dir);
     for (std::size_t index = 0; index < component.files.size(); ++index) {
-      const FileSpec& file = component.files[index];
+      const ComponentFile& file = component.files[index];
       const std::string file_where = where + ".files[" + std::to_string(index) + "]";
       if (!is_plain_name(file.name)) return broken(not_inside(where, "files[" + std::to_string(index) + "].name"));
       if (file.unpacks_to && !is_relative_path(*file.unpacks_to)) {

@@ -10,7 +10,9 @@ namespace {
 
 const std::string kDigest(64, 'a');
 
-FileSpec a_file(std::string name) { return FileSpec{std::move(name), 10, kDigest, "https://host.example/f", {}, {}}; }
+ComponentFile a_file(std::string name) {
+  return ComponentFile{std::move(name), 10, kDigest, "https://host.example/f", {}, {}};
+}
 
 Component a_component(std::string id, std::string dir) {
   Component component;

@@ -130,9 +130,9 @@ class Members {
   std::optional<Error> error_;
 };
 
-Result<FileSpec> read_file_spec(const json& value, const std::string& where) {
+Result<ComponentFile> read_component_file(const json& value, const std::string& where) {
   Members members(value, where);
-  FileSpec file;
+  ComponentFile file;
   file.name = members.text("name");
   file.size = members.byte_count("size");
   file.sha256 = members.text("sha256");
@@ -163,7 +163,7 @@ Result<Component> read_component(const json& value, const std::string& where) {
   const json& files = members.list("files");
   if (auto read = members.done(); !read) return std::unexpected(read.error());
   for (std::size_t at = 0; at < files.size(); ++at) {
-    auto file = read_file_spec(files[at], where + ".files[" + std::to_string(at) + "]");
+    auto file = read_component_file(files[at], where + ".files[" + std::to_string(at) + "]");
     if (!file) return std::unexpected(file.error());
     component.files.push_back(std::move(*file));
   }

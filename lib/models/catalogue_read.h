@@ -1,4 +1,4 @@
-// Reading a catalogue text strictly: the JSON form of Manifest, Component and FileSpec ("models/catalogue.h").
+// Reading a catalogue text strictly: the JSON form of Manifest, Component and ComponentFile ("models/catalogue.h").
 //
 // The program reads its embedded catalogue once through `manifest()` ("models/manifest.h"); read_manifest is
 // that reading, open to tests and to a build that embeds another catalogue.

@@ -67,8 +67,8 @@ TEST(CatalogueRead, ReadsEveryFieldAndIgnoresUnknownKeys) {
   EXPECT_EQ(c.license_url, "https://host.example/license");
   EXPECT_EQ(c.credit, "its makers");
   ASSERT_EQ(c.files.size(), 1u);
-  EXPECT_EQ(c.files[0], (FileSpec{"model.onnx", 5154941280ULL, kDigest, "https://host.example/model.onnx",
-                                  "/store/model.onnx", "sub/model.bin"}));
+  EXPECT_EQ(c.files[0], (ComponentFile{"model.onnx", 5154941280ULL, kDigest, "https://host.example/model.onnx",
+                                       "/store/model.onnx", "sub/model.bin"}));
 }
 
 TEST(CatalogueRead, AbsentOptionalFieldsReadAsNone) {

@@ -48,7 +48,7 @@ std::optional<fs::path> installed_path(const Component& component, const fs::pat
     if (!component.executable) return std::nullopt;
     return find_executable(folder, *component.executable, kExecutableSearchDepth);
   }
-  for (const FileSpec& file : component.files) {
+  for (const ComponentFile& file : component.files) {
     if (!file_present(file, folder)) return std::nullopt;
   }
   return component_entry_path(component, models_dir);
@@ -63,7 +63,7 @@ std::optional<fs::path> find_executable(const fs::path& folder, std::string_view
   return std::nullopt;
 }
 
-bool file_present(const FileSpec& file, const fs::path& folder) {
+bool file_present(const ComponentFile& file, const fs::path& folder) {
   if (file.unpacks_to) return regular_file_at(folder / *file.unpacks_to);
   if (file.size == 0) return false;
   const fs::path path = folder / file.name;

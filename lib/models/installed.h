@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> find_executable(const std::filesystem::path
 // folder / name is a regular file (after following links) of exactly `size` bytes; a file whose size this
 // build does not know (0) is never present, since nothing could tell it from an empty or cut-off copy. With
 // `unpacks_to`: folder / unpacks_to is a regular file of any size, and the archive itself need not exist.
-bool file_present(const FileSpec& file, const std::filesystem::path& folder);
+bool file_present(const ComponentFile& file, const std::filesystem::path& folder);
 
 // component_entry_path: the path through which a component that is not unpacked is used: for Endpoint,
 // Translator and Speaker the folder joined with the first file's name (the folder itself when it has no

@@ -22,11 +22,11 @@ using base::testing::TempFolder;
 
 const std::string kDigest(64, 'a');
 
-FileSpec a_file(const std::string& name, std::uint64_t size) {
-  return FileSpec{name, size, kDigest, "https://host.example/" + name, {}, {}};
+ComponentFile a_file(const std::string& name, std::uint64_t size) {
+  return ComponentFile{name, size, kDigest, "https://host.example/" + name, {}, {}};
 }
 
-Component a_component(Role role, std::string dir, std::vector<FileSpec> files) {
+Component a_component(Role role, std::string dir, std::vector<ComponentFile> files) {
   Component component;
   component.id = "test";
   component.role = role;
@@ -142,7 +142,7 @@ TEST(FilePresent, BySizeTypeAndUnpackedFile) {
   const fs::path folder = folder_at(root, "component");
   struct Case {
     const char* what;
-    FileSpec file;
+    ComponentFile file;
     bool present;
   };
   file_at(root, "component/exact.onnx", 1000);
@@ -155,11 +155,11 @@ TEST(FilePresent, BySizeTypeAndUnpackedFile) {
   ASSERT_EQ(::mkfifo((folder / "fifo.onnx").c_str(), 0600), 0);
   file_at(root, "component/empty.onnx", 0);
   file_at(root, "component/ipadic/sys.dic", 3);
-  FileSpec archive = a_file("ipadic.zip", 10519550);
+  ComponentFile archive = a_file("ipadic.zip", 10519550);
   archive.unpacks_to = "ipadic/sys.dic";
-  FileSpec archive_gone = archive;
+  ComponentFile archive_gone = archive;
   archive_gone.unpacks_to = "ipadic/missing.dic";
-  FileSpec unknown_archive = archive;
+  ComponentFile unknown_archive = archive;
   unknown_archive.size = 0;
 
   const Case cases[] = {
@@ -211,7 +211,7 @@ TEST(InstalledPath, OtherComponentsWhenEveryFileIsPresent) {
 
 TEST(ComponentEntryPath, ByRole) {
   const fs::path models = "/models";
-  const std::vector<FileSpec> files = {a_file("first.onnx", 1), a_file("second.onnx", 1)};
+  const std::vector<ComponentFile> files = {a_file("first.onnx", 1), a_file("second.onnx", 1)};
   const std::pair<Role, const char*> cases[] = {
       {Role::Endpoint, "/models/dir/first.onnx"},
       {Role::Translator, "/models/dir/first.onnx"},

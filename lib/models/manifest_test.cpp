@@ -105,7 +105,7 @@ TEST(EmbeddedCatalogue, ReadsWithItsTwentyEightComponentsInOrder) {
     EXPECT_FALSE(c.license.empty());
     EXPECT_TRUE(c.license_url.starts_with("https://"));
     EXPECT_FALSE(c.credit.empty());
-    for (const FileSpec& file : c.files) EXPECT_TRUE(file.url.starts_with("https://")) << file.name;
+    for (const ComponentFile& file : c.files) EXPECT_TRUE(file.url.starts_with("https://")) << file.name;
     files += c.files.size();
   }
   EXPECT_EQ(files, 85u);
@@ -113,7 +113,7 @@ TEST(EmbeddedCatalogue, ReadsWithItsTwentyEightComponentsInOrder) {
 
 TEST(EmbeddedCatalogue, HoldsTheFilesTheRestOfTheProgramNames) {
   const Manifest& catalogue = manifest();
-  const auto file_of = [&](std::size_t component, std::size_t file) -> const FileSpec& {
+  const auto file_of = [&](std::size_t component, std::size_t file) -> const ComponentFile& {
     return catalogue.components.at(component).files.at(file);
   };
   // The translator's size is published and exact above 4 GiB.
@@ -124,7 +124,7 @@ TEST(EmbeddedCatalogue, HoldsTheFilesTheRestOfTheProgramNames) {
   EXPECT_EQ(file_of(19, 4).store, "qwen3-tts-12hz-0.6b-base/code_predictor_cache.onnx");
   std::size_t stored = 0;
   for (const Component& c : catalogue.components) {
-    for (const FileSpec& f : c.files) stored += f.store ? 1 : 0;
+    for (const ComponentFile& f : c.files) stored += f.store ? 1 : 0;
   }
   EXPECT_EQ(stored, 2u);
   // The Japanese dictionary unpacks to MeCab's compiled IPADIC in the Japanese front end's folder.

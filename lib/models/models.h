@@ -3,7 +3,7 @@
 // chooses the server build, and putting components in place: verified, resumable downloads, unpacking and the
 // reuse of copies already on the computer.
 //
-// - "models/catalogue.h": Manifest, Component, FileSpec, Role.
+// - "models/catalogue.h": Manifest, Component, ComponentFile, Role.
 // - "models/manifest.h": manifest(), the embedded catalogue read once; "models/catalogue_read.h" and
 //   "models/catalogue_check.h": the strict reading and the invariants.
 // - "models/platform.h": build_platform(), "linux-x86_64" in this build.

@@ -21,14 +21,14 @@ std::uint64_t thrice(std::uint64_t size) { return add(add(size, size), size); }
 
 std::uint64_t component_size(const Component& component) {
   std::uint64_t total = 0;
-  for (const FileSpec& file : component.files) total = add(total, file.size);
+  for (const ComponentFile& file : component.files) total = add(total, file.size);
   return total;
 }
 
 std::uint64_t space_needed(const Component& component) {
   if (component.unpack) return thrice(component_size(component));
   std::uint64_t total = 0;
-  for (const FileSpec& file : component.files) total = add(total, file.unpacks_to ? thrice(file.size) : file.size);
+  for (const ComponentFile& file : component.files) total = add(total, file.unpacks_to ? thrice(file.size) : file.size);
   return total;
 }
 

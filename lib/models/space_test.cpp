@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FileSpec a_file(const std::string& name, std::uint64_t size) {
-  return FileSpec{name, size, std::string(64, 'a'), "https://host.example/" + name, {}, {}};
+ComponentFile a_file(const std::string& name, std::uint64_t size) {
+  return ComponentFile{name, size, std::string(64, 'a'), "https://host.example/" + name, {}, {}};
 }
 
-Component a_component(std::string dir, std::vector<FileSpec> files) {
+Component a_component(std::string dir, std::vector<ComponentFile> files) {
   Component component;
   component.id = dir;
   component.role = Role::Voice;
@@ -36,7 +36,7 @@ Component cuda_server() {
 }
 
 Component japanese_voice() {
-  FileSpec dictionary = a_file("ipadic.zip", 10519550);
+  ComponentFile dictionary = a_file("ipadic.zip", 10519550);
   dictionary.unpacks_to = "ipadic/sys.dic";
   return a_component("kokoro-82m-v1.0",
                      {a_file("jf_alpha.bin", 1), a_file("jf_gongitsune.bin", 2), a_file("jf_nezumi.bin", 3),
@@ -74,7 +74,7 @@ TEST(Space, ToInstallCountsOnlyWhatIsNotInstalled) {
 
   fs::create_directories(models / "kokoro-82m-v1.0/ipadic");
   models.write("kokoro-82m-v1.0/ipadic/sys.dic", "");
-  for (const FileSpec& file : voice.files) {
+  for (const ComponentFile& file : voice.files) {
     if (!file.unpacks_to) models.sized("kokoro-82m-v1.0/" + file.name, file.size);
   }
   EXPECT_EQ(space_to_install(wanted, models.path()), 0u) << "all installed";

@@ -36,7 +36,7 @@ std::optional<std::string> model_store_base(const StoreSource& source) {
   return std::string(value);
 }
 
-std::string file_url(const FileSpec& file, const StoreSource& source) {
+std::string file_url(const ComponentFile& file, const StoreSource& source) {
   if (!file.store) return file.url;
   const std::optional<std::string> base = model_store_base(source);
   if (!base) return file.url;

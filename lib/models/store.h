@@ -36,6 +36,6 @@ std::optional<std::string> model_store_base(const StoreSource& source = {});
 // file_url: the address `file` is downloaded from: with a store in force and a `store` path, the base, one
 // "/" and the store path without its leading "/"s; otherwise `url` unchanged. Reads the environment on
 // every call.
-std::string file_url(const FileSpec& file, const StoreSource& source = {});
+std::string file_url(const ComponentFile& file, const StoreSource& source = {});
 
 }  // namespace tavro::models

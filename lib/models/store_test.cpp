@@ -22,8 +22,8 @@ StoreSource source(std::optional<std::string> value, std::optional<std::string_v
   };
 }
 
-FileSpec stored_file(std::string store) {
-  return FileSpec{
+ComponentFile stored_file(std::string store) {
+  return ComponentFile{
       "code_predictor_cache.onnx", 1, std::string(64, 'a'), "https://release.example/cache.onnx", std::move(store), {}};
 }
 
@@ -63,7 +63,7 @@ TEST(ModelStore, BuiltInStoreIsTrimmedToo) {
 }
 
 TEST(ModelStore, FileAddresses) {
-  const FileSpec file = stored_file("qwen3-tts-12hz-0.6b-base/code_predictor_cache.onnx");
+  const ComponentFile file = stored_file("qwen3-tts-12hz-0.6b-base/code_predictor_cache.onnx");
   EXPECT_EQ(file_url(file, source(std::nullopt, kBuiltIn)),
             "https://updates.example/models/qwen3-tts-12hz-0.6b-base/code_predictor_cache.onnx");
   EXPECT_EQ(file_url(file, source(" https://mirror.example/m// ", kBuiltIn)),
@@ -76,7 +76,7 @@ TEST(ModelStore, FileAddresses) {
   EXPECT_EQ(file_url(stored_file("//a/b.onnx"), source("https://mirror.example", std::nullopt)),
             "https://mirror.example/a/b.onnx");
   // A file without a store path never moves.
-  FileSpec plain = file;
+  ComponentFile plain = file;
   plain.store.reset();
   EXPECT_EQ(file_url(plain, source("https://mirror.example", kBuiltIn)), plain.url);
 }
@@ -85,7 +85,7 @@ TEST(ModelStore, OnlyTheTwoExportedFilesMoveToTheStore) {
   const StoreSource mirror = source("https://mirror.example", std::nullopt);
   std::vector<std::string> moved;
   for (const Component& component : manifest().components) {
-    for (const FileSpec& file : component.files) {
+    for (const ComponentFile& file : component.files) {
       if (file_url(file, mirror) != file.url) moved.push_back(file_url(file, mirror));
     }
   }
@@ -95,7 +95,7 @@ TEST(ModelStore, OnlyTheTwoExportedFilesMoveToTheStore) {
 }
 
 TEST(ModelStore, ReadsTheProcessEnvironmentOnEveryCall) {
-  const FileSpec file = stored_file("a/b.onnx");
+  const ComponentFile file = stored_file("a/b.onnx");
   ::setenv("TAVRO_MODEL_STORE", "https://first.example", 1);
   EXPECT_EQ(file_url(file), "https://first.example/a/b.onnx");
   ::setenv("TAVRO_MODEL_STORE", "https://second.example/", 1);

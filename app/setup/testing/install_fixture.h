@@ -68,14 +68,14 @@ class InstallTest : public ::testing::Test {
   FirstRunChoice choice() const { return FirstRunChoice{.dir = models_.string(), .server = "cpu", .voices = {"en"}}; }
 
   // serve: `bytes` on the store at "/{name}" and the catalogue file of them.
-  models::FileSpec serve(const std::string& name, const std::string& bytes,
-                         std::vector<fakes::StoreReply> replies = {}) {
+  models::ComponentFile serve(const std::string& name, const std::string& bytes,
+                              std::vector<fakes::StoreReply> replies = {}) {
     store_->put("/" + name, bytes, std::move(replies));
-    return models::testing::file_spec(name, bytes, store_->url("/" + name));
+    return models::testing::component_file(name, bytes, store_->url("/" + name));
   }
 
   // component: a catalogue component of `role` with its files served.
-  models::Component& add(std::string id, models::Role role, std::string dir, std::vector<models::FileSpec> files) {
+  models::Component& add(std::string id, models::Role role, std::string dir, std::vector<models::ComponentFile> files) {
     models::Component made = models::testing::component(std::move(id), std::move(dir), std::move(files));
     made.role = role;
     catalogue_.components.push_back(std::move(made));

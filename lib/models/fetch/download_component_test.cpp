@@ -247,7 +247,7 @@ TEST_F(DownloadComponentTest, ABodyLongerThanTheFileIsAChecksumMismatchAndLeaves
 }
 
 TEST_F(DownloadComponentTest, ADownloadWithTheWrongDigestIsDeletedAndNotRetried) {
-  FileSpec file = serve("a.onnx", test_bytes(4000, 17));
+  ComponentFile file = serve("a.onnx", test_bytes(4000, 17));
   file.sha256 = testing::sha256_hex("something else");
   const Component model = component("model", "model", {file});
   EXPECT_EQ(run({&model}).result, std::unexpected(FetchError::checksum("a.onnx")));
@@ -358,7 +358,7 @@ TEST_F(DownloadComponentTest, AStalledBodyFailsTheAttemptAfterThirtySecondsOfSil
 TEST_F(DownloadComponentTest, AModelStoreInForceServesTheFilesThatHaveAStorePath) {
   const std::string bytes = test_bytes(3000, 22);
   store_->put("/mirror/models/a.onnx", bytes);
-  FileSpec file = testing::file_spec("a.onnx", bytes, "https://127.0.0.1:1/unreachable");
+  ComponentFile file = testing::component_file("a.onnx", bytes, "https://127.0.0.1:1/unreachable");
   file.store = "/models/a.onnx";
   const Component model = component("model", "model", {file});
   const std::string base = store_->url("/mirror");
@@ -424,7 +424,7 @@ TEST_F(DownloadComponentTest, ASmallComponentSetInstallsThroughCutConnections) {
 
   const std::string dictionary =
       testing::archive_bytes(ArchiveKind::Zip, {{.name = "dict/words.txt", .data = "hello"}});
-  FileSpec dictionary_file = serve("dict.zip", dictionary);
+  ComponentFile dictionary_file = serve("dict.zip", dictionary);
   dictionary_file.unpacks_to = "dict/words.txt";
   const Component voice = component("voice", "voice-en", {serve("voice.onnx", "voice weights"), dictionary_file});
 

@@ -32,16 +32,16 @@ std::uint64_t part_length(const fs::path& part) {
 
 std::unexpected<FetchError> cancelled() { return std::unexpected(FetchError::cancelled()); }
 
-std::unexpected<FetchError> failed_attempt(const FileSpec& file, std::string_view message) {
+std::unexpected<FetchError> failed_attempt(const ComponentFile& file, std::string_view message) {
   return std::unexpected(FetchError::download(file.name, std::string(message)));
 }
 
-void report(const DownloadStep& step, const FileSpec& file, std::uint64_t done) {
+void report(const DownloadStep& step, const ComponentFile& file, std::uint64_t done) {
   if (step.report) step.report(FetchProgress{file.name, done, step.total, FetchStep::Download});
 }
 
 // One attempt from `offset`: success when the whole body is in the part file.
-[[nodiscard]] FetchResult<void> download_attempt(DownloadStep& step, const FileSpec& file, const fs::path& part,
+[[nodiscard]] FetchResult<void> download_attempt(DownloadStep& step, const ComponentFile& file, const fs::path& part,
                                                  std::uint64_t offset, ReportThrottle& throttle) {
   if (step.cancel.load()) return cancelled();
   auto response = step.client.get(file_url(file, step.store), offset);
@@ -91,7 +91,7 @@ void report(const DownloadStep& step, const FileSpec& file, std::uint64_t done) 
 
 }  // namespace
 
-FetchResult<void> download_file(DownloadStep& step, const FileSpec& file, const fs::path& target) {
+FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, const fs::path& target) {
   const std::uint64_t expected = file.size;
   const fs::path part = part_path(target);
   const fs::path folder = target.parent_path();

@@ -4,7 +4,7 @@
 
 namespace tavro::models {
 
-std::filesystem::path download_target(const Component& component, const FileSpec& file,
+std::filesystem::path download_target(const Component& component, const ComponentFile& file,
                                       const std::filesystem::path& models_dir) {
   return (component.unpack ? models_dir : component_folder(component, models_dir)) / file.name;
 }

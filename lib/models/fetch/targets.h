@@ -13,7 +13,7 @@ namespace tavro::models {
 // download_target: where `file` of `component` is put: for an unpacked component the models folder itself
 // (the archive is unpacked into the component's folder later), else the component's folder, joined with the
 // file's name.
-std::filesystem::path download_target(const Component& component, const FileSpec& file,
+std::filesystem::path download_target(const Component& component, const ComponentFile& file,
                                       const std::filesystem::path& models_dir);
 
 // part_path: `target` with ".part" appended to its whole file name, in the same folder.

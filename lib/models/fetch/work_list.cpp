@@ -25,7 +25,7 @@ WorkList fetch_work_list(std::span<const Component* const> components, const fs:
     if (component->unpack && installed_path(*component, models_dir)) continue;
     work.components.push_back(component);
     const fs::path folder = component_folder(*component, models_dir);
-    for (const FileSpec& file : component->files) {
+    for (const ComponentFile& file : component->files) {
       if (file.unpacks_to && file_present(file, folder)) continue;
       work.targets.push_back({download_target(*component, file, models_dir), &file});
     }

@@ -19,7 +19,7 @@ namespace tavro::models {
 // FetchTarget: one file of a run and the path it must end up at (download_target).
 struct FetchTarget {
   std::filesystem::path path;
-  const FileSpec* file = nullptr;
+  const ComponentFile* file = nullptr;
   friend bool operator==(const FetchTarget&, const FetchTarget&) = default;
 };
 

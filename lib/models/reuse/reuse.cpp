@@ -96,7 +96,7 @@ FetchResult<std::uint64_t> reuse_local_copies(const fs::path& models_dir, std::s
   std::uint64_t reused = 0;
   std::vector<FetchTarget> still_missing;
   for (const FetchTarget& target : missing) {
-    const FileSpec& file = *target.file;
+    const ComponentFile& file = *target.file;
     std::optional<fs::path> match;
     if (const auto same_size = candidates.find(file.size); same_size != candidates.end()) {
       for (const fs::path& candidate : same_size->second) {

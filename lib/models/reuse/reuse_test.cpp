@@ -31,7 +31,9 @@ void put(const fs::path& path, const std::string& bytes) {
 // The store answers 404 for every file here: a file that is not reused fails its run.
 class ReuseTest : public testing::DownloadTest {
  protected:
-  FileSpec absent(const std::string& name, const std::string& bytes) { return serve(name, bytes, {{.status = 404}}); }
+  ComponentFile absent(const std::string& name, const std::string& bytes) {
+    return serve(name, bytes, {{.status = 404}});
+  }
 
   std::vector<std::string> checked_files() const {
     std::vector<std::string> files;

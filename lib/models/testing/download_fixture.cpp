@@ -36,8 +36,8 @@ std::string test_bytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-FileSpec file_spec(std::string name, std::string_view bytes, std::string url) {
-  FileSpec file;
+ComponentFile component_file(std::string name, std::string_view bytes, std::string url) {
+  ComponentFile file;
   file.name = std::move(name);
   file.size = bytes.size();
   file.sha256 = sha256_hex(bytes);
@@ -45,7 +45,7 @@ FileSpec file_spec(std::string name, std::string_view bytes, std::string url) {
   return file;
 }
 
-Component component(std::string id, std::string dir, std::vector<FileSpec> files) {
+Component component(std::string id, std::string dir, std::vector<ComponentFile> files) {
   Component made;
   made.id = std::move(id);
   made.dir = std::move(dir);
@@ -104,10 +104,10 @@ void DownloadTest::SetUp() {
   options_.store.env = [](std::string_view) { return std::nullopt; };  // no model store from the environment
 }
 
-FileSpec DownloadTest::serve(const std::string& name, const std::string& bytes,
-                             std::vector<fakes::StoreReply> replies) {
+ComponentFile DownloadTest::serve(const std::string& name, const std::string& bytes,
+                                  std::vector<fakes::StoreReply> replies) {
   store_->put("/" + name, bytes, std::move(replies));
-  return file_spec(name, bytes, store_->url("/" + name));
+  return component_file(name, bytes, store_->url("/" + name));
 }
 
 void DownloadTest::start(std::vector<const Component*> components, std::vector<fs::path> reuse, const RunSetup& setup) {

@@ -40,11 +40,11 @@ std::string sha256_hex(std::string_view bytes);
 // test_bytes: `size` bytes that depend on `seed` and look random.
 std::string test_bytes(std::size_t size, std::uint32_t seed);
 
-// file_spec: a catalogue file for `bytes` with its size and digest, downloaded from `url`.
-FileSpec file_spec(std::string name, std::string_view bytes, std::string url);
+// component_file: a catalogue file for `bytes` with its size and digest, downloaded from `url`.
+ComponentFile component_file(std::string name, std::string_view bytes, std::string url);
 
 // component: a catalogue component with the given folder and files (the other fields plain).
-Component component(std::string id, std::string dir, std::vector<FileSpec> files);
+Component component(std::string id, std::string dir, std::vector<ComponentFile> files);
 
 // test_certificates: the cloud tests' certificates (tests/fakes/cloud): the store serves `local`, from the test
 // CA, or `untrusted`, from a CA no client trusts.
@@ -74,7 +74,7 @@ class DownloadTest : public ::testing::Test {
   void SetUp() override;
 
   // serve: puts `bytes` on the store at "/{name}", answered with `replies`, and returns the catalogue file.
-  FileSpec serve(const std::string& name, const std::string& bytes, std::vector<fakes::StoreReply> replies = {});
+  ComponentFile serve(const std::string& name, const std::string& bytes, std::vector<fakes::StoreReply> replies = {});
 
   // start: download_component on a thread of its own, with options_, cancel_ and clock_; `setup` runs there
   // first. Reports land in reports(). One run at a time.

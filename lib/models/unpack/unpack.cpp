@@ -242,7 +242,7 @@ FetchResult<void> unpack_components(std::span<const Component* const> components
                                     const FetchReporter& report) {
   for (const Component* component : components) {
     const fs::path destination = component_folder(*component, models_dir);
-    for (const FileSpec& file : component->files) {
+    for (const ComponentFile& file : component->files) {
       fs::path archive;
       if (component->unpack) {
         archive = models_dir / file.name;

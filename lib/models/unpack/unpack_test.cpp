@@ -202,7 +202,8 @@ class UnpackComponentsTest : public ::testing::Test {
 TEST_F(UnpackComponentsTest, AnArchiveWithoutAKindEndsTheStepAndStays) {
   for (const std::string name : {"llama.ZIP", "llama.tgz"}) {
     SCOPED_TRACE(name);
-    Component server = testing::component("server", "llama", {testing::file_spec(name, "x", "https://x.invalid/")});
+    Component server =
+        testing::component("server", "llama", {testing::component_file(name, "x", "https://x.invalid/")});
     server.unpack = true;
     fs::create_directories(models_);
     write_text(models_ / name, archive_bytes(ArchiveKind::Zip, {{.name = "llama-server", .data = "x"}}));
@@ -217,15 +218,15 @@ TEST_F(UnpackComponentsTest, AnArchiveWithoutAKindEndsTheStepAndStays) {
 TEST_F(UnpackComponentsTest, ReportsEachArchiveThenDeletesIt) {
   const std::string build = archive_bytes(ArchiveKind::Zip, {{.name = "llama-server", .data = "x"}});
   Component server =
-      testing::component("server", "llama", {testing::file_spec("llama.zip", build, "https://x.invalid/")});
+      testing::component("server", "llama", {testing::component_file("llama.zip", build, "https://x.invalid/")});
   server.unpack = true;
   fs::create_directories(models_);
   write_text(models_ / "llama.zip", build);
   const std::string dict = archive_bytes(ArchiveKind::Zip, {{.name = "dict/words", .data = "w"}});
-  FileSpec dict_file = testing::file_spec("dict.zip", dict, "https://x.invalid/");
+  ComponentFile dict_file = testing::component_file("dict.zip", dict, "https://x.invalid/");
   dict_file.unpacks_to = "dict/words";
   const Component voice =
-      testing::component("voice", "voice", {testing::file_spec("v.onnx", "v", "https://x.invalid/"), dict_file});
+      testing::component("voice", "voice", {testing::component_file("v.onnx", "v", "https://x.invalid/"), dict_file});
   // The voice's archive is not there (its result was): it is passed over.
   const Component* components[] = {&server, &voice};
   ASSERT_EQ(unpack_components(components, models_, report_), FetchResult<void>{});
@@ -235,10 +236,11 @@ TEST_F(UnpackComponentsTest, ReportsEachArchiveThenDeletesIt) {
 }
 
 TEST_F(UnpackComponentsTest, AFailedArchiveEndsTheStepAndLaterOnesAreNotTouched) {
-  Component first = testing::component("first", "first", {testing::file_spec("first.zip", "x", "https://x.invalid/")});
+  Component first =
+      testing::component("first", "first", {testing::component_file("first.zip", "x", "https://x.invalid/")});
   first.unpack = true;
   Component second =
-      testing::component("second", "second", {testing::file_spec("second.zip", "x", "https://x.invalid/")});
+      testing::component("second", "second", {testing::component_file("second.zip", "x", "https://x.invalid/")});
   second.unpack = true;
   fs::create_directories(models_);
   write_text(models_ / "first.zip", "damaged");
@@ -279,7 +281,7 @@ TEST_F(UnpackRunTest, ACancelDuringUnpackingDoesNotStopIt) {
 
 TEST_F(UnpackRunTest, AVoiceDictionaryIsFetchedIntoItsFolderOnlyWhenItsResultIsMissing) {
   const std::string dict = archive_bytes(ArchiveKind::Zip, {{.name = "dict/words", .data = "words"}});
-  FileSpec dict_file = serve("dict.zip", dict);
+  ComponentFile dict_file = serve("dict.zip", dict);
   dict_file.unpacks_to = "dict/words";
   const Component voice = testing::component("voice", "voice", {dict_file});
   EXPECT_EQ(run({&voice}).result, (FetchSummary{.downloaded = 1}));
