@@ -85,8 +85,7 @@ TEST(CompactTextFilter, TestsTheRenderingWithoutWhiteSpaceAgainstACompactText) {
 TEST(TermAlternatives, ThePiecesBetweenSlashesWithoutWhiteSpace) {
   const std::pair<std::string_view, std::vector<std::string>> cases[] = {
       {"A / B // ", {"A", "B"}},
-      {"\xEC\x95\x84 \xEB\x8B\x88\xEC\xB9\xB4/\xEC\x95\xA0\xEB\x8B\x88\xEC\xB9\xB4",
-       {"\xEC\x95\x84\xEB\x8B\x88\xEC\xB9\xB4", "\xEC\x95\xA0\xEB\x8B\x88\xEC\xB9\xB4"}},
+      {"아 니카/애니카", {"아니카", "애니카"}},
       {"one", {"one"}},
       {" / \u3000/", {}},
       {"", {}},

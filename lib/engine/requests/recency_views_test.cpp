@@ -27,10 +27,9 @@ std::vector<std::uint64_t> ids(const std::vector<const RecentLine*>& lines) {
 
 TEST(RecentLinesWithin, EveryLineIsTestedAndTheSpanItselfIsIn) {
   const std::deque<RecentLine> recent = {
-      line(1, seconds(30)),                    // exactly the span
-      line(2, seconds(30) + nanoseconds(1)),   // just past it, between two recent lines
-      line(3, seconds(5)),
-      line(4, -seconds(2)),                    // finished "after now": age 0
+      line(1, seconds(30)),                       // exactly the span
+      line(2, seconds(30) + nanoseconds(1)),      // just past it, between two recent lines
+      line(3, seconds(5)), line(4, -seconds(2)),  // finished "after now": age 0
   };
   EXPECT_EQ(ids(recent_lines_within(recent, seconds(30), kNow)), (std::vector<std::uint64_t>{1, 3, 4}));
   EXPECT_EQ(ids(recent_lines_within(recent, seconds(0), kNow)), (std::vector<std::uint64_t>{4}));

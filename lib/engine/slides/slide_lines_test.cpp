@@ -26,15 +26,18 @@ TEST(SlideLinesTake, CleansCutsAndKeepsOnlyDistinctLinesWithLetters) {
       {"tabs and wide spaces collapse too", "\tQ3\xE3\x80\x80\xE3\x80\x80revenue ", {"Q3 revenue"}},
       {"a last line without a line feed counts", "first line\nlast line", {"first line", "last line"}},
       {"numbered dots and dashes have no letters", "1. 2. 3.\n--------\n12345\nok.\nTitle", {"Title"}},
-      {"a tilde letter counts", "a\xC3\xB1o", {"a\xC3\xB1o"}},
-      {"letters of other scripts count", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\n\xE4\xBA\x88\xE7\xAE\x97",
-       {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"}},
+      {"a tilde letter counts", "año", {"año"}},
+      {"letters of other scripts count; two are too few", "한국어\n予算", {"한국어"}},
       {"the same line twice is taken once", "Agenda\nBudget\nAgenda\n  Agenda  ", {"Agenda", "Budget"}},
       {"a long line keeps its first 300 characters", repeated("a", 400), {repeated("a", 300)}},
       {"a line of exactly 300 characters stays whole", repeated("b", 300), {repeated("b", 300)}},
       {"the cut counts characters, not bytes", repeated(e_acute, 400), {repeated(e_acute, 300)}},
       {"the cut counts the collapsed spaces", repeated("ab   ", 200), {repeated("ab ", 100)}},
-      {"invalid bytes read as the replacement character", "ab\xFF" "c\xC3", {"ab\xEF\xBF\xBD" "c\xEF\xBF\xBD"}},
+      {"invalid bytes read as the replacement character",
+       "ab\xFF"
+       "c\xC3",
+       {"ab\xEF\xBF\xBD"
+        "c\xEF\xBF\xBD"}},
       {"an empty text", "", {}},
   };
   for (const Case& c : cases) {

@@ -39,8 +39,9 @@ TEST(SpeakerTallyPick, ThreeSecondsOverTwoLongLinesQualifyInVoiceOrder) {
 
 TEST(FoldPairs, TheOwnLineSetsCurrentAndALaterPairForALineReplacesTheEarlier) {
   SpeakerUpdate update{.lines = {{.line = 7, .speaker = 1}}, .line_id = 9};
-  fold_pairs(update, {{.line = 9, .speaker = 2}, {.line = 3, .speaker = 1}, {.line = 7, .speaker = 3},
-                      {.line = 3, .speaker = 2}});
+  fold_pairs(
+      update,
+      {{.line = 9, .speaker = 2}, {.line = 3, .speaker = 1}, {.line = 7, .speaker = 3}, {.line = 3, .speaker = 2}});
   EXPECT_EQ(update.current, 2u);
   EXPECT_EQ(update.lines, (std::vector<Event::LineSpeaker>{{.line = 3, .speaker = 2}, {.line = 7, .speaker = 3}}));
 }
