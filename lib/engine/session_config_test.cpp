@@ -104,9 +104,9 @@ TEST(PaceState, StartValuesComeFromTheConfiguration) {
   EXPECT_EQ(pace.behind_lines, 3u);
   EXPECT_EQ(pace.renewal_lines, 2u);
   EXPECT_EQ(pace.behind_line_age, std::chrono::seconds(5));
-  EXPECT_EQ(pace.behind_draft_age, std::chrono::seconds(10));
+  EXPECT_EQ(pace.behind_translation_age, std::chrono::seconds(10));
   EXPECT_EQ(pace.renewal_line_age, std::chrono::seconds(3));
-  EXPECT_EQ(pace.renewal_draft_age, std::chrono::seconds(8));
+  EXPECT_EQ(pace.renewal_translation_age, std::chrono::seconds(8));
   EXPECT_EQ(pace.backoff_base, std::chrono::seconds(45));
   EXPECT_EQ(pace.lag_limit, std::chrono::seconds(15));
   EXPECT_FALSE(pace.drafts_off_at);

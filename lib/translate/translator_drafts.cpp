@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/checks/gloss.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/checks/repeat.h"
@@ -34,7 +35,7 @@ std::vector<std::string> number_lines(std::span<const std::string> lines, std::u
   numbered.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     numbered.push_back(std::to_string(static_cast<std::uint64_t>(offset) + i + 1) + ". " +
-                       std::string(base::trim(lines[i])));
+                       std::string(base::trim_white_space(lines[i])));
   }
   return numbered;
 }

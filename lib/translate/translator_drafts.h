@@ -38,7 +38,8 @@ inline constexpr std::int32_t kBatchLineTokens = 300;
 
 using DraftResult = std::expected<DraftTranslation, TranslationError>;
 
-// number_lines: per line, the number offset + position + 1, ". " and the trimmed line.
+// number_lines: per line, the number offset + position + 1, ". " and the line without Unicode white space at
+// either end.
 std::vector<std::string> number_lines(std::span<const std::string> lines, std::uint32_t offset);
 
 // draft_prefix: draft_context_lines of `draft` for `line` with the pack's clip rule.

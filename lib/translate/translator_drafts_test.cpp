@@ -175,6 +175,9 @@ TEST(NumberLines, NumbersFollowTheOffsetAndLinesAreTrimmed) {
   const std::vector<std::string> lines = {"  a ", "b"};
   EXPECT_THAT(number_lines(lines, 0), ElementsAre("1. a", "2. b"));
   EXPECT_THAT(number_lines(lines, 4), ElementsAre("5. a", "6. b"));
+  // Subtitle lines of every script: wide and no-break spaces go too, and a line of blanks keeps its number.
+  const std::vector<std::string> spaced = {"\u3000\u00A0\uC548\uB155 \u3000", " \t "};
+  EXPECT_THAT(number_lines(spaced, 0), ElementsAre("1. \uC548\uB155", "2. "));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ constexpr double kSampleRate = 16000.0;
 std::optional<std::uint32_t> speaker_now(const LineOutput& out) {
   if (out.fixed_speaker) return out.fixed_speaker;
   if (!out.speaker_slot) return std::nullopt;
-  std::lock_guard lock(out.speaker_slot->mutex);
-  return out.speaker_slot->current;
+  // The slot may still hold the previous line's speaker while this line's first stretch is matched.
+  return speaker_label_lookup(*out.speaker_slot, out.line_id);
 }
 
 bool unchanged(const LineOutput& out, const std::string& text, const std::string& tail, const Lang& lang,

@@ -84,6 +84,38 @@ TEST_F(LineOutputTest, ARepeatedPartialStillAsksForADraftButIsNotShownAgain) {
   EXPECT_EQ(std::get<Command::Partial>(commands().at(0).value).text, "Hello world");
 }
 
+TEST_F(LineOutputTest, APartialCarriesOnlyTheSpeakerHeardInItsOwnLine) {
+  struct Case {
+    const char* what;
+    std::optional<std::uint32_t> stored;
+    std::uint64_t stored_line;
+    std::optional<std::uint32_t> shown;
+  };
+  const Case cases[] = {
+      {"an empty slot", std::nullopt, 5, std::nullopt},
+      {"the previous line's speaker", 2, 4, std::nullopt},
+      {"a later line's speaker", 2, 6, std::nullopt},
+      {"this line's speaker", 3, 5, 3u},
+  };
+  out_.line_id = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard lock(out_.speaker_slot->mutex);
+      out_.speaker_slot->current = c.stored;
+      out_.speaker_slot->line_id = c.stored_line;
+    }
+    out_.last_partial.reset();
+    partial("Hello", "wor", /*no_draft=*/true);
+    auto shown = events();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::get<Event::Partial>(shown[0].value).speaker, c.shown);
+    EXPECT_EQ(speaker_label_lookup(*out_.speaker_slot, 5), c.shown);
+    std::lock_guard lock(out_.speaker_slot->mutex);
+    EXPECT_EQ(out_.speaker_slot->current, c.stored);  // a lookup leaves the slot as it was
+  }
+}
+
 TEST_F(LineOutputTest, CaptionsOnlySessionsShowDraftsInTheHeardLanguageAndSendNothingTwice) {
   out_.captions_only = true;
   partial("Hola", "mun");

@@ -48,6 +48,13 @@ std::mutex& recognizer_load_lock() {
   return lock;
 }
 
+std::atomic<std::uint8_t>& load_level() {
+  static std::atomic<std::uint8_t> level{0};
+  return level;
+}
+
+bool device_too_slow() { return load_level().load(std::memory_order_relaxed) >= 2; }
+
 std::shared_ptr<LiveWarmShare> LiveWarmShare::warm_share_new(WarmShareOptions options) {
   return std::shared_ptr<LiveWarmShare>(new LiveWarmShare(std::move(options)));
 }

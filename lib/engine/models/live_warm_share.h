@@ -13,6 +13,7 @@
 // another generation and stores nothing.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +71,13 @@ constexpr std::uint64_t keep_warm_seconds(std::uint64_t minutes) { return (minut
 // recognizer_load_lock: the process's lock around loading recognizers: a preparation holds it while it checks
 // and loads, and a session's own loading takes it too, so the two never load at the same time.
 std::mutex& recognizer_load_lock();
+
+// load_level: the process's load level beside recognizer_load_lock, 0 at start. Readers take it without the
+// lock, so that asking never waits behind a load. Nothing raises it yet; 2 or more holds optional work back.
+std::atomic<std::uint8_t>& load_level();
+
+// device_too_slow: whether the load level is 2 or more, so that optional device work (refinement) waits.
+bool device_too_slow();
 
 // WarmShareOptions: what the share runs on.
 struct WarmShareOptions {

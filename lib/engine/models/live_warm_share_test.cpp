@@ -70,6 +70,16 @@ class LiveWarmShareTest : public ::testing::Test {
   SharedFlag stop_ = make_flag(false);
 };
 
+TEST(LoadLevelTest, StartsAtZeroAndHoldsDeviceWorkBackFromTwo) {
+  EXPECT_EQ(load_level().load(), 0);
+  const std::pair<std::uint8_t, bool> cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+  for (const auto& [level, too_slow] : cases) {
+    load_level().store(level);
+    EXPECT_EQ(device_too_slow(), too_slow) << int{level};
+  }
+  load_level().store(0);
+}
+
 TEST_F(LiveWarmShareTest, WithNothingToKeepWarmTheLastReleaseDiscardsAtOnce) {
   auto share = make_share();
   share->warm_request(0, 0);

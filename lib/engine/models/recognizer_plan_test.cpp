@@ -165,6 +165,23 @@ TEST_F(RecognizerPlanTest, EveryLoadRunsWithTheWhisperCpuWindowAndTheSwitchIsPut
   }
 }
 
+TEST_F(RecognizerPlanTest, AFailedLoadPutsTheWhisperSwitchBackToo) {
+  failing_kind_ = asr::RecognizerKind::Whisper;
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "the switch on before" : "the switch off before");
+    windows_.clear();
+    asr::set_whisper_tls_flag(before);
+    auto loaded = recognizer_load_with_fallbacks(asr::RecognizerKind::Whisper, "/m/whisper", "ko",
+                                                 runtime::Cuda{.device = 0}, tx_, services_);
+    const bool after = asr::whisper_tls_flag();
+    asr::set_whisper_tls_flag(false);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, "unexpected model: no such model");
+    EXPECT_EQ(windows_, std::vector<bool>{true});
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST_F(RecognizerPlanTest, RoomIsKeptForTheOtherSidesCheckOnlyWhenItWillRun) {
   struct Case {
     const char* name;

@@ -171,8 +171,11 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
     called = speakers::names_in_text(line.text, context.participants);
   }
 
-  keep_recent(context.stores.recent_lines,
-              RecentLine{.text = line.text, .translation = translation, .captured = line.captured, .id = line.line_id});
+  keep_recent(context.stores.recent_lines, RecentLine{.text = line.text,
+                                                      .translation = translation,
+                                                      .captured = line.captured,
+                                                      .id = line.line_id,
+                                                      .at = context.clock.now()});
 
   if (!context.viewing) {
     std::optional<std::string> name;

@@ -55,6 +55,7 @@ struct RecentLine {
   std::string translation;
   Instant captured;
   std::uint64_t id = 0;
+  base::SteadyTime at{};  // when the line was finished, on the worker's monotonic clock
 };
 
 struct HistoryLine {

@@ -68,6 +68,18 @@ std::string strip_whitespace(std::string_view text) {
   return compact;
 }
 
+std::vector<std::string> term_alternatives(std::string_view text) {
+  std::vector<std::string> alternatives;
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t slash = text.find('/', from);
+    if (slash == std::string_view::npos) slash = text.size();
+    std::string piece = strip_whitespace(text.substr(from, slash - from));
+    if (!piece.empty()) alternatives.push_back(std::move(piece));
+    from = slash + 1;
+  }
+  return alternatives;
+}
+
 std::vector<TermMention> find_term_mentions(std::string_view source, std::string_view translation,
                                             std::string_view terms_text) {
   std::vector<TermMention> missing;
@@ -78,14 +90,7 @@ std::vector<TermMention> find_term_mentions(std::string_view source, std::string
     if (label.size() < name.size() + 2 || !label.starts_with(name + "(") || !label.ends_with(")")) continue;
     const std::string_view inside = std::string_view(label).substr(name.size() + 1, label.size() - name.size() - 2);
 
-    std::vector<std::string> renderings;
-    for (std::size_t from = 0; from <= inside.size();) {
-      std::size_t slash = inside.find('/', from);
-      if (slash == std::string_view::npos) slash = inside.size();
-      std::string rendering = strip_whitespace(inside.substr(from, slash - from));
-      if (!rendering.empty()) renderings.push_back(std::move(rendering));
-      from = slash + 1;
-    }
+    const std::vector<std::string> renderings = term_alternatives(inside);
     if (renderings.empty()) continue;
 
     if (!words_made) {
@@ -106,10 +111,14 @@ std::vector<TermMention> find_term_mentions(std::string_view source, std::string
 }
 
 std::vector<TermMention> match_ignoring_spaces(const std::vector<TermMention>& missing, std::string_view translation) {
-  const std::string compact = strip_whitespace(translation);
+  return entries_missing_from(missing, strip_whitespace(translation));
+}
+
+std::vector<TermMention> entries_missing_from(const std::vector<TermMention>& missing,
+                                              std::string_view compact_translation) {
   std::vector<TermMention> still;
   for (const TermMention& entry : missing) {
-    if (compact_text_filter(entry, compact)) still.push_back(entry);
+    if (compact_text_filter(entry, compact_translation)) still.push_back(entry);
   }
   return still;
 }

@@ -28,6 +28,10 @@ struct TermMention {
 // strip_whitespace: `text` without any Unicode white space.
 std::string strip_whitespace(std::string_view text);
 
+// term_alternatives: the pieces of `text` between slashes, each without any white space, empty pieces
+// dropped ("A / B //" gives "A" and "B").
+std::vector<std::string> term_alternatives(std::string_view text);
+
 // find_term_mentions: for each "Name (rendering / rendering ...)" of `terms_text`, in order, at most once per
 // name: the name with its first rendering (trimmed) when a word of `source` is the name (compared
 // lower-cased; a trailing "'s" and outer "'" of the word are dropped) and no rendering occurs in
@@ -36,9 +40,14 @@ std::string strip_whitespace(std::string_view text);
 std::vector<TermMention> find_term_mentions(std::string_view source, std::string_view translation,
                                             std::string_view terms_text);
 
-// match_ignoring_spaces: copies of the entries of `missing`, in order, whose rendering `translation` still lacks
-// (compact_text_filter against the translation without white space).
+// match_ignoring_spaces: entries_missing_from against `translation` without white space.
 std::vector<TermMention> match_ignoring_spaces(const std::vector<TermMention>& missing, std::string_view translation);
+
+// entries_missing_from: copies of the entries of `missing`, in order, whose rendering `compact_translation` (a
+// translation already without white space) lacks (compact_text_filter); one whose rendering is only white
+// space is never among them.
+std::vector<TermMention> entries_missing_from(const std::vector<TermMention>& missing,
+                                              std::string_view compact_translation);
 
 // compact_text_filter: whether `entry`'s rendering, without white space, does not occur in `compact_translation`
 // (a translation already without white space). An empty rendering always occurs: false.

@@ -1,6 +1,8 @@
 #include "engine/publish/term_mentions.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -78,6 +80,22 @@ TEST(CompactTextFilter, TestsTheRenderingWithoutWhiteSpaceAgainstACompactText) {
   EXPECT_FALSE(compact_text_filter({"Jira", "지 라"}, "지라에서"));
   EXPECT_TRUE(compact_text_filter({"Jira", "지라"}, "지 라에서")) << "the translation is taken as already compact";
   EXPECT_FALSE(compact_text_filter({"Empty", " "}, "anything")) << "an empty rendering always occurs";
+}
+
+TEST(TermAlternatives, ThePiecesBetweenSlashesWithoutWhiteSpace) {
+  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+      {"A / B // ", {"A", "B"}},
+      {"아 니카/애니카", {"아니카", "애니카"}},
+      {"one", {"one"}},
+      {" / \u3000/", {}},
+      {"", {}},
+  };
+  for (const auto& [text, alternatives] : cases) EXPECT_EQ(term_alternatives(text), alternatives) << text;
+}
+
+TEST(EntriesMissingFrom, AWhiteSpaceRenderingIsNeverMissing) {
+  const std::vector<TermMention> missing = {{"Blank", " \t"}, {"Jira", "지 라"}, {"Anika", "아니카"}};
+  EXPECT_THAT(entries_missing_from(missing, "아니카팀"), ElementsAreArray(std::vector<TermMention>{{"Jira", "지 라"}}));
 }
 
 TEST(StripWhitespace, RemovesEveryKindOfWhiteSpace) { EXPECT_EQ(strip_whitespace(" a\tb\u3000c\u00A0d\n"), "abcd"); }

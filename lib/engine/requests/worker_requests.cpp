@@ -1,17 +1,20 @@
 #include "engine/requests/worker_requests.h"
 
+#include <cstddef>
 #include <utility>
 
+#include "engine/requests/recency_views.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 namespace {
 
-std::string joined(const std::vector<const RecentLine*>& lines, std::string_view separator) {
+template <typename Text>
+std::string joined(const std::vector<Text>& texts, std::string_view separator) {
   std::string text;
-  for (const auto* line : lines) {
-    if (!text.empty()) text += separator;
-    text += line->text;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) text += separator;
+    text += texts[i];
   }
   return text;
 }
@@ -33,24 +36,21 @@ QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text) {
   return {.id = question_id, .text = std::string(text.substr(0, end))};
 }
 
-void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::WallTime now,
+void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::SteadyTime now,
                     SessionTranslator* translator, RequestModel& model, std::string_view glossary_text,
                     base::Sender<Event>& events) {
-  std::vector<const RecentLine*> within;
-  for (const auto& line : recent) {
-    const auto at = wall_of(line.captured);
-    if (at <= now && now - at <= span) within.push_back(&line);
-  }
+  const std::vector<const RecentLine*> within = recent_lines_within(recent, span, now);
   Event::Recall recall;
   if (!within.empty()) {
     recall.first_line = within.front()->id;
     recall.last_line = within.back()->id;
   }
-  const auto text = joined(within, "\n");
+  const std::string text = joined(line_pair_text(within), "\n");
   if (translator != nullptr && !text.empty()) {
     auto answer = model.recall_summary(*translator, text);
     if (answer && !answer->empty()) {
-      std::vector<std::string> unsupported = model.unsupported_words(*answer, glossary_text, text);
+      const std::string said = joined(line_texts(within), "\n");
+      std::vector<std::string> unsupported = model.unsupported_words(*answer, glossary_text, said);
       if (unsupported.empty()) {
         recall.summary = std::move(*answer);
       } else {
@@ -80,12 +80,7 @@ void reply_request(std::string_view text, const std::deque<RecentLine>& recent, 
   if (translator == nullptr) {
     reply.error = std::string(kModelLoadingText);
   } else {
-    std::vector<const RecentLine*> last;
-    for (auto it = recent.size() > kReplyLines ? recent.end() - kReplyLines : recent.begin(); it != recent.end();
-         ++it) {
-      last.push_back(&*it);
-    }
-    auto answer = model.reply(*translator, joined(last, " "), text);
+    auto answer = model.reply(*translator, joined(last_line_sources(recent, kReplyLines), " "), text);
     if (answer) {
       reply.source = std::move(*answer);
     } else {

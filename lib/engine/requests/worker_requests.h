@@ -5,7 +5,7 @@
 // Retranslation, Slides, NotesWork).
 //
 //   // a request message, as it arrives (a failed send is ignored):
-//   recall_request(recall.span, stores.recent_lines, clock.wall_now(), translator, model, glossary_text, events);
+//   recall_request(recall.span, stores.recent_lines, clock.now(), translator, model, glossary_text, events);
 //
 //   // an idle unit (a false answer ends the loop: the application is gone):
 //   if (!answer_pending_question(question, translator, restart, model, notes, glossary_text, stop, events))
@@ -48,11 +48,12 @@ inline constexpr std::string_view kModelLoadingText = "the translation model is 
 // line_excerpt: the question with at most its first 300 characters (whole UTF-8 characters).
 QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text);
 
-// recall_request: sends Event::Recall for the recent lines captured within `span` before `now`: their
-// first and last numbers (none without lines) and, with a translator and some text, the model's summary —
-// withheld (no summary; the answer and its unsupported words in `withheld`) when it uses words the lines and
-// the glossary text do not support. A failed or empty answer gives no summary.
-void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::WallTime now,
+// recall_request: sends Event::Recall for the recent lines finished within `span` before `now`
+// (recent_lines_within): their first and last numbers (none without lines) and, with a translator and some
+// text, the model's summary of their line_pair_text, one line each — withheld (no summary; the answer and its
+// unsupported words in `withheld`) when it uses words that their line_texts and the glossary text do not
+// support. A failed or empty answer gives no summary.
+void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::SteadyTime now,
                     SessionTranslator* translator, RequestModel& model, std::string_view glossary_text,
                     base::Sender<Event>& events);
 
@@ -62,8 +63,8 @@ void ask_request(std::uint64_t question_id, std::string_view text, SessionTransl
                  std::optional<QuestionExcerpt>& slot, base::Sender<Event>& events);
 
 // reply_request: sends Event::Reply with the user's `text` (`written`) and the reply (`source`) made from the
-// last 4 recent lines joined with spaces; on failure no reply and the error's text, without a translator
-// "the translation model is still loading".
+// sources of the last 4 recent lines (last_line_sources) joined with spaces; on failure no reply and the error's text,
+// without a translator "the translation model is still loading".
 void reply_request(std::string_view text, const std::deque<RecentLine>& recent, SessionTranslator* translator,
                    RequestModel& model, base::Sender<Event>& events);
 

@@ -31,7 +31,8 @@ class RequestsTest : public ::testing::Test, public testing::EventTap {
       lines.push_back({.text = "line " + std::to_string(number),
                        .captured = {.seconds = static_cast<std::uint64_t>(nanos / 1'000'000'000),
                                     .nanos = static_cast<std::uint32_t>(nanos % 1'000'000'000)},
-                       .id = number});
+                       .id = number,
+                       .at = clock.now() - seconds(age)});
       ++number;
     }
     return lines;
@@ -112,11 +113,22 @@ TEST_F(RequestsTest, RecallOverTheSpan) {
     model = FakeRequestModel{};
     model.summary = c.summary;
     model.unsupported = c.unsupported;
-    recall_request(seconds(60), recent_lines(c.ages), clock.wall_now(), c.with_translator ? &translator : nullptr,
-                   model, "", events);
+    recall_request(seconds(60), recent_lines(c.ages), clock.now(), c.with_translator ? &translator : nullptr, model, "",
+                   events);
     EXPECT_EQ(sent(), (std::vector<Event>{c.expected})) << c.name;
     EXPECT_EQ(model.calls, c.calls) << c.name;
   }
+}
+
+TEST_F(RequestsTest, RecallGivesTheModelEachLineWithItsTranslationAndIgnoresWallClockSteps) {
+  std::deque<RecentLine> recent = recent_lines({50, 10});
+  recent[0].translation = "줄 1";
+  recent[1].translation = recent[1].text;  // a line shown as heard
+  clock.set_wall(clock.wall_now() + std::chrono::hours(5));
+  model.summary = std::string("s");
+  recall_request(seconds(60), recent, clock.now(), &translator, model, "", events);
+  EXPECT_EQ(model.calls, std::vector<std::string>{"recall: line 1 | 줄 1\nline 2"});
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Recall{.first_line = 1, .last_line = 2, .summary = "s"}}));
 }
 
 TEST_F(RequestsTest, AskBeforeTheModelIsAnsweredUnavailableAtOnce) {

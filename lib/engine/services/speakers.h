@@ -95,6 +95,10 @@ struct SpeakerSlot {
   std::uint64_t line_id = 0;             // guarded by mutex: the line `current` was heard in
 };
 
+// speaker_label_lookup: the speaker stored in `slot` when it was heard in line `line_id`; none when the slot
+// is empty or holds another line's speaker. Holds the slot's lock only for the comparison; changes nothing.
+std::optional<std::uint32_t> speaker_label_lookup(SpeakerSlot& slot, std::uint64_t line_id);
+
 // SpeakerThreadInputs: what "tavro-speakers" owns.
 struct SpeakerThreadInputs {
   base::Sender<Event> events;

@@ -14,6 +14,14 @@ bool qualifies(const VoiceTally& tally) {
   return tally.seconds >= kQualifyingSeconds && tally.long_utterances >= kQualifyingLongUtterances;
 }
 
+std::vector<std::pair<std::uint64_t, VoiceLabel>> speaker_tally_pick(const std::map<VoiceLabel, VoiceTally>& tallies) {
+  std::vector<std::pair<std::uint64_t, VoiceLabel>> picked;
+  for (const auto& [voice, tally] : tallies) {
+    if (qualifies(tally)) picked.emplace_back(tally.first_line, voice);
+  }
+  return picked;
+}
+
 void fold_pairs(SpeakerUpdate& answer, const std::vector<Event::LineSpeaker>& pairs) {
   for (const auto& pair : pairs) {
     if (pair.line == answer.line_id) {
@@ -199,10 +207,7 @@ SpeakerUpdate SpeakerNumbers::answer_line(std::uint64_t line, std::optional<Voic
     bool numbered = started_;
     if (!started_) {
       count_line(*voice, line, seconds);
-      std::vector<std::pair<std::uint64_t, VoiceLabel>> qualifying;
-      for (const auto& [label, tally] : tallies_) {
-        if (qualifies(tally)) qualifying.emplace_back(tally.first_line, label);
-      }
+      std::vector<std::pair<std::uint64_t, VoiceLabel>> qualifying = speaker_tally_pick(tallies_);
       if (qualifying.size() >= kQualifyingVoicesToStart) {
         started_ = true;
         numbered = true;

@@ -37,6 +37,9 @@ struct VoiceTally {
 // qualifies: at least 3.0 s and at least two lines of 0.6 s or more.
 bool qualifies(const VoiceTally& tally);
 
+// speaker_tally_pick: (first line, voice) of each voice in `tallies` that qualifies, in voice order.
+std::vector<std::pair<std::uint64_t, VoiceLabel>> speaker_tally_pick(const std::map<VoiceLabel, VoiceTally>& tallies);
+
 // LabelledLine: a line whose audio received a voice label.
 struct LabelledLine {
   std::optional<std::uint32_t> number;  // last reported for the line

@@ -27,22 +27,22 @@ base::Duration age_of(const PaceState& pace, base::SteadyTime now, const Waiting
 }  // namespace
 
 std::optional<bool> pace_lag_check(PaceState& pace, base::SteadyTime now, std::uint64_t waiting,
-                                   std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> oldest_draft) {
+                                   std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> in_translation) {
   if (pace.no_skip) {
     const bool line_covered = oldest_line && oldest_line->number <= *pace.no_skip;
-    const bool draft_covered = oldest_draft && oldest_draft->number <= *pace.no_skip;
-    if (line_covered || draft_covered) return std::nullopt;
+    const bool translation_covered = in_translation && in_translation->number <= *pace.no_skip;
+    if (line_covered || translation_covered) return std::nullopt;
   }
   const base::Duration line_age = oldest_line ? age_of(pace, now, *oldest_line) : base::Duration{0};
-  const std::optional<base::Duration> draft_age =
-      oldest_draft ? std::optional(age_of(pace, now, *oldest_draft)) : std::nullopt;
+  const std::optional<base::Duration> translation_age =
+      in_translation ? std::optional(age_of(pace, now, *in_translation)) : std::nullopt;
 
   if ((waiting >= pace.renewal_lines && line_age >= pace.renewal_line_age) ||
-      (draft_age && *draft_age > pace.renewal_draft_age)) {
+      (translation_age && *translation_age > pace.renewal_translation_age)) {
     pace.drafts_off_at = now;
   }
   const bool behind = (waiting >= pace.behind_lines && line_age >= pace.behind_line_age) ||
-                      (draft_age && *draft_age > pace.behind_draft_age);
+                      (translation_age && *translation_age > pace.behind_translation_age);
   if (!behind) return std::nullopt;
 
   pace.drafts_off_at = now;

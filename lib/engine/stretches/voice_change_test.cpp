@@ -83,6 +83,22 @@ TEST(VoiceChange, NothingIsAskedWithoutRoomOrTime) {
   EXPECT_EQ(voice_change_deadline(clock) - clock.now(), std::chrono::milliseconds(400));
 }
 
+TEST(VoiceChange, PastTheDeadlineBothTriesSearchTheSecondBeforeTheFirstPointAndNeitherAsks) {
+  base::ManualClock clock;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> searched;
+  const Pauses pauses{.quiet_point = [&](std::uint64_t from, std::uint64_t to, std::uint64_t) {
+    searched.emplace_back(from, to);
+    return std::optional<std::uint64_t>(to - 10000);
+  }};
+  ScriptedSpeakers speakers({true, true});
+  const std::vector<float> samples(80000, 0.1f);
+  EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, clock.now(), clock), VoiceChange{});
+  const std::uint64_t first_upper = kStart + 80000 - 19200;
+  EXPECT_EQ(searched, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{kStart + 19200, first_upper},
+                                                                            {kStart + 19200, first_upper - 10000}}));
+  EXPECT_TRUE(speakers.heads().empty());
+}
+
 TEST(VoiceChange, ASpeakersThreadThatIsGoneMeansNoChange) {
   base::ManualClock clock;
   auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();

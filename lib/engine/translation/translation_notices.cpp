@@ -51,9 +51,9 @@ void translation_ready_notice(const translate::Translator& translator, base::Sen
 
 void falling_behind_check(const translate::Translator& translator, PaceState& pace,
                           std::optional<Command::LineDraft>& kept_draft, std::uint64_t waiting,
-                          std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> oldest_draft,
+                          std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> in_translation,
                           base::Sender<Event>& events, base::SteadyTime now) {
-  const std::optional<bool> drafts_off = pace_lag_check(pace, now, waiting, oldest_line, oldest_draft);
+  const std::optional<bool> drafts_off = pace_lag_check(pace, now, waiting, oldest_line, in_translation);
   if (!drafts_off) return;
   kept_draft.reset();
   // From now on the second switch decides for the routed pairs (see boost_route_allows).

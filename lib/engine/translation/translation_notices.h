@@ -3,7 +3,7 @@
 // dropped, as every engine event is.
 //
 //   translation_ready_notice(translator, events);          // once the translator is in place, and after a restart
-//   falling_behind_check(translator, pace, kept_draft, queue.size(), oldest_line, oldest_draft, events, now);
+//   falling_behind_check(translator, pace, kept_draft, queue.size(), oldest_line, in_translation, events, now);
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ void translation_ready_notice(const translate::Translator& translator, base::Sen
 // check switched drafts off.
 void falling_behind_check(const translate::Translator& translator, PaceState& pace,
                           std::optional<Command::LineDraft>& kept_draft, std::uint64_t waiting,
-                          std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> oldest_draft,
+                          std::optional<WaitingItem> oldest_line, std::optional<WaitingItem> in_translation,
                           base::Sender<Event>& events, base::SteadyTime now);
 
 }  // namespace tavro::engine

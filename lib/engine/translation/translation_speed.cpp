@@ -1,6 +1,8 @@
 #include "engine/translation/translation_speed.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -8,16 +10,25 @@
 
 namespace tavro::engine {
 
-std::optional<double> usable_mean(std::span<const std::optional<float>> speeds) {
-  double sum = 0;
-  std::uint32_t used = 0;
+std::vector<float> usable_speeds(std::span<const std::optional<float>> speeds) {
+  // As bits, the positive finite floats are exactly 1 to 0x7F7FFFFF: the sign bit and the all-ones exponent
+  // fall outside.
+  constexpr std::uint32_t kLargestFinite = 0x7F7FFFFF;
+  std::vector<float> usable;
   for (const std::optional<float>& speed : speeds) {
-    if (!speed || !std::isfinite(*speed) || *speed <= 0.0f) continue;
-    sum += static_cast<double>(*speed);
-    ++used;
+    if (!speed) continue;
+    const auto bits = std::bit_cast<std::uint32_t>(*speed);
+    if (bits >= 1 && bits <= kLargestFinite) usable.push_back(*speed);
   }
-  if (used == 0) return std::nullopt;
-  return sum / used;
+  return usable;
+}
+
+std::optional<double> usable_mean(std::span<const std::optional<float>> speeds) {
+  const std::vector<float> usable = usable_speeds(speeds);
+  if (usable.empty()) return std::nullopt;
+  double sum = 0;
+  for (const float speed : usable) sum += static_cast<double>(speed);
+  return sum / static_cast<double>(usable.size());
 }
 
 SpeedTier speed_tier_for(double mean) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "base/channel.h"
 #include "engine/event.h"
@@ -26,8 +27,11 @@ inline constexpr double kDelayedSpeed = 15.0;
 // kProbeRuns: the probe requests of one check.
 inline constexpr std::uint32_t kProbeRuns = 2;
 
-// usable_mean: the arithmetic mean of the speeds that are present, finite and above zero; none when no
-// speed is.
+// usable_speeds: the speeds that count, in order: present, finite and above zero (the smallest subnormal
+// floats count; zero, negatives, infinities and not-a-number do not).
+std::vector<float> usable_speeds(std::span<const std::optional<float>> speeds);
+
+// usable_mean: the arithmetic mean of usable_speeds; none when no speed counts.
 std::optional<double> usable_mean(std::span<const std::optional<float>> speeds);
 
 // speed_tier_for: RealTime from kRealTimeSpeed on, Delayed from kDelayedSpeed on, else Slow.

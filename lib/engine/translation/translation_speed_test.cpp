@@ -38,6 +38,24 @@ PaceState drafting_pace() {
   return pace;
 }
 
+TEST(TranslationSpeedTest, OnlyPositiveFiniteSpeedsCountAndKeepTheirOrder) {
+  using Limits = std::numeric_limits<float>;
+  struct Case {
+    const char* what;
+    std::vector<std::optional<float>> speeds;
+    std::vector<float> usable;
+  };
+  const Case cases[] = {
+      {"a mixed run", {std::nullopt, 0.0f, 42.5f, Limits::infinity(), 17.0f, Limits::quiet_NaN()}, {42.5f, 17.0f}},
+      {"negatives, however large, and minus zero", {-1e30f, -Limits::infinity(), -0.0f, -Limits::denorm_min()}, {}},
+      {"the smallest subnormal and the largest finite stay",
+       {Limits::denorm_min(), Limits::max()},
+       {Limits::denorm_min(), Limits::max()}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(usable_speeds(c.speeds), c.usable) << c.what;
+}
+
 TEST(TranslationSpeedTest, TheMeanOfTheUsableSpeedsSetsTheTierAndOnlySlowChangesThePace) {
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -168,6 +186,13 @@ TEST_F(InProcessProbeTest, TheMeasuredSpeedDecidesTheTier) {
     EXPECT_EQ(pace.notes, c.drafting_after) << c.speed;
     EXPECT_EQ(pace.live_extras, c.drafting_after) << c.speed;
   }
+}
+
+TEST_F(InProcessProbeTest, ASpeedComesOnlyWhenTheModelReportsOneAndZeroRunsAskNothing) {
+  EXPECT_EQ(llm_speed_probe(*translator, 2), (std::vector<std::optional<float>>{std::nullopt, std::nullopt}));
+  EXPECT_EQ(script->calls, 2);
+  EXPECT_TRUE(llm_speed_probe(*translator, 0).empty());
+  EXPECT_EQ(script->calls, 2);
 }
 
 TEST_F(InProcessProbeTest, TheProbeRunsWithoutTheAdapterAndTheWarmUpWithIt) {

@@ -207,6 +207,9 @@ class TurnLoop {
   // the ready instant is taken as the wall clock saw it.
   QueuedLine queued_view(const FinishedLine& line) const;
 
+  // falling_behind_check: pace_lag_check over the queue and the line in translation. The worker translates
+  // one line at a time, so it looks at the line in translation when that translation has just ended: a
+  // translation that took too long counts as falling behind.
   void falling_behind_check();
   void translate_front();
 
@@ -330,6 +333,7 @@ class TurnLoop {
   std::deque<FinishedLine> held_;
   PendingCommands stashed_;
   std::optional<Command::Partial> pending_partial_;
+  std::optional<WaitingItem> in_translation_;  // the line translated last and when its translation began
   bool active_partial_ = false;
   std::optional<LastDraft> last_draft_;
   std::optional<Command::LineDraft> kept_line_draft_;

@@ -60,16 +60,13 @@ QueuedLine TurnLoop::queued_view(const FinishedLine& line) const {
 void TurnLoop::falling_behind_check() {
   std::optional<WaitingItem> line;
   if (!queue_.empty()) line = WaitingItem{queue_.front().line_id, steady_of(queue_.front().captured)};
-  std::optional<WaitingItem> draft;
-  if (pending_partial_ && pending_partial_->captured) {
-    draft = WaitingItem{pending_partial_->line_id, steady_of(*pending_partial_->captured)};
-  }
-  engine::falling_behind_check(*translator_, pace_, kept_line_draft_, queue_.size(), line, draft, in_.events,
+  engine::falling_behind_check(*translator_, pace_, kept_line_draft_, queue_.size(), line, in_translation_, in_.events,
                                clock_.now());
 }
 
 void TurnLoop::translate_front() {
   wake_at_.reset();
+  in_translation_.reset();
   if (!viewing() && hold_and_join()) return;
   if (!running_ || queue_.empty()) return;
   if (!skip_behind() || queue_.empty()) return;
@@ -166,6 +163,7 @@ bool TurnLoop::batch() {
   std::vector<FinishedLine> lines(std::make_move_iterator(queue_.begin()),
                                   std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(count)));
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+  const base::SteadyTime began = clock_.now();
   std::vector<std::string> texts;
   for (const FinishedLine& line : lines) {
     if (last_draft_ && last_draft_->id == line.line_id) last_draft_.reset();
@@ -188,6 +186,7 @@ bool TurnLoop::batch() {
     // Listeners follow the batched lines as they follow every other line of the session's pair.
     const bool busy = lines.size() - i - 1 + queue_.size() >= 2 || engine_troubled();
     if (!also_translate(lines[i], busy)) return true;
+    in_translation_ = WaitingItem{lines[i].line_id, began};
     falling_behind_check();
   }
   cloud_fallback_report(cloud_health_, translator_->backend(), in_.events);
@@ -217,6 +216,7 @@ void TurnLoop::single_line() {
 
   if (line.language) return own_language_line(line);
   const base::Duration queued = clock_.wall_now() - wall_of(line.captured);
+  const base::SteadyTime began = clock_.now();
   translate::request_timer_start();
   LineOutcome outcome;
   if (line.pair || line.main_pair) {
@@ -237,6 +237,7 @@ void TurnLoop::single_line() {
     return;
   }
   if (plain(line) && !also_translate(line, queue_.size() >= 2 || engine_troubled())) return;
+  in_translation_ = WaitingItem{line.line_id, began};
   falling_behind_check();
   cloud_fallback_report(cloud_health_, translator_->backend(), in_.events);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -51,6 +52,36 @@ TEST_F(TranslationWorkerTest, LinesWaitForTheTranslatorThenArriveInOrderEachWith
   const auto notices = only<Event::Notice>(seen);
   EXPECT_TRUE(std::holds_alternative<Notice::TranslationWarming>(notices[0].notice.value));
   EXPECT_TRUE(std::holds_alternative<Notice::TranslationReady>(notices[1].notice.value));
+}
+
+// The line in translation counts: a translation that took more than 10 s on the worker's clock makes the
+// worker fall behind, though nothing waits behind it. The fake answers after a real 1.5 s; the test moves the
+// manual clock on while the line's request is out.
+TEST_F(TranslationWorkerTest, ATranslationOfMoreThanTenSecondsIsFallingBehind) {
+  folder.script(
+      {{"chat",
+        {{"status", 200}, {"body", {{"choices", {{{"message", {{"content", "하나."}}}}}}}}, {"delay_ms", 1500}}}});
+  pace.drafting = true;
+  start(clock);
+  hand_translator();
+  (void)until_notice<Notice::TranslationReady>();
+  (void)advance(seconds(1));  // a line captured after the translator was ready: no mark covers it
+  send(Command::Line{finished(1, "One.", clock)});
+  const auto line_asked = [&] {
+    for (const nlohmann::json& request : folder.requests()) {
+      if (request["body"].get<std::string>().find(kSentence + "One.") != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!line_asked() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(line_asked());
+  clock.advance(seconds(10) + std::chrono::milliseconds(1));
+  const std::vector<Event> seen = until_notice<Notice::FallingBehind>();
+  ASSERT_EQ(only<Event::Line>(seen).size(), 1u);
+  EXPECT_EQ(notices<Notice::FallingBehind>(seen), std::vector<Notice::FallingBehind>{{.drafts_off = true}});
 }
 
 TEST_F(TranslationWorkerTest, ALineOfItsOwnLanguageKeepsItsTextAndAsksNoModel) {

@@ -7,8 +7,7 @@
 namespace tavro::engine::internal {
 
 void TurnLoop::handle(Command::Recall& recall) {
-  recall_request(recall.span, stores_.recent_lines, clock_.wall_now(), slot_.get(), requests_, glossary_text_,
-                 in_.events);
+  recall_request(recall.span, stores_.recent_lines, clock_.now(), slot_.get(), requests_, glossary_text_, in_.events);
 }
 
 void TurnLoop::handle(Command::Ask& ask) {
