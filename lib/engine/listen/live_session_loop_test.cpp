@@ -723,6 +723,7 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
   for (const bool builds : {false, true}) {
     SCOPED_TRACE(builds ? "with a term builder" : "without one");
     links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro = 타브로"});
+    options_.session_terms = nullptr;
     if (builds) {
       options_.session_terms = [](const ContextTexts& texts) {
         return std::vector<std::string>{texts.glossary_text.substr(0, texts.glossary_text.find(' '))};
