@@ -13,11 +13,11 @@ Result<std::unique_ptr<ScreenRecognizer>> NoScreenOcr::ocr_engine_for_language(s
   return fail(ErrorKind::Unsupported, "the system's text recognition does not read " + std::string(tag));
 }
 
-std::vector<engine::TermRecord> screen_terms_merge(const ScreenTermRing& ring) {
-  std::vector<engine::TermRecord> merged;
+std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& ring) {
+  std::vector<translate::GlossaryEntry> merged;
   std::set<std::string_view> seen;  // views into `ring`, which outlives the merge
   for (const auto& list : ring) {
-    for (const engine::TermRecord& term : list) {
+    for (const translate::GlossaryEntry& term : list) {
       if (merged.size() == kScreenTermsMax) return merged;
       if (seen.insert(term.source).second) merged.push_back(term);
     }
@@ -34,13 +34,8 @@ std::string screen_language_tag(bool slides, std::string_view language) {
   return "en-US";
 }
 
-std::vector<engine::TermRecord> screen_terms_of(std::string_view text) {
-  std::vector<engine::TermRecord> terms;
-  for (translate::GlossaryEntry& entry : translate::term_candidates(text)) {
-    terms.push_back(
-        {.source = std::move(entry.source), .target = std::move(entry.target), .note = std::move(entry.note)});
-  }
-  return terms;
+std::vector<translate::GlossaryEntry> screen_terms_of(std::string_view text) {
+  return translate::term_candidates(text);
 }
 
 ScreenReader::~ScreenReader() {

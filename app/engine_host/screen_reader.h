@@ -25,7 +25,7 @@
 #include "base/error.h"
 #include "base/thread.h"
 #include "engine/controls.h"
-#include "engine/services/meeting_context.h"
+#include "translate/glossary/glossary_entry.h"
 
 namespace tavro::engine_host {
 
@@ -68,20 +68,20 @@ struct ScreenReaderConfig {
 };
 
 // ScreenTermRing: the term lists of the newest readings whose text changed, newest first.
-using ScreenTermRing = std::deque<std::vector<engine::TermRecord>>;
+using ScreenTermRing = std::deque<std::vector<translate::GlossaryEntry>>;
 
 // screen_terms_merge: the terms of the ring's lists, newest list first and each list in its order, each text
 // (compared byte for byte) kept once at the place of its first occurrence, at most kScreenTermsMax.
-std::vector<engine::TermRecord> screen_terms_merge(const ScreenTermRing& ring);
+std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& ring);
 
 // screen_language_tag: the tag a session reads the screen in: with `slides` on, by the session's language
 // code (compared exactly): "ko" "ko-KR", "ja" "ja-JP", "zh" "zh-Hans-CN", "es" "es-ES", any other "en-US";
 // with `slides` off "en-US" (the recognition's default).
 std::string screen_language_tag(bool slides, std::string_view language);
 
-// screen_terms_of: the terms the translation library reads from a text (its term candidates), as the
-// session's term records.
-std::vector<engine::TermRecord> screen_terms_of(std::string_view text);
+// screen_terms_of: the terms the translation library reads from a text (its term candidates), whole: the
+// session boosts only those marked as names.
+std::vector<translate::GlossaryEntry> screen_terms_of(std::string_view text);
 
 // ScreenReader: a running reader's handle. Dropping it stops the thread and joins it (at most the time of
 // one reading).

@@ -17,18 +17,18 @@ namespace tavro::engine_host {
 namespace {
 
 using engine::Command;
-using engine::TermRecord;
 using ::testing::ElementsAre;
+using translate::GlossaryEntry;
 
-std::vector<TermRecord> terms(std::initializer_list<const char*> texts) {
-  std::vector<TermRecord> out;
+std::vector<translate::GlossaryEntry> terms(std::initializer_list<const char*> texts) {
+  std::vector<translate::GlossaryEntry> out;
   for (const char* text : texts) out.push_back({.source = text});
   return out;
 }
 
-std::vector<std::string> sources(const std::vector<TermRecord>& list) {
+std::vector<std::string> sources(const std::vector<translate::GlossaryEntry>& list) {
   std::vector<std::string> out;
-  for (const TermRecord& term : list) out.push_back(term.source);
+  for (const translate::GlossaryEntry& term : list) out.push_back(term.source);
   return out;
 }
 
@@ -46,7 +46,7 @@ TEST(ScreenTermsMerge, FiveHundredTermsGiveExactlyThreeHundredNewestFirst) {
   ScreenTermRing ring(2);
   for (int i = 0; i < 250; ++i) ring[0].push_back({.source = "new" + std::to_string(i)});
   for (int i = 0; i < 250; ++i) ring[1].push_back({.source = "old" + std::to_string(i)});
-  const std::vector<TermRecord> merged = screen_terms_merge(ring);
+  const std::vector<translate::GlossaryEntry> merged = screen_terms_merge(ring);
   ASSERT_EQ(merged.size(), kScreenTermsMax);
   EXPECT_EQ(merged[0].source, "new0");
   EXPECT_EQ(merged[249].source, "new249");

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/services/language_pair.h"
-#include "engine/services/meeting_context.h"
 #include "engine/services/session_translator.h"
+#include "translate/glossary/glossary_entry.h"
 #include "translate/glossary/glossary_pack.h"
 
 namespace tavro::engine {
@@ -88,10 +88,10 @@ struct Command {
     bool on = false;
   };
   struct Material {  // 8: the meeting material's terms (also kept in the ContextStore)
-    std::vector<TermRecord> terms;
+    std::vector<translate::GlossaryEntry> terms;
   };
   struct SlideTerms {  // 9: terms read from the screen (also kept in the ContextStore)
-    std::vector<TermRecord> terms;
+    std::vector<translate::GlossaryEntry> terms;
   };
   struct ScreenText {  // 10: the screen's text, for slide translation
     std::string text;

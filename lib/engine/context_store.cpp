@@ -12,13 +12,13 @@ void ContextStore::set_glossary_text(std::string text) {
   changed_ = true;
 }
 
-void ContextStore::set_material(std::vector<TermRecord> terms) {
+void ContextStore::set_material(std::vector<translate::GlossaryEntry> terms) {
   std::lock_guard lock(mutex_);
   texts_.material = std::move(terms);
   changed_ = true;
 }
 
-void ContextStore::set_slide_terms(std::vector<TermRecord> terms) {
+void ContextStore::set_slide_terms(std::vector<translate::GlossaryEntry> terms) {
   std::lock_guard lock(mutex_);
   texts_.slide_terms = std::move(terms);
   changed_ = true;

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/meeting_context.h"
+#include "translate/glossary/glossary_entry.h"
 
 namespace tavro::engine {
 
 // ContextTexts: the store's content; a session configuration carries the content it starts with.
 struct ContextTexts {
   std::string glossary_text;
-  std::vector<TermRecord> material;
-  std::vector<TermRecord> slide_terms;
+  std::vector<translate::GlossaryEntry> material;
+  std::vector<translate::GlossaryEntry> slide_terms;
 
   friend bool operator==(const ContextTexts&, const ContextTexts&) = default;
 };
@@ -37,8 +37,8 @@ class ContextStore {
   // set_glossary_text / set_material / set_slide_terms: replace their own part, leave the others, and mark
   // the store changed.
   void set_glossary_text(std::string text);
-  void set_material(std::vector<TermRecord> terms);
-  void set_slide_terms(std::vector<TermRecord> terms);
+  void set_material(std::vector<translate::GlossaryEntry> terms);
+  void set_slide_terms(std::vector<translate::GlossaryEntry> terms);
 
   // take_changed: a copy of the content when the store is marked changed, clearing the mark; none otherwise.
   std::optional<ContextTexts> take_changed();

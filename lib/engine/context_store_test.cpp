@@ -32,7 +32,7 @@ TEST(ContextStore, EachStoreReplacesItsOwnPartAndMarksTheChange) {
 
   store.set_glossary_text("");  // an emptied text is a change too
   EXPECT_TRUE(store.take_changed());
-  EXPECT_EQ(store.snapshot().material, (std::vector<TermRecord>{{.source = "forecast"}}));
+  EXPECT_EQ(store.snapshot().material, (std::vector<translate::GlossaryEntry>{{.source = "forecast"}}));
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ void controls_set_glossary_text(Controls& controls, std::string_view text) {
 
 void controls_set_condensed(Controls& controls, bool on) { send(controls, Command::Condensed{on}); }
 
-void controls_set_material(Controls& controls, const std::vector<TermRecord>& terms) {
+void controls_set_material(Controls& controls, const std::vector<translate::GlossaryEntry>& terms) {
   if (controls.store) controls.store->set_material(terms);
   send(controls, Command::Material{terms});
 }
 
-void controls_set_slide_terms(Controls& controls, const std::vector<TermRecord>& terms) {
+void controls_set_slide_terms(Controls& controls, const std::vector<translate::GlossaryEntry>& terms) {
   if (controls.store) controls.store->set_slide_terms(terms);
   send(controls, Command::SlideTerms{terms});
 }

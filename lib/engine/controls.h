@@ -29,10 +29,10 @@
 #include "engine/event.h"
 #include "engine/pack_slot.h"
 #include "engine/services/language_pair.h"
-#include "engine/services/meeting_context.h"
 #include "engine/services/notes.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"
+#include "translate/glossary/glossary_entry.h"
 #include "translate/glossary/glossary_pack.h"
 
 namespace tavro::engine {
@@ -74,9 +74,9 @@ void controls_set_glossary_text(Controls& controls, std::string_view text);
 // controls_set_condensed: Condensed.
 void controls_set_condensed(Controls& controls, bool on);
 // controls_set_material: a copy of the terms into the store (marking it changed), then Material.
-void controls_set_material(Controls& controls, const std::vector<TermRecord>& terms);
+void controls_set_material(Controls& controls, const std::vector<translate::GlossaryEntry>& terms);
 // controls_set_slide_terms: a copy of the terms into the store (marking it changed), then SlideTerms.
-void controls_set_slide_terms(Controls& controls, const std::vector<TermRecord>& terms);
+void controls_set_slide_terms(Controls& controls, const std::vector<translate::GlossaryEntry>& terms);
 // controls_screen_text: ScreenText.
 void controls_screen_text(Controls& controls, std::string_view text);
 // controls_name_speaker: NameSpeaker; no name clears the speaker's name, an empty text sets an empty one.

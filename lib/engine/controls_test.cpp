@@ -104,8 +104,8 @@ TEST_F(ControlsTest, TheStoreIsWrittenBeforeTheCommandIsSent) {
   auto texts = controls_.store->take_changed();
   ASSERT_TRUE(texts);
   EXPECT_EQ(texts->glossary_text, "Minsu (민수)");
-  EXPECT_EQ(texts->material, (std::vector<TermRecord>{{.source = "budget", .target = "예산"}}));
-  EXPECT_EQ(texts->slide_terms, (std::vector<TermRecord>{{.source = "Q3"}}));
+  EXPECT_EQ(texts->material, (std::vector<translate::GlossaryEntry>{{.source = "budget", .target = "예산"}}));
+  EXPECT_EQ(texts->slide_terms, (std::vector<translate::GlossaryEntry>{{.source = "Q3"}}));
   EXPECT_FALSE(controls_.store->take_changed());
   controls_screen_text(controls_, "not stored");
   EXPECT_FALSE(controls_.store->changed());

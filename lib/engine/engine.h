@@ -26,7 +26,8 @@
 //                  deferred_starters.h), loading_status.h, the placeholder recognizers (placeholders.h)
 //   listen/        the session loop (live_session_loop.h) and what it reads and writes: audio_intake.h,
 //                  capture_input.h, recording_input.h, phone_audio.h, kept_audio_input.h, hush.h, voice_gate.h,
-//                  block_peaks.h, separation_push.h, caption_state.h, line_output.h, list_throttle.h
+//                  block_peaks.h, separation_push.h, caption_state.h, line_output.h, list_throttle.h,
+//                  session_terms.h (the recognizers' boost words)
 //   stretches/     cutting and finishing spoken stretches: cut_points.h, stretch_tracker.h, word_confidence.h,
 //                  backchannel.h, voice_change.h, line_finish.h, second_opinion.h, sentence.h
 //   models/        placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,
@@ -57,7 +58,11 @@
 //                  stop gate (stop_gate.h), its commands (caption_commands.h), its finished lines (caption_line.h),
 //                  what they work on (caption_work.h) and its links to the notes and other side's threads
 //                  (companion_links.h)
-//   languages/     the languages a user may choose: supported_language.h
+//   languages/     the languages of a session: supported_language.h (those a user may choose),
+//                  language_codes.h (tags, pair sides, packs, scripts), language_watch.h (roles, directions,
+//                  speakers' languages), language_detection.h (the spoken-language vote and line checks),
+//                  session_languages.h (the watch of a session), extra_packs.h (packs and routes of the
+//                  languages a session did not name)
 //   cloud/         the engine's side of the cloud clients: gemini_cloud_model.h (the cloud model of
 //                  services/cloud_model.h)
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name

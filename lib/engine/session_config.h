@@ -68,6 +68,12 @@ struct SessionConfig {
   // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
   std::array<std::vector<std::string>, 3> worker_lists;
   ContextTexts context_texts;  // what the ContextStore starts with
+  // The spoken language (engine/languages/session_languages.h).
+  std::vector<std::string> extra_languages;  // codes accepted besides the pair: supported codes, each once
+  bool detect_language = false;              // the spoken language is detected and voted on
+  bool detection_modes = false;     // with detection: over all languages while viewing, among candidates otherwise
+  bool others_into_source = false;  // languages beside the pair are translated into the source, not the target
+  bool both_directions = false;     // while viewing with detection, lines heard in the target go into the source
 
   // Models and devices.
   std::uint8_t recognizer_kind = kRecognizerByLanguage;  // asr::RecognizerKind, or kRecognizerByLanguage

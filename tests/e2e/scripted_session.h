@@ -33,11 +33,13 @@ inline constexpr double kRecordingRate = 16000.0;
 inline const std::vector<std::string> kSpokenTexts = {"The weather is lovely today.", "We will meet again at noon.",
                                                       "Please bring the report with you."};
 
-// Sentence: a scripted sentence and the samples where its speech begins and ends in the recording.
+// Sentence: a scripted sentence and the samples where its speech begins and ends in the recording; a
+// sentence with a language is detected in it and recognized only in it.
 struct Sentence {
   std::string text;
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
+  std::string language;
 };
 
 // SpokenRecording: the texts spoken one after the other (0.5 s before each, 2.5 s after), with where each
@@ -47,16 +49,22 @@ struct SpokenRecording {
   std::vector<float> samples;
 };
 
-[[nodiscard]] inline Result<SpokenRecording> spoken_recording(const std::vector<std::string>& texts) {
+// With `voices`, each text is spoken in espeak-ng's voice of that language, which is also the sentence's
+// language.
+[[nodiscard]] inline Result<SpokenRecording> spoken_recording(const std::vector<std::string>& texts,
+                                                              const std::vector<std::string>& voices = {}) {
   SpokenRecording recording;
-  for (const std::string& text : texts) {
-    auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    const std::string language = i < voices.size() ? voices[i] : std::string();
+    auto spoken = vad::testing::spoken_samples(
+        text, {.lead_s = 0.5, .tail_s = 2.5, .voice = language.empty() ? std::string("en") : language});
     if (!spoken) return std::unexpected(spoken.error());
     const std::size_t onset = vad::testing::speech_onset(*spoken);
     std::size_t last = spoken->size();
     while (last > onset && std::fabs((*spoken)[last - 1]) <= 0.01f) --last;
     const std::uint64_t at = recording.samples.size();
-    recording.sentences.push_back({.text = text, .begin = at + onset, .end = at + last});
+    recording.sentences.push_back({.text = text, .begin = at + onset, .end = at + last, .language = language});
     recording.samples.insert(recording.samples.end(), spoken->begin(), spoken->end());
   }
   return recording;
@@ -69,20 +77,47 @@ struct RecognizerCall {
   bool partial = false;
 };
 
-// RecognizerCalls: the calls, shared between the recognizer and the test.
+// RecognizerCalls: the calls, and the languages the recognizer was switched to, shared between the recognizer
+// and the test.
 struct RecognizerCalls {
   std::mutex mutex;
   std::vector<RecognizerCall> calls;
+  std::vector<std::string> switched_to;
 };
 
 // ScriptedRecognizer: the words of the sentence that overlaps the stretch most, timed evenly over the
 // sentence and placed relative to the stretch's first sample, each with its score from `scores` (sentence by
-// sentence, word by word; none where the list ends). Each call is noted in `calls` when given.
+// sentence, word by word; none where the list ends). Each call is noted in `calls` when given. A sentence
+// with a language is detected in it at 0.9, and recognized as "(wrong language)" while the recognizer is set
+// to another one (it starts in `language`). Detection is given no position: it takes the stretch as starting
+// where the last recognition started, the open stretch's start.
 class ScriptedRecognizer final : public asr::Recognizer {
  public:
   explicit ScriptedRecognizer(std::vector<Sentence> sentences, std::shared_ptr<RecognizerCalls> calls = nullptr,
-                              std::vector<std::vector<float>> scores = {})
-      : sentences_(std::move(sentences)), calls_(std::move(calls)), scores_(std::move(scores)) {}
+                              std::vector<std::vector<float>> scores = {}, std::string language = "en")
+      : sentences_(std::move(sentences)),
+        calls_(std::move(calls)),
+        scores_(std::move(scores)),
+        language_(std::move(language)) {}
+
+  [[nodiscard]] asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language(
+      std::span<const float> samples) override {
+    const Sentence* best = best_sentence(detect_offset_, samples.size());
+    if (!best || best->language.empty()) return std::optional<asr::LanguageGuess>{};
+    return std::optional(asr::LanguageGuess{.code = best->language, .probability = 0.9f});
+  }
+  [[nodiscard]] asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language_among(
+      std::span<const float> samples, std::span<const std::string>) override {
+    return detect_language(samples);
+  }
+  [[nodiscard]] asr::AsrResult<void> set_language(std::string_view language) override {
+    language_ = std::string(language);
+    if (calls_) {
+      std::lock_guard lock(calls_->mutex);
+      calls_->switched_to.push_back(language_);
+    }
+    return {};
+  }
 
   std::string describe() const override { return "scripted"; }
   bool in_process() const override { return true; }
@@ -96,19 +131,14 @@ class ScriptedRecognizer final : public asr::Recognizer {
       std::lock_guard lock(calls_->mutex);
       calls_->calls.push_back({offset, samples.size(), partial});
     }
-    const std::uint64_t last = offset + samples.size();
-    const Sentence* best = nullptr;
-    std::uint64_t best_overlap = 0;
-    for (const Sentence& sentence : sentences_) {
-      const std::uint64_t from = std::max(offset, sentence.begin);
-      const std::uint64_t to = std::min(last, sentence.end);
-      if (to > from && to - from > best_overlap) {
-        best_overlap = to - from;
-        best = &sentence;
-      }
-    }
+    detect_offset_ = offset;
+    const Sentence* best = best_sentence(offset, samples.size());
     asr::Transcript transcript;
     if (!best) return transcript;
+    if (!best->language.empty() && best->language != language_) {
+      transcript.words.push_back({.text = " (wrong language)", .start = 0.0f});
+      return transcript;
+    }
     std::vector<std::string> words;
     std::size_t at = 0;
     while (at < best->text.size()) {
@@ -131,9 +161,25 @@ class ScriptedRecognizer final : public asr::Recognizer {
   }
 
  private:
+  const Sentence* best_sentence(std::uint64_t offset, std::uint64_t length) const {
+    const Sentence* best = nullptr;
+    std::uint64_t best_overlap = 0;
+    for (const Sentence& sentence : sentences_) {
+      const std::uint64_t from = std::max(offset, sentence.begin);
+      const std::uint64_t to = std::min(offset + length, sentence.end);
+      if (to > from && to - from > best_overlap) {
+        best_overlap = to - from;
+        best = &sentence;
+      }
+    }
+    return best;
+  }
+
   std::vector<Sentence> sentences_;
   std::shared_ptr<RecognizerCalls> calls_;
   std::vector<std::vector<float>> scores_;
+  std::string language_;
+  std::uint64_t detect_offset_ = 0;
 };
 
 // Turn: one voice's turn of a two-voice recording, and where its speech lies.

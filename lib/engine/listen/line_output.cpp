@@ -12,13 +12,6 @@ namespace {
 
 constexpr double kSampleRate = 16000.0;
 
-std::optional<std::uint32_t> speaker_now(const LineOutput& out) {
-  if (out.fixed_speaker) return out.fixed_speaker;
-  if (!out.speaker_slot) return std::nullopt;
-  // The slot may still hold the previous line's speaker while this line's first stretch is matched.
-  return speaker_label_lookup(*out.speaker_slot, out.line_id);
-}
-
 bool unchanged(const LineOutput& out, const std::string& text, const std::string& tail, const Lang& lang,
                const std::optional<std::uint32_t>& speaker) {
   if (!out.last_partial) return false;
@@ -28,6 +21,13 @@ bool unchanged(const LineOutput& out, const std::string& text, const std::string
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> line_speaker(const LineOutput& out) {
+  if (out.fixed_speaker) return out.fixed_speaker;
+  if (!out.speaker_slot) return std::nullopt;
+  // The slot may still hold the previous line's speaker while this line's first stretch is matched.
+  return speaker_label_lookup(*out.speaker_slot, out.line_id);
+}
 
 Instant wall_instant(base::Clock& clock, std::chrono::nanoseconds behind) {
   const auto since_epoch = (clock.wall_now() - behind).time_since_epoch();
@@ -40,7 +40,7 @@ Instant wall_instant(base::Clock& clock, std::chrono::nanoseconds behind) {
 void publish_partial(LineOutput& out, std::string text, std::string tail, float seconds, bool no_draft, Lang lang,
                      bool join, std::optional<Instant> instant) {
   if (text.empty() && tail.empty()) return;
-  const std::optional<std::uint32_t> speaker = speaker_now(out);
+  const std::optional<std::uint32_t> speaker = line_speaker(out);
   const bool same = unchanged(out, text, tail, lang, speaker);
   if (same && out.captions_only) return;
   out.last_partial = LastPartial{.text = text, .tail = tail, .speaker = speaker, .lang = lang, .line_id = out.line_id};

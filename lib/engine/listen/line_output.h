@@ -79,11 +79,15 @@ struct HeldLine {
 // serves, 3 the pair the other side treats as its own, 4 another pair a pack serves.
 inline constexpr std::uint8_t kPairOwn = 0;
 inline constexpr std::uint8_t kPairOther = 1;
+inline constexpr std::uint8_t kPairUnserved = 2;
 inline constexpr std::uint8_t kPairMain = 3;
 inline constexpr std::uint8_t kPairServed = 4;
 
 // wall_instant: the wall-clock time `behind` before now, as seconds and nanoseconds since the epoch.
 Instant wall_instant(base::Clock& clock, std::chrono::nanoseconds behind = std::chrono::nanoseconds(0));
+
+// line_speaker: the fixed speaker, else the speakers thread's decision for this line, else none.
+std::optional<std::uint32_t> line_speaker(const LineOutput& out);
 
 // publish_partial: shows the line being spoken. Nothing when text and tail are both empty. The speaker is the
 // fixed speaker, else the speakers thread's current decision, else unknown. A partial equal to the last one

@@ -8,6 +8,8 @@
 #include "asr/parakeet/parakeet.h"
 #include "asr/transcript.h"
 #include "base/text.h"
+#include "engine/languages/language_detection.h"
+#include "engine/languages/session_languages.h"
 #include "engine/listen/audio_intake.h"
 #include "engine/listen/block_peaks.h"
 #include "engine/listen/capture_input.h"
@@ -47,6 +49,17 @@ constexpr double kSentenceShortest = 1.5;  // seconds of a segment before a sent
 constexpr double kSentenceMargin = 0.35;   // seconds: a sentence end this close to the segment's end waits
 
 std::string pair_code_of(const LanguagePair& pack) { return pack.source + "-" + pack.target; }
+
+// kind_of_role: the pair kind a line of that role is sent with; its direction says the rest.
+std::uint8_t kind_of_role(std::uint8_t role) {
+  switch (role) {
+    case kRoleOwnOrExtra: return kPairOther;
+    case kRoleUnserved: return kPairUnserved;
+    case kRoleBTwoWay:
+    case kRoleServed: return kPairServed;
+    default: return kPairOwn;
+  }
+}
 
 StretchChange change_of(vad::VadEvent event) {
   switch (event) {
@@ -115,6 +128,8 @@ class Run {
     }
     swap_allowed_ =
         options_.pack_rules.follow_swap && reverse_pack_ && !captions_only_ && !options_.pack_rules.keep_fixed;
+    languages_ = language_watch_new(config_);
+    both_ways_ = config_.both_directions && reverse_pack_.has_value();
     if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
 
     auto ended = turns();
@@ -292,6 +307,7 @@ class Run {
                          asr::language_base(pack->source) == asr::language_base(pack_.source);
     if (!swapped && !follows) return;
     pack_ = *pack;
+    language_watch_set_pair(languages_, pack_);
     (void)links_.commands.send(
         Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack), .swapped = swapped});
   }
@@ -540,7 +556,16 @@ class Run {
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
   [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
                                           std::optional<std::vector<asr::TimedWord>> early) {
-    if (auto notice = steps_.heard_language_vote(*recognizer_, samples, pack_.source)) send_notice(std::move(*notice));
+    language_watch_follow(languages_, flag_is_set(links_.viewing), both_ways_);
+    HeardLanguage heard = steps_.heard_language_vote(languages_, *recognizer_, samples);
+    if (heard.notice) send_notice(*std::exchange(heard.notice, std::nullopt));
+    const std::optional<std::uint32_t> speaker = line_speaker(out_);
+    if (heard.confident) speaker_language_note(speaker_languages_, speaker, heard.language);
+    (void)speaker_language_relabel(speaker_languages_, languages_, heard, speaker);
+    const std::optional<std::string> read_in = languages_.applied;
+    recognizer_language_apply(languages_, *recognizer_, heard.language);
+    if (languages_.applied != read_in) early.reset();  // read before the recognizer was switched
+
     std::vector<asr::TimedWord> words;
     const bool reused = early.has_value();
     if (reused) {
@@ -561,7 +586,7 @@ class Run {
     if (!text.empty()) {
       const OpinionRecognizers opinion{.main = recognizer_, .check = check_, .parakeet = parakeet_};
       text = std::string(
-          base::trim(second_opinion(opinion, samples, std::move(text), pack_.source, !flag_is_set(music_))));
+          base::trim(second_opinion(opinion, samples, std::move(text), heard.language, !flag_is_set(music_))));
     }
     // Recognizers make up sign-off phrases over silence and music; filler sounds are no line either.
     if (text.empty() || phantom_line(pack_, text) || is_filler_text(text, pack_.source)) {
@@ -577,13 +602,18 @@ class Run {
     last_end_ = end;
     // The fallback configuration, once in force, says which recognizer hears the session now.
     pass_previous_text(recovery_.replacement ? *recovery_.replacement : config_, *recognizer_, pack_.source, text);
+    if (heard_language_check(languages_, heard, text) == 1) {
+      speaker_language_note(speaker_languages_, speaker, heard.language);
+    }
+    LineDirection direction = line_direction(languages_, heard, text);
     FinishedPiece piece{.text = std::move(text),
                         .unsure = std::move(unsure),
                         .words = std::move(words),
                         .audio = std::move(samples),
                         .start = start,
                         .instant = sample_instant(end),
-                        .pair = pack_};
+                        .pair = std::move(direction.direction),
+                        .kind = kind_of_role(direction.role)};
     steps_.finish_line(out_, std::move(piece));
     return {};
   }
@@ -658,6 +688,9 @@ class Run {
   SharedFlag music_ = make_flag(false);  // nothing detects music yet
   LanguagePair pack_;
   std::optional<LanguagePair> reverse_pack_;
+  LanguageWatch languages_;
+  SpeakerLanguages speaker_languages_;
+  bool both_ways_ = false;  // both directions asked for, and the reverse pack exists
   bool swap_allowed_ = false;
   bool captions_only_ = false;
   bool streaming_ = false;
@@ -685,15 +718,16 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     return;
   }
   send_line(out, std::move(piece.text), std::move(piece.unsure), std::move(piece.audio), piece.start, piece.instant,
-            kPairOwn, piece.pair);
+            piece.kind, piece.pair);
 }
 
 std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
 
 OtherSideCut LoopSteps::other_side_cut() { return {}; }
 
-std::optional<Notice> LoopSteps::heard_language_vote(asr::Recognizer&, std::span<const float>, std::string_view) {
-  return std::nullopt;
+HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                             std::span<const float> samples) {
+  return engine::heard_language_vote(watch, recognizer, samples, std::nullopt);
 }
 
 Result<vad::VoiceDetector> default_voice_detector() {

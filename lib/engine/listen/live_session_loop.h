@@ -27,7 +27,10 @@
 // failing is reloaded on the CPU or replaced (engine/models/recognizer_recovery.h). Handing the finished line on is
 // reached through LoopSteps, whose default sends it as it is. A stretch is recognized while it grows, and its
 // early result reused, only when the recorded blocks over it hold sound (engine/listen/block_peaks.h): the
-// detector may take a silent stretch for speech.
+// detector may take a silent stretch for speech. Each piece of a closed stretch first goes to the session's
+// language watch (engine/languages/session_languages.h): the language it finds is the one the recognizer is
+// switched to and gives the line its role and direction; an early result read in another language is not
+// reused. A speaker's recent languages relabel the lines the watch is unsure of.
 #pragma once
 
 #include <atomic>
@@ -44,8 +47,10 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "engine/context_store.h"
+#include "engine/languages/language_watch.h"
 #include "engine/listen/hush.h"
 #include "engine/listen/line_output.h"
+#include "engine/listen/session_terms.h"
 #include "engine/models/recognizer_recovery.h"
 #include "engine/notice.h"
 #include "engine/services/audio_input.h"
@@ -61,9 +66,10 @@ struct FinishedPiece {
   std::vector<std::string> unsure;  // the words the recognizer was unsure of (backchannel_line)
   std::vector<asr::TimedWord> words;
   std::vector<float> audio;
-  std::uint64_t start = 0;  // sample position of its first sample
-  Instant instant;          // when its last sample was captured
-  LanguagePair pair;        // the session's current pair
+  std::uint64_t start = 0;       // sample position of its first sample
+  Instant instant;               // when its last sample was captured
+  LanguagePair pair;             // the direction it is translated in (the session's pair for its own language)
+  std::uint8_t kind = kPairOwn;  // its pair kind (line_output.h)
 };
 
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
@@ -73,8 +79,7 @@ class LoopSteps {
   virtual ~LoopSteps() = default;
 
   // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
-  // reports music); any other is sent as it is, with its unsure words, in the session's own language
-  // (send_line, kind 0).
+  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_line).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
 
   // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone
@@ -85,10 +90,11 @@ class LoopSteps {
   // `words_unsure` itself. Default: no other side (never check-ready).
   virtual OtherSideCut other_side_cut();
 
-  // heard_language_vote: a piece of a finished stretch, before it is recognized in `language`; a notice it
-  // returns is sent. Default: none.
-  virtual std::optional<Notice> heard_language_vote(asr::Recognizer& recognizer, std::span<const float> samples,
-                                                    std::string_view language);
+  // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
+  // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the
+  // watch's vote (engine/languages/language_detection.h), the recognizer's own language for the piece unknown.
+  virtual HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                            std::span<const float> samples);
 };
 
 // PackRules: how the loop takes a language pack the application leaves in the session's slot.
@@ -128,9 +134,9 @@ struct SessionLoopOptions {
   std::shared_ptr<LoopSteps> steps;  // none: the defaults
   // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
   // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
-  // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. None: the store is
-  // left alone.
-  std::function<std::vector<std::string>(const ContextTexts&)> session_terms;
+  // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. Default: the
+  // session's boost words (engine/listen/session_terms.h). None: the store is left alone.
+  std::function<std::vector<std::string>(const ContextTexts&)> session_terms = session_glossary_words;
   // reload: how a failing recognizer is reloaded or replaced, and how face to face reloads on the CPU. An
   // empty `load`: load_language_recognizers.
   RecognizerReload reload;

@@ -709,6 +709,46 @@ TEST_F(StretchRecognitionTest, AVoiceThatChangesAtAPauseInsideAStretchMakesTwoLi
   }
 }
 
+TEST_F(StretchRecognitionTest, AWatchedLanguageSwitchesTheRecognizerAndGivesTheLineItsDirection) {
+  // Three stretches of 3.2 s, each detected as Korean at 0.9, in a session from English into Korean.
+  recognizer_->rules.push_back({.from = 0, .to = 10'000'000, .words = said({{" 안녕하세요", 0.0f}})});
+  struct Case {
+    const char* name;
+    bool detects;
+    std::vector<std::string> switched;
+    std::optional<std::string> language;
+  };
+  const Case cases[] = {
+      {"without detection", false, {}, std::nullopt},
+      {"with detection", true, {"ko", "ko", "ko"}, "ko"},
+  };
+  std::vector<int> finals;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.detect_language = c.detects;
+    recognizer_->detected = asr::LanguageGuess{.code = "ko", .probability = 0.9f};
+    recognizer_->switched_to.clear();
+    recognizer_->calls.clear();
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    ScriptInput& in = input();
+    for (int i = 0; i < 3; ++i) speak(in, 100, 60);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(recognizer_->switched_to, c.switched);
+    const auto sent = lines();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const FinishedLine& line : sent) EXPECT_EQ(line.language, c.language) << "shown as heard in Korean";
+    int detected = 0;
+    for (const Event& event : events()) {
+      if (event == notice_event(Notice::LanguageDetected{.language = "ko"})) ++detected;
+    }
+    EXPECT_EQ(detected, c.detects ? 1 : 0) << "the third detection moves the vote";
+    finals.push_back(recognizer_->count(false));
+  }
+  ASSERT_EQ(finals.size(), 2u);
+  EXPECT_EQ(finals[1], finals[0] + 1) << "the first stretch's early text, read in English, is read again";
+}
+
 TEST_F(StretchRecognitionTest, AnEndOfTurnModelThatDoesNotStartLeavesTheFixedPause) {
   config_.turn_model = std::filesystem::path("/nonexistent/smart-turn.onnx");
   recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
@@ -723,6 +763,7 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
   for (const bool builds : {false, true}) {
     SCOPED_TRACE(builds ? "with a term builder" : "without one");
     links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro = 타브로"});
+    options_.session_terms = nullptr;
     if (builds) {
       options_.session_terms = [](const ContextTexts& texts) {
         return std::vector<std::string>{texts.glossary_text.substr(0, texts.glossary_text.find(' '))};

@@ -33,11 +33,12 @@ bool cloud_refine_send(base::Sender<RefineRequest>* sender, const Event::Line& l
   return sender->send(request_for(line, messages, requested_at)).has_value();
 }
 
-bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line, std::span<const TermRecord> terms,
-                       const Instant& captured) {
+bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line,
+                       std::span<const translate::GlossaryEntry> terms, const Instant& captured) {
   if (channel == nullptr || line.refine != 0) return false;
   if (line.error || line.untranslated || line.source.empty() || line.pair.source == line.pair.target) return false;
-  SecondPassJob job{.line = line, .terms = std::vector<TermRecord>(terms.begin(), terms.end()), .captured = captured};
+  SecondPassJob job{
+      .line = line, .terms = std::vector<translate::GlossaryEntry>(terms.begin(), terms.end()), .captured = captured};
   return channel->send(std::move(job)).has_value();
 }
 

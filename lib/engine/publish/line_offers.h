@@ -18,8 +18,8 @@
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
-#include "engine/services/meeting_context.h"
 #include "engine/services/refinement.h"
+#include "translate/glossary/glossary_entry.h"
 #include "translate/model.h"
 
 namespace tavro::engine {
@@ -27,7 +27,7 @@ namespace tavro::engine {
 // SecondPassJob: a published line for the second pass, with the translator's term entries.
 struct SecondPassJob {
   Event::Line line;
-  std::vector<TermRecord> terms;
+  std::vector<translate::GlossaryEntry> terms;
   Instant captured;
 };
 
@@ -47,7 +47,7 @@ bool cloud_refine_send(base::Sender<RefineRequest>* sender, const Event::Line& l
 // second_pass_offer: sends the line with `terms` when `channel` is set, the refinement mode is 0, the
 // line was translated (no error, translation kept), its source is not empty and its pair's two codes
 // differ; true when it was sent.
-bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line, std::span<const TermRecord> terms,
-                       const Instant& captured);
+bool second_pass_offer(base::Sender<SecondPassJob>* channel, const Event::Line& line,
+                       std::span<const translate::GlossaryEntry> terms, const Instant& captured);
 
 }  // namespace tavro::engine

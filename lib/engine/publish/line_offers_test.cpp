@@ -34,7 +34,7 @@ TEST(SecondPassOffer, OnlyATranslatedLineOfTwoLanguagesWithoutRefinementIsSent) 
   };
   for (const Case& c : cases) {
     auto [tx, rx] = base::unbounded_channel<SecondPassJob>();
-    const std::vector<TermRecord> terms = {{.source = "ROI", .target = "투자 수익률"}};
+    const std::vector<translate::GlossaryEntry> terms = {{.source = "ROI", .target = "투자 수익률"}};
     EXPECT_EQ(second_pass_offer(&tx, c.line, terms, Instant{.seconds = 9}), c.sent) << c.what;
     auto job = rx.try_recv();
     EXPECT_EQ(job.has_value(), c.sent) << c.what;

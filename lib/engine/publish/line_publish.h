@@ -35,11 +35,11 @@
 #include "engine/publish/self_naming.h"
 #include "engine/publish/speaker_labels.h"
 #include "engine/rework/recent_lines.h"
-#include "engine/services/meeting_context.h"
 #include "engine/services/notes.h"
 #include "engine/services/refinement.h"
 #include "numguard/model.h"
 #include "speakers/name_ask.h"
+#include "translate/glossary/glossary_entry.h"
 #include "translate/glossary/jargon.h"
 #include "translate/packs/language_pack.h"
 
@@ -88,13 +88,13 @@ struct PublishContext {
   base::Sender<Event>& events;
   base::Clock& clock;
 
-  std::string_view glossary_text{};                // the session's names-and-terms text
-  const translate::JargonTable* jargon = nullptr;  // null: no jargon is explained
-  std::span<const std::string> participants{};     // the names listened for
-  std::uint8_t refinement = 0;                     // the translator's refinement mode: 1 or 2, else none
-  std::span<const TermRecord> terms{};             // the translator's term entries, for the second pass
-  SelfNames* self_names = nullptr;                 // null: self-naming off
-  speakers::NameModel* name_model = nullptr;       // null: the self-introduction pattern alone
+  std::string_view glossary_text{};                   // the session's names-and-terms text
+  const translate::JargonTable* jargon = nullptr;     // null: no jargon is explained
+  std::span<const std::string> participants{};        // the names listened for
+  std::uint8_t refinement = 0;                        // the translator's refinement mode: 1 or 2, else none
+  std::span<const translate::GlossaryEntry> terms{};  // the translator's term entries, for the second pass
+  SelfNames* self_names = nullptr;                    // null: self-naming off
+  speakers::NameModel* name_model = nullptr;          // null: the self-introduction pattern alone
   LiveNotesRecord* notes_record = nullptr;
   base::Sender<NotesInput>* notes = nullptr;
   RefineLink* refine = nullptr;                         // the device refinement

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -22,7 +23,8 @@
 namespace tavro::engine::testing {
 
 // SpanRecognizer: answers by sample range. Each call is logged; a rule whose range holds the stretch's middle
-// gives its words (or its failure) and moves the manual clock on by its latency.
+// gives its words (or its failure) and moves the manual clock on by its latency. It detects every stretch as
+// `detected` (none by default) and notes each language it is switched to.
 class SpanRecognizer final : public asr::Recognizer {
  public:
   struct Rule {
@@ -46,6 +48,15 @@ class SpanRecognizer final : public asr::Recognizer {
   bool in_process() const override { return local; }
   void set_terms(std::span<const std::string> given) override { terms.assign(given.begin(), given.end()); }
   std::vector<std::string> terms;
+  std::optional<asr::LanguageGuess> detected;
+  std::vector<std::string> switched_to;
+  asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language(std::span<const float>) override {
+    return detected;
+  }
+  asr::AsrResult<void> set_language(std::string_view language) override {
+    switched_to.emplace_back(language);
+    return {};
+  }
   asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
     return transcribe_stretch(0, samples, false);
   }

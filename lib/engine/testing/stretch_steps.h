@@ -20,7 +20,7 @@
 namespace tavro::engine::testing {
 
 // StretchSteps: the loop's later steps with a cut decided elsewhere and a heard-language vote, sending lines
-// as the default steps do. Each vote gives a LanguageDetected notice of the language voted in.
+// as the default steps do. Each vote is the default one, with a LanguageDetected notice of its language.
 class StretchSteps final : public LoopSteps {
  public:
   std::optional<std::uint64_t> cut;  // offered while it lies inside the open segment
@@ -30,10 +30,12 @@ class StretchSteps final : public LoopSteps {
     if (cut && *cut > segment.start && *cut < segment.start + segment.length) return cut;
     return std::nullopt;
   }
-  std::optional<Notice> heard_language_vote(asr::Recognizer&, std::span<const float>,
-                                            std::string_view language) override {
+  HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                    std::span<const float> samples) override {
     ++votes;
-    return Notice{Notice::LanguageDetected{.language = std::string(language)}};
+    HeardLanguage heard = LoopSteps::heard_language_vote(watch, recognizer, samples);
+    heard.notice = Notice{Notice::LanguageDetected{.language = heard.language}};
+    return heard;
   }
 };
 

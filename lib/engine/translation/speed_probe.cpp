@@ -13,15 +13,13 @@ std::vector<std::optional<float>> llm_speed_probe(translate::Translator& transla
   std::vector<std::optional<float>> speeds;
   speeds.reserve(count);
   // The probe measures the model itself: the adapter would only slow it down by a margin lines never see.
-  const std::uint8_t before = translate::thread_request_flag_get();
-  translate::thread_request_flag_set(1);
+  const translate::AdapterOffScope plain;
   for (std::uint32_t run = 1; run <= count; ++run) {
     const std::vector<translate::ChatMessage> messages = {{std::string(kProbePrompt), translate::ChatRole::System},
                                                           {"Test " + std::to_string(run), translate::ChatRole::User}};
     const translate::ChatResult answer = translate::chat(engine, messages, kProbeTokens);
     speeds.push_back(answer ? translate::engine_speed(engine) : std::nullopt);
   }
-  translate::thread_request_flag_set(before);
   return speeds;
 }
 

@@ -41,6 +41,27 @@ TEST_F(TranslatorUpkeep, KoreanNamesServeOnlyWhileThePairTranslatesIntoEnglish) 
   EXPECT_EQ(translator.pack.id, "ko-ja");
 }
 
+TEST_F(TranslatorUpkeep, NamesSaidInTheSourceServeOnlyAPairIntoEnglish) {
+  struct Case {
+    const char* pair;
+    std::vector<std::string> ids;
+  };
+  const std::vector<translate::GlossaryPack> all = {names_said_in("ko", "김민수"), names_said_in("en", "Alice"),
+                                                    names_said_in("ja", "田中"), names_said_in("EN", "Bob")};
+  const Case cases[] = {
+      {"ko-en", {"ko-names", "en-names"}},
+      {"en-ko", {"en-names"}},
+      {"ja-ko", {"en-names"}},
+      {"ja-en", {"en-names", "ja-names"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> ids;
+    for (const translate::GlossaryPack& pack : usable_names(*translate::pack_by_code(c.pair), all))
+      ids.push_back(pack.id);
+    EXPECT_EQ(ids, c.ids) << c.pair << ": the language is compared exactly";
+  }
+}
+
 TEST_F(TranslatorUpkeep, ASwitchForgetsTheLinesOfTheOldPair) {
   translate::Translator translator = make("en-ko");
   translate::prepare_line(translator, "We met yesterday.");

@@ -367,9 +367,9 @@ class TurnLoop {
   std::vector<std::string> participant_names_;
   std::vector<translate::GlossaryPack> session_names_;  // the packs turned on
   translate::HeardTerms heard_terms_;                   // the packs on offer
-  std::vector<TermRecord> material_terms_;
-  std::vector<TermRecord> slide_terms_;
-  std::vector<TermRecord> terms_;  // both of the above, for the second pass
+  std::vector<translate::GlossaryEntry> material_terms_;
+  std::vector<translate::GlossaryEntry> slide_terms_;
+  std::vector<translate::GlossaryEntry> terms_;  // both of the above, for the second pass
   SelfNames self_names_;
 
   // The meeting work, or what stands in for it when the session has none.
