@@ -34,15 +34,15 @@ class SpeakingObserver {
 };
 
 struct VoiceConfig {
-  std::string language;                           // the tag the voice speaks, e.g. "en", "zh-Hans-CN"
-  std::optional<std::string> device;              // output device name; none: the system default
-  std::optional<std::string> models;              // folder of the installed built-in voice; none: not installed
-  std::map<std::string, std::string> voices;      // voice id by voice_key of a language ("voice_id.h")
-  double rate = 1.2;                              // speaking rate, 1.0 normal
-  std::shared_ptr<CloudVoice> cloud;              // tried first when set
-  std::shared_ptr<SpeakingObserver> observer;     // told about speaking when set
-  bool high_quality = false;                      // the built-in voice prefers its full-precision model
-  bool per_speaker = false;                       // each speaker gets a voice of its own
+  std::string language;                        // the tag the voice speaks, e.g. "en", "zh-Hans-CN"
+  std::optional<std::string> device;           // output device name; none: the system default
+  std::optional<std::string> models;           // folder of the installed built-in voice; none: not installed
+  std::map<std::string, std::string> voices;   // voice id by voice_key of a language ("voice_id.h")
+  double rate = 1.2;                           // speaking rate, 1.0 normal
+  std::shared_ptr<CloudVoice> cloud;           // tried first when set
+  std::shared_ptr<SpeakingObserver> observer;  // told about speaking when set
+  bool high_quality = false;                   // the built-in voice prefers its full-precision model
+  bool per_speaker = false;                    // each speaker gets a voice of its own
 };
 
 }  // namespace tavro::speech

@@ -113,7 +113,8 @@ class FakeRender final : public RenderStream {
     std::lock_guard lock(shared_->mutex);
     if (state_->gone) return std::unexpected(removed());
     shared_->settle(*state_);
-    return static_cast<std::uint32_t>(state_->buffer_frames - std::min<std::uint64_t>(state_->buffered, state_->buffer_frames));
+    return static_cast<std::uint32_t>(state_->buffer_frames -
+                                      std::min<std::uint64_t>(state_->buffered, state_->buffer_frames));
   }
 
   PlaybackResult<void> write(std::span<const std::byte> frames) override {

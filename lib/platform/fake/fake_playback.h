@@ -80,7 +80,8 @@ class FakePlayback final : public AudioPlayback {
   PlaybackResult<std::unique_ptr<RenderStream>> open_render(const std::string& device_id, const DeviceFormat& format,
                                                             std::function<void()> on_room) override;
   PlaybackResult<std::unique_ptr<AudioStream>> open_converted(const std::string& device_id, std::uint16_t channels,
-                                                              std::uint32_t rate, ConvertedCallbacks callbacks) override;
+                                                              std::uint32_t rate,
+                                                              ConvertedCallbacks callbacks) override;
 
   struct Shared;
 

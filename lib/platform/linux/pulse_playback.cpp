@@ -252,8 +252,8 @@ class PulseConvertedStream final : public AudioStream {
   // connect: requires the core's lock.
   PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& spec, const pa_channel_map& map) {
     frame_bytes_ = pa_frame_size(&spec);
-    TAVRO_TRY(play_.connect(sink, spec, map, false, &PulseConvertedStream::on_state, &PulseConvertedStream::on_write,
-                            this));
+    TAVRO_TRY(
+        play_.connect(sink, spec, map, false, &PulseConvertedStream::on_state, &PulseConvertedStream::on_write, this));
     ready_ = true;
     return {};
   }
@@ -266,7 +266,7 @@ class PulseConvertedStream final : public AudioStream {
     self->failed_ = true;
     const int code = pa_context_errno(pa_stream_get_context(s));
     const auto problem = code == PA_ERR_KILLED || code == PA_ERR_NOENTITY ? PlaybackProblem::DeviceNotAvailable
-                                                                           : PlaybackProblem::StreamInvalidated;
+                                                                          : PlaybackProblem::StreamInvalidated;
     if (self->callbacks_.on_problem) self->callbacks_.on_problem(problem);
   }
 
@@ -354,7 +354,8 @@ class PulsePlayback final : public AudioPlayback {
     format.name = text_of(pa_sample_format_to_string(sink.sample_spec.format));
     format.channels = sink.sample_spec.channels;
     format.rate = sink.sample_spec.rate;
-    for (unsigned c = 0; c < sink.map.channels && c < PA_CHANNELS_MAX; ++c) format.speakers |= speaker_bit(sink.map.map[c]);
+    for (unsigned c = 0; c < sink.map.channels && c < PA_CHANNELS_MAX; ++c)
+      format.speakers |= speaker_bit(sink.map.map[c]);
     return format;
   }
 
@@ -375,7 +376,8 @@ class PulsePlayback final : public AudioPlayback {
   }
 
   PlaybackResult<std::unique_ptr<AudioStream>> open_converted(const std::string& device_id, std::uint16_t channels,
-                                                              std::uint32_t rate, ConvertedCallbacks callbacks) override {
+                                                              std::uint32_t rate,
+                                                              ConvertedCallbacks callbacks) override {
     auto stream = std::make_unique<PulseConvertedStream>(core_, std::move(callbacks));
     Core::Lock lock(*core_);
     auto sink = TAVRO_TRY(sink_locked(device_id));

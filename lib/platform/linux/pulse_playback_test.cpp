@@ -20,12 +20,12 @@ using namespace std::chrono_literals;
 
 TEST(FormFactorClass, MapsTheServersFormFactors) {
   const std::pair<std::string_view, DeviceClass> cases[] = {
-      {"headphone", DeviceClass::Personal},      {"headset", DeviceClass::Personal},
-      {"handset", DeviceClass::Personal},        {"hands-free", DeviceClass::Personal},
-      {"speaker", DeviceClass::Loudspeaker},     {"internal", DeviceClass::Loudspeaker},
-      {"hifi", DeviceClass::Loudspeaker},        {"tv", DeviceClass::Loudspeaker},
-      {"car", DeviceClass::Loudspeaker},         {"webcam", DeviceClass::Unclassified},
-      {"", DeviceClass::Unclassified},           {"Headphone", DeviceClass::Unclassified},
+      {"headphone", DeviceClass::Personal},  {"headset", DeviceClass::Personal},
+      {"handset", DeviceClass::Personal},    {"hands-free", DeviceClass::Personal},
+      {"speaker", DeviceClass::Loudspeaker}, {"internal", DeviceClass::Loudspeaker},
+      {"hifi", DeviceClass::Loudspeaker},    {"tv", DeviceClass::Loudspeaker},
+      {"car", DeviceClass::Loudspeaker},     {"webcam", DeviceClass::Unclassified},
+      {"", DeviceClass::Unclassified},       {"Headphone", DeviceClass::Unclassified},
   };
   for (const auto& [form_factor, expected] : cases) EXPECT_EQ(form_factor_class(form_factor), expected) << form_factor;
 }
@@ -35,9 +35,17 @@ class PulsePlaybackTest : public ::testing::Test {
   void SetUp() override {
     if (!PulseTestDaemon::find_program("pulseaudio")) GTEST_SKIP() << "no pulseaudio program on PATH";
     auto started = PulseTestDaemon::start({
-        {.name = "phones", .description = "Phones", .format = "s16le", .rate = 48000, .channels = 2,
+        {.name = "phones",
+         .description = "Phones",
+         .format = "s16le",
+         .rate = 48000,
+         .channels = 2,
          .form_factor = "headphone"},
-        {.name = "room", .description = "Room", .format = "float32le", .rate = 44100, .channels = 1,
+        {.name = "room",
+         .description = "Room",
+         .format = "float32le",
+         .rate = 44100,
+         .channels = 1,
          .form_factor = "speaker"},
         {.name = "wide", .description = "Wide", .format = "s24-32le", .rate = 48000, .channels = 6},
         {.name = "packed", .description = "Packed", .format = "s24le", .rate = 48000, .channels = 2},
@@ -100,7 +108,8 @@ TEST_F(PulsePlaybackTest, RenderStreamFillsItsBufferPlaysAndFailsWhenItsSinkGoes
   ASSERT_TRUE((*stream)->start());
   // The null sink plays in real time (after the blocks it made ahead while idle, up to 2 s): room comes
   // back and the stream says so.
-  for (int i = 0; i < 1000 && (woken.load() == 0 || (*stream)->room().value() == 0); ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 1000 && (woken.load() == 0 || (*stream)->room().value() == 0); ++i)
+    std::this_thread::sleep_for(5ms);
   EXPECT_GT(woken.load(), 0);
   EXPECT_GT((*stream)->room().value(), 0u);
 
@@ -118,21 +127,20 @@ TEST_F(PulsePlaybackTest, ConvertedStreamIsFilledAndReportsItsSinkGone) {
   std::condition_variable changed;
   std::size_t filled = 0;
   std::optional<PlaybackProblem> problem;
-  auto stream = playback_->open_converted(
-      "wide", 6, 48000,
-      {.on_fill =
-           [&](std::span<float> samples) {
-             std::fill(samples.begin(), samples.end(), 0.25f);
-             std::lock_guard lock(mutex);
-             filled += samples.size();
-             changed.notify_all();
-           },
-       .on_problem =
-           [&](PlaybackProblem p) {
-             std::lock_guard lock(mutex);
-             problem = p;
-             changed.notify_all();
-           }});
+  auto stream = playback_->open_converted("wide", 6, 48000,
+                                          {.on_fill =
+                                               [&](std::span<float> samples) {
+                                                 std::fill(samples.begin(), samples.end(), 0.25f);
+                                                 std::lock_guard lock(mutex);
+                                                 filled += samples.size();
+                                                 changed.notify_all();
+                                               },
+                                           .on_problem =
+                                               [&](PlaybackProblem p) {
+                                                 std::lock_guard lock(mutex);
+                                                 problem = p;
+                                                 changed.notify_all();
+                                               }});
   ASSERT_TRUE(stream) << stream.error().text;
   {
     std::unique_lock lock(mutex);

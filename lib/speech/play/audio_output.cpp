@@ -96,8 +96,7 @@ std::optional<std::uint32_t> output_check(AudioOutput& output) {
   }
 
   const bool moved = default_id && !same;
-  const DeviceClass default_class =
-      notice && moved ? device_class(playback, *default_id) : DeviceClass::Unclassified;
+  const DeviceClass default_class = notice && moved ? device_class(playback, *default_id) : DeviceClass::Unclassified;
   bool allow = false;
   if (notice) {
     std::lock_guard notice_lock(notice->mutex);

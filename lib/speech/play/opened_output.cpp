@@ -53,15 +53,14 @@ std::vector<std::size_t> name_candidates(const std::vector<std::string>& names, 
 std::string quoted_name(std::string_view text) { return base::dump_json(nlohmann::json(std::string(text))); }
 
 std::expected<std::unique_ptr<OpenedOutput>, OutputOpenError> output_device_open(const OutputServices& services,
-                                                                                  const platform::AudioDevice& device,
-                                                                                  std::shared_ptr<OutputQueue> queue) {
+                                                                                 const platform::AudioDevice& device,
+                                                                                 std::shared_ptr<OutputQueue> queue) {
   auto opened = std::make_unique<OpenedOutput>();
   if (!device.id.empty()) opened->id = device.id;
   opened->device_class = device_class(*services.playback, device.id);
   std::optional<OutputOpenError> first;
   if (opened->id) {
-    auto render =
-        render_thread_start(services.playback, *services.clock, device.id, queue, opened->dead, opened->hold);
+    auto render = render_thread_start(services.playback, *services.clock, device.id, queue, opened->dead, opened->hold);
     if (render) {
       opened->rate = render->rate();
       opened->render.emplace(std::move(*render));

@@ -59,8 +59,8 @@ std::string quoted_name(std::string_view text);
 // output_device_open: opens `device` for `queue`: the render thread first, then the converted stream;
 // when both fail, one OutputOpenError joining their messages with "; then in a converted format: ".
 std::expected<std::unique_ptr<OpenedOutput>, OutputOpenError> output_device_open(const OutputServices& services,
-                                                                                  const platform::AudioDevice& device,
-                                                                                  std::shared_ptr<OutputQueue> queue);
+                                                                                 const platform::AudioDevice& device,
+                                                                                 std::shared_ptr<OutputQueue> queue);
 
 // output_choose: opens the device whose display name matches `name` (trimmed, lower-cased: exactly, else as
 // a part), or the system's default without a name. Device errors: the system's text when the list cannot be

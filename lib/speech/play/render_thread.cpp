@@ -76,6 +76,7 @@ struct Renderer {
         std::unique_lock lock(wake->mutex);
         if (wake->stop) return;
         clock->wait_for(lock, wake->changed, kWait, [&] { return wake->stop || wake->room; });
+        if (wake->stop) return;
         wake->room = false;
       }
       if (!fill()) {
