@@ -31,14 +31,14 @@ TEST(SampleEncode, ClampsRoundsAndWritesLittleEndian) {
     std::vector<std::uint8_t> bytes;
   };
   const Case cases[] = {
-      {SampleEncoding::I16, 1.5f, {0xFF, 0x7F}},           // clamped to 32767
-      {SampleEncoding::I16, -1.0f, {0x01, 0x80}},          // -32767, not -32768
-      {SampleEncoding::I16, 0.5f, {0x00, 0x40}},           // 16383.5 rounds away from zero
-      {SampleEncoding::I16, -0.5f, {0x00, 0xC0}},          // -16384
+      {SampleEncoding::I16, 1.5f, {0xFF, 0x7F}},   // clamped to 32767
+      {SampleEncoding::I16, -1.0f, {0x01, 0x80}},  // -32767, not -32768
+      {SampleEncoding::I16, 0.5f, {0x00, 0x40}},   // 16383.5 rounds away from zero
+      {SampleEncoding::I16, -0.5f, {0x00, 0xC0}},  // -16384
       {SampleEncoding::I16, nan, {0x00, 0x00}},
       {SampleEncoding::I16, -inf, {0x00, 0x00}},
-      {SampleEncoding::I24, 1.5f, {0xFF, 0xFF, 0x7F}},     // 8388607
-      {SampleEncoding::I24, -1.0f, {0x01, 0x00, 0x80}},    // -8388607
+      {SampleEncoding::I24, 1.5f, {0xFF, 0xFF, 0x7F}},   // 8388607
+      {SampleEncoding::I24, -1.0f, {0x01, 0x00, 0x80}},  // -8388607
       {SampleEncoding::I24, nan, {0x00, 0x00, 0x00}},
       {SampleEncoding::I32, 1.0f, {0xFF, 0xFF, 0xFF, 0x7F}},
       {SampleEncoding::I32, -2.0f, {0x01, 0x00, 0x00, 0x80}},

@@ -20,8 +20,8 @@ TEST(NameCandidates, ExactLowerCaseMatchWinsOverParts) {
     std::vector<std::size_t> positions;
   };
   const Case cases[] = {
-      {"speakers", {0}},       {"speakers 2", {1}},  {"headphones", {2, 3}}, {"(b)", {3}},
-      {"écouteurs ω", {4}},    {"ω", {4}},           {"usb", {}},            {"", {0, 1, 2, 3, 4}},
+      {"speakers", {0}}, {"speakers 2", {1}}, {"headphones", {2, 3}}, {"(b)", {3}}, {"écouteurs ω", {4}},
+      {"ω", {4}},        {"usb", {}},         {"", {0, 1, 2, 3, 4}},
   };
   for (const auto& c : cases) EXPECT_EQ(name_candidates(names, c.wanted), c.positions) << c.wanted;
 }
