@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/child.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
-#include "base/child.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/resample_linear.h"
 
@@ -33,13 +33,13 @@ class Monitor {
     audio_ = platform::pulse_audio_system({.server = server});
     auto stream = audio_->open_stream(platform::AudioDirection::Output, sink, {platform::SampleFormat::F32, 2, 48000},
                                       {.on_data = [this](std::span<const std::byte> bytes) {
-                                         std::lock_guard lock(mutex_);
-                                         for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-                                           float v;
-                                           std::memcpy(&v, bytes.data() + at, 4);
-                                           heard_.push_back(v);
-                                         }
-                                       }});
+                                        std::lock_guard lock(mutex_);
+                                        for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+                                          float v;
+                                          std::memcpy(&v, bytes.data() + at, 4);
+                                          heard_.push_back(v);
+                                        }
+                                      }});
     if (!stream) return false;
     stream_ = std::move(*stream);
     return true;
@@ -248,7 +248,8 @@ TEST_F(PulseOutputTest, SpokenLineIsHeardAsTheResampledSource) {
 
   const float threshold = 0.5f * *std::max_element(expected.begin(), expected.end());
   const auto first_loud = [&](const std::vector<float>& v) {
-    return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [&](float x) { return x > threshold; }) - v.begin());
+    return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [&](float x) { return x > threshold; }) -
+                                    v.begin());
   };
   const std::size_t from = first_loud(expected);
   std::vector<float> heard;
