@@ -1,4 +1,4 @@
-// VoiceEntry: one voice offered for a language, as the pages receive it:
+// VoiceEntry: one voice offered for a language (and one voice of a speaker rotation), as the pages receive it:
 // {"id": "af_heart", "name": "Heart", "gender": "female", "system": false}; an unknown gender is null.
 #pragma once
 

@@ -27,27 +27,17 @@ struct SinkInfo {
   std::string form_factor;
 };
 
-struct SinkList {
-  Core* core;
-  std::vector<SinkInfo> sinks;
-  bool failed = false;
-};
-
-void on_sink(pa_context*, const pa_sink_info* i, int eol, void* userdata) {
-  auto* state = static_cast<SinkList*>(userdata);
-  if (eol != 0) {
-    state->failed = state->failed || eol < 0;
-    state->core->signal();
-    return;
-  }
+SinkInfo sink_info(const pa_sink_info& i) {
   SinkInfo info;
-  info.id = text_of(i->name);
-  info.name = text_of(i->description);
-  info.sample_spec = i->sample_spec;
-  info.map = i->channel_map;
-  info.form_factor = text_of(pa_proplist_gets(i->proplist, PA_PROP_DEVICE_FORM_FACTOR));
-  state->sinks.push_back(std::move(info));
+  info.id = text_of(i.name);
+  info.name = text_of(i.description);
+  info.sample_spec = i.sample_spec;
+  info.map = i.channel_map;
+  info.form_factor = text_of(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
+  return info;
 }
+
+using SinkList = pulse::InfoList<pa_sink_info>;
 
 DeviceEncoding encoding_of(pa_sample_format_t format) {
   switch (format) {
@@ -401,24 +391,24 @@ class PulsePlayback final : public AudioPlayback {
 
   Result<std::vector<SinkInfo>> list_locked() {
     TAVRO_TRY(core_->connect());
-    SinkList state{core_.get(), {}, false};
-    TAVRO_TRY(core_->run(pa_context_get_sink_info_list(core_->context(), on_sink, &state)));
+    std::vector<SinkInfo> sinks;
+    SinkList state{core_.get(), [&](const pa_sink_info& i) { sinks.push_back(sink_info(i)); }};
+    TAVRO_TRY(core_->run(pa_context_get_sink_info_list(core_->context(), &SinkList::on_info, &state)));
     if (state.failed) return std::unexpected(unavailable(core_->last_error()));
-    return std::move(state.sinks);
+    return sinks;
   }
 
   // find_locked: the sink of that name; nullopt when there is none.
   Result<std::optional<SinkInfo>> find_locked(const std::string& id) {
     TAVRO_TRY(core_->connect());
-    SinkList state{core_.get(), {}, false};
+    std::optional<SinkInfo> found;
+    SinkList state{core_.get(), [&](const pa_sink_info& i) { found = sink_info(i); }};
     pa_context* c = core_->context();
-    TAVRO_TRY(core_->run(pa_context_get_sink_info_by_name(c, id.c_str(), on_sink, &state)));
-    if (state.sinks.empty()) {
-      if (state.failed && pa_context_errno(c) != PA_ERR_NOENTITY)
-        return std::unexpected(unavailable(core_->last_error()));
-      return std::optional<SinkInfo>();
-    }
-    return std::optional<SinkInfo>(std::move(state.sinks.front()));
+    TAVRO_TRY(core_->run(pa_context_get_sink_info_by_name(c, id.c_str(), &SinkList::on_info, &state)));
+    // A name the server does not know answers an error; anything else is a real failure.
+    if (!found && state.failed && pa_context_errno(c) != PA_ERR_NOENTITY)
+      return std::unexpected(unavailable(core_->last_error()));
+    return found;
   }
 
   // sink_locked: the sink for a stream; its absence is a failure.
@@ -446,6 +436,11 @@ DeviceClass form_factor_class(std::string_view form_factor) {
 
 std::unique_ptr<AudioPlayback> pulse_playback(PulseOptions options) {
   return std::make_unique<PulsePlayback>(std::make_shared<Core>(std::move(options), PA_SUBSCRIPTION_MASK_NULL));
+}
+
+PulseDevices pulse_devices(PulseOptions options) {
+  auto core = std::make_shared<Core>(std::move(options), pulse::kDeviceEvents);
+  return PulseDevices{pulse::audio_system_on(core), std::make_unique<PulsePlayback>(core)};
 }
 
 }  // namespace tavro::platform

@@ -20,6 +20,13 @@ namespace tavro::platform {
 // call fails and the next one tries again.
 std::unique_ptr<AudioPlayback> pulse_playback(PulseOptions options = {});
 
+// PulseDevices: the audio devices and the playback of one server over one connection (one main loop).
+struct PulseDevices {
+  std::unique_ptr<AudioSystem> audio;
+  std::unique_ptr<AudioPlayback> playback;
+};
+PulseDevices pulse_devices(PulseOptions options = {});
+
 // form_factor_class: the class of a sink from its "device.form_factor" property: headphone, headset,
 // handset and hands-free are Personal; speaker, internal, hifi, tv and car are Loudspeaker; anything else
 // (absent included) is Unclassified.

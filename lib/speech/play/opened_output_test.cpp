@@ -74,6 +74,10 @@ TEST_F(ChooseTest, ChoosingErrorsSayWhy) {
     EXPECT_EQ(output.error().kind, SpeechErrorKind::Device);
     EXPECT_EQ(speech_error_message(output.error()), message);
   }
+  auto broken = output_open(services(), "\xff\xfe", nullptr);  // settings may hold any bytes
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, SpeechErrorKind::Device);
+  EXPECT_THAT(broken.error().text, ::testing::StartsWith("no output device named like \""));
   playback->set_default(std::nullopt);
   auto none = output_open(services(), std::nullopt, nullptr);
   ASSERT_FALSE(none);
