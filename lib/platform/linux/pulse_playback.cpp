@@ -22,7 +22,7 @@ constexpr pa_usec_t kBufferTime = 40 * PA_USEC_PER_MSEC;
 struct SinkInfo {
   std::string id;
   std::string name;
-  pa_sample_spec sample_spec{};
+  pa_sample_spec samples{};
   pa_channel_map map{};
   std::string form_factor;
 };
@@ -31,7 +31,7 @@ SinkInfo sink_info(const pa_sink_info& i) {
   SinkInfo info;
   info.id = text_of(i.name);
   info.name = text_of(i.description);
-  info.sample_spec = i.sample_spec;
+  info.samples = i.sample_spec;
   info.map = i.channel_map;
   info.form_factor = text_of(pa_proplist_gets(i.proplist, PA_PROP_DEVICE_FORM_FACTOR));
   return info;
@@ -91,10 +91,10 @@ PlaybackFailure no_such_sink() {
   return PlaybackFailure{text_of(pa_strerror(PA_ERR_NOENTITY)), static_cast<std::uint32_t>(PA_ERR_NOENTITY), false};
 }
 
-pa_buffer_attr buffer_attr(const pa_sample_spec& spec) {
+pa_buffer_attr buffer_attr(const pa_sample_spec& sample_format) {
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferTime, &spec));
+  attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferTime, &sample_format));
   attr.prebuf = 0;  // play once started, whatever the fill
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
@@ -112,14 +112,14 @@ class PlayStream {
   PlayStream& operator=(const PlayStream&) = delete;
 
   // connect: connects to `sink`, corked or playing, and waits until the stream is ready.
-  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& spec, const pa_channel_map& map,
+  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& sample_format, const pa_channel_map& map,
                                bool corked, pa_stream_notify_cb_t on_state, pa_stream_request_cb_t on_write,
                                void* userdata) {
-    stream_ = pa_stream_new(core_->context(), "Tavro speech", &spec, &map);
+    stream_ = pa_stream_new(core_->context(), "Tavro speech", &sample_format, &map);
     if (!stream_) return std::unexpected(failure(*core_));
     pa_stream_set_state_callback(stream_, on_state, userdata);
     pa_stream_set_write_callback(stream_, on_write, userdata);
-    pa_buffer_attr attr = buffer_attr(spec);
+    pa_buffer_attr attr = buffer_attr(sample_format);
     // ADJUST_LATENCY: the sink plays in small blocks too (a null sink's own are two seconds long).
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                                 (corked ? PA_STREAM_START_CORKED : 0));
@@ -173,9 +173,11 @@ class PulseRenderStream final : public RenderStream {
   }
 
   // connect: requires the core's lock.
-  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& spec, const pa_channel_map& map) {
-    frame_bytes_ = pa_frame_size(&spec);
-    TAVRO_TRY(play_.connect(sink, spec, map, true, &PulseRenderStream::on_state, &PulseRenderStream::on_write, this));
+  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& sample_format,
+                               const pa_channel_map& map) {
+    frame_bytes_ = pa_frame_size(&sample_format);
+    TAVRO_TRY(play_.connect(sink, sample_format, map, true, &PulseRenderStream::on_state, &PulseRenderStream::on_write,
+                            this));
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(play_.stream());
     buffer_frames_ = attr ? static_cast<std::uint32_t>(attr->tlength / frame_bytes_) : 0;
     return {};
@@ -240,10 +242,11 @@ class PulseConvertedStream final : public AudioStream {
   }
 
   // connect: requires the core's lock.
-  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& spec, const pa_channel_map& map) {
-    frame_bytes_ = pa_frame_size(&spec);
-    TAVRO_TRY(
-        play_.connect(sink, spec, map, false, &PulseConvertedStream::on_state, &PulseConvertedStream::on_write, this));
+  PlaybackResult<void> connect(const std::string& sink, const pa_sample_spec& sample_format,
+                               const pa_channel_map& map) {
+    frame_bytes_ = pa_frame_size(&sample_format);
+    TAVRO_TRY(play_.connect(sink, sample_format, map, false, &PulseConvertedStream::on_state,
+                            &PulseConvertedStream::on_write, this));
     ready_ = true;
     return {};
   }
@@ -340,10 +343,10 @@ class PulsePlayback final : public AudioPlayback {
     Core::Lock lock(*core_);
     auto sink = TAVRO_TRY(sink_locked(device_id));
     DeviceFormat format;
-    format.encoding = encoding_of(sink.sample_spec.format);
-    format.name = text_of(pa_sample_format_to_string(sink.sample_spec.format));
-    format.channels = sink.sample_spec.channels;
-    format.rate = sink.sample_spec.rate;
+    format.encoding = encoding_of(sink.samples.format);
+    format.name = text_of(pa_sample_format_to_string(sink.samples.format));
+    format.channels = sink.samples.channels;
+    format.rate = sink.samples.rate;
     for (unsigned c = 0; c < sink.map.channels && c < PA_CHANNELS_MAX; ++c)
       format.speakers |= speaker_bit(sink.map.map[c]);
     return format;
@@ -355,13 +358,13 @@ class PulsePlayback final : public AudioPlayback {
     Core::Lock lock(*core_);
     auto sink = TAVRO_TRY(sink_locked(device_id));
     auto request = server_format(format.encoding);
-    pa_sample_spec spec{request.value_or(PA_SAMPLE_INVALID), format.rate,
-                        static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
-    if (!request || format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
+    pa_sample_spec sample_format{request.value_or(PA_SAMPLE_INVALID), format.rate,
+                                 static_cast<uint8_t>(std::min<std::uint16_t>(format.channels, 255))};
+    if (!request || format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format)) {
       return std::unexpected(
           PlaybackFailure{text_of(pa_strerror(PA_ERR_NOTSUPPORTED)), static_cast<std::uint32_t>(PA_ERR_NOTSUPPORTED)});
     }
-    TAVRO_TRY(stream->connect(sink.id, spec, map_for(sink, spec.channels)));
+    TAVRO_TRY(stream->connect(sink.id, sample_format, map_for(sink, sample_format.channels)));
     return std::unique_ptr<RenderStream>(std::move(stream));
   }
 
@@ -371,12 +374,13 @@ class PulsePlayback final : public AudioPlayback {
     auto stream = std::make_unique<PulseConvertedStream>(core_, std::move(callbacks));
     Core::Lock lock(*core_);
     auto sink = TAVRO_TRY(sink_locked(device_id));
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, static_cast<uint8_t>(std::min<std::uint16_t>(channels, 255))};
-    if (channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
+    pa_sample_spec sample_format{PA_SAMPLE_FLOAT32NE, rate,
+                                 static_cast<uint8_t>(std::min<std::uint16_t>(channels, 255))};
+    if (channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sample_format)) {
       return std::unexpected(
           PlaybackFailure{text_of(pa_strerror(PA_ERR_INVALID)), static_cast<std::uint32_t>(PA_ERR_INVALID)});
     }
-    TAVRO_TRY(stream->connect(sink.id, spec, map_for(sink, spec.channels)));
+    TAVRO_TRY(stream->connect(sink.id, sample_format, map_for(sink, sample_format.channels)));
     return std::unique_ptr<AudioStream>(std::move(stream));
   }
 

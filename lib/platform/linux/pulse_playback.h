@@ -1,7 +1,7 @@
 // Playing on PulseAudio sinks (PipeWire systems serve them through pipewire-pulse). See "platform/playback.h".
 //
 // Output devices are the server's sinks, named by their descriptions. A render stream asks for the sink's
-// own sample specification and channel map, so the server converts nothing; its buffer holds 40 ms. A
+// own sample format, rate and channel map, so the server converts nothing; its buffer holds 40 ms. A
 // converted stream asks for 32-bit float samples. Both are made with PA_STREAM_DONT_MOVE: when their sink
 // goes, they fail. PulseAudio never reports a device as busy.
 //
