@@ -1,5 +1,6 @@
-// Speech synthesis. So far: the parts of the speaking engine its neighbours reach (the voice rotation, the
-// counters and the play-aloud switch), and the text-to-phoneme readers of the built-in voice, which turn a
+// Speech synthesis. So far: the records and the error every part shares, audio output on a chosen device,
+// the parts of the speaking engine its neighbours reach (the voice rotation, the counters and the play-aloud
+// switch), and the text-to-phoneme readers of the built-in voice, which turn a
 // line of text into the phoneme string the voice model reads.
 //
 //   #include "speech/speech.h"
@@ -11,7 +12,23 @@
 //   JapaneseG2p japanese = TAVRO_TRY(japanese_g2p_new(voice_folder));  // reads ipadic/, ja_words.txt
 //   MandarinG2p mandarin = TAVRO_TRY(mandarin_g2p_new(voice_folder));  // kMandarin.txt, pinyin.txt, dict.txt
 //
+//   auto output = TAVRO_TRY(output_open({.playback = playback}, "Headphones", notice));
+//   output_play(*output, AudioChunk{samples, 24000});          // false: not ready, the chunk is dropped
+//   output_wait(*output);
+//
 // Headers:
+//   speech_error.h           SpeechError and its kinds, OutputOpenError, speech_error_message
+//   voice_config.h           VoiceConfig, CloudVoice, SpeakingObserver, ChunkSink
+//   voice_id.h               voice ids ("system:" + a system voice's name), primary_subtag, voice_key
+//   voice_entry.h            VoiceEntry, VoiceGender, voice_entry_json
+//   audio_chunk.h            AudioChunk: mono samples and their rate
+//   play/audio_output.h      AudioOutput, OutputNotice, output_open, output_play, output_wait, output_check
+//   play/opened_output.h     OutputServices, OpenedOutput, output_choose, output_device_open, name matching
+//   play/output_devices.h    device_present, device_class, default_output_name, output_device_names and entries
+//   play/render_thread.h     the render thread "tavro-earphones", render_step_error
+//   play/frames.h            SampleEncoding, sample_encode, FrameWriter, frames_write, floats_write
+//   play/output_queue.h      OutputQueue
+//   play/resample_linear.h   resample_linear
 //   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
 //                            device, missing voice, counters and play-aloud switch, and the program's own voices
 //   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
@@ -57,6 +74,7 @@
 // top of g2p/; each language has a folder of its own beside it.
 #pragma once
 
+#include "speech/audio_chunk.h"
 #include "speech/g2p/data_file.h"
 #include "speech/g2p/digit_runs.h"
 #include "speech/g2p/en/dictionaries.h"
@@ -93,5 +111,16 @@
 #include "speech/g2p/zh/segment.h"
 #include "speech/g2p/zh/tables.h"
 #include "speech/g2p/zh/text_folds.h"
+#include "speech/play/audio_output.h"
+#include "speech/play/frames.h"
+#include "speech/play/opened_output.h"
+#include "speech/play/output_devices.h"
+#include "speech/play/output_queue.h"
+#include "speech/play/render_thread.h"
+#include "speech/play/resample_linear.h"
+#include "speech/speech_error.h"
 #include "speech/speech_output.h"
+#include "speech/voice_config.h"
+#include "speech/voice_entry.h"
+#include "speech/voice_id.h"
 #include "speech/voice_rotation.h"

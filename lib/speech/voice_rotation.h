@@ -3,7 +3,7 @@
 // A speaker label (1, 2, 3, ...; 0 counts as 1) takes the voice at (label - 1) modulo the number of voices
 // until the user moves that speaker on to the next voice, which is then remembered for it.
 //
-//   VoiceRotation rotation({{"Aria"}, {"Ben"}, {"Chloe"}});
+//   VoiceRotation rotation({{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}});
 //   rotation.voice_for(5)->name;    // "Ben": (5 - 1) mod 3 = 1
 //   rotation.voice_next(5)->name;   // "Chloe", and speaker 5 keeps it
 //
@@ -18,14 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "speech/voice_entry.h"
+
 namespace tavro::speech {
-
-// VoiceEntry: one voice of the rotation.
-struct VoiceEntry {
-  std::string name;  // the voice's display name
-
-  friend bool operator==(const VoiceEntry&, const VoiceEntry&) = default;
-};
 
 class VoiceRotation {
  public:

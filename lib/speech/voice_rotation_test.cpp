@@ -9,7 +9,7 @@
 namespace tavro::speech {
 namespace {
 
-std::vector<VoiceEntry> three_voices() { return {{"Aria"}, {"Ben"}, {"Chloe"}}; }
+std::vector<VoiceEntry> three_voices() { return {{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}}; }
 
 TEST(VoiceRotation, ASpeakerTakesTheVoiceOfItsLabelRoundRobin) {
   const VoiceRotation rotation(three_voices());
@@ -41,7 +41,7 @@ TEST(VoiceRotation, ARotationWithoutVoicesAnswersNone) {
 }
 
 TEST(VoiceRotation, OneVoiceStaysTheSame) {
-  VoiceRotation rotation({{"Aria"}});
+  VoiceRotation rotation({{.name = "Aria"}});
   EXPECT_EQ(rotation.voice_next(7)->name, "Aria");
   EXPECT_EQ(rotation.voice_for(7)->name, "Aria");
 }

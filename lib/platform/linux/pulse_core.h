@@ -99,6 +99,28 @@ class Core {
   std::vector<Watch*> watches_;
 };
 
+// InfoList: the state of one info-list request (pa_context_get_sink_info_list and the like): each entry is
+// handed to `add`; the end, or a failure (`failed`), signals the core.
+//
+//   InfoList<pa_sink_info> list{core, [&](const pa_sink_info& i) { names.push_back(i.name); }};
+//   TAVRO_TRY(core->run(pa_context_get_sink_info_list(core->context(), &decltype(list)::on_info, &list)));
+template <class Info>
+struct InfoList {
+  Core* core;
+  std::function<void(const Info&)> add;
+  bool failed = false;
+
+  static void on_info(pa_context*, const Info* i, int eol, void* userdata) {
+    auto* state = static_cast<InfoList*>(userdata);
+    if (eol != 0) {
+      state->failed = state->failed || eol < 0;
+      state->core->signal();
+      return;
+    }
+    state->add(*i);
+  }
+};
+
 // WatchHandle: an AudioWatch that keeps a Watch registered with a Core until it is destroyed.
 class WatchHandle final : public AudioWatch {
  public:

@@ -53,6 +53,7 @@ class PulseTestDaemon {
     std::string format = "s16le";
     std::uint32_t rate = 44100;
     std::uint16_t channels = 2;
+    std::string form_factor;  // its "device.form_factor" ("headphone", "speaker", ...); empty: none
   };
 
   // find_program: the full path of a program on PATH, or nullopt.
@@ -94,7 +95,9 @@ class PulseTestDaemon {
     for (const auto& sink : sinks) {
       script << "load-module module-null-sink sink_name=" << sink.name << " format=" << sink.format
              << " rate=" << sink.rate << " channels=" << sink.channels
-             << " sink_properties=device.description=" << sink.description << "\n";
+             << " sink_properties=\"device.description=" << sink.description;
+      if (!sink.form_factor.empty()) script << " device.form_factor=" << sink.form_factor;
+      script << "\"\n";
     }
     script.close();
     auto started =
@@ -132,6 +135,12 @@ class PulseTestDaemon {
   [[nodiscard]] Result<void> pactl(std::vector<std::string> args) const {
     args.insert(args.begin(), "--server=" + server());
     return run("pactl", args);
+  }
+
+  // unload_sink: removes the sink at `position` in the list given to start (each sink is a module of its own,
+  // loaded after the protocol's), as unplugging a device does.
+  [[nodiscard]] Result<void> unload_sink(std::size_t position) const {
+    return pactl({"unload-module", std::to_string(position + 1)});
   }
 
   // play_tone: plays a sine tone of `hz` for `seconds` (48 kHz stereo) into the sink with `program` (paplay,
