@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/requests/plain_requests.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
@@ -13,20 +13,18 @@ std::vector<std::optional<float>> llm_speed_probe(translate::Translator& transla
   std::vector<std::optional<float>> speeds;
   speeds.reserve(count);
   // The probe measures the model itself: the adapter would only slow it down by a margin lines never see.
-  const std::uint8_t before = translate::thread_request_flag_get();
-  translate::thread_request_flag_set(1);
+  const AdapterOffScope adapter_off;
   for (std::uint32_t run = 1; run <= count; ++run) {
     const std::vector<translate::ChatMessage> messages = {{std::string(kProbePrompt), translate::ChatRole::System},
                                                           {"Test " + std::to_string(run), translate::ChatRole::User}};
     const translate::ChatResult answer = translate::chat(engine, messages, kProbeTokens);
     speeds.push_back(answer ? translate::engine_speed(engine) : std::nullopt);
   }
-  translate::thread_request_flag_set(before);
   return speeds;
 }
 
 std::vector<translate::ChatMessage> warm_up_request(const translate::Translator& translator) {
-  return translate::translation_messages_build(translator, "", kWarmUpLine);
+  return translation_request_messages(translator, "", kWarmUpLine);
 }
 
 std::expected<void, translate::TranslationError> warm_up_translation(translate::Translator& translator) {
