@@ -81,8 +81,8 @@ TEST_F(SlideStateTest, AnAnswerIsTakenOnlyWhenItKeepsTheLinesSenseAndLanguage) {
   };
   const std::vector<Case> cases = {
       {"taken", "Budget review", {"예산 검토"}, "예산 검토", 1},
-      {"another language, then the right one", "Team lunch", {"Team lunch", "팀 점심"}, "팀 점심", 2},
-      {"another language twice", "Office move", {"Office move", "Office move"}, std::nullopt, 2},
+      {"another language, then the right one", "Team lunch", {"チームの昼食", "팀 점심"}, "팀 점심", 2},
+      {"another language twice", "Office move", {"オフィスの移転", "オフィスの移転"}, std::nullopt, 2},
       {"a blank answer", "Open questions", {"  "}, std::nullopt, 1},
       {"a lost number", "Revenue grew 12 percent", {"매출이 늘었습니다"}, std::nullopt, 1},
       {"a lost negation", "We are not shipping Friday", {"금요일에 출시합니다"}, std::nullopt, 1},
