@@ -407,9 +407,11 @@ void fill(PayloadReader& read, Event::NotesTranslated& e) {
 void fill(PayloadReader& read, Event::Slide& e) {
   e.language = read.text("language");
   e.from = read.text("from");
-  each_tuple(read, "lines", 1, [&](const json& item) {
-    if (!item[0].is_string()) return false;
-    e.lines.push_back(item[0].get<std::string>());
+  each_tuple(read, "lines", 3, [&](const json& item) {
+    if (!item[0].is_string() || !(item[1].is_string() || item[1].is_null()) || !item[2].is_boolean()) return false;
+    e.lines.push_back({.text = item[0].get<std::string>(),
+                       .translation = item[1].is_string() ? std::optional(item[1].get<std::string>()) : std::nullopt,
+                       .done = item[2].get<bool>()});
     return true;
   });
   e.complete = read.flag("complete");

@@ -76,7 +76,11 @@ std::vector<Event> every_variant() {
                                    .actions = {{.text = "Write", .lines = {6}, .owner = "Ana", .due = "Friday"}}}}},
       Event{Event::FinalNotes{.notes = {.topics = {{.text = "Budget", .lines = {3}}}}}},
       Event{Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"계획"}, .complete = true}},
-      Event{Event::Slide{.language = "ko", .from = "en", .lines = {"Q3 plan", "Revenue"}, .complete = true}},
+      Event{Event::Slide{
+          .language = "ko",
+          .from = "en",
+          .lines = {{.text = "Q3 plan", .translation = "3분기 계획", .done = true}, {.text = "Revenue", .done = true}},
+          .complete = true}},
       Event{Event::Reply{.written = "Thanks", .source = "감사합니다"}},
       Event{Event::Reply{.written = "Thanks", .error = "no model"}},
       Event{Event::NotRetranslated{.id = 4, .reason = engine::NotRetranslatedReason::Failed, .error = "oom"}},

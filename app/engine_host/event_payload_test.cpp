@@ -47,7 +47,7 @@ std::vector<Event> hostile_events(const std::string& text) {
       Event::Notes{{.summary = {.text = text}, .topics = {{.text = text}}}},
       Event::FinalNotes{{.actions = {{.text = text, .owner = text, .due = text}}}},
       Event::NotesTranslated{.language = text, .from = text, .texts = {text}},
-      Event::Slide{.language = text, .from = text, .lines = {text}, .line = text},
+      Event::Slide{.language = text, .from = text, .lines = {{.text = text, .translation = text, .done = true}}},
       Event::Reply{.written = text, .source = text, .error = text},
       Event::NotRetranslated{.id = kMaxId, .reason = engine::NotRetranslatedReason::Failed, .error = text},
       Event::Notice{engine::Notice::ReverseUnheard{.language = text, .reason = engine::UnheardReason::Failed{text}}},

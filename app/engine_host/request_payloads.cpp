@@ -69,8 +69,9 @@ json notes_translated_payload(const Event::NotesTranslated& translated) {
 
 json slide_payload(const Event::Slide& slide) {
   json lines = json::array();
-  // The event holds the slide's texts alone: none is translated or tried yet as far as it can tell.
-  for (const std::string& text : slide.lines) lines.push_back(json::array({json_text(text), nullptr, false}));
+  for (const engine::Event::SlideLine& line : slide.lines) {
+    lines.push_back(json::array({json_text(line.text), json_optional_text(line.translation), line.done}));
+  }
   return {{"kind", "slide"},
           {"language", json_text(slide.language)},
           {"from", json_text(slide.from)},

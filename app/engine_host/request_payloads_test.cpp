@@ -80,9 +80,13 @@ TEST(RequestPayloads, TranslatedNotesAndSlidesAsPairsAndTriples) {
       payload(Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"예산", "채용"}, .complete = true}),
       R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
       R"("texts":[[null,"예산"],[null,"채용"]]})");
-  EXPECT_EQ(payload(Event::Slide{.language = "ko", .from = "en", .lines = {"Agenda", ""}, .line = "Agenda"}),
+  EXPECT_EQ(payload(Event::Slide{.language = "ko",
+                                 .from = "en",
+                                 .lines = {{.text = "Agenda", .translation = "안건", .done = true},
+                                           {.text = "Budget review", .done = true},
+                                           {.text = "Hiring"}}}),
             R"({"complete":false,"from":"en","kind":"slide","language":"ko",)"
-            R"("lines":[["Agenda",null,false],["",null,false]]})");
+            R"("lines":[["Agenda","안건",true],["Budget review",null,true],["Hiring",null,false]]})");
 }
 
 }  // namespace

@@ -43,11 +43,13 @@
 //                  engine_starter.h (the session's hold on the shared engine)
 //   publish/       publishing a finished line: line_publish.h, speaker_labels.h, self_naming.h, term_mentions.h,
 //                  text_measures.h, line_offers.h (refinement requests, the second pass)
-//   requests/      the worker's answers to the application's requests: worker_requests.h, list_operations.h,
-//                  and the views of the recent lines they read (recency_views.h)
+//   requests/      the worker's answers to the application's requests: worker_requests.h, list_operations.h;
+//                  the plain model requests and the reply helper (plain_requests.h), the meeting work a
+//                  translating session serves itself (session_requests.h), the views of the recent lines
+//                  they read (recency_views.h)
 //   notes/         the notes pass and the lines notes are made from: notes_pass.h, notes_lines.h
-//   slides/        the worker's idle units for slides and notes: slides_and_notes.h; a slide's text cut into
-//                  its lines (slide_lines.h)
+//   slides/        the worker's idle units for slides and notes: slides_and_notes.h; a slide's lines
+//                  (slide_lines.h), their translation (slide_state.h) and the session's slides (session_slides.h)
 //   rework/        lines already shown: the session's recent lines (recent_lines.h), the threads that improve
 //                  them (retranslation_thread.h), the heard-language correction (heard_language.h,
 //                  caption_correction.h)

@@ -227,12 +227,17 @@ struct Event {
     bool complete = false;
     friend bool operator==(const NotesTranslated&, const NotesTranslated&) = default;
   };
-  struct Slide {  // 16, "slide"
-    std::string language;
-    std::string from;
-    std::vector<std::string> lines;
-    std::string line;
-    bool complete = false;
+  struct SlideLine {
+    std::string text;                        // the line as read
+    std::optional<std::string> translation;  // none: not translated (yet, or given up)
+    bool done = false;                       // tried: translated or given up
+    friend bool operator==(const SlideLine&, const SlideLine&) = default;
+  };
+  struct Slide {           // 16, "slide": every line of the current slide with its translation so far
+    std::string language;  // translated into
+    std::string from;      // the slide's language
+    std::vector<SlideLine> lines;
+    bool complete = false;  // every line done, or the session takes no more slides
     friend bool operator==(const Slide&, const Slide&) = default;
   };
   struct Reply {  // 17, "reply"

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/models/session_model.h"
+#include "engine/requests/session_requests.h"
+#include "engine/slides/session_slides.h"
 #include "engine/speakers/speakers_notice.h"
 #include "engine/startup/deferred_starters.h"
 #include "engine/startup/pace_state.h"
@@ -220,7 +222,9 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .store = store,
         .engine_slot = parts.engine_slot,
         .threads = threads,
-        .translation = services.translation};
+        .translation = services.translation,
+        .requests = std::make_shared<SessionRequestModel>(),
+        .slides = std::make_shared<SessionSlides>()};
     // The handover is owned by one thread only: moved into a shared cell so that the body stays copyable.
     auto body = std::make_shared<TranslationThreadInputs>(
         TranslationThreadInputs{services.translation_worker, std::move(inputs), std::move(route)});

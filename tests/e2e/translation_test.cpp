@@ -2,11 +2,16 @@
 // through the real voice detector and the session loop, to the real translation worker, which translates
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
+// Beside the lines, a reply asked of the plain model (the adapter off for that request alone) and a slide
+// translated line by line between them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +21,13 @@
 #include "engine/controls.h"
 #include "engine/live_session.h"
 #include "engine/models/loaded_translator.h"
+#include "engine/requests/plain_requests.h"
 #include "engine/testing/fake_services.h"
+#include "engine/translation/speed_probe.h"
 #include "engine/translation/translation_turns.h"
 #include "scripted_session.h"
+#include "translate/requests/engine_chat.h"
+#include "translate/requests/request_flag.h"
 #include "translate/testing/translator_fixture.h"
 #include "vad/testing/speech.h"
 
@@ -35,9 +44,12 @@ const std::vector<std::string>& kTexts = testing::kSpokenTexts;
 
 class TranslationEndToEnd : public testing::SpokenSessionTest {
  protected:
-  // run: the session over the recording with the translator over `config`'s engine; the events until three
-  // lines arrived (at most 120 s), then the rest once the session has stopped.
-  std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting) {
+  // run: the session over the recording with the translator over `config`'s engine, `during` run once the
+  // translator is handed over; the events until three lines arrived and `enough` holds (at most 120 s), then
+  // the rest once the session has stopped.
+  std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting,
+                         const std::function<void(Controls&)>& during = {},
+                         const std::function<bool(const std::vector<Event>&)>& enough = {}) {
     testing::FakeEngine fake;
     EngineServices services =
         testing::recording_services(fake, [this] { return std::make_unique<ScriptedRecognizer>(sentences_); });
@@ -58,9 +70,13 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
                                        std::make_unique<translate::EngineBackend>(std::move(*handle), clock));
       (void)controls.commands.send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(std::move(translator))});
     }
+    if (during) during(controls);
 
     std::vector<Event> seen;
-    testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
+    const auto three_lines = testing::lines_in(kTexts.size());
+    testing::collect_until(events, seen, [&](const std::vector<Event>& so_far) {
+      return three_lines(so_far) && (!enough || enough(so_far));
+    });
     controls_finish(controls);
     live_session_stop(*session);
     for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
@@ -113,6 +129,76 @@ TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingA
   EXPECT_EQ(timings, kTexts.size());
 }
 
+// last_slide: the last "slide" event, or none.
+std::optional<Event::Slide> last_slide(const std::vector<Event>& seen) {
+  std::optional<Event::Slide> last;
+  for (const Event& event : seen) {
+    if (const auto* slide = std::get_if<Event::Slide>(&event.value)) last = *slide;
+  }
+  return last;
+}
+
+bool has_reply(const std::vector<Event>& seen) {
+  return std::ranges::any_of(seen,
+                             [](const Event& event) { return std::holds_alternative<Event::Reply>(event.value); });
+}
+
+TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetweenTheLines) {
+  const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
+  nlohmann::json script = nlohmann::json::array();
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  }
+  script.push_back(reply({"Sentence to translate: Quarterly plan"}, {"분기 계획"}));
+  script.push_back(reply({"Sentence to translate: Open positions"}, {"채용 공고"}));
+  script.push_back(reply({"My message: 네, 금요일까지 보낼게요"}, {"Sure, I will send it by Friday."}));
+  replies(script);
+  translate::EngineConfig config = folder.config();
+  config.adapter_path = folder.path() / "adapter.gguf";
+
+  const auto during = [](Controls& controls) {
+    controls_reply(controls, "네, 금요일까지 보낼게요");
+    controls_screen_text(controls, "Quarterly plan\n\n  Open   positions\n--\n");
+  };
+  const auto enough = [](const std::vector<Event>& seen) {
+    const std::optional<Event::Slide> slide = last_slide(seen);
+    return has_reply(seen) && slide && slide->complete;
+  };
+  const std::vector<Event> seen = run(config, /*paced=*/true, /*drafting=*/false, during, enough);
+  EXPECT_EQ(lines_of(seen).size(), kTexts.size());
+
+  std::vector<Event::Reply> replies_seen;
+  for (const Event& event : seen) {
+    if (const auto* answer = std::get_if<Event::Reply>(&event.value)) replies_seen.push_back(*answer);
+  }
+  ASSERT_EQ(replies_seen.size(), 1u);
+  EXPECT_EQ(replies_seen[0],
+            (Event::Reply{.written = "네, 금요일까지 보낼게요", .source = "Sure, I will send it by Friday."}));
+
+  const std::optional<Event::Slide> slide = last_slide(seen);
+  ASSERT_TRUE(slide.has_value());
+  EXPECT_EQ(*slide, (Event::Slide{.language = "ko",
+                                  .from = "en",
+                                  .lines = {{.text = "Quarterly plan", .translation = "분기 계획", .done = true},
+                                            {.text = "Open positions", .translation = "채용 공고", .done = true}},
+                                  .complete = true}));
+
+  // Only the reply asked for the plain model: the warm-up, the lines and the slide kept the adapter.
+  std::vector<std::string> plain;
+  std::size_t chats = 0;
+  for (const nlohmann::json& request : folder.requests()) {
+    if (request["path"] != "/v1/chat/completions") continue;
+    ++chats;
+    const nlohmann::json body = nlohmann::json::parse(request["body"].get<std::string>());
+    if (body.contains("lora")) {
+      EXPECT_EQ(body["lora"], nlohmann::json::parse(R"([{"id":0,"scale":0}])"));
+      plain.push_back(body["messages"][1]["content"]);
+    }
+  }
+  EXPECT_THAT(plain, ::testing::ElementsAre(::testing::EndsWith("My message: 네, 금요일까지 보낼게요")));
+  EXPECT_GE(chats, 1 + kTexts.size() + 2 + 1);
+}
+
 #if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)
 TEST_F(TranslationEndToEnd, WithTheRealServerEveryLineArrivesOnceInOrder) {
   translate::EngineConfig config;
@@ -132,6 +218,29 @@ TEST_F(TranslationEndToEnd, WithTheRealServerEveryLineArrivesOnceInOrder) {
       EXPECT_GT(lines[i].id, lines[i - 1].id);
     }
   }
+}
+
+TEST_F(TranslationEndToEnd, TheRealServerAnswersAPlainRequestWithItsAdapterSwitchedOff) {
+  translate::EngineConfig config;
+  config.server_path = TAVRO_LLAMA_SERVER;
+  config.model_path = TAVRO_TINY_LLAMA;
+  config.adapter_path = std::filesystem::path(TAVRO_TINY_LLAMA).parent_path() / "tiny-llama-lora.gguf";
+  config.threads = 2;
+  config.context_size = 512;
+  config.start_timeout = std::chrono::seconds(60);
+  auto handle = translate::shared_engine_get(config, translate::UserKind::Session, stop, list);
+  ASSERT_TRUE(handle) << handle.error().display();
+  translate::Translator translator(*translate::pack_by_code("ko-en"), translate::glossary_new(),
+                                   std::make_unique<translate::EngineBackend>(std::move(*handle), clock));
+
+  const translate::TextResult reply = reply_helper_request(translator, "네, 좋아요", "We ship on Friday.");
+  EXPECT_TRUE(reply.has_value()) << reply.error().display();
+  EXPECT_EQ(translate::thread_request_flag_get(), 0);
+  const PlainOutcome notes =
+      ask_plain_model_yielding(translator, "Summarise the lines.", "We ship on Friday.", 16, [] { return false; });
+  EXPECT_TRUE(notes.has_value()) << notes.error().display();
+  const translate::ChatResult line = translate::chat(translator.backend().engine, warm_up_request(translator), 16);
+  EXPECT_TRUE(line.has_value()) << "a line keeps the adapter";
 }
 #endif
 

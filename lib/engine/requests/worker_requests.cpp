@@ -135,7 +135,7 @@ void retranslate_text_request(std::uint64_t line_id, std::string_view text, Sess
 void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events) {
   slides.set_text(std::move(text));
   if (translator == nullptr) return;
-  if (auto slide = slides.take()) (void)events.send(std::move(*slide));
+  if (auto slide = slides.take(*translator)) (void)events.send(std::move(*slide));
 }
 
 bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,

@@ -321,12 +321,12 @@ TEST_F(RequestsTest, RetranslateTextWithTheLinesOwnTextAsksNoModel) {
 
 TEST_F(RequestsTest, ScreenTextSendsAReadySlideOnlyWithATranslator) {
   FakeSlides slides;
-  slides.ready = Event::Slide{.language = "en", .line = "Agenda"};
+  slides.ready = Event::Slide{.language = "en", .lines = {{.text = "Agenda"}}};
   screen_text_request("Agenda", nullptr, slides, events);
   EXPECT_TRUE(sent().empty());
   screen_text_request("Agenda 2", &translator, slides, events);
   EXPECT_EQ(slides.texts, (std::vector<std::string>{"Agenda", "Agenda 2"}));
-  EXPECT_EQ(sent(), (std::vector<Event>{Event::Slide{.language = "en", .line = "Agenda"}}));
+  EXPECT_EQ(sent(), (std::vector<Event>{Event::Slide{.language = "en", .lines = {{.text = "Agenda"}}}}));
 }
 
 TEST_F(RequestsTest, RetranslateAfterRestartTakesTheNewestLineFirst) {

@@ -77,15 +77,17 @@ class Slides {
 
   // set_text: the screen's latest text.
   virtual void set_text(std::string text) = 0;
-  // take: a finished slide when one is ready.
-  virtual std::optional<Event::Slide> take() = 0;
+  // take: the slide as it stands, in the translator's languages, when it changed since the last take.
+  virtual std::optional<Event::Slide> take(SessionTranslator& translator) = 0;
   // first_sent / set_first_sent: the flag of the first slide, sent even while the live extras are off.
   virtual bool first_sent() const = 0;
   virtual void set_first_sent() = 0;
   // due: whether a slide translation is due at `now`, speech being under way or not.
   virtual bool due(base::SteadyTime now, bool speech_not_quiet) = 0;
-  // translate: translates the screen text with the translator; gives way when `stop` rises.
-  virtual void translate(SessionTranslator& translator, const SharedFlag& stop) = 0;
+  // translate: translates the screen text with the translator at `now`; gives way when `stop` rises.
+  virtual void translate(SessionTranslator& translator, base::SteadyTime now, const SharedFlag& stop) = 0;
+  // close: the session takes no more slides; the next take says the slide is complete.
+  virtual void close() = 0;
 };
 
 // NotesWork: the session's live notes and their translation into the other language.

@@ -8,14 +8,16 @@
 namespace tavro::engine {
 namespace {
 
-// next_raw_line: the next line of `lines` and the position after it; none at the end of the text.
-std::optional<std::string_view> next_raw_line(SlideTextLines& lines) {
-  if (lines.at >= lines.text.size()) return std::nullopt;
-  const std::size_t feed = lines.text.find('\n', lines.at);
-  const std::size_t end = feed == std::string_view::npos ? lines.text.size() : feed;
-  std::string_view line = lines.text.substr(lines.at, end - lines.at);
-  lines.at = feed == std::string_view::npos ? lines.text.size() : feed + 1;
-  if (feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+std::string_view next_line(SlideTextLines& lines) {
+  const std::size_t end = lines.rest.find('\n');
+  std::string_view line = lines.rest.substr(0, end);
+  if (end == std::string_view::npos) {
+    lines.rest = {};
+    lines.ended = true;
+  } else {
+    lines.rest.remove_prefix(end + 1);
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 
@@ -24,52 +26,47 @@ bool counts_as_letter(char32_t cp) {
   return cp >= 0xAA && base::is_alphabetic(cp);
 }
 
-struct CleanLine {
-  std::string text;
-  std::size_t letters = 0;
-};
-
-// clean_line: the line with its white space collapsed, cut to its first kSlideLineChars characters; decoding
-// stops there, so a very long line costs no more than its first characters.
-CleanLine clean_line(std::string_view line) {
-  CleanLine clean;
+// clean: the line's words joined by single spaces, at most kSlideLineChars characters; its letter count.
+std::pair<std::string, std::size_t> clean(std::string_view raw) {
+  std::string line;
   std::size_t chars = 0;
+  std::size_t letters = 0;
   bool space_due = false;
-  for (std::size_t at = 0; at < line.size() && chars < kSlideLineChars;) {
-    const base::CodePoint cp = base::next_code_point(line, at);
+  for (std::size_t at = 0; at < raw.size() && chars < kSlideLineChars;) {
+    const base::CodePoint cp = base::next_code_point(raw, at);
     at += cp.size;
-    const char32_t value = cp.valid ? cp.value : base::kReplacementCharacter;
-    if (cp.valid && base::is_white_space(value)) {
-      space_due = chars > 0;
+    if (cp.valid && base::is_white_space(cp.value)) {
+      space_due = !line.empty();
       continue;
     }
     if (space_due) {
-      clean.text += ' ';
+      line += ' ';
       space_due = false;
       if (++chars == kSlideLineChars) break;
     }
-    base::append_utf8(clean.text, value);
+    base::append_utf8(line, cp.value);
     ++chars;
-    if (counts_as_letter(value)) ++clean.letters;
+    if (cp.valid && counts_as_letter(cp.value)) ++letters;
   }
-  return clean;
+  return {std::move(line), letters};
 }
 
 }  // namespace
 
-std::optional<std::string> slide_text_prepare(SlideTextLines& lines, SlideSeen& seen) {
-  while (const std::optional<std::string_view> raw = next_raw_line(lines)) {
-    CleanLine clean = clean_line(*raw);
-    if (clean.letters < kSlideLineLetters) continue;
-    if (!seen.insert(clean.text).second) continue;
-    return std::move(clean.text);
+std::optional<std::string> slide_text_prepare(SlideTextLines& lines, std::unordered_set<std::string>& seen) {
+  while (!lines.ended) {
+    auto [line, letters] = clean(next_line(lines));
+    if (letters < kSlideLineLetters) continue;
+    if (!seen.insert(line).second) continue;
+    return std::move(line);
   }
   return std::nullopt;
 }
 
-std::vector<std::string> slide_lines_take(std::size_t count, std::string_view text, SlideSeen& seen) {
+std::vector<std::string> slide_lines_take(std::size_t count, std::string_view text,
+                                          std::unordered_set<std::string>& seen) {
   std::vector<std::string> taken;
-  SlideTextLines lines{.text = text};
+  SlideTextLines lines{.rest = text};
   while (taken.size() < count) {
     std::optional<std::string> line = slide_text_prepare(lines, seen);
     if (!line) break;
@@ -82,12 +79,10 @@ std::vector<SlideLineRecord> slide_line_records(std::span<const std::string> lin
   std::vector<SlideLineRecord> records;
   records.reserve(lines.size());
   for (const std::string& line : lines) {
-    SlideLineRecord record{.text = line};
-    if (const auto found = cache.find(line); found != cache.end()) {
-      record.cached = true;
-      record.translation = found->second;
-    }
-    records.push_back(std::move(record));
+    const auto found = cache.find(line);
+    records.push_back({.text = line,
+                       .translation = found != cache.end() ? found->second : std::nullopt,
+                       .done = found != cache.end()});
   }
   return records;
 }

@@ -1,73 +1,86 @@
+// A slide's text made into its lines, and the lines paired with the translation cache.
 #include "engine/slides/slide_lines.h"
 
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tavro::engine {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::string> lines_of(std::string_view text, std::size_t count = 40) {
+  std::unordered_set<std::string> seen;
+  return slide_lines_take(count, text, seen);
 }
 
-TEST(SlideLinesTake, CleansCutsAndKeepsOnlyDistinctLinesWithLetters) {
+std::size_t chars_of(std::string_view text) {
+  std::size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return chars;
+}
+
+TEST(SlideLines, TheTextBecomesCleanDistinctLines) {
   struct Case {
     const char* what;
     std::string text;
     std::vector<std::string> lines;
   };
-  const std::string e_acute = "\xC3\xA9";
-  const Case cases[] = {
-      {"white space collapses and a carriage return goes", "  Q3   revenue\r\n", {"Q3 revenue"}},
-      {"tabs and wide spaces collapse too", "\tQ3\xE3\x80\x80\xE3\x80\x80revenue ", {"Q3 revenue"}},
-      {"a last line without a line feed counts", "first line\nlast line", {"first line", "last line"}},
-      {"numbered dots and dashes have no letters", "1. 2. 3.\n--------\n12345\nok.\nTitle", {"Title"}},
-      {"a tilde letter counts", "año", {"año"}},
-      {"letters of other scripts count; two are too few", "한국어\n予算", {"한국어"}},
-      {"the same line twice is taken once", "Agenda\nBudget\nAgenda\n  Agenda  ", {"Agenda", "Budget"}},
-      {"a long line keeps its first 300 characters", repeated("a", 400), {repeated("a", 300)}},
-      {"a line of exactly 300 characters stays whole", repeated("b", 300), {repeated("b", 300)}},
-      {"the cut counts characters, not bytes", repeated(e_acute, 400), {repeated(e_acute, 300)}},
-      {"the cut counts the collapsed spaces", repeated("ab   ", 200), {repeated("ab ", 100)}},
-      {"invalid bytes read as the replacement character",
-       "ab\xFF"
-       "c\xC3",
-       {"ab\xEF\xBF\xBD"
-        "c\xEF\xBF\xBD"}},
-      {"an empty text", "", {}},
+  const std::vector<Case> cases = {
+      {"white space collapsed, CRLF", "  Q3   revenue\r\nNext", {"Q3 revenue", "Next"}},
+      {"the last line without a line feed", "Agenda\nBudget", {"Agenda", "Budget"}},
+      {"numbered dots and dashes have no letters", "1. 2. 3.\n-----\nPlan", {"Plan"}},
+      {"digits do not count", "Q3\nQ3 4", {}},
+      {"año counts three letters", "año", {"año"}},
+      {"a repeated line is taken once", "Agenda\nBudget\n  Agenda ", {"Agenda", "Budget"}},
+      {"Korean letters count", "예산안\n예", {"예산안"}},
+      {"tabs and no-break spaces are white space", "Big\t\u00A0plan\u3000ahead", {"Big plan ahead"}},
+      {"invalid UTF-8 becomes U+FFFD", "Bad \xFF byte", {"Bad \uFFFD byte"}},
+      {"empty text", "", {}},
   };
   for (const Case& c : cases) {
-    SlideSeen seen;
-    EXPECT_EQ(slide_lines_take(40, c.text, seen), c.lines) << c.what;
-    EXPECT_EQ(seen.size(), c.lines.size()) << c.what;
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(lines_of(c.text), c.lines);
   }
 }
 
-TEST(SlideLinesTake, StopsAfterItsCountAndReadsNothingForZero) {
-  const std::string text = "Agenda\nBudget\nHiring\nRoadmap";
-  SlideSeen seen;
-  EXPECT_TRUE(slide_lines_take(0, text, seen).empty());
-  EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(slide_lines_take(2, text, seen), (std::vector<std::string>{"Agenda", "Budget"}));
-  EXPECT_EQ(seen, (SlideSeen{"Agenda", "Budget"}));  // the lines after the second were not read
+TEST(SlideLines, ALongLineKeepsItsFirst300CharactersWhole) {
+  const std::string exact(300, 'a');
+  EXPECT_THAT(lines_of(exact), ElementsAre(exact));
+  EXPECT_THAT(lines_of(std::string(400, 'b')), ElementsAre(std::string(300, 'b')));
 
-  SlideTextLines lines{.text = text};
-  SlideSeen fresh;
-  ASSERT_EQ(slide_text_prepare(lines, fresh), "Agenda");
-  EXPECT_EQ(lines.at, 7u);
+  std::string korean;
+  for (int i = 0; i < 400; ++i) korean += "한";
+  const std::vector<std::string> cut = lines_of(korean);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(chars_of(cut[0]), 300u);
+  EXPECT_EQ(cut[0].size(), 900u) << "cut on a character boundary";
 }
 
-TEST(SlideLineRecords, CopyWhatTheCacheHoldsForEachLine) {
-  const SlideTranslations cache = {{"Agenda", "Tagesordnung"}, {"Budget", std::nullopt}};
-  const std::vector<std::string> lines = {"Budget", "Hiring", "Agenda"};
-  EXPECT_EQ(slide_line_records(lines, cache),
-            (std::vector<SlideLineRecord>{{.text = "Budget", .translation = std::nullopt, .cached = true},
-                                          {.text = "Hiring", .translation = std::nullopt, .cached = false},
-                                          {.text = "Agenda", .translation = "Tagesordnung", .cached = true}}));
+TEST(SlideLines, OnlyTheLinesAskedForAreRead) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "Line " + std::to_string(i) + "\n";
+  const std::vector<std::string> lines = lines_of(text, 40);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines.back(), "Line 39");
+  EXPECT_THAT(lines_of(text, 0), IsEmpty());
+
+  std::unordered_set<std::string> seen;
+  SlideTextLines reader{.rest = text};
+  ASSERT_EQ(slide_text_prepare(reader, seen), "Line 0");
+  EXPECT_EQ(reader.rest.substr(0, 7), "Line 1\n") << "the rest is not read yet";
+}
+
+TEST(SlideLines, RecordsCarryWhatTheCacheHolds) {
+  const SlideTranslations cache = {{"Agenda", "안건"}, {"Budget", std::nullopt}};
+  const std::vector<std::string> lines = {"Agenda", "Budget", "Hiring"};
+  EXPECT_THAT(slide_line_records(lines, cache),
+              ElementsAre(SlideLineRecord{.text = "Agenda", .translation = "안건", .done = true},
+                          SlideLineRecord{.text = "Budget", .done = true}, SlideLineRecord{.text = "Hiring"}));
 }
 
 }  // namespace

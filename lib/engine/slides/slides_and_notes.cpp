@@ -17,8 +17,8 @@ bool translation_allowed(const IdleInputs& in, const IdleExtras& extras, const N
   return notes_allowed(in, notes) && !extras.partial_active;
 }
 
-bool send_slide(Slides& slides, base::Sender<Event>& events) {
-  if (auto slide = slides.take()) return events.send(std::move(*slide)).has_value();
+bool send_slide(Slides& slides, SessionTranslator& translator, base::Sender<Event>& events) {
+  if (auto slide = slides.take(translator)) return events.send(std::move(*slide)).has_value();
   return true;
 }
 
@@ -29,7 +29,7 @@ bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& in, SessionTran
   if (!in.live_extras && !slides.first_sent()) {
     slides.set_first_sent();
     extras.line_done = false;
-    if (!send_slide(slides, events)) return false;
+    if (!send_slide(slides, translator, events)) return false;
   }
   if (in.lines_held) return true;
 
@@ -44,10 +44,10 @@ bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& in, SessionTran
       considered = !in.viewing && extras.line_done;
     }
     if (considered && slides.due(in.now, !quiet)) {
-      slides.translate(translator, in.stop);
+      slides.translate(translator, in.now, in.stop);
       extras.slide_last = true;
       extras.line_done = false;
-      return send_slide(slides, events);
+      return send_slide(slides, translator, events);
     }
   }
 

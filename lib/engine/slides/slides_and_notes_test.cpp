@@ -17,7 +17,7 @@ class SlidesAndNotesTest : public ::testing::Test {
     auto [tx, rx] = base::unbounded_channel<Event>();
     events = std::move(tx);
     received = std::move(rx);
-    slides.translated = Event::Slide{.line = "slide"};
+    slides.translated = Event::Slide{.lines = {{.text = "slide"}}};
     notes.changed = LiveNotes{.summary = {.text = "changed"}};
     notes.translated = Event::NotesTranslated{.language = "en"};
   }
@@ -46,11 +46,11 @@ class SlidesAndNotesTest : public ::testing::Test {
 TEST_F(SlidesAndNotesTest, TheFirstSlideIsSentOnceWhileTheLiveExtrasAreOff) {
   in.live_extras = false;
   in.lines_held = true;  // the first slide does not wait for held lines
-  slides.ready = Event::Slide{.line = "title"};
+  slides.ready = Event::Slide{.lines = {{.text = "title"}}};
   EXPECT_TRUE(run());
   EXPECT_TRUE(slides.first);
   EXPECT_EQ(sent(), std::vector<std::size_t>{kSlide});
-  slides.ready = Event::Slide{.line = "second"};
+  slides.ready = Event::Slide{.lines = {{.text = "second"}}};
   EXPECT_TRUE(run());
   EXPECT_TRUE(sent().empty());
 }

@@ -148,19 +148,21 @@ class FakeSlides final : public Slides {
   bool is_due = false;
   std::vector<bool> due_asked;  // the speech-not-quiet flag of each question
   int translations = 0;
+  bool closed = false;
 
   void set_text(std::string text) override { texts.push_back(std::move(text)); }
-  std::optional<Event::Slide> take() override { return std::exchange(ready, std::nullopt); }
+  std::optional<Event::Slide> take(SessionTranslator&) override { return std::exchange(ready, std::nullopt); }
   bool first_sent() const override { return first; }
   void set_first_sent() override { first = true; }
   bool due(base::SteadyTime, bool speech_not_quiet) override {
     due_asked.push_back(speech_not_quiet);
     return is_due;
   }
-  void translate(SessionTranslator&, const SharedFlag&) override {
+  void translate(SessionTranslator&, base::SteadyTime, const SharedFlag&) override {
     ++translations;
     if (translated) ready = translated;
   }
+  void close() override { closed = true; }
 };
 
 // FakeNotesWork: fixed notes; an update answers `updated`; a translation is ready when the test put one in.

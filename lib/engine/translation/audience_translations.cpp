@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "base/text.h"
+#include "engine/requests/plain_requests.h"
 #include "translate/cloud_translator.h"
 #include "translate/glossary/glossary.h"
+#include "translate/messages.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/translation_finish.h"
 
@@ -75,13 +77,12 @@ Event::Also audience_translate(translate::Translator& session, const translate::
   translate::glossary_set_mode(glossary, pack.source == "ko");
   translate::glossary_set_primary(glossary, glossaries.first);
   translate::glossary_set_secondary(glossary, glossaries.second);
-  translate::Translator base(pack, std::move(glossary), session.backend());
-  std::vector<translate::ChatMessage> messages = translate::translation_messages_build(base, context, line.text);
+  std::vector<translate::ChatMessage> messages = translation_request_messages(pack, glossary, context, line.text);
 
   translate::TextResult answer = ask(session.backend(), pack, messages);
   if (!answer) return kept(pack, line, answer.error().display());
   if (!in_target(pack, *answer)) {
-    messages.front().text += "\n\n" + std::string(pack.retry_note);
+    messages.front().text = translate::wrong_language_retry(pack, messages.front().text);
     answer = ask(session.backend(), pack, messages);
     if (!answer) return kept(pack, line, answer.error().display());
   }

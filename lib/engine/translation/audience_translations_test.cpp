@@ -115,9 +115,19 @@ TEST_F(AudienceTest, TheCloudTakesListenerLinesUnlessItsRoutesKeepThePairOnTheDe
   session.backend().routes = std::make_shared<translate::BoostRoutes>();
   session.backend().routes->set("en-ja", 1);
   replies({reply({kSentence + "Device."}, {"デバイスです。"})});
+  session.backend().last_route = translate::kRouteCloud;
   ASSERT_TRUE(also_translate_line(audience, session, {.id = 2, .text = "Device."}, {}, sender));
   EXPECT_EQ(received().at(0).text, "デバイスです。");
   EXPECT_EQ(cloud.calls.size(), 1u);
+  EXPECT_EQ(session.backend().last_route.load(), translate::kRouteDevice);
+}
+
+TEST_F(AudienceTest, WithoutListenersALineIsStillKeptAsContext) {
+  translate::Translator session = make("en-ko");
+  EXPECT_TRUE(also_translate_line(audience, session, {.id = 1, .text = "First."}, {}, sender));
+  EXPECT_TRUE(received().empty());
+  EXPECT_THAT(audience.source_lines, ElementsAre("First."));
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST(Audience, ListenerPacksStopAtTheFirstAbsentOneAndKeepEachPairOnce) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/requests/plain_requests.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
@@ -24,7 +24,7 @@ std::vector<std::optional<float>> llm_speed_probe(translate::Translator& transla
 }
 
 std::vector<translate::ChatMessage> warm_up_request(const translate::Translator& translator) {
-  return translate::translation_messages_build(translator, "", kWarmUpLine);
+  return translation_request_messages(translator, "", kWarmUpLine);
 }
 
 std::expected<void, translate::TranslationError> warm_up_translation(translate::Translator& translator) {

@@ -241,7 +241,7 @@ void TurnLoop::switch_pack(translate::Translator& translator, const LanguagePair
                stderr);
     return;
   }
-  set_translator_pack(translator, *pack, session_names_);
+  translator_switch_pack(translator, *pack, session_names_);
 }
 
 void TurnLoop::finishing_check() {
@@ -250,6 +250,12 @@ void TurnLoop::finishing_check() {
   pending_partial_.reset();
   wind_down_ = true;
   wind_down_entered_ = true;
+  // A session that winds down takes no more slides: the pages hear once more that the slide is as done as it gets.
+  slides_.close();
+  if (slot_ == nullptr) return;
+  if (auto slide = slides_.take(*slot_)) {
+    if (!in_.events.send(std::move(*slide))) running_ = false;
+  }
 }
 
 void TurnLoop::ready_mark() {

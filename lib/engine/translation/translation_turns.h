@@ -41,6 +41,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "engine/requests/session_requests.h"
 #include "engine/services/translation_worker.h"
 #include "engine/translation/finishing_filter.h"
 
@@ -67,9 +68,8 @@ inline constexpr std::size_t kBatchLines = 4;
 inline constexpr std::chrono::milliseconds kBatchWait{1200};
 // The texts a line gets while the engine restarts or stays unavailable, and the retry of a kept failure, are
 // those of "engine/translation/restart/translation_health.h"; the skipped line's text is in
-// "engine/translation/behind_rules.h". kRequestsAbsentText: the failure text of a request whose meeting work this
-// session does not have.
-inline constexpr std::string_view kRequestsAbsentText = "not available in this session";
+// "engine/translation/behind_rules.h"; a request whose meeting work this session does not have fails with
+// kRequestsAbsentText ("engine/requests/session_requests.h").
 
 class LiveTranslationWorker final : public TranslationWorker {
  public:

@@ -1,5 +1,7 @@
 #include "engine/translation/translator_upkeep.h"
 
+#include <utility>
+
 #include "translate/glossary/glossary.h"
 
 namespace tavro::engine {
@@ -17,8 +19,8 @@ void set_session_names(translate::Translator& translator, std::span<const transl
   translate::glossary_set_names(translator.glossary, usable_names(translator.pack, names));
 }
 
-void set_translator_pack(translate::Translator& translator, const translate::LanguagePack& pack,
-                         std::span<const translate::GlossaryPack> names) {
+void translator_switch_pack(translate::Translator& translator, const translate::LanguagePack& pack,
+                            std::span<const translate::GlossaryPack> names) {
   translator.pack = pack;
   translate::glossary_set_mode(translator.glossary, pack.source == "ko");
   set_session_names(translator, names);
@@ -26,6 +28,13 @@ void set_translator_pack(translate::Translator& translator, const translate::Lan
   translator.recent_target.clear();
   translator.messages.clear();
   translator.prefetched.reset();
+}
+
+RecentLines recent_lines_snapshot(const translate::Translator& translator) { return translator.history; }
+
+void recent_lines_install(translate::Translator& translator, RecentLines lines) {
+  translator.history = std::move(lines);
+  translator.messages.clear();
 }
 
 }  // namespace tavro::engine

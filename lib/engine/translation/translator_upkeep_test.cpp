@@ -32,11 +32,11 @@ TEST_F(TranslatorUpkeep, KoreanNamesServeOnlyWhileThePairTranslatesIntoEnglish) 
   set_session_names(translator, names);
   EXPECT_THAT(glossary_names(translator), ElementsAre("Alice"));
 
-  set_translator_pack(translator, *translate::pack_by_code("ko-en"), names);
+  translator_switch_pack(translator, *translate::pack_by_code("ko-en"), names);
   EXPECT_THAT(glossary_names(translator), ElementsAre("김민수", "Alice"));
   EXPECT_TRUE(translator.glossary.korean_source);
 
-  set_translator_pack(translator, *translate::pack_by_code("ko-ja"), names);
+  translator_switch_pack(translator, *translate::pack_by_code("ko-ja"), names);
   EXPECT_THAT(glossary_names(translator), ElementsAre("Alice"));
   EXPECT_EQ(translator.pack.id, "ko-ja");
 }
@@ -67,11 +67,43 @@ TEST_F(TranslatorUpkeep, ASwitchForgetsTheLinesOfTheOldPair) {
   translate::prepare_line(translator, "We met yesterday.");
   translator.recent_target = {"어제 만났어요."};
   ASSERT_EQ(translator.history.size(), 1u);
-  set_translator_pack(translator, *translate::pack_by_code("ko-en"), {});
+  translator_switch_pack(translator, *translate::pack_by_code("ko-en"), {});
   EXPECT_EQ(translator.history.size(), 0u);
   EXPECT_THAT(translator.recent_target, IsEmpty());
   EXPECT_THAT(translator.messages, IsEmpty());
   EXPECT_THAT(glossary_names(translator), IsEmpty());
+}
+
+TEST_F(TranslatorUpkeep, ASwitchBackFindsTheNamesTheSwitchOutLeftUnused) {
+  translate::Translator translator = make("en-ko");
+  translator_switch_pack(translator, *translate::pack_by_code("ko-en"), names);
+  EXPECT_THAT(glossary_names(translator), ElementsAre("김민수", "Alice"));
+  translator_switch_pack(translator, *translate::pack_by_code("en-ko"), names);
+  EXPECT_THAT(glossary_names(translator), ElementsAre("Alice"));
+  EXPECT_FALSE(translator.glossary.korean_source);
+  set_session_names(translator, {});
+  EXPECT_THAT(glossary_names(translator), IsEmpty());
+}
+
+TEST_F(TranslatorUpkeep, LentLinesComeBackWithWhatTheBorrowerAdded) {
+  translate::Translator session = make("en-ko");
+  translate::prepare_line(session, "We met yesterday.");
+  translate::store_translation(session, {.text = "어제 만났어요."});
+  translate::prepare_line(session, "Then we left.");
+  const RecentLines before = recent_lines_snapshot(session);
+
+  translate::Translator pass = make("ko-en");
+  recent_lines_install(pass, recent_lines_snapshot(session));
+  recent_lines_install(session, recent_lines_snapshot(pass));
+  EXPECT_EQ(recent_lines_snapshot(session), before) << "nothing added, nothing changed";
+  EXPECT_THAT(session.messages, IsEmpty()) << "the line in progress belonged to the lines replaced";
+
+  recent_lines_install(pass, recent_lines_snapshot(session));
+  translate::prepare_line(pass, "좋아요.");
+  recent_lines_install(session, recent_lines_snapshot(pass));
+  EXPECT_THAT(session.history.sources, ElementsAre("Then we left.", "좋아요."));
+  EXPECT_THAT(session.history.languages, ElementsAre("en", "ko"));
+  EXPECT_EQ(translate::history_context(session), "Then we left. 좋아요.");
 }
 
 }  // namespace

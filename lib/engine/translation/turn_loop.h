@@ -18,6 +18,7 @@
 #include "engine/models/loaded_translator.h"
 #include "engine/publish/line_publish.h"
 #include "engine/publish/speaker_labels.h"
+#include "engine/requests/session_requests.h"
 #include "engine/requests/worker_requests.h"
 #include "engine/slides/slides_and_notes.h"
 #include "engine/translation/audience_translations.h"
@@ -63,33 +64,6 @@ inline bool plain(const FinishedLine& line) { return !line.language && !line.pai
 // absent_text: the answer of every request this session has no meeting work for.
 inline std::string absent_text() { return std::string(kRequestsAbsentText); }
 
-// The meeting work a session may lack. Standing in for it, each request gets the answer it would get when
-// the work cannot serve it: no summary, no reply, a question unanswered, a line no longer known.
-class AbsentRequestModel final : public RequestModel {
- public:
-  [[nodiscard]] ModelAnswer recall_summary(SessionTranslator&, std::string_view) override {
-    return std::unexpected(absent_text());
-  }
-  std::vector<std::string> unsupported_words(std::string_view, std::string_view, std::string_view) override {
-    return {};
-  }
-  [[nodiscard]] ModelAnswer reply(SessionTranslator&, std::string_view, std::string_view) override {
-    return std::unexpected(absent_text());
-  }
-  std::optional<AnswerOutcome> answer_question(SessionTranslator&, const QuestionExcerpt&, const LiveNotes&,
-                                               std::string_view, const SharedFlag&) override {
-    return std::nullopt;
-  }
-  [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view,
-                                            std::string_view, std::string_view) override {
-    return std::unexpected(absent_text());
-  }
-  [[nodiscard]] ModelAnswer chat(SessionTranslator&, std::span<const translate::ChatMessage>, std::int32_t) override {
-    return std::unexpected(absent_text());
-  }
-  void set_style(SessionTranslator&, bool) override {}
-};
-
 class AbsentRetranslation final : public Retranslation {
  public:
   explicit AbsentRetranslation(base::Sender<Event>& events) : events_(events) {}
@@ -125,11 +99,12 @@ class AbsentRetranslation final : public Retranslation {
 class AbsentSlides final : public Slides {
  public:
   void set_text(std::string) override {}
-  std::optional<Event::Slide> take() override { return std::nullopt; }
+  std::optional<Event::Slide> take(SessionTranslator&) override { return std::nullopt; }
   bool first_sent() const override { return true; }
   void set_first_sent() override {}
   bool due(base::SteadyTime, bool) override { return false; }
-  void translate(SessionTranslator&, const SharedFlag&) override {}
+  void translate(SessionTranslator&, base::SteadyTime, const SharedFlag&) override {}
+  void close() override {}
 };
 
 // TurnLoop: the translation worker of one session; run() turns until the loop ends.

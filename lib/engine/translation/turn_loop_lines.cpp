@@ -328,7 +328,11 @@ LineOutcome TurnLoop::other_pair(const FinishedLine& line) {
   translate::glossary_set_secondary(glossary, second_glossary_text_);
   translate::Translator pass(*pack, std::move(glossary), translator_->backend());
   set_session_names(pass, session_names_);
+  // The pass borrows the session's recent lines and gives them back with its own line added, so that the
+  // session's next line still reads the whole conversation as its context.
+  recent_lines_install(pass, recent_lines_snapshot(*translator_));
   translate::LineResult result = translate::translate_with_repeat_check(pass, line.text, {});
+  recent_lines_install(*translator_, recent_lines_snapshot(pass));
   if (!result) {
     outcome.error = result.error().display();
     return outcome;

@@ -96,6 +96,26 @@ TEST_F(TranslationWorkerTest, ALineOfItsOwnLanguageKeepsItsTextAndAsksNoModel) {
   EXPECT_TRUE(line_requests().empty());
 }
 
+TEST_F(TranslationWorkerTest, ALineOfAnotherPairReadsAndLeavesTheSessionsContext) {
+  replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "둘."}, {"Two."}),
+           reply({kSentence + "Three."}, {"셋."})});
+  start();
+  hand_translator();
+  send(Command::Line{finished(0, "One.")});
+  FinishedLine other = finished(1, "둘.");
+  other.pair = "ko-en";
+  send(Command::Line{other});
+  send(Command::Line{finished(2, "Three.")});
+  const auto lines = only<Event::Line>(lines_until(3));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].target, "Two.");
+
+  const auto requests = line_requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_THAT(requests[1].back().text, ::testing::HasSubstr("One.")) << "the other pair reads the session's lines";
+  EXPECT_THAT(requests[2].back().text, ::testing::HasSubstr("One. 둘.")) << "and its line stays in their context";
+}
+
 TEST_F(TranslationWorkerTest, AFailedRequestGivesTheLineTheErrorText) {
   folder.script({{"chat", {{"status", 500}, {"body", "broken"}}}});
   start();

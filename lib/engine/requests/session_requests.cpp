@@ -1,0 +1,62 @@
+#include "engine/requests/session_requests.h"
+
+#include <utility>
+
+#include "base/unicode.h"
+#include "engine/models/loaded_translator.h"
+#include "engine/requests/plain_requests.h"
+#include "translate/requests/engine_chat.h"
+
+namespace tavro::engine {
+namespace {
+
+std::unexpected<std::string> absent() { return std::unexpected(std::string(kRequestsAbsentText)); }
+
+}  // namespace
+
+ModelAnswer AbsentRequestModel::recall_summary(SessionTranslator&, std::string_view) { return absent(); }
+
+std::vector<std::string> AbsentRequestModel::unsupported_words(std::string_view, std::string_view, std::string_view) {
+  return {};
+}
+
+ModelAnswer AbsentRequestModel::reply(SessionTranslator&, std::string_view, std::string_view) { return absent(); }
+
+std::optional<AnswerOutcome> AbsentRequestModel::answer_question(SessionTranslator&, const QuestionExcerpt&,
+                                                                 const LiveNotes&, std::string_view,
+                                                                 const SharedFlag&) {
+  return std::nullopt;
+}
+
+ModelAnswer AbsentRequestModel::translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view,
+                                                std::string_view, std::string_view) {
+  return absent();
+}
+
+ModelAnswer AbsentRequestModel::chat(SessionTranslator&, std::span<const translate::ChatMessage>, std::int32_t) {
+  return absent();
+}
+
+void AbsentRequestModel::set_style(SessionTranslator&, bool) {}
+
+ModelAnswer SessionRequestModel::reply(SessionTranslator& translator, std::string_view lines, std::string_view text) {
+  translate::Translator* own = translator_in(translator);
+  if (own == nullptr) return AbsentRequestModel::reply(translator, lines, text);
+  translate::TextResult answer = reply_helper_request(*own, text, lines);
+  if (!answer) return std::unexpected(answer.error().display());
+  // The answer is the model's: its padding is dropped, and a blank one is no reply.
+  const std::string_view reply = base::trim_white_space(*answer);
+  if (reply.empty()) return std::unexpected(std::string(kEmptyReplyText));
+  return std::string(reply);
+}
+
+ModelAnswer SessionRequestModel::chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
+                                      std::int32_t max_tokens) {
+  translate::Translator* own = translator_in(translator);
+  if (own == nullptr) return AbsentRequestModel::chat(translator, request, max_tokens);
+  translate::ChatResult answer = translate::chat(own->backend().engine, request, max_tokens);
+  if (!answer) return std::unexpected(answer.error().display());
+  return std::move(answer->text);
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,66 @@
+// The translation worker's meeting work as far as the session serves it: the reply helper and the plain device
+// request run on the session's translator; the other requests (recall, questions, fresh translations, the
+// speak-to-type style) answer as a session without that work does, until their owners fill them in.
+//
+//   inputs.requests = std::make_shared<SessionRequestModel>();      // a translating session
+//   auto reply = model.reply(translator, "We ship Friday.", "네, 좋아요");   // the user's text, in the meeting's
+//   language
+//
+// The worker's thread only; each model call blocks it until the answer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/services/request_model.h"
+#include "engine/services/session_translator.h"
+#include "engine/shared_values.h"
+#include "translate/model.h"
+#include "translate/packs/language_pack.h"
+
+namespace tavro::engine {
+
+// kRequestsAbsentText: the failure text of a request whose meeting work this session does not have.
+inline constexpr std::string_view kRequestsAbsentText = "not available in this session";
+// kEmptyReplyText: the failure text of a reply the model left blank.
+inline constexpr std::string_view kEmptyReplyText = "the model gave an empty reply";
+
+// AbsentRequestModel: the meeting work a session may lack. Standing in for it, each request gets the answer it
+// would get when the work cannot serve it: no summary, no reply, a question unanswered, a line no longer known.
+class AbsentRequestModel : public RequestModel {
+ public:
+  [[nodiscard]] ModelAnswer recall_summary(SessionTranslator& translator, std::string_view lines) override;
+  std::vector<std::string> unsupported_words(std::string_view answer, std::string_view glossary_text,
+                                             std::string_view lines) override;
+  [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
+                                  std::string_view text) override;
+  std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                                               const LiveNotes& notes, std::string_view glossary_text,
+                                               const SharedFlag& stop) override;
+  [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
+                                            std::string_view first_glossary, std::string_view second_glossary,
+                                            std::string_view text) override;
+  [[nodiscard]] ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
+                                 std::int32_t max_tokens) override;
+  void set_style(SessionTranslator& translator, bool style) override;
+};
+
+// SessionRequestModel: the requests a translating session serves itself. A translator that carries no
+// Translator answers as AbsentRequestModel does.
+class SessionRequestModel final : public AbsentRequestModel {
+ public:
+  // reply: reply_helper_request ("engine/requests/plain_requests.h") of `text` after `lines`: the answer trimmed;
+  // kEmptyReplyText for a blank answer, or the engine's error as its display text.
+  [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
+                                  std::string_view text) override;
+  // chat: one request on the translator's device engine, the adapter as for a line: the answer, or the
+  // engine's error as its display text.
+  [[nodiscard]] ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,
+                                 std::int32_t max_tokens) override;
+};
+
+}  // namespace tavro::engine
