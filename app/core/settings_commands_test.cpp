@@ -7,6 +7,8 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/dispatch.h"
+#include "core/main_window.h"
+#include "core/process_flags.h"
 #include "core/testing/test_app.h"
 #include "settings/page_settings.h"
 
@@ -62,6 +64,31 @@ TEST_F(SettingsCommandsTest, ASavedChangeReachesEveryWindowWithoutTheKey) {
   ASSERT_FALSE(bad.has_value());
   EXPECT_THAT(bad.error().message, ::testing::StartsWith("invalid type: string \"big\""));
   EXPECT_EQ(t.emitter.sent().size(), 1u);
+}
+
+// A patch naming `room_view` ends a one-on-one meeting even when the value does not change, so the live window
+// goes back to the settings' own choice.
+TEST_F(SettingsCommandsTest, RoomViewInAPatchEndsAOneOnOneMeeting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"mode", "room"}, {"room_view", false}}}}).has_value());
+  set_one_on_one(true);
+  ASSERT_EQ(main_window(*t.app), "room");
+
+  auto unchanged = call("save_settings", {{"patch", {{"room_view", false}}}});
+  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().message;
+  EXPECT_FALSE(one_on_one());
+  EXPECT_EQ(main_window(*t.app), "captions");
+
+  set_one_on_one(true);
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
+  EXPECT_TRUE(one_on_one()) << "a patch without room_view leaves the meeting alone";
+  set_one_on_one(false);
+}
+
+TEST_F(SettingsCommandsTest, LiveActivityFollowsItsSetting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", false}}}}).has_value());
+  EXPECT_FALSE(live_activity());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", true}}}}).has_value());
+  EXPECT_TRUE(live_activity());
 }
 
 TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
