@@ -109,9 +109,6 @@ struct SpeedTierAnswer {
 // record_speed_tier: records a tier the session measured in the settings and answers what it settled. Answers
 // not settled and no offer until settings changes are built.
 SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
-// language_detected_apply: records the language the session heard (a code such as "ko") in the settings
-// when a change is due, on a thread of its own. Nothing until settings changes are built.
-void language_detected_apply(App& app, std::string_view language);
 
 // --- the engine ---
 // engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
