@@ -40,6 +40,8 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   facts.usage_offered = service_base_url(app).has_value();
   facts.dub_supported = audio::process_loopback_supported(nullptr);
   facts.models_folder = std::string(base::trim(settings.models_dir));
+  facts.system_theme = "light";  // until the theme follower reads the system's
+
   return facts;
 }
 

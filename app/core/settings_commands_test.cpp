@@ -100,6 +100,7 @@ TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   EXPECT_EQ(reply->at("pair"), (json{{"as_heard", false}, {"source", "en"}, {"target", "ko"}}));
   EXPECT_EQ(reply->at("error"), nullptr);
   EXPECT_EQ(reply->at("platform"), "linux");
+  EXPECT_EQ(reply->at("system_theme"), "light");
 }
 
 TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {
