@@ -5,6 +5,7 @@
 #include "core/fatal.h"
 #include "core/settings_effects.h"
 #include "settings/apply.h"
+#include "settings/speed.h"
 #include "settings/video_language.h"
 
 namespace tavro::app {
@@ -27,6 +28,21 @@ std::optional<base::Thread> heard_language_follow(App& app, std::string_view cod
   });
   if (!saving) fatal("failed to spawn thread");
   return std::move(*saving);
+}
+
+bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,
+                       const settings::Policy& policy) {
+  return settled == engine::SpeedTier::Slow && settings.translation != "cloud" && !policy.cloud_off();
+}
+
+SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier) {
+  const settings::Settings before = app.state().settings_in_force();
+  const settings::SpeedReading reading = settings::speed_reading_patch(before, tier);
+  if (auto saved = settings_patch_unless_held(app, reading.patch); !saved) {
+    base::log_line("settings", "speed reading not saved: " + saved.error().message);  // the next reading tries again
+  }
+  return {.settled = reading.decided.has_value(),
+          .offer_cloud = speed_cloud_offer(reading.decided, before, settings::load_policy())};
 }
 
 }  // namespace tavro::app

@@ -15,6 +15,8 @@
 
 #include "base/error.h"
 #include "base/thread.h"
+#include "engine/notice.h"
+#include "settings/policy.h"
 #include "settings/record.h"
 
 namespace tavro::app {
@@ -30,5 +32,21 @@ class App;
 // ("settings/video_language.h"), saves it through settings_patch_unless_held on a thread of its own and
 // answers that thread; none when nothing changes. A thread the system refuses ends the process.
 [[nodiscard]] std::optional<base::Thread> heard_language_follow(App& app, std::string_view code);
+
+// SpeedTierAnswer: what recording a measured translation speed tier decided.
+struct SpeedTierAnswer {
+  bool settled = false;      // the readings now give a settled tier
+  bool offer_cloud = false;  // translation settled as slow here: the pages offer cloud translation
+};
+
+// speed_cloud_offer: cloud translation is worth offering: the settled tier is slow, `settings` do not
+// translate in the cloud already, and `policy` leaves the cloud on.
+bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,
+                       const settings::Policy& policy);
+
+// record_speed_tier: on the engine host's thread, records `tier` with the earlier readings
+// (speed_reading_patch) through settings_patch_unless_held, whose outcome it does not look at, and answers
+// whether the readings settled and speed_cloud_offer for the settings before and the policy read afresh.
+SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
 
 }  // namespace tavro::app

@@ -5,6 +5,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/startup.h"
 #include "core/testing/test_app.h"
+#include "settings/speed.h"
 
 namespace tavro::app {
 namespace {
@@ -75,6 +76,56 @@ TEST_F(ProgramChangesTest, TheHeardLanguageIsSavedOnlyWhenItChangesWhatIsWatched
   EXPECT_TRUE(follow(app, "ja"));
   EXPECT_EQ(app.state().settings_in_force().viewing_heard, "ja");
   EXPECT_NE(base::testing::read_text(config_file()).find("\"viewing_heard\": \"ja\""), std::string::npos);
+}
+
+TEST(SpeedCloudOffer, OnlyASettledSlowTierOnThisComputerWithTheCloudAllowed) {
+  using engine::SpeedTier;
+  const settings::Settings here = settings::settings_default();
+  settings::Settings cloud = here;
+  cloud.translation = "cloud";
+  const settings::Policy open;
+  settings::Policy offline;
+  offline.offline = true;
+  settings::Policy no_cloud;
+  no_cloud.disable_cloud = true;
+  struct Case {
+    std::optional<SpeedTier> settled;
+    const settings::Settings* settings;
+    const settings::Policy* policy;
+    bool offer;
+  };
+  const Case cases[] = {
+      {SpeedTier::Slow, &here, &open, true},     {SpeedTier::Slow, &cloud, &open, false},
+      {SpeedTier::Slow, &here, &offline, false}, {SpeedTier::Slow, &here, &no_cloud, false},
+      {SpeedTier::Delayed, &here, &open, false}, {SpeedTier::RealTime, &here, &open, false},
+      {std::nullopt, &here, &open, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(speed_cloud_offer(c.settled, *c.settings, *c.policy), c.offer)
+        << (c.settled ? engine::speed_tier_name(*c.settled) : "unsettled") << " " << c.settings->translation;
+  }
+}
+
+TEST_F(ProgramChangesTest, AFirstSpeedReadingIsRecordedUnsettled) {
+  App& app = start_over("{}");
+  const SpeedTierAnswer first = record_speed_tier(app, engine::SpeedTier::Slow);
+  EXPECT_FALSE(first.settled);
+  EXPECT_FALSE(first.offer_cloud);
+  const settings::Settings now = app.state().settings_in_force();
+  EXPECT_EQ(now.speed_tier, "");
+  EXPECT_EQ(now.speed_measured_for, settings::speed_key(now));
+  EXPECT_EQ(base::testing::read_text(config_file()), settings::settings_to_file_text(now));
+
+  const SpeedTierAnswer second = record_speed_tier(app, engine::SpeedTier::Slow);
+  EXPECT_TRUE(second.settled);
+  EXPECT_EQ(app.state().settings_in_force().speed_tier, "slow");
+}
+
+TEST_F(ProgramChangesTest, ReadingsOverAnUnreadableFileAreAnsweredButNotWritten) {
+  App& app = start_over("{ not json");
+  EXPECT_TRUE(record_speed_tier(app, engine::SpeedTier::RealTime).settled) << "a real-time reading settles at once";
+  EXPECT_EQ(app.state().settings_in_force().speed_tier, "");
+  EXPECT_EQ(base::testing::read_text(config_file()), "{ not json");
 }
 
 }  // namespace
