@@ -10,6 +10,7 @@
 #include "core/main_window.h"
 #include "core/process_flags.h"
 #include "core/testing/test_app.h"
+#include "core/window_open.h"
 #include "settings/page_settings.h"
 
 namespace tavro::app {
@@ -82,6 +83,17 @@ TEST_F(SettingsCommandsTest, RoomViewInAPatchEndsAOneOnOneMeeting) {
   ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
   EXPECT_TRUE(one_on_one()) << "a patch without room_view leaves the meeting alone";
   set_one_on_one(false);
+}
+
+TEST_F(SettingsCommandsTest, TheRoomViewAndTheNotesWindowFollowTheCaptureExclusion) {
+  ASSERT_TRUE(open(*t.app, "room").has_value());
+  ASSERT_TRUE(open(*t.app, "notes").has_value());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", true}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(true));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(true));
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", false}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(false));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(false));
 }
 
 TEST_F(SettingsCommandsTest, LiveActivityFollowsItsSetting) {

@@ -69,6 +69,16 @@ void AppApplyEffects::controls_set_condensed(bool on) {
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_condensed(controls, on); });
 }
 
+// A window closed meanwhile drops the mark: nobody waits for it.
+void AppApplyEffects::room_content_protect(bool on) {
+  if (app_.windows().exists("room")) (void)app_.windows().set_content_protected("room", on);
+}
+
+// The notes window follows the room view's mark.
+void AppApplyEffects::content_protection_apply(bool on) {
+  if (app_.windows().exists("notes")) (void)app_.windows().set_content_protected("notes", on);
+}
+
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
 
 void AppApplyEffects::controls_set_viewing(bool viewing) {

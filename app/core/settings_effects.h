@@ -4,11 +4,12 @@
 // A patch naming `room_view` ends a one-on-one meeting's hold on the live window. The settings event and the
 // engine notices reach every window, the running session takes the changes it follows live (condensed
 // captions, the viewing flag, the glossary, the own names, a new language pack), the warm-up its keep time
-// and the models it prepares, the microphone its voice mode, the live status words the live-activity flag and
+// and the models it prepares, the room view and the notes window their marks against screen capture, the
+// microphone its voice mode, the live status words the live-activity flag and
 // the tray its menu; usage counting, the notes-saving announcement and the auto-listen watcher go to their
 // steps in "core/later_steps.h". The calls whose owners are not built yet (improvement samples, my speech,
 // nearby sharing and its room, phones, kept subtitles, global shortcuts, the window layer's theme, look,
-// placement, capture marks and mode switch, the band, the caption sample, the ducking level, the background
+// placement and mode switch, the band, the caption sample, the ducking level, the background
 // restart, the preview engine, the missing-model event, the GPU fit of a profile change) do nothing here
 // until their owners fill them in.
 //
@@ -59,8 +60,8 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void controls_set_condensed(bool on) override;
   void always_on_top_apply(const settings::Settings&) override {}
   void captions_look_apply(const settings::Settings&) override {}
-  void room_content_protect(bool) override {}
-  void content_protection_apply(bool) override {}
+  void room_content_protect(bool on) override;
+  void content_protection_apply(bool on) override;
   void nearby_room_remask() override {}
   void nearby_room_reset() override {}
   void sharing_stop() override {}
