@@ -15,4 +15,6 @@ nlohmann::json screens_list(std::span<const Screen> screens, const std::optional
   return rows;
 }
 
+nlohmann::json screens_list(const ScreenList& list) { return screens_list(list.screens, list.primary); }
+
 }  // namespace tavro::app

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +21,17 @@ struct Screen {
   std::uint32_t height = 0;
 };
 
+// ScreenList: the monitors in the window system's order, and the primary one's name when a primary monitor is
+// known (itself none for a monitor without a name).
+struct ScreenList {
+  std::vector<Screen> screens;
+  std::optional<std::optional<std::string>> primary;
+};
+
 // screens_list: one row per monitor, in the given order: {"name": text or null, "number": its place counting
 // from 1, "width", "height", "primary": a primary monitor is known and has this monitor's name, two monitors
 // without names counting as the same}.
 nlohmann::json screens_list(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary);
+nlohmann::json screens_list(const ScreenList& list);
 
 }  // namespace tavro::app

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/later_steps.h"
+#include "core/screens.h"
 #include "core/settings_effects.h"
 #include "core/window_events.h"
 #include "settings/languages_payload.h"
@@ -34,6 +35,7 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   settings::ProgramFacts facts;
   facts.listening = state.engine.engine_alive();
   facts.pair = settings::languages_payload(settings);
+  facts.screens = screens_list(app.windows().screens());
   facts.path = state.settings_path();
   facts.error = state.settings_error();
   if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;

@@ -9,6 +9,7 @@
 #include "core/dispatch.h"
 #include "core/main_window.h"
 #include "core/process_flags.h"
+#include "core/screens.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
 #include "settings/page_settings.h"
@@ -113,6 +114,14 @@ TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   EXPECT_EQ(reply->at("error"), nullptr);
   EXPECT_EQ(reply->at("platform"), "linux");
   EXPECT_EQ(reply->at("system_theme"), "light");
+  EXPECT_EQ(reply->at("screens"), json::array());
+
+  t.windows.set_screens({.screens = {{"DP-1", 2560, 1440}, {"HDMI-1", 1920, 1080}}, .primary = "HDMI-1"});
+  auto two = call("get_settings", json::object());
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->at("screens"), screens_list(t.windows.screens()));
+  ASSERT_EQ(two->at("screens").size(), 2u);
+  EXPECT_EQ(two->at("screens")[1].at("primary"), true);
 }
 
 TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {
