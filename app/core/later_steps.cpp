@@ -41,8 +41,6 @@ void phones_server_stop(App&) {}
 void set_confirmation_input(App&, bool) {}
 bool file_captions_running(App&) { return false; }
 void start_session(App&) {}
-SpeedTierAnswer record_speed_tier(App&, engine::SpeedTier) { return {}; }
-void language_detected_apply(App&, std::string_view) {}
 
 void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());

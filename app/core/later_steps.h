@@ -100,19 +100,6 @@ bool file_captions_running(App& app);
 // start_session: the body of the page command start.
 void start_session(App& app);
 
-// --- the program's side of settings changes ---
-// SpeedTierAnswer: what recording a measured translation speed tier decided.
-struct SpeedTierAnswer {
-  bool settled = false;      // the measurements now give a settled tier
-  bool offer_cloud = false;  // translation settled as slow here: the pages offer cloud translation
-};
-// record_speed_tier: records a tier the session measured in the settings and answers what it settled. Answers
-// not settled and no offer until settings changes are built.
-SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
-// language_detected_apply: records the language the session heard (a code such as "ko") in the settings
-// when a change is due, on a thread of its own. Nothing until settings changes are built.
-void language_detected_apply(App& app, std::string_view language);
-
 // --- the engine ---
 // engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
 // clock; a host still running then is let go.

@@ -12,5 +12,8 @@ void set_live_activity(bool on);
 // view.
 bool one_on_one();
 void set_one_on_one(bool on);
+// one_on_one_take: clears the one-on-one flag and answers whether it was set (a patch naming `room_view` ends
+// the one-on-one meeting's hold on the live window).
+bool one_on_one_take();
 
 }  // namespace tavro::app

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/later_steps.h"
+#include "core/screens.h"
 #include "core/settings_effects.h"
 #include "core/window_events.h"
 #include "settings/languages_payload.h"
@@ -34,12 +35,15 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   settings::ProgramFacts facts;
   facts.listening = state.engine.engine_alive();
   facts.pair = settings::languages_payload(settings);
+  facts.screens = screens_list(app.windows().screens());
   facts.path = state.settings_path();
   facts.error = state.settings_error();
   if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;
   facts.usage_offered = service_base_url(app).has_value();
   facts.dub_supported = audio::process_loopback_supported(nullptr);
   facts.models_folder = std::string(base::trim(settings.models_dir));
+  facts.system_theme = "light";  // until the theme follower reads the system's
+
   return facts;
 }
 

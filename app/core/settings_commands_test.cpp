@@ -7,7 +7,11 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/dispatch.h"
+#include "core/main_window.h"
+#include "core/process_flags.h"
+#include "core/screens.h"
 #include "core/testing/test_app.h"
+#include "core/window_open.h"
 #include "settings/page_settings.h"
 
 namespace tavro::app {
@@ -64,6 +68,42 @@ TEST_F(SettingsCommandsTest, ASavedChangeReachesEveryWindowWithoutTheKey) {
   EXPECT_EQ(t.emitter.sent().size(), 1u);
 }
 
+// A patch naming `room_view` ends a one-on-one meeting even when the value does not change, so the live window
+// goes back to the settings' own choice.
+TEST_F(SettingsCommandsTest, RoomViewInAPatchEndsAOneOnOneMeeting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"mode", "room"}, {"room_view", false}}}}).has_value());
+  set_one_on_one(true);
+  ASSERT_EQ(main_window(*t.app), "room");
+
+  auto unchanged = call("save_settings", {{"patch", {{"room_view", false}}}});
+  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().message;
+  EXPECT_FALSE(one_on_one());
+  EXPECT_EQ(main_window(*t.app), "captions");
+
+  set_one_on_one(true);
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
+  EXPECT_TRUE(one_on_one()) << "a patch without room_view leaves the meeting alone";
+  set_one_on_one(false);
+}
+
+TEST_F(SettingsCommandsTest, TheRoomViewAndTheNotesWindowFollowTheCaptureExclusion) {
+  ASSERT_TRUE(open(*t.app, "room").has_value());
+  ASSERT_TRUE(open(*t.app, "notes").has_value());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", true}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(true));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(true));
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", false}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(false));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(false));
+}
+
+TEST_F(SettingsCommandsTest, LiveActivityFollowsItsSetting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", false}}}}).has_value());
+  EXPECT_FALSE(live_activity());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", true}}}}).has_value());
+  EXPECT_TRUE(live_activity());
+}
+
 TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   auto reply = call("get_settings", json::object());
   ASSERT_TRUE(reply.has_value()) << reply.error().message;
@@ -73,6 +113,15 @@ TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   EXPECT_EQ(reply->at("pair"), (json{{"as_heard", false}, {"source", "en"}, {"target", "ko"}}));
   EXPECT_EQ(reply->at("error"), nullptr);
   EXPECT_EQ(reply->at("platform"), "linux");
+  EXPECT_EQ(reply->at("system_theme"), "light");
+  EXPECT_EQ(reply->at("screens"), json::array());
+
+  t.windows.set_screens({.screens = {{"DP-1", 2560, 1440}, {"HDMI-1", 1920, 1080}}, .primary = "HDMI-1"});
+  auto two = call("get_settings", json::object());
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->at("screens"), screens_list(t.windows.screens()));
+  ASSERT_EQ(two->at("screens").size(), 2u);
+  EXPECT_EQ(two->at("screens")[1].at("primary"), true);
 }
 
 TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {

@@ -3,6 +3,8 @@
 #include "audio/capture.h"
 #include "core/app.h"
 #include "core/later_steps.h"
+#include "core/prepare.h"
+#include "core/process_flags.h"
 #include "core/tray.h"
 #include "engine/controls.h"
 
@@ -21,8 +23,7 @@ settings::Policy AppApplyEffects::policy() { return settings::load_policy(); }
 
 bool AppApplyEffects::setup_window_open() { return app_.windows().exists("setup"); }
 
-// No window layer asks for the room view yet.
-bool AppApplyEffects::room_view_asked_take() { return false; }
+bool AppApplyEffects::room_view_asked_take() { return one_on_one_take(); }
 
 bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
 
@@ -55,12 +56,27 @@ void AppApplyEffects::settings_event(const std::string& text) {
 
 void AppApplyEffects::set_voice_capture(bool on) { audio::set_voice_capture(on); }
 
+void AppApplyEffects::live_activity_set(bool on) { set_live_activity(on); }
+
 void AppApplyEffects::usage_counts_set(bool on) { app::usage_counts_set(app_, on); }
 
 void AppApplyEffects::warm_request(std::uint64_t seconds) { app_.state().engine.warm().warm_request(seconds, 0); }
 
+// The settings just put in force are the ones prepared: prepare_for_settings clears their corrections itself.
+void AppApplyEffects::prepare_for_listening(const settings::Settings&) { prepare_for_settings(app_); }
+
 void AppApplyEffects::controls_set_condensed(bool on) {
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_condensed(controls, on); });
+}
+
+// A window closed meanwhile drops the mark: nobody waits for it.
+void AppApplyEffects::room_content_protect(bool on) {
+  if (app_.windows().exists("room")) (void)app_.windows().set_content_protected("room", on);
+}
+
+// The notes window follows the room view's mark.
+void AppApplyEffects::content_protection_apply(bool on) {
+  if (app_.windows().exists("notes")) (void)app_.windows().set_content_protected("notes", on);
 }
 
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
@@ -78,5 +94,8 @@ void AppApplyEffects::controls_send_names(const std::vector<std::string>& names)
 }
 
 void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
+
+// The watcher reads the settings in force, which are the ones just saved.
+void AppApplyEffects::watcher_rearm(const settings::Settings&) { watch_start(app_); }
 
 }  // namespace tavro::app

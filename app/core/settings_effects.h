@@ -1,14 +1,17 @@
 // AppApplyEffects: what a saved settings change sets off in the program ("settings/apply.h"), over the
 // application handle.
 //
-// The settings event and the engine notices reach every window, the running session takes the changes it
-// follows live (condensed captions, the viewing flag, the glossary, the own names, a new language pack),
-// the warm-up its keep time, the microphone its voice mode and the tray its menu; usage counting and the
-// notes-saving announcement go to their steps in "core/later_steps.h". The calls whose owners are not built
-// yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global
-// shortcuts, the window layer's theme, look, placement and capture marks, the band, the caption sample, the
-// ducking level, the prepared models, the auto-listen watcher, the background restart, the preview engine,
-// the missing-model event, the GPU fit of a profile change) do nothing here until their owners fill them in.
+// A patch naming `room_view` ends a one-on-one meeting's hold on the live window. The settings event and the
+// engine notices reach every window, the running session takes the changes it follows live (condensed
+// captions, the viewing flag, the glossary, the own names, a new language pack), the warm-up its keep time
+// and the models it prepares, the room view and the notes window their marks against screen capture, the
+// microphone its voice mode, the live status words the live-activity flag and
+// the tray its menu; usage counting, the notes-saving announcement and the auto-listen watcher go to their
+// steps in "core/later_steps.h". The calls whose owners are not built yet (improvement samples, my speech,
+// nearby sharing and its room, phones, kept subtitles, global shortcuts, the window layer's theme, look,
+// placement and mode switch, the band, the caption sample, the ducking level, the background
+// restart, the preview engine, the missing-model event, the GPU fit of a profile change) do nothing here
+// until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
@@ -48,17 +51,17 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void theme_windows_refresh() override {}
   void saved_notes_settings_changed(std::span<const std::string>) override {}
   void set_voice_capture(bool on) override;
-  void live_activity_set(bool) override {}
+  void live_activity_set(bool on) override;
   void phone_model_log_state() override {}
   void usage_counts_set(bool on) override;
   void duck_level_apply(const settings::Settings&) override {}
   void warm_request(std::uint64_t seconds) override;
-  void prepare_for_listening(const settings::Settings&) override {}
+  void prepare_for_listening(const settings::Settings&) override;
   void controls_set_condensed(bool on) override;
   void always_on_top_apply(const settings::Settings&) override {}
   void captions_look_apply(const settings::Settings&) override {}
-  void room_content_protect(bool) override {}
-  void content_protection_apply(bool) override {}
+  void room_content_protect(bool on) override;
+  void content_protection_apply(bool on) override;
   void nearby_room_remask() override {}
   void nearby_room_reset() override {}
   void sharing_stop() override {}
@@ -74,7 +77,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void captions_window_place(const settings::Settings&) override {}
   void tray_refresh() override;
   void nearby_set_style(const settings::CaptionStyle&) override {}
-  void watcher_rearm(const settings::Settings&) override {}
+  void watcher_rearm(const settings::Settings&) override;
   void session_restart(const settings::Settings&) override {}
   void preview_engine_restart() override {}
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/screens.h"
 #include "core/window_decl.h"
 
 namespace tavro::app {
@@ -83,6 +84,8 @@ class Windows {
   // such exclusion: the mark is recorded on the window, and the program's own screen reading skips it.
   [[nodiscard]] virtual Result<void> set_content_protected(std::string_view label, bool hidden) = 0;
   [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
+  // screens: the monitors a window can be placed on; none while the program is closing.
+  virtual ScreenList screens() = 0;
   // destroy: closes the window for good, without asking its page (a Destroyed event follows).
   [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };

@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/kept_lines.h"
 #include "core/later_steps.h"
+#include "core/program_changes.h"
 #include "engine_host/event_payload.h"
 #include "engine_host/line_ids.h"
 #include "engine_host/payload_builders.h"
@@ -154,7 +155,7 @@ void HostFanout::fanout_handle(const Event& event) {
     if (const auto* pack = std::get_if<Notice::PackOn>(&notice->value)) {
       follower_do("packs_used_add", [&] { followers_.packs_used_add(pack->id); });
     } else if (const auto* detected = std::get_if<Notice::LanguageDetected>(&notice->value)) {
-      app::language_detected_apply(app_, detected->language);
+      if (auto saving = app::heard_language_follow(app_, detected->language)) saving->detach();
     }
   }
 }

@@ -171,11 +171,13 @@ TEST(SettingsPayload, HasEveryMemberOfItsShape) {
                                          "headphones",
                                          "dub_supported",
                                          "separation_ready",
+                                         "model_offered",
                                          "meeting_pairs",
                                          "understandable_languages",
                                          "camera_support",
                                          "system_theme",
                                          "boost_recognition_consent_version",
+                                         "boost_recognition_offered",
                                          "usage_offered",
                                          "endpoint_ready",
                                          "qa_build"}));
@@ -185,6 +187,8 @@ TEST(SettingsPayload, HasEveryMemberOfItsShape) {
   EXPECT_EQ(payload.at("path"), "/home/u/.config/tavro/config.json");
   EXPECT_EQ(payload.at("error"), "unreadable");
   EXPECT_EQ(payload.at("system_theme"), "dark");
+  EXPECT_EQ(payload.at("model_offered"), false);
+  EXPECT_EQ(payload.at("boost_recognition_offered"), true);
   EXPECT_EQ(payload.at("solid"), true);  // "auto" without a Windows build
   EXPECT_EQ(payload.at("speaker_model"), "missing");
   EXPECT_EQ(payload.at("boost_advice"), "unmeasured");

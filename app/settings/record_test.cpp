@@ -143,6 +143,17 @@ TEST(SettingsRecord, ReadValuesLandInTheirFields) {
       HasSubstr(R"("mini_windows":{"a":{"x":0,"y":0,"width":1,"height":1},"b":{"x":1,"y":2,"width":3,"height":4}})"));
   EXPECT_THAT(text, HasSubstr(R"("voice_consent":{"version":3,"agreed_at":"2024-05-01"})"));
   EXPECT_THAT(text, HasSubstr(R"("whisper_rate":2.0,)"));
+
+  // The settings file's indented form keeps a placement's declared key order too.
+  const std::string file = settings_to_file_text(*s);
+  const auto at = file.find("\"caption_window\"");
+  ASSERT_NE(at, std::string::npos);
+  const auto x = file.find("\"x\"", at), y = file.find("\"y\"", at), width = file.find("\"width\"", at),
+             height = file.find("\"height\"", at), end = file.find('}', at);
+  EXPECT_LT(x, y);
+  EXPECT_LT(y, width);
+  EXPECT_LT(width, height);
+  EXPECT_LT(height, end);
 }
 
 TEST(SettingsRecord, UnknownKeysComeBackAfterTheLastKeySorted) {

@@ -1,5 +1,7 @@
 #include "ui/qt_windows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -10,6 +12,11 @@ namespace tavro::app::ui {
 namespace {
 
 std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
+
+std::optional<std::string> screen_name(const QScreen& screen) {
+  if (screen.name().isEmpty()) return std::nullopt;
+  return screen.name().toStdString();
+}
 
 }  // namespace
 
@@ -144,6 +151,23 @@ void QtWindows::close_all() {
   windows_.clear();
   order_.clear();
   for (auto& [label, entry] : windows) delete entry.window.data();
+}
+
+// Sizes in physical pixels: the logical size times the screen's pixel ratio.
+ScreenList QtWindows::screens() {
+  return invoker_
+      .call<ScreenList>([]() -> Result<ScreenList> {
+        ScreenList list;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+          const QSize size = screen->size() * screen->devicePixelRatio();
+          list.screens.push_back({.name = screen_name(*screen),
+                                  .width = static_cast<std::uint32_t>(std::max(size.width(), 0)),
+                                  .height = static_cast<std::uint32_t>(std::max(size.height(), 0))});
+        }
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) list.primary = screen_name(*primary);
+        return list;
+      })
+      .value_or(ScreenList{});
 }
 
 }  // namespace tavro::app::ui

@@ -36,6 +36,7 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
+  ScreenList screens() override;
 
   // window: the window of `label`, or null. User interface thread only.
   ShellWindow* window(std::string_view label) const;

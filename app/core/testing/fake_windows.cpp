@@ -206,4 +206,14 @@ std::vector<std::string> FakeWindows::scripts_run(std::string_view label) const 
   return found->second.scripts_run;
 }
 
+ScreenList FakeWindows::screens() {
+  std::lock_guard lock(mutex_);
+  return screens_;
+}
+
+void FakeWindows::set_screens(ScreenList screens) {
+  std::lock_guard lock(mutex_);
+  screens_ = std::move(screens);
+}
+
 }  // namespace tavro::app::testing

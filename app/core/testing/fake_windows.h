@@ -48,6 +48,7 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
+  ScreenList screens() override;
 
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
@@ -55,6 +56,7 @@ class FakeWindows final : public Windows {
   void close(std::string_view label);                    // as a user closing it
   void set_state(std::string_view label, bool visible, bool minimized);
   void set_address(std::string_view label, std::string address);
+  void set_screens(ScreenList screens);
 
   // What happened.
   std::vector<std::string> requests() const;
@@ -74,6 +76,7 @@ class FakeWindows final : public Windows {
   std::vector<std::string> order_;
   std::vector<std::string> requests_;
   std::optional<std::string> refuse_;
+  ScreenList screens_;
   std::function<void(const WindowEvent&)> sink_;
 };
 
