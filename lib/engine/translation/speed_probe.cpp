@@ -4,6 +4,7 @@
 
 #include "engine/requests/plain_requests.h"
 #include "translate/requests/engine_chat.h"
+#include "translate/requests/request_flag.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
