@@ -213,9 +213,6 @@ Env XSession::env(const Env& extra) const {
       {"WAYLAND_DISPLAY", std::nullopt},
   };
   if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
-  // The private desktop has no GPU: Chromium draws in software from the start rather than bringing up a GPU
-  // process to find that out, one process fewer to start on a loaded machine.
-  env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
   // For sanitizer builds: the Chromium inside Qt WebEngine frees some objects through a base type of another
   // size and leaves allocations behind at exit (as do fontconfig and D-Bus). Neither is the program's; its own
   // code is checked for both by the unit tests.
