@@ -213,6 +213,9 @@ Env XSession::env(const Env& extra) const {
       {"WAYLAND_DISPLAY", std::nullopt},
   };
   if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+  // No session bus: Qt's accessibility bridge would otherwise wait for one to be started on demand, which can
+  // block a window's first layout for minutes on a loaded machine.
+  env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
   // For sanitizer builds: the Chromium inside Qt WebEngine frees some objects through a base type of another
   // size and leaves allocations behind at exit (as do fontconfig and D-Bus). Neither is the program's; its own
   // code is checked for both by the unit tests.
