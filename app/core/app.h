@@ -39,6 +39,7 @@
 #include "core/window_events.h"
 #include "core/windows.h"
 #include "engine/models/live_warm_share.h"
+#include "platform/gpu.h"
 #include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
@@ -64,6 +65,9 @@ struct AppParts {
   PickedPaths* picked_paths = nullptr;
   // read_system_file: reads a system file such as /proc/meminfo (for tests); none: the real file.
   std::function<std::optional<std::string>(const std::filesystem::path&)> read_system_file;
+  // gpu: what the system tells about its graphics memory; none: nothing is known (no profile change is then
+  // refused for want of room on the GPU).
+  platform::GpuFacts* gpu = nullptr;
   // post_to_ui: hands `work` to the user interface thread, which runs it soon; it never waits for it. The
   // page bridge's replies to task commands travel through it. None: the work runs on the calling thread
   // (tests, and a shell without pages).
@@ -88,6 +92,8 @@ class App {
   const base::UserFolders& folders() const { return parts_.folders; }
   const SettingsDerived& derived() const { return parts_.derived; }
   std::span<const WindowDecl> window_table() const { return parts_.window_table; }
+  // gpu: the system's GPU facts, or null when nothing is known.
+  platform::GpuFacts* gpu() const { return parts_.gpu; }
   const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).

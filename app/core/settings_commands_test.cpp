@@ -10,9 +10,11 @@
 #include "core/main_window.h"
 #include "core/process_flags.h"
 #include "core/screens.h"
+#include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
 #include "settings/page_settings.h"
+#include "settings/video_language.h"
 
 namespace tavro::app {
 namespace {
@@ -144,6 +146,77 @@ TEST_F(SettingsCommandsTest, AClosedWindowNoLongerDisagrees) {
   app_window_event(*t.app, {.label = "setup", .kind = WindowEventKind::Destroyed});
   ASSERT_TRUE(call("theme_shown", {{"theme", "light"}}, "captions").has_value());
   EXPECT_EQ(log.lines().size(), 1u);  // the setup window is gone: the captions window agrees with nothing left
+}
+
+// ProfileFitTest: settings whose meeting and video sessions both build (the video one on Whisper), with a
+// session present and the GPU's free memory set by each test.
+struct ProfileFitTest : ::testing::Test {
+  ProfileFitTest() {
+    settings::Settings in_force = settings::settings_default();
+    in_force.models_dir = models.path().string();
+    in_force.asr_model = models.folder("parakeet").string();
+    models.folder(std::string(settings::kViewingModelFolder));
+    in_force.llama_server = models.file("llama/llama-server").string();
+    in_force.translation_model = models.file("translate.gguf").string();
+    t.gpu.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8'000'000'000, .software = false}});
+    t.make_with(in_force);
+  }
+
+  Result<json> save(json patch) {
+    std::optional<Result<json>> got;
+    EXPECT_TRUE(dispatch_command(
+        *t.app, InvokeCall{"save_settings", CallArguments{json{{"patch", std::move(patch)}}}, "settings",
+                           InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+    if (!got) return fail(ErrorKind::Internal, "no reply");
+    return std::move(*got);
+  }
+
+  base::testing::TempFolder models{"tavro-fit"};
+  TestApp t;
+};
+
+const json kToVideos = {{"profile", "viewing"}, {"viewing_language", "auto"}};
+
+TEST_F(ProfileFitTest, AProfileWhoseRecognizerFindsNoRoomIsRefusedAndNothingIsSaved) {
+  t.gpu.set_free_memory(0, 100'000'000);
+  testing::HeldHost host(t.app->state().engine);
+  const settings::Settings before = t.app->state().settings_in_force();
+
+  auto refused = save(kToVideos);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "mode-refused: 100 MB free on the GPU, 600 MB needed");
+  EXPECT_EQ(t.app->state().settings_in_force().profile, before.profile);
+  EXPECT_FALSE(std::filesystem::exists(t.app->state().settings_path())) << "nothing is saved";
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].event, "engine");
+  EXPECT_EQ(sent[0].payload,
+            (json{{"kind", "notice"}, {"notice", "mode-refused"}, {"free_mb", 100}, {"needed_mb", 600}}));
+}
+
+// Room enough, unknown free memory, or no session to replace: the change goes through.
+TEST_F(ProfileFitTest, AProfileChangeGoesThroughWhenItFitsOrCannotBeMeasured) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> free;
+    bool session;
+  };
+  const Case cases[] = {
+      {"room enough", 2'000'000'000, true},
+      {"free memory unknown", std::nullopt, true},
+      {"no session", 100'000'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.gpu.set_free_memory(0, c.free);
+    std::optional<testing::HeldHost> host;
+    if (c.session) host.emplace(t.app->state().engine);
+    auto saved = save(kToVideos);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message;
+    EXPECT_EQ(t.app->state().settings_in_force().profile, "viewing");
+    host.reset();
+    ASSERT_TRUE(save({{"profile", "meeting"}}).has_value());
+  }
 }
 
 }  // namespace

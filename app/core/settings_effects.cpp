@@ -5,8 +5,11 @@
 #include "core/later_steps.h"
 #include "core/prepare.h"
 #include "core/process_flags.h"
+#include "core/settings_services.h"
 #include "core/tray.h"
 #include "engine/controls.h"
+#include "engine/models/placement.h"
+#include "settings/session_builders.h"
 
 namespace tavro::app {
 namespace {
@@ -31,10 +34,18 @@ bool AppApplyEffects::session_running() { return app_.state().engine.engine_aliv
 
 bool AppApplyEffects::preview_enabled() { return app::preview_enabled(); }
 
-// The graphics memory is unknown here: no profile change is refused for it.
-std::optional<settings::GpuShortfall> AppApplyEffects::profile_fit_check(const settings::Settings&,
-                                                                         const settings::Settings&) {
-  return std::nullopt;
+// Settings that build no session refuse nothing: the start reports what is missing. Without known free
+// memory nothing is refused either.
+std::optional<settings::GpuShortfall> AppApplyEffects::profile_fit_check(const settings::Settings& old_settings,
+                                                                         const settings::Settings& new_settings) {
+  const settings::SettingsServices services = program_settings_services();
+  const auto old_setup = settings::session_models(old_settings, services);
+  const auto new_setup = settings::session_models(new_settings, services);
+  if (!old_setup || !new_setup) return std::nullopt;
+  const engine::MemoryFit fit = engine::recognizer_fits_gpu({.gpu = app_.gpu()}, old_setup->config, new_setup->config);
+  const auto* shortfall = std::get_if<engine::MemoryFit::Short>(&fit.answer);
+  if (shortfall == nullptr || !shortfall->known) return std::nullopt;
+  return settings::GpuShortfall{.free_mb = shortfall->free_mb, .needed_mb = shortfall->needed_mb};
 }
 
 int AppApplyEffects::warm_status() { return app_.state().engine.warm().warm_status(); }

@@ -7,11 +7,11 @@
 // and the models it prepares, the room view and the notes window their marks against screen capture, the
 // microphone its voice mode, the live status words the live-activity flag and
 // the tray its menu; usage counting, the notes-saving announcement and the auto-listen watcher go to their
-// steps in "core/later_steps.h". The calls whose owners are not built yet (improvement samples, my speech,
-// nearby sharing and its room, phones, kept subtitles, global shortcuts, the window layer's theme, look,
-// placement and mode switch, the band, the caption sample, the ducking level, the background
-// restart, the preview engine, the missing-model event, the GPU fit of a profile change) do nothing here
-// until their owners fill them in.
+// steps in "core/later_steps.h". A profile change while a session exists is measured against the GPU's free
+// memory (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built
+// yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global shortcuts, the
+// window layer's theme, look, placement and mode switch, the band, the caption sample, the ducking level, the
+// background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);

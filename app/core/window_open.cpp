@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/boot_watchdog.h"
 #include "core/prepare.h"
+#include "settings/features.h"
 #include "settings/record.h"
 
 namespace tavro::app {
@@ -66,9 +67,7 @@ Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
   if (auto built = app.windows().create(*opening); !built) return built;
 
   if (label == "room") {
-    const bool hidden = in_force.hide_from_screen_capture || in_force.profile == "viewing" || in_force.screen_terms ||
-                        in_force.slide_translation;
-    (void)app.windows().set_content_protected(label, hidden);
+    (void)app.windows().set_content_protected(label, settings::screen_capture_hidden(in_force));
   }
   if (label == "setup") {
     app.window_handlers().add("setup", [&app](const WindowEvent& event) {

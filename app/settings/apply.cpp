@@ -103,10 +103,6 @@ Settings cleared_for_prepare(Settings settings) {
   return settings;
 }
 
-bool capture_protected(const Settings& settings) {
-  return settings.hide_from_screen_capture || viewing(settings) || settings.screen_terms || settings.slide_translation;
-}
-
 // What the section under the lock leaves for the effects.
 struct Stored {
   Settings old_settings;
@@ -165,8 +161,8 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
       has_any(k, {"screen_terms", "window_effect", "slide_translation", "hide_from_screen_capture"})) {
     effects.captions_look_apply(n);
   }
-  effects.room_content_protect(capture_protected(n));
-  effects.content_protection_apply(capture_protected(n));
+  effects.room_content_protect(screen_capture_hidden(n));
+  effects.content_protection_apply(screen_capture_hidden(n));
   if (has(k, "mask_personal")) effects.nearby_room_remask();
   if (has(k, "recording")) effects.nearby_room_reset();
   if (has_any(k, {"profile", "talk_language"})) effects.sharing_stop();

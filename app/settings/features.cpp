@@ -9,6 +9,11 @@ bool dub_wanted(const Settings& settings) {
          settings.caption_language != "same";
 }
 
+bool screen_capture_hidden(const Settings& settings) {
+  return settings.hide_from_screen_capture || settings.profile == "viewing" || settings.screen_terms ||
+         settings.slide_translation;
+}
+
 ContextFeatures context_features(const Settings& settings) {
   const bool viewing = settings.profile == "viewing";
   return {.screen_terms = settings.screen_terms && !viewing,

@@ -11,6 +11,11 @@ namespace tavro::settings {
 // not "same".
 bool dub_wanted(const Settings& settings);
 
+// screen_capture_hidden: whether the room view and the notes window keep out of screen capture: asked by
+// `hide_from_screen_capture`, and always while viewing or while the screen is read for terms or slides (the
+// program's own text would be read back).
+bool screen_capture_hidden(const Settings& settings);
+
 // ContextFeatures: the meeting-context features in effect.
 struct ContextFeatures {
   bool screen_terms = false;       // `screen_terms`, not while viewing

@@ -28,6 +28,7 @@
 #include "core/tray.h"
 #include "core/window_events.h"
 #include "embedded/web_assets.h"
+#include "platform/linux/linux_gpu.h"
 #include "ui/app_icon.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
@@ -159,6 +160,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.folders = folders;
   parts.derived = options.derived;
   parts.warm_share = options.warm_share;
+  const std::unique_ptr<platform::GpuFacts> gpu = platform::linux_gpu_facts();
+  parts.gpu = gpu.get();
   App app(std::move(parts));
   app_handle = &app;
 

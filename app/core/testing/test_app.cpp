@@ -45,6 +45,7 @@ App& TestApp::make() {
   parts.derived = derived;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
+  parts.gpu = &gpu;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
     if (path == "/proc/meminfo") return meminfo_copy;

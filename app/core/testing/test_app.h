@@ -26,6 +26,7 @@
 #include "core/testing/fake_tasks.h"
 #include "core/testing/fake_tray.h"
 #include "core/testing/fake_windows.h"
+#include "platform/fake/fake_gpu.h"
 
 namespace tavro::app::testing {
 
@@ -51,6 +52,8 @@ struct TestApp {
   FakeOpener opener;
   FakeTrays trays;
   FakeTasks tasks;
+  // gpu: the system's GPU facts; unknown (as on this build's machines) unless the test sets them.
+  platform::FakeGpuFacts gpu;
   // runtime: when set, the App's task runtime in place of the `tasks` queue (a PoolTasks for threaded tests).
   Tasks* runtime = nullptr;
   // post_to_ui: the App's way to the user interface thread (a FakeUiThread's post); none: inline.
