@@ -78,3 +78,25 @@ test("caption sizes of the room view and the phone", () => {
   for (let px = look.PHONE_CAPTION_MIN; px <= look.PHONE_CAPTION_MAX; px++) assert.equal(look.phoneCaptionPx(px), px);
   assert.deepEqual(look.LOOK.fonts, ["default", "rounded", "legible", "dyslexic"]);
 });
+
+test("the caption faces shape Latin letters only, never the space, each weight from its own file", () => {
+  const css = require("node:fs").readFileSync(require("node:path").join(__dirname, "look.css"), "utf8");
+  const allowed = [[0x21, 0x7e], [0xa1, 0x24f], [0x1e00, 0x1eff], [0x2010, 0x2027], [0x2030, 0x205e], [0x20a0, 0x20cf], [0x2122, 0x2122]];
+  const faces = [...css.matchAll(/@font-face\s*{([^}]*)}/g)].map((m) => m[1]);
+  assert.equal(faces.length, 8);
+  const families = new Map();
+  for (const face of faces) {
+    const family = /font-family:\s*"([^"]+)"/.exec(face)[1];
+    const weight = /font-weight:\s*([\d ]+);/.exec(face)[1].trim();
+    assert.match(/font-display:\s*(\w+)/.exec(face)[1], /^block$/);
+    for (const range of /unicode-range:\s*([^;]+);/.exec(face)[1].split(",")) {
+      const [from, to = from] = range.trim().replace(/^U\+/, "").split("-").map((h) => parseInt(h, 16));
+      assert.ok(allowed.some(([a, b]) => from >= a && to <= b), family + " " + range);
+    }
+    if (!families.has(family)) families.set(family, new Set());
+    families.get(family).add(weight);
+  }
+  assert.deepEqual([...families.get("Tavro Rounded")], ["200 1000"]);
+  assert.deepEqual([...families.get("Tavro Legible")], ["100 549", "550 1000"]);
+  assert.deepEqual([...families.get("Tavro Dyslexic")], ["100 549", "550 1000"]);
+});

@@ -81,7 +81,13 @@ function enterDelay(since, now) {
 function edgeGlow(options) {
   const glow = options.glow || function () {};
   const dots = options.dots || function () {};
-  const frame = options.frame || (typeof requestAnimationFrame === "function" ? requestAnimationFrame.bind(null) : null);
+  const frame =
+    options.frame ||
+    (typeof requestAnimationFrame === "function"
+      ? function (fn) {
+          return requestAnimationFrame(fn);
+        }
+      : null);
   const reduced = options.reduced || function () {
     return motionReduced();
   };
