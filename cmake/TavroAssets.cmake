@@ -13,7 +13,8 @@
 # tavro_asset_map(<target> <symbol> ROOTS <folder>...)
 #   Makes the static library <target> holding the map of every file under the folders, each keyed by its path from
 #   its folder with a leading "/" (a key found in two folders is a build error). Not assets: the folder
-#   node_modules/, node's package.json and package-lock.json, node tests ("*_test.js") and hidden files.
+#   node_modules/, node's package.json and package-lock.json, node tests ("*_test.js") with their
+#   support folders (testing/) and hidden files.
 #   Files added or removed are seen at the next build (the folders are globbed with CONFIGURE_DEPENDS).
 include_guard(GLOBAL)
 include(TavroEmbed)
@@ -37,7 +38,7 @@ function(tavro_asset_map target symbol)
         set(found "${child}")
       endif()
       foreach(file IN LISTS found)
-        if(file MATCHES "(^|/)\\." OR file MATCHES "_test\\.js$")
+        if(file MATCHES "(^|/)\\." OR file MATCHES "_test\\.js$" OR file MATCHES "(^|/)testing/")
           continue()
         endif()
         string(APPEND lines "/${file}\t${root}/${file}\n")

@@ -11,8 +11,13 @@
 //   emit {event, payload, to}   sends the event to the window `to`, or to every window when `to` is absent
 //   picked {path}         answers picked_path(calling window, path)
 //   opened {}             answers the addresses the opener was given
-// and no other command. The opener opens nothing: it records the address and writes "fixture: opened {url}".
-// File dialogs are answered from TAVRO_TEST_DIALOGS. The program ends when its windows are gone.
+//   get_settings {}       answers {settings, system_theme}: TAVRO_FIXTURE_SETTINGS (a JSON object, else {}) and
+//                         "dark"
+//   theme_shown {theme}   writes "fixture: theme_shown {window} {theme}" and answers null
+//   devices {source}      answers two devices, the first the default, the second's name holding markup
+// and no other command. TAVRO_FIXTURE_PAGE names another page of the fixture to open in every window. The opener opens
+// nothing: it records the address and writes "fixture: opened {url}". File dialogs are answered from
+// TAVRO_TEST_DIALOGS. The program ends when its windows are gone.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QRect>
@@ -22,7 +27,9 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
@@ -67,8 +74,8 @@ class RecordingOpener final : public app::Opener {
 // FixtureCommands: the fake dispatcher. Threads it starts are joined when it goes.
 class FixtureCommands final : public app::PageCommands {
  public:
-  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener)
-      : events_(events), picked_(picked), opener_(opener) {}
+  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener, nlohmann::json settings)
+      : events_(events), picked_(picked), opener_(opener), settings_(std::move(settings)) {}
   ~FixtureCommands() override {
     for (auto& thread : threads_) thread.join();
   }
@@ -101,6 +108,14 @@ class FixtureCommands final : public app::PageCommands {
       call.reply.resolve(picked_.picked_path(call.window, args.value("path", std::string())));
     } else if (call.name == "opened") {
       call.reply.resolve(opener_.opened());
+    } else if (call.name == "get_settings") {
+      call.reply.resolve({{"settings", settings_}, {"system_theme", "dark"}});
+    } else if (call.name == "theme_shown") {
+      base::log_line("fixture", "theme_shown " + call.window + " " + args.value("theme", std::string()));
+      call.reply.resolve(nullptr);
+    } else if (call.name == "devices") {
+      call.reply.resolve(nlohmann::json::array(
+          {{{"name", "Speakers"}, {"is_default", true}}, {{"name", "<b>USB</b> Headset"}, {"is_default", false}}}));
     } else {
       return false;
     }
@@ -111,10 +126,12 @@ class FixtureCommands final : public app::PageCommands {
   app::Emitter& events_;
   app::PickedPaths& picked_;
   RecordingOpener& opener_;
+  nlohmann::json settings_;
   std::vector<std::thread> threads_;
 };
 
-app::WindowOpening fixture_window(const std::string& label, const std::string& title, const app::AssetLookup& assets) {
+app::WindowOpening fixture_window(const std::string& label, const std::string& title, const std::string& page,
+                                  const app::AssetLookup& assets) {
   app::WindowOpening opening;
   opening.decl = *app::find_window_decl(app::window_table(), "settings");
   opening.decl.label = label;
@@ -122,7 +139,7 @@ app::WindowOpening fixture_window(const std::string& label, const std::string& t
   opening.decl.centred = false;
   opening.decl.min_size = std::nullopt;  // the three share one screen
   opening.decl.visible = false;          // shown once placed
-  opening.address = "fixture.html#" + label;
+  opening.address = page + "#" + label;
   opening.scripts = app::window_scripts(assets);
   opening.theme = app::WindowTheme::Dark;
   return opening;
@@ -151,7 +168,10 @@ int main(int argc, char** argv) {
   app::PickedPaths picked;
   RecordingOpener opener;
   const std::unique_ptr<app::ui::FileDialogs> dialogs = app::ui::file_dialogs_for(env);
-  FixtureCommands commands(events, picked, opener);
+  nlohmann::json settings = nlohmann::json::parse(env("TAVRO_FIXTURE_SETTINGS").value_or("{}"), nullptr, false);
+  if (!settings.is_object()) settings = nlohmann::json::object();
+  const std::string page = env("TAVRO_FIXTURE_PAGE").value_or("fixture.html");
+  FixtureCommands commands(events, picked, opener, std::move(settings));
   app::ui::ProgramPageHost pages(
       [&]() -> QWebEngineProfile* {
         if (profile == nullptr) profile = app::ui::program_profile(folders.data / "tavro-fixture" / "webengine", &qt);
@@ -179,7 +199,7 @@ int main(int argc, char** argv) {
   for (const Placed& w : {Placed{"settings", "Tavro fixture", QRect(0, 0, 1000, 700)},
                           Placed{"saved", "Tavro saved", QRect(1010, 0, 580, 340)},
                           Placed{"outsider", "Tavro outsider", QRect(1010, 360, 580, 340)}}) {
-    if (auto made = windows.create(fixture_window(w.label, w.title, assets)); !made) {
+    if (auto made = windows.create(fixture_window(w.label, w.title, page, assets)); !made) {
       base::log_line("fixture", "no window " + std::string(w.label) + ": " + made.error().message);
       return 1;
     }

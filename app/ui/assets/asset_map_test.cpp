@@ -35,7 +35,7 @@ std::vector<std::string> keys_of(const AssetMap& map) {
 
 TEST(AssetMap, HoldsEveryAssetOfItsFolderSortedAndNothingElse) {
   const AssetMap& map = embedded::asset_test_map();
-  // Node's package file, tests and hidden files are not assets.
+  // Node's package file, tests, their support folders and hidden files are not assets.
   EXPECT_THAT(keys_of(map), ElementsAre("/fonts/OFL.txt", "/fonts/tiny.woff2", "/i18n/en.json", "/index.html",
                                         "/pages/index/app.js", "/settings.html", "/shared/kit.css", "/shared/kit.js"));
 }

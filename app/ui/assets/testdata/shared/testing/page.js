@@ -1,0 +1,2 @@
+// A node test's support script: not an asset.
+"use strict";
