@@ -1,12 +1,12 @@
 #include "platform/linux/espeak_voices.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string_view>
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
 
 #include "base/text.h"
 
