@@ -80,8 +80,8 @@ SpeechResult<BuiltinVoice> builtin_voice_load(const std::filesystem::path& folde
   if (!model) return synthesis("no voice model in " + folder.string());
   auto session = voice_session_open(*model, lacks_vnni);
   if (!session) return std::unexpected(session.error());
-  return BuiltinVoice{std::move(*session), std::move(*style),      folder, std::move(*symbols),
-                      std::move(*front_end), language, voice, {}};
+  return BuiltinVoice{std::move(*session),   std::move(*style), folder, std::move(*symbols),
+                      std::move(*front_end), language,          voice,  {}};
 }
 
 SpeechResult<void> builtin_voice_select(BuiltinVoice& voice, std::optional<std::string_view> requested) {

@@ -36,8 +36,8 @@ struct BuiltinVoice {
   std::filesystem::path folder;
   SymbolTable symbols;
   std::unique_ptr<G2p> front_end;
-  const VoiceLanguage* language = nullptr;  // an entry of voice_languages()
-  std::string_view voice;                   // the current voice, an id of the language
+  const VoiceLanguage* language = nullptr;                     // an entry of voice_languages()
+  std::string_view voice;                                      // the current voice, an id of the language
   std::map<std::string_view, std::vector<float>> style_cache;  // rows of voices that were current before
 };
 
@@ -47,8 +47,8 @@ struct BuiltinVoice {
 // the read error's text, "voice style file has the wrong size"), the language's reader (its constructor's text),
 // the model file ("no voice model in {folder}"), the session (voice_session_open with lacks_vnni()). Every
 // failure but the first is Synthesis.
-[[nodiscard]] SpeechResult<BuiltinVoice> builtin_voice_load(const std::filesystem::path& folder,
-                                                            std::string_view code, bool prefer_full,
+[[nodiscard]] SpeechResult<BuiltinVoice> builtin_voice_load(const std::filesystem::path& folder, std::string_view code,
+                                                            bool prefer_full,
                                                             std::optional<std::string_view> requested);
 
 // builtin_voice_select: makes voice_pick's choice for `requested` current, its rows from the style cache or its

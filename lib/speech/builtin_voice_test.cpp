@@ -29,9 +29,10 @@ std::string vocab_json() {
   nlohmann::json vocab = nlohmann::json::object();
   std::int64_t id = 1;
   for (char c = 'a'; c <= 'z'; ++c) vocab[std::string(1, c)] = id++;
-  for (const char* symbol : {".", ",", "!", "?", ";", ":", " ", "\u2026", "\u2014", "ˈ", "ˌ", "ə", "ɪ", "ʊ", "æ", "ɑ",
-                             "ɔ", "ɛ", "ɜ", "ʌ", "θ", "ð", "ʃ", "ʒ", "ŋ", "ɹ", "ɾ", "ʤ", "ʧ", "ɡ", "β", "ɣ", "ɲ", "ʎ",
-                             "ʝ", "ː", "ᵊ", "ɐ", "ɚ", "ɝ", "ʔ", "ɨ", "ɵ", "ø", "œ", "ç", "ʲ", "ɕ", "ʑ"}) {
+  for (const char* symbol :
+       {".", ",", "!", "?", ";", ":", " ", "\u2026", "\u2014", "ˈ", "ˌ", "ə", "ɪ", "ʊ", "æ", "ɑ", "ɔ",
+        "ɛ", "ɜ", "ʌ", "θ", "ð", "ʃ", "ʒ", "ŋ",      "ɹ",      "ɾ", "ʤ", "ʧ", "ɡ", "β", "ɣ", "ɲ", "ʎ",
+        "ʝ", "ː", "ᵊ", "ɐ", "ɚ", "ɝ", "ʔ", "ɨ",      "ɵ",      "ø", "œ", "ç", "ʲ", "ɕ", "ʑ"}) {
     vocab[symbol] = id++;
   }
   vocab["A"] = 1000;
@@ -133,8 +134,9 @@ TEST_F(BuiltinVoiceTest, SpeaksTheLineThroughBothLoadPaths) {
     EXPECT_EQ(runs[0].first, 0);
     EXPECT_EQ(runs[0].last, 0);
     if (lacks) {
-      EXPECT_THAT(log.lines(), ::testing::ElementsAre(
-                                   "tavro-speech: the voice model loads with uint8 weights (this processor has no VNNI)"));
+      EXPECT_THAT(log.lines(),
+                  ::testing::ElementsAre(
+                      "tavro-speech: the voice model loads with uint8 weights (this processor has no VNNI)"));
     } else {
       EXPECT_THAT(log.lines(), ::testing::IsEmpty());
     }
@@ -236,7 +238,7 @@ TEST_F(BuiltinVoiceTest, PicksTheRequestedVoiceOnlyWhenListedAndPresent) {
   const struct {
     std::optional<std::string_view> requested;
     const char* taken;
-  } cases[] = {{"af_bella", "af_bella"}, {"AF_BELLA", "af_heart"}, {"xx_nobody", "af_heart"},
+  } cases[] = {{"af_bella", "af_bella"},  {"AF_BELLA", "af_heart"},   {"xx_nobody", "af_heart"},
                {"af_nicole", "af_heart"}, {std::nullopt, "af_heart"}, {"ef_dora", "af_heart"}};
   for (const auto& c : cases) {
     auto voice = load("en", false, c.requested);

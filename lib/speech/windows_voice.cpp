@@ -47,7 +47,7 @@ SpeechResult<std::vector<platform::SystemVoice>> windows_voices(platform::System
 }
 
 SpeechResult<std::vector<std::pair<std::string, VoiceGender>>> windows_voice_entries(platform::SystemVoices& system,
-                                                                                      std::string_view tag) {
+                                                                                     std::string_view tag) {
   auto voices = windows_voices(system, tag);
   if (!voices) return std::unexpected(voices.error());
   std::vector<std::pair<std::string, VoiceGender>> entries;
@@ -60,8 +60,8 @@ double windows_rate(double rate) {
   return std::clamp(rate, 0.5, 3.0);
 }
 
-SpeechResult<AudioChunk> windows_synthesize(platform::SystemVoices& system, std::string_view text,
-                                            std::string_view tag, double rate, std::optional<std::string_view> name) {
+SpeechResult<AudioChunk> windows_synthesize(platform::SystemVoices& system, std::string_view text, std::string_view tag,
+                                            double rate, std::optional<std::string_view> name) {
   auto voices = windows_voices(system, tag);
   if (!voices) return std::unexpected(voices.error());
   if (voices->empty()) return std::unexpected(SpeechError::no_voice(std::string(tag)));

@@ -64,7 +64,8 @@ TEST_F(WindowsVoiceTest, ChoosesTheNamedVoiceElseTheFirst) {
   const struct {
     std::optional<std::string_view> name;
     const char* chosen;
-  } cases[] = {{"George", "George"}, {"Nobody", "Anna"}, {std::nullopt, "Anna"}, {"george", "Anna"}, {"Huihui", "Anna"}};
+  } cases[] = {
+      {"George", "George"}, {"Nobody", "Anna"}, {std::nullopt, "Anna"}, {"george", "Anna"}, {"Huihui", "Anna"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(windows_synthesize(system_, "Hello.", "en", 1.0, c.name));
     ASSERT_FALSE(system_.calls().empty());

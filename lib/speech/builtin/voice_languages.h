@@ -12,9 +12,9 @@
 namespace tavro::speech {
 
 struct VoiceLanguage {
-  std::string_view code;                      // "en", "es", "ja" or "zh"
-  std::span<const std::string_view> voices;   // voice ids, the default first
-  std::span<const std::string_view> data;     // files the reader needs in the voice folder
+  std::string_view code;                     // "en", "es", "ja" or "zh"
+  std::span<const std::string_view> voices;  // voice ids, the default first
+  std::span<const std::string_view> data;    // files the reader needs in the voice folder
 };
 
 // The four languages, in the order en, es, ja, zh.

@@ -10,8 +10,8 @@ namespace tavro::speech {
 
 // The files korean_voice_installed tests, in the order it tests them.
 inline constexpr std::string_view kKoreanVoiceFiles[] = {
-    "text_embed.onnx",  "codec_embed.onnx", "talker_cache.onnx", "code_predictor.onnx",
-    "residual_embed.onnx", "tok_decoder.onnx", "vocab.json",   "merges.txt",
+    "text_embed.onnx",     "codec_embed.onnx", "talker_cache.onnx", "code_predictor.onnx",
+    "residual_embed.onnx", "tok_decoder.onnx", "vocab.json",        "merges.txt",
 };
 
 // The cached code predictor, without which the voice is too slow to offer on the CPU.
