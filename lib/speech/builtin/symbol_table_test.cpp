@@ -44,7 +44,8 @@ TEST(SymbolTableTest, RefusesTextWithoutTheVocabObject) {
   auto nested = symbol_table_parse(deep);
   ASSERT_FALSE(nested);
   EXPECT_EQ(nested.error().message, "the JSON text is nested too deeply");
-  auto large = symbol_table_parse(R"({"model": {"vocab": {}}, "pad": ")" + std::string(kSymbolTableMaxBytes, 'x') + "\"}");
+  auto large =
+      symbol_table_parse(R"({"model": {"vocab": {}}, "pad": ")" + std::string(kSymbolTableMaxBytes, 'x') + "\"}");
   ASSERT_FALSE(large);
   EXPECT_EQ(large.error().message, "the JSON text is too large");
 }

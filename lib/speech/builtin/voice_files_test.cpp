@@ -27,8 +27,8 @@ TEST_F(VoiceFilesTest, LanguagesByPrimarySubtag) {
   const struct {
     const char* tag;
     const char* code;  // nullptr: not built in
-  } cases[] = {{"en", "en"}, {"EN-us", "en"}, {"ES_mx", "es"}, {"ja-JP", "ja"}, {"zh-Hans-CN", "zh"},
-               {"ko", nullptr}, {"ko-KR", nullptr}, {"fr", nullptr}, {"", nullptr}, {"eng", nullptr}};
+  } cases[] = {{"en", "en"},    {"EN-us", "en"},    {"ES_mx", "es"}, {"ja-JP", "ja"}, {"zh-Hans-CN", "zh"},
+               {"ko", nullptr}, {"ko-KR", nullptr}, {"fr", nullptr}, {"", nullptr},   {"eng", nullptr}};
   for (const auto& c : cases) {
     const VoiceLanguage* language = builtin_language(c.tag);
     if (c.code == nullptr) {
@@ -50,9 +50,16 @@ TEST_F(VoiceFilesTest, DisplayNames) {
   const struct {
     const char* id;
     const char* name;
-  } cases[] = {{"af_heart", "Heart"},  {"zf_xiaoxiao", "Xiaoxiao"}, {"kf_sohee", "Sohee"}, {"plain", "Plain"},
-               {"x_", ""},             {"a_b_c", "B_c"},           {"a_ßig", "SSig"},     {"a_élan", "Élan"},
-               {"a_ǆemal", "Ǆemal"}, {"a_1st", "1st"}};
+  } cases[] = {{"af_heart", "Heart"},
+               {"zf_xiaoxiao", "Xiaoxiao"},
+               {"kf_sohee", "Sohee"},
+               {"plain", "Plain"},
+               {"x_", ""},
+               {"a_b_c", "B_c"},
+               {"a_ßig", "SSig"},
+               {"a_élan", "Élan"},
+               {"a_ǆemal", "Ǆemal"},
+               {"a_1st", "1st"}};
   for (const auto& c : cases) EXPECT_EQ(voice_display_name(c.id), c.name) << c.id;
 }
 
