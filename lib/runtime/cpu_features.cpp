@@ -4,6 +4,7 @@
 #include <cpuid.h>
 #endif
 
+#include <atomic>
 #include <cstdint>
 
 namespace tavro::runtime {
@@ -48,11 +49,19 @@ bool detect_lacks_vnni() { return false; }
 
 #endif
 
+// -1: no override; 0 or 1: the answer.
+std::atomic<int> lacks_override{-1};
+
 }  // namespace
 
 bool lacks_vnni() {
+  if (const int forced = lacks_override.load(std::memory_order_acquire); forced >= 0) return forced == 1;
   static const bool lacks = detect_lacks_vnni();
   return lacks;
+}
+
+void set_lacks_vnni_override(std::optional<bool> lacks) {
+  lacks_override.store(lacks ? (*lacks ? 1 : 0) : -1, std::memory_order_release);
 }
 
 }  // namespace tavro::runtime

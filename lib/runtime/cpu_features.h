@@ -7,6 +7,8 @@
 //   if (tavro::runtime::lacks_vnni()) { auto rewritten = tavro::runtime::rewrite_initializers(bytes); ... }
 #pragma once
 
+#include <optional>
+
 namespace tavro::runtime {
 
 // lacks_vnni: true when the processor has neither AVX-VNNI (CPUID leaf 7 sub-leaf 1, EAX bit 4, with the AVX
@@ -14,5 +16,10 @@ namespace tavro::runtime {
 // register state enabled). Detected on the first call and cached for the process; thread-safe. Processors other
 // than x86 give false (nothing to rewrite for).
 bool lacks_vnni();
+
+// set_lacks_vnni_override: what lacks_vnni answers for the whole process from now on, instead of the
+// processor's features; nullopt goes back to the processor. For tests, so that both ways of loading a quantised
+// model run on any processor. Thread-safe.
+void set_lacks_vnni_override(std::optional<bool> lacks);
 
 }  // namespace tavro::runtime

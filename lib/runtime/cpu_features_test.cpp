@@ -37,5 +37,15 @@ TEST(LacksVnni, AgreesWithTheKernelsFeatureFlags) {
 #endif
 }
 
+TEST(LacksVnni, AnOverrideAnswersUntilItIsLifted) {
+  const bool own = lacks_vnni();
+  set_lacks_vnni_override(!own);
+  EXPECT_EQ(lacks_vnni(), !own);
+  set_lacks_vnni_override(own);
+  EXPECT_EQ(lacks_vnni(), own);
+  set_lacks_vnni_override(std::nullopt);
+  EXPECT_EQ(lacks_vnni(), own);
+}
+
 }  // namespace
 }  // namespace tavro::runtime

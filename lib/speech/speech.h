@@ -1,4 +1,5 @@
-// Speech synthesis. So far: the records and the error every part shares, audio output on a chosen device,
+// Speech synthesis. So far: the records and the error every part shares, audio output on a chosen device, the
+// system voices and the built-in neural voice,
 // the parts of the speaking engine its neighbours reach (the voice rotation, the counters and the play-aloud
 // switch), and the text-to-phoneme readers of the built-in voice, which turn a
 // line of text into the phoneme string the voice model reads.
@@ -11,6 +12,10 @@
 //   std::string spanish = SpanishG2p().phonemize("Son 3,5 dólares.");
 //   JapaneseG2p japanese = TAVRO_TRY(japanese_g2p_new(voice_folder));  // reads ipadic/, ja_words.txt
 //   MandarinG2p mandarin = TAVRO_TRY(mandarin_g2p_new(voice_folder));  // kMandarin.txt, pinyin.txt, dict.txt
+//
+//   BuiltinVoice voice = TAVRO_TRY(builtin_voice_load(voice_folder, "en", false, "af_bella"));
+//   AudioChunk speech = TAVRO_TRY(builtin_voice_speak(voice, "On the 21st, $3.75", 1.0));   // 24000 Hz
+//   AudioChunk other = TAVRO_TRY(windows_synthesize(*platform::espeak_voices(), "Bonjour.", "fr", 1.0, {}));
 //
 //   auto output = TAVRO_TRY(output_open({.playback = playback}, "Headphones", notice));
 //   output_play(*output, AudioChunk{samples, 24000});          // false: not ready, the chunk is dropped
@@ -32,6 +37,16 @@
 //   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
 //                            device, missing voice, counters and play-aloud switch, and the program's own voices
 //   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
+//   windows_voice.h          the system voices: windows_voices, windows_voice_entries, windows_synthesize
+//   wav_decode.h             wav_decode: a system voice's WAV bytes as an AudioChunk
+//   builtin_voice.h          BuiltinVoice, builtin_voice_load, builtin_voice_select, builtin_voice_speak
+//   builtin/voice_languages.h  VoiceLanguage, builtin_language, voice_display_name
+//   builtin/voice_files.h    voice_model_file, voice_pick, voice_file_present, builtin_voice_installed, builtin_voices
+//   builtin/symbol_table.h   SymbolTable, symbol_table_parse, phoneme_ids
+//   builtin/style_rows.h     style_rows_read, style_row
+//   builtin/phoneme_chunks.h phoneme_chunks: at most 510 symbols a run
+//   builtin/voice_session.h  voice_session_open, voice_intra_op_threads
+//   korean/files.h           korean_voice_installed, korean_voice_usable, voice_gpu_capable
 //   g2p/g2p.h                the G2p interface and the phoneme string
 //   g2p/token.h              Token: Word and Punct
 //   g2p/split_words.h        split_words and the kept punctuation
@@ -75,6 +90,13 @@
 #pragma once
 
 #include "speech/audio_chunk.h"
+#include "speech/builtin/phoneme_chunks.h"
+#include "speech/builtin/style_rows.h"
+#include "speech/builtin/symbol_table.h"
+#include "speech/builtin/voice_files.h"
+#include "speech/builtin/voice_languages.h"
+#include "speech/builtin/voice_session.h"
+#include "speech/builtin_voice.h"
 #include "speech/g2p/data_file.h"
 #include "speech/g2p/digit_runs.h"
 #include "speech/g2p/en/dictionaries.h"
@@ -111,6 +133,7 @@
 #include "speech/g2p/zh/segment.h"
 #include "speech/g2p/zh/tables.h"
 #include "speech/g2p/zh/text_folds.h"
+#include "speech/korean/files.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/frames.h"
 #include "speech/play/opened_output.h"
@@ -124,3 +147,5 @@
 #include "speech/voice_entry.h"
 #include "speech/voice_id.h"
 #include "speech/voice_rotation.h"
+#include "speech/wav_decode.h"
+#include "speech/windows_voice.h"

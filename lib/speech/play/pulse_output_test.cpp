@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "base/child.h"
+#include "platform/linux/espeak_voices.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/resample_linear.h"
+#include "speech/windows_voice.h"
 
 namespace tavro::speech {
 namespace {
@@ -285,6 +287,30 @@ TEST_F(PulseOutputTest, SpokenLineIsHeardAsTheResampledSource) {
     gg += got[i] * got[i];
   }
   EXPECT_GT(dot / std::sqrt(ww * gg), 0.95) << "what the device plays is the resampled line";
+}
+
+TEST_F(PulseOutputTest, ASystemVoiceIsHeardOnTheChosenDevice) {
+  start({{.name = "out", .description = "Out", .rate = 48000}});
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto line =
+      windows_synthesize(*platform::espeak_voices(), "The system voice reads this line.", "en", 1.0, std::nullopt);
+  ASSERT_TRUE(line) << speech_error_message(line.error());
+  ASSERT_GT(line->samples.size(), 4000u);
+
+  Monitor monitor;
+  ASSERT_TRUE(monitor.start(*audio_, "out"));
+  auto output = output_open(services_, "Out", nullptr);
+  ASSERT_TRUE(output) << speech_error_message(output.error());
+  ASSERT_TRUE(output_play(**output, std::move(*line)));
+  output_wait(**output);
+  std::size_t loud = 0;
+  for (int i = 0; i < 500 && loud < 4800; ++i) {
+    auto heard = monitor.heard();
+    loud = static_cast<std::size_t>(
+        std::count_if(heard.begin(), heard.end(), [](float v) { return std::abs(v) > 0.05f; }));
+    if (loud < 4800) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GE(loud, 4800u) << "the spoken line reaches the monitor";
 }
 
 }  // namespace
