@@ -39,9 +39,7 @@ struct Candidate {
   std::size_t left_size = 0;
   std::size_t right_size = 0;
 
-  bool operator>(const Candidate& other) const {
-    return rank != other.rank ? rank > other.rank : left > other.left;
-  }
+  bool operator>(const Candidate& other) const { return rank != other.rank ? rank > other.rank : left > other.left; }
 };
 
 class Rank {

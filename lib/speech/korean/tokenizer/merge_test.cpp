@@ -1,11 +1,11 @@
 #include "speech/korean/tokenizer/merge.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::speech {
 namespace {

@@ -48,8 +48,8 @@ Result<PreTokenizer> PreTokenizer::compile(PreTokenizerLimits limits) {
   auto compiled = std::make_unique<Compiled>();
   int error = 0;
   PCRE2_SIZE offset = 0;
-  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPreTokenizerPattern.data()),
-                                 kPreTokenizerPattern.size(), PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPreTokenizerPattern.data()), kPreTokenizerPattern.size(),
+                                 PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
   if (compiled->code == nullptr) return fail(ErrorKind::InvalidInput, pcre2_message(error));
   // Without a JIT (some platforms, some builds) the interpreter gives the same matches.
   (void)pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
@@ -69,8 +69,7 @@ std::vector<std::string_view> PreTokenizer::pieces(std::string_view text) const 
   std::uint32_t checked = 0;
   std::size_t start = 0;
   while (start < text.size()) {
-    const int rc =
-        pcre2_match(compiled_->code, subject, text.size(), start, checked, data.get(), compiled_->context);
+    const int rc = pcre2_match(compiled_->code, subject, text.size(), start, checked, data.get(), compiled_->context);
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc < 0) {
       if (checked == 0 && rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21) break;

@@ -1,10 +1,10 @@
 #include "speech/korean/tokenizer/pre_tokenizer.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace tavro::speech {
 namespace {

@@ -1,9 +1,9 @@
 #include "speech/korean/tokenizer/tables.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavro::speech {
 namespace {
@@ -70,8 +70,8 @@ TEST(MergeRanksParse, SkipsVersionAndBlankLinesAndCountsMergeLinesOnly) {
   ASSERT_TRUE(ranks) << ranks.error().message;
   EXPECT_EQ(ranks->size(), 3U);
   EXPECT_EQ(rank_of(*ranks, "a", "b"), 0U);
-  EXPECT_EQ(rank_of(*ranks, "c", "d e"), 1U);     // split at the first space only
-  EXPECT_EQ(rank_of(*ranks, "f\tg", "h"), 2U);    // a tab is no separator; the last line has no line feed
+  EXPECT_EQ(rank_of(*ranks, "c", "d e"), 1U);   // split at the first space only
+  EXPECT_EQ(rank_of(*ranks, "f\tg", "h"), 2U);  // a tab is no separator; the last line has no line feed
 }
 
 TEST(MergeRanksParse, KeepsTheLaterRankOfARepeatedPairAndNothingTrimmed) {

@@ -1,11 +1,11 @@
 #include "speech/korean/tokenizer/tokenizer.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 #include "speech/korean/tokenizer/byte_table.h"
@@ -24,9 +24,9 @@ std::string alphabet(std::string_view utf8) {
 }
 
 TEST(ByteTable, PrintableBytesKeepTheirCodeAndTheOthersTakeU0100Onwards) {
-  const std::pair<std::uint8_t, char32_t> cases[] = {{0, 0x100},  {32, 0x120},   {127, 0x121}, {160, 0x142},
+  const std::pair<std::uint8_t, char32_t> cases[] = {{0, 0x100},   {32, 0x120}, {127, 0x121}, {160, 0x142},
                                                      {173, 0x143}, {'A', U'A'}, {33, U'!'},   {0xE9, 0xE9},
-                                                     {126, U'~'},  {161, 0xA1},  {174, 0xAE},  {255, 0xFF}};
+                                                     {126, U'~'},  {161, 0xA1}, {174, 0xAE},  {255, 0xFF}};
   for (const auto& [byte, character] : cases) EXPECT_EQ(byte_character(byte), character) << int{byte};
   std::set<std::string> distinct(byte_table().begin(), byte_table().end());
   EXPECT_EQ(distinct.size(), 256U);
@@ -44,8 +44,9 @@ class KoreanTokenizerTest : public ::testing::Test {
   }
   static std::string merges() {
     // 한 and U+FFFD are three bytes each: two merges join each of them.
-    std::string text = "#version: 0.2\nH e\nl l\nHe ll\nHell o\nĠ w\no r\nĠw or\nl d\nĠwor ld\nd o\ndo n\n' t\n' L\n"
-                       "'L L\nĠ Ġ\nĠwor d\na a\nĠĠ Ġ\n";
+    std::string text =
+        "#version: 0.2\nH e\nl l\nHe ll\nHell o\nĠ w\no r\nĠw or\nl d\nĠwor ld\nd o\ndo n\n' t\n' L\n"
+        "'L L\nĠ Ġ\nĠwor d\na a\nĠĠ Ġ\n";
     // Every character of their byte alphabet takes two bytes of UTF-8.
     for (const std::string& three : {alphabet("한"), alphabet("\xEF\xBF\xBD")}) {
       const std::string_view bytes = three;
