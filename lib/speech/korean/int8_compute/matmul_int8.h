@@ -20,9 +20,9 @@ namespace tavro::speech {
 
 // The attribute every changed node gets, as its bytes inside the node: field 5 (attribute), length 21, then
 // name "accuracy_level", i = 4, type INT.
-inline constexpr std::uint8_t kAccuracyLevelAttribute[23] = {
-    0x2A, 0x15, 0x0A, 0x0E, 'a', 'c', 'c', 'u', 'r', 'a', 'c', 'y', '_', 'l', 'e', 'v', 'e', 'l', 0x18, 0x04, 0xA0,
-    0x01, 0x02};
+inline constexpr std::uint8_t kAccuracyLevelAttribute[23] = {0x2A, 0x15, 0x0A, 0x0E, 'a',  'c',  'c', 'u',
+                                                             'r',  'a',  'c',  'y',  '_',  'l',  'e', 'v',
+                                                             'e',  'l',  0x18, 0x04, 0xA0, 0x01, 0x02};
 
 // matmul_int8_rewrite: `model` with kAccuracyLevelAttribute appended to each "MatMulNBits" node of its top-level
 // graphs that has no "accuracy_level" attribute (nodes of subgraphs held in attributes are left alone). A node or

@@ -1,10 +1,10 @@
 #include "speech/korean/int8_compute/matmul_int8.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::speech {
 namespace {
@@ -73,7 +73,8 @@ TEST(MatmulInt8Rewrite, AddsTheAccuracyLevelToTheNodeWithoutOneAndChangesNothing
   const Buffer model = model_of(join({field(1, plain), name, field(1, leveled), field(1, other)}));
   const auto rewritten = matmul_int8_rewrite(model);
   ASSERT_TRUE(rewritten);
-  const Buffer expected = model_of(join({field(1, with_accuracy_level(plain)), name, field(1, leveled), field(1, other)}));
+  const Buffer expected =
+      model_of(join({field(1, with_accuracy_level(plain)), name, field(1, leveled), field(1, other)}));
   EXPECT_EQ(*rewritten, expected);
   EXPECT_EQ(rewritten->size(), model.size() + sizeof kAccuracyLevelAttribute + 1);
   // Done once, it is not done again.
