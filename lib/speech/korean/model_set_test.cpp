@@ -1,13 +1,13 @@
 #include "speech/korean/model_set.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 #include "runtime/tensor.h"
@@ -194,7 +194,8 @@ TEST_F(KoreanModelsLoadTest, TheRewrittenTalkerMatchesTheOriginalWithinTolerance
 
   constexpr std::int64_t m = 3;
   std::vector<float> embeds(m * 1024);
-  for (std::size_t i = 0; i < embeds.size(); ++i) embeds[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
+  for (std::size_t i = 0; i < embeds.size(); ++i)
+    embeds[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
   std::vector<std::int64_t> positions = {0, 1, 2, 0, 1, 2, 0, 1, 2};
   std::vector<std::int64_t> mask(m, 1);
   std::vector<float> empty_cache;
@@ -207,9 +208,8 @@ TEST_F(KoreanModelsLoadTest, TheRewrittenTalkerMatchesTheOriginalWithinTolerance
   auto mask_tensor = runtime::Tensor::view(std::span(mask), mask_shape);
   auto cache_tensor = runtime::Tensor::view(std::span(empty_cache), cache_shape);
   ASSERT_TRUE(embeds_tensor && positions_tensor && mask_tensor && cache_tensor);
-  std::vector<runtime::Input> inputs = {{"inputs_embeds", &*embeds_tensor},
-                                        {"position_ids", &*positions_tensor},
-                                        {"attention_mask", &*mask_tensor}};
+  std::vector<runtime::Input> inputs = {
+      {"inputs_embeds", &*embeds_tensor}, {"position_ids", &*positions_tensor}, {"attention_mask", &*mask_tensor}};
   for (std::size_t i = 3; i < set->talker_inputs.size(); ++i) {
     inputs.push_back({set->talker_inputs[i].c_str(), &*cache_tensor});
   }
