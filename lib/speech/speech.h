@@ -68,8 +68,9 @@
 //   g2p/zh/numerals.h        read_numbers, quantity_reading, read_digits
 //   g2p/zh/text_folds.h      fold_full_width, map_cjk_brackets
 //   g2p/zh/segment.h         segment_han, word_score
+//   korean/files.h           korean_voice_installed, korean_voice_usable, voice_gpu_capable
 //   korean/model_set.h       KoreanModelSet, korean_models_load, session_load, the talker and predictor checks,
-//                            voice_gpu_capable, the set's constants
+//                            the set's constants
 //   korean/tokenizer/tokenizer.h      KoreanTokenizer, tokenizer_load, tokenizer_build, tokenizer_encode
 //   korean/tokenizer/tables.h         the vocabulary and merge ranks and their files
 //   korean/tokenizer/pre_tokenizer.h  PreTokenizer (PCRE2), its pattern and match limit

@@ -25,7 +25,13 @@ SpeechResult<runtime::Session> talker_load(const std::filesystem::path& folder) 
   const std::filesystem::path path = folder / kTalkerFile;
   if (!file_exists(path)) return std::unexpected(failed(path.string() + " not found"));
   auto file = runtime::map_model_file(path);
-  if (!file) return std::unexpected(failed(path.string() + ": " + file.error().message));
+  if (!file) {
+    // The runtime's reading errors end with the path, which this message already begins with.
+    std::string_view why = file.error().message;
+    const std::string named = ": " + path.string();
+    if (why.ends_with(named)) why.remove_suffix(named.size());
+    return std::unexpected(failed(path.string() + ": " + std::string(why)));
+  }
   const auto rewritten = matmul_int8_rewrite(runtime::buffer_bytes(*file));
   if (!rewritten) return session_load(folder, kTalkerFile);
   auto builder = runtime::session_builder(runtime::Cpu{});
@@ -36,15 +42,15 @@ SpeechResult<runtime::Session> talker_load(const std::filesystem::path& folder) 
 }
 
 SpeechResult<CodePredictor> predictor_load(const std::filesystem::path& folder) {
-  if (!file_exists(folder / kCachedPredictorFile)) {
+  if (!file_exists(folder / kCachedCodePredictorFile)) {
     auto plain = session_load(folder, kPlainPredictorFile);
     if (!plain) return std::unexpected(plain.error());
     return PlainPredictor{std::move(*plain)};
   }
-  auto cached = session_load(folder, kCachedPredictorFile);
+  auto cached = session_load(folder, kCachedCodePredictorFile);
   if (!cached) return std::unexpected(cached.error());
   auto caches = predictor_cache_inputs(cached->input_names(), cached->output_names());
-  if (!caches) return std::unexpected(failed(std::string(kCachedPredictorFile) + " has unexpected inputs"));
+  if (!caches) return std::unexpected(failed(std::string(kCachedCodePredictorFile) + " has unexpected inputs"));
   return CachedPredictor{std::move(*cached), std::move(*caches)};
 }
 

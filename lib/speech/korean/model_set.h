@@ -22,6 +22,7 @@
 
 #include "runtime/accelerator.h"
 #include "runtime/session.h"
+#include "speech/korean/files.h"
 #include "speech/korean/tokenizer/tokenizer.h"
 #include "speech/speech_error.h"
 
@@ -40,11 +41,10 @@ inline constexpr std::string_view kEnglishWarmUpText = "Okay, got it.";
 // The sampling generator's first state: the bytes of "TAVRO" read as one big-endian number.
 inline constexpr std::uint64_t kRandomStart = 361873429071;
 
-// The set's model files, all in one folder.
+// The set's model files, all in one folder ("speech/korean/files.h" names the cached predictor's).
 inline constexpr std::string_view kTextEmbedFile = "text_embed.onnx";
 inline constexpr std::string_view kCodecEmbedFile = "codec_embed.onnx";
 inline constexpr std::string_view kTalkerFile = "talker_cache.onnx";
-inline constexpr std::string_view kCachedPredictorFile = "code_predictor_cache.onnx";
 inline constexpr std::string_view kPlainPredictorFile = "code_predictor.onnx";
 inline constexpr std::string_view kResidualEmbedFile = "residual_embed.onnx";
 inline constexpr std::string_view kDecoderFile = "tok_decoder.onnx";
@@ -87,16 +87,12 @@ struct KoreanModelSet {
   std::optional<runtime::Session> decoder;  // empty while generation decodes a line with it
   KoreanVoice voice;
   runtime::Accelerator accelerator = runtime::Cpu{};  // always the CPU
-  std::string_view warm_up_text;                      // one of the static warm-up texts
+  std::string_view warm_up_text;                      // a static text: kKoreanWarmUpText, kEnglishWarmUpText
   std::size_t talker_cache_count = 0;                 // talker inputs after the first three
   std::uint64_t random_state = kRandomStart;          // never reset while the set lives
   double seconds_per_frame = 0;                       // measured by generation; 0 until then
   std::uint64_t language_token = 0;
 };
-
-// voice_gpu_capable: whether the Korean and own voices may run on a GPU. Computed once per process (safe from any
-// thread); always false in this system, so both voices run on the CPU.
-bool voice_gpu_capable();
 
 // session_load: a CPU session of the model file `name` in `folder`. Fails with a Synthesis SpeechError "{} not
 // found" with the full path, or "{} on {}: {}" with the file name, "CPU" and ONNX Runtime's message when the

@@ -122,12 +122,12 @@ TEST_F(KoreanModelsLoadTest, TheTalkerNeedsOneOutputLessThanInputsAndACache) {
 TEST_F(KoreanModelsLoadTest, ACachedPredictorOfTheWrongShapeFailsWithoutFallingBack) {
   for (const char* file : {"predictor_renamed.onnx", "predictor_fixed_only.onnx"}) {
     SCOPED_TRACE(file);
-    replace(kCachedPredictorFile, kFixtures / file);
+    replace(kCachedCodePredictorFile, kFixtures / file);
     const auto set = load();
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error(), SpeechError::synthesis("code_predictor_cache.onnx has unexpected inputs"));
   }
-  fs::remove(folder_ / kCachedPredictorFile);
+  fs::remove(folder_ / kCachedCodePredictorFile);
   const auto plain = load();
   ASSERT_TRUE(plain) << error_of(plain);
   EXPECT_TRUE(std::holds_alternative<PlainPredictor>(plain->code_predictor));
@@ -143,11 +143,19 @@ TEST_F(KoreanModelsLoadTest, AMissingFileIsNamedByItsFullPath) {
     EXPECT_EQ(set.error(), SpeechError::synthesis(path_of(name) + " not found"));
     fs::rename(kept, folder_ / name);
   }
-  fs::remove(folder_ / kCachedPredictorFile);
+  fs::remove(folder_ / kCachedCodePredictorFile);
   fs::remove(folder_ / kPlainPredictorFile);
   const auto set = load();
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error(), SpeechError::synthesis(path_of(kPlainPredictorFile) + " not found"));
+}
+
+TEST_F(KoreanModelsLoadTest, ATalkerThatCannotBeReadIsNamedByItsPath) {
+  fs::remove(folder_ / kTalkerFile);
+  folder_.folder(kTalkerFile);
+  const auto set = load();
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), SpeechError::synthesis(path_of(kTalkerFile) + ": the model path is not a file"));
 }
 
 TEST_F(KoreanModelsLoadTest, TalkerBytesThatAreNoModelReachTheRuntimeUnchanged) {
@@ -256,11 +264,6 @@ TEST(KoreanModelChecks, PredictorCacheInputs) {
   EXPECT_EQ(predictor_cache_inputs({"talker_hidden", "id", "head", "k"}, {"logits", "a", "b"}), std::nullopt);
   EXPECT_EQ(predictor_cache_inputs({"talker_hidden", "id", "head", "k", "v"}, {"logits", "k2", "v2"}),
             (Names{"k", "v"}));
-}
-
-TEST(KoreanModelChecks, NoGpuForTheKoreanVoices) {
-  EXPECT_FALSE(voice_gpu_capable());
-  EXPECT_FALSE(voice_gpu_capable());
 }
 
 }  // namespace
