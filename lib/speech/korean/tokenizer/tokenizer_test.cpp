@@ -120,6 +120,11 @@ TEST(TokenizerLoad, ReadsBothFilesAndReportsTheFirstThatFails) {
   ASSERT_FALSE(no_merges);
   EXPECT_EQ(no_merges.error(), SpeechError::synthesis(merges + ": the file does not exist"));
 
+  folder.sized("merges.txt", kTokenizerFileLimit + 1);
+  auto too_large = tokenizer_load(folder.path());
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error(), SpeechError::synthesis(merges + ": the file is too large"));
+
   folder.write("merges.txt", "a a\n\xC3");
   auto not_utf8 = tokenizer_load(folder.path());
   ASSERT_FALSE(not_utf8);
