@@ -46,7 +46,6 @@
 //   builtin/style_rows.h     style_rows_read, style_row
 //   builtin/phoneme_chunks.h phoneme_chunks: at most 510 symbols a run
 //   builtin/voice_session.h  voice_session_open, voice_intra_op_threads
-//   korean/files.h           korean_voice_installed, korean_voice_usable, voice_gpu_capable
 //   g2p/g2p.h                the G2p interface and the phoneme string
 //   g2p/token.h              Token: Word and Punct
 //   g2p/split_words.h        split_words and the kept punctuation
@@ -83,6 +82,15 @@
 //   g2p/zh/numerals.h        read_numbers, quantity_reading, read_digits
 //   g2p/zh/text_folds.h      fold_full_width, map_cjk_brackets
 //   g2p/zh/segment.h         segment_han, word_score
+//   korean/files.h           korean_voice_installed, korean_voice_usable, voice_gpu_capable
+//   korean/model_set.h       KoreanModelSet, korean_models_load, session_load, the talker and predictor checks,
+//                            the set's constants
+//   korean/tokenizer/tokenizer.h      KoreanTokenizer, tokenizer_load, tokenizer_build, tokenizer_encode
+//   korean/tokenizer/tables.h         the vocabulary and merge ranks and their files
+//   korean/tokenizer/pre_tokenizer.h  PreTokenizer (PCRE2), its pattern and match limit
+//   korean/tokenizer/merge.h          bpe_merge (a heap of pairs), bpe_merge_reference
+//   korean/tokenizer/byte_table.h     the byte alphabet
+//   korean/int8_compute/matmul_int8.h matmul_int8_rewrite
 //
 // The readers hold their data read-only once built: phonemize never fails and may run on any thread at once.
 // What the readers of every language share (word splitting and joining, digit runs, data files) is at the
@@ -134,6 +142,13 @@
 #include "speech/g2p/zh/tables.h"
 #include "speech/g2p/zh/text_folds.h"
 #include "speech/korean/files.h"
+#include "speech/korean/int8_compute/matmul_int8.h"
+#include "speech/korean/model_set.h"
+#include "speech/korean/tokenizer/byte_table.h"
+#include "speech/korean/tokenizer/merge.h"
+#include "speech/korean/tokenizer/pre_tokenizer.h"
+#include "speech/korean/tokenizer/tables.h"
+#include "speech/korean/tokenizer/tokenizer.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/frames.h"
 #include "speech/play/opened_output.h"
