@@ -14,6 +14,7 @@
 // handle whose thread could not start never sees a live stream.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>

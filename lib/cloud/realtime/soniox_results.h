@@ -11,6 +11,7 @@
 //   if (result.failure) return fail_with(*result.failure);   // "soniox: error 401 unauthorized"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>

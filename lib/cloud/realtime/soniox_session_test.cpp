@@ -105,8 +105,8 @@ TEST_F(SonioxSessionTest, ConnectsWithTheBearerTokenAndTheStartMessage) {
 TEST_F(SonioxSessionTest, AudioLeavesInStepsMappedBackToTheSessionsTimeline) {
   serve([](const RecordedMessage& message) {
     if (message.kind != RecordedMessage::Kind::Binary) return std::vector<WsAction>{};
-    return std::vector<WsAction>{WsAction::text(fakes::tokens_message(
-        {fakes::final_token(" one", 150, 190), fakes::partial_token(" two", 250, 260)}))};
+    return std::vector<WsAction>{WsAction::text(
+        fakes::tokens_message({fakes::final_token(" one", 150, 190), fakes::partial_token(" two", 250, 260)}))};
   });
   SonioxSession session = start({fakes::grant("t", 3600)});
   ASSERT_TRUE(turn(session));
@@ -176,10 +176,9 @@ TEST_F(SonioxSessionTest, FailuresWaitLongerEachTimeUntilANewConnection) {
     if (message.kind != RecordedMessage::Kind::Binary) return std::vector<WsAction>{};
     return std::vector<WsAction>{WsAction::text(R"({"error_code":503,"error_type":"busy"})")};
   });
-  SonioxSession session =
-      start({fakes::refused("token source: HTTP 503"), fakes::refused("token source: HTTP 500"),
-             fakes::refused("token source: HTTP 503"), fakes::refused("token source: HTTP 503"),
-             fakes::grant("t", 3600)});
+  SonioxSession session = start({fakes::refused("token source: HTTP 503"), fakes::refused("token source: HTTP 500"),
+                                 fakes::refused("token source: HTTP 503"), fakes::refused("token source: HTTP 503"),
+                                 fakes::grant("t", 3600)});
   ASSERT_TRUE(turn(session));
   EXPECT_EQ(tokens->fetches(), 1u);
   for (const auto wait : {30s, 60s, 120s, 240s}) {
@@ -196,9 +195,9 @@ TEST_F(SonioxSessionTest, FailuresWaitLongerEachTimeUntilANewConnection) {
   ASSERT_TRUE(turn(session));
   ASSERT_TRUE(turns_until(session, [&] { return !session.connection; }));
   // Two failures of another text while failing were not reported; the first good send was.
-  EXPECT_EQ(log.reports(), (std::vector<SonioxStatus>{fakes::failing("translation request: token source: HTTP 503"),
-                                                      fakes::healthy(),
-                                                      fakes::failing("translation request: soniox: error 503 busy")}));
+  EXPECT_EQ(log.reports(),
+            (std::vector<SonioxStatus>{fakes::failing("translation request: token source: HTTP 503"), fakes::healthy(),
+                                       fakes::failing("translation request: soniox: error 503 busy")}));
   // The connection brought the wait back to 30 s.
   const std::size_t before = tokens->fetches();
   clock.advance(30s - 1ms);
@@ -350,6 +349,18 @@ TEST_F(SonioxSessionTest, ARefusedUpgradeFailsWithoutTheToken) {
   const std::string failure = log.reports()[0].failure.value_or("");
   EXPECT_EQ(failure, "translation request: stream: HTTP 401");
   EXPECT_THAT(failure, Not(HasSubstr("secret-token")));
+}
+
+TEST_F(SonioxSessionTest, APlainWsAddressIsRefusedBeforeTheTokenTravels) {
+  serve({});
+  SonioxConfig settings = config();
+  settings.url = server().url("ws", fakes::kSonioxPath);
+  SonioxSession session = start({fakes::grant("secret-token", 3600)}, settings);
+  ASSERT_TRUE(turn(session));
+  EXPECT_FALSE(session.connection);
+  EXPECT_EQ(log.reports(), std::vector<SonioxStatus>{
+                               fakes::failing("translation request: stream: an authorization is sent only over wss")});
+  EXPECT_EQ(server().connections(), 0u);
 }
 
 TEST_F(SonioxSessionTest, AudioWithoutAConnectionIsDropped) {
