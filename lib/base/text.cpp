@@ -175,4 +175,27 @@ std::string_view trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t characters) {
+  std::size_t counted = 0;
+  std::size_t i = 0;
+  while (i < text.size() && counted < characters) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
+    if (i + length > text.size()) length = 1;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        length = 1;
+        break;
+      }
+    }
+    i += length;
+    ++counted;
+  }
+  return text.substr(0, i);
+}
+
 }  // namespace tavro::base

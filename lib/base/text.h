@@ -71,4 +71,8 @@ bool iequals_ascii(std::string_view a, std::string_view b);
 // `text`: keep the text alive while using it.
 std::string_view trim(std::string_view text);
 
+// utf8_prefix: the first `characters` characters of `text` (Unicode scalar values, by their lead bytes; a byte
+// that does not start a whole UTF-8 sequence counts as one), never cut inside a sequence. A view into `text`.
+std::string_view utf8_prefix(std::string_view text, std::size_t characters);
+
 }  // namespace tavro::base

@@ -203,5 +203,25 @@ TEST(Ascii, TrimRemovesAsciiWhiteSpaceOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
 }
 
+TEST(Utf8Prefix, CutsOnCharacterBoundaries) {
+  struct Case {
+    std::string in;
+    std::size_t characters;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abcdef", 3, "abc"},
+      {"a\xC3\xA9\xE4\xB8\x96\xF0\x9F\x98\x80z", 4, "a\xC3\xA9\xE4\xB8\x96\xF0\x9F\x98\x80"},
+      {"\xE4\xB8\x96\xE4\xB8\x96", 1, "\xE4\xB8\x96"},
+      {"\xFF\xFE"
+       "ab",
+       2, "\xFF\xFE"},          // bytes that start no sequence count one each
+      {"\xE4\xB8", 1, "\xE4"},  // a sequence cut short by the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_prefix(c.in, c.characters), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace tavro::base

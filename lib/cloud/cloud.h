@@ -1,6 +1,7 @@
-// The cloud library: the transport under the cloud features and the cloud translation clients. It holds no
-// thread or global of its own, and no lock beyond the agent's pool and the Vertex token cache; every call runs
-// on the caller's thread.
+// The cloud library: the transport under the cloud features, the cloud translation clients and realtime cloud
+// recognition. It holds no global of its own and starts no thread but the realtime session's, and has no lock
+// beyond the agent's pool, the Vertex token cache, the realtime session's shared record and the cloud voice's
+// state; every other call runs on the caller's thread.
 //
 //   cloud_url.h      the addresses of cloud services, read strictly; the port rule
 //   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
@@ -21,6 +22,23 @@
 //   token_source.h       the grants of the maker's token service, and the service's protocol
 //   vertex_client.h      Vertex AI with those grants, kept in a cache its copies share
 //   cloud_translators.h  the cloud translator of the translation library over either client; the failure word
+//
+// Realtime recognition over the Soniox protocol (realtime/), a session thread of its own beside the engine:
+//
+//   realtime/soniox_config.h   the session's settings and the start message
+//   realtime/cloud_piece.h     audio blocks and recognised pieces on the session's timeline
+//   realtime/soniox_shared.h   the record the session's thread and the engine's handle share
+//   realtime/soniox_results.h  the service's result messages read, stream positions mapped to the session's
+//   realtime/soniox_session.h  the session's thread: connection, audio, finalize, renewal, back-off, health
+//   realtime/sentence_end.h    sentence ends and abbreviation dots among the final pieces
+//   realtime/realtime.h        the engine's handle: audio in, pieces, finalize wait, cut points; its starter
+//
+// The cloud voice (voice/), captions read aloud by a cloud speech-synthesis service on the caller's thread:
+//
+//   voice/voice_names.h    the per-language voices setting, a caption's language key, the voice name rule
+//   voice/voice_token.h    the voice's grants from the maker's token service
+//   voice/cloud_voice.h    CloudVoice and cloud_voice_speak: one context per caption, the rest after a failure
+//   voice/voice_session.h  the steps on one connection: open, stream a caption, send, close
 #pragma once
 
 #include "cloud/cloud_request.h"
@@ -34,8 +52,19 @@
 #include "cloud/http_error.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
+#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/realtime.h"
+#include "cloud/realtime/sentence_end.h"
+#include "cloud/realtime/soniox_config.h"
+#include "cloud/realtime/soniox_results.h"
+#include "cloud/realtime/soniox_session.h"
+#include "cloud/realtime/soniox_shared.h"
 #include "cloud/stream.h"
 #include "cloud/token_source.h"
 #include "cloud/trust_roots.h"
 #include "cloud/vertex_client.h"
+#include "cloud/voice/cloud_voice.h"
+#include "cloud/voice/voice_names.h"
+#include "cloud/voice/voice_session.h"
+#include "cloud/voice/voice_token.h"
 #include "cloud/websocket.h"

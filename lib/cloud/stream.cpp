@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/text.h"
 #include "cloud/cloud_url.h"
 #include "cloud/header_bytes.h"
 #include "cloud/json_text.h"
@@ -40,26 +41,7 @@ base::SteadyTime stream_expiry(base::SteadyTime start, std::uint64_t lifetime) {
 }
 
 std::string stream_close_reason(std::string_view reason) {
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  while (i < reason.size() && characters < kCloseReasonCharacters) {
-    const auto lead = static_cast<unsigned char>(reason[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 1;
-    if (i + length > reason.size()) length = 1;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(reason[i + k]) & 0xC0) != 0x80) {
-        length = 1;
-        break;
-      }
-    }
-    i += length;
-    ++characters;
-  }
-  return std::string(reason.substr(0, i));
+  return std::string(base::utf8_prefix(reason, kCloseReasonCharacters));
 }
 
 Result<CloudStream> stream_connect(std::string_view url, base::Duration timeout, std::string_view authorization,

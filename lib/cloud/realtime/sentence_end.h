@@ -1,0 +1,29 @@
+// Where the final pieces of a realtime session end a sentence: a full-width end anywhere, or a piece that is
+// only ".", "!" or "?" followed by a blank and a word, unless it is the dot of an abbreviation ("Dr .",
+// "U . S .") that no sentence opener follows.
+//
+//   std::deque<CloudPiece> finals = {{" Dr"}, {"."}, {" Smith"}};
+//   sentence_end_piece(finals, partials, 1);   // false: "Dr." before a name
+//   finals[2].text = " The";
+//   sentence_end_piece(finals, partials, 1);   // true
+//
+// White space is Unicode White_Space, lower-casing full Unicode lower-casing.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <span>
+
+#include "cloud/realtime/cloud_piece.h"
+
+namespace tavro::cloud {
+
+// sentence_end_piece: whether final piece `i` ends a sentence, looking at the piece after it (the next final,
+// or the first partial).
+bool sentence_end_piece(const std::deque<CloudPiece>& finals, std::span<const CloudPiece> partials, std::size_t i);
+
+// abbreviation_dot: whether final piece `i` is the dot after an abbreviation (a title such as "dr", or a single
+// letter after a dot), unless the next final piece is a sentence opener written with a capital after a blank.
+bool abbreviation_dot(const std::deque<CloudPiece>& finals, std::size_t i);
+
+}  // namespace tavro::cloud
