@@ -33,14 +33,14 @@ std::size_t char_count(std::string_view text) {
 
 std::string lower(std::string_view text) { return base::to_lower(text); }
 
-// name_forms: the first two pieces of an entry cut at "(", ")", "=" and ":", trimmed, empty ones skipped.
+// name_forms: the first two runs of an entry cut at "(", ")", "=" and ":", trimmed, empty ones skipped.
 std::vector<std::string_view> name_forms(std::string_view entry) {
   std::vector<std::string_view> forms;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= entry.size() && forms.size() < 2; ++at) {
     if (at < entry.size() && std::string_view("()=:").find(entry[at]) == std::string_view::npos) continue;
-    const std::string_view piece = base::trim_white_space(entry.substr(start, at - start));
-    if (!piece.empty()) forms.push_back(piece);
+    const std::string_view form = base::trim_white_space(entry.substr(start, at - start));
+    if (!form.empty()) forms.push_back(form);
     start = at + 1;
   }
   return forms;

@@ -128,6 +128,7 @@ TEST(NotesStep, StoppedRoundsShrinkTheBatchAndKeepTheLines) {
   EXPECT_EQ(keeper.stops, 4u);
   EXPECT_EQ(keeper.failures, 1u) << "a stop is no failure and resets none";
   EXPECT_EQ(keeper.retry_not_before, t0 + seconds(3 + 3));
+  ASSERT_EQ(scripted.asked.size(), 4u);
   EXPECT_THAT(scripted.asked[3].second, ::testing::HasSubstr("[4] line 4\n"));
   EXPECT_THAT(scripted.asked[3].second, ::testing::Not(::testing::HasSubstr("[5]")));
 }

@@ -46,7 +46,8 @@ class SessionNotesTest : public translate::testing::TranslatorTest {
   std::unique_ptr<LoadedTranslator> loaded = std::make_unique<LoadedTranslator>(make("en-ko"));
 };
 
-TEST_F(SessionNotesTest, APassMergesWhatTheLinesBearOut) {
+TEST_F(SessionNotesTest, APassMergesWhatTheLinesBearOutAndNeverAsksTheCloud) {
+  const translate::testing::FakeCloud& cloud = with_cloud(loaded->translator);
   replies({reply({"New lines:"}, {R"({"decisions": [{"text": "보고서를 금요일까지 보낸다", "lines": [2]},
                                     {"text": "예산을 두 배로 늘린다", "lines": []}]})"})});
   push(1, "Moving on to the report", "보고서로 넘어가죠", true);
@@ -63,6 +64,7 @@ TEST_F(SessionNotesTest, APassMergesWhatTheLinesBearOut) {
   EXPECT_THAT(notes_requests()[0], ::testing::HasSubstr("[1] Ana: Moving on to the report | 보고서로 넘어가죠\n"));
   EXPECT_THAT(notes_requests()[0], ::testing::EndsWith("\nMaybe opening a topic: 1\n"));
   EXPECT_FALSE(notes.pass_due(clock.now())) << "the lines were taken";
+  EXPECT_TRUE(cloud.calls.empty()) << "the notes stay on the device";
 }
 
 TEST_F(SessionNotesTest, APassThatMustGiveWayAsksNothingAndKeepsItsLines) {

@@ -46,8 +46,8 @@ char32_t last_code_point(std::string_view text) {
   return cp.valid ? cp.value : 0;
 }
 
-void push_trimmed(std::vector<std::string_view>& out, std::string_view piece) {
-  const std::string_view trimmed = base::trim_white_space(piece);
+void push_trimmed(std::vector<std::string_view>& out, std::string_view run) {
+  const std::string_view trimmed = base::trim_white_space(run);
   if (!trimmed.empty()) out.push_back(trimmed);
 }
 
