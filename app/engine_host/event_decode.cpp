@@ -247,24 +247,22 @@ void fill(PayloadReader&, AnswerOutcome::Unavailable&) {}
 
 // --- notes ---
 
-engine::LiveNotes notes_of(PayloadReader& read) {
-  engine::LiveNotes notes;
+engine::MeetingNotes notes_of(PayloadReader& read) {
+  engine::MeetingNotes notes;
   if (const json* summary = read.object("summary")) {
     inner(read, "summary", *summary, [&](PayloadReader& s) {
-      notes.summary.text = s.text("text");
-      notes.summary.first_line = s.optional_u64("first_line");
-      notes.summary.last_line = s.optional_u64("last_line");
+      notes.summary = engine::NotesSummary{
+          .text = s.text("text"), .first_line = s.u64("first_line"), .last_line = s.u64("last_line")};
     });
   }
-  each_object(read, "topics", [&](PayloadReader& t) {
-    engine::NotesItem topic{.text = t.text("title")};
-    if (const auto line = t.optional_u64("line")) topic.lines.push_back(*line);
-    notes.topics.push_back(std::move(topic));
+  each_object(read, "topics",
+              [&](PayloadReader& t) { notes.topics.push_back({.title = t.text("title"), .line = t.u64("line")}); });
+  each_object(read, "decisions", [&](PayloadReader& d) {
+    notes.decisions.push_back({.topic = d.optional_u64("topic"), .text = d.text("text"), .lines = d.ids("lines")});
   });
-  each_object(read, "decisions",
-              [&](PayloadReader& d) { notes.decisions.push_back({.text = d.text("text"), .lines = d.ids("lines")}); });
   each_object(read, "actions", [&](PayloadReader& a) {
-    notes.actions.push_back({.text = a.text("task"),
+    notes.actions.push_back({.topic = a.optional_u64("topic"),
+                             .task = a.text("task"),
                              .lines = a.ids("lines"),
                              .owner = a.optional_text("owner"),
                              .due = a.optional_text("due")});

@@ -54,8 +54,9 @@ bool string_member_is(const json& payload, const char* key, std::string_view val
   return found != payload.end() && found->is_string() && found->get_ref<const std::string&>() == value;
 }
 
-bool notes_have_content(const engine::LiveNotes& notes) {
-  return !base::trim(notes.summary.text).empty() || !notes.decisions.empty() || !notes.actions.empty();
+bool notes_have_content(const engine::MeetingNotes& notes) {
+  return (notes.summary && !base::trim(notes.summary->text).empty()) || !notes.decisions.empty() ||
+         !notes.actions.empty();
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ bool cpu_translation_slow_check(CpuTranslationSlow& state, const Event& event, s
   return true;
 }
 
-engine::LiveNotes final_notes_kept(const std::optional<engine::LiveNotes>& kept, const engine::LiveNotes& final) {
+engine::MeetingNotes final_notes_kept(const std::optional<engine::MeetingNotes>& kept,
+                                      const engine::MeetingNotes& final) {
   if (!notes_have_content(final) && kept && notes_have_content(*kept)) return *kept;
   return final;
 }

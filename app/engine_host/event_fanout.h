@@ -58,7 +58,8 @@ bool cpu_translation_slow_check(CpuTranslationSlow& state, const engine::Event& 
 // final_notes_kept: the notes a session ends with when final notes come while finishing: the final ones,
 // unless they have no summary text (after trimming), no decision and no action while `kept` has one of
 // these; topics are not looked at.
-engine::LiveNotes final_notes_kept(const std::optional<engine::LiveNotes>& kept, const engine::LiveNotes& final);
+engine::MeetingNotes final_notes_kept(const std::optional<engine::MeetingNotes>& kept,
+                                      const engine::MeetingNotes& final);
 
 // usage_mode: the usage run's mode: 3 for the profile "talk", 2 for "viewing", else 1 for the mode "room",
 // else 0.
@@ -66,8 +67,8 @@ std::uint8_t usage_mode(const settings::Settings& settings);
 
 // FanoutState: what the handling keeps for its session.
 struct FanoutState {
-  std::optional<engine::LiveNotes> kept_notes;  // the last notes of the session
-  bool notes_flag = false;                      // the session's live notes are available
+  std::optional<engine::MeetingNotes> kept_notes;  // the last notes of the session
+  bool notes_flag = false;                         // the session's live notes are available
   UnsureLanguage unsure;
   std::optional<UsageRun> usage_run;   // started at the first "listening" state
   bool cpu_recognition_armed = false;  // "cpu-recognition-slow" may still be sent

@@ -237,28 +237,29 @@ TEST_F(FanoutTest, AFailingFollowerIsDroppedAndTheOthersAndThePagesStillGetThePa
 
 TEST_F(FanoutTest, FinalNotesWhileFinishingEndTheLoopAndKeepTheRicherNotes) {
   make();
-  fanout->fanout_handle(Event{Event::Notes{.notes = {.summary = {.text = "We agreed"}}}});
+  fanout->fanout_handle(Event{Event::Notes{.notes = {.summary = engine::NotesSummary{.text = "We agreed"}}}});
   EXPECT_TRUE(fanout->state().notes_flag);
-  fanout->fanout_handle(Event{Event::FinalNotes{.notes = {.topics = {{.text = "Budget"}}}}});
+  fanout->fanout_handle(Event{Event::FinalNotes{.notes = {.topics = {{.title = "Budget"}}}}});
   EXPECT_FALSE(fanout->state().leave);  // not finishing: final notes are only passed on
   fanout->state().finishing = true;
-  fanout->fanout_handle(Event{Event::FinalNotes{.notes = {.topics = {{.text = "Budget"}}}}});
+  fanout->fanout_handle(Event{Event::FinalNotes{.notes = {.topics = {{.title = "Budget"}}}}});
   EXPECT_TRUE(fanout->state().leave);
-  EXPECT_EQ(fanout->state().kept_notes->summary.text, "We agreed");
+  ASSERT_TRUE(fanout->state().kept_notes->summary);
+  EXPECT_EQ(fanout->state().kept_notes->summary->text, "We agreed");
   EXPECT_EQ(engine_payloads().back()["final"], true);
 }
 
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {
-  const engine::LiveNotes topics_only{.topics = {{.text = "Budget"}}};
-  const engine::LiveNotes summary{.summary = {.text = "We agreed"}};
-  const engine::LiveNotes blank_summary{.summary = {.text = "  \n"}};
-  const engine::LiveNotes decision{.decisions = {{.text = "Ship"}}};
-  const engine::LiveNotes action{.actions = {{.text = "Write"}}};
+  const engine::MeetingNotes topics_only{.topics = {{.title = "Budget"}}};
+  const engine::MeetingNotes summary{.summary = engine::NotesSummary{.text = "We agreed"}};
+  const engine::MeetingNotes blank_summary{.summary = engine::NotesSummary{.text = "  \n"}};
+  const engine::MeetingNotes decision{.decisions = {{.text = "Ship"}}};
+  const engine::MeetingNotes action{.actions = {{.task = "Write"}}};
   EXPECT_EQ(final_notes_kept(summary, topics_only), summary);
   EXPECT_EQ(final_notes_kept(decision, topics_only), decision);
   EXPECT_EQ(final_notes_kept(action, blank_summary), action);
   EXPECT_EQ(final_notes_kept(topics_only, summary), summary);
-  EXPECT_EQ(final_notes_kept(engine::LiveNotes{.topics = {{.text = "Old"}}}, topics_only), topics_only);
+  EXPECT_EQ(final_notes_kept(engine::MeetingNotes{.topics = {{.title = "Old"}}}, topics_only), topics_only);
   EXPECT_EQ(final_notes_kept(std::nullopt, topics_only), topics_only);
 }
 

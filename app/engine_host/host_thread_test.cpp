@@ -232,7 +232,7 @@ TEST_F(HostTest, FinishAsksOnceAndEndsThirtySecondsLaterWithoutFinalNotes) {
 TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTheMeetingAnswers) {
   FakeSessions::Session& session = start_finishing({{3, {{"id", 3}, {"source", "budget"}}}});
   EXPECT_TRUE(std::holds_alternative<Command::Finish>(next_command(session).value));
-  (void)session.events.send(Event{Event::FinalNotes{.notes = {.summary = {.text = "Agreed"}}}});
+  (void)session.events.send(Event{Event::FinalNotes{.notes = {.summary = engine::NotesSummary{.text = "Agreed"}}}});
   // The answering phase: the card was shown, so the finished session keeps answering.
   while (!std::holds_alternative<engine::Controls>(cells().ask_link->copy().state)) std::this_thread::yield();
   EXPECT_TRUE(engine::flag_is_set(flags.lingering));

@@ -9,16 +9,12 @@ namespace {
 
 using nlohmann::json;
 
-json summary_object(const engine::NotesSummary& summary) {
-  if (summary.text.empty()) return nullptr;
-  return {{"text", json_text(summary.text)},
-          {"first_line", json_optional(summary.first_line)},
-          {"last_line", json_optional(summary.last_line)}};
+json summary_object(const std::optional<engine::NotesSummary>& summary) {
+  if (!summary) return nullptr;
+  return {{"text", json_text(summary->text)}, {"first_line", summary->first_line}, {"last_line", summary->last_line}};
 }
 
-json first_line_of(const engine::NotesItem& item) {
-  return item.lines.empty() ? json(nullptr) : json(item.lines.front());
-}
+json topic_of(const std::optional<std::size_t>& topic) { return topic ? json(*topic) : json(nullptr); }
 
 bool is_string(const json& object, const char* key, std::string_view value) {
   const auto found = object.find(key);
@@ -27,22 +23,23 @@ bool is_string(const json& object, const char* key, std::string_view value) {
 
 }  // namespace
 
-json notes_payload(const engine::LiveNotes& notes) {
+json notes_payload(const engine::MeetingNotes& notes) {
   json topics = json::array();
-  for (const engine::NotesItem& topic : notes.topics) {
-    topics.push_back({{"title", json_text(topic.text)}, {"line", first_line_of(topic)}});
+  for (const engine::NotesTopic& topic : notes.topics) {
+    topics.push_back({{"title", json_text(topic.title)}, {"line", topic.line}});
   }
   json decisions = json::array();
-  for (const engine::NotesItem& decision : notes.decisions) {
-    decisions.push_back({{"text", json_text(decision.text)}, {"lines", json_ids(decision.lines)}, {"topic", nullptr}});
+  for (const engine::NotesDecision& decision : notes.decisions) {
+    decisions.push_back(
+        {{"text", json_text(decision.text)}, {"lines", json_ids(decision.lines)}, {"topic", topic_of(decision.topic)}});
   }
   json actions = json::array();
-  for (const engine::NotesItem& action : notes.actions) {
-    actions.push_back({{"task", json_text(action.text)},
+  for (const engine::NotesAction& action : notes.actions) {
+    actions.push_back({{"task", json_text(action.task)},
                        {"owner", json_optional_text(action.owner)},
                        {"due", json_optional_text(action.due)},
                        {"lines", json_ids(action.lines)},
-                       {"topic", nullptr}});
+                       {"topic", topic_of(action.topic)}});
   }
   return {{"kind", "notes"},
           {"summary", summary_object(notes.summary)},

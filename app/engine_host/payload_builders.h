@@ -28,7 +28,7 @@ namespace tavro::engine_host {
 //   decisions  [{text, lines, topic}] and actions [{task, owner, due, lines, topic}]: owner and due are
 //              texts or null; topic is null, since the record does not place items under their topics.
 // Without `final` (the FinalNotes event adds it).
-nlohmann::json notes_payload(const engine::LiveNotes& notes);
+nlohmann::json notes_payload(const engine::MeetingNotes& notes);
 
 // notes_closing_mark: the final notes payload of a session that ends.
 // With notes still running: nothing stays nothing; a payload gets `final` true when `final` is set, else is

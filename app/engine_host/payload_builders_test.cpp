@@ -18,18 +18,19 @@ TEST(NotesPayload, EmptyNotesHaveEveryMember) {
 }
 
 TEST(NotesPayload, ItemsKeepTheRecordsOrderAndTheirMissingPartsAreNull) {
-  const engine::LiveNotes notes{
-      .summary = {.text = "Budget agreed.", .first_line = 3},
-      .topics = {{.text = "Budget", .lines = {3, 5}}, {.text = "Hiring"}},
-      .decisions = {{.text = "Ship on Friday", .lines = {7, 4}}},
-      .actions = {{.text = "Send the deck", .lines = {(1ull << 32) + 1}, .owner = "Mina"}, {.text = "Book a room"}},
+  const engine::MeetingNotes notes{
+      .topics = {{.title = "Budget", .line = 3}, {.title = "Hiring", .line = 9}},
+      .decisions = {{.topic = 0, .text = "Ship on Friday", .lines = {4, 7}}},
+      .actions = {{.topic = 1, .task = "Send the deck", .lines = {(1ull << 32) + 1}, .owner = "Mina"},
+                  {.task = "Book a room"}},
+      .summary = engine::NotesSummary{.text = "Budget agreed.", .first_line = 3, .last_line = 12},
   };
   EXPECT_EQ(base::dump_json(notes_payload(notes)),
-            R"({"actions":[{"due":null,"lines":[4294967297],"owner":"Mina","task":"Send the deck","topic":null},)"
+            R"({"actions":[{"due":null,"lines":[4294967297],"owner":"Mina","task":"Send the deck","topic":1},)"
             R"({"due":null,"lines":[],"owner":null,"task":"Book a room","topic":null}],)"
-            R"("decisions":[{"lines":[7,4],"text":"Ship on Friday","topic":null}],"kind":"notes",)"
-            R"("summary":{"first_line":3,"last_line":null,"text":"Budget agreed."},)"
-            R"("topics":[{"line":3,"title":"Budget"},{"line":null,"title":"Hiring"}]})");
+            R"("decisions":[{"lines":[4,7],"text":"Ship on Friday","topic":0}],"kind":"notes",)"
+            R"("summary":{"first_line":3,"last_line":12,"text":"Budget agreed."},)"
+            R"("topics":[{"line":3,"title":"Budget"},{"line":9,"title":"Hiring"}]})");
 }
 
 TEST(NotesClosingMark, MarksTheLastNotesOfASession) {

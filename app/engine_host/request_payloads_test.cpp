@@ -64,7 +64,7 @@ TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
 }
 
 TEST(RequestPayloads, FinalNotesAreTheNotesMarkedFinal) {
-  const engine::LiveNotes notes{.topics = {{.text = "Budget", .lines = {2}}}};
+  const engine::MeetingNotes notes{.topics = {{.title = "Budget", .line = 2}}};
   const nlohmann::json live = on_engine_event(Event::Notes{notes});
   nlohmann::json final = on_engine_event(Event::FinalNotes{notes});
   EXPECT_FALSE(live.contains("final"));

@@ -1,6 +1,8 @@
 // The numbers and names other subsystems match on: each variant of Event, Notice, Command and SessionStatus
 // is pinned here, so that a reordering shows up as a failing row.
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,32 @@
 
 namespace tavro::engine {
 namespace {
+
+// The notes record the events carry: the host writes exactly these members, in this order.
+TEST(NotesContract, TheNotesRecordHoldsTopicsDecisionsActionsAndASummary) {
+  const MeetingNotes notes{
+      .topics = {{.title = "Budget", .line = 3}},
+      .decisions = {{.topic = 0, .text = "Cut the budget", .lines = {3}}},
+      .actions = {{.topic = 0, .task = "Send the deck", .lines = {4}, .owner = "Ana", .due = "Friday"}},
+      .summary = NotesSummary{.text = "The budget was cut.", .first_line = 3, .last_line = 4}};
+  const auto& [topics, decisions, actions, summary] = notes;
+  static_assert(std::is_same_v<std::remove_cvref_t<decltype(summary)>, std::optional<NotesSummary>>);
+  const auto& [title, line] = topics[0];
+  const auto& [decision_topic, text, decision_lines] = decisions[0];
+  const auto& [action_topic, task, action_lines, owner, due] = actions[0];
+  EXPECT_EQ(title, "Budget");
+  EXPECT_EQ(line, 3u);
+  EXPECT_EQ(decision_topic, std::optional<std::size_t>(0));
+  EXPECT_EQ(text, "Cut the budget");
+  EXPECT_EQ(decision_lines, std::vector<std::uint64_t>{3});
+  EXPECT_EQ(action_topic, std::optional<std::size_t>(0));
+  EXPECT_EQ(task, "Send the deck");
+  EXPECT_EQ(action_lines, std::vector<std::uint64_t>{4});
+  EXPECT_EQ(owner, "Ana");
+  EXPECT_EQ(due, "Friday");
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->first_line, 3u);
+}
 
 struct EventRow {
   Event event;

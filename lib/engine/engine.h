@@ -47,7 +47,11 @@
 //                  the plain model requests and the reply helper (plain_requests.h), the meeting work a
 //                  translating session serves itself (session_requests.h), the views of the recent lines
 //                  they read (recency_views.h)
-//   notes/         the notes pass and the lines notes are made from: notes_pass.h, notes_lines.h
+//   notes/         the live meeting notes: the lines they are made from (notes_lines.h), the keeper and its
+//                  records (notes_keeper.h), the rounds (notes_rounds.h) on their two request paths
+//                  (notes_model.h), reading the model's answer (notes_answer.h), grounding and merging it
+//                  (notes_merge.h), shortening the summary (summary_shortening.h), the worker's notes
+//                  (session_notes.h)
 //   slides/        the worker's idle units for slides and notes: slides_and_notes.h; a slide's lines
 //                  (slide_lines.h), their translation (slide_state.h) and the session's slides (session_slides.h)
 //   rework/        lines already shown: the session's recent lines (recent_lines.h), the threads that improve

@@ -213,11 +213,11 @@ struct Event {
     friend bool operator==(const Answer&, const Answer&) = default;
   };
   struct Notes {  // 13, "notes"
-    LiveNotes notes;
+    MeetingNotes notes;
     friend bool operator==(const Notes&, const Notes&) = default;
   };
   struct FinalNotes {  // 14, "notes" with "final": true, taken at the end of the session
-    LiveNotes notes;
+    MeetingNotes notes;
     friend bool operator==(const FinalNotes&, const FinalNotes&) = default;
   };
   struct NotesTranslated {  // 15, "notes-translated"

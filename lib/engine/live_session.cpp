@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/models/session_model.h"
+#include "engine/notes/session_notes.h"
 #include "engine/requests/session_requests.h"
 #include "engine/slides/session_slides.h"
 #include "engine/speakers/speakers_notice.h"
@@ -190,7 +191,8 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
     auto route = std::make_shared<NotesRoute>();
     route->events = events;
     std::optional<base::Sender<NotesInput>> notes_input;
-    if (starts_notes_thread(config) && services.notes) {
+    const bool notes_thread_runs = starts_notes_thread(config) && services.notes;
+    if (notes_thread_runs) {
       NotesStarter starter = notes_thread_starter(threads, services.notes, session_config_clone(config), events,
                                                   parts.stop, kNotesPaceCancellable);
       auto [input, input_rx] = base::unbounded_channel<NotesInput>();
@@ -225,6 +227,8 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .translation = services.translation,
         .requests = std::make_shared<SessionRequestModel>(),
         .slides = std::make_shared<SessionSlides>()};
+    // The worker keeps the notes itself unless a notes thread took them, so that never both make them.
+    if (config.notes && !notes_thread_runs) inputs.notes_work = std::make_shared<SessionNotes>(parts.stop);
     // The handover is owned by one thread only: moved into a shared cell so that the body stays copyable.
     auto body = std::make_shared<TranslationThreadInputs>(
         TranslationThreadInputs{services.translation_worker, std::move(inputs), std::move(route)});

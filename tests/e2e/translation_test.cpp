@@ -2,8 +2,8 @@
 // through the real voice detector and the session loop, to the real translation worker, which translates
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
-// Beside the lines, a reply asked of the plain model (the adapter off for that request alone) and a slide
-// translated line by line between them.
+// Beside the lines, a reply asked of the plain model (the adapter off for that request alone), a slide
+// translated line by line between them, and the live notes the worker keeps from the lines.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,17 +46,19 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
  protected:
   // run: the session over the recording with the translator over `config`'s engine, `during` run once the
   // translator is handed over; the events until three lines arrived and `enough` holds (at most 120 s), then
-  // the rest once the session has stopped.
+  // the final notes when the notes are on, then the rest once the session has stopped.
   std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting,
                          const std::function<void(Controls&)>& during = {},
-                         const std::function<bool(const std::vector<Event>&)>& enough = {}) {
+                         const std::function<bool(const std::vector<Event>&)>& enough = {}, bool notes = false) {
     testing::FakeEngine fake;
     EngineServices services =
         testing::recording_services(fake, [this] { return std::make_unique<ScriptedRecognizer>(sentences_); });
     services.translation_worker = std::make_shared<LiveTranslationWorker>();
+    services.notes = nullptr;  // as in the program: the worker keeps the notes itself
 
     SessionConfig config = testing::recording_config(recording_, paced);
     config.drafting_flag = drafting;
+    config.notes = notes;
     auto session = live_session_start(std::move(config), services);
     EXPECT_TRUE(session) << session.error().message;
     if (!session) return {};
@@ -78,6 +80,13 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
       return three_lines(so_far) && (!enough || enough(so_far));
     });
     controls_finish(controls);
+    if (notes) {
+      // The worker makes the final notes once its lines are done: wait for them before stopping.
+      testing::collect_until(events, seen, [](const std::vector<Event>& so_far) {
+        return std::ranges::any_of(
+            so_far, [](const Event& event) { return std::holds_alternative<Event::FinalNotes>(event.value); });
+      });
+    }
     live_session_stop(*session);
     for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
     EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
@@ -197,6 +206,57 @@ TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetwee
   }
   EXPECT_THAT(plain, ::testing::ElementsAre(::testing::EndsWith("My message: 네, 금요일까지 보낼게요")));
   EXPECT_GE(chats, 1 + kTexts.size() + 2 + 1);
+}
+
+template <class Kind>
+std::vector<MeetingNotes> notes_in(const std::vector<Event>& seen) {
+  std::vector<MeetingNotes> notes;
+  for (const Event& event : seen) {
+    if (const auto* found = std::get_if<Kind>(&event.value)) notes.push_back(found->notes);
+  }
+  return notes;
+}
+
+TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
+  // The second sentence is heard as one that opens a topic, so that a round is due as soon as it waits.
+  sentences_[1].text = "Moving on, we will meet again at noon.";
+  const std::vector<std::string> texts = {kTexts[0], sentences_[1].text, kTexts[2]};
+  const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "다음으로, 정오에 다시 만나요.",
+                                            "보고서를 가져오세요."};
+  nlohmann::json script = nlohmann::json::array();
+  // The notes first: the notes prompt also names the lines, which the line requests must not take.
+  script.push_back(reply({"New lines:"}, {R"(Notes: {"decisions": [
+      {"text": "정오에 다시 만나요", "lines": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]},
+      {"text": "예산을 두 배로 늘린다", "lines": []}]})"}));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + texts[i]}, {targets[i]}));
+  }
+  replies(script);
+
+  const auto enough = [](const std::vector<Event>& seen) { return !notes_in<Event::Notes>(seen).empty(); };
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/false, /*drafting=*/false, {}, enough, /*notes=*/true);
+  EXPECT_EQ(lines_of(seen).size(), texts.size());
+
+  const std::vector<MeetingNotes> live = notes_in<Event::Notes>(seen);
+  ASSERT_FALSE(live.empty());
+  ASSERT_EQ(live[0].decisions.size(), 1u);
+  EXPECT_EQ(live[0].decisions[0].text, "정오에 다시 만나요");
+  EXPECT_FALSE(live[0].decisions[0].lines.empty());
+
+  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  ASSERT_EQ(final.size(), 1u);
+  ASSERT_EQ(final[0].decisions.size(), 1u) << "the final update takes the rest, and repeats nothing";
+  EXPECT_EQ(final[0].decisions[0].text, "정오에 다시 만나요");
+  ASSERT_TRUE(final[0].summary);
+  EXPECT_EQ(final[0].summary->text, "정오에 다시 만나요.");
+  EXPECT_TRUE(final[0].topics.empty());
+
+  // Every notes request asked for the plain model's answer through the device engine.
+  std::size_t notes_requests = 0;
+  for (const auto& turns : sent()) {
+    if (!turns.empty() && turns[0].text.starts_with(translate::pack_by_code("en-ko")->notes_prompt)) ++notes_requests;
+  }
+  EXPECT_GE(notes_requests, 1u);
 }
 
 #if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)

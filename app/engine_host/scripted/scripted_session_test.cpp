@@ -178,7 +178,9 @@ TEST_F(ScriptedTest, FinishEndsTheScriptWithItsFinalNotes) {
   engine::Controls controls = session->session_controls();
   engine::controls_finish(controls);
   auto notes = session->session_receive(std::chrono::milliseconds(0), clock);
-  EXPECT_EQ(std::get<Event::FinalNotes>(std::get<Event>(notes).value).notes.summary.text, "Done");
+  const auto& summary = std::get<Event::FinalNotes>(std::get<Event>(notes).value).notes.summary;
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->text, "Done");
   clock.advance(std::chrono::seconds(2));
   EXPECT_TRUE(std::holds_alternative<SessionTimedOut>(session->session_receive(std::chrono::milliseconds(0), clock)));
 }

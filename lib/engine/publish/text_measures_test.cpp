@@ -52,6 +52,58 @@ TEST(TermsShareSmall, AtMostFourTenthsOfTheTextIsSmall) {
   for (const Case& c : cases) EXPECT_EQ(terms_share_small(c.text, c.terms), c.small) << c.text;
 }
 
+TEST(SentencesSplit, ASentenceEndsOnlyWhereSpaceOrTheEndFollows) {
+  struct Case {
+    std::string text;
+    std::vector<std::string_view> sentences;
+  };
+  const std::vector<Case> cases = {
+      {"Done. Next item is 3.5 million! Right", {"Done.", "Next item is 3.5 million!", "Right"}},
+      {"Wait... then go.", {"Wait...", "then go."}},
+      {"Really?! Yes.", {"Really?!", "Yes."}},
+      {"  \n\t ", {}},
+      {"", {}},
+      {"会议结束。下周再谈。", {"会议结束。下周再谈。"}},
+      {"会议结束。 下周再谈。", {"会议结束。", "下周再谈。"}},
+      {"v2.0 ships.\u3000Then QA", {"v2.0 ships.", "Then QA"}},  // an ideographic space is white space
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string_view> got = sentences_split(c.text);
+    EXPECT_EQ(got, c.sentences) << c.text;
+  }
+}
+
+TEST(AsSentence, TrimsAndEndsWithAFullStopUnlessItEndsAlready) {
+  EXPECT_EQ(as_sentence("  send the deck by Friday \n"), "send the deck by Friday.");
+  EXPECT_EQ(as_sentence(" Who books the room? "), "Who books the room?");
+  EXPECT_EQ(as_sentence("예산을 확정했다。"), "예산을 확정했다。");
+  EXPECT_EQ(as_sentence("Great!"), "Great!");
+}
+
+TEST(ItemTextCheck, NeedsTwoWordsOrDenseScriptAndOneLongCitedLine) {
+  const std::vector<ItemLine> lines = {
+      {.id = 4, .heard = "Yes."},
+      {.id = 5, .heard = "We will move the launch to next Friday."},
+      {.id = 6, .heard = "来週の金曜日に発売を延期します"},
+  };
+  struct Case {
+    std::string text;
+    std::vector<std::uint64_t> cited;
+    bool pass;
+  };
+  const std::vector<Case> cases = {
+      {"Approved", {5}, false},         // one English word
+      {"Move the launch", {5}, true},   //
+      {"Move the launch", {4}, false},  // rests on "Yes." alone
+      {"Move the launch", {9}, false},  // cites nothing of the round
+      {"発売を延期する", {6}, true},    // seven wide characters, no space
+      {"延期", {6}, false},             // too few wide characters for dense script
+      {"출시연기결정", {5}, false},     // one Korean word, however long its line
+      {"출시 연기", {5}, true},         //
+  };
+  for (const Case& c : cases) EXPECT_EQ(item_text_check(c.text, c.cited, lines), c.pass) << c.text;
+}
+
 TEST(CutToBytes, TheCutNeverSplitsACharacter) {
   struct Case {
     std::string text;

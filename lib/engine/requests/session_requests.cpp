@@ -23,7 +23,7 @@ std::vector<std::string> AbsentRequestModel::unsupported_words(std::string_view,
 ModelAnswer AbsentRequestModel::reply(SessionTranslator&, std::string_view, std::string_view) { return absent(); }
 
 std::optional<AnswerOutcome> AbsentRequestModel::answer_question(SessionTranslator&, const QuestionExcerpt&,
-                                                                 const LiveNotes&, std::string_view,
+                                                                 const MeetingNotes&, std::string_view,
                                                                  const SharedFlag&) {
   return std::nullopt;
 }

@@ -39,7 +39,7 @@ class AbsentRequestModel : public RequestModel {
   [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
                                   std::string_view text) override;
   std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
-                                               const LiveNotes& notes, std::string_view glossary_text,
+                                               const MeetingNotes& notes, std::string_view glossary_text,
                                                const SharedFlag& stop) override;
   [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
                                             std::string_view first_glossary, std::string_view second_glossary,

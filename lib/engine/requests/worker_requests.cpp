@@ -146,7 +146,7 @@ bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTransl
   slot.reset();
   std::optional<AnswerOutcome> outcome;
   if (!failure_kept(restart)) {
-    outcome = model.answer_question(translator, question, notes != nullptr ? notes->current() : LiveNotes{},
+    outcome = model.answer_question(translator, question, notes != nullptr ? notes->current() : MeetingNotes{},
                                     glossary_text, stop);
     if (!outcome && stop && stop->load()) return true;
   }
@@ -181,10 +181,11 @@ bool send_final_notes(FinalNotesInputs inputs, bool& wind_down, base::Sender<Eve
   const bool error_kept = inputs.restart != nullptr && failure_kept(*inputs.restart);
   const auto deadline = inputs.deadline.value_or(inputs.now);
 
-  LiveNotes notes;
+  MeetingNotes notes;
   if (inputs.notes != nullptr && !inputs.viewing) {
     if (inputs.notes_on && healthy && inputs.translator != nullptr) {
-      notes = inputs.notes->update(*inputs.translator, inputs.glossary_text, deadline);
+      const base::Clock& clock = inputs.clock != nullptr ? *inputs.clock : base::system_clock();
+      notes = inputs.notes->update(*inputs.translator, inputs.glossary_text, deadline, clock);
     } else {
       notes = inputs.notes->current();
     }

@@ -120,6 +120,7 @@ struct FinalNotesInputs {
   std::string_view glossary_text;
   std::optional<base::SteadyTime> deadline;  // 24 s after Finish
   base::SteadyTime now{};
+  const base::Clock* clock = nullptr;  // what the update's deadline is read on; null: the system clock
 };
 
 // send_final_notes: once the line queue is empty while winding down. With the notes thread running and not

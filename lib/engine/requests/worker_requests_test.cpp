@@ -11,6 +11,8 @@
 namespace tavro::engine {
 namespace {
 
+std::string summary_text(const MeetingNotes& notes) { return notes.summary ? notes.summary->text : std::string(); }
+
 using std::chrono::seconds;
 using testing::FakeNotesWork;
 using testing::FakeRequestModel;
@@ -204,13 +206,13 @@ TEST_F(RequestsTest, PendingQuestionWithoutAnAnswer) {
 
 TEST_F(RequestsTest, PendingQuestionGetsTheNotesAndReportsAGoneApplication) {
   FakeNotesWork notes;
-  notes.notes.summary.text = "so far";
+  notes.notes.summary = NotesSummary{.text = "so far"};
   model.outcome = AnswerOutcome{AnswerOutcome::NoLines{}};
   std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 1, .text = "q"};
   received.reset();
   EXPECT_FALSE(answer_pending_question(slot, translator, {}, model, &notes, "", stop, events));
   ASSERT_TRUE(model.notes_given);
-  EXPECT_EQ(model.notes_given->summary.text, "so far");
+  EXPECT_EQ(summary_text(*model.notes_given), "so far");
 }
 
 TEST_F(RequestsTest, ReplyFromTheLastFourLines) {
@@ -363,8 +365,8 @@ TEST_F(RequestsTest, RetranslateAfterRestartDropsARefusalAndEndsWhenTheApplicati
 class FinalNotesTest : public RequestsTest {
  protected:
   FinalNotesTest() {
-    notes.notes.summary.text = "as they are";
-    notes.updated.summary.text = "updated";
+    notes.notes.summary = NotesSummary{.text = "as they are"};
+    notes.updated.summary = NotesSummary{.text = "updated"};
   }
 
   FinalNotesInputs inputs() {
@@ -404,7 +406,7 @@ TEST_F(FinalNotesTest, ANotesThreadThatIsGoneLeavesTheFinalNotesToTheWorker) {
   const auto events_sent = sent();
   ASSERT_EQ(events_sent.size(), 1u);
   ASSERT_TRUE(std::holds_alternative<Event::FinalNotes>(events_sent[0].value));
-  EXPECT_EQ(std::get<Event::FinalNotes>(events_sent[0].value).notes.summary.text, "updated");
+  EXPECT_EQ(summary_text(std::get<Event::FinalNotes>(events_sent[0].value).notes), "updated");
 }
 
 TEST_F(FinalNotesTest, WhichNotesAreSent) {
@@ -438,7 +440,7 @@ TEST_F(FinalNotesTest, WhichNotesAreSent) {
     ASSERT_EQ(events_sent.size(), 1u) << c.name;
     const auto* final = std::get_if<Event::FinalNotes>(&events_sent[0].value);
     ASSERT_NE(final, nullptr) << c.name;
-    EXPECT_EQ(final->notes.summary.text, c.summary) << c.name;
+    EXPECT_EQ(summary_text(final->notes), c.summary) << c.name;
   }
 }
 

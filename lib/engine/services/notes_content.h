@@ -1,5 +1,7 @@
-// The live meeting notes as the engine reports them (Event::Notes and Event::FinalNotes). The meeting notes
-// work owns how they are made; this is the record it hands out.
+// The live meeting notes as the engine reports them (Event::Notes and Event::FinalNotes): topics with the line
+// each begins at, decisions and action items with the lines they come from, and the running summary. The
+// thread that keeps the notes owns how they are made ("engine/notes/"); every other thread and the
+// application get copies of this record.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +11,52 @@
 
 namespace tavro::engine {
 
-// NotesSummary: the running summary and the lines it covers.
+// NotesTopic: a topic and the id of the line where it begins.
+struct NotesTopic {
+  std::string title;
+  std::uint64_t line = 0;
+
+  friend bool operator==(const NotesTopic&, const NotesTopic&) = default;
+};
+
+// NotesDecision: a decision, the topic it falls under (an index into `topics`; none before the first topic)
+// and the ids of the lines it comes from, ascending, no repeats.
+struct NotesDecision {
+  std::optional<std::size_t> topic;
+  std::string text;
+  std::vector<std::uint64_t> lines;
+
+  friend bool operator==(const NotesDecision&, const NotesDecision&) = default;
+};
+
+// NotesAction: an action item, like a decision, with who does it and by when.
+struct NotesAction {
+  std::optional<std::size_t> topic;
+  std::string task;
+  std::vector<std::uint64_t> lines;
+  std::optional<std::string> owner;
+  std::optional<std::string> due;
+
+  friend bool operator==(const NotesAction&, const NotesAction&) = default;
+};
+
+// NotesSummary: the running summary and the ids of the first and last line it covers.
 struct NotesSummary {
   std::string text;
-  std::optional<std::uint64_t> first_line;
-  std::optional<std::uint64_t> last_line;
+  std::uint64_t first_line = 0;
+  std::uint64_t last_line = 0;
 
   friend bool operator==(const NotesSummary&, const NotesSummary&) = default;
 };
 
-// NotesItem: one topic, decision or action item, with the lines it comes from.
-struct NotesItem {
-  std::string text;
-  std::vector<std::uint64_t> lines;
-  std::optional<std::string> owner;  // action items: who does it
-  std::optional<std::string> due;    // action items: by when
+// MeetingNotes: the notes of a meeting so far; items in the order they were accepted.
+struct MeetingNotes {
+  std::vector<NotesTopic> topics;
+  std::vector<NotesDecision> decisions;
+  std::vector<NotesAction> actions;
+  std::optional<NotesSummary> summary;
 
-  friend bool operator==(const NotesItem&, const NotesItem&) = default;
-};
-
-// LiveNotes: the notes of a session so far.
-struct LiveNotes {
-  NotesSummary summary;
-  std::vector<NotesItem> topics;
-  std::vector<NotesItem> decisions;
-  std::vector<NotesItem> actions;
-
-  friend bool operator==(const LiveNotes&, const LiveNotes&) = default;
+  friend bool operator==(const MeetingNotes&, const MeetingNotes&) = default;
 };
 
 }  // namespace tavro::engine

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/notes/notes_lines.h"
 #include "engine/services/notes_content.h"
 #include "engine/services/retranslation.h"
 #include "engine/services/session_translator.h"
@@ -53,7 +55,7 @@ class RequestModel {
   // answer_question: answers `question` over the session's lines and `notes`; none when it gave no answer
   // (also when `stop` rose while it waited for the model).
   virtual std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
-                                                       const LiveNotes& notes, std::string_view glossary_text,
+                                                       const MeetingNotes& notes, std::string_view glossary_text,
                                                        const SharedFlag& stop) = 0;
 
   // translate_fresh: `text` translated by a fresh translation pass over the translator's cloud part with
@@ -90,6 +92,10 @@ class Slides {
   virtual void close() = 0;
 };
 
+// NotesGiveWay: the worker's stop test for a notes round. `eager` is set while the notes' rounds were
+// stopped fewer than three times in a row: the round then gives way to more kinds of waiting work.
+using NotesGiveWay = std::function<bool(bool eager)>;
+
 // NotesWork: the session's live notes and their translation into the other language.
 class NotesWork {
  public:
@@ -98,19 +104,21 @@ class NotesWork {
   // has_notes: whether the session keeps live notes.
   virtual bool has_notes() const = 0;
   // current: the notes as they are.
-  virtual LiveNotes current() const = 0;
-  // update: one last notes update with the translator, finished by `deadline`; then the notes.
-  virtual LiveNotes update(SessionTranslator& translator, std::string_view glossary_text,
-                           base::SteadyTime deadline) = 0;
+  virtual MeetingNotes current() const = 0;
+  // push_line: a finished line for the notes.
+  virtual void push_line(const NotesLine& line) = 0;
+  // update: one last notes update with the translator, finished by `deadline` on `clock`; then the notes.
+  virtual MeetingNotes update(SessionTranslator& translator, std::string_view glossary_text, base::SteadyTime deadline,
+                              const base::Clock& clock) = 0;
   // translate_final: translates `notes` into the other language, finished by `deadline`.
-  virtual void translate_final(const LiveNotes& notes, base::SteadyTime deadline) = 0;
+  virtual void translate_final(const MeetingNotes& notes, base::SteadyTime deadline) = 0;
   // take_translation: the translated copy of the notes when one is ready.
   virtual std::optional<Event::NotesTranslated> take_translation() = 0;
-  // pass_due / pass: whether a live notes pass is due at `now`; one pass with the first glossary text and the
-  // drafting switch, giving the notes when they changed.
+  // pass_due / pass: whether a live notes pass is due at `now`; one pass at `now` with the first glossary
+  // text, giving way when `give_way` says so, giving the notes when they changed.
   virtual bool pass_due(base::SteadyTime now) = 0;
-  virtual std::optional<LiveNotes> pass(SessionTranslator& translator, std::string_view glossary_text,
-                                        bool drafting) = 0;
+  virtual std::optional<MeetingNotes> pass(SessionTranslator& translator, std::string_view glossary_text,
+                                           base::SteadyTime now, const NotesGiveWay& give_way) = 0;
   // translation_due / translate: whether translating the notes into the other language is due at `now`;
   // translating them.
   virtual bool translation_due(base::SteadyTime now) = 0;

@@ -54,7 +54,7 @@ bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& in, SessionTran
   if (pass_allowed(in, extras, notes) && notes->pass_due(in.now)) {
     extras.line_done = false;
     extras.slide_last = false;
-    if (auto changed = notes->pass(translator, in.glossary_text, in.drafting)) {
+    if (auto changed = notes->pass(translator, in.glossary_text, in.now, in.give_way)) {
       if (!events.send(Event::Notes{.notes = std::move(*changed)})) return false;
     }
   }

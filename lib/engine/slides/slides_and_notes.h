@@ -39,6 +39,7 @@ struct IdleInputs {
   bool pending_partial = false;  // a partial waits to be drafted
   std::string_view glossary_text;
   SharedFlag stop;
+  NotesGiveWay give_way;  // the notes pass's stop test; may be empty
 };
 
 // slides_and_notes_unit: runs the due units of this turn, in order. (1) The first slide, while the live
@@ -47,7 +48,8 @@ struct IdleInputs {
 // was a slide and notes work is due; while speech goes on, only when not viewing and a line was translated
 // since the last unit. A considered slide that is due is translated and sent, and ends the turn. (3) A notes
 // pass when the notes are on, the worker is not behind, not both drafting and a partial active, no partial
-// pending, not viewing and notes are kept: when due, its changed notes are sent. (4) The notes' translation
+// pending, not viewing and notes are kept: when due, it runs at `now` with `give_way`, and its changed notes
+// are sent. (4) The notes' translation
 // under the same terms without a partial active: when due, translated, and sent once ready. Any unit clears
 // `line_done`. False when an event could not be sent (the worker then ends).
 bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& inputs, SessionTranslator& translator, Slides& slides,

@@ -18,7 +18,7 @@ class SlidesAndNotesTest : public ::testing::Test {
     events = std::move(tx);
     received = std::move(rx);
     slides.translated = Event::Slide{.lines = {{.text = "slide"}}};
-    notes.changed = LiveNotes{.summary = {.text = "changed"}};
+    notes.changed = MeetingNotes{.summary = NotesSummary{.text = "changed"}};
     notes.translated = Event::NotesTranslated{.language = "en"};
   }
 
@@ -62,6 +62,22 @@ TEST_F(SlidesAndNotesTest, HeldLinesAllowNothingElse) {
   EXPECT_TRUE(run());
   EXPECT_TRUE(sent().empty());
   EXPECT_TRUE(notes.calls.empty());
+}
+
+TEST_F(SlidesAndNotesTest, ANotesPassRunsAtTheTurnsTimeWithTheWorkersGiveWay) {
+  notes.pass_is_due = true;
+  clock.advance(std::chrono::seconds(7));
+  in.now = clock.now();
+  std::vector<bool> asked;
+  in.give_way = [&asked](bool eager) {
+    asked.push_back(eager);
+    return false;
+  };
+  EXPECT_TRUE(run());
+  EXPECT_EQ(notes.passed_at, std::vector<base::SteadyTime>{clock.now()});
+  ASSERT_TRUE(notes.give_way);
+  EXPECT_FALSE(notes.give_way(true));
+  EXPECT_EQ(asked, std::vector<bool>{true});
 }
 
 TEST_F(SlidesAndNotesTest, SlidesAndNotesTakeTurnsWhileSpeechIsQuiet) {

@@ -99,7 +99,7 @@ class FakeRequestModel final : public RequestModel {
   ModelAnswer chat_answer = std::string("again");
 
   std::vector<std::string> calls;  // "recall: {lines}", "reply: {lines} | {text}", "ask: {question}", ...
-  std::optional<LiveNotes> notes_given;
+  std::optional<MeetingNotes> notes_given;
   std::optional<bool> style;
   std::vector<std::int32_t> chat_tokens;
 
@@ -115,7 +115,8 @@ class FakeRequestModel final : public RequestModel {
     return reply_answer;
   }
   std::optional<AnswerOutcome> answer_question(SessionTranslator&, const QuestionExcerpt& question,
-                                               const LiveNotes& notes, std::string_view, const SharedFlag&) override {
+                                               const MeetingNotes& notes, std::string_view,
+                                               const SharedFlag&) override {
     calls.push_back("ask: " + question.text);
     notes_given = notes;
     if (while_answering) while_answering();
@@ -168,36 +169,43 @@ class FakeSlides final : public Slides {
 // FakeNotesWork: fixed notes; an update answers `updated`; a translation is ready when the test put one in.
 class FakeNotesWork final : public NotesWork {
  public:
-  LiveNotes notes;
-  LiveNotes updated;
+  MeetingNotes notes;
+  MeetingNotes updated;
   std::optional<Event::NotesTranslated> translation;
   std::vector<std::string> calls;  // "update", "translate", "pass", "translate notes"
   std::optional<base::SteadyTime> update_deadline;
   std::optional<base::SteadyTime> translate_deadline;
 
   bool pass_is_due = false;
-  std::optional<LiveNotes> changed;  // what a pass answers
+  std::optional<MeetingNotes> changed;  // what a pass answers
+  std::vector<NotesLine> lines;         // pushed
+  std::vector<base::SteadyTime> passed_at;
+  NotesGiveWay give_way;  // what the last pass was given
   bool translation_is_due = false;
   std::optional<Event::NotesTranslated> translated;  // ready after translate()
 
   bool has_notes() const override { return true; }
   bool pass_due(base::SteadyTime) override { return pass_is_due; }
-  std::optional<LiveNotes> pass(SessionTranslator&, std::string_view, bool) override {
+  std::optional<MeetingNotes> pass(SessionTranslator&, std::string_view, base::SteadyTime now,
+                                   const NotesGiveWay& way) override {
     calls.push_back("pass");
+    passed_at.push_back(now);
+    give_way = way;
     return changed;
   }
+  void push_line(const NotesLine& line) override { lines.push_back(line); }
   bool translation_due(base::SteadyTime) override { return translation_is_due; }
   void translate(SessionTranslator&) override {
     calls.push_back("translate notes");
     if (translated) translation = translated;
   }
-  LiveNotes current() const override { return notes; }
-  LiveNotes update(SessionTranslator&, std::string_view, base::SteadyTime deadline) override {
+  MeetingNotes current() const override { return notes; }
+  MeetingNotes update(SessionTranslator&, std::string_view, base::SteadyTime deadline, const base::Clock&) override {
     calls.push_back("update");
     update_deadline = deadline;
     return updated;
   }
-  void translate_final(const LiveNotes&, base::SteadyTime deadline) override {
+  void translate_final(const MeetingNotes&, base::SteadyTime deadline) override {
     calls.push_back("translate");
     translate_deadline = deadline;
   }

@@ -289,6 +289,10 @@ class TurnLoop {
   void answer_question();
   bool slides_and_notes();
 
+  // notes_give_way: a notes round gives way to line work, and while `eager` to any command that is not
+  // quiet (draft work only while drafting).
+  bool notes_give_way(bool eager);
+
   // final_notes: with a translator. A running notes thread is told to stop and makes the final notes itself.
   void final_notes();
 
@@ -356,6 +360,7 @@ class TurnLoop {
   Slides& slides_;
   std::optional<QuestionExcerpt> question_;
   IdleExtras extras_;
+  LiveNotesRecord notes_lines_;  // the lines publishing hands the notes, until they are pushed
   bool style_ = false;
   bool notes_translation_ = false;
   std::optional<translate::JargonTable> jargon_;

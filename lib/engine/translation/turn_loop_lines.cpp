@@ -352,13 +352,19 @@ bool TurnLoop::publish(const FinishedLine& line, LineOutcome outcome) {
                          .participants = participant_names_,
                          .terms = terms_,
                          .self_names = self_names_.enabled ? &self_names_ : nullptr,
+                         .notes_record = in_.notes_work ? &notes_lines_ : nullptr,
                          .notes = in_.notes ? &*in_.notes : nullptr,
                          .refine = in_.refine_device ? &*in_.refine_device : nullptr,
                          .messages = translator_ != nullptr
                                          ? std::span<const translate::ChatMessage>(translator_->messages)
                                          : std::span<const translate::ChatMessage>(),
                          .recent = in_.recent_lines ? &*in_.recent_lines : nullptr};
-  return line_publish(context, line, std::move(outcome));
+  const bool published = line_publish(context, line, std::move(outcome));
+  if (in_.notes_work) {
+    for (const NotesLine& noted : notes_lines_.lines) in_.notes_work->push_line(noted);
+  }
+  notes_lines_.lines.clear();
+  return published;
 }
 
 }  // namespace tavro::engine::internal

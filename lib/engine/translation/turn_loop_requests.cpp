@@ -53,9 +53,15 @@ bool TurnLoop::slides_and_notes() {
                         .viewing = viewing(),
                         .pending_partial = pending_partial_.has_value(),
                         .glossary_text = glossary_text_,
-                        .stop = in_.stop};
+                        .stop = in_.stop,
+                        .give_way = [this](bool eager) { return notes_give_way(eager); }};
   extras_.partial_active = active_partial_;
   return slides_and_notes_unit(extras_, idle, *slot_, slides_, in_.notes_work.get(), in_.events);
+}
+
+bool TurnLoop::notes_give_way(bool eager) {
+  if (!eager) return queue_has_line_work(stashed_, in_.commands, in_.stop);
+  return queue_has_non_quiet(stashed_, in_.commands, in_.stop, pace_.drafting ? DraftWork::Counts : DraftWork::Passes);
 }
 
 void TurnLoop::final_notes() {
@@ -68,7 +74,8 @@ void TurnLoop::final_notes() {
                                 .restart = &restart_,
                                 .glossary_text = glossary_text_,
                                 .deadline = wind_down_deadline_,
-                                .now = clock_.now()};
+                                .now = clock_.now(),
+                                .clock = &clock_};
   if (!send_final_notes(inputs, wind_down_, in_.events)) running_ = false;
 }
 
