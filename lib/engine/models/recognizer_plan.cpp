@@ -268,7 +268,8 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
     const bool whisper_prepared = share && share->warm_has_recognizers(warm_key_of(config));
     if (!whisper_prepared) {
       const std::uint64_t w =
-          whisper_discounted(need_of(services, asr::RecognizerKind::Whisper, config.recognizer_folder.path));
+          whisper_discounted(need_on(with_whisper_slot(config, services), asr::RecognizerKind::Whisper,
+                                     config.recognizer_folder.path, configured));
       const std::uint64_t n = need_of(services, asr::RecognizerKind::Nemotron, *config.nemotron_folder);
       if (nemotron_fits_instead(configured, question_free_memory(services.memory, configured), w, n)) {
         SessionConfig nemotron = session_config_clone(config);

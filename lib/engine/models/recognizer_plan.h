@@ -128,8 +128,8 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 
 // recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
 // can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
-// free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
-// session_recognizers_load.
+// free memory (a Whisper the one-Whisper slot will share needs none); the warm-up share's set of Whisper for
+// the session keeps Whisper. Then session_recognizers_load.
 [[nodiscard]] Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
                                                              const PlanServices& services);
 

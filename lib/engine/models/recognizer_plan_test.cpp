@@ -532,6 +532,23 @@ TEST_F(SharedWhisperPlanTest, AModelTheSlotWillShareNeedsNoMemoryButTheSessionsO
   EXPECT_TRUE(dynamic_cast<Handle*>(beside->main.get()));
 }
 
+TEST_F(SharedWhisperPlanTest, AKoreanSessionKeepsTheSharedWhisperInsteadOfSwitchingToNemotron) {
+  config_.pack.source = "ko";
+  config_.nemotron_folder = "/m/nemotron";
+  gpu_.set_free_memory(0, 2000 * MB);  // only Nemotron would fit beside nothing
+  std::unique_ptr<asr::Recognizer> published =
+      shared_whisper_load(config_.mic_share->whisper,
+                          WhisperSettings{.model_path = "/m/whisper", .accelerator = runtime::DirectMl{.device = 0}},
+                          std::make_unique<testing::CallRecognizer>(calls_, "en"));
+  ASSERT_TRUE(dynamic_cast<Handle*>(published.get()));
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_FALSE(planned->replacement);
+  EXPECT_THAT(loads_, IsEmpty());
+  ASSERT_TRUE(planned->set.main);
+  EXPECT_EQ(heard(*planned->set.main), " [ko]");
+}
+
 TEST_F(SharedWhisperPlanTest, OnlyASessionThatLoadsWhisperOnAGpuClaims) {
   EXPECT_NE(whisper_claim_of(config_).id(), 0u);
   SessionConfig cpu = session_config_clone(config_);
