@@ -71,6 +71,9 @@
 //                  languages a session did not name)
 //   cloud/         the engine's side of the cloud clients: gemini_cloud_model.h (the cloud model of
 //                  services/cloud_model.h)
+//   shared_whisper/ one GPU Whisper model shared by its users: whisper_settings.h (requests, their equality,
+//                  ids), whisper_slot.h (the slot in MicShare, load tickets, claims), shared_model.h (the
+//                  shared model and Handle, one recognizer per user)
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them; engine_services.h bundles them
 //   testing/       fakes of those services and shared test fixtures (target tavro_engine_testing)

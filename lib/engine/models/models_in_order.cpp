@@ -173,6 +173,8 @@ RecognizersLoader session_models_loader(ModelsLoadServices services) {
   return [services](SessionConfig& config, RecognitionLinks& links) -> Result<RecognizerSet> {
     PlanServices plan = services.plan;
     plan.stop = links.stop.get();
+    const WhisperClaim claim = whisper_claim_of(config);  // cleared when this load ends or gives up
+    plan.own_whisper_claim = claim.id();
     const bool translates = !config.translation_off && services.translation.translation != nullptr;
     if (translates && config.warm_share) {
       config.warm_share->warm_drop_engine_unless(config.translation);

@@ -46,6 +46,8 @@ struct ModelsLoadServices {
 // recognizers. Fails with the translation load's or the placement's error, Internal kRecognitionPanicked when
 // the thread ended without a result, or load_stopped() when the stop flag rose (what loaded then goes to the
 // warm-up share while its generation stands). A configuration the placement replaced becomes the session's.
+// From its start until it ends or gives up, the session holds its claim on the one-Whisper slot
+// (whisper_claim_of), so that the other side's placement counts the model as one to share.
 RecognizersLoader session_models_loader(ModelsLoadServices services);
 
 }  // namespace tavro::engine

@@ -15,12 +15,35 @@
 namespace tavro::engine {
 namespace {
 
+runtime::Accelerator configured_of(const SessionConfig& config) {
+  return config.accelerator.value_or(runtime::Accelerator{runtime::DirectMl{}});
+}
+
+WhisperSettings whisper_settings_of(const std::filesystem::path& folder, std::string_view language,
+                                    const runtime::Accelerator& accelerator) {
+  return WhisperSettings{.model_path = folder.string(), .language = std::string(language), .accelerator = accelerator};
+}
+
+// The slot of the configuration's MicShare, unless the services name one already.
+PlanServices with_whisper_slot(const SessionConfig& config, const PlanServices& services) {
+  PlanServices with = services;
+  if (!with.whisper && config.mic_share) with.whisper = &config.mic_share->whisper;
+  return with;
+}
+
 std::uint64_t need_of(const PlanServices& services, asr::RecognizerKind kind, const std::filesystem::path& folder) {
   return services.memory.need ? services.memory.need(kind, folder) : asr::recognizer_memory_needed(kind, folder);
 }
 
-runtime::Accelerator configured_of(const SessionConfig& config) {
-  return config.accelerator.value_or(runtime::Accelerator{runtime::DirectMl{}});
+// A Whisper on a GPU that the slot will share takes no memory of its own.
+std::uint64_t need_on(const PlanServices& services, asr::RecognizerKind kind, const std::filesystem::path& folder,
+                      const runtime::Accelerator& accelerator) {
+  if (kind == asr::RecognizerKind::Whisper && services.whisper && runtime::is_gpu(accelerator) &&
+      shared_whisper_ready(*services.whisper, whisper_settings_of(folder, "", accelerator),
+                           services.own_whisper_claim)) {
+    return 0;
+  }
+  return need_of(services, kind, folder);
 }
 
 bool share_on(const SessionConfig& config) {
@@ -64,13 +87,26 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
 
 std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services) {
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
-  const std::uint64_t need = need_of(services, kind, config.recognizer_folder.path);
+  const std::uint64_t need =
+      need_on(with_whisper_slot(config, services), kind, config.recognizer_folder.path, configured_of(config));
   return kind == asr::RecognizerKind::Whisper ? whisper_discounted(need) : need;
 }
 
 std::uint64_t both_models_need(const SessionConfig& config, const PlanServices& services) {
   return saturating_add(saturating_add(recognition_need(config, services), translation_file_need(config)),
                         kHeadroomBytes);
+}
+
+WhisperClaim whisper_claim_of(const SessionConfig& config) {
+  const runtime::Accelerator configured = configured_of(config);
+  if (!config.mic_share || effective_recognizer_kind(config) != asr::RecognizerKind::Whisper ||
+      !runtime::is_gpu(configured)) {
+    return {};
+  }
+  // The claim keeps the share alive through the slot inside it.
+  std::shared_ptr<WhisperSlot> slot(config.mic_share, &config.mic_share->whisper);
+  return WhisperClaim(std::move(slot),
+                      whisper_settings_of(config.recognizer_folder.path, config.pack.source, configured));
 }
 
 bool recognition_translation_fit(const SessionConfig& config, const PlanServices& services) {
@@ -81,6 +117,14 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind, const std::filesystem::path& folder,
                                                 std::string_view language, const runtime::Accelerator& accelerator,
                                                 base::Sender<Event>& events, const PlanServices& services) {
+  std::optional<LoadTicket> ticket;
+  if (kind == asr::RecognizerKind::Whisper && services.whisper && runtime::is_gpu(accelerator)) {
+    base::Clock& clock = services.clock ? *services.clock : base::system_clock();
+    WhisperTake taken = shared_whisper_take(*services.whisper, whisper_settings_of(folder, language, accelerator),
+                                            kSharedWhisperWait, clock);
+    if (auto* handle = std::get_if<std::unique_ptr<Handle>>(&taken)) return LoadedOn{std::move(*handle), accelerator};
+    if (auto* mine = std::get_if<LoadTicket>(&taken)) ticket.emplace(std::move(*mine));
+  }
   const std::vector<runtime::Accelerator> order = runtime::accelerator_fallbacks(accelerator);
   // A Whisper encoder that ends up on the CPU (asked for, or the last of the list) hears the shortened window
   // there, to keep up; the loader reads the switch on this thread.
@@ -96,11 +140,19 @@ Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind, const 
                                                    .on_cpu = !runtime::is_gpu(loaded->accelerator),
                                                    .error = loaded->first_failure->display()});
   }
+  if (ticket) {
+    // Published under where it really loaded: a model that fell back to the CPU comes back unshared.
+    std::unique_ptr<asr::Recognizer> published = shared_whisper_load(
+        *services.whisper, whisper_settings_of(folder, language, loaded->accelerator), std::move(loaded->recognizer));
+    ticket->release();
+    return LoadedOn{std::move(published), loaded->accelerator};
+  }
   return LoadedOn{std::move(loaded->recognizer), loaded->accelerator};
 }
 
 Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base::Sender<Event>& events,
-                                               const PlanServices& services) {
+                                               const PlanServices& given) {
+  const PlanServices services = with_whisper_slot(config, given);
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
   const runtime::Accelerator configured = configured_of(config);
   const std::string& language = config.pack.source;
@@ -110,7 +162,7 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   const std::optional<std::uint64_t> free = question_free_memory(services.memory, configured);
 
   PlacementNeeds needs;
-  needs.recognition = need_of(services, kind, config.recognizer_folder.path);
+  needs.recognition = need_on(services, kind, config.recognizer_folder.path, configured);
   if (kind == asr::RecognizerKind::Whisper) needs.recognition = whisper_discounted(needs.recognition);
   std::optional<std::pair<asr::RecognizerKind, std::filesystem::path>> fallback;
   if (kind == asr::RecognizerKind::Parakeet) {
@@ -119,12 +171,14 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
     } else if (config.spanish_fallback_folder && asr::is_spanish(language)) {
       fallback = {asr::RecognizerKind::Whisper, *config.spanish_fallback_folder};
     }
-    if (fallback) needs.fallback = need_of(services, fallback->first, fallback->second);
+    if (fallback) needs.fallback = need_on(services, fallback->first, fallback->second, configured);
   }
   const bool checks_other_side = config.check_model_folder && !config.translation_off &&
                                  (kind == asr::RecognizerKind::Parakeet || kind == asr::RecognizerKind::System) &&
                                  !share_on(config) && services.other_side_pack && services.other_side_pack(config);
-  if (checks_other_side) needs.other_side = need_of(services, asr::RecognizerKind::Whisper, *config.check_model_folder);
+  if (checks_other_side) {
+    needs.other_side = need_on(services, asr::RecognizerKind::Whisper, *config.check_model_folder, configured);
+  }
   // An engine the warm-up share keeps for this translation configuration is the one the session takes over.
   const bool engine_loaded = (config.warm_share && config.warm_share->warm_engine_matches(config.translation)) ||
                              (config.engine_sharing != kPrivateEngine && services.memory.engine_running &&
@@ -214,7 +268,8 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
     const bool whisper_prepared = share && share->warm_has_recognizers(warm_key_of(config));
     if (!whisper_prepared) {
       const std::uint64_t w =
-          whisper_discounted(need_of(services, asr::RecognizerKind::Whisper, config.recognizer_folder.path));
+          whisper_discounted(need_on(with_whisper_slot(config, services), asr::RecognizerKind::Whisper,
+                                     config.recognizer_folder.path, configured));
       const std::uint64_t n = need_of(services, asr::RecognizerKind::Nemotron, *config.nemotron_folder);
       if (nemotron_fits_instead(configured, question_free_memory(services.memory, configured), w, n)) {
         SessionConfig nemotron = session_config_clone(config);

@@ -19,6 +19,7 @@
 
 #include "asr/loader.h"
 #include "base/channel.h"
+#include "base/clock.h"
 #include "base/error.h"
 #include "base/stop_flag.h"
 #include "engine/event.h"
@@ -26,6 +27,7 @@
 #include "engine/models/placement.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/session_config.h"
+#include "engine/shared_whisper/whisper_slot.h"
 
 namespace tavro::engine {
 
@@ -53,6 +55,11 @@ struct PlanServices {
   std::function<bool(const SessionConfig&)> other_side_pack;
   KeptSlot* kept = nullptr;              // its GPU recognizer is dropped before memory is measured
   const base::StopFlag* stop = nullptr;  // ends a load and a Nemotron server's start
+  // whisper: the one-Whisper slot that a Whisper load on a GPU takes from; none: every load is the session's
+  // own. session_recognizers_plan takes it from the configuration's MicShare.
+  WhisperSlot* whisper = nullptr;
+  std::uint64_t own_whisper_claim = 0;  // the session's own claim, which its memory questions leave out
+  base::Clock* clock = nullptr;         // times the wait for a shared load; none: the system clock
 };
 
 // PlannedRecognizers: the set, and the configuration the session uses from now on when planning changed it.
@@ -67,7 +74,8 @@ struct LoadedOn {
   runtime::Accelerator accelerator = runtime::Cpu{};
 };
 
-// recognition_need: the main recognizer's need, Whisper discounted.
+// recognition_need: the main recognizer's need, Whisper discounted; 0 for a Whisper on a GPU that the
+// configuration's one-Whisper slot will share (shared_whisper_ready, the session's own claim left out).
 std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services);
 
 // both_models_need: the main recognizer's need, two thirds of the translation model file (0 when it cannot
@@ -84,7 +92,9 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 // thread's Whisper CPU window switch (asr::whisper_tls_flag) on for the load and its old value put back after;
 // fails with the load error as asr::to_error makes it (its display text).
 // Loaded on a later accelerator, it sends notice "accelerator-unavailable" with the first failure, the
-// accelerator asked for and the one used.
+// accelerator asked for and the one used. Whisper on a GPU with a slot in `services` takes from the slot
+// first (kSharedWhisperWait): a handle is used as it is; with a ticket the model loads, is published and comes
+// back as a handle (a model that fell back to the CPU stays the session's own); not available loads as above.
 [[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(
     asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view language,
     const runtime::Accelerator& accelerator, base::Sender<Event>& events, const PlanServices& services);
@@ -104,6 +114,11 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 [[nodiscard]] Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base::Sender<Event>& events,
                                                              const PlanServices& services);
 
+// whisper_claim_of: the session's claim on the one-Whisper slot when it means to load Whisper on a GPU (a
+// Whisper main recognizer, a configured GPU, a MicShare); an empty claim otherwise. The claim is cleared when
+// the returned value goes, when the loading ends or gives up.
+[[nodiscard]] WhisperClaim whisper_claim_of(const SessionConfig& config);
+
 // session_recognizers_load: the plan; when it fails for a Nemotron session that kept its Whisper folder,
 // notice "recognizer-replaced" and one more plan with that Whisper (the replacement configuration), unless
 // `stop` has risen meanwhile.
@@ -113,8 +128,8 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 
 // recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
 // can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
-// free memory; the warm-up share's set of Whisper for the session keeps Whisper. Then
-// session_recognizers_load.
+// free memory (a Whisper the one-Whisper slot will share needs none); the warm-up share's set of Whisper for
+// the session keeps Whisper. Then session_recognizers_load.
 [[nodiscard]] Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
                                                              const PlanServices& services);
 

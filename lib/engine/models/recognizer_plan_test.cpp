@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/stop_flag.h"
 #include "engine/services/warm_share.h"
+#include "engine/testing/call_recognizer.h"
 #include "engine/testing/fake_services.h"
 #include "platform/fake/fake_gpu.h"
 
@@ -451,6 +452,125 @@ TEST_F(RecognizerPlanTest, AFailedNemotronRetriesOnceWithItsWhisper) {
   config_.kept_whisper_folder.reset();
   planned = recognizers_fit_gpu(config_, tx_, services_);
   EXPECT_FALSE(planned);
+}
+
+// Whisper sessions on one GPU with the application's share: the slot in it gives later sessions handles on the
+// model the first one loaded.
+class SharedWhisperPlanTest : public RecognizerPlanTest {
+ protected:
+  void SetUp() override {
+    RecognizerPlanTest::SetUp();
+    config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+    config_.recognizer_folder.path = "/m/whisper";
+    config_.accelerator = runtime::DirectMl{.device = 0};
+    config_.mic_share = std::make_shared<MicShare>();
+    services_.load = [this](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view language,
+                            std::span<const runtime::Accelerator> order,
+                            const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
+      loads_.push_back(folder.string() + " on " + runtime::accelerator_fmt(order.front()));
+      return asr::LoadedRecognizer{
+          .accelerator = order.front(),
+          .recognizer = std::make_unique<testing::CallRecognizer>(calls_, std::string(language))};
+    };
+  }
+
+  SessionConfig session_in(std::string language) {
+    SessionConfig config = session_config_clone(config_);
+    config.pack = LanguagePair{.source = std::move(language), .target = "ko"};
+    return config;
+  }
+
+  static std::string heard(asr::Recognizer& recognizer) {
+    auto transcript = recognizer.transcribe(std::vector<float>(1600, 0.0f));
+    if (!transcript || transcript->words.empty()) return "(nothing)";
+    return transcript->words.front().text;
+  }
+
+  std::shared_ptr<testing::CallLog> calls_ = std::make_shared<testing::CallLog>();
+};
+
+TEST_F(SharedWhisperPlanTest, TwoSessionsLoadTheModelOnceHearTheirOwnLanguagesAndFreeItWhenBothEnd) {
+  gpu_.set_free_memory(0, 8000 * MB);
+  auto korean = session_recognizers_plan(session_in("ko"), tx_, services_);
+  ASSERT_TRUE(korean) << korean.error().message;
+  auto english = session_recognizers_plan(session_in("en"), tx_, services_);
+  ASSERT_TRUE(english) << english.error().message;
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on DirectML (GPU 0)"));
+
+  ASSERT_TRUE(korean->main && english->main);
+  auto* korean_handle = dynamic_cast<Handle*>(korean->main.get());
+  auto* english_handle = dynamic_cast<Handle*>(english->main.get());
+  ASSERT_TRUE(korean_handle && english_handle);
+  EXPECT_EQ(korean_handle->model(), english_handle->model());
+  EXPECT_EQ(heard(*korean->main), " [ko]");
+  EXPECT_EQ(heard(*english->main), " [en]");
+  EXPECT_EQ(heard(*korean->main), " [ko]");
+  EXPECT_FALSE(config_.mic_share->whisper.loading) << "the first session's ticket was released";
+
+  const std::weak_ptr<SharedModel> model = korean_handle->model();
+  korean->main.reset();
+  EXPECT_FALSE(model.expired());
+  english->main.reset();
+  EXPECT_TRUE(model.expired());
+}
+
+TEST_F(SharedWhisperPlanTest, AModelTheSlotWillShareNeedsNoMemoryButTheSessionsOwnClaimDoesNotCount) {
+  gpu_.set_free_memory(0, 1000 * MB);  // Whisper needs 2000 MB once discounted
+  WhisperClaim claim = whisper_claim_of(config_);
+  ASSERT_NE(claim.id(), 0u);
+  services_.own_whisper_claim = claim.id();
+  auto own = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(own) << own.error().message;
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on CPU")) << "its own claim is no model to share";
+  EXPECT_FALSE(dynamic_cast<Handle*>(own->main.get()));
+
+  loads_.clear();
+  services_.own_whisper_claim = 0;  // the claim is another user's now
+  auto beside = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(beside) << beside.error().message;
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on DirectML (GPU 0)"));
+  EXPECT_TRUE(dynamic_cast<Handle*>(beside->main.get()));
+}
+
+TEST_F(SharedWhisperPlanTest, AKoreanSessionKeepsTheSharedWhisperInsteadOfSwitchingToNemotron) {
+  config_.pack.source = "ko";
+  config_.nemotron_folder = "/m/nemotron";
+  gpu_.set_free_memory(0, 2000 * MB);  // only Nemotron would fit beside nothing
+  std::unique_ptr<asr::Recognizer> published =
+      shared_whisper_load(config_.mic_share->whisper,
+                          WhisperSettings{.model_path = "/m/whisper", .accelerator = runtime::DirectMl{.device = 0}},
+                          std::make_unique<testing::CallRecognizer>(calls_, "en"));
+  ASSERT_TRUE(dynamic_cast<Handle*>(published.get()));
+  auto planned = recognizers_fit_gpu(config_, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_FALSE(planned->replacement);
+  EXPECT_THAT(loads_, IsEmpty());
+  ASSERT_TRUE(planned->set.main);
+  EXPECT_EQ(heard(*planned->set.main), " [ko]");
+}
+
+TEST_F(SharedWhisperPlanTest, OnlyASessionThatLoadsWhisperOnAGpuClaims) {
+  EXPECT_NE(whisper_claim_of(config_).id(), 0u);
+  SessionConfig cpu = session_config_clone(config_);
+  cpu.accelerator = runtime::Cpu{};
+  EXPECT_EQ(whisper_claim_of(cpu).id(), 0u);
+  SessionConfig parakeet = session_config_clone(config_);
+  parakeet.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+  EXPECT_EQ(whisper_claim_of(parakeet).id(), 0u);
+  SessionConfig unshared = session_config_clone(config_);
+  unshared.mic_share.reset();
+  EXPECT_EQ(whisper_claim_of(unshared).id(), 0u);
+  EXPECT_FALSE(config_.mic_share->whisper.claim) << "every claim cleared itself";
+}
+
+TEST_F(SharedWhisperPlanTest, OnTheCpuEverySessionLoadsItsOwnModel) {
+  config_.accelerator = runtime::Cpu{};
+  auto first = session_recognizers_plan(config_, tx_, services_);
+  auto second = session_recognizers_plan(config_, tx_, services_);
+  ASSERT_TRUE(first && second);
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on CPU", "/m/whisper on CPU"));
+  EXPECT_FALSE(dynamic_cast<Handle*>(first->main.get()));
+  EXPECT_FALSE(config_.mic_share->whisper.loaded);
 }
 
 }  // namespace

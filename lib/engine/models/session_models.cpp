@@ -31,6 +31,8 @@ RecognizersLoader session_recognizers_loader(PlanServices services) {
   return [services](SessionConfig& config, RecognitionLinks& links) -> Result<RecognizerSet> {
     PlanServices with_stop = services;
     with_stop.stop = links.stop.get();
+    const WhisperClaim claim = whisper_claim_of(config);  // cleared when this load ends or gives up
+    with_stop.own_whisper_claim = claim.id();
     auto lock = lock_unless_stopped(with_stop.stop);
     if (!lock) return std::unexpected(load_stopped());
     auto planned = recognizers_fit_gpu(config, links.events, with_stop);

@@ -43,6 +43,7 @@ std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::Stop
 // set's others. A configuration the plan replaced (the Korean switch, the retry with Whisper) becomes the
 // session's. Fails with the plan's error, or load_stopped() when the stop flag rose while waiting or loading
 // (whatever loaded is dropped). A warm-up preparation, which holds the lock itself, plans directly instead.
+// While it loads, the session holds its claim on the one-Whisper slot (whisper_claim_of).
 RecognizersLoader session_recognizers_loader(PlanServices services);
 
 // whisper_fallback_config: for a Nemotron session that kept its Whisper folder, a copy switched to that
