@@ -1,6 +1,6 @@
 // The cloud library: the transport under the cloud features and the cloud translation clients. It holds no
-// thread or global of its own, and no lock beyond the agent's pool and the Vertex token cache; every call runs
-// on the caller's thread.
+// global of its own, and no lock beyond the agent's pool and the Vertex token cache; every call runs on the
+// caller's thread, but for the route table's one fetch ("tavro-boost-routes").
 //
 //   cloud_url.h      the addresses of cloud services, read strictly; the port rule
 //   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
@@ -21,8 +21,13 @@
 //   token_source.h       the grants of the maker's token service, and the service's protocol
 //   vertex_client.h      Vertex AI with those grants, kept in a cache its copies share
 //   cloud_translators.h  the cloud translator of the translation library over either client; the failure word
+//
+// The route table the maker's service publishes:
+//
+//   boost_routes_fetch.h  its one fetch on a thread of its own, in place of the built-in routes
 #pragma once
 
+#include "cloud/boost_routes_fetch.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_translators.h"
 #include "cloud/cloud_url.h"
