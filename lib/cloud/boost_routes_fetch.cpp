@@ -24,7 +24,8 @@ std::optional<std::vector<translate::Route>> boost_routes_read(const nlohmann::j
   std::vector<translate::Route> table;
   for (const auto& [key, value] : routes->items()) {
     if (!value.is_string()) continue;
-    const std::optional<translate::RouteValue> route = translate::route_value_parse(value.get_ref<const std::string&>());
+    const std::optional<translate::RouteValue> route =
+        translate::route_value_parse(value.get_ref<const std::string&>());
     const std::optional<translate::LanguagePair> pair = translate::route_pair_split(key);
     if (!route || !pair) continue;
     table.push_back({std::string(pair->first), std::string(pair->second), *route});

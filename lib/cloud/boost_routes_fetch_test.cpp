@@ -55,7 +55,8 @@ TEST_F(BoostRoutesFetchTest, APublishedTableReplacesTheWholeListAndAnythingElseK
   const std::string big = R"({"routes": {"fr-de": "device"}, "pad": ")" + std::string(kMaxRoutesAnswer, 'x') + "\"}";
   const Case cases[] = {
       {"an empty table", {.body = R"({"routes": {}})"}, {}},
-      {"a value with a blank and capitals", {.body = R"({"routes": {"en-ko": "DEVICE "}})"},
+      {"a value with a blank and capitals",
+       {.body = R"({"routes": {"en-ko": "DEVICE "}})"},
        {{"en", "ko", RouteValue::Device}}},
       {"members in byte order of their keys",
        {.body = R"({"routes": {"ko-en": "device", "en-ko": "cloud", "EN-JA": "pace"}})"},

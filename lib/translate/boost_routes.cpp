@@ -60,12 +60,9 @@ RouteValue route_lookup(const BoostRoutes& routes, std::string_view pair) {
 
 bool boost_route_allows(const BoostRoutes& routes, std::string_view pair) {
   switch (route_lookup(routes, pair)) {
-    case RouteValue::Cloud:
-      return true;
-    case RouteValue::Device:
-      return false;
-    case RouteValue::Pace:
-      return !routes.device_fast.load() || routes.device_behind.load();
+    case RouteValue::Cloud: return true;
+    case RouteValue::Device: return false;
+    case RouteValue::Pace: return !routes.device_fast.load() || routes.device_behind.load();
   }
   return true;
 }

@@ -56,7 +56,9 @@ TEST(BoostRoutes, LookupsTakeTheFirstMatchInEitherOrderByteForByte) {
   };
   const Case cases[] = {
       {"empty table", {}, "en-es", RouteValue::Cloud},
-      {"first of two in table order", {{"en", "ko", RouteValue::Cloud}, {"ko", "en", RouteValue::Device}}, "ko-en",
+      {"first of two in table order",
+       {{"en", "ko", RouteValue::Cloud}, {"ko", "en", RouteValue::Device}},
+       "ko-en",
        RouteValue::Cloud},
       {"reversed match", {{"ko", "en", RouteValue::Device}}, "en-ko", RouteValue::Device},
       {"languages compare case-sensitively", {{"EN", "KO", RouteValue::Device}}, "en-ko", RouteValue::Cloud},
@@ -87,9 +89,14 @@ TEST(RouteValueParse, TrimsAndLowersOnlyAsciiLetters) {
     std::optional<RouteValue> value;
   };
   const Case cases[] = {
-      {"cloud", RouteValue::Cloud}, {"DEVICE ", RouteValue::Device}, {"\u3000Pace\n", RouteValue::Pace},
-      {"", std::nullopt},           {"  ", std::nullopt},            {"clouds", std::nullopt},
-      {"de vice", std::nullopt},    {"\u0130ace", std::nullopt},
+      {"cloud", RouteValue::Cloud},
+      {"DEVICE ", RouteValue::Device},
+      {"\u3000Pace\n", RouteValue::Pace},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"clouds", std::nullopt},
+      {"de vice", std::nullopt},
+      {"\u0130ace", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(route_value_parse(c.text), c.value) << c.text;
 }
@@ -100,10 +107,17 @@ TEST(RoutePairSplit, SplitsAtTheFirstDashIntoTwoNonEmptyParts) {
     std::optional<std::pair<std::string_view, std::string_view>> parts;
   };
   const Case cases[] = {
-      {"en-ko", std::pair{"en", "ko"}},  {" en-ko\t", std::pair{"en", "ko"}}, {"EN-ko", std::pair{"EN", "ko"}},
-      {"zh_Hant-en", std::pair{"zh_Hant", "en"}}, {"en -ko", std::pair{"en ", "ko"}}, {"-ko", std::nullopt},
-      {"en-", std::nullopt},             {"en-ko-x", std::nullopt},           {"enko", std::nullopt},
-      {"", std::nullopt},                {"-", std::nullopt},
+      {"en-ko", std::pair{"en", "ko"}},
+      {" en-ko\t", std::pair{"en", "ko"}},
+      {"EN-ko", std::pair{"EN", "ko"}},
+      {"zh_Hant-en", std::pair{"zh_Hant", "en"}},
+      {"en -ko", std::pair{"en ", "ko"}},
+      {"-ko", std::nullopt},
+      {"en-", std::nullopt},
+      {"en-ko-x", std::nullopt},
+      {"enko", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<LanguagePair> split = route_pair_split(c.pair);
