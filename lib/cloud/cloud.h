@@ -1,7 +1,8 @@
-// The cloud library: the transport under the cloud features, the cloud translation clients and realtime cloud
-// recognition. It holds no global of its own and starts no thread but the realtime session's, and has no lock
-// beyond the agent's pool, the Vertex token cache, the realtime session's shared record and the cloud voice's
-// state; every other call runs on the caller's thread.
+// The cloud library: the transport under the cloud features, the cloud translation clients, realtime cloud
+// recognition and the cloud voice. It holds no global of its own and starts no thread but the realtime session's
+// and the route table's one fetch ("tavro-boost-routes"), and has no lock beyond the agent's pool, the Vertex
+// token cache, the realtime session's shared record and the cloud voice's state; every other call runs on the
+// caller's thread.
 //
 //   cloud_url.h      the addresses of cloud services, read strictly; the port rule
 //   header_bytes.h   the byte rules for header names and values (a key pasted with a line break fails here)
@@ -23,6 +24,10 @@
 //   vertex_client.h      Vertex AI with those grants, kept in a cache its copies share
 //   cloud_translators.h  the cloud translator of the translation library over either client; the failure word
 //
+// The route table the maker's service publishes:
+//
+//   boost_routes_fetch.h  its one fetch on a thread of its own, in place of the built-in routes
+//
 // Realtime recognition over the Soniox protocol (realtime/), a session thread of its own beside the engine:
 //
 //   realtime/soniox_config.h   the session's settings and the start message
@@ -41,6 +46,7 @@
 //   voice/voice_session.h  the steps on one connection: open, stream a caption, send, close
 #pragma once
 
+#include "cloud/boost_routes_fetch.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_translators.h"
 #include "cloud/cloud_url.h"

@@ -1,5 +1,5 @@
 // The cloud translator as the translation library sees it: an optional remote model that a line may go to
-// before the device, and the boost route table that keeps some language pairs on the device.
+// before the device. Which pairs may go to it is the route table's (boost_routes.h).
 //
 // The client itself (its keys, tokens and requests) is the cloud library's; this library only asks it for
 // answers through CloudTranslator.
@@ -10,14 +10,12 @@
 //   }
 //
 // A CloudTranslator is called from the translating threads; its implementations are safe to call from
-// several at once. The route table has a lock of its own.
+// several at once.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,36 +65,5 @@ class CloudTranslator {
 // cloud_translate_stream: translator.generate_stream; an empty `on_text` receives nothing.
 [[nodiscard]] CloudResult cloud_translate_stream(CloudTranslator& translator, std::span<const ChatMessage> messages,
                                                  std::int32_t max_tokens, const PieceCallback& on_text);
-
-// BoostRoutes: the route table of the boost routes: a value per language pair ("en-ko") and two run-time
-// switches, all behind one lock.
-class BoostRoutes {
- public:
-  // set: the route of `pair` becomes `value` (1 keeps the pair on the device).
-  void set(std::string_view pair, std::uint8_t value);
-  // set_switches: the two run-time switches.
-  void set_switches(bool first, bool second);
-
- private:
-  friend bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
-  friend void boost_routes_flag_on(BoostRoutes& routes);
-  friend void boost_routes_flag_set(BoostRoutes& routes, bool on);
-
-  mutable std::mutex mutex_;
-  std::map<std::string, std::uint8_t, std::less<>> routes_;
-  bool first_ = false;
-  bool second_ = false;
-};
-
-// boost_route_allows: whether `pair` may go to the cloud. The pair is looked up as written and reversed
-// ("ko-en" for "en-ko"): a pair in neither form answers true; a route of value 1 false; any other value the
-// second switch when the first is on, true when it is off.
-bool boost_route_allows(const BoostRoutes& routes, std::string_view pair);
-
-// boost_routes_flag_on: turns the first switch on (the second then decides), leaving the second as it is.
-void boost_routes_flag_on(BoostRoutes& routes);
-
-// boost_routes_flag_set: sets the second switch, leaving the first as it is.
-void boost_routes_flag_set(BoostRoutes& routes, bool on);
 
 }  // namespace tavro::translate

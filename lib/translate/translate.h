@@ -17,6 +17,7 @@
 //     messages.h, tone.h, polish.h        a line's chat turns, the user's tone, polishing the user's text
 //     model.h, translation_error.h        the model contract (ChatMessage, TranslationModel) and its error
 //     cloud_translator.h                  the optional cloud model a line may go to
+//     boost_routes.h                      the route table: which pairs may go to the cloud now
 //   requests/    engine_config.h, shared_engine.h (one engine per configuration), request_queue.h,
 //                request_timeouts.h, request_timer.h, request_flag.h, request_tools.h, engine_backend.h,
 //                engine_chat.h (every chat call), engine_status.h

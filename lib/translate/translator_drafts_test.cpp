@@ -158,8 +158,7 @@ TEST_F(Batches, AnyFailureGivesNoneAndChangesNothing) {
     cloud.answers = {c.answer};
     cloud.token_source = c.token_source;
     if (c.forbidden) {
-      translator.backend().routes = std::make_shared<BoostRoutes>();
-      translator.backend().routes->set("en-ko", 1);
+      translator.backend().routes = std::make_shared<BoostRoutes>(std::vector<Route>{{"en", "ko", RouteValue::Device}});
     }
     EXPECT_FALSE(translate_final_line(translator, lines)) << c.name;
     EXPECT_TRUE(translator.history.sources.empty()) << c.name;

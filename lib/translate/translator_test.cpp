@@ -279,8 +279,7 @@ TEST_F(CloudRoute, APairTheRouteTableKeepsLocalNeverReachesTheCloudNotEvenInRetr
            reply({kSentence}, {"", "We ship on Friday now."})});
   testing::FakeCloud& cloud = with_cloud(translator);
   cloud.answers = {std::string("클라우드")};
-  translator.backend().routes = std::make_shared<BoostRoutes>();
-  translator.backend().routes->set("ko-en", 1);
+  translator.backend().routes = std::make_shared<BoostRoutes>(std::vector<Route>{{"ko", "en", RouteValue::Device}});
   auto line = translate_request_run(translator, "We are not shipping on Friday.", {});
   ASSERT_TRUE(line);
   EXPECT_EQ(line->text, "금요일에는 출시하지 않아요.");

@@ -3,7 +3,9 @@
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
 // Beside the lines, a reply asked of the plain model (the adapter off for that request alone), a slide
-// translated line by line between them, and the live notes the worker keeps from the lines.
+// translated line by line between them, and the live notes the worker keeps from the lines; and the lines of a
+// session whose translator goes to a Gemini client on the fake cloud server first, with the device answering
+// when the cloud fails or the pair's route keeps it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cloud/cloud_translators.h"
+#include "cloud/gemini_client.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
 #include "engine/models/loaded_translator.h"
@@ -25,6 +29,7 @@
 #include "engine/testing/fake_services.h"
 #include "engine/translation/speed_probe.h"
 #include "engine/translation/translation_turns.h"
+#include "fakes/cloud/server_fixture.h"
 #include "scripted_session.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/request_flag.h"
@@ -68,8 +73,10 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
     auto handle = translate::shared_engine_get(engine_config, translate::UserKind::Session, stop, list);
     EXPECT_TRUE(handle) << handle.error().display();
     if (handle) {
+      auto backend = std::make_unique<translate::EngineBackend>(std::move(*handle), clock);
+      if (backend_set_up) backend_set_up(*backend);
       translate::Translator translator(*translate::pack_by_code("en-ko"), translate::glossary_new(),
-                                       std::make_unique<translate::EngineBackend>(std::move(*handle), clock));
+                                       std::move(backend));
       (void)controls.commands.send(Command::TranslatorReady{std::make_unique<LoadedTranslator>(std::move(translator))});
     }
     if (during) during(controls);
@@ -92,6 +99,9 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
     EXPECT_THAT(testing::failures(seen), ::testing::IsEmpty());
     return seen;
   }
+
+  // Called on the session's translation backend before its translator is built.
+  std::function<void(translate::EngineBackend&)> backend_set_up;
 };
 
 TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingAfterDrafts) {
@@ -257,6 +267,114 @@ TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
     if (!turns.empty() && turns[0].text.starts_with(translate::pack_by_code("en-ko")->notes_prompt)) ++notes_requests;
   }
   EXPECT_GE(notes_requests, 1u);
+}
+
+// The device's and the cloud's translations of the three sentences.
+const std::vector<std::string> kDeviceTargets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
+const std::vector<std::string> kCloudTargets = {"오늘은 날씨가 참 좋네요.", "정오에 또 봬요.", "보고서를 갖고 오세요."};
+
+// The session's translator has a Gemini client on the fake cloud server; the device is the fake llama-server.
+class CloudTranslationEndToEnd : public TranslationEndToEnd {
+ protected:
+  void SetUp() override {
+    TranslationEndToEnd::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(kit.start());
+    nlohmann::json script = nlohmann::json::array();
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+      script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {kDeviceTargets[i]}));
+    }
+    for (const char* start : {"Please", "We will", "The weather"}) script.push_back(reply({start}, {"초안입니다"}));
+    replies(script);
+    // The client's pause between its two attempts is real time: the session runs on its own threads.
+    auto client = cloud::gemini_client_new(
+        {.api_key = "AIza-e2e", .base_url = kit.server->url("https", ""), .roots = kit.roots}, base::system_clock());
+    ASSERT_TRUE(client) << client.error().display();
+    auto cloud = std::make_shared<cloud::ClientTranslator>(std::move(*client));
+    backend_set_up = [this, cloud](translate::EngineBackend& backend) {
+      backend.cloud = cloud;
+      backend.routes = routes;
+    };
+  }
+
+  // answer_by_sentence: each cloud request answered with the cloud's translation of the sentence it holds,
+  // streamed or whole as it asks.
+  void answer_by_sentence() {
+    const auto answer = [](const cloud::fakes::RecordedRequest& request) {
+      std::string text = "클라우드";
+      for (std::size_t i = 0; i < kTexts.size(); ++i) {
+        if (request.body.find(kTexts[i]) != std::string::npos) text = kCloudTargets[i];
+      }
+      if (request.target.find("streamGenerateContent") == std::string::npos) {
+        return cloud::fakes::HttpAnswer{.body = cloud::fakes::answer_json(text)};
+      }
+      return cloud::fakes::HttpAnswer{.headers = {{"Content-Type", "text/event-stream"}},
+                                      .pieces = {{{}, cloud::fakes::sse_piece(text)}}};
+    };
+    kit.server->handle(std::string(kStream), answer);
+    kit.server->handle(std::string(kWhole), answer);
+  }
+
+  static constexpr std::string_view kStream = "/v1beta/models/gemini-flash-lite-latest:streamGenerateContent";
+  static constexpr std::string_view kWhole = "/v1beta/models/gemini-flash-lite-latest:generateContent";
+
+  cloud::fakes::ServerKit kit;
+  std::shared_ptr<translate::BoostRoutes> routes;  // none: the user's own key, every pair allowed
+};
+
+std::vector<Notice::CloudFallback> fallbacks_of(const std::vector<Event>& seen) {
+  std::vector<Notice::CloudFallback> found;
+  for (const Event& event : seen) {
+    const auto* notice = std::get_if<Event::Notice>(&event.value);
+    if (notice == nullptr) continue;
+    if (const auto* fallback = std::get_if<Notice::CloudFallback>(&notice->notice.value)) found.push_back(*fallback);
+  }
+  return found;
+}
+
+// expect_lines: the three lines of `seen`, in order, with `targets` made `via` (none: by the device alone).
+void expect_lines(const std::vector<Event>& seen, const std::vector<std::string>& targets, std::optional<LineVia> via) {
+  const std::vector<Event::Line> lines = lines_of(seen);
+  ASSERT_EQ(lines.size(), targets.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(lines[i].target, targets[i]);
+    EXPECT_EQ(lines[i].via, via);
+  }
+}
+
+TEST_F(CloudTranslationEndToEnd, TheCloudTranslatesTheLines) {
+  answer_by_sentence();
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/false);
+  expect_lines(seen, kCloudTargets, LineVia::Cloud);
+  EXPECT_TRUE(fallbacks_of(seen).empty());
+}
+
+TEST_F(CloudTranslationEndToEnd, WhenTheCloudFailsTheDeviceTranslatesAndEachFailureIsNoticed) {
+  // Both attempts of every request fail.
+  kit.server->answer(std::string(kStream), {.status = 503});
+  kit.server->answer(std::string(kWhole), {.status = 503});
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/false);
+  expect_lines(seen, kDeviceTargets, LineVia::Fallback);
+  const std::vector<Notice::CloudFallback> fallbacks = fallbacks_of(seen);
+  const std::size_t attempts = kit.server->requests().size();
+  EXPECT_EQ(attempts % 2, 0u);
+  ASSERT_EQ(fallbacks.size(), attempts / 2);
+  ASSERT_GE(fallbacks.size(), kTexts.size());
+  for (std::size_t i = 0; i < fallbacks.size(); ++i) {
+    EXPECT_EQ(fallbacks[i].why, "http-503");
+    EXPECT_EQ(fallbacks[i].fallbacks, i + 1);
+    EXPECT_EQ(fallbacks[i].error, "translation request: HTTP 503");
+  }
+}
+
+TEST_F(CloudTranslationEndToEnd, APairWhoseRouteIsDeviceNeverReachesTheCloud) {
+  answer_by_sentence();
+  routes = std::make_shared<translate::BoostRoutes>(
+      std::vector<translate::Route>{{"ko", "en", translate::RouteValue::Device}});
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/true);
+  expect_lines(seen, kDeviceTargets, std::nullopt);
+  EXPECT_TRUE(kit.server->requests().empty());
 }
 
 #if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)

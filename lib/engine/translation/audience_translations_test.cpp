@@ -112,8 +112,8 @@ TEST_F(AudienceTest, TheCloudTakesListenerLinesUnlessItsRoutesKeepThePairOnTheDe
   EXPECT_EQ(cloud.calls.size(), 1u);
   EXPECT_THAT(cloud.limits, ElementsAre(kAudienceTokens));
 
-  session.backend().routes = std::make_shared<translate::BoostRoutes>();
-  session.backend().routes->set("en-ja", 1);
+  session.backend().routes = std::make_shared<translate::BoostRoutes>(
+      std::vector<translate::Route>{{"en", "ja", translate::RouteValue::Device}});
   replies({reply({kSentence + "Device."}, {"デバイスです。"})});
   session.backend().last_route = translate::kRouteCloud;
   ASSERT_TRUE(also_translate_line(audience, session, {.id = 2, .text = "Device."}, {}, sender));

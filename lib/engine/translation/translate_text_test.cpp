@@ -22,16 +22,16 @@ TEST(TranslateStreamingTest, TheCloudAlwaysStreamsTheDeviceOnlyInThisProcessAndW
   struct Case {
     const char* what;
     bool cloud;
-    std::optional<std::uint8_t> route;  // the pair's route in a table; none: no table
+    std::optional<translate::RouteValue> route;  // the pair's route in a table; none: no table
     bool in_process;
     bool wanted;
     bool streaming;
   };
   const Case cases[] = {
       {"to the cloud, without a route table", true, std::nullopt, false, false, true},
-      {"to the cloud, the route allows it", true, 0, false, false, true},
-      {"the route keeps it on the server", true, 1, false, true, false},
-      {"the route keeps it on the model here", true, 1, true, true, true},
+      {"to the cloud, the route allows it", true, translate::RouteValue::Cloud, false, false, true},
+      {"the route keeps it on the server", true, translate::RouteValue::Device, false, true, false},
+      {"the route keeps it on the model here", true, translate::RouteValue::Device, true, true, true},
       {"on the model here, drafts wanted", false, std::nullopt, true, true, true},
       {"on the model here, drafts not wanted", false, std::nullopt, true, false, false},
       {"on the server, drafts wanted", false, std::nullopt, false, true, false},
@@ -47,8 +47,8 @@ TEST(TranslateStreamingTest, TheCloudAlwaysStreamsTheDeviceOnlyInThisProcessAndW
     translate::Translator translator = testing::bare_translator(server, clock);
     if (c.cloud) translator.backend().cloud = std::make_shared<FakeCloud>(clock);
     if (c.route) {
-      translator.backend().routes = std::make_shared<translate::BoostRoutes>();
-      translator.backend().routes->set("en-ko", *c.route);
+      translator.backend().routes =
+          std::make_shared<translate::BoostRoutes>(std::vector<translate::Route>{{"en", "ko", *c.route}});
     }
     EXPECT_EQ(runs_in_process(translator), c.in_process) << c.what;
     EXPECT_EQ(translate_streaming_on(translator, c.wanted), c.streaming) << c.what;

@@ -56,7 +56,7 @@ void falling_behind_check(const translate::Translator& translator, PaceState& pa
   const std::optional<bool> drafts_off = pace_lag_check(pace, now, waiting, oldest_line, in_translation);
   if (!drafts_off) return;
   kept_draft.reset();
-  // From now on the second switch decides for the routed pairs (see boost_route_allows).
+  // From now on the paced pairs may go to the cloud (see boost_route_allows).
   if (translator.backend().routes) translate::boost_routes_flag_on(*translator.backend().routes);
   (void)events.send(notice_event(Notice{Notice::FallingBehind{.drafts_off = *drafts_off}}));
 }

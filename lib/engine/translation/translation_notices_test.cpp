@@ -114,11 +114,12 @@ class FallingBehindTest : public ::testing::Test {
  protected:
   FallingBehindTest() {
     translator.backend().routes = routes;
-    routes->set("en-ko", 2);  // a routed pair: the switches decide
+    routes->device_fast = true;  // a paced pair stays on the device while the device keeps up
   }
 
   base::ManualClock clock;
-  std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>();
+  std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>(
+      std::vector<translate::Route>{{"en", "ko", translate::RouteValue::Pace}});
   translate::Translator translator = testing::bare_translator(std::make_shared<translate::ServerHandle>(), clock);
 };
 
@@ -137,7 +138,7 @@ TEST_F(FallingBehindTest, OnlyAFindingDropsTheKeptDraftTurnsTheRoutesAndTellsThe
   for (const Case& c : cases) {
     PaceState pace;
     pace.drafting = c.drafting;
-    routes->set_switches(false, false);
+    routes->device_behind = false;
     std::optional<Command::LineDraft> kept = Command::LineDraft{.line_id = 9, .text = "we are"};
     auto [tx, rx] = base::unbounded_channel<Event>();
     const base::SteadyTime now = clock.now();
@@ -150,14 +151,14 @@ TEST_F(FallingBehindTest, OnlyAFindingDropsTheKeptDraftTurnsTheRoutesAndTellsThe
     if (!c.notice) {
       EXPECT_TRUE(notices.empty()) << c.what;
       EXPECT_TRUE(kept.has_value()) << c.what;
-      EXPECT_TRUE(translate::boost_route_allows(*routes, "en-ko")) << c.what;
+      EXPECT_FALSE(translate::boost_route_allows(*routes, "en-ko")) << c.what;
       continue;
     }
     ASSERT_EQ(notices.size(), 1u) << c.what;
     EXPECT_EQ(notices[0], Notice{Notice::FallingBehind{.drafts_off = *c.notice}}) << c.what;
     EXPECT_FALSE(kept.has_value()) << c.what;
-    // The first switch is on now, so the (off) second one keeps the routed pair on the device.
-    EXPECT_FALSE(translate::boost_route_allows(*routes, "en-ko")) << c.what;
+    // The device is behind now, so the paced pair may go to the cloud although the device is fast.
+    EXPECT_TRUE(translate::boost_route_allows(*routes, "en-ko")) << c.what;
     EXPECT_FALSE(pace.drafting) << c.what;
   }
 }

@@ -43,8 +43,8 @@ std::uint32_t speed_figure(double mean);
 
 // translation_speed_apply: what the check does with measured speeds. None usable: nothing at all, and none
 // is returned. Otherwise, on Slow drafting, notes and live extras go off and the drafts-off count becomes 0
-// (the other tiers leave `pace` alone); `routes` (may be null) has its second switch set to whether the tier
-// is RealTime; "translation-speed" is sent (a failed send is ignored) and returned.
+// (the other tiers leave `pace` alone); `routes` (may be null) has device_fast set to whether the tier is
+// RealTime; "translation-speed" is sent (a failed send is ignored) and returned.
 std::optional<Notice::TranslationSpeed> translation_speed_apply(std::span<const std::optional<float>> speeds,
                                                                 translate::BoostRoutes* routes, PaceState& pace,
                                                                 base::Sender<Event>& events);

@@ -98,26 +98,25 @@ TEST(TranslationSpeedTest, NoUsableSpeedChangesNothingAndSendsNothing) {
   for (const auto& speeds : cases) {
     PaceState pace = drafting_pace();
     auto routes = std::make_shared<translate::BoostRoutes>();
-    routes->set("en-ko", 2);
-    routes->set_switches(true, true);
+    routes->device_fast = true;
     auto [tx, rx] = base::unbounded_channel<Event>();
     EXPECT_FALSE(translation_speed_apply(speeds, routes.get(), pace, tx).has_value());
     EXPECT_TRUE(sent_notices(tx, rx).empty());
     EXPECT_EQ(pace, drafting_pace());
-    EXPECT_TRUE(translate::boost_route_allows(*routes, "en-ko"));  // the second switch kept its value
+    EXPECT_FALSE(translate::boost_route_allows(*routes, "en-ja"));  // device_fast kept its value
   }
 }
 
-TEST(TranslationSpeedTest, TheRouteTablesSecondSwitchSaysWhetherTheDeviceKeepsUp) {
+TEST(TranslationSpeedTest, OnlyTheRealTimeTierKeepsPacedPairsOnTheDevice) {
   struct Case {
     float speed;
-    bool allowed;  // whether the routed pair may go to the cloud once the first switch is on
+    bool allowed;  // whether the paced pair may go to the cloud
   };
-  const Case cases[] = {{35.0f, true}, {15.0f, false}, {5.0f, false}};
+  const Case cases[] = {{35.0f, false}, {15.0f, true}, {5.0f, true}};
   for (const Case& c : cases) {
-    auto routes = std::make_shared<translate::BoostRoutes>();
-    routes->set("en-ko", 2);
-    routes->set_switches(true, !c.allowed);
+    auto routes = std::make_shared<translate::BoostRoutes>(
+        std::vector<translate::Route>{{"en", "ko", translate::RouteValue::Pace}});
+    routes->device_fast = c.allowed;  // the measurement decides, whatever the switch said before
     PaceState pace;
     auto [tx, rx] = base::unbounded_channel<Event>();
     const std::vector<std::optional<float>> speeds = {c.speed};

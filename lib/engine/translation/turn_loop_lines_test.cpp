@@ -350,8 +350,9 @@ TEST_F(BatchTest, WindingDownSendsTheLastFewLinesWithoutWaitingForMore) {
 TEST_F(BatchTest, ListenersGetTheirTranslationsOfBatchedLines) {
   replies({reply({kSentence + "One."}, {"一つ。"}), reply({kSentence + "Two."}, {"二つ。"})});
   cloud_translator({std::string("1. 하나.\n2. 둘.")});
-  translator_->backend().routes = std::make_shared<translate::BoostRoutes>();
-  translator_->backend().routes->set("en-ja", 1);  // the listeners' pair stays on the device
+  // The listeners' pair stays on the device.
+  translator_->backend().routes = std::make_shared<translate::BoostRoutes>(
+      std::vector<translate::Route>{{"en", "ja", translate::RouteValue::Device}});
   hand_over();
   send(Command::ListenerPacks{.packs = {LanguagePair{.source = "en", .target = "ja"}}});
   send(Command::Line{finished(1, "One.", clock, std::chrono::seconds(2))});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "translate/boost_routes.h"
 #include "translate/cloud_translator.h"
 #include "translate/model.h"
 #include "translate/requests/shared_engine.h"

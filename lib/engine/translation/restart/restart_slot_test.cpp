@@ -26,7 +26,7 @@ class RestartSlotTest : public ::testing::Test {
     events = std::move(tx);
     events_rx = std::move(rx);
     translator.backend().routes = routes;
-    routes->set("en-ko", 2);
+    routes->device_fast = true;  // the paced pair stays on the device until the restart
     handles.threads = threads;
     handles.translation = translation;
     handles.slot = slot;
@@ -59,7 +59,8 @@ class RestartSlotTest : public ::testing::Test {
       std::make_shared<testing::FakeTranslationEngine>(journal);
   std::shared_ptr<SharedEngineSlot> slot = std::make_shared<SharedEngineSlot>();
   SharedFlag stop = make_flag(false);
-  std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>();
+  std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>(
+      std::vector<translate::Route>{{"en", "ko", translate::RouteValue::Pace}});
   translate::Translator translator = testing::bare_translator(std::make_shared<translate::ServerHandle>(), clock);
   std::optional<std::shared_future<void>> gate;  // when set, every attempt waits for it
   std::mutex mutex;
@@ -76,7 +77,7 @@ TEST_F(RestartSlotTest, ARestartRunsOnItsThreadAndHandsTheNewEngineBack) {
 
   EXPECT_EQ(threads->started(), std::vector<std::string>{"tavro-translate-restart"});
   EXPECT_EQ(restart.unanswered, 0u);
-  EXPECT_FALSE(translate::boost_route_allows(*routes, "en-ko"));  // the first switch is on
+  EXPECT_TRUE(translate::boost_route_allows(*routes, "en-ko"));  // the restart counts as falling behind
   ASSERT_TRUE(restart.running.has_value());
   auto outcome = restart.running->recv_for(seconds(30));
   ASSERT_TRUE(outcome.has_value());
