@@ -68,6 +68,9 @@ struct AppParts {
   // page bridge's replies to task commands travel through it. None: the work runs on the calling thread
   // (tests, and a shell without pages).
   std::function<void(std::function<void()> work)> post_to_ui;
+  // start_listening: the start of listening, the body of the page command start (start_session); none:
+  // nothing starts.
+  std::function<void(App&)> start_listening;
 };
 
 class App {
@@ -89,6 +92,7 @@ class App {
   const SettingsDerived& derived() const { return parts_.derived; }
   std::span<const WindowDecl> window_table() const { return parts_.window_table; }
   const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }
+  const std::function<void(App&)>& start_listening() const { return parts_.start_listening; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;

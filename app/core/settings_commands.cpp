@@ -7,6 +7,7 @@
 #include "core/later_steps.h"
 #include "core/screens.h"
 #include "core/settings_effects.h"
+#include "core/settings_services.h"
 #include "core/window_events.h"
 #include "settings/languages_payload.h"
 #include "settings/services.h"
@@ -21,12 +22,6 @@ class ModelVoices final : public settings::SpeechVoices {
  public:
   bool voice_available(const settings::VoicePlan& plan) const override { return plan.voice_model.has_value(); }
 };
-
-settings::SettingsServices settings_services() {
-  settings::SettingsServices services;
-  services.loopback_supported = [] { return audio::process_loopback_supported(nullptr); };
-  return services;
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ std::optional<std::string> theme_shown_report(App& app, std::string_view label, 
 CommandResult get_settings_command(const CommandContext& call) {
   const settings::Settings now = call.state().settings_in_force();
   const settings::ProgramFacts facts = program_facts(call.app, now);
-  return settings::settings_payload(now, facts, settings_services(), ModelVoices{});
+  return settings::settings_payload(now, facts, program_settings_services(), ModelVoices{});
 }
 
 CommandResult save_settings_command(const CommandContext& call) {

@@ -159,6 +159,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.folders = folders;
   parts.derived = options.derived;
   parts.warm_share = options.warm_share;
+  parts.start_listening = options.start_listening;
   App app(std::move(parts));
   app_handle = &app;
 
