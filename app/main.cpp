@@ -5,6 +5,9 @@
 
 #include "core/dispatch.h"
 #include "core/entry.h"
+#include "engine_host/host_commands.h"
+#include "engine_host/session_build.h"
+#include "engine_host/start_listening.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +16,9 @@ int main(int argc, char** argv) {
   if (choice.mode != tavro::app::EntryMode::Run) return tavro::app::uninstall_run(choice, tavro::app::process_env());
   tavro::app::ui::UiOptions options;
   options.commands = [](tavro::app::App& app, tavro::app::InvokeCall call) {
-    return tavro::app::dispatch_command(app, std::move(call));
+    return tavro::app::dispatch_command(app, std::move(call), tavro::engine_host::host_command_handlers());
   };
+  options.derived = tavro::engine_host::program_settings_derived();
+  options.start_listening = [](tavro::app::App& app) { tavro::engine_host::start_listening(app); };
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

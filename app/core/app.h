@@ -72,6 +72,9 @@ struct AppParts {
   // page bridge's replies to task commands travel through it. None: the work runs on the calling thread
   // (tests, and a shell without pages).
   std::function<void(std::function<void()> work)> post_to_ui;
+  // start_listening: the start of listening, the body of the page command start (start_session); none:
+  // nothing starts.
+  std::function<void(App&)> start_listening;
 };
 
 class App {
@@ -95,6 +98,7 @@ class App {
   // gpu: the system's GPU facts, or null when nothing is known.
   platform::GpuFacts* gpu() const { return parts_.gpu; }
   const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }
+  const std::function<void(App&)>& start_listening() const { return parts_.start_listening; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;

@@ -24,6 +24,7 @@ void assist_give_way(App&) {}
 void watch_start(App&) {}
 void watch_stop(App&) {}
 std::optional<WatchStatus> watch_status(App&) { return std::nullopt; }
+bool watcher_present(App&) { return false; }
 void shortcut_handler_install(App&) {}
 void ducking_journal_check(App&) {}
 void ducker_restore(App&) {}
@@ -40,7 +41,9 @@ void nearby_stop(App&) {}
 void phones_server_stop(App&) {}
 void set_confirmation_input(App&, bool) {}
 bool file_captions_running(App&) { return false; }
-void start_session(App&) {}
+void start_session(App& app) {
+  if (app.start_listening()) app.start_listening()(app);
+}
 
 void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());

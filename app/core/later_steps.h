@@ -56,6 +56,8 @@ void watch_stop(App& app);
 // WatchStatus: what the watcher reports for the tray; none while no watcher runs.
 enum class WatchStatus { Waiting, Listening, Held, NoInput };
 std::optional<WatchStatus> watch_status(App& app);
+// watcher_present: whether the watcher slot holds a watcher; never until the watcher is built.
+bool watcher_present(App& app);
 
 // --- global shortcuts ---
 void shortcut_handler_install(App& app);
@@ -97,7 +99,7 @@ void set_confirmation_input(App& app, bool closed);
 bool file_captions_running(App& app);
 
 // --- starting listening ---
-// start_session: the body of the page command start.
+// start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.
 void start_session(App& app);
 
 // --- the engine ---

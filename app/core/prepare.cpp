@@ -41,9 +41,9 @@ void prepare_for_settings(App& app) {
   copy.viewing_corrected = false;
   copy.meeting_pinned.clear();
   copy.viewing_heard.clear();
-  auto config = app.derived().session_config_build(app, copy);
-  if (!config) return;
-  state.engine.warm().warm_prepare(*config);
+  auto built = app.derived().session_config_build(app, copy);
+  if (!built) return;
+  state.engine.warm().warm_prepare(built->setup.config);
 }
 
 void setup_closed_discard(App& app) {

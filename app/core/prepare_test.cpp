@@ -36,10 +36,10 @@ struct PrepareTest : ::testing::Test {
       relaxed_seen.push_back(relaxed);
       return ready;
     };
-    t.derived.session_config_build = [this](App&, const settings::Settings& s) -> Result<engine::SessionConfig> {
+    t.derived.session_config_build = [this](App&, const settings::Settings& s) -> Result<SessionBuild> {
       built.push_back(s);
       if (!build_works) return fail(ErrorKind::InvalidInput, "models-missing");
-      return engine::SessionConfig{};
+      return SessionBuild{};
     };
     t.warm_share.prepare_recognizers = [this](const engine::SessionConfig&) {
       prepared.set_value();

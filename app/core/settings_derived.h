@@ -1,17 +1,29 @@
 // The values derived from the settings that the start-up and the window code ask for, as functions the
-// application is given. The settings' own derivations fill them in; until they do, set-up counts as not done,
-// no settings are ready to listen and no session configuration can be built, so no models are prepared.
+// application is given. The program gives the settings' own derivations (program_settings_derived,
+// "engine_host/session_build.h"); without them set-up counts as not done, no settings are ready to listen and
+// no session configuration can be built, so no models are prepared.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/error.h"
 #include "engine/session_config.h"
 #include "settings/record.h"
+#include "settings/session_setup.h"
+#include "settings/voice.h"
 
 namespace tavro::app {
 
 class App;
+
+// SessionBuild: a live session as the settings configure it, with its speech-output plan: no voice, the dub of
+// a video or the earphone voice, or the refusal word of a voice that cannot speak ("dub-unsupported",
+// "whisper-same-device").
+struct SessionBuild {
+  settings::SessionSetup setup;
+  Result<std::optional<settings::VoicePlan>> voice = std::optional<settings::VoicePlan>();
+};
 
 struct SettingsDerived {
   // setup_done: the model files the settings name exist and the notices were accepted.
@@ -20,9 +32,9 @@ struct SettingsDerived {
   std::function<bool(const settings::Settings&, bool relaxed)> ready_to_listen = [](const settings::Settings&, bool) {
     return false;
   };
-  // session_config_build: the session configuration of the settings.
-  std::function<Result<engine::SessionConfig>(App&, const settings::Settings&)> session_config_build =
-      [](App&, const settings::Settings&) -> Result<engine::SessionConfig> {
+  // session_config_build: the session of the settings; fails with the text of the models it misses.
+  std::function<Result<SessionBuild>(App&, const settings::Settings&)> session_config_build =
+      [](App&, const settings::Settings&) -> Result<SessionBuild> {
     return fail(ErrorKind::Unsupported, "sessions cannot be configured yet");
   };
 };

@@ -1,14 +1,15 @@
-// The services the settings' derived values ask of the program: the model catalogue, whether the Korean
-// streaming recognizer can start, whether the PC's sound can be captured without the program's own.
+// The program's answers to what the values derived from the settings ask: the embedded catalogue, the real
+// Korean streaming check, whether the PC's sound can be captured without the program's own and the machine
+// policy read afresh. No default output device is named yet.
 //
-//   auto setup = settings::session_models(settings, program_settings_services());
+//   auto setup = tavro::settings::session_models(settings, program_settings_services());
 #pragma once
 
 #include "settings/services.h"
 
 namespace tavro::app {
 
-// program_settings_services: the services over the program's own catalogue and audio.
+// program_settings_services: the record above; cheap to make, made at each use.
 settings::SettingsServices program_settings_services();
 
 }  // namespace tavro::app

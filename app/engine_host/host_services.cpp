@@ -3,14 +3,43 @@
 #include <memory>
 
 #include "core/app.h"
+#include "engine/listen/capture_input.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/models/kept_slot.h"
+#include "engine/models/library_translation.h"
+#include "engine/models/models_in_order.h"
+#include "engine/models/session_models.h"
+#include "engine/speakers/speaker_thread.h"
+#include "engine/translation/translation_turns.h"
+#include "engine_host/shared_capture.h"
+#include "platform/linux/pulse_audio.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "engine_host/scripted/scripted_session.h"
 #endif
 
 namespace tavro::engine_host {
 
-engine::EngineServices program_engine_services(const SessionStart&) {
+engine::EngineServices program_engine_services(const SessionStart& start) {
+  auto translation = std::make_shared<engine::LibraryTranslation>();
+  const auto capture = std::make_shared<engine::CaptureAudio>(
+      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
+  const engine::PlanServices plan{.kept = &engine::kept_slot()};
+
+  engine::SessionLoopOptions loop;
+  loop.audio = capture_share_audio(start.capture, capture);
+  loop.load_recognizers = engine::session_models_loader({.plan = plan, .translation = {.translation = translation}});
+  loop.reload_for = [plan](const engine::RecognitionLinks& links) {
+    return engine::session_recognizer_reload(plan, links);
+  };
+  loop.pack_for_pair = [translation](const engine::LanguagePair& pair) { return translation->pack_for_pair(pair); };
+  loop.first_line_id = start.first_line_id;
+
   engine::EngineServices services;
+  services.audio = loop.audio;
+  services.session_loop = std::make_shared<engine::LiveSessionLoop>(std::move(loop));
+  services.translation = translation;
+  services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
+  services.speakers = std::make_shared<engine::SpeakerThread>();
   return services;
 }
 

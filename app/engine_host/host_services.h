@@ -49,8 +49,11 @@ struct HostServices {
 // and no speaking engine starts: their features are not built yet.
 HostServices program_host_services(app::App& app);
 
-// program_engine_services: the engine's services for one start. The application's engine parts are not
-// wired yet: the set is empty, so a start fails with "the engine has no session loop".
+// program_engine_services: the engine's services for one start: the session loop (its audio through the
+// run's capture share over the PulseAudio devices, its models loaded in order beside the translation model,
+// recognizers reloaded over the same placement, built-in packs and the line ids from `start`), the library's
+// shared translation engines, the translation worker and the speakers thread. The parts of later features
+// (captions only, boost, notes, refinement, the other side) are none yet.
 engine::EngineServices program_engine_services(const SessionStart& start);
 
 }  // namespace tavro::engine_host

@@ -22,8 +22,12 @@ namespace {
 using engine::Event;
 using nlohmann::json;
 
-// recognizer_name: "parakeet" for kind 0, "whisper" for kind 1, none for any other.
-std::optional<std::string> recognizer_name(std::uint8_t kind) {
+// recognizer_name: "parakeet" for kind 0, "whisper" for kind 1, none for any other. A configuration that
+// leaves the kind to the language is named by the kind the language gives.
+std::optional<std::string> recognizer_name(const engine::SessionConfig& config) {
+  const auto kind = config.recognizer_kind == engine::kRecognizerByLanguage
+                        ? static_cast<std::uint8_t>(engine::effective_recognizer_kind(config))
+                        : config.recognizer_kind;
   if (kind == 0) return "parakeet";
   if (kind == 1) return "whisper";
   return std::nullopt;
@@ -76,7 +80,7 @@ class Host {
     config_.start_paused = paused;
     fanout_.emplace(
         app_, followers_, cells_, run_number_,
-        FanoutSetup{.recognizer = recognizer_name(config_.recognizer_kind),
+        FanoutSetup{.recognizer = recognizer_name(config_),
                     .build = app_.state().gpu_probe.result().build,
                     .cpu_recognition_armed = settings.accelerator == "cuda" || settings.accelerator == "cpu",
                     .notes_flag = config_.notes || config_.same_language_notes});

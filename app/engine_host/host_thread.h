@@ -10,7 +10,8 @@
 // unless the start is quiet, the notes-saving state is announced; the slot's status is emptied; the settings
 // arm "cpu-recognition-slow" (`accelerator` "cuda" or "cpu") and give the recommended build (the GPU probe of
 // AppState); the session starts paused when the user or connected mode paused listening; the recognizer is
-// named by the configuration's kind (0 "parakeet", 1 "whisper", any other none); the notes flag is the
+// named by the configuration's kind (0 "parakeet", 1 "whisper", any other none; a kind left to the language
+// by the kind the language gives); the notes flag is the
 // configuration's notes or same-language notes; the session starts with the meeting's next line id (a start
 // that fails becomes the "failed" state {code "engine", error, recognizer}, sent through the fan-out, and the
 // host goes to its end). Then, under the controls' lock and within it the extra pairs': the listeners' pairs

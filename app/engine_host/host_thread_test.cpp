@@ -269,8 +269,9 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
     std::uint8_t kind;
     std::optional<std::string> name;
   };
+  // A kind left to the language is the language's: Parakeet for a configuration whose source is not CJK.
   for (const Case& c : {Case{0, "parakeet"}, Case{1, "whisper"}, Case{2, std::nullopt}, Case{3, std::nullopt},
-                        Case{engine::kRecognizerByLanguage, std::nullopt}}) {
+                        Case{engine::kRecognizerByLanguage, "parakeet"}}) {
     app::testing::TestApp each;
     app::App& app = each.make_with(settings::settings_default());
     FakeSessions refusing;

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "base/error.h"
 #include "core/capture_share.h"
 #include "core/host_run.h"
 #include "engine/session_config.h"
 #include "settings/session_setup.h"
+#include "settings/voice.h"
 
 namespace tavro::app {
 class App;
@@ -23,6 +26,8 @@ namespace tavro::engine_host {
 struct HostOptions {
   settings::SessionExtras extras;  // the host sends the condensed pace and the names listened for
   bool quiet_start = false;        // the notes-saving state is not announced at the start
+  // voice: the session's speech-output plan for the speaking engine, or the word of a voice refused.
+  Result<std::optional<settings::VoicePlan>> voice = std::optional<settings::VoicePlan>();
 };
 
 // ScreenFlags: what the host reads from the screen for the session.

@@ -1,5 +1,6 @@
 #include "engine_host/live_start.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "core/app.h"
 #include "core/engine_actions.h"
 #include "core/testing/test_app.h"
+#include "engine_host/testing/host_test_support.h"
 
 namespace tavro::engine_host {
 namespace {
@@ -222,10 +224,17 @@ TEST_F(LiveStartTest, TwoQuickStartsRunTheirHostsOneAfterTheOther) {
   EXPECT_FALSE(slot().engine_alive());  // the second ended by itself
 }
 
-TEST_F(LiveStartTest, TheDefaultHostEndsAtOnceUntilTheSessionIsBuilt) {
+// The default host runs the real engine, which refuses a configuration that names no recognizer: the run
+// ends failed, and nothing is alive.
+TEST_F(LiveStartTest, TheDefaultHostRunsTheEngineWhichRefusesAConfigurationWithoutARecognizer) {
+  std::atomic<bool> done{false};
+  std::thread driver([&] { testing::drive_until_done(t.clock, done); });
   engine_slot_start(app, {}, {}, {}, false);
-  gate_wait(*slot().gate());
+  while (!slot().status_failed()) std::this_thread::yield();
   EXPECT_FALSE(slot().engine_alive());
+  slot().engine_stop();
+  done.store(true);
+  driver.join();
 }
 
 TEST_F(LiveStartTest, StartsStopsAndFinishesRacingFromSeveralThreads) {

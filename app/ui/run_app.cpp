@@ -162,6 +162,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.warm_share = options.warm_share;
   const std::unique_ptr<platform::GpuFacts> gpu = platform::linux_gpu_facts();
   parts.gpu = gpu.get();
+  parts.start_listening = options.start_listening;
   App app(std::move(parts));
   app_handle = &app;
 

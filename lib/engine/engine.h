@@ -31,9 +31,10 @@
 //   stretches/     cutting and finishing spoken stretches: cut_points.h, stretch_tracker.h, word_confidence.h,
 //                  backchannel.h, voice_change.h, line_finish.h, second_opinion.h, sentence.h
 //   models/        placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,
-//                  recognizer_recovery.h, models_in_order.h, translation_model_load.h, loaded_translator.h,
-//                  handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h, face_to_face.h,
-//                  session_model.h (the session's model for the workers without a translator of their own)
+//                  recognizer_recovery.h, models_in_order.h, library_translation.h, translation_model_load.h,
+//                  loaded_translator.h, handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h,
+//                  face_to_face.h, session_model.h (the session's model for the workers without a translator of their
+//                  own)
 //   translation/   the translation worker ("tavro-translate", translation_turns.h) and its turn loop
 //                  (turn_loop.h): give_way.h, finishing_filter.h, line_join.h, translate_text.h, draft_sink.h,
 //                  translator_draft_text.h, audience_translations.h, translator_upkeep.h, cloud_health.h,

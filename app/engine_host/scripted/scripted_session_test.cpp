@@ -288,7 +288,8 @@ TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
             (json{{"kind", "state"},
                   {"state", "failed"},
                   {"code", "engine"},
-                  {"error", "test session line 2: \"after_ms\" is not an unsigned integer"}}));
+                  {"error", "test session line 2: \"after_ms\" is not an unsigned integer"},
+                  {"recognizer", "parakeet"}}));  // the default configuration's language gives Parakeet
 }
 
 }  // namespace

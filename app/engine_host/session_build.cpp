@@ -1,0 +1,39 @@
+#include "engine_host/session_build.h"
+
+#include <utility>
+
+#include "core/settings_services.h"
+#include "settings/readiness.h"
+#include "settings/session_builders.h"
+#include "settings/session_policy.h"
+#include "settings/voice.h"
+#include "setup/models_folder.h"
+
+namespace tavro::engine_host {
+
+Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
+                                               const settings::SettingsServices& services) {
+  app::SessionBuild built;
+  built.setup = TAVRO_TRY(settings::session_models(settings, services));
+  engine::SessionConfig& config = built.setup.config;
+  config.extra_languages = built.setup.extras.understood_languages;
+  config.detect_language = built.setup.extras.detect_other_language;
+  built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
+  settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
+  settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
+  return built;
+}
+
+app::SettingsDerived program_settings_derived() {
+  app::SettingsDerived derived;
+  derived.setup_done = [](const settings::Settings& settings) { return settings::setup_done(settings); };
+  derived.ready_to_listen = [](const settings::Settings& settings, bool relaxed) {
+    return settings::ready_to_listen(settings, relaxed);
+  };
+  derived.session_config_build = [](app::App& app, const settings::Settings& settings) {
+    return session_config_build(app, settings, app::program_settings_services());
+  };
+  return derived;
+}
+
+}  // namespace tavro::engine_host

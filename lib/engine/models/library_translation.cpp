@@ -1,0 +1,33 @@
+#include "engine/models/library_translation.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/models/handle_engine.h"
+#include "translate/glossary/jargon.h"
+#include "translate/packs/language_pack.h"
+
+namespace tavro::engine {
+
+std::expected<RunningEngineRef, translate::TranslationError> LibraryTranslation::shared_engine_start(
+    const translate::EngineConfig& config, const SharedFlag& stop) {
+  auto handle = translate::shared_engine_get(config, translate::UserKind::Session, *stop, list_);
+  if (!handle) return std::unexpected(handle.error());
+  return std::make_shared<HandleEngine>(std::move(*handle));
+}
+
+void LibraryTranslation::shared_engine_release(const RunningEngineRef& engine) {
+  if (auto* held = dynamic_cast<HandleEngine*>(engine.get())) translate::shared_engine_release(held->handle.engine());
+}
+
+std::optional<LanguagePair> LibraryTranslation::pack_for_pair(const LanguagePair& pair) const {
+  auto pack = translate::pack_by_code(pair.source + "-" + pair.target);
+  if (!pack) return std::nullopt;
+  return LanguagePair{.source = std::string(pack->source), .target = std::string(pack->target)};
+}
+
+translate::JargonTable LibraryTranslation::jargon_list(std::span<const translate::JargonTerm> terms) const {
+  return translate::jargon_list(terms);
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,127 @@
+// The whole program listening: the real tavro with set-up done (its model files exist, the notices were
+// accepted) opens its live window; a page subscribes to "engine" through its bridge and starts listening; the
+// scripted session's events come back through the host's real conversion in order; pause and ask reach the
+// session; the trace holds the records and none of the words said.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const harness = require("../pages/harness");
+
+const SAID = "See you at 3.";
+const SHOWN = "3시에 봐요.";
+
+// The meeting the session replays: the engine's events in their payload form.
+const SCRIPT = [
+  { after_ms: 0, event: { kind: "state", state: "listening", device: "Mic" } },
+  { after_ms: 200, event: { kind: "partial", id: 1, source: "See you" } },
+  { after_ms: 200, event: { kind: "draft", id: 1, source: SAID, target: "3시에" } },
+  { after_ms: 200, event: { kind: "line", id: 1, source: SAID, target: SHOWN, lang: { source: "en", target: "ko" } } },
+  { on: "ask", event: { kind: "answer", id: 7, outcome: "not-said" } },
+];
+
+// files: the model files (empty: only their existence counts), the script and the trace's place.
+function files() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-program-"));
+  const file = (name, text) => {
+    const at = path.join(folder, name);
+    fs.mkdirSync(path.dirname(at), { recursive: true });
+    fs.writeFileSync(at, text);
+    return at;
+  };
+  return {
+    folder,
+    asr: file("models/parakeet.onnx", ""),
+    server: file("llama/llama-server", ""),
+    model: file("models/translate.gguf", ""),
+    script: file("meeting.jsonl", SCRIPT.map((line) => JSON.stringify(line)).join("\n") + "\n"),
+    trace: path.join(folder, "trace.log"),
+  };
+}
+
+// bridged: the page's bridge, run in the page from the program's own scripts when the page brought none. Until
+// the captions page is built the window shows the web engine's page for a missing address, which has no channel
+// to the program: the window then goes to a document of the program's origin, whose text is each script.
+async function bridged(page) {
+  if (await page.evaluate(() => typeof tavro === "object")) return;
+  const scripts = [];
+  for (const script of ["shared/qwebchannel.js", "shared/bridge.js"]) {
+    await page.goto("tavro://app/" + script);
+    scripts.push(await page.evaluate(() => document.body.innerText));
+  }
+  for (const script of scripts) await page.evaluate(script);
+  await harness.eventually("the page's bridge", () => page.evaluate(() => typeof tavro === "object"));
+}
+
+test("listening starts from a page, its events reach the page in order, and pause and ask reach the session", async (t) => {
+  const made = files();
+  t.after(() => fs.rmSync(made.folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "program-listening",
+    program: harness.programs.tavro,
+    settings: {
+      asr_model: made.asr,
+      llama_server: made.server,
+      translation_model: made.model,
+      notice_accepted: 4,
+      adult_confirmed: true,
+      speakers: false,
+      prepare_at_open: false,
+    },
+    env: { TAVRO_TEST_SESSION: made.script, TAVRO_TRACE: made.trace },
+  });
+  t.after(() => run.stop());
+
+  // Set-up counts as done: the main live window opens on the captions page.
+  // (Until the captions page is built, its window shows the web engine's page for a missing address.)
+  const page = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
+  await bridged(page);
+  await page.evaluate(async () => {
+    window.seen = [];
+    await tavro.listen("engine", (event) => window.seen.push(event.payload));
+    await tavro.invoke("start");
+  });
+
+  const seen = await harness.eventually("a line", async () => {
+    const payloads = await page.evaluate(() => window.seen);
+    return payloads.some((payload) => payload.kind === "line") && payloads;
+  });
+  const kinds = seen.map((payload) => (payload.kind === "state" ? payload.state : payload.kind));
+  const at = (kind) => kinds.indexOf(kind);
+  assert.ok(at("listening") >= 0, JSON.stringify(kinds));
+  assert.ok(at("listening") < at("partial") && at("partial") < at("draft") && at("draft") < at("line"), JSON.stringify(kinds));
+  const listening = seen[at("listening")];
+  assert.deepEqual(listening.languages && [listening.languages.source, listening.languages.target], ["en", "ko"]);
+  const line = seen[at("line")];
+  assert.equal(line.source, SAID);
+  assert.equal(line.target, SHOWN);
+  assert.deepEqual(line.checked, ["3"]); // the number the translation kept, found by the program's payload code
+
+  // The page's text, where the captions page shows lines.
+  const shown = await page.evaluate(() => document.body && document.body.innerText);
+  if (shown && shown.includes(SHOWN.slice(0, 3))) assert.ok(shown.includes(SHOWN));
+
+  assert.equal(await page.evaluate(() => tavro.invoke("pause", { on: true })), null);
+  await run.waitForLog("scripted session: paused true");
+  // Questions reach the session once their command is built; until then the command says so.
+  const asked = await page.evaluate(() =>
+    tavro.invoke("ask", { id: 7, question: "When do we meet?" }).then(
+      () => "sent",
+      (error) => String(error)
+    )
+  );
+  if (asked === "sent") await run.waitForLog("scripted session: ask");
+  else assert.equal(asked, "not available yet");
+
+  const trace = fs.readFileSync(made.trace, "utf8");
+  assert.match(trace, /"what":"start"/);
+  assert.match(trace, /"what":"pause"/);
+  assert.match(trace, /"kind":"line"/);
+  assert.ok(!trace.includes(SAID) && !trace.includes(SHOWN), "the trace holds words said:\n" + trace);
+
+  const shot = await run.screenshot();
+  assert.ok(fs.statSync(shot).size > 0);
+  assert.equal(run.exited(), null, run.errors());
+});
