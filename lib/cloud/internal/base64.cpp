@@ -1,8 +1,8 @@
 #include "cloud/internal/base64.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
+
+#include <openssl/evp.h>
 
 namespace tavro::cloud::internal {
 namespace {
@@ -21,8 +21,9 @@ std::optional<std::string> base64_decode(std::string_view text) {
   if (text.empty()) return std::string();
   std::string bytes(text.size() / 4 * 3, '\0');
   // OpenSSL decodes whole quads and counts the padding as zero bytes: they are cut off below.
-  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  const int written =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (written < 0 || static_cast<std::size_t>(written) != bytes.size()) return std::nullopt;
   bytes.resize(bytes.size() - padding);
   return bytes;

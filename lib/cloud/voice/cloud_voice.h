@@ -45,7 +45,7 @@ namespace tavro::cloud {
 inline constexpr std::uint32_t kCloudVoiceRate = 24'000;
 
 struct CloudVoiceConfig {
-  std::map<std::string, std::string> voices;  // language key → voice id (cloud_voices_parse)
+  std::map<std::string, std::string> voices;                 // language key → voice id (cloud_voices_parse)
   base::Duration connect_timeout = std::chrono::seconds(3);  // TCP connect, and the handshake's reads
   base::Duration first_audio_timeout = std::chrono::seconds(4);
   base::Duration caption_timeout = std::chrono::seconds(20);
@@ -84,9 +84,9 @@ using VoiceSink = std::function<void(std::span<const float> samples)>;
 // VoiceSession: one open connection of the voice.
 struct VoiceSession {
   WebSocket connection;
-  std::string voice;             // the voice id the connection was opened for
-  base::SteadyTime expires{};    // the token's arrival on the voice's clock, advanced by its lifetime
-  bool broken = false;           // a send or a read failed, or the service closed it
+  std::string voice;           // the voice id the connection was opened for
+  base::SteadyTime expires{};  // the token's arrival on the voice's clock, advanced by its lifetime
+  bool broken = false;         // a send or a read failed, or the service closed it
 };
 
 // CloudVoiceState: what the voice keeps between captions, behind its lock.
@@ -111,8 +111,7 @@ class CloudVoice {
   const CloudVoiceConfig& config() const { return config_; }
 
  private:
-  friend CloudVoiceOutcome cloud_voice_speak(CloudVoice&, std::string_view, std::string_view, double,
-                                             const VoiceSink&);
+  friend CloudVoiceOutcome cloud_voice_speak(CloudVoice&, std::string_view, std::string_view, double, const VoiceSink&);
 
   std::shared_ptr<VoiceTokenSource> tokens_;
   const CloudVoiceConfig config_;

@@ -70,10 +70,14 @@ WsAction audio(std::string_view context, std::string_view bytes, json extra = js
   return WsAction::text(extra.dump());
 }
 
-WsAction final_of(std::string_view context) { return WsAction::text(json{{"contextId", context}, {"isFinal", true}}.dump()); }
+WsAction final_of(std::string_view context) {
+  return WsAction::text(json{{"contextId", context}, {"isFinal", true}}.dump());
+}
 
 // spoken_whole: the caption's speech in one chunk, then its end.
-std::vector<WsAction> spoken_whole(const std::string& context) { return {audio(context, speech_bytes()), final_of(context)}; }
+std::vector<WsAction> spoken_whole(const std::string& context) {
+  return {audio(context, speech_bytes()), final_of(context)};
+}
 
 class CloudVoiceTest : public fakes::ServerFixture {
  protected:
@@ -157,11 +161,11 @@ TEST_F(CloudVoiceTest, SpeaksCaptionsAsContextsOfOneConnection) {
   ASSERT_TRUE(speak("  Hello  ", "en-US", 2.0));
   ASSERT_TRUE(speak("Bye", "EN", 0.5));
 
-  EXPECT_THAT(texts(), ElementsAre(R"({"context_id":"c1","text":"Hello ","voice_settings":{"speed":1.2}})",
-                                   R"({"context_id":"c1","flush":true})", R"({"close_context":true,"context_id":"c1"})",
-                                   R"({"context_id":"c2","text":"Bye ","voice_settings":{"speed":0.7}})",
-                                   R"({"context_id":"c2","flush":true})",
-                                   R"({"close_context":true,"context_id":"c2"})"));
+  EXPECT_THAT(texts(),
+              ElementsAre(R"({"context_id":"c1","text":"Hello ","voice_settings":{"speed":1.2}})",
+                          R"({"context_id":"c1","flush":true})", R"({"close_context":true,"context_id":"c1"})",
+                          R"({"context_id":"c2","text":"Bye ","voice_settings":{"speed":0.7}})",
+                          R"({"context_id":"c2","flush":true})", R"({"close_context":true,"context_id":"c2"})"));
   EXPECT_EQ(server().connections(), 1u);
   EXPECT_EQ(tokens->fetches(), 1u);
   ASSERT_FALSE(server().requests().empty());
@@ -190,9 +194,12 @@ TEST_F(CloudVoiceTest, ChunksOfAnyLengthGiveTheServicesSamples) {
 
 TEST_F(CloudVoiceTest, AnotherContextsMessagesAreIgnored) {
   serve("voiceEn", [](const std::string& context, std::size_t) {
-    return std::vector<WsAction>{audio("c9", speech_bytes()), final_of("c9"),
-                                 WsAction::text(R"({"context_id":"c9","error":"not yours"})"), WsAction::text("not json"),
-                                 audio(context, speech_bytes()), final_of(context)};
+    return std::vector<WsAction>{audio("c9", speech_bytes()),
+                                 final_of("c9"),
+                                 WsAction::text(R"({"context_id":"c9","error":"not yours"})"),
+                                 WsAction::text("not json"),
+                                 audio(context, speech_bytes()),
+                                 final_of(context)};
   });
   make();
   ASSERT_TRUE(speak("Hello"));
@@ -217,7 +224,9 @@ TEST_F(CloudVoiceTest, FailuresOfACaptionAreWordedAndRestTheVoice) {
        },
        "cloud voice: speech that is not base64", 0},
       {"closed by the service",
-       [](const std::string& c) { return std::vector<WsAction>{audio(c, speech_bytes()), WsAction::close(1008, "policy")}; },
+       [](const std::string& c) {
+         return std::vector<WsAction>{audio(c, speech_bytes()), WsAction::close(1008, "policy")};
+       },
        "cloud voice: the connection closed (1008)", kSpeech.size()},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,7 @@ TEST(CloudVoicesParse, ReadsPiecesByCommaAndLineFeed) {
   const Case cases[] = {
       {"KO=voiceA, en = voiceB ,junk,fr=a.b", {{"en", "voiceB"}, {"ko", "voiceA"}}},
       {"", {}},
-      {"ja=one\nja=two", {{"ja", "two"}}},               // the last piece wins
+      {"ja=one\nja=two", {{"ja", "two"}}},                // the last piece wins
       {"es=x=y, zh = Voice_9-b", {{"zh", "Voice_9-b"}}},  // "=" in the id is not a name character
       {"=v, de=, x y=v, it=v w", {}},                     // empty or spaced names are dropped
       {"EN-us=Abc", {{"en-us", "Abc"}}},                  // the key is lowered, the id keeps its case

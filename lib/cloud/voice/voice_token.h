@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "base/clock.h"
 #include <nlohmann/json.hpp>
 
+#include "base/clock.h"
 #include "cloud/token_source.h"
 
 namespace tavro::cloud {

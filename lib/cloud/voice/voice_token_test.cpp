@@ -7,17 +7,19 @@ namespace {
 
 using nlohmann::json;
 
-const json kAnswer = {{"token", "t"}, {"endpoint", "wss://tts.example"}, {"model", "m"}, {"lifetime", 300u},
+const json kAnswer = {{"token", "t"},
+                      {"endpoint", "wss://tts.example"},
+                      {"model", "m"},
+                      {"lifetime", 300u},
                       {"voices", {{"en", "voiceEn"}, {"ko", "bad/voice"}, {"ja", 3}}}};
 
 TEST(VoiceTokenOf, ReadsTheGrantAndKeepsOnlyUsableVoices) {
   auto grant = voice_token_of(kAnswer);
   ASSERT_TRUE(grant) << grant.error();
-  EXPECT_EQ(*grant, (VoiceToken{.token = "t",
-                                .endpoint = "wss://tts.example",
-                                .model = "m",
-                                .voices = {{"en", "voiceEn"}},
-                                .seconds = 300}));
+  EXPECT_EQ(
+      *grant,
+      (VoiceToken{
+          .token = "t", .endpoint = "wss://tts.example", .model = "m", .voices = {{"en", "voiceEn"}}, .seconds = 300}));
   json without = kAnswer;
   without.erase("voices");
   ASSERT_TRUE(voice_token_of(without));
