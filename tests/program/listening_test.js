@@ -1,7 +1,8 @@
 // The whole program listening: the real tavro with set-up done (its model files exist, the notices were
 // accepted) opens its live window; a page subscribes to "engine" through its bridge and starts listening; the
 // scripted session's events come back through the host's real conversion in order; pause and ask reach the
-// session; the trace holds the records and none of the words said.
+// session; a saved change reaches the windows and the running session; the trace holds the records and none of
+// the words said.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -114,6 +115,19 @@ test("listening starts from a page, its events reach the page in order, and paus
   );
   if (asked === "sent") await run.waitForLog("scripted session: ask");
   else assert.equal(asked, "not available yet");
+
+  // A saved change reaches every window and the running session: a new glossary goes to it at once.
+  await page.evaluate(async () => {
+    window.settingsSeen = [];
+    await tavro.listen("settings", (event) => window.settingsSeen.push(event.payload));
+  });
+  const saved = await page.evaluate(() => tavro.invoke("save_settings", { patch: { glossary: "Tavro | 타브로" } }));
+  assert.equal(saved.restarting, false);
+  assert.equal(saved.settings.glossary, "Tavro | 타브로");
+  await run.waitForLog("scripted session: glossary_text");
+  await harness.eventually("the settings event", () =>
+    page.evaluate(() => window.settingsSeen.some((settings) => settings.glossary === "Tavro | 타브로"))
+  );
 
   const trace = fs.readFileSync(made.trace, "utf8");
   assert.match(trace, /"what":"start"/);
