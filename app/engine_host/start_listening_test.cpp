@@ -85,11 +85,11 @@ class StartListeningTest : public ::testing::Test {
   }
   std::filesystem::path config_file() { return app->state().settings_path(); }
 
+  Started started;  // outlives the App, whose end stops and joins the hosts that notify it
   app::testing::TestApp t;
   app::App* app = nullptr;
   bool build_works = true;
   std::vector<settings::Settings> builds;
-  Started started;
 };
 
 TEST_F(StartListeningTest, StartsTheRunWithTheSessionItsScreenFlagsAndTheTray) {

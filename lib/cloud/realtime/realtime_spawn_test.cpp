@@ -153,7 +153,8 @@ TEST_F(RealtimeSpawnTest, TheHandleWorksBesideTheSessionThreadAndItsDropJoinsIt)
     const std::vector<float> block(1600, 0.1f);
     std::uint64_t position = 0;
     std::size_t answered = 0;
-    for (int i = 0; i < 60; ++i, position += block.size()) {
+    // At least 60 blocks, and more until words come back (a slow build takes longer to connect).
+    for (int i = 0; i < 60 || (answered == 0 && i < 5000); ++i, position += block.size()) {
       soniox_samples(handle, position, block);
       if (soniox_is_live(handle)) {
         (void)soniox_cut_point(handle, 0, position);
@@ -181,7 +182,7 @@ TEST_F(RealtimeSpawnTest, DroppingTheHandleNeverHangsOnAServiceThatStopsReading)
   SonioxConfig settings = config();
   settings.url = stalled->url("wss", fakes::kSonioxPath);
   settings.connect_timeout = 300ms;  // also the longest a send may wait
-  const auto before = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point dropped;
   {
     Realtime handle = spawn(settings);
     ASSERT_TRUE(stalled->await_connections(1));
@@ -189,8 +190,10 @@ TEST_F(RealtimeSpawnTest, DroppingTheHandleNeverHangsOnAServiceThatStopsReading)
     const std::vector<float> flood(8 * 1024 * 1024, 0.1f);
     soniox_samples(handle, 0, flood);
     ASSERT_TRUE(eventually([&] { return tokens->fetches() >= 1; }));
+    dropped = std::chrono::steady_clock::now();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  // Without the bounded send the drop would wait for ever; the bound leaves room for slow builds.
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, 30s);
   EXPECT_THAT(base::live_thread_names(), Not(Contains("tavro-boost-recognition")));
 }
 

@@ -118,9 +118,14 @@ class CloudVoiceTest : public fakes::ServerFixture {
 
   // speak_while_time_moves: speaks on another thread; once the caption's messages have reached the service,
   // moves the clock by `step` until the call returns. Answers the outcome and how far the clock moved.
-  std::pair<CloudVoiceOutcome, base::Duration> speak_while_time_moves(base::Duration step) {
+  // With `after_speech`, the clock moves only once the first samples have reached the sink.
+  std::pair<CloudVoiceOutcome, base::Duration> speak_while_time_moves(base::Duration step, bool after_speech = false) {
     auto spoken = std::async(std::launch::async, [this] { return speak("Hello"); });
     EXPECT_TRUE(server().await_messages(3));
+    while (after_speech && spoken.wait_for(5ms) != std::future_status::ready) {
+      std::lock_guard lock(blocks_mutex);
+      if (!blocks.empty()) break;
+    }
     const base::SteadyTime start = clock.now();
     while (spoken.wait_for(5ms) != std::future_status::ready) clock.advance(step);
     return {spoken.get(), clock.now() - start};
@@ -275,7 +280,7 @@ TEST_F(CloudVoiceTest, SpeechThatNeverEndsFailsAfterTwentySeconds) {
     return endless;
   });
   make();
-  auto [outcome, moved] = speak_while_time_moves(250ms);
+  auto [outcome, moved] = speak_while_time_moves(250ms, /*after_speech=*/true);
   EXPECT_EQ(cloud_voice_state_fmt(outcome), "cloud voice: no speech in time");
   EXPECT_GE(moved, 20s) << "speech keeps the first-audio deadline away";
   EXPECT_FALSE(blocks.empty());
