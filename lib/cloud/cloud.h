@@ -31,7 +31,7 @@
 // Realtime recognition over the Soniox protocol (realtime/), a session thread of its own beside the engine:
 //
 //   realtime/soniox_config.h   the session's settings and the start message
-//   realtime/cloud_piece.h     audio blocks and recognised pieces on the session's timeline
+//   realtime/recognised_text.h audio blocks and recognised tokens on the session's timeline
 //   realtime/soniox_shared.h   the record the session's thread and the engine's handle share
 //   realtime/soniox_results.h  the service's result messages read, stream positions mapped to the session's
 //   realtime/soniox_session.h  the session's thread: connection, audio, finalize, renewal, back-off, health
@@ -58,8 +58,8 @@
 #include "cloud/http_error.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
-#include "cloud/realtime/cloud_piece.h"
 #include "cloud/realtime/realtime.h"
+#include "cloud/realtime/recognised_text.h"
 #include "cloud/realtime/sentence_end.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_results.h"

@@ -26,7 +26,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "base/thread.h"
-#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/recognised_text.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_session.h"
 #include "cloud/realtime/soniox_shared.h"

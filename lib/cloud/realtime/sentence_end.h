@@ -14,7 +14,7 @@
 #include <deque>
 #include <span>
 
-#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/recognised_text.h"
 
 namespace tavro::cloud {
 

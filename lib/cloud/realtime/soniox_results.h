@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/recognised_text.h"
 
 namespace tavro::cloud {
 

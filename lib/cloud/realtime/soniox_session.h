@@ -35,7 +35,7 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
-#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/recognised_text.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_results.h"
 #include "cloud/realtime/soniox_shared.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "cloud/realtime/cloud_piece.h"
+#include "cloud/realtime/recognised_text.h"
 
 namespace tavro::cloud {
 

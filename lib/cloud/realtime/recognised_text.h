@@ -1,6 +1,6 @@
 // What a realtime recognition session and its handle pass around: the audio blocks the engine hands over and
-// the pieces of text the service recognised, both placed on the session's timeline (sample positions at 16 kHz,
-// chosen by the engine).
+// the text the service recognised, token by token, both placed on the session's timeline (sample positions at
+// 16 kHz, chosen by the engine).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct AudioBlock {
   std::vector<float> samples;
 };
 
-// CloudPiece: one recognised piece of text.
+// CloudPiece: one recognised token of text.
 struct CloudPiece {
   std::string text;  // the service's token text, unchanged (it may begin with a blank)
   std::optional<std::pair<std::uint64_t, std::uint64_t>> span;  // session positions of its start and end
@@ -27,10 +27,10 @@ struct CloudPiece {
   friend bool operator==(const CloudPiece&, const CloudPiece&) = default;
 };
 
-// cloud_piece_key: where a piece is ordered: the start of its span, or `at` without one.
-inline std::uint64_t cloud_piece_key(const CloudPiece& piece) { return piece.span ? piece.span->first : piece.at; }
+// cloud_piece_key: where the token is ordered: the start of its span, or `at` without one.
+inline std::uint64_t cloud_piece_key(const CloudPiece& token) { return token.span ? token.span->first : token.at; }
 
 // cloud_piece_end: the end of its span, or `at` without one.
-inline std::uint64_t cloud_piece_end(const CloudPiece& piece) { return piece.span ? piece.span->second : piece.at; }
+inline std::uint64_t cloud_piece_end(const CloudPiece& token) { return token.span ? token.span->second : token.at; }
 
 }  // namespace tavro::cloud
