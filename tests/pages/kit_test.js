@@ -48,6 +48,11 @@ test("the shared look in the page host's windows", async (t) => {
   });
 
   await t.test("the tokens resolve in the program's Chromium", async () => {
+    // The page may still be restyling from the first theme it drew; the tokens are read once it has settled.
+    await harness.eventually("the dark background and knob", async () =>
+      (await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+        getComputedStyle(document.querySelector(".tog.on"), "::after").backgroundColor].join())) ===
+      "rgb(14, 15, 19),rgb(14, 15, 19)", 5000).catch(() => {});
     const style = await page.evaluate(() => {
       const css = getComputedStyle(document.documentElement);
       return {
