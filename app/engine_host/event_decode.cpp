@@ -396,8 +396,8 @@ void fill(PayloadReader& read, Event::NotesTranslated& e) {
   e.language = read.text("language");
   e.from = read.text("from");
   each_tuple(read, "texts", 2, [&](const json& item) {
-    if (!item[1].is_string()) return false;
-    e.texts.push_back(item[1].get<std::string>());
+    if (!item[0].is_string() || !item[1].is_string()) return false;
+    e.texts.push_back({.text = item[0].get<std::string>(), .translation = item[1].get<std::string>()});
     return true;
   });
   e.complete = read.flag("complete");

@@ -75,7 +75,8 @@ std::vector<Event> every_variant() {
                                    .actions = {{.task = "Write", .lines = {6}, .owner = "Ana", .due = "Friday"}},
                                    .summary = engine::NotesSummary{.text = "Plan", .first_line = 1, .last_line = 9}}}},
       Event{Event::FinalNotes{.notes = {.topics = {{.title = "Budget", .line = 3}}}}},
-      Event{Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"계획"}, .complete = true}},
+      Event{Event::NotesTranslated{
+          .language = "ko", .from = "en", .texts = {{.text = "Plan", .translation = "계획"}}, .complete = true}},
       Event{Event::Slide{
           .language = "ko",
           .from = "en",

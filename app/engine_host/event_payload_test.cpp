@@ -46,7 +46,7 @@ std::vector<Event> hostile_events(const std::string& text) {
       Event::Answer{.id = kMaxId, .question = text, .outcome = {AnswerOutcome::Found{.lines = {kMaxId}}}},
       Event::Notes{{.topics = {{.title = text, .line = kMaxId}}, .summary = engine::NotesSummary{.text = text}}},
       Event::FinalNotes{{.actions = {{.task = text, .owner = text, .due = text}}}},
-      Event::NotesTranslated{.language = text, .from = text, .texts = {text}},
+      Event::NotesTranslated{.language = text, .from = text, .texts = {{.text = text, .translation = text}}},
       Event::Slide{.language = text, .from = text, .lines = {{.text = text, .translation = text, .done = true}}},
       Event::Reply{.written = text, .source = text, .error = text},
       Event::NotRetranslated{.id = kMaxId, .reason = engine::NotRetranslatedReason::Failed, .error = text},

@@ -9,6 +9,7 @@
 #include "engine/models/library_translation.h"
 #include "engine/models/models_in_order.h"
 #include "engine/models/session_models.h"
+#include "engine/notes/notes_thread.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
 #include "engine_host/shared_capture.h"
@@ -40,6 +41,7 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.translation = translation;
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
+  services.notes = std::make_shared<engine::LiveNotes>(engine::NotesSetup{.load = {.translation = translation}});
   return services;
 }
 

@@ -58,8 +58,9 @@ json final_notes_payload(const Event::FinalNotes& notes) {
 
 json notes_translated_payload(const Event::NotesTranslated& translated) {
   json texts = json::array();
-  // The event holds the translations alone, in the notes' order.
-  for (const std::string& text : translated.texts) texts.push_back(json::array({nullptr, json_text(text)}));
+  for (const Event::TranslatedText& pair : translated.texts) {
+    texts.push_back(json::array({json_text(pair.text), json_text(pair.translation)}));
+  }
   return {{"kind", "notes-translated"},
           {"language", json_text(translated.language)},
           {"from", json_text(translated.from)},

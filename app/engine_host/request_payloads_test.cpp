@@ -76,10 +76,13 @@ TEST(RequestPayloads, FinalNotesAreTheNotesMarkedFinal) {
 }
 
 TEST(RequestPayloads, TranslatedNotesAndSlidesAsPairsAndTriples) {
-  EXPECT_EQ(
-      payload(Event::NotesTranslated{.language = "ko", .from = "en", .texts = {"예산", "채용"}, .complete = true}),
-      R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
-      R"("texts":[[null,"예산"],[null,"채용"]]})");
+  EXPECT_EQ(payload(Event::NotesTranslated{
+                .language = "ko",
+                .from = "en",
+                .texts = {{.text = "Budget", .translation = "예산"}, {.text = "Hiring", .translation = "채용"}},
+                .complete = true}),
+            R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
+            R"("texts":[["Budget","예산"],["Hiring","채용"]]})");
   EXPECT_EQ(payload(Event::Slide{.language = "ko",
                                  .from = "en",
                                  .lines = {{.text = "Agenda", .translation = "안건", .done = true},

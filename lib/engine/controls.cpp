@@ -100,6 +100,7 @@ void controls_take_notes(Controls& controls) {
   std::shared_ptr<NotesRoute> route = controls.notes.lock();
   if (!route) return;
   std::lock_guard lock(route->mutex);
+  if (route->kept_by_worker) return;
   if (route->input && route->input->send(NotesInput{NotesInput::UpdateNow{}})) return;
   (void)route->events.send(notice_event(Notice::NotesUnavailable{.reason = std::string(kNotesUnavailableReason)}));
 }

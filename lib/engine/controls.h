@@ -45,6 +45,7 @@ struct NotesRoute {
   std::mutex mutex;
   std::optional<base::Sender<NotesInput>> input;  // guarded by mutex
   base::Sender<Event> events;                     // guarded by mutex
+  bool kept_by_worker = false;                    // the worker keeps the notes: its own rounds answer
 };
 
 // kNotesUnavailableReason: the reason of the "notes-unavailable" notice that answers a notes request that

@@ -220,10 +220,15 @@ struct Event {
     MeetingNotes notes;
     friend bool operator==(const FinalNotes&, const FinalNotes&) = default;
   };
-  struct NotesTranslated {  // 15, "notes-translated"
-    std::string language;
-    std::string from;
-    std::vector<std::string> texts;
+  struct TranslatedText {  // a notes text and its translation
+    std::string text;
+    std::string translation;
+    friend bool operator==(const TranslatedText&, const TranslatedText&) = default;
+  };
+  struct NotesTranslated {              // 15, "notes-translated"
+    std::string language;               // of the translations
+    std::string from;                   // of the notes
+    std::vector<TranslatedText> texts;  // in notes order; texts given up are left out
     bool complete = false;
     friend bool operator==(const NotesTranslated&, const NotesTranslated&) = default;
   };

@@ -190,18 +190,6 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
   } else {
     auto route = std::make_shared<NotesRoute>();
     route->events = events;
-    std::optional<base::Sender<NotesInput>> notes_input;
-    const bool notes_thread_runs = starts_notes_thread(config) && services.notes;
-    if (notes_thread_runs) {
-      NotesStarter starter = notes_thread_starter(threads, services.notes, session_config_clone(config), events,
-                                                  parts.stop, kNotesPaceCancellable);
-      auto [input, input_rx] = base::unbounded_channel<NotesInput>();
-      (void)input.send(NotesInput{NotesInput::GlossaryText{config.glossary_primary}});  // what it reads first
-      base::Thread notes = TAVRO_TRY(starter.start(std::move(input_rx)));
-      notes.detach();  // it ends when its input closes or the session stops
-      route->input = input;
-      notes_input = std::move(input);
-    }
     parts.controls->notes = route;
 
     TranslationWorkerInputs inputs{
@@ -214,7 +202,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .terms = terms,
         .engine_starter = engine_starter(services.translation, parts.engine_slot, parts.stop),
         .engine_config = config.translation,
-        .notes = std::move(notes_input),
+        .notes = std::nullopt,
         .refine_device = std::move(refine_device),
         .recent_lines = recent,
         .worker_lists = config.worker_lists,
@@ -227,8 +215,9 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .translation = services.translation,
         .requests = std::make_shared<SessionRequestModel>(),
         .slides = std::make_shared<SessionSlides>()};
-    // The worker keeps the notes itself unless a notes thread took them, so that never both make them.
-    if (config.notes && !notes_thread_runs) inputs.notes_work = std::make_shared<SessionNotes>(parts.stop);
+    // A translating session keeps its notes in the worker, between its translations: no notes thread starts.
+    if (config.notes) inputs.notes_work = std::make_shared<SessionNotes>(parts.stop);
+    route->kept_by_worker = inputs.notes_work != nullptr;
     // The handover is owned by one thread only: moved into a shared cell so that the body stays copyable.
     auto body = std::make_shared<TranslationThreadInputs>(
         TranslationThreadInputs{services.translation_worker, std::move(inputs), std::move(route)});

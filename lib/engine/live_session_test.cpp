@@ -92,7 +92,7 @@ TEST_F(LiveSessionTest, EachShapeStartsItsThreadsInOrder) {
          c.notes = true;
        },
        Pipeline::Translation,
-       {"tavro-speakers", "tavro-notes", "tavro-translate", "tavro-listen"}},
+       {"tavro-speakers", "tavro-translate", "tavro-listen"}},  // the worker keeps the notes
       {"captions only",
        [](SessionConfig& c) { c.translation_off = true; },
        Pipeline::Captions,
@@ -151,13 +151,6 @@ TEST_F(LiveSessionTest, ARefusedStartEndsTheStartAndLeavesNothingRunning) {
        "failed to start the speaker thread",
        [](SessionConfig& c) { c.speakers = SpeakerSettings{}; },
        {}},
-      {"tavro-notes",
-       "failed to start the notes thread",
-       [](SessionConfig& c) {
-         c.speakers = SpeakerSettings{};
-         c.notes = true;
-       },
-       {"speakers: end"}},
       // No worker to join: the stop still joins the speakers thread.
       {"tavro-translate",
        "failed to start the translation thread",
@@ -165,7 +158,7 @@ TEST_F(LiveSessionTest, ARefusedStartEndsTheStartAndLeavesNothingRunning) {
          c.speakers = SpeakerSettings{};
          c.notes = true;
        },
-       {"notes: end", "speakers: end"}},
+       {"speakers: end"}},
       {"tavro-transcribe",
        "failed to start the caption thread",
        [](SessionConfig& c) { c.translation_off = true; },
@@ -574,22 +567,26 @@ TEST_F(LiveSessionTest, ACleanEndResetsTheLanguageAndKeepsTheRecognizersWarm) {
   expect_before(journal, "recognizer Main: set_language en", "warm: keep Main");
 }
 
-TEST_F(LiveSessionTest, TakeNotesReachesTheNotesThreadOfATranslatingSession) {
+TEST_F(LiveSessionTest, ATranslatingSessionKeepsItsNotesInTheWorkerWithoutANotesThread) {
   config_.notes = true;
-  config_.glossary_primary = "Minsu (민수)";
   auto session = start();
-  ASSERT_TRUE(fake_.journal->await("notes: start cancellable"));
-  ASSERT_TRUE(fake_.journal->await("notes: glossary")) << "the session's glossary text comes first";
   Controls controls = *live_session_controls(session);
   controls_take_notes(controls);
-  EXPECT_TRUE(fake_.journal->await("notes: take"));
-  EXPECT_FALSE(fake_.journal->has("translate: TakeNotes"));
+  controls_finish(controls);
+  // The worker's own rounds answer: no notice that notes are unavailable, and no notes thread.
+  for (const Event& event : testing::drain_events(session.events())) {
+    if (const auto* notice = std::get_if<Event::Notice>(&event.value)) {
+      EXPECT_NE(notice_name(notice_kind(notice->notice)), "notes-unavailable");
+    }
+  }
+  EXPECT_FALSE(fake_.journal->has("notes: start cancellable"));
+  EXPECT_FALSE(fake_.journal->has("notes: start"));
 }
 
 TEST_F(LiveSessionTest, TakeNotesWithoutNotesWorkIsAnsweredAsUnavailable) {
   EngineServices services = fake_.services();
   services.notes = nullptr;
-  config_.notes = true;
+  config_.notes = false;
   auto session = live_session_start(config_, services);
   ASSERT_TRUE(session);
   Controls controls = *live_session_controls(*session);

@@ -52,13 +52,11 @@ TEST(SessionShape, ThePipelineAndTheNotesAtStart) {
   EXPECT_EQ(pipeline_for(config), Pipeline::Translation);
   EXPECT_FALSE(takes_notes_at_start(config));
   config.notes = true;
-  EXPECT_TRUE(starts_notes_thread(config));
   EXPECT_FALSE(takes_notes_at_start(config));
 
   config.system_recognizer = std::make_shared<SystemRecognizer>();
   EXPECT_EQ(pipeline_for(config), Pipeline::Captions);
   EXPECT_TRUE(takes_notes_at_start(config));
-  EXPECT_FALSE(starts_notes_thread(config));
 
   SessionConfig same;
   same.translation_off = true;

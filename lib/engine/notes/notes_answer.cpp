@@ -1,5 +1,6 @@
 #include "engine/notes/notes_answer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/json.h"
@@ -32,13 +33,9 @@ std::optional<std::uint64_t> line_id(const json& value) {
 }
 
 std::vector<std::uint64_t> cited_lines(const json& item) {
-  std::vector<std::uint64_t> lines;
   const json* array = member(item, "lines");
-  if (array == nullptr || !array->is_array()) return lines;
-  for (const json& element : *array) {
-    if (auto id = line_id(element)) lines.push_back(*id);
-  }
-  return lines;
+  if (array == nullptr || !array->is_array()) return {};
+  return answer_line_ids(array->get_ref<const json::array_t&>());
 }
 
 template <class Item, class Parse>
@@ -71,6 +68,41 @@ std::optional<TopicItem> notes_topic_parse(const json& item) {
   return TopicItem{.title = std::move(*title), .line = *id};
 }
 
+std::vector<TopicItem> answer_topics(std::span<const json> items, const json* extra) {
+  std::vector<TopicItem> topics;
+  for (const json& item : items) {
+    if (auto topic = notes_topic_parse(item)) topics.push_back(std::move(*topic));
+  }
+  if (extra != nullptr) {
+    if (auto topic = notes_topic_parse(*extra)) topics.push_back(std::move(*topic));
+  }
+  return topics;
+}
+
+std::vector<std::uint64_t> answer_line_ids(std::span<const json> values) {
+  std::vector<std::uint64_t> ids;
+  for (const json& value : values) {
+    if (auto id = line_id(value)) ids.push_back(*id);
+  }
+  return ids;
+}
+
+std::vector<std::uint64_t> ids_in_range(std::span<const std::uint64_t> ids, std::uint64_t low, std::uint64_t high) {
+  std::vector<std::uint64_t> kept;
+  for (const std::uint64_t id : ids) {
+    if (low <= id && id < high) kept.push_back(id);
+  }
+  return kept;
+}
+
+std::vector<std::uint64_t> ids_in_set(std::span<const std::uint64_t> ids, std::span<const std::uint64_t> set) {
+  std::vector<std::uint64_t> kept;
+  for (const std::uint64_t id : ids) {
+    if (std::ranges::find(set, id) != set.end()) kept.push_back(id);
+  }
+  return kept;
+}
+
 std::optional<DecisionItem> notes_decision_parse(const json& item) {
   auto text = trimmed_text(item, "text");
   if (!text) return std::nullopt;
@@ -98,10 +130,12 @@ std::optional<NotesAnswer> notes_answer_parse(std::string_view answer) {
   if (const json* summary = member(object, "summary"); summary != nullptr && summary->is_string()) {
     read.summary = std::string(base::trim_white_space(summary->get_ref<const std::string&>()));
   }
-  read_items(object, "topics", read.topics, notes_topic_parse);
-  if (const json* topic = member(object, "topic"); topic != nullptr && topic->is_object()) {
-    if (auto item = notes_topic_parse(*topic)) read.topics.push_back(std::move(*item));
-  }
+  const json* topics = member(object, "topics");
+  const json* topic = member(object, "topic");
+  read.topics = answer_topics(topics != nullptr && topics->is_array()
+                                  ? std::span<const json>(topics->get_ref<const json::array_t&>())
+                                  : std::span<const json>(),
+                              topic != nullptr && topic->is_object() ? topic : nullptr);
   read_items(object, "decisions", read.decisions, notes_decision_parse);
   read_items(object, "actions", read.actions, notes_action_parse);
   return read;

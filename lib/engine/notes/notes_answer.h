@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,20 @@ std::optional<NotesAnswer> notes_answer_parse(std::string_view answer);
 // notes_topic_parse: "title" a string not empty when trimmed (kept trimmed) and "line" a non-negative
 // integer; else none.
 std::optional<TopicItem> notes_topic_parse(const nlohmann::json& item);
+
+// answer_topics: the topics read by notes_topic_parse from `items`, then from `extra` when given (the open
+// "topic"), in that order; values that do not parse are skipped.
+std::vector<TopicItem> answer_topics(std::span<const nlohmann::json> items, const nlohmann::json* extra);
+
+// answer_line_ids: the values that are JSON integers of at least 0, in order. 6.0, "5", -1 and numbers
+// beyond 64 bits (read as floating point) are skipped.
+std::vector<std::uint64_t> answer_line_ids(std::span<const nlohmann::json> values);
+
+// ids_in_range: the ids with low <= id < high, in order.
+std::vector<std::uint64_t> ids_in_range(std::span<const std::uint64_t> ids, std::uint64_t low, std::uint64_t high);
+
+// ids_in_set: the ids of `ids` that occur in `set`, in the order of `ids`.
+std::vector<std::uint64_t> ids_in_set(std::span<const std::uint64_t> ids, std::span<const std::uint64_t> set);
 
 // notes_decision_parse: "text" as a topic's title; "lines" the array's non-negative integers (other elements
 // skipped; no array: none cited).

@@ -65,10 +65,7 @@ struct RoundView {
 
 // cited_in_round: the item's ids that are among the round's, ascending, without repeats.
 std::vector<std::uint64_t> cited_in_round(const std::vector<std::uint64_t>& ids, const RoundView& round) {
-  std::vector<std::uint64_t> cited;
-  for (const std::uint64_t id : ids) {
-    if (cited_has(round.ids, id)) cited.push_back(id);
-  }
+  std::vector<std::uint64_t> cited = ids_in_set(ids, round.ids);
   std::ranges::sort(cited);
   const auto repeats = std::ranges::unique(cited);
   cited.erase(repeats.begin(), repeats.end());

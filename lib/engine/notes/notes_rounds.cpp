@@ -63,16 +63,32 @@ std::optional<std::size_t> topic_to_prune(const NotesKeeper& keeper) {
   return least;
 }
 
-std::string joined_ids(const std::vector<std::uint64_t>& ids) {
+std::string joined(const std::vector<std::string>& texts) {
   std::string text;
-  for (const std::uint64_t id : ids) {
+  for (const std::string& each : texts) {
     if (!text.empty()) text += ", ";
-    text += std::to_string(id);
+    text += each;
   }
   return text;
 }
 
 }  // namespace
+
+std::vector<std::string> topic_cue_ids(std::span<const MeetingLine> batch, const translate::LanguagePack& pack) {
+  std::vector<std::string> ids;
+  for (const MeetingLine& line : batch) {
+    if (translate::contains_any(pack, line.heard)) ids.push_back(std::to_string(line.id));
+  }
+  return ids;
+}
+
+std::vector<MeetingLine> lines_with_ids(std::span<const MeetingLine> batch, std::span<const std::uint64_t> ids) {
+  std::vector<MeetingLine> kept;
+  for (const MeetingLine& line : batch) {
+    if (std::ranges::find(ids, line.id) != ids.end()) kept.push_back(line);
+  }
+  return kept;
+}
 
 void notes_push_line(NotesKeeper& keeper, MeetingLine line, bool cue, base::SteadyTime now) {
   keeper.cue = keeper.cue || cue;
@@ -112,19 +128,19 @@ NotesRequest notes_request(const NotesKeeper& keeper, const translate::LanguageP
   request += kCurrentTopic;
   request += keeper.notes.topics.empty() ? kNoneYet : std::string_view(keeper.notes.topics.back().title);
   request += kNewLines;
-  std::vector<std::uint64_t> cues;
+  std::vector<MeetingLine> batch;
   for (std::size_t i = 0; i < built.used; ++i) {
     const MeetingLine& line = keeper.pending[i].line;
+    batch.push_back(line);
     request += '[' + std::to_string(line.id) + "] ";
     if (line.speaker) request += *line.speaker + ": ";
     request += line.heard;
     if (!line.translation.empty() && line.translation != line.heard) request += " | " + line.translation;
     request += '\n';
-    if (translate::contains_any(pack, line.heard)) cues.push_back(line.id);
   }
-  if (!cues.empty()) {
+  if (const std::vector<std::string> cues = topic_cue_ids(batch, pack); !cues.empty()) {
     request += kMaybeTopic;
-    request += joined_ids(cues);
+    request += joined(cues);
     request += '\n';
   }
   return built;

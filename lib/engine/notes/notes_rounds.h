@@ -15,8 +15,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "engine/notes/notes_keeper.h"
@@ -30,6 +33,13 @@ inline constexpr std::string_view kCurrentTopic = "\nCurrent topic: ";
 inline constexpr std::string_view kNewLines = "\n\nNew lines:\n";
 inline constexpr std::string_view kNoneYet = "(none)";
 inline constexpr std::string_view kMaybeTopic = "\nMaybe opening a topic: ";
+
+// topic_cue_ids: the ids, in decimal, of the batch lines whose heard text holds one of the pack's topic-shift
+// phrases (contains_any), in batch order.
+std::vector<std::string> topic_cue_ids(std::span<const MeetingLine> batch, const translate::LanguagePack& pack);
+
+// lines_with_ids: the batch lines whose id is among `ids`, in batch order.
+std::vector<MeetingLine> lines_with_ids(std::span<const MeetingLine> batch, std::span<const std::uint64_t> ids);
 
 // notes_push_line: queues `line` at `now`; `cue` (the line may open a topic) stays set until a round ends.
 void notes_push_line(NotesKeeper& keeper, MeetingLine line, bool cue, base::SteadyTime now);

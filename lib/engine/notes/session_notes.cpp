@@ -40,4 +40,25 @@ std::optional<MeetingNotes> SessionNotes::pass(SessionTranslator& translator, st
   return keeper_.notes;
 }
 
+void SessionNotes::translate(SessionTranslator& translator, std::string_view glossary_text,
+                             std::string_view second_glossary_text, base::SteadyTime now,
+                             const translate::StopTest& stop) {
+  translate::Translator* own = translator_in(translator);
+  if (own == nullptr) return;
+  const translate::StopTest give_way = [this, &stop] { return flag_is_set(stop_) || (stop && stop()); };
+  (void)bilingual_translate(bilingual_, *own, keeper_.notes, {glossary_text, second_glossary_text}, now, give_way);
+  if (auto payload = bilingual_notes_update(bilingual_, keeper_.notes, own->pack)) ready_ = std::move(payload);
+}
+
+void SessionNotes::translate_final(SessionTranslator& translator, const MeetingNotes& notes,
+                                   std::string_view glossary_text, std::string_view second_glossary_text,
+                                   base::SteadyTime deadline, const base::Clock& clock) {
+  translate::Translator* own = translator_in(translator);
+  if (own == nullptr) return;
+  bilingual_drain(
+      bilingual_, *own, notes, {glossary_text, second_glossary_text},
+      [&] { return deadline_or_stop(stop_, deadline, clock); }, clock);
+  if (auto payload = bilingual_notes_update(bilingual_, notes, own->pack)) ready_ = std::move(payload);
+}
+
 }  // namespace tavro::engine

@@ -180,18 +180,19 @@ bool send_final_notes(FinalNotesInputs inputs, bool& wind_down, base::Sender<Eve
   const bool healthy = inputs.restart == nullptr || engine_healthy(*inputs.restart);
   const bool error_kept = inputs.restart != nullptr && failure_kept(*inputs.restart);
   const auto deadline = inputs.deadline.value_or(inputs.now);
+  const base::Clock& clock = inputs.clock != nullptr ? *inputs.clock : base::system_clock();
 
   MeetingNotes notes;
   if (inputs.notes != nullptr && !inputs.viewing) {
     if (inputs.notes_on && healthy && inputs.translator != nullptr) {
-      const base::Clock& clock = inputs.clock != nullptr ? *inputs.clock : base::system_clock();
       notes = inputs.notes->update(*inputs.translator, inputs.glossary_text, deadline, clock);
     } else {
       notes = inputs.notes->current();
     }
   }
-  if (inputs.notes_translation && !error_kept && inputs.notes != nullptr) {
-    inputs.notes->translate_final(notes, deadline);
+  if (inputs.notes_translation && !error_kept && inputs.notes != nullptr && inputs.translator != nullptr) {
+    inputs.notes->translate_final(*inputs.translator, notes, inputs.glossary_text, inputs.second_glossary_text,
+                                  deadline, clock);
   }
   if (inputs.notes != nullptr) {
     if (auto translated = inputs.notes->take_translation()) {

@@ -118,6 +118,7 @@ struct FinalNotesInputs {
   SessionTranslator* translator = nullptr;
   const RestartSlot* restart = nullptr;
   std::string_view glossary_text;
+  std::string_view second_glossary_text;
   std::optional<base::SteadyTime> deadline;  // 24 s after Finish
   base::SteadyTime now{};
   const base::Clock* clock = nullptr;  // what the update's deadline is read on; null: the system clock

@@ -445,7 +445,8 @@ TEST_F(FinalNotesTest, WhichNotesAreSent) {
 }
 
 TEST_F(FinalNotesTest, TranslatedNotesComeFirstWithinTheDeadline) {
-  notes.translation = Event::NotesTranslated{.language = "en", .texts = {"summary"}};
+  notes.translation =
+      Event::NotesTranslated{.language = "en", .texts = {{.text = "Summary", .translation = "summary"}}};
   auto in = inputs();
   in.notes_translation = true;
   in.deadline = clock.now() + seconds(24);

@@ -110,9 +110,14 @@ class NotesWork {
   // update: one last notes update with the translator, finished by `deadline` on `clock`; then the notes.
   virtual MeetingNotes update(SessionTranslator& translator, std::string_view glossary_text, base::SteadyTime deadline,
                               const base::Clock& clock) = 0;
-  // translate_final: translates `notes` into the other language, finished by `deadline`.
-  virtual void translate_final(const MeetingNotes& notes, base::SteadyTime deadline) = 0;
-  // take_translation: the translated copy of the notes when one is ready.
+  // set_translation: the notes' translation into the other language on or off (Command NotesTranslation).
+  virtual void set_translation(bool on) = 0;
+  // translate_final: translates what is left of `notes` into the other language with the translator and the
+  // worker's two glossary texts, finished by `deadline` on `clock`.
+  virtual void translate_final(SessionTranslator& translator, const MeetingNotes& notes, std::string_view glossary_text,
+                               std::string_view second_glossary_text, base::SteadyTime deadline,
+                               const base::Clock& clock) = 0;
+  // take_translation: the translated notes when they changed since they were last taken.
   virtual std::optional<Event::NotesTranslated> take_translation() = 0;
   // pass_due / pass: whether a live notes pass is due at `now`; one pass at `now` with the first glossary
   // text, giving way when `give_way` says so, giving the notes when they changed.
@@ -120,9 +125,11 @@ class NotesWork {
   virtual std::optional<MeetingNotes> pass(SessionTranslator& translator, std::string_view glossary_text,
                                            base::SteadyTime now, const NotesGiveWay& give_way) = 0;
   // translation_due / translate: whether translating the notes into the other language is due at `now`;
-  // translating them.
+  // translating one notes text with the two glossary texts at `now`, giving way when `stop` says so.
   virtual bool translation_due(base::SteadyTime now) = 0;
-  virtual void translate(SessionTranslator& translator) = 0;
+  virtual void translate(SessionTranslator& translator, std::string_view glossary_text,
+                         std::string_view second_glossary_text, base::SteadyTime now,
+                         const translate::StopTest& stop) = 0;
 };
 
 }  // namespace tavro::engine

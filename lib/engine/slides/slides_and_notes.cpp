@@ -62,7 +62,10 @@ bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& in, SessionTran
     extras.line_done = false;
     extras.slide_last = false;
     extras.partial_active = false;
-    notes->translate(translator);
+    const SharedFlag& stop = in.stop;
+    const NotesGiveWay& give_way = in.give_way;
+    notes->translate(translator, in.glossary_text, in.second_glossary_text, in.now,
+                     [&stop, &give_way] { return flag_is_set(stop) || (give_way && give_way(true)); });
     if (auto translated = notes->take_translation()) {
       if (!events.send(std::move(*translated))) return false;
     }

@@ -38,6 +38,7 @@ struct IdleInputs {
   bool viewing = false;
   bool pending_partial = false;  // a partial waits to be drafted
   std::string_view glossary_text;
+  std::string_view second_glossary_text;
   SharedFlag stop;
   NotesGiveWay give_way;  // the notes pass's stop test; may be empty
 };
@@ -50,7 +51,8 @@ struct IdleInputs {
 // pass when the notes are on, the worker is not behind, not both drafting and a partial active, no partial
 // pending, not viewing and notes are kept: when due, it runs at `now` with `give_way`, and its changed notes
 // are sent. (4) The notes' translation
-// under the same terms without a partial active: when due, translated, and sent once ready. Any unit clears
+// under the same terms without a partial active: when due, one text translated with the two glossary texts,
+// giving way to the stop flag and to waiting work (`give_way` eager), and sent once ready. Any unit clears
 // `line_done`. False when an event could not be sent (the worker then ends).
 bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& inputs, SessionTranslator& translator, Slides& slides,
                            NotesWork* notes, base::Sender<Event>& events);

@@ -13,10 +13,6 @@ bool takes_notes_at_start(const SessionConfig& config) {
   return (config.translation_off && config.same_language_notes) || (config.system_recognizer && config.notes);
 }
 
-bool starts_notes_thread(const SessionConfig& config) {
-  return pipeline_for(config) == Pipeline::Translation && config.notes;
-}
-
 bool is_korean(std::string_view language) {
   const std::size_t end = language.find_first_of("-_");
   return base::iequals_ascii(language.substr(0, end), "ko");

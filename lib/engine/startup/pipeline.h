@@ -27,9 +27,6 @@ Pipeline pipeline_for(const SessionConfig& config);
 // with same-language notes, or a system recognizer with notes on.
 bool takes_notes_at_start(const SessionConfig& config);
 
-// starts_notes_thread: whether a translating session starts its notes thread at once: notes on.
-bool starts_notes_thread(const SessionConfig& config);
-
 // is_korean: whether the language tag's primary subtag (before "-" or "_", ASCII case ignored) is "ko".
 bool is_korean(std::string_view language);
 

@@ -183,6 +183,8 @@ class FakeNotesWork final : public NotesWork {
   NotesGiveWay give_way;  // what the last pass was given
   bool translation_is_due = false;
   std::optional<Event::NotesTranslated> translated;  // ready after translate()
+  translate::StopTest translate_stop;                // what the last translate() was given
+  std::optional<bool> translation_on;                // the last set_translation
 
   bool has_notes() const override { return true; }
   bool pass_due(base::SteadyTime) override { return pass_is_due; }
@@ -195,8 +197,10 @@ class FakeNotesWork final : public NotesWork {
   }
   void push_line(const NotesLine& line) override { lines.push_back(line); }
   bool translation_due(base::SteadyTime) override { return translation_is_due; }
-  void translate(SessionTranslator&) override {
+  void translate(SessionTranslator&, std::string_view, std::string_view, base::SteadyTime,
+                 const translate::StopTest& stop) override {
     calls.push_back("translate notes");
+    translate_stop = stop;
     if (translated) translation = translated;
   }
   MeetingNotes current() const override { return notes; }
@@ -205,7 +209,9 @@ class FakeNotesWork final : public NotesWork {
     update_deadline = deadline;
     return updated;
   }
-  void translate_final(const MeetingNotes&, base::SteadyTime deadline) override {
+  void set_translation(bool on) override { translation_on = on; }
+  void translate_final(SessionTranslator&, const MeetingNotes&, std::string_view, std::string_view,
+                       base::SteadyTime deadline, const base::Clock&) override {
     calls.push_back("translate");
     translate_deadline = deadline;
   }

@@ -201,7 +201,10 @@ void TurnLoop::terms_changed() {
   terms_.insert(terms_.end(), slide_terms_.begin(), slide_terms_.end());
 }
 
-void TurnLoop::handle(Command::NotesTranslation& notes) { notes_translation_ = notes.on; }
+void TurnLoop::handle(Command::NotesTranslation& notes) {
+  notes_translation_ = notes.on;
+  if (in_.notes_work) in_.notes_work->set_translation(notes.on);
+}
 
 void TurnLoop::handle(Command::NoSkip& no_skip) { no_skip_ = no_skip.on; }
 

@@ -53,6 +53,7 @@ bool TurnLoop::slides_and_notes() {
                         .viewing = viewing(),
                         .pending_partial = pending_partial_.has_value(),
                         .glossary_text = glossary_text_,
+                        .second_glossary_text = second_glossary_text_,
                         .stop = in_.stop,
                         .give_way = [this](bool eager) { return notes_give_way(eager); }};
   extras_.partial_active = active_partial_;
@@ -73,6 +74,7 @@ void TurnLoop::final_notes() {
                                 .translator = slot_.get(),
                                 .restart = &restart_,
                                 .glossary_text = glossary_text_,
+                                .second_glossary_text = second_glossary_text_,
                                 .deadline = wind_down_deadline_,
                                 .now = clock_.now(),
                                 .clock = &clock_};
