@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/notice.h"
+#include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
 namespace {
@@ -150,6 +151,39 @@ TEST_F(NotesThreadTest, TheStopFlagEndsTheThreadWithoutFinalNotes) {
   std::vector<std::string> kinds;
   for (const Event& event : events()) kinds.push_back(kind_of(event));
   EXPECT_EQ(kinds, (std::vector<std::string>{"notes-loading", "notes-ready"}));
+}
+
+TEST_F(NotesThreadTest, AFailedLoadIsReportedAndTriedAgainOnUpdateNowWhileLinesAreKept) {
+  testing::FakeEngine fake;
+  int loads = 0;
+  NotesSetup setup{
+      .load = {.translation = fake.translation,
+               .backend = [&loads](const RunningEngineRef&, const SessionConfig&,
+                                   base::Sender<Event>&) -> Result<std::unique_ptr<translate::EngineBackend>> {
+                 ++loads;
+                 return fail(ErrorKind::Unavailable, "the model file is damaged");
+               }},
+      .clock = &clock};
+  for (const auto& line : kLines) send(NotesInput{line});
+  send(NotesInput{NotesInput::UpdateNow{}});
+  send(NotesInput{NotesInput::Stop{}});
+  LiveNotes notes(std::move(setup));
+  notes.notes_thread_main(inputs());
+
+  std::vector<std::string> kinds;
+  std::vector<std::string> reasons;
+  for (const Event& event : events()) {
+    kinds.push_back(kind_of(event));
+    if (const auto* notice = std::get_if<Event::Notice>(&event.value)) {
+      if (const auto* unavailable = std::get_if<Notice::NotesUnavailable>(&notice->notice.value)) {
+        reasons.push_back(unavailable->reason);
+      }
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"notes-loading", "notes-unavailable", "notes-loading", "notes-unavailable",
+                                             "final"}));
+  EXPECT_EQ(reasons, (std::vector<std::string>(2, "the model file is damaged")));
+  EXPECT_EQ(loads, 2);
 }
 
 }  // namespace

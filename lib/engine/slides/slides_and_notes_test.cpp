@@ -133,9 +133,26 @@ TEST_F(SlidesAndNotesTest, WhoMayRunWhileSpeechGoesOn) {
 
 TEST_F(SlidesAndNotesTest, ADueNotesTranslationIsSentOnceReady) {
   notes.translation_is_due = true;
+  std::vector<bool> asked;  // the eager flags the give-way test was asked with
+  bool waiting = false;
+  in.stop = make_flag(false);
+  in.give_way = [&](bool eager) {
+    asked.push_back(eager);
+    return waiting;
+  };
   EXPECT_TRUE(run());
   EXPECT_EQ(notes.calls, std::vector<std::string>{"translate notes"});
   EXPECT_EQ(sent(), std::vector<std::size_t>{kNotesTranslated});
+
+  // The translation gives way to waiting work of every kind, and to the session's stop.
+  ASSERT_TRUE(notes.translate_stop);
+  EXPECT_FALSE(notes.translate_stop());
+  waiting = true;
+  EXPECT_TRUE(notes.translate_stop());
+  EXPECT_EQ(asked, (std::vector<bool>{true, true}));
+  waiting = false;
+  raise_flag(in.stop);
+  EXPECT_TRUE(notes.translate_stop());
 }
 
 TEST_F(SlidesAndNotesTest, AGoneApplicationEndsTheWorker) {
