@@ -3,9 +3,9 @@
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
 // Beside the lines, a reply asked of the plain model (the adapter off for that request alone), a slide
-// translated line by line between them, and the live notes the worker keeps from the lines; and the lines of a
-// session whose translator goes to a Gemini client on the fake cloud server first, with the device answering
-// when the cloud fails or the pair's route keeps it.
+// translated line by line between them, and the live notes the worker keeps from the lines, translated back
+// when asked; and the lines of a session whose translator goes to a Gemini client on the fake cloud server
+// first, with the device answering when the cloud fails or the pair's route keeps it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -267,6 +267,47 @@ TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
     if (!turns.empty() && turns[0].text.starts_with(translate::pack_by_code("en-ko")->notes_prompt)) ++notes_requests;
   }
   EXPECT_GE(notes_requests, 1u);
+}
+
+TEST_F(TranslationEndToEnd, WithBilingualNotesTheIdleWorkerTranslatesTheNotesBack) {
+  sentences_[1].text = "Moving on, we will meet again at noon.";
+  const std::vector<std::string> texts = {kTexts[0], sentences_[1].text, kTexts[2]};
+  const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "다음으로, 정오에 다시 만나요.",
+                                            "보고서를 가져오세요."};
+  nlohmann::json script = nlohmann::json::array();
+  script.push_back(
+      reply({"New lines:"}, {R"({"decisions": [{"text": "정오에 다시 만나요", "lines": [0, 1, 2, 3, 4, 5]}]})"}));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + texts[i]}, {targets[i]}));
+  }
+  // The notes' text, translated back into English.
+  script.push_back(reply({"Sentence to translate: 정오에 다시 만나요"}, {"We will meet again at noon."}));
+  replies(script);
+
+  const auto translated = [](const std::vector<Event>& seen) {
+    return std::ranges::any_of(seen, [](const Event& event) {
+      const auto* notes = std::get_if<Event::NotesTranslated>(&event.value);
+      return notes != nullptr && !notes->texts.empty();
+    });
+  };
+  const std::vector<Event> seen = run(
+      folder.config(), /*paced=*/false, /*drafting=*/false,
+      [](Controls& controls) { controls_set_notes_translation(controls, true); }, translated, /*notes=*/true);
+
+  std::vector<Event::NotesTranslated> payloads;
+  for (const Event& event : seen) {
+    if (const auto* notes = std::get_if<Event::NotesTranslated>(&event.value)) payloads.push_back(*notes);
+  }
+  ASSERT_FALSE(payloads.empty());
+  const auto first = std::ranges::find_if(payloads, [](const auto& notes) { return !notes.texts.empty(); });
+  ASSERT_NE(first, payloads.end());
+  EXPECT_EQ(first->language, "en");
+  EXPECT_EQ(first->from, "ko");
+  EXPECT_EQ(first->texts.front().translation, "We will meet again at noon.");
+  // At the end every notes text (the summary, then the decision) is translated.
+  EXPECT_TRUE(payloads.back().complete);
+  EXPECT_THAT(payloads.back().texts, ::testing::Contains(Event::TranslatedText{
+                                         .text = "정오에 다시 만나요", .translation = "We will meet again at noon."}));
 }
 
 // The device's and the cloud's translations of the three sentences.
