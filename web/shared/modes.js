@@ -392,7 +392,7 @@ function mountModeSwitch(head, options) {
     .then(() => o.invoke("mode_state"))
     .then((answer) => (answer && typeof answer === "object" ? answer : {}), () => ({}))
     .then(function (answer) {
-      if (answer.hold === true) state.held = true;
+      if (typeof answer.hold === "boolean") state.held = answer.hold;
       if (typeof answer.switched === "string") {
         const id = answer.switched;
         setTimeout(() => switched(id), MODE_WINDOW_SWITCHED_MS);
