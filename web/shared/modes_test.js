@@ -159,8 +159,8 @@ const TEXTS = {
 };
 
 // switchPage: a dark header with the switch mounted over a fake bridge.
-function switchPage(answers, options = {}) {
-  const run = page(["icons.js", "shortcut-keys.js", "modes.js"], { body: '<header id="head"><span id="title">x</span></header>' });
+function switchPage(answers, options = {}, prepare = undefined) {
+  const run = page(["icons.js", "shortcut-keys.js", "modes.js"], { body: '<header id="head"><span id="title">x</span></header>', prepare });
   const bridge = fakeBridge(answers);
   const said = [];
   const t = (key, vars) => String(TEXTS[key] || key).replace(/\{(\w+)\}/g, (w, n) => (vars && n in vars ? vars[n] : w));
@@ -259,6 +259,49 @@ test("a menu opened by the shortcut starts with any pick, its current mode too",
   await flush();
   assert.deepEqual(run.bridge.sent.filter((s) => s[0] === "set_mode"), [["set_mode", { mode: "online", start: true }]]);
   assert.equal(run.$("#mode-pill").title, "Mode: Online meeting. Switch mode (Ctrl+Shift+.)", "a failing shortcuts_status keeps the default");
+});
+
+// manualTimers: the page's setTimeout and clearTimeout on a clock that moves only by `advance(ms)`.
+function manualTimers() {
+  const timers = { now: 0, pending: new Map(), next: 1 };
+  timers.install = (w) => {
+    w.setTimeout = (fn, ms) => {
+      const id = timers.next++;
+      timers.pending.set(id, { at: timers.now + ms, fn });
+      return id;
+    };
+    w.clearTimeout = (id) => timers.pending.delete(id);
+  };
+  timers.advance = (ms) => {
+    timers.now += ms;
+    for (const [id, timer] of [...timers.pending].sort((a, b) => a[1].at - b[1].at)) {
+      if (timer.at > timers.now) continue;
+      timers.pending.delete(id);
+      timer.fn();
+    }
+  };
+  return timers;
+}
+
+test("a switch is confirmed on the pill for 2,400 ms, restarted by a new one; a window opened by a switch says so", async () => {
+  const timers = manualTimers();
+  const run = switchPage({ mode_state: { switched: "talk", hold: false }, shortcuts_status: [] }, {}, timers.install);
+  await run.control.state;
+  const pill = run.$("#mode-pill");
+  assert.equal(pill.classList.contains("fresh"), false);
+  timers.advance(599);
+  assert.equal(pill.classList.contains("fresh"), false);
+  timers.advance(1);
+  assert.equal(pill.textContent, "Switched to Presenting", "confirmed 600 ms after mode_state");
+  run.control.update({ profile: "talk" });
+  assert.equal(pill.textContent, "Switched to Presenting", "an update keeps the confirmation");
+  timers.advance(2000);
+  run.bridge.fire("mode-switched", { mode: "watching" });
+  timers.advance(2000);
+  assert.equal(pill.textContent, "Switched to Watching", "the new confirmation restarted the timer");
+  timers.advance(400);
+  assert.equal(pill.classList.contains("fresh"), false);
+  assert.equal(pill.textContent, "Presenting", "then the current mode again");
 });
 
 test("language pairs and what the rows save", () => {
