@@ -152,7 +152,7 @@ test("the toast is one status element, reused", () => {
   const run = page(["modal.js"]);
   const toast = run.global("appToast");
   const one = toast("<b>Saved</b>", { ms: 10 });
-  const two = toast("Again");
+  const two = toast("Again", { ms: 10 });
   assert.equal(one, two);
   assert.equal(one.getAttribute("role"), "status");
   assert.equal(run.document.querySelectorAll(".app-toast").length, 1);
