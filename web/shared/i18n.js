@@ -137,7 +137,25 @@ function chooseLanguage(setting, list, preferred) {
   return "en";
 }
 
+// i18nFetchJson: the JSON of a page asset. The program's engine (Chromium 102) lets fetch reach no custom
+// scheme, so pages on tavro:// read through XMLHttpRequest.
 async function i18nFetchJson(path) {
+  if (typeof location === "object" && location.protocol === "tavro:" && typeof XMLHttpRequest === "function") {
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      request.open("GET", path);
+      request.onload = function () {
+        if (request.status !== 200) return reject(new Error("could not load " + path));
+        try {
+          resolve(JSON.parse(request.responseText));
+        } catch (e) {
+          reject(e);
+        }
+      };
+      request.onerror = () => reject(new Error("could not load " + path));
+      request.send();
+    });
+  }
   const response = await fetch(path);
   if (!response.ok) throw new Error("could not load " + path);
   return response.json();
