@@ -31,8 +31,10 @@ class PageHost {
 };
 
 // program_profile: the program's one web profile, its storage and cache in `storage` (the folder the start-up
-// empties, "core/profile_lock.h"), owned by `parent`. Made once; later calls answer the same profile.
-QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent);
+// empties, "core/profile_lock.h"), owned by `parent`, its pages' preferred languages `accept_languages` ("ko-KR,en";
+// accept_languages of "ui/assets/ui_packs.h") unless empty. Made once; later calls answer the same profile.
+QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent,
+                                   const std::string& accept_languages = {});
 
 // BlankPageHost: views that show "about:blank" in the window's background colour, on the profile `profile`
 // answers when the first view is made (so that the profile is made no earlier).

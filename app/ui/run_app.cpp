@@ -30,6 +30,7 @@
 #include "embedded/web_assets.h"
 #include "platform/linux/linux_gpu.h"
 #include "ui/app_icon.h"
+#include "ui/assets/ui_packs.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
@@ -112,7 +113,9 @@ int run_app(int argc, char** argv, UiOptions options) {
   QWebEngineProfile* profile = nullptr;
   const auto profile_of_run = [&]() -> QWebEngineProfile* {
     // Made on first use, after the start-up has reset its folder.
-    if (profile == nullptr) profile = program_profile(webview_profile_folder(folders), &qt);
+    if (profile == nullptr) {
+      profile = program_profile(webview_profile_folder(folders), &qt, accept_languages(system_ui_languages(env)));
+    }
     return profile;
   };
 

@@ -15,6 +15,11 @@
 //                         "dark"
 //   theme_shown {theme}   writes "fixture: theme_shown {window} {theme}" and answers null
 //   devices {source}      answers two devices, the first the default, the second's name holding markup
+//   set_mode {mode, start}  writes "fixture: set_mode {mode} {start}" and fails with "the fixture runs no engine"
+//   mode_state {}         answers no switch, no menu, no hold and no resume
+//   shortcuts_status {}   answers the mode menu's default keys
+//   save_settings {patch} writes "fixture: save_settings {patch}" and answers null
+//   menu_room {open, height, modal}  writes "fixture: menu_room {open} {height}" and answers "below" when open
 // and no other command. TAVRO_FIXTURE_PAGE names another page of the fixture to open in every window. The opener opens
 // nothing: it records the address and writes "fixture: opened {url}". File dialogs are answered from
 // TAVRO_TEST_DIALOGS. The program ends when its windows are gone.
@@ -38,6 +43,7 @@
 #include "core/picked_paths.h"
 #include "core/window_open.h"
 #include "embedded/page_fixture_assets.h"
+#include "ui/assets/ui_packs.h"
 #include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
@@ -116,6 +122,26 @@ class FixtureCommands final : public app::PageCommands {
     } else if (call.name == "devices") {
       call.reply.resolve(nlohmann::json::array(
           {{{"name", "Speakers"}, {"is_default", true}}, {{"name", "<b>USB</b> Headset"}, {"is_default", false}}}));
+    } else if (call.name == "set_mode") {
+      base::log_line("fixture", "set_mode " + args.value("mode", std::string()) + " " +
+                                    (args.value("start", false) ? "true" : "false"));
+      call.reply.reject("the fixture runs no engine");
+    } else if (call.name == "mode_state") {
+      call.reply.resolve(
+          {{"mode", "online"}, {"switched", nullptr}, {"menu", false}, {"hold", false}, {"resume", false}});
+    } else if (call.name == "shortcuts_status") {
+      call.reply.resolve(nlohmann::json::array({{{"id", "mode_menu"},
+                                                 {"keys", "CommandOrControl+Shift+Period"},
+                                                 {"default", "CommandOrControl+Shift+Period"},
+                                                 {"changed", false}}}));
+    } else if (call.name == "save_settings") {
+      base::log_line("fixture", "save_settings " + args.value("patch", nlohmann::json::object()).dump());
+      call.reply.resolve(nullptr);
+    } else if (call.name == "menu_room") {
+      const bool open = args.value("open", false);
+      base::log_line("fixture", std::string("menu_room ") + (open ? "true " : "false ") +
+                                    std::to_string(static_cast<long>(args.value("height", 0.0))));
+      call.reply.resolve(open ? "below" : "");
     } else {
       return false;
     }
@@ -174,7 +200,10 @@ int main(int argc, char** argv) {
   FixtureCommands commands(events, picked, opener, std::move(settings));
   app::ui::ProgramPageHost pages(
       [&]() -> QWebEngineProfile* {
-        if (profile == nullptr) profile = app::ui::program_profile(folders.data / "tavro-fixture" / "webengine", &qt);
+        if (profile == nullptr) {
+          profile = app::ui::program_profile(folders.data / "tavro-fixture" / "webengine", &qt,
+                                             app::accept_languages(app::system_ui_languages(env)));
+        }
         return profile;
       },
       {.assets = map,

@@ -1,5 +1,6 @@
 #include "ui/assets/ui_packs.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/json.h"
@@ -61,6 +62,21 @@ std::vector<std::string> system_ui_languages(const base::EnvLookup& env) {
     if (auto language = locale_language(*value)) out.push_back(*language);
     break;
   }
+  return out;
+}
+
+std::string accept_languages(std::span<const std::string> system_languages) {
+  std::vector<std::string> tags;
+  for (const std::string& language : system_languages) {
+    std::string tag = language;
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    const bool plain = !tag.empty() && std::all_of(tag.begin(), tag.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+    if (plain && std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
+  }
+  std::string out;
+  for (const std::string& tag : tags) out += (out.empty() ? "" : ",") + tag;
   return out;
 }
 

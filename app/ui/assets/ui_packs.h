@@ -33,6 +33,11 @@ struct PackPair {
 // encoding and modifier dropped ("ko_KR.UTF-8" and "ko_KR@euro" give "ko_KR"); "C" and "POSIX" give none.
 std::vector<std::string> system_ui_languages(const base::EnvLookup& env);
 
+// accept_languages: the system's languages as the pages' preferred-language list, most wanted first and joined by
+// "," ("ko_KR", "ja" give "ko-KR,ja"): "_" becomes "-", repeats and entries with other characters than ASCII
+// letters, digits and "-" are dropped; empty when none is left.
+std::string accept_languages(std::span<const std::string> system_languages);
+
 // ui_pack_codes: the codes listed by "i18n/index.json" (an array of {"code", "name"} objects); empty when the
 // index is missing or unreadable.
 std::vector<std::string> ui_pack_codes(const AssetLookup& assets);

@@ -64,6 +64,14 @@ TEST(SystemUiLanguages, ReadsTheLocaleVariablesInGettextOrder) {
   EXPECT_THAT(system_ui_languages(env_of({})), IsEmpty());
 }
 
+TEST(AcceptLanguages, TheSystemsOrderAsBrowserTags) {
+  const std::vector<std::string> languages = {"ko_KR", "ja", "ko_KR", "en_US", "x,y;q=1", ""};
+  EXPECT_EQ(accept_languages(languages), "ko-KR,ja,en-US");
+  EXPECT_EQ(accept_languages(system_ui_languages(env_of({{"LANGUAGE", "es_MX:en"}, {"LANG", "ko_KR.UTF-8"}}))),
+            "es-MX,en,ko-KR");
+  EXPECT_EQ(accept_languages({}), "");
+}
+
 TEST(PackText, FallsBackToEnglishThenToTheKey) {
   const auto english = nlohmann::json::parse(R"({"tray": {"quit": "Quit Tavro", "start": "Start listening",
                                               "mode": {"x": 1}, "help": "Help"}})");

@@ -1,0 +1,240 @@
+// The pages' translation runtime: every text a window shows comes from the UI language packs ("i18n/<code>.json",
+// listed by "i18n/index.json") through t, by dotted key. Loaded as a plain script before the page's own scripts.
+//
+//   await initI18n(settings.ui_language);        // chooses, loads and fills the marked elements
+//   label.textContent = t("modes.switched", { mode: name });
+//   box.innerHTML = th("notes.saved_to", { path });   // values escaped, the pack's own markup kept
+//   listen("settings", followUiLanguage(redraw));       // a window that cannot reload follows in place
+//
+// A key neither pack holds reads as the key; a placeholder without a value stays as written. Values are filled
+// in one pass, so a value that holds "{name}" is never filled again. Numbers and dates are the page's to format.
+"use strict";
+
+const I18N = {
+  lang: "en",
+  setting: "auto",
+  pack: {},
+  fallback: {},
+  list: [],
+  packs: {},
+  known: {},
+};
+
+// i18nIsMac: a Mac desktop (a tablet that reports a Mac platform has more than one touch point).
+function i18nIsMac() {
+  if (typeof navigator !== "object" || !navigator) return false;
+  const platform = navigator.platform || navigator.userAgent || "";
+  return /Mac/.test(platform) && !((navigator.maxTouchPoints || 0) > 1);
+}
+
+// lookup: the value at the dotted key (a string, a plural entry or a group), or undefined.
+function lookup(pack, key) {
+  let at = pack;
+  for (const segment of String(key).split(".")) {
+    if (at === null || typeof at !== "object") return undefined;
+    at = Object.prototype.hasOwnProperty.call(at, segment) ? at[segment] : undefined;
+  }
+  return at;
+}
+
+// has: whether the chosen pack or the English pack holds the key.
+function has(key) {
+  return lookup(I18N.pack, key) !== undefined || lookup(I18N.fallback, key) !== undefined;
+}
+
+// platformKey: the key's Mac variant ("a.b_mac") when `mac` holds and the variant exists, else the key.
+function platformKey(key, mac = i18nIsMac()) {
+  if (!mac) return key;
+  const variant = key + "_mac";
+  return has(variant) ? variant : key;
+}
+
+function i18nEscape(value) {
+  return String(value).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+// i18nFill: every {name} with a value replaced in one pass; the others stay as written.
+function i18nFill(text, values, escape) {
+  const all = Object.assign({}, I18N.known, values || {});
+  return text.replace(/\{([A-Za-z0-9_]+)\}/g, function (whole, name) {
+    if (!Object.prototype.hasOwnProperty.call(all, name) || all[name] === undefined) return whole;
+    const value = typeof all[name] === "number" ? all[name].toString() : String(all[name]);
+    return escape ? i18nEscape(value) : value;
+  });
+}
+
+function i18nPluralCategory(lang, count) {
+  try {
+    return new Intl.PluralRules(lang || "en").select(count);
+  } catch (e) {
+    return "other";
+  }
+}
+
+// i18nTranslate: the text of `key` in `pack` (English filling gaps), its plural form chosen by the rules of
+// `lang`, the values filled.
+function i18nTranslate(pack, lang, key, values, escape) {
+  let value = lookup(pack, key);
+  if (value === undefined) value = lookup(I18N.fallback, key);
+  if (value === undefined || value === null) return key;
+  if (typeof value === "object") {
+    const given = values && values.count !== undefined && values.count !== null ? Number(values.count) : 0;
+    const count = Number.isFinite(given) ? given : 0;
+    const form = value[i18nPluralCategory(lang, count)];
+    if (typeof form === "string") value = form;
+    else if (typeof value.other === "string") value = value.other;
+    else return key;
+  }
+  if (typeof value !== "string") return key;
+  return i18nFill(value, values, escape);
+}
+
+// t: the text in the page's language, for textContent.
+function t(key, values) {
+  return i18nTranslate(I18N.pack, I18N.lang, platformKey(key), values, false);
+}
+
+// th: as t, with the filled values HTML-escaped, for markup.
+function th(key, values) {
+  return i18nTranslate(I18N.pack, I18N.lang, platformKey(key), values, true);
+}
+
+// tIn: a translator into `code`, over the pack that is loaded now (callers load it first).
+function tIn(code) {
+  let pack;
+  if (code === I18N.lang) pack = I18N.pack;
+  else if (code === "en") pack = I18N.fallback;
+  else pack = I18N.packs[code] || {};
+  const lang = code || "en";
+  return function (key, values) {
+    return i18nTranslate(pack, lang, key, values, false);
+  };
+}
+
+// translatePage: fills the elements under `root` marked data-i18n (as markup), data-i18n-title and
+// data-i18n-placeholder.
+function translatePage(root = document) {
+  for (const element of root.querySelectorAll("[data-i18n]")) element.innerHTML = t(element.getAttribute("data-i18n"));
+  for (const element of root.querySelectorAll("[data-i18n-title]")) element.title = t(element.getAttribute("data-i18n-title"));
+  for (const element of root.querySelectorAll("[data-i18n-placeholder]")) {
+    element.placeholder = t(element.getAttribute("data-i18n-placeholder"));
+  }
+}
+
+// chooseLanguage: the pack code for the setting and the preferred language tags; "en" when none matches.
+function chooseLanguage(setting, list, preferred) {
+  const candidates = [];
+  if (setting && setting !== "auto") candidates.push(setting);
+  for (const tag of preferred || []) candidates.push(tag);
+  const codes = (list || []).map((entry) => entry && entry.code);
+  for (const candidate of candidates) {
+    if (typeof candidate !== "string") continue;
+    const lower = candidate.toLowerCase();
+    if (codes.includes(lower)) return lower;
+    const base = lower.split("-")[0];
+    if (codes.includes(base)) return base;
+  }
+  return "en";
+}
+
+// i18nFetchJson: the JSON of a page asset. The program's engine (Chromium 102) lets fetch reach no custom
+// scheme, so pages on tavro:// read through XMLHttpRequest.
+async function i18nFetchJson(path) {
+  if (typeof location === "object" && location.protocol === "tavro:" && typeof XMLHttpRequest === "function") {
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      request.open("GET", path);
+      request.onload = function () {
+        if (request.status !== 200) return reject(new Error("could not load " + path));
+        try {
+          resolve(JSON.parse(request.responseText));
+        } catch (e) {
+          reject(e);
+        }
+      };
+      request.onerror = () => reject(new Error("could not load " + path));
+      request.send();
+    });
+  }
+  const response = await fetch(path);
+  if (!response.ok) throw new Error("could not load " + path);
+  return response.json();
+}
+
+function i18nPreferred() {
+  if (typeof navigator !== "object" || !navigator) return [];
+  if (Array.isArray(navigator.languages) && navigator.languages.length) return Array.from(navigator.languages);
+  return navigator.language ? [navigator.language] : [];
+}
+
+// initI18n: chooses the page's language, loads its pack and English, and translates the page. Rejects when a
+// fetch fails; the steps before keep their effect.
+async function initI18n(setting) {
+  I18N.setting = setting == null ? "auto" : setting;
+  const index = await i18nFetchJson("i18n/index.json");
+  I18N.list = Array.isArray(index) ? index : [];
+  I18N.fallback = await i18nFetchJson("i18n/en.json");
+  I18N.lang = chooseLanguage(I18N.setting, I18N.list, i18nPreferred());
+  I18N.pack = I18N.lang === "en" ? I18N.fallback : await i18nFetchJson("i18n/" + I18N.lang + ".json");
+  document.documentElement.setAttribute("lang", I18N.lang);
+  translatePage();
+}
+
+// loadPack: loads another language's pack once; an unavailable one is stored empty (it reads as English).
+async function loadPack(code) {
+  if (code === I18N.lang || code === "en" || Object.prototype.hasOwnProperty.call(I18N.packs, code)) return;
+  if (!I18N.list.some((entry) => entry && entry.code === code)) return;
+  let pack = {};
+  try {
+    const read = await i18nFetchJson("i18n/" + code + ".json");
+    if (read && typeof read === "object") pack = read;
+  } catch (e) {
+    pack = {};
+  }
+  I18N.packs[code] = pack;
+}
+
+// loadEveryPack: every listed pack, one after another; resolves to I18N.list.
+async function loadEveryPack() {
+  for (const entry of I18N.list) await loadPack(entry && entry.code);
+  return I18N.list;
+}
+
+function i18nSettingOf(payload) {
+  const value = payload && payload.ui_language;
+  return value == null ? "auto" : value;
+}
+
+// uiLanguageChanged: whether the settings record names another UI language setting than the page was drawn in.
+function uiLanguageChanged(payload) {
+  return i18nSettingOf(payload) !== (I18N.setting == null ? "auto" : I18N.setting);
+}
+
+// followUiLanguage: a settings-event handler that brings the page into a new UI language in place, one change
+// at a time in arrival order, and then calls `redraw`. A failed load keeps the language shown.
+function followUiLanguage(redraw) {
+  let chain = Promise.resolve();
+  return function (event) {
+    const payload = event && typeof event === "object" && "payload" in event ? event.payload : event;
+    if (!uiLanguageChanged(payload)) return chain;
+    chain = chain
+      .then(async function () {
+        if (!uiLanguageChanged(payload)) return;
+        const saved = { setting: I18N.setting, lang: I18N.lang, pack: I18N.pack };
+        try {
+          await initI18n(i18nSettingOf(payload));
+        } catch (e) {
+          Object.assign(I18N, saved);
+          document.documentElement.setAttribute("lang", saved.lang);
+          return;
+        }
+        await redraw();
+      })
+      .catch(function () {});
+    return chain;
+  };
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { I18N, lookup, has, platformKey, t, th, tIn, chooseLanguage, uiLanguageChanged };
+}
