@@ -195,7 +195,7 @@ test("every key a page uses must be in English", () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pages-"));
   try {
     fs.mkdirSync(path.join(root, "room"));
-    fs.writeFileSync(path.join(root, "room", "room.js"), 'el.title = t("room.follow");\nconst x = th("room.made_up", { n: 1 });\nif (has("room.smaller")) {}\nobj.t("not.a.page.key");\n');
+    fs.writeFileSync(path.join(root, "room", "room.js"), 'el.title = t("room.follow");\nconst x = th("room.made_up", { n: 1 });\nif (has("room.smaller")) {}\nobj.t("not.a.page.key");\nt("captions.notices." + word);\nt(`captions.error.${code}`);\n');
     fs.writeFileSync(path.join(root, "room.html"), '<button data-i18n="room.end"></button><input data-i18n-placeholder="room.nowhere">');
     fs.writeFileSync(path.join(root, "room", "room_test.js"), 't("test.only.key");');
     fs.mkdirSync(path.join(root, "node_modules"));

@@ -334,6 +334,8 @@ function checkKorean(leaves, ref) {
 function pageKeys(root) {
   const found = new Map();
   const add = (key, file) => {
+    // A prefix that the page completes ("captions.notices." + word) is no key of its own.
+    if (!key.includes(".") || key.endsWith(".")) return;
     if (!found.has(key)) found.set(key, new Set());
     found.get(key).add(path.relative(root, file));
   };
