@@ -99,11 +99,12 @@ test("English without a placeholder that pages fill is caught", () => {
   assert.ok(check.checkEnglish(mac).some((p) => /body_mac has other placeholders than captions\.talk\.body/.test(p)));
 });
 
-test("English word rules: server translation is never cloud, and the translation server stays in its keys", () => {
+test("English word rules: the modes' names, server translation never cloud, the translation server in its keys", () => {
   const cases = [
     ["captions.cloud_tip", "Translating in the cloud", /captions\.cloud_tip calls something "cloud"/],
     ["settings.fields.translation.label", "Translation server", /settings\.fields\.translation\.label says "translation server"/],
     ["settings.fields.notes_keep.more", "Meetings are deleted after a while.", /notes_keep\.more must say "after it began"/],
+    ["modes.in_person.name", "Face to face", /modes\.in_person\.name must be "In person"/],
   ];
   for (const [key, value, expected] of cases) {
     const problems = caught("en", EN, (p) => set(p, key, value), copy(EN));

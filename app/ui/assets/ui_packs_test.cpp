@@ -155,7 +155,8 @@ TEST_F(ProgramPacks, TheCoresKeysAreTextsInEveryPack) {
 
 TEST_F(ProgramPacks, TheTrayReadsInKoreanWhenTheSettingSaysKo) {
   if (!assets("i18n/ko.json")) GTEST_SKIP() << "ko.json is not in web/i18n yet";
-  const PackPair packs = ui_packs(assets, "ko", {"en_US"});
+  const std::vector<std::string> english_system = {"en_US"}, korean_system = {"ko_KR"}, portuguese_system = {"pt_BR"};
+  const PackPair packs = ui_packs(assets, "ko", english_system);
   ASSERT_TRUE(packs.chosen.is_object());
   ASSERT_TRUE(packs.english.is_object());
   for (const std::string key : {"tray.start", "tray.quit", "tray.settings"}) {
@@ -170,9 +171,9 @@ TEST_F(ProgramPacks, TheTrayReadsInKoreanWhenTheSettingSaysKo) {
         << key << ": " << korean;
   }
   // Auto follows the system's languages; English stands in for a language without a pack.
-  EXPECT_EQ(pack_text(ui_packs(assets, "auto", {"ko_KR"}).chosen, nlohmann::json(), "tray.quit"),
+  EXPECT_EQ(pack_text(ui_packs(assets, "auto", korean_system).chosen, nlohmann::json(), "tray.quit"),
             pack_text(packs.chosen, nlohmann::json(), "tray.quit"));
-  const PackPair other = ui_packs(assets, "pt", {"pt_BR"});
+  const PackPair other = ui_packs(assets, "pt", portuguese_system);
   EXPECT_EQ(pack_text(other.chosen, other.english, "tray.quit"), "Quit Tavro");
 }
 

@@ -108,6 +108,7 @@ const KO_NEVER = [
   [/^무시$/, "무시 (아니요)"],
 ];
 const KO_MODE_NAMES = { online: "온라인 회의", in_person: "대면", watching: "시청", talk: "발표" };
+const EN_MODE_NAMES = { online: "Online meeting", in_person: "In person", watching: "Watching", talk: "Presenting" };
 const KO_GLOSSARY_KEYS = [
   "settings.fields.glossary.more", "settings.glossary_file.columns_help", "settings.glossary_file.problems.no_term",
   "settings.glossary_file.errors.no_entries",
@@ -281,6 +282,9 @@ function checkPack(code, pack, en) {
     }
   }
 
+  if (code === "en") {
+    for (const id of MODES) if (get(`modes.${id}.name`) !== EN_MODE_NAMES[id]) say(`modes.${id}.name must be "${EN_MODE_NAMES[id]}"`);
+  }
   if (code === "en") problems.push(...retention(get, "en", "settings.fields.notes_keep.more", "after it began", "saved.keep.days", "after they began"));
   if (code === "es") {
     if (get("settings.title") !== "Ajustes") say(`settings.title must be "Ajustes"`);
