@@ -1,9 +1,13 @@
 #include "ui/assets/ui_packs.h"
 
+#include <algorithm>
 #include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "embedded/web_assets.h"
+#include "ui/assets/asset_map.h"
 
 namespace tavro::app {
 namespace {
@@ -103,6 +107,82 @@ TEST(UiPacks, ReadsTheIndexAndBothPacksFromTheAssets) {
   packs = ui_packs(broken, "ko", {});
   EXPECT_TRUE(packs.chosen.is_null());
   EXPECT_TRUE(packs.english.is_null());
+}
+
+// The program's own packs: the keys the core reads (the tray, the snap board's hints, the participants' notice)
+// are texts in every pack the map holds, and the tray reads in Korean when `ui_language` is "ko". A pack not
+// merged into web/i18n yet is left out, as the pack checker of web/test leaves it out.
+class ProgramPacks : public ::testing::Test {
+ protected:
+  AssetLookup assets = asset_map_lookup(embedded::web_assets());
+};
+
+TEST_F(ProgramPacks, TheCoresKeysAreTextsInEveryPack) {
+  const std::vector<std::string> codes = ui_pack_codes(assets);
+  EXPECT_THAT(codes, ElementsAre("en", "ko", "ja", "zh", "es"));
+  const nlohmann::json english = ui_pack_load(assets, "en");
+  ASSERT_TRUE(english.is_object());
+  const std::vector<std::string> keys = {"tray.start",
+                                         "tray.stop",
+                                         "tray.pause",
+                                         "tray.resume",
+                                         "tray.mode",
+                                         "tray.saved",
+                                         "tray.my_speech",
+                                         "tray.settings",
+                                         "tray.help",
+                                         "tray.quit",
+                                         "tray.update",
+                                         "tray.update_tip",
+                                         "tray.auto.waiting",
+                                         "tray.auto.listening",
+                                         "tray.auto.held",
+                                         "tray.auto.no_input",
+                                         "tray.auto.mic_denied",
+                                         "captions.snap.top",
+                                         "captions.snap.bottom",
+                                         "modes.online.name",
+                                         "modes.in_person.name",
+                                         "modes.watching.name",
+                                         "modes.talk.name",
+                                         "participants.local",
+                                         "participants.cloud",
+                                         "participants.own_voice"};
+  for (const auto& code : codes) {
+    if (!assets("i18n/" + code + ".json")) continue;
+    const nlohmann::json pack = ui_pack_load(assets, code);
+    ASSERT_TRUE(pack.is_object()) << code;
+    for (const auto& key : keys) {
+      // Read with an empty English pack behind it, so a key missing from this pack shows as the key.
+      EXPECT_NE(pack_text(pack, nlohmann::json(), key), key) << code << ": " << key;
+    }
+  }
+  EXPECT_EQ(pack_text(english, english, "tray.quit"), "Quit Tavro");
+  EXPECT_EQ(pack_text(english, english, "tray.mode"), "Mode: {mode}…");
+}
+
+TEST_F(ProgramPacks, TheTrayReadsInKoreanWhenTheSettingSaysKo) {
+  if (!assets("i18n/ko.json")) GTEST_SKIP() << "ko.json is not in web/i18n yet";
+  const std::vector<std::string> english_system = {"en_US"}, korean_system = {"ko_KR"}, portuguese_system = {"pt_BR"};
+  const PackPair packs = ui_packs(assets, "ko", english_system);
+  ASSERT_TRUE(packs.chosen.is_object());
+  ASSERT_TRUE(packs.english.is_object());
+  for (const std::string key : {"tray.start", "tray.quit", "tray.settings"}) {
+    const std::string korean = pack_text(packs.chosen, packs.english, key);
+    EXPECT_NE(korean, pack_text(packs.english, packs.english, key)) << key;
+    // Hangul syllables (U+AC00..U+D7A3) are written in UTF-8 as EA B0 80 .. ED 9E A3.
+    EXPECT_TRUE(std::ranges::any_of(korean,
+                                    [](char c) {
+                                      const auto byte = static_cast<unsigned char>(c);
+                                      return byte >= 0xEA && byte <= 0xED;
+                                    }))
+        << key << ": " << korean;
+  }
+  // Auto follows the system's languages; English stands in for a language without a pack.
+  EXPECT_EQ(pack_text(ui_packs(assets, "auto", korean_system).chosen, nlohmann::json(), "tray.quit"),
+            pack_text(packs.chosen, nlohmann::json(), "tray.quit"));
+  const PackPair other = ui_packs(assets, "pt", portuguese_system);
+  EXPECT_EQ(pack_text(other.chosen, other.english, "tray.quit"), "Quit Tavro");
 }
 
 }  // namespace
