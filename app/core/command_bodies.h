@@ -8,7 +8,10 @@
 #include <optional>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/command_handlers.h"
+#include "core/meeting_preview.h"
 
 namespace tavro::app {
 
@@ -16,15 +19,28 @@ class App;
 class AppState;
 
 // --- the engine host ---
-// ask_command: hands the question `id` to the running session; null.
-[[nodiscard]] CommandResult ask_command(App& app, AppState& state, std::uint64_t id, std::string_view question);
-// recall_command: asks the running session for what was said in the last `seconds`; null.
-[[nodiscard]] CommandResult recall_command(App& app, AppState& state, std::uint32_t seconds);
-// devices_command: the devices of `source` ("output", "mic", any other: the capturable outputs).
+// ask_command: the question `id`, trimmed of white space (Unicode); a blank one does nothing. In preview mode
+// the made-up answer comes 1.5 seconds later; else the running session is asked, and with no session the
+// answer is at once unavailable_answer_payload, emitted as "engine". Null.
+[[nodiscard]] CommandResult ask_command(App& app, AppState& state, std::uint64_t id, std::string_view question,
+                                        const MeetingPreview& preview = program_preview());
+// unavailable_answer_payload: {kind "answer", id, question, outcome "unavailable"}.
+nlohmann::json unavailable_answer_payload(std::uint64_t id, std::string_view question);
+// recall_command: in preview mode emits the made-up summary; else asks the running session for what was said
+// in the last recall_span(seconds) seconds (no session: nothing). Null.
+[[nodiscard]] CommandResult recall_command(App& app, AppState& state, std::uint32_t seconds,
+                                           const MeetingPreview& preview = program_preview());
+// recall_span: `seconds` clamped to kRecallLeast..kRecallMost.
+inline constexpr std::uint32_t kRecallLeast = 10;
+inline constexpr std::uint32_t kRecallMost = 120;
+std::uint32_t recall_span(std::uint32_t seconds);
+// devices_command: device_list ("core/device_list.h") over the audio server.
 [[nodiscard]] CommandResult devices_command(std::string_view source);
-// tell_participants_command: the text that tells the meeting's participants that captions are in use.
+// tell_participants_command: the text that tells the meeting's participants that captions are in use; it
+// belongs to the saved notes, which are not built: "not available yet".
 [[nodiscard]] CommandResult tell_participants_command(App& app, std::optional<bool> saving);
-// whisper_play_aloud_command: plays the held-back line aloud on the current output; null.
+// whisper_play_aloud_command: plays the held-back line aloud on the current output (no speaking engine:
+// nothing); null.
 [[nodiscard]] CommandResult whisper_play_aloud_command(AppState& state);
 
 // --- the program's own ---

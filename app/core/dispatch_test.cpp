@@ -290,25 +290,25 @@ TEST_F(DispatchTest, EveryCommandOfTheProgramAnswersOnceAndUnbuiltOnesAfterTheir
   }
 }
 
-TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallBodiesThatHaveNotLandedYet) {
+TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
   struct Case {
     const char* name;
     const char* args;
     const char* refused;  // the same command with a bad key
     const char* error;
+    bool landed = false;  // the body answers null; else "not available yet"
   };
   const Case cases[] = {
       {"ask", R"({"id": 1, "question": "  why?  "})", R"({"id": -1, "question": "q"})",
-       "invalid args `id` for command `ask`: invalid value: integer `-1`, expected u64"},
+       "invalid args `id` for command `ask`: invalid value: integer `-1`, expected u64", true},
       {"recall", R"({"seconds": 30})", R"({"seconds": 2.5})",
-       "invalid args `seconds` for command `recall`: invalid type: floating point `2.5`, expected u32"},
-      {"devices", R"({"source": "mic"})", R"({})", "command devices missing required key source"},
+       "invalid args `seconds` for command `recall`: invalid type: floating point `2.5`, expected u32", true},
       {"set_mode", R"({"mode": "online", "start": null})", R"({"mode": "online", "face": "yes"})",
        R"(invalid args `face` for command `set_mode`: invalid type: string "yes", expected a boolean)"},
       {"hide_captions", R"({})", nullptr, nullptr},
       {"tell_participants", R"({"saving": true})", R"({"saving": "no"})",
        R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)"},
-      {"whisper_play_aloud", R"({})", nullptr, nullptr},
+      {"whisper_play_aloud", R"({})", nullptr, nullptr, true},
       {"disconnect_computer", R"({})", nullptr, nullptr},
       {"open_speech_settings", R"({})", nullptr, nullptr},
       {"interrupted_meeting_dismiss", R"({})", nullptr, nullptr},
@@ -324,13 +324,36 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallBodiesThatHaveNotLandedYet)
       ASSERT_TRUE(dispatch_command(app(), call_of(c.name, c.refused, replies.sink("bad"))));
     }
     ASSERT_EQ(replies.got.size(), c.refused != nullptr ? 2u : 1u) << c.name;
-    EXPECT_EQ(error_of(replies.got[0].second), kNotAvailableYet) << c.name;
+    if (c.landed) {
+      EXPECT_EQ(replies.got[0].second, Result<json>(json(nullptr))) << c.name;
+    } else {
+      EXPECT_EQ(error_of(replies.got[0].second), kNotAvailableYet) << c.name;
+    }
     if (c.refused != nullptr) {
       EXPECT_EQ(error_of(replies.got[1].second), c.error);
     }
   }
-  EXPECT_TRUE(t.emitter.sent().empty());
+  // Only the question is answered, at once and trimmed: no session runs.
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].event, "engine");
+  EXPECT_EQ(t.emitter.sent()[0].payload,
+            (json{{"kind", "answer"}, {"id", 1}, {"question", "why?"}, {"outcome", "unavailable"}}));
   EXPECT_TRUE(t.opener.opened().empty());
+}
+
+TEST_F(DispatchTest, TheDevicesArmAnswersTheListingOrItsErrorAlone) {
+  const CommandRow* row = command_find("devices");
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(dispatch_command(app(), call_of("devices", R"({"source": "mic"})", replies.sink("good"))));
+  ASSERT_TRUE(dispatch_command(app(), call_of("devices", R"({})", replies.sink("bad"))));
+  ASSERT_EQ(replies.got.size(), 2u);
+  const Result<json>& listed = replies.got[0].second;
+  if (listed) {
+    EXPECT_TRUE(listed->is_array());
+  } else {
+    EXPECT_THAT(listed.error().message, ::testing::StartsWith("audio system error: "));
+  }
+  EXPECT_EQ(error_of(replies.got[1].second), "command devices missing required key source");
 }
 
 TEST(CommandHandlers, RefuseWhatTheTableDoesNotAllow) {

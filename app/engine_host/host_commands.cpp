@@ -8,7 +8,9 @@
 #include "core/fatal.h"
 #include "core/later_steps.h"
 #include "core/settings_effects.h"
+#include "engine_host/meeting_commands.h"
 #include "engine_host/pause_listening.h"
+#include "engine_host/phrase_command.h"
 #include "engine_host/start_listening.h"
 #include "settings/apply.h"
 #include "settings/languages.h"
@@ -67,7 +69,7 @@ app::CommandResult phrase_language_command(const app::CommandContext& call) {
 const app::CommandHandlers& host_command_handlers() {
   static const app::CommandHandlers handlers = [] {
     app::CommandHandlers made = app::program_command_handlers();
-    constexpr std::array<std::pair<std::string_view, app::CommandBody>, 7> kHost = {{
+    constexpr std::array<std::pair<std::string_view, app::CommandBody>, 18> kHost = {{
         {"start", &start_command},
         {"pause", &pause_command},
         {"wait_for_speech", &wait_for_speech_command},
@@ -75,11 +77,25 @@ const app::CommandHandlers& host_command_handlers() {
         {"start_broadcast", &start_broadcast_command},
         {"correct_video_language", &correct_video_language_command},
         {"phrase_language", &phrase_language_command},
+        {"set_consent", &set_consent_command},
+        {"name_speaker", &name_speaker_command},
+        {"merge_speakers", &merge_speakers_command},
+        {"speaker_voice", &speaker_voice_command},
+        {"next_speaker_voice", &next_speaker_voice_command},
+        {"reply", &reply_command},
+        {"retranslate", &retranslate_command},
+        {"take_notes", &take_notes_command},
+        {"missed_lines", &missed_lines_command},
+        {"set_whisper", &set_whisper_command},
+        {"whisper_counts", &whisper_counts_command},
     }};
     for (const auto& [name, body] : kHost) {
       if (auto added = made.add({name, body}); !added)
         app::fatal("the engine host's command handlers: " + added.error().message);
     }
+    // The phrase is spoken on the blocking pool: starting a voice reads its files and opens a device.
+    if (auto added = made.add({"say_phrase", &say_phrase_command, app::TaskPool::Blocking}); !added)
+      app::fatal("the engine host's command handlers: " + added.error().message);
     return made;
   }();
   return handlers;

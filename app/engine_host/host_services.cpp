@@ -13,6 +13,7 @@
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
 #include "engine_host/shared_capture.h"
+#include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "engine_host/scripted/scripted_session.h"
@@ -48,7 +49,10 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
 HostServices program_host_services(app::App& app) {
   HostServices services{.start = live_session_starter(program_engine_services),
                         .followers = std::make_shared<NoFollowers>(),
-                        .ocr = std::make_shared<NoScreenOcr>()};
+                        .ocr = std::make_shared<NoScreenOcr>(),
+                        .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
+                          return whisper_start(app, speaking_request(voice), program_whisper_services());
+                        }};
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = test_session_path(app.env())) {
     services.start = scripted_session_starter(*script, app.emitter(), app.clock());

@@ -13,11 +13,12 @@
 #include <memory>
 #include <optional>
 
+#include "base/error.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/screen_reader.h"
 #include "engine_host/session_handle.h"
-#include "speech/speech_output.h"
-#include "speech/voice_rotation.h"
+#include "settings/voice.h"
+#include "speech/speech_start.h"
 
 namespace tavro::app {
 class App;
@@ -26,27 +27,27 @@ class App;
 namespace tavro::engine_host {
 
 // SpeakingEngine: a started speaking engine and the parts of it the engine slot publishes.
-struct SpeakingEngine {
-  std::shared_ptr<speech::SpeechOutput> output;      // never null
-  std::shared_ptr<speech::SpeechCounters> counters;  // its counters, or none
-  std::shared_ptr<speech::VoiceRotation> rotation;   // its voice per speaker, or none
-};
+using SpeakingEngine = speech::StartedSpeech;
 
-// SpeakingStart: starts the speaking engine a session asks for and tells the pages what came of it; none
-// when nothing speaks.
-using SpeakingStart = std::function<std::optional<SpeakingEngine>(app::App& app)>;
+// SpeakingStart: starts the speaking engine that the session's speech-output plan asks for (`voice`: the
+// plan, none, or the word of a voice refused) and tells the pages what came of it; none when nothing speaks.
+using SpeakingStart = std::function<std::optional<SpeakingEngine>(
+    app::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
 
 struct HostServices {
   SessionStarter start;                      // must be set
   std::shared_ptr<HostFollowers> followers;  // must not be null
   std::shared_ptr<ScreenOcr> ocr;            // must not be null
-  SpeakingStart speaking = [](app::App&) { return std::optional<SpeakingEngine>(); };
+  SpeakingStart speaking = [](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
+    return std::optional<SpeakingEngine>();
+  };
 };
 
 // program_host_services: the program's services. The session is the engine's (live_session_starter over
 // program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
-// scripted session that replays that file. The followers are NoFollowers, the text recognition NoScreenOcr,
-// and no speaking engine starts: their features are not built yet.
+// scripted session that replays that file. The followers are NoFollowers and the text recognition
+// NoScreenOcr: their features are not built yet. The speaking engine is started by whisper_start over
+// speech_output_start ("engine_host/whisper_start.h").
 HostServices program_host_services(app::App& app);
 
 // program_engine_services: the engine's services for one start: the session loop (its audio through the

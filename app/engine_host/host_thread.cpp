@@ -132,7 +132,7 @@ class Host {
   }
 
   void speaking_start() {
-    std::optional<SpeakingEngine> started = services_.speaking(app_);
+    std::optional<SpeakingEngine> started = services_.speaking(app_, options_.voice);
     engine::store_flag(cells_.whisper_on, started.has_value());
     cells_.whisper_speech->replace(started ? started->counters : nullptr);
     if (started && started->rotation) emit({{"kind", "offer-speaker-voices"}});

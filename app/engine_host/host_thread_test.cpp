@@ -331,7 +331,7 @@ struct Speaking {
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
   std::shared_ptr<speech::SpeechCounters> counters = std::make_shared<speech::SpeechCounters>();
   SpeakingStart start() {
-    return [this](app::App&) {
+    return [this](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
       return std::optional<SpeakingEngine>(SpeakingEngine{.output = output, .counters = counters});
     };
   }
@@ -384,7 +384,7 @@ TEST_F(HostTest, AHeldDeviceIsReportedWhenItChanges) {
 
 TEST_F(HostTest, AVoicePerSpeakerIsOffered) {
   Speaking speaking;
-  services.speaking = [&](app::App&) {
+  services.speaking = [&](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
     return std::optional<SpeakingEngine>(SpeakingEngine{
         .output = speaking.output,
         .rotation = std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{{.name = "A"}})});

@@ -36,6 +36,7 @@
 //   play/resample_linear.h   resample_linear
 //   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
 //                            device, missing voice, counters and play-aloud switch, and the program's own voices
+//   speech_start.h           StartedSpeech, speech_output_start: starting the speaking engine (none speaks yet)
 //   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
 //   windows_voice.h          the system voices: windows_voices, windows_voice_entries, windows_synthesize
 //   wav_decode.h             wav_decode: a system voice's WAV bytes as an AudioChunk
@@ -158,6 +159,7 @@
 #include "speech/play/resample_linear.h"
 #include "speech/speech_error.h"
 #include "speech/speech_output.h"
+#include "speech/speech_start.h"
 #include "speech/voice_config.h"
 #include "speech/voice_entry.h"
 #include "speech/voice_id.h"

@@ -1,0 +1,40 @@
+// MeetingPreview: the made-up answers of preview mode, which shows the pages without models. The commands
+// that steer a meeting ask it first; while it is off they reach the running session.
+//
+//   if (preview.preview_enabled()) return emit_engine(app, preview.preview_recall(preview.preview_last_line()));
+//
+// The program's preview (program_preview) is off until preview mode is built. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::app {
+
+class App;
+
+class MeetingPreview {
+ public:
+  virtual ~MeetingPreview() = default;
+
+  // preview_enabled: preview mode is on.
+  virtual bool preview_enabled() const = 0;
+  // preview_last_line: the id of the line the preview played last; none before the first.
+  virtual std::optional<std::uint64_t> preview_last_line() const = 0;
+  // The "engine" payloads preview mode shows: "reply" for `text`, "recall" ending at `last_line`, "answer"
+  // to the question `id`.
+  virtual nlohmann::json preview_reply(std::string_view text) const = 0;
+  virtual nlohmann::json preview_recall(std::optional<std::uint64_t> last_line) const = 0;
+  virtual nlohmann::json preview_answer(std::uint64_t id, std::string_view question,
+                                        std::optional<std::uint64_t> last_line) const = 0;
+  // preview_emit_later: emits `payload` as "engine" 1.5 seconds from now, from a thread of its own.
+  virtual void preview_emit_later(App& app, nlohmann::json payload) const = 0;
+};
+
+// program_preview: the program's preview mode: never enabled yet.
+const MeetingPreview& program_preview();
+
+}  // namespace tavro::app
