@@ -11,6 +11,7 @@
 #include "engine/models/session_models.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
+#include "engine/watch/watch.h"
 #include "engine_host/shared_capture.h"
 #include "platform/linux/pulse_audio.h"
 #ifdef TAVRO_TEST_SEAMS
@@ -41,6 +42,13 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
   return services;
+}
+
+Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source, vad::SegmenterConfig config,
+                                          std::uint8_t mode) {
+  const auto capture = std::make_shared<engine::CaptureAudio>(
+      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
+  return engine::spawn_watch_thread(std::move(source), config, mode, {.capture = capture, .clock = &app.clock()});
 }
 
 HostServices program_host_services(app::App& app) {

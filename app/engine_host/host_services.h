@@ -9,10 +9,12 @@
 //                     [services](app::App& app, LiveRun run) { engine_host_run(app, std::move(run), services); });
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "engine/watch/watch.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/screen_reader.h"
 #include "engine_host/session_handle.h"
@@ -48,6 +50,11 @@ struct HostServices {
 // scripted session that replays that file. The followers are NoFollowers, the text recognition NoScreenOcr,
 // and no speaking engine starts: their features are not built yet.
 HostServices program_host_services(app::App& app);
+
+// program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with
+// the Silero voice detector and the App's clock (AppParts::watch_spawn).
+[[nodiscard]] Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source,
+                                                        vad::SegmenterConfig config, std::uint8_t mode);
 
 // program_engine_services: the engine's services for one start: the session loop (its audio through the
 // run's capture share over the PulseAudio devices, its models loaded in order beside the translation model,
