@@ -6,8 +6,12 @@
 #include "core/dispatch.h"
 #include "core/entry.h"
 #include "engine_host/host_commands.h"
+#include "engine_host/host_services.h"
+#include "engine_host/pause_listening.h"
+#include "engine_host/restart_engine.h"
 #include "engine_host/session_build.h"
 #include "engine_host/start_listening.h"
+#include "engine_host/stop_listening.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +24,11 @@ int main(int argc, char** argv) {
   };
   options.derived = tavro::engine_host::program_settings_derived();
   options.start_listening = [](tavro::app::App& app) { tavro::engine_host::start_listening(app); };
+  options.stop_listening = [](tavro::app::App& app) { tavro::engine_host::stop_listening(app); };
+  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::engine_host::pause_listening(app, on); };
+  options.restart_engine = [](tavro::app::App& app, const tavro::settings::Settings& settings) {
+    tavro::engine_host::restart_engine(app, settings);
+  };
+  options.watch_spawn = tavro::engine_host::program_watch_spawn;
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -39,6 +39,8 @@
 #include "core/window_events.h"
 #include "core/windows.h"
 #include "engine/models/live_warm_share.h"
+#include "engine/watch/watch.h"
+#include "platform/global_keys.h"
 #include "platform/gpu.h"
 #include "ui/assets/asset_lookup.h"
 
@@ -75,6 +77,18 @@ struct AppParts {
   // start_listening: the start of listening, the body of the page command start (start_session); none:
   // nothing starts.
   std::function<void(App&)> start_listening;
+  // stop_listening / pause_listening: ending listening and pausing or resuming it, for the tray, the
+  // shortcuts and the auto-listen watcher; none: nothing happens.
+  std::function<void(App&)> stop_listening;
+  std::function<void(App&, bool on)> pause_listening;
+  // restart_engine: replaces the running session with one for the settings, in the background; none:
+  // nothing restarts.
+  std::function<void(App&, const settings::Settings&)> restart_engine;
+  // watch_spawn: starts the auto-listen watcher over a session's input with the timing record and the start
+  // state (engine::spawn_watch_thread over the program's capture); none: no watcher starts.
+  std::function<Result<engine::Watch>(App&, engine::AudioSource, vad::SegmenterConfig, std::uint8_t mode)> watch_spawn;
+  // global_keys: makes the desktop's global-key facility over a press handler; none: no global shortcuts.
+  std::function<Result<std::unique_ptr<platform::GlobalKeys>>(platform::KeyPressHandler)> global_keys;
 };
 
 class App {
@@ -99,6 +113,11 @@ class App {
   platform::GpuFacts* gpu() const { return parts_.gpu; }
   const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }
   const std::function<void(App&)>& start_listening() const { return parts_.start_listening; }
+  const std::function<void(App&)>& stop_listening() const { return parts_.stop_listening; }
+  const std::function<void(App&, bool)>& pause_listening() const { return parts_.pause_listening; }
+  const auto& watch_spawn() const { return parts_.watch_spawn; }
+  const auto& restart_engine() const { return parts_.restart_engine; }
+  const auto& global_keys() const { return parts_.global_keys; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;

@@ -23,7 +23,9 @@
 #include "core/guarded.h"
 #include "core/install_slot.h"
 #include "core/kept_lines.h"
+#include "core/shortcut_keys.h"
 #include "core/usage_loop.h"
+#include "core/watch_slot.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/services/handover.h"
 #include "models/gpu_probe_cell.h"
@@ -78,7 +80,7 @@ class AppState {
   // kept_lines: the caption lines of the newest run, for pages that catch up.
   Guarded<KeptLines> kept_lines;
   // watch: the auto-listen watcher.
-  Guarded<WatchSlot> watch;
+  WatchSlot watch;
   // speech_wait: a start that waits for speech is asked; taken once.
   std::atomic<bool> speech_wait{false};
   NearbyServer nearby;
@@ -91,6 +93,8 @@ class AppState {
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   PlaybackLevels playback_levels;
+  // shortcuts: the global shortcuts (late: the facility's thread, which reads the members above, ends first).
+  ShortcutHold shortcuts;
   // usage: the usage thread (last: it goes first).
   UsageLoop usage;
 };

@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "core/later_steps.h"
 #include "core/share_folder.h"
+#include "core/watch_slot.h"
 #include "llama/alive.h"
 
 namespace tavro::app {
@@ -21,7 +22,14 @@ std::vector<ExitStep> exit_steps() {
   return {
       {"nearby", nearby_stop},
       {"phones", phones_server_stop},
-      {"watch", watch_stop},
+      {"watch",
+       [](App& app) {
+         if (app.state_registered()) watch_stop(app);
+       }},
+      {"shortcuts",
+       [](App& app) {
+         if (app.state_registered()) app.state().shortcuts.release_all();
+       }},
       {"warm-discard", warm_discard},
       {"engine", engine_end_within},
       {"warm-discard-again", warm_discard},

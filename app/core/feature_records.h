@@ -4,7 +4,6 @@
 
 namespace tavro::app {
 
-struct WatchSlot {};          // the auto-listen watcher (auto-listen)
 struct NearbyServer {};       // the nearby sharing server (nearby sharing)
 struct PhonesServer {};       // the phones server and its room (phones)
 struct AssistState {};        // speak-to-type and my speech (assist)

@@ -21,11 +21,6 @@ void theme_watcher_start(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
 void assist_give_way(App&) {}
-void watch_start(App&) {}
-void watch_stop(App&) {}
-std::optional<WatchStatus> watch_status(App&) { return std::nullopt; }
-bool watcher_present(App&) { return false; }
-void shortcut_handler_install(App&) {}
 void ducking_journal_check(App&) {}
 void ducker_restore(App&) {}
 void meeting_housekeeping(App&) {}

@@ -50,18 +50,6 @@ void assist_stop(App& app);
 // assist_give_way: a live run starts: the selection window's pending action closes and my speech stops.
 void assist_give_way(App& app);
 
-// --- auto-listen watcher ---
-void watch_start(App& app);
-void watch_stop(App& app);
-// WatchStatus: what the watcher reports for the tray; none while no watcher runs.
-enum class WatchStatus { Waiting, Listening, Held, NoInput };
-std::optional<WatchStatus> watch_status(App& app);
-// watcher_present: whether the watcher slot holds a watcher; never until the watcher is built.
-bool watcher_present(App& app);
-
-// --- global shortcuts ---
-void shortcut_handler_install(App& app);
-
 // --- ducking ---
 void ducking_journal_check(App& app);
 void ducker_restore(App& app);

@@ -3,10 +3,13 @@
 #include "audio/capture.h"
 #include "core/app.h"
 #include "core/later_steps.h"
+#include "core/live_windows.h"
 #include "core/prepare.h"
 #include "core/process_flags.h"
 #include "core/settings_services.h"
+#include "core/shortcut_keys.h"
 #include "core/tray.h"
+#include "core/watch_slot.h"
 #include "engine/controls.h"
 #include "engine/models/placement.h"
 #include "settings/session_builders.h"
@@ -108,5 +111,13 @@ void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
 
 // The watcher reads the settings in force, which are the ones just saved.
 void AppApplyEffects::watcher_rearm(const settings::Settings&) { watch_start(app_); }
+
+void AppApplyEffects::shortcuts_register() { app::shortcuts_register(app_); }
+
+void AppApplyEffects::room_view_relayout() { switch_mode(app_); }
+
+void AppApplyEffects::session_restart(const settings::Settings& settings) {
+  if (app_.restart_engine()) app_.restart_engine()(app_, settings);
+}
 
 }  // namespace tavro::app

@@ -38,7 +38,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
                                                           const settings::Settings& new_settings) override;
   int warm_status() override;
 
-  void room_view_relayout() override {}
+  void room_view_relayout() override;
   void improvement_samples_discard() override {}
   void my_speech_meeting_check() override {}
   void recognizer_option_store(const translate::LanguagePack& pack) override;
@@ -73,12 +73,12 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void controls_send_names(const std::vector<std::string>& names) override;
   void missing_model_event(std::string_view) override {}
   void band_window_follow(bool) override {}
-  void shortcuts_register() override {}
+  void shortcuts_register() override;
   void captions_window_place(const settings::Settings&) override {}
   void tray_refresh() override;
   void nearby_set_style(const settings::CaptionStyle&) override {}
   void watcher_rearm(const settings::Settings&) override;
-  void session_restart(const settings::Settings&) override {}
+  void session_restart(const settings::Settings& settings) override;
   void preview_engine_restart() override {}
 
  private:

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/app.h"
+#include "core/live_windows.h"
 #include "core/window_open.h"
 
 namespace tavro::app {
@@ -150,12 +151,27 @@ void tray_menu_click(App& app, std::string_view id) {
     open_on_task(app, "speak");
   } else if (id == "saved" || id == "settings") {
     open_on_task(app, std::string(id));
+  } else if (id == "toggle") {
+    if (app.state().engine.engine_alive()) {
+      if (app.stop_listening()) app.stop_listening()(app);
+    } else {
+      resume_task(app);
+    }
+  } else if (id == "pause") {
+    const EngineSlot& engine = app.state().engine;
+    const bool on = !engine.paused() || (!engine.engine_alive() && !engine.starting());
+    if (app.pause_listening()) app.pause_listening()(app, on);
+  } else if (id == "mode") {
+    mode_menu_task(app);
   }
   tray_refresh(app);
 }
 
 void click_tray(App& app) {
-  if (app.state().engine.engine_alive()) return;  // bringing the live window back comes with the live windows
+  if (app.state().engine.engine_alive()) {
+    resume_task(app);
+    return;
+  }
   open_on_task(app, "start");
 }
 

@@ -8,9 +8,11 @@
 //   tray_refresh(app);                                       // after any change the menu shows
 //
 // Entries and what choosing them does: "settings", "saved" and "my-speech" open their windows ("settings",
-// "saved", "speak") on the task runtime, "quit" ends the program with exit code 0; "toggle", "pause", "mode",
-// "update" and "help" do nothing until the features they call are built. Every choice ends with tray_refresh.
-// A left click on the icon opens the start window while no engine is alive.
+// "saved", "speak") on the task runtime, "quit" ends the program with exit code 0; "toggle" stops listening
+// while an engine is alive and otherwise brings the live window back (its page resumes), "pause" pauses or
+// resumes listening, "mode" opens the live window's mode menu; "update" and "help" do nothing until the
+// features they call are built. Every choice ends with tray_refresh. A left click on the icon brings the live
+// window back while an engine is alive, and opens the start window otherwise.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "base/error.h"
 #include "core/later_steps.h"
 #include "core/tray_icon.h"
+#include "core/watch_slot.h"
 #include "ui/assets/ui_packs.h"
 
 namespace tavro::app {

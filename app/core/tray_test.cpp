@@ -124,7 +124,7 @@ TEST_F(TrayClicks, WindowEntriesOpenTheirWindowsOnTheTaskRuntimeAndEveryChoiceRe
     EXPECT_TRUE(t.windows.exists(window)) << entry;
   }
   const int menus = icon->menus_set();
-  icon->choose("pause");  // not wired yet: only the refresh
+  icon->choose("pause");  // this App has no pause: only the refresh
   icon->choose("no-such-entry");
   EXPECT_EQ(icon->menus_set(), menus + 2);
   EXPECT_EQ(t.tasks.run_all(), 0u);
@@ -140,6 +140,30 @@ TEST_F(TrayClicks, ALeftClickOpensTheStartWindowWhileNothingListens) {
   icon->click();
   t.tasks.run_all();
   EXPECT_TRUE(t.windows.exists("start"));
+}
+
+TEST(TrayLive, ToggleAndTheIconBringTheLiveWindowBackAndPauseAsksThePause) {
+  TestApp t;
+  std::vector<bool> pauses;
+  t.pause_listening = [&](App&, bool on) { pauses.push_back(on); };
+  t.assets["i18n/index.json"] = R"([{"code": "en", "name": "English"}])";
+  t.assets["i18n/en.json"] = kEnglish;
+  App& app = t.make_with(settings::settings_default());
+  ASSERT_TRUE(tray_create(app));
+  auto icon = t.trays.last();
+  ASSERT_NE(icon, nullptr);
+  icon->choose("toggle");  // nothing listens: the caption window comes up
+  EXPECT_EQ(t.tasks.run_all(), 1u);
+  EXPECT_TRUE(t.windows.exists("captions"));
+  icon->choose("pause");
+  app.state().engine.set_paused(true);
+  app.state().engine.set_starting(true);
+  icon->choose("pause");
+  EXPECT_THAT(pauses, ::testing::ElementsAre(true, false));
+  icon->choose("mode");
+  t.tasks.run_all();
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].event, "mode-menu");  // the caption window was there: its page opens the menu
 }
 
 TEST_F(TrayClicks, ClosingTheLastWindowKeepsTheProgramOnlyWithADockedIcon) {

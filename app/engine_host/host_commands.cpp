@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "core/later_steps.h"
 #include "core/settings_effects.h"
+#include "core/watch_slot.h"
 #include "engine_host/meeting_commands.h"
 #include "engine_host/pause_listening.h"
 #include "engine_host/phrase_command.h"
@@ -41,7 +42,7 @@ app::CommandResult pause_command(const app::CommandContext& call) {
 app::CommandResult wait_for_speech_command(const app::CommandContext& call) {
   app::AppState& state = call.state();
   if (!state.speech_wait.exchange(false)) return false;
-  if (!app::watcher_present(call.app)) return false;
+  if (!app::watch_running(call.app)) return false;
   return !state.engine.engine_alive();
 }
 

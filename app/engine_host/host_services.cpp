@@ -12,6 +12,7 @@
 #include "engine/notes/notes_thread.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
+#include "engine/watch/watch.h"
 #include "engine_host/shared_capture.h"
 #include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
@@ -44,6 +45,13 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.speakers = std::make_shared<engine::SpeakerThread>();
   services.notes = std::make_shared<engine::LiveNotes>(engine::NotesSetup{.load = {.translation = translation}});
   return services;
+}
+
+Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source, vad::SegmenterConfig config,
+                                          std::uint8_t mode) {
+  const auto capture = std::make_shared<engine::CaptureAudio>(
+      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
+  return engine::spawn_watch_thread(std::move(source), config, mode, {.capture = capture, .clock = &app.clock()});
 }
 
 HostServices program_host_services(app::App& app) {

@@ -9,11 +9,13 @@
 //                     [services](app::App& app, LiveRun run) { engine_host_run(app, std::move(run), services); });
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "base/error.h"
+#include "engine/watch/watch.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/screen_reader.h"
 #include "engine_host/session_handle.h"
@@ -49,6 +51,11 @@ struct HostServices {
 // NoScreenOcr: their features are not built yet. The speaking engine is started by whisper_start over
 // speech_output_start ("engine_host/whisper_start.h").
 HostServices program_host_services(app::App& app);
+
+// program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with
+// the Silero voice detector and the App's clock (AppParts::watch_spawn).
+[[nodiscard]] Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source,
+                                                        vad::SegmenterConfig config, std::uint8_t mode);
 
 // program_engine_services: the engine's services for one start: the session loop (its audio through the
 // run's capture share over the PulseAudio devices, its models loaded in order beside the translation model,

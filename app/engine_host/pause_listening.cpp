@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/later_steps.h"
 #include "core/tray.h"
+#include "core/watch_slot.h"
 #include "engine/controls.h"
 #include "engine_host/state_payloads.h"
 #include "engine_host/trace_log.h"

@@ -9,6 +9,7 @@
 #include "core/engine_actions.h"
 #include "core/later_steps.h"
 #include "core/tray.h"
+#include "core/watch_slot.h"
 #include "engine_host/live_start.h"
 #include "engine_host/trace_log.h"
 #include "settings/page_settings.h"
@@ -84,6 +85,7 @@ void start_listening(app::App& app, const LiveHostBody& body) {
   engine_slot_start(app, std::move(built->setup.config),
                     {.extras = std::move(built->setup.extras), .voice = std::move(built->voice)}, screen_flags_of(copy),
                     /*restart=*/false, body);
+  app::watch_session_started(app);
   app::tray_refresh(app);
 }
 

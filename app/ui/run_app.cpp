@@ -29,6 +29,7 @@
 #include "core/window_events.h"
 #include "embedded/web_assets.h"
 #include "platform/linux/linux_gpu.h"
+#include "platform/linux/x11_hotkeys.h"
 #include "ui/app_icon.h"
 #include "ui/assets/ui_packs.h"
 #include "ui/instance_server.h"
@@ -166,6 +167,11 @@ int run_app(int argc, char** argv, UiOptions options) {
   const std::unique_ptr<platform::GpuFacts> gpu = platform::linux_gpu_facts();
   parts.gpu = gpu.get();
   parts.start_listening = options.start_listening;
+  parts.stop_listening = options.stop_listening;
+  parts.pause_listening = options.pause_listening;
+  parts.restart_engine = options.restart_engine;
+  parts.watch_spawn = options.watch_spawn;
+  parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
   App app(std::move(parts));
   app_handle = &app;
 

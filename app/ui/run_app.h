@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/app.h"
 #include "core/page_commands.h"
 #include "core/settings_derived.h"
 #include "engine/models/live_warm_share.h"
@@ -39,6 +40,11 @@ struct UiOptions {
   SettingsDerived derived;                    // the values derived from the settings
   engine::WarmShareOptions warm_share;        // what the warm-up prepares with
   std::function<void(App&)> start_listening;  // the start of listening (AppParts::start_listening)
+  // stop_listening, pause_listening, restart_engine, watch_spawn: AppParts' of the same names.
+  std::function<void(App&)> stop_listening;
+  std::function<void(App&, bool)> pause_listening;
+  std::function<void(App&, const settings::Settings&)> restart_engine;
+  decltype(AppParts::watch_spawn) watch_spawn;
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -1,5 +1,6 @@
-// The real program in a private desktop: its first window, its tray icon, staying in the tray, a second start,
-// side-by-side instances with their own settings files, quitting, and the uninstaller's words.
+// The real program in a private desktop: its first window, its tray icon, staying in the tray, the listen
+// shortcut, a second start, side-by-side instances with their own settings files, quitting, and the
+// uninstaller's words.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -121,6 +122,18 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
   EXPECT_FALSE(fs::exists(session->runtime_dir() / "tavro" / "instance.socket"));
+}
+
+TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
+  ProgramRun tavro = launch();
+  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << tavro.errors();
+  EXPECT_TRUE(session->windows_named("Tavro").empty());
+  // Nothing listens: the listen shortcut (its default) brings the caption window up, whatever has the focus.
+  ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
+  const auto captions = session->wait_for_window("Tavro", seconds(20));
+  ASSERT_TRUE(captions) << tavro.errors();
+  EXPECT_NE(session->size_of(*captions), std::make_pair(560, 760)) << "the start window came up instead";
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
 }
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {

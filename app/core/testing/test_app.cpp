@@ -45,6 +45,12 @@ App& TestApp::make() {
   parts.derived = derived;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
+  parts.start_listening = start_listening;
+  parts.stop_listening = stop_listening;
+  parts.pause_listening = pause_listening;
+  parts.restart_engine = restart_engine;
+  parts.watch_spawn = watch_spawn;
+  parts.global_keys = global_keys;
   parts.gpu = &gpu;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {

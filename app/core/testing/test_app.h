@@ -58,6 +58,13 @@ struct TestApp {
   Tasks* runtime = nullptr;
   // post_to_ui: the App's way to the user interface thread (a FakeUiThread's post); none: inline.
   std::function<void(std::function<void()>)> post_to_ui;
+  // The App's hooks of the same names (AppParts); none unless the test sets them.
+  std::function<void(App&)> start_listening;
+  std::function<void(App&)> stop_listening;
+  std::function<void(App&, bool)> pause_listening;
+  std::function<void(App&, const settings::Settings&)> restart_engine;
+  decltype(AppParts::watch_spawn) watch_spawn;
+  decltype(AppParts::global_keys) global_keys;
   std::atomic<int> exit_code{-1};  // the code of the last exit asked for
   std::unique_ptr<App> app;
 };

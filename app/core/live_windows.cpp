@@ -1,0 +1,56 @@
+#include "core/live_windows.h"
+
+#include <utility>
+
+#include "core/app.h"
+#include "core/later_steps.h"
+#include "core/main_window.h"
+#include "core/tray.h"
+#include "core/window_open.h"
+
+namespace tavro::app {
+
+Result<void> emit_resume(App& app) {
+  const std::string label = main_window(app);
+  const bool existed = app.windows().exists(label);
+  TAVRO_TRY(open(app, label));
+  if (existed) (void)app.emitter().emit_all("resume", nullptr);
+  return {};
+}
+
+void resume_task(App& app) {
+  app.tasks().spawn([&app] {
+    (void)emit_resume(app);
+    tray_refresh(app);
+  });
+}
+
+void open_task(App& app, std::string label) {
+  app.tasks().spawn([&app, label = std::move(label)] { (void)open(app, label); });
+}
+
+void mode_menu_task(App& app) {
+  app.tasks().spawn([&app] {
+    const std::string label = main_window(app);
+    const bool existed = app.windows().exists(label);
+    if (open(app, label) && existed) (void)app.emitter().emit_all("mode-menu", nullptr);
+    tray_refresh(app);
+  });
+}
+
+void switch_mode(App& app) {
+  const std::string other = main_window(app) == "room" ? "captions" : "room";
+  if (!app.windows().exists(other)) return;
+  const Result<bool> shown = app.windows().visible(other);
+  const bool was_visible = shown && *shown;
+  if (other == "captions") app_bar_remove();
+  (void)app.windows().destroy(other);
+  if (was_visible) resume_task(app);
+}
+
+void caption_window_hide(App& app) {
+  app_bar_remove();
+  (void)app.windows().hide("captions");
+}
+
+}  // namespace tavro::app

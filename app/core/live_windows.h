@@ -1,0 +1,40 @@
+// The live window (the caption window "captions" or the room view "room", main_window) as the tray and the
+// global shortcuts bring it back, hide it and swap it when the mode changes.
+//
+//   resume_task(app);        // on the task runtime: the live window comes up and its page resumes listening
+//   switch_mode(app);        // the mode changed: the other live window goes, the new one comes up if it was shown
+//
+// Window operations that fail are dropped and the action goes on. Everything that creates or shows a window
+// runs as a task, so the user interface thread and the shortcut thread never wait for a window to be built.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+
+namespace tavro::app {
+
+class App;
+
+// emit_resume: opens the live window (shown, restored, focused); when it existed already, emits "resume" to
+// every window (a window made here starts on loading instead). Answers the error of making the window.
+[[nodiscard]] Result<void> emit_resume(App& app);
+
+// resume_task: on the task runtime, emit_resume (its error dropped), then tray_refresh.
+void resume_task(App& app);
+
+// open_task: on the task runtime, opens the window `label` (its error dropped).
+void open_task(App& app, std::string label);
+
+// mode_menu_task: on the task runtime, opens the live window; when it existed already, emits "mode-menu"
+// (the page's mode pill opens its menu); then tray_refresh.
+void mode_menu_task(App& app);
+
+// switch_mode: destroys the live window that the settings no longer choose (removing the app bar first for
+// the caption window); when it was visible, the resume task brings the new live window up.
+void switch_mode(App& app);
+
+// caption_window_hide: removes the app bar, then hides the caption window.
+void caption_window_hide(App& app);
+
+}  // namespace tavro::app

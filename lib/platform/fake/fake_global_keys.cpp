@@ -1,0 +1,45 @@
+#include "platform/fake/fake_global_keys.h"
+
+#include <algorithm>
+
+namespace tavro::platform {
+namespace {
+
+bool holds(const std::vector<Accelerator>& list, const Accelerator& accelerator) {
+  return std::ranges::find(list, accelerator) != list.end();
+}
+
+}  // namespace
+
+Result<void> FakeGlobalKeys::grab(const Accelerator& accelerator) {
+  std::lock_guard lock(mutex_);
+  if (holds(elsewhere_, accelerator)) return fail(ErrorKind::Unavailable, std::string(kKeyBusy));
+  if (!holds(grabbed_, accelerator)) grabbed_.push_back(accelerator);
+  return {};
+}
+
+void FakeGlobalKeys::release(const Accelerator& accelerator) {
+  std::lock_guard lock(mutex_);
+  std::erase(grabbed_, accelerator);
+}
+
+void FakeGlobalKeys::held_elsewhere(const Accelerator& accelerator) {
+  std::lock_guard lock(mutex_);
+  elsewhere_.push_back(accelerator);
+}
+
+bool FakeGlobalKeys::press(const Accelerator& accelerator) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!holds(grabbed_, accelerator)) return false;
+  }
+  handler_(accelerator);
+  return true;
+}
+
+std::vector<Accelerator> FakeGlobalKeys::grabbed() const {
+  std::lock_guard lock(mutex_);
+  return grabbed_;
+}
+
+}  // namespace tavro::platform

@@ -1,0 +1,59 @@
+// Global keys: key combinations the desktop hands to this program wherever the focus is, and the parser of
+// the accelerator texts the settings hold.
+//
+//   auto keys = platform::x11_global_keys([](const Accelerator& pressed) { act(pressed); });
+//   auto ctrl_shift_9 = accelerator_parse("CommandOrControl+Shift+9");
+//   if (auto grabbed = (*keys)->grab(*ctrl_shift_9); !grabbed) log(grabbed.error().message);   // "busy"
+//
+// Only presses of grabbed combinations reach the handler, on the facility's own thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tavro::platform {
+
+// Modifier bits of an accelerator.
+inline constexpr std::uint8_t kModControl = 1;
+inline constexpr std::uint8_t kModShift = 2;
+inline constexpr std::uint8_t kModAlt = 4;
+inline constexpr std::uint8_t kModSuper = 8;
+
+// Accelerator: the modifiers and one key: "A".."Z", "0".."9", "Space", "Period" or "Slash".
+struct Accelerator {
+  std::uint8_t modifiers = 0;
+  std::string key;
+
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// accelerator_parse: "+"-separated modifiers, then one key. Modifiers (any case): "CommandOrControl",
+// "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys: a letter or "KeyX", a digit or
+// "DigitN", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for anything else, a
+// repeated modifier or a missing key.
+[[nodiscard]] Result<Accelerator> accelerator_parse(std::string_view text);
+
+// accelerator_text: the canonical text ("Control+Shift+9").
+std::string accelerator_text(const Accelerator& accelerator);
+
+// kKeyBusy: the error text of a grab another client of the desktop holds.
+inline constexpr std::string_view kKeyBusy = "busy";
+
+// KeyPressHandler: called with each press of a grabbed combination.
+using KeyPressHandler = std::function<void(const Accelerator& pressed)>;
+
+class GlobalKeys {
+ public:
+  virtual ~GlobalKeys() = default;
+  // grab: the desktop delivers presses of `accelerator` to the handler. Fails with Unavailable kKeyBusy when
+  // another client holds it.
+  [[nodiscard]] virtual Result<void> grab(const Accelerator& accelerator) = 0;
+  // release: ends a grab; nothing when there is none.
+  virtual void release(const Accelerator& accelerator) = 0;
+};
+
+}  // namespace tavro::platform

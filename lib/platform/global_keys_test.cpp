@@ -1,0 +1,62 @@
+#include "platform/global_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_global_keys.h"
+
+namespace tavro::platform {
+namespace {
+
+TEST(AcceleratorParse, TheFormsTheSettingsHold) {
+  struct Case {
+    std::string_view text;
+    std::uint8_t modifiers;
+    std::string_view key;
+  };
+  for (const Case& c : {Case{"CommandOrControl+Shift+9", kModControl | kModShift, "9"},
+                        Case{"CommandOrControl+Alt+KeyK", kModControl | kModAlt, "K"},
+                        Case{"ctrl+shift+space", kModControl | kModShift, "Space"},
+                        Case{"CmdOrCtrl+Shift+Period", kModControl | kModShift, "Period"},
+                        Case{"Control+Shift+Slash", kModControl | kModShift, "Slash"},
+                        Case{"Alt+t", kModAlt, "T"},
+                        Case{"Super+Digit0", kModSuper, "0"},
+                        Case{"Shift+/", kModShift, "Slash"},
+                        Case{"H", 0, "H"}}) {
+    auto parsed = accelerator_parse(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(parsed->modifiers, c.modifiers) << c.text;
+    EXPECT_EQ(parsed->key, c.key) << c.text;
+  }
+  EXPECT_EQ(accelerator_parse("CommandOrControl+Shift+9"), accelerator_parse("Ctrl+Shift+9"));
+  EXPECT_EQ(accelerator_text(*accelerator_parse("CommandOrControl+Alt+Shift+KeyK")), "Control+Shift+Alt+K");
+}
+
+TEST(AcceleratorParse, AnythingElseIsInvalid) {
+  for (std::string_view text : {"", "Ctrl+", "+9", "Ctrl+Shift", "Ctrl+Ctrl+9", "Ctrl+Banana", "Ctrl+F4",
+                                "Hyper+9", "Ctrl+Shift+99", "Ctrl++9", "Ctrl+KeyKK", "Ctrl+Key1"}) {
+    auto parsed = accelerator_parse(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.error().kind, ErrorKind::InvalidInput) << text;
+  }
+}
+
+TEST(FakeGlobalKeys, OnlyGrabbedCombinationsReachTheHandlerAndAHeldOneIsBusy) {
+  std::vector<Accelerator> pressed;
+  FakeGlobalKeys keys([&](const Accelerator& a) { pressed.push_back(a); });
+  const Accelerator listen = *accelerator_parse("Ctrl+Shift+9");
+  const Accelerator taken = *accelerator_parse("Ctrl+Shift+8");
+  keys.held_elsewhere(taken);
+  ASSERT_TRUE(keys.grab(listen));
+  auto refused = keys.grab(taken);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, kKeyBusy);
+  EXPECT_TRUE(keys.press(listen));
+  EXPECT_FALSE(keys.press(taken));
+  keys.release(listen);
+  EXPECT_FALSE(keys.press(listen));
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0], listen);
+}
+
+}  // namespace
+}  // namespace tavro::platform

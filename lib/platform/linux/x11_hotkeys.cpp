@@ -1,0 +1,237 @@
+#include "platform/linux/x11_hotkeys.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/thread.h"
+
+namespace tavro::platform {
+namespace {
+
+// The modifiers X adds for the lock keys; every grab is repeated under each of their combinations.
+constexpr std::array<unsigned, 4> kLockVariants = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr unsigned kKeptModifiers = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
+
+unsigned x_modifiers(std::uint8_t modifiers) {
+  unsigned mask = 0;
+  if ((modifiers & kModControl) != 0) mask |= ControlMask;
+  if ((modifiers & kModShift) != 0) mask |= ShiftMask;
+  if ((modifiers & kModAlt) != 0) mask |= Mod1Mask;
+  if ((modifiers & kModSuper) != 0) mask |= Mod4Mask;
+  return mask;
+}
+
+KeySym key_sym(const std::string& key) {
+  if (key == "Space") return XK_space;
+  if (key == "Period") return XK_period;
+  if (key == "Slash") return XK_slash;
+  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
+  if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
+  return NoSymbol;
+}
+
+// The error handler is the process's; it notes the refusals of our own connections' grabs and hands every
+// other error to the handler that was there before.
+std::atomic<XErrorHandler> g_previous{nullptr};
+std::mutex g_displays_mutex;
+std::vector<Display*> g_displays;
+thread_local bool t_access_refused = false;
+
+int note_error(Display* display, XErrorEvent* error) {
+  bool ours = false;
+  {
+    std::lock_guard lock(g_displays_mutex);
+    for (Display* d : g_displays) ours = ours || d == display;
+  }
+  if (ours) {
+    if (error->error_code == BadAccess) t_access_refused = true;
+    return 0;
+  }
+  XErrorHandler previous = g_previous.load();
+  return previous != nullptr ? previous(display, error) : 0;
+}
+
+struct Grab {
+  Accelerator accelerator;
+  KeyCode code = 0;
+  unsigned mask = 0;
+};
+
+class X11Keys final : public GlobalKeys {
+ public:
+  X11Keys(Display* display, KeyPressHandler handler) : display_(display), handler_(std::move(handler)) {}
+
+  ~X11Keys() override {
+    stop_.store(true);
+    wake();
+    thread_.join();
+    {
+      std::lock_guard lock(g_displays_mutex);
+      std::erase(g_displays, display_);
+    }
+    XCloseDisplay(display_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+
+  Result<void> start() {
+    if (::pipe(wake_.data()) != 0) return fail(ErrorKind::Io, "no pipe for the key thread");
+    auto thread = base::spawn_thread({.name = "tavro-keys"}, [this] { loop(); });
+    if (!thread) return std::unexpected(thread.error());
+    thread_ = std::move(*thread);
+    return {};
+  }
+
+  Result<void> grab(const Accelerator& accelerator) override {
+    return on_thread([this, &accelerator] { return grab_here(accelerator); });
+  }
+
+  void release(const Accelerator& accelerator) override {
+    (void)on_thread([this, &accelerator]() -> Result<void> {
+      release_here(accelerator);
+      return {};
+    });
+  }
+
+ private:
+  struct Job {
+    std::function<Result<void>()> work;
+    std::optional<Result<void>> done;
+  };
+
+  // on_thread: runs `work` on the key thread and waits for its answer.
+  Result<void> on_thread(std::function<Result<void>()> work) {
+    auto job = std::make_shared<Job>(Job{.work = std::move(work)});
+    std::unique_lock lock(mutex_);
+    if (stop_.load()) return fail(ErrorKind::Unavailable, "the key thread has ended");
+    jobs_.push_back(job);
+    wake();
+    answered_.wait(lock, [&] { return job->done.has_value(); });
+    return std::move(*job->done);
+  }
+
+  void wake() {
+    const char byte = 1;
+    (void)!::write(wake_[1], &byte, 1);
+  }
+
+  Result<void> grab_here(const Accelerator& accelerator) {
+    for (const Grab& held : grabs_) {
+      if (held.accelerator == accelerator) return {};
+    }
+    const KeySym sym = key_sym(accelerator.key);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    if (code == 0) return fail(ErrorKind::InvalidInput, "no key for " + accelerator_text(accelerator));
+    const unsigned mask = x_modifiers(accelerator.modifiers);
+    const Window root = DefaultRootWindow(display_);
+    t_access_refused = false;
+    for (unsigned lock_variant : kLockVariants) {
+      XGrabKey(display_, code, mask | lock_variant, root, False, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(display_, False);
+    if (t_access_refused) {
+      for (unsigned lock_variant : kLockVariants) XUngrabKey(display_, code, mask | lock_variant, root);
+      XSync(display_, False);
+      t_access_refused = false;
+      return fail(ErrorKind::Unavailable, std::string(kKeyBusy));
+    }
+    grabs_.push_back({accelerator, code, mask});
+    return {};
+  }
+
+  void release_here(const Accelerator& accelerator) {
+    const Window root = DefaultRootWindow(display_);
+    std::erase_if(grabs_, [&](const Grab& held) {
+      if (held.accelerator != accelerator) return false;
+      for (unsigned lock_variant : kLockVariants) XUngrabKey(display_, held.code, held.mask | lock_variant, root);
+      return true;
+    });
+    XSync(display_, False);
+  }
+
+  void run_jobs() {
+    std::deque<std::shared_ptr<Job>> jobs;
+    {
+      std::lock_guard lock(mutex_);
+      jobs.swap(jobs_);
+    }
+    for (auto& job : jobs) {
+      Result<void> result = job->work();
+      std::lock_guard lock(mutex_);
+      job->done = std::move(result);
+    }
+    if (!jobs.empty()) answered_.notify_all();
+  }
+
+  void loop() {
+    while (!stop_.load()) {
+      std::array<pollfd, 2> fds = {pollfd{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0},
+                                   pollfd{.fd = wake_[0], .events = POLLIN, .revents = 0}};
+      if (XPending(display_) == 0) (void)::poll(fds.data(), fds.size(), 500);
+      if ((fds[1].revents & POLLIN) != 0) {
+        std::array<char, 64> drain{};
+        (void)!::read(wake_[0], drain.data(), drain.size());
+      }
+      run_jobs();
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != KeyPress) continue;
+        const unsigned mask = event.xkey.state & kKeptModifiers;
+        for (const Grab& held : grabs_) {
+          if (held.code == event.xkey.keycode && held.mask == mask) {
+            handler_(held.accelerator);
+            break;
+          }
+        }
+      }
+    }
+    // Callers still waiting get their answer: the thread is gone.
+    std::lock_guard lock(mutex_);
+    for (auto& job : jobs_) job->done = fail(ErrorKind::Unavailable, "the key thread has ended");
+    jobs_.clear();
+    answered_.notify_all();
+  }
+
+  Display* display_;
+  KeyPressHandler handler_;
+  std::array<int, 2> wake_ = {-1, -1};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+  std::vector<Grab> grabs_;  // the key thread's own
+  base::Thread thread_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<GlobalKeys>> x11_global_keys(KeyPressHandler handler) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return fail(ErrorKind::Unavailable, "no X display");
+  {
+    std::lock_guard lock(g_displays_mutex);
+    if (g_displays.empty()) {
+      XErrorHandler previous = XSetErrorHandler(note_error);
+      if (previous != note_error) g_previous.store(previous);
+    }
+    g_displays.push_back(display);
+  }
+  auto keys = std::make_unique<X11Keys>(display, std::move(handler));
+  TAVRO_TRY(keys->start());
+  return std::unique_ptr<GlobalKeys>(std::move(keys));
+}
+
+}  // namespace tavro::platform
