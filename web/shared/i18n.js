@@ -3,7 +3,7 @@
 //
 //   await initI18n(settings.ui_language);        // chooses, loads and fills the marked elements
 //   label.textContent = t("modes.switched", { mode: name });
-//   box.innerHTML = th("notes.saved_to", { path });   // values escaped, the pack's own markup kept
+//   box.innerHTML = th("common.default_device_named", { name });   // values escaped, the pack's own markup kept
 //   listen("settings", followUiLanguage(redraw));       // a window that cannot reload follows in place
 //
 // A key neither pack holds reads as the key; a placeholder without a value stays as written. Values are filled

@@ -2,11 +2,13 @@
 // result is a toast. No page uses the system's message boxes or the page's alert, confirm and prompt.
 //
 //   const answer = await appAsk({
-//     title: t("end.title"), body: t("end.body"), cancel: "keep",
-//     choices: [{ id: "end", label: t("end.end"), style: "danger" }, { id: "keep", label: t("end.keep"), style: "" }],
+//     title: t("settings.fields.saved_subtitles.confirm.title"),
+//     body: t("settings.fields.saved_subtitles.confirm.sub"), cancel: "keep",
+//     choices: [{ id: "go", label: t("settings.fields.saved_subtitles.confirm.go"), style: "danger" },
+//               { id: "keep", label: t("settings.fields.saved_subtitles.confirm.cancel"), style: "" }],
 //     room: { grow: (px) => invoke("menu_room", { open: true, height: px, modal: true }), shrink: () => ... },
 //   });
-//   appToast(t("notes.saved"));
+//   appToast(t("settings.shortcuts.saved"));
 //
 // Only one modal is open per page: a second ask brings the first forward and answers its `cancel` at once.
 "use strict";

@@ -1,6 +1,5 @@
 // The UI language packs of web/i18n as shipped: the index, each pack's file form and rules against English,
-// and every key a page of web/ uses. A pack the index lists but the folder does not hold yet is skipped, and
-// the output says so.
+// and every key a page of web/ uses. Every pack the index lists must be there.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -30,10 +29,8 @@ test("English holds the keys other texts rely on", () => {
 });
 
 for (const { code } of JSON.parse(read("index.json"))) {
-  const file = path.join(I18N, `${code}.json`);
-  const present = fs.existsSync(file);
-  test(`the ${code} pack`, { skip: present ? false : `${code}.json is not in web/i18n yet` }, () => {
-    const raw = fs.readFileSync(file, "utf8");
+  test(`the ${code} pack`, () => {
+    const raw = read(`${code}.json`);
     assert.deepEqual(check.checkFormat(code, raw), []);
     assert.deepEqual(check.checkPack(code, JSON.parse(raw), EN), []);
   });

@@ -162,7 +162,7 @@ TEST_F(ProgramPacks, TheCoresKeysAreTextsInEveryPack) {
 }
 
 TEST_F(ProgramPacks, TheTrayReadsInKoreanWhenTheSettingSaysKo) {
-  if (!assets("i18n/ko.json")) GTEST_SKIP() << "ko.json is not in web/i18n yet";
+  ASSERT_TRUE(assets("i18n/ko.json"));
   const std::vector<std::string> english_system = {"en_US"}, korean_system = {"ko_KR"}, portuguese_system = {"pt_BR"};
   const PackPair packs = ui_packs(assets, "ko", english_system);
   ASSERT_TRUE(packs.chosen.is_object());
