@@ -20,8 +20,8 @@
 
 namespace tavro::engine {
 
-inline constexpr std::size_t kLevelBlock = 256;     // samples at 16 kHz: 16 ms
-inline constexpr std::size_t kLevelRing = 7'500;    // blocks: 120 s
+inline constexpr std::size_t kLevelBlock = 256;       // samples at 16 kHz: 16 ms
+inline constexpr std::size_t kLevelRing = 7'500;      // blocks: 120 s
 inline constexpr std::size_t kLeakShortest = 19'200;  // samples: utterances under 1.2 s are never compared
 
 // PlaybackLevels: one per process, shared by reference count; everything behind `mutex`.

@@ -25,8 +25,7 @@ bool language_matches(const asr::LanguageGuess& guess, std::string_view code, fl
 
 // first_matching_language: detects the language of `samples` and returns the first candidate, in list order,
 // the guess matches at `threshold`; none on an error, no guess, or no match.
-std::optional<std::string> first_matching_language(asr::Recognizer& recognizer,
-                                                   std::span<const std::string> candidates, float threshold,
-                                                   std::span<const float> samples);
+std::optional<std::string> first_matching_language(asr::Recognizer& recognizer, std::span<const std::string> candidates,
+                                                   float threshold, std::span<const float> samples);
 
 }  // namespace tavro::engine

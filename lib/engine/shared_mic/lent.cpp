@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-
 namespace tavro::engine {
 namespace {
 
@@ -36,7 +35,7 @@ asr::AsrResult<std::optional<asr::LanguageGuess>> Lent::detect_language(std::spa
 }
 
 asr::AsrResult<std::optional<asr::LanguageGuess>> Lent::detect_language_among(std::span<const float> samples,
-                                                                               std::span<const std::string> codes) {
+                                                                              std::span<const std::string> codes) {
   auto guess = detect_language(samples);
   if (!guess || !*guess || codes.empty()) return guess;
   const std::string base = asr::language_base((*guess)->code);

@@ -7,9 +7,9 @@
 namespace tavro::engine {
 namespace {
 
-constexpr std::uint64_t kShortest = 16'000;    // 1 s
-constexpr std::uint64_t kGrowth = 24'000;      // 1.5 s: a grown stretch is asked again
-constexpr std::uint64_t kShrink = 8'000;       // a stretch this much shorter is still the one answered
+constexpr std::uint64_t kShortest = 16'000;  // 1 s
+constexpr std::uint64_t kGrowth = 24'000;    // 1.5 s: a grown stretch is asked again
+constexpr std::uint64_t kShrink = 8'000;     // a stretch this much shorter is still the one answered
 constexpr std::size_t kSpeakerShortest = 24'000;
 constexpr std::chrono::seconds kCheckWait{1};
 
@@ -60,8 +60,8 @@ void send_speaker_audio(bool music, base::Sender<SpeakerRequest>* speakers, Spea
   if (!speakers || samples.size() < kSpeakerShortest || music) return;
   if (memory.line_id == line_id && samples.size() < memory.samples + kSpeakerShortest) return;
   memory = SpeakerMemory{.line_id = line_id, .samples = samples.size()};
-  (void)speakers->send(SpeakerRequest{SpeakerRequest::StretchAudio{
-      .line_id = line_id, .samples = std::vector<float>(samples.begin(), samples.end())}});
+  (void)speakers->send(SpeakerRequest{
+      SpeakerRequest::StretchAudio{.line_id = line_id, .samples = std::vector<float>(samples.begin(), samples.end())}});
 }
 
 base::SteadyTime sample_instant(const CaptureStamp& stamp, std::uint64_t position, std::uint64_t length) {

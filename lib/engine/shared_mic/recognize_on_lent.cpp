@@ -9,7 +9,7 @@
 namespace tavro::engine {
 namespace {
 
-constexpr std::size_t kShortest = 16'000;  // 1 s
+constexpr std::size_t kShortest = 16'000;   // 1 s
 constexpr std::size_t kFirstLook = 48'000;  // the first check's last 3 s
 constexpr std::chrono::milliseconds kPoll{10};
 

@@ -11,9 +11,9 @@
 namespace tavro::engine {
 namespace {
 
+using testing::guess_of;
 using testing::GuessAnswer;
 using testing::GuessRecognizer;
-using testing::guess_of;
 using namespace std::chrono_literals;
 
 // A share with a lent GuessRecognizer; the fixture keeps the lending session's Lent.
@@ -25,8 +25,7 @@ class LentShare : public ::testing::Test {
     lent_ = lend_recognizer(share_, MicShareMode::Lend, std::move(recognizer));
     set_mic_share(*share_, true);
   }
-  std::uint8_t ask(std::size_t samples, std::string_view language, bool whole_off = false,
-                   base::Duration wait = 0s) {
+  std::uint8_t ask(std::size_t samples, std::string_view language, bool whole_off = false, base::Duration wait = 0s) {
     return recognize_on_lent(*share_, std::vector<float>(samples, 0.1f), language, wait, whole_off);
   }
 
@@ -57,9 +56,13 @@ TEST_F(LentShare, TheAnswerFollowsTheGuessAndTheStretchLength) {
       {"another language", 20'000, guess_of("ko", 0.9f), "en", false, kLentOther, {20'000}},
       {"another language, unsure", 20'000, guess_of("ko", 0.5f), "en", false, kLentUndecided, {20'000}},
       {"no guess", 20'000, nullptr, "en", false, kLentUndecided, {20'000}},
-      {"an error", 20'000,
-       [](std::span<const float>) -> GuessAnswer { return std::unexpected(asr::AsrError::inference("x")); }, "en",
-       false, kLentUndecided, {20'000}},
+      {"an error",
+       20'000,
+       [](std::span<const float>) -> GuessAnswer { return std::unexpected(asr::AsrError::inference("x")); },
+       "en",
+       false,
+       kLentUndecided,
+       {20'000}},
       {"exactly three seconds: one check", 48'000, guess_of("en", 0.9f), "en", false, kLentHeard, {48'000}},
       {"longer: the whole confirms", 48'001, guess_of("en", 0.9f), "en", false, kLentHeard, {48'000, 48'001}},
       {"longer: the whole disagrees", 48'001, en_then_ko, "en", false, kLentUndecided, {48'000, 48'001}},
@@ -182,7 +185,9 @@ TEST_F(LentShare, DetectionAmongCandidatesKeepsAGuessWhoseBaseCodeIsOneOfThem) {
     std::optional<std::string> kept;
   };
   const std::vector<Case> cases = {
-      {"en-US", {"ko", "en"}, "en-US"}, {"en-US", {}, "en-US"}, {"ko", {"en"}, std::nullopt},
+      {"en-US", {"ko", "en"}, "en-US"},
+      {"en-US", {}, "en-US"},
+      {"ko", {"en"}, std::nullopt},
       {"en", {"EN"}, std::nullopt},  // compared byte for byte
   };
   for (const Case& c : cases) {

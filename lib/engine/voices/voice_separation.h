@@ -30,11 +30,11 @@ inline constexpr std::size_t kSeparationBlock = 512;
 
 // VoiceSeparation: one per session, on the listening thread.
 struct VoiceSeparation {
-  std::vector<float> output;  // separated samples not yet handed on as blocks
+  std::vector<float> output;                                 // separated samples not yet handed on as blocks
   std::function<Result<separate::VoiceSeparator>()> loader;  // none: the session separates nothing
   bool failed = false;                                       // off for the rest of the session
   std::optional<separate::VoiceSeparator> separator;
-  bool pending = false;  // output produced since the last flush
+  bool pending = false;                        // output produced since the last flush
   base::Clock* clock = &base::system_clock();  // times each step against its audio
 };
 
