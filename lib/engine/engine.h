@@ -25,7 +25,7 @@
 //                  (engine_thread.h, thread_names.h, role_guard.h, recognition_thread.h, worker_threads.h,
 //                  deferred_starters.h), loading_status.h, the placeholder recognizers (placeholders.h)
 //   listen/        the session loop (live_session_loop.h) and what it reads and writes: audio_intake.h,
-//                  capture_input.h, recording_input.h, phone_audio.h, kept_audio_input.h, hush.h, voice_gate.h,
+//                  capture_input.h, recording_input.h, phone_audio.h, kept_audio_input.h, voice_gate.h,
 //                  block_peaks.h, separation_push.h, caption_state.h, line_output.h, list_throttle.h,
 //                  session_terms.h (the recognizers' boost words)
 //   stretches/     cutting and finishing spoken stretches: cut_points.h, stretch_tracker.h, word_confidence.h,
@@ -75,6 +75,11 @@
 //   shared_whisper/ one GPU Whisper model shared by its users: whisper_settings.h (requests, their equality,
 //                  ids), whisper_slot.h (the slot in MicShare, load tickets, claims), shared_model.h (the
 //                  shared model and Handle, one recognizer per user)
+//   shared_mic/    one microphone lent between two people: mic_share.h (MicShare), lent.h (lending, Lent),
+//                  recognize_on_lent.h (a borrower's check), language_match.h, lent_steps.h (the loop's steps
+//                  around the share, the other side, the speakers thread and capture instants)
+//   own_sound/     keeping the program's own sound out: hush.h, playback_levels.h (the echo leak check)
+//   voices/        voice_separation.h: the session's captured blocks through the voice separation
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them; engine_services.h bundles them
 //   testing/       fakes of those services and shared test fixtures (target tavro_engine_testing)

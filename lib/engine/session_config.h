@@ -4,7 +4,7 @@
 // ("engine/live_session.h") by value; nothing in the engine reads the settings record itself. It owns all its
 // texts, lists and paths, and shares a few handles (reference-counted) with the application; copying it is
 // cloning it: the texts, lists and paths are copied, the handles (system_recognizer, warm_share, handover,
-// mic_share) are shared.
+// mic_share, hush, the echo leak's levels) are shared.
 //
 //   SessionConfig config;
 //   config.pack = {.source = "ko", .target = "en"};
@@ -24,13 +24,15 @@
 #include "asr/recognizer.h"
 #include "base/clock.h"
 #include "engine/context_store.h"
+#include "engine/own_sound/hush.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/handover.h"
 #include "engine/services/language_pair.h"
-#include "engine/services/mic_share.h"
 #include "engine/services/speakers.h"
 #include "engine/services/system_recognizer.h"
 #include "engine/services/translation_engine.h"
+#include "engine/shared_mic/mic_share.h"
 #include "runtime/accelerator.h"
 #include "translate/glossary/glossary_pack.h"
 #include "translate/requests/engine_config.h"
@@ -90,12 +92,16 @@ struct SessionConfig {
   std::shared_ptr<SystemRecognizer> system_recognizer;  // the application's recognizer: caption pipeline
   std::shared_ptr<WarmShare> warm_share;                // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
-  std::shared_ptr<MicShare> mic_share;
+  std::shared_ptr<MicShare> mic_share;  // the one-microphone share; with Lend a Whisper recognizer is lent
   MicShareMode mic_share_mode = MicShareMode::None;
+  std::shared_ptr<Hush> hush;         // the program's own voice silences the session; none: nothing hushes
+  std::optional<EchoLeak> echo_leak;  // the session's part in the echo leak check; none: no part
 
   // Audio.
   AudioSource audio_source;
-  bool dub_capture = false;  // the PC's sound without the program's own, for dubbing
+  bool dub_capture = false;      // the PC's sound without the program's own, for dubbing
+  bool separate_voices = false;  // the voices are separated before recognition (not while music plays)
+  std::optional<std::filesystem::path> separation_folder;  // the separation model's folder; none: never separated
 
   // Timing and behaviour.
   base::Duration translation_pacing{0};  // the worker's draft interval
@@ -115,7 +121,7 @@ struct SessionConfig {
   bool speed_notice_flag = false;  // the worker's translation-speed notice switch
 };
 
-// session_config_clone: a copy of `config`: texts, lists and paths copied, the four handles shared.
+// session_config_clone: a copy of `config`: texts, lists and paths copied, the handles shared.
 SessionConfig session_config_clone(const SessionConfig& config);
 
 // effective_recognizer_kind: the configured kind; with kRecognizerByLanguage, Whisper when the source

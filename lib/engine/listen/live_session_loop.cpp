@@ -17,7 +17,10 @@
 #include "engine/listen/recording_input.h"
 #include "engine/models/face_to_face.h"
 #include "engine/models/session_models.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine/session_config.h"
+#include "engine/shared_mic/lent.h"
+#include "engine/shared_mic/lent_steps.h"
 #include "engine/startup/loading_status.h"
 #include "engine/startup/placeholders.h"
 #include "engine/stretches/backchannel.h"
@@ -29,6 +32,8 @@
 #include "engine/stretches/voice_change.h"
 #include "engine/stretches/word_confidence.h"
 #include "engine/translation/restart/engine_slot.h"
+#include "engine/voices/voice_separation.h"
+#include "separate/error.h"
 #include "vad/turn.h"
 
 namespace tavro::engine {
@@ -101,6 +106,14 @@ class Run {
     out_.music = music_;
     out_.speaker_requests = links.speaker_requests;
     out_.clock = &clock_;
+    voices_.clock = &clock_;
+    if (config.separation_folder) {
+      voices_.loader = [folder = *config.separation_folder]() -> Result<separate::VoiceSeparator> {
+        auto loaded = separate::separator_new(folder);
+        if (!loaded) return std::unexpected(separate::to_error(loaded.error()));
+        return std::move(*loaded);
+      };
+    }
     if (options.pack_for_pair) {
       auto lookup = options.pack_for_pair;
       out_.pair_code = [lookup](const LanguagePair& pair) -> std::optional<std::string> {
@@ -115,6 +128,10 @@ class Run {
     if (!recognizer_) return fail(ErrorKind::Internal, "no speech recognizer is loaded");
     TAVRO_TRY(build_detector());
     if (flag_is_set(links_.finishing)) return {};
+    // A Whisper recognizer is lent to the other person's session on the same microphone.
+    if (config_.mic_share && effective_recognizer_kind(config_) == asr::RecognizerKind::Whisper) {
+      set_.main = lend_recognizer(config_.mic_share, config_.mic_share_mode, std::move(set_.main));
+    }
     refresh_recognizer();
     if (input_ && flag_is_set(links_.paused)) {
       input_.reset();
@@ -187,6 +204,10 @@ class Run {
           continue;
         }
         batch = std::move(read.chunks);
+        // Hushed before anything looks at the audio, the echo leak's record included.
+        clean_samples(batch);
+        if (config_.hush) hush_apply(*config_.hush, batch, clock_);
+        received(batch);
         const auto phone_ids = input_->phone_ids();
         if (phone_ids.size() == batch.size()) ids.assign(phone_ids.begin(), phone_ids.end());
         const std::size_t limit = batch_limit(options_.chunk_count);
@@ -204,9 +225,8 @@ class Run {
         (void)links_.commands.send(Command::NoSkip{.on = backlog_now});
       }
 
-      clean_samples(batch);
-      if (options_.hush) hush_apply(*options_.hush, batch, clock_);
       if (!had_backlog) meter(batch);
+      separate_voices(batch, ids);
 
       if (paused) {
         input_ = std::make_unique<SilentInput>(clock_);
@@ -233,11 +253,7 @@ class Run {
   // face_to_face_now: the face-to-face conditions as this turn sees them.
   FaceToFaceConditions face_to_face_now() const {
     const SessionConfig& in_force = recovery_.replacement ? *recovery_.replacement : config_;
-    bool share_on = false;
-    if (in_force.mic_share) {
-      std::lock_guard lock(in_force.mic_share->mutex);
-      share_on = in_force.mic_share->share_on;
-    }
+    const bool share_on = in_force.mic_share && in_force.mic_share->share_on.load();
     return FaceToFaceConditions{
         .translates = !captions_only_,
         .in_process_translation = in_force.translation.in_process_wanted,
@@ -360,6 +376,55 @@ class Run {
     }
   }
 
+  // received: a read's chunks (the backlog's too) are stamped with the instant they came in; a reference
+  // session records their levels, each chunk ending before the later chunks of the read.
+  void received(std::span<const std::vector<float>> chunks) {
+    const base::SteadyTime now = clock_.now();
+    std::uint64_t total = 0;
+    for (const auto& chunk : chunks) total += chunk.size();
+    std::uint64_t waiting = 0;
+    for (const auto& chunk : backlog_) waiting += chunk.size();
+    stamp_ = CaptureStamp{.captured = detector_->current_sample() + waiting + total, .at = now};
+    if (!config_.echo_leak || config_.echo_leak->role != LeakRole::Reference || !config_.echo_leak->levels) return;
+    std::uint64_t later = total;
+    for (const auto& chunk : chunks) {
+      later -= chunk.size();
+      const auto behind = std::chrono::microseconds(later * 1'000'000 / 16'000);
+      const base::SteadyTime end = now.time_since_epoch() >= behind ? now - behind : now;
+      record_playback_levels(*config_.echo_leak->levels, chunk, end);
+    }
+  }
+
+  // separate_voices: the batch through the voice separation, while it is wanted and no music plays; a batch it
+  // altered no longer lines up with the phone marks.
+  void separate_voices(std::vector<std::vector<float>>& batch, std::vector<std::uint32_t>& ids) {
+    if (!voices_.loader) return;
+    const bool wanted = config_.separate_voices && !flag_is_set(music_);
+    SeparationResult separated = separate_blocks(voices_, std::move(batch), wanted);
+    if (separated.notice) send_notice(std::move(*separated.notice));
+    batch = std::move(separated.blocks);
+    if (separated.altered) ids.clear();
+  }
+
+  // heard_elsewhere: an utterance the other person's session takes (the lent recognizer hears its language in
+  // it), or sound the program itself played that leaked into this microphone.
+  bool heard_elsewhere(std::span<const float> samples, std::uint64_t start) {
+    if (config_.mic_share && samples.size() >= 16'000 &&
+        lent_recognition_check(lent_memory_, start, samples, config_.pack.target, *config_.mic_share)) {
+      return true;
+    }
+    return stretch_leaks(config_.echo_leak, stamp_, start, samples);
+  }
+
+  // discard_utterance: the line in progress ends without a text: Command::Retract and Event::Discard.
+  void discard_utterance() {
+    out_.held_end.reset();
+    (void)links_.commands.send(Command::Retract{.line_id = out_.line_id});
+    (void)links_.events.send(Event::Discard{.id = out_.line_id});
+    ++out_.line_id;
+    out_.partial_shown = false;
+  }
+
   // --- one chunk -------------------------------------------------------------------------------------------
 
   [[nodiscard]] Result<void> on_chunk(const std::vector<float>& chunk, bool from_phone) {
@@ -431,6 +496,13 @@ class Run {
     const std::uint64_t length = segment.samples.size();
     if (length < kRunningShortest || !span_has_sound(peaks_, segment.start, segment.start + length)) return {};
     if (handled_start_ == segment.start && since_handled_ < running_wait_) return {};
+    // A stretch in the other person's language is theirs: no partial of it here.
+    if (config_.mic_share &&
+        lent_recognition_step(lent_memory_, *config_.mic_share, segment.start, segment.samples, config_.pack.target)) {
+      return {};
+    }
+    send_speaker_audio(flag_is_set(music_), links_.speaker_requests ? &*links_.speaker_requests : nullptr,
+                       speaker_memory_, out_.line_id, segment.samples);
 
     const std::uint64_t start = segment.start;
     const std::vector<float> samples = segment.samples;
@@ -556,6 +628,10 @@ class Run {
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
   [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
                                           std::optional<std::vector<asr::TimedWord>> early) {
+    if (heard_elsewhere(samples, start)) {
+      discard_utterance();
+      return {};
+    }
     language_watch_follow(languages_, flag_is_set(links_.viewing), both_ways_);
     HeardLanguage heard = steps_.heard_language_vote(languages_, *recognizer_, samples);
     if (heard.notice) send_notice(*std::exchange(heard.notice, std::nullopt));
@@ -703,6 +779,10 @@ class Run {
   std::uint32_t running_wait_ = 0;
   std::uint32_t since_handled_ = 0;
   std::optional<std::uint64_t> handled_start_;
+  VoiceSeparation voices_;
+  CaptureStamp stamp_;  // the audio received so far
+  LentMemory lent_memory_;
+  SpeakerMemory speaker_memory_;
 };
 
 LoopSteps& default_steps() {

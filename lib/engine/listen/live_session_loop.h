@@ -20,7 +20,14 @@
 // end moved into the nearest pause; a CJK pause; a pause of a streaming recognizer. In a session that labels
 // speakers, a closed stretch in which the voice changes, as the speakers thread tells
 // (engine/stretches/voice_change.h), becomes two lines (not for phone audio, which has its speaker, nor over music).
-// With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it.
+// With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it;
+// a Whisper recognizer is lent to the other person's session (engine/shared_mic/lent.h), and a stretch of 1 s or
+// more that the lent recognizer hears in the configuration's second language is left to that session: a growing
+// one gets no partial, a closed one is discarded (engine/shared_mic/lent_steps.h). The configuration's hush
+// silences a received batch before anything looks at it; a reference session of the echo leak check records the
+// levels of every chunk, a checking one discards an utterance that is leaked sound (engine/own_sound/). With
+// voice separation configured, each batch goes through it, while wanted and no music plays
+// (engine/voices/voice_separation.h), and a growing stretch goes to the speakers thread every further 1.5 s.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
 // are dropped, the words the recognizer was unsure of listed (engine/stretches/backchannel.h) and capitals restored
 // after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
@@ -48,7 +55,6 @@
 #include "base/error.h"
 #include "engine/context_store.h"
 #include "engine/languages/language_watch.h"
-#include "engine/listen/hush.h"
 #include "engine/listen/line_output.h"
 #include "engine/listen/session_terms.h"
 #include "engine/models/recognizer_recovery.h"
@@ -126,7 +132,6 @@ struct SessionLoopOptions {
   // serves it. None: no pair has a built-in pack.
   std::function<std::optional<LanguagePair>(const LanguagePair&)> pack_for_pair;
   PackRules pack_rules;
-  std::shared_ptr<Hush> hush;                         // none: nothing hushes recognition
   std::shared_ptr<std::atomic<std::uint32_t>> level;  // the input level meter; none: not metered
   std::uint32_t chunk_count = 0;                      // chunks of a turn and of the running recognition's rhythm
   std::uint64_t first_line_id = 0;

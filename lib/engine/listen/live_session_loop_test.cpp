@@ -203,8 +203,8 @@ TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
 
   base::ManualClock clock;
   options_.clock = &clock;
-  options_.hush = std::make_shared<Hush>();
-  HushGuard guard = hush_begin(options_.hush, clock);
+  config_.hush = std::make_shared<Hush>();
+  HushGuard guard = hush_begin(config_.hush, clock);
   links_.finishing = make_flag(false);
   input().reads.push_back({.chunks = {chunk_of(0.5f)}});
   ASSERT_TRUE(run());
@@ -242,10 +242,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     // The share is switched on after the first turn.
     ScriptInput& only = input();
     for (int i = 0; i < 3; ++i) only.reads.push_back({.chunks = {chunk_of(0.1f)}});
-    only.after_read = [this] {
-      std::lock_guard lock(config_.mic_share->mutex);
-      config_.mic_share->share_on = true;
-    };
+    only.after_read = [this] { set_mic_share(*config_.mic_share, true); };
   }
   ~FaceToFaceLoopTest() override { engine_slot_release(*links_.engine_slot, translation_); }
 

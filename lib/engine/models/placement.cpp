@@ -156,9 +156,7 @@ runtime::Accelerator check_model_accelerator(const SessionConfig& config, const 
 }
 
 bool face_to_face_share_on(const SessionConfig& config) {
-  if (!config.mic_share || config.mic_share_mode != MicShareMode::FaceToFace) return false;
-  std::lock_guard lock(config.mic_share->mutex);
-  return config.mic_share->share_on;
+  return config.mic_share && config.mic_share_mode == MicShareMode::FaceToFace && config.mic_share->share_on.load();
 }
 
 bool face_to_face_beside_translation(const SessionConfig& config,

@@ -46,11 +46,7 @@ std::uint64_t need_on(const PlanServices& services, asr::RecognizerKind kind, co
   return need_of(services, kind, folder);
 }
 
-bool share_on(const SessionConfig& config) {
-  if (!config.mic_share) return false;
-  std::lock_guard lock(config.mic_share->mutex);
-  return config.mic_share->share_on;
-}
+bool share_on(const SessionConfig& config) { return config.mic_share && config.mic_share->share_on.load(); }
 
 void send_notice(base::Sender<Event>& events, Notice notice) { (void)events.send(notice_event(std::move(notice))); }
 

@@ -1,4 +1,4 @@
-#include "engine/listen/hush.h"
+#include "engine/own_sound/hush.h"
 
 #include <algorithm>
 

@@ -1,0 +1,106 @@
+#include "engine/own_sound/playback_levels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace tavro::engine {
+namespace {
+
+constexpr std::uint64_t kBlockMicros = 16'000;
+constexpr std::uint64_t kLeadBlocks = 25;  // 400 ms before the microphone
+constexpr std::uint64_t kLags = 32;
+constexpr float kPlaying = 0.004f;
+constexpr float kCorrelated = 0.85f;
+
+std::optional<std::uint64_t> block_index(const PlaybackLevels& levels, base::SteadyTime at) {
+  if (at < levels.created) return std::nullopt;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at - levels.created).count();
+  return static_cast<std::uint64_t>(micros) / kBlockMicros;
+}
+
+std::vector<float> run_levels(std::span<const float> samples) {
+  std::vector<float> out(samples.size() / kLevelBlock);
+  for (std::size_t b = 0; b < out.size(); ++b) {
+    float sum = 0.0f;
+    for (float s : samples.subspan(b * kLevelBlock, kLevelBlock)) sum += s * s;
+    out[b] = std::sqrt(sum * (1.0f / static_cast<float>(kLevelBlock)));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<PlaybackLevels> new_playback_levels(base::Clock& clock) {
+  auto levels = std::make_shared<PlaybackLevels>();
+  levels->created = clock.now();
+  return levels;
+}
+
+void record_playback_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
+  const std::vector<float> blocks = run_levels(samples);
+  const std::uint64_t n = blocks.size();
+  std::lock_guard lock(levels.mutex);
+  const auto e = block_index(levels, end);
+  if (!e || *e < n) return;
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const std::uint64_t t = *e - n + k;
+    if (levels.last && t > *levels.last + 1) {
+      const std::uint64_t lap = t >= kLevelRing ? t - kLevelRing : 0;
+      for (std::uint64_t i = std::max(*levels.last + 1, lap); i < t; ++i) levels.levels[i % kLevelRing] = 0.0f;
+    }
+    levels.levels[t % kLevelRing] = blocks[k];
+    levels.last = levels.last ? std::max(*levels.last, t) : t;
+  }
+}
+
+bool leak_matches_playback(const PlaybackLevels& levels, std::span<const float> mic, std::uint64_t start,
+                           std::uint64_t lag) {
+  const std::size_t n = mic.size();
+  if (n == 0 || !levels.last) return false;
+  std::vector<float> ring(n);
+  std::size_t playing = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t x = start + lag + i;
+    if (x > *levels.last || *levels.last - x > kLevelRing - 1) return false;
+    ring[i] = levels.levels[x % kLevelRing];
+    if (ring[i] >= kPlaying) ++playing;
+  }
+  if (static_cast<float>(playing) / static_cast<float>(n) < 0.5f) return false;
+  float mean_r = 0.0f;
+  float mean_s = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    mean_r += ring[i];
+    mean_s += mic[i];
+  }
+  mean_r /= static_cast<float>(n);
+  mean_s /= static_cast<float>(n);
+  float cov = 0.0f;
+  float var_r = 0.0f;
+  float var_s = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float r = ring[i] - mean_r;
+    const float s = mic[i] - mean_s;
+    cov += r * s;
+    var_r += r * r;
+    var_s += s * s;
+  }
+  return var_r > 0.0f && var_s > 0.0f && cov / std::sqrt(var_r * var_s) >= kCorrelated;
+}
+
+bool block_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
+  if (samples.size() < kLeakShortest) return false;
+  const std::vector<float> mic = run_levels(samples);
+  const std::uint64_t n = mic.size();
+  std::lock_guard lock(levels.mutex);
+  const auto e = block_index(levels, end);
+  if (!e || *e < n + kLeadBlocks) return false;
+  const std::uint64_t start = *e - n - kLeadBlocks;
+  for (std::uint64_t lag = 0; lag < kLags; ++lag) {
+    if (leak_matches_playback(levels, mic, start, lag)) return true;
+  }
+  return false;
+}
+
+}  // namespace tavro::engine
