@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "engine/boost/cloud_boost.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/kept_slot.h"
@@ -40,6 +41,8 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.translation = translation;
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
+  services.boost =
+      std::make_shared<engine::CloudBoost>(engine::SystemSessionOptions{.first_line_id = start.first_line_id});
   return services;
 }
 
