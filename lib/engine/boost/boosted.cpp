@@ -32,7 +32,7 @@ asr::AsrResult<std::optional<asr::LanguageGuess>> Boosted::detect_language(std::
   return device_->detect_language(samples);
 }
 asr::AsrResult<std::optional<asr::LanguageGuess>> Boosted::detect_language_among(std::span<const float> samples,
-                                                                                  std::span<const std::string> codes) {
+                                                                                 std::span<const std::string> codes) {
   return device_->detect_language_among(samples, codes);
 }
 asr::AsrResult<void> Boosted::set_language(std::string_view language) { return device_->set_language(language); }

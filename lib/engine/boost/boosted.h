@@ -79,8 +79,9 @@ class Boosted final : public asr::Recognizer {
   BoostSlot slot_;
 };
 
-// start_boost_recognition: none without a Boost route or without a recognizer in the box (the box untouched). Otherwise starts the cloud session
-// (hints: the source, then the target language) and puts a `Boosted` around the box's recognizer.
+// start_boost_recognition: none without a Boost route or without a recognizer in the box (the box untouched). Otherwise
+// starts the cloud session (hints: the source, then the target language) and puts a `Boosted` around the box's
+// recognizer.
 std::optional<BoostSlot> start_boost_recognition(const SessionConfig& config, const BoostCloud& cloud,
                                                  std::unique_ptr<asr::Recognizer>& box, base::Sender<Event> events);
 

@@ -98,7 +98,8 @@ std::optional<StreamEvent> PhoneBoost::next_event(base::Duration longest_wait) {
     auto received = audio_->receive(std::max(deadline - clock_.now(), base::Duration::zero()));
     if (!received) {
       if (std::string partial = std::exchange(pending_, {}); !partial.empty()) queue_final(std::move(partial));
-      queue_.push_back({.kind = StreamEvent::Kind::Stopped, .text = "the capture stopped: " + received.error().message});
+      queue_.push_back(
+          {.kind = StreamEvent::Kind::Stopped, .text = "the capture stopped: " + received.error().message});
       continue;
     }
     if (!*received) return std::nullopt;

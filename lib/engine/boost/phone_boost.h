@@ -39,8 +39,8 @@ struct BoostState {
       : cloud(std::move(realtime)), stopped(std::move(stopped_flag)) {}
 
   cloud::Realtime cloud;
-  SharedFlag stopped;                // raised by the cloud session's thread with each failure
-  std::uint64_t next_position = 0;   // where the next stream starts on the cloud's timeline
+  SharedFlag stopped;               // raised by the cloud session's thread with each failure
+  std::uint64_t next_position = 0;  // where the next stream starts on the cloud's timeline
   std::optional<std::string> failure() const;
   // fail: records `reason` unless a failure was recorded before.
   void fail(std::string reason);
@@ -52,8 +52,7 @@ struct BoostState {
 
 class PhoneBoost final : public RecognitionStream {
  public:
-  PhoneBoost(BoostState& state, std::unique_ptr<SystemAudio> audio, vad::VoiceDetector detector,
-             base::Clock& clock);
+  PhoneBoost(BoostState& state, std::unique_ptr<SystemAudio> audio, vad::VoiceDetector detector, base::Clock& clock);
   PhoneBoost(const PhoneBoost&) = delete;
   PhoneBoost& operator=(const PhoneBoost&) = delete;
   ~PhoneBoost() override;  // clears the cloud's pieces and hands on the stream's position

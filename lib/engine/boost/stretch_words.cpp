@@ -98,7 +98,8 @@ std::vector<asr::TimedWord> cloud_stretch_words(std::span<const cloud::CloudPiec
     const bool apart = starts_with_white_space(piece.text) || words.empty();
     for (std::size_t i = 0; i < split.size(); ++i) {
       const bool spaced = i > 0 || apart;
-      words.push_back({.text = spaced ? " " + split[i] : split[i], .start = o + static_cast<float>(i + 1) * (end - o) / k});
+      words.push_back(
+          {.text = spaced ? " " + split[i] : split[i], .start = o + static_cast<float>(i + 1) * (end - o) / k});
     }
     o = end;
   }

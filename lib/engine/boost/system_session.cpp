@@ -31,9 +31,7 @@ void send_status(RecognitionLinks& links, SessionStatus status) {
   (void)links.events.send(status_event(std::move(status)));
 }
 
-void discard(RecognitionLinks& links, LoopState& state) {
-  (void)links.events.send(Event::Discard{.id = state.line});
-}
+void discard(RecognitionLinks& links, LoopState& state) { (void)links.events.send(Event::Discard{.id = state.line}); }
 
 void count_line(LoopState& state) {
   ++state.line;
@@ -59,15 +57,13 @@ bool is_long(std::string_view text) {
 
 Lang line_codes(const SessionConfig& config, const LineLanguage& language) {
   switch (language.kind) {
-    case Kind::AsIs:
-      return {.source = language.code, .target = language.code};
+    case Kind::AsIs: return {.source = language.code, .target = language.code};
     case Kind::ByPack:
       if (auto pack = language_pack(language.code.substr(0, language.code.find('-')), config.pack.target)) {
         return {.source = std::string(pack->source), .target = std::string(pack->target)};
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return {.source = config.pack.source, .target = config.pack.target};
 }
@@ -79,13 +75,12 @@ void change_language(LoopState& state, LineLanguage next) {
   state.notice_sent = false;
 }
 
-void finished_line(RecognitionLinks& links, LoopState& state, base::Clock& clock,
-                   std::string_view raw) {
+void finished_line(RecognitionLinks& links, LoopState& state, base::Clock& clock, std::string_view raw) {
   const std::string text(base::trim_white_space(raw));
   std::optional<LineLanguage> language = state.current;
   if (state.current.kind == Kind::Unsupported) {
-    const bool keep_previous = state.previous.kind != Kind::Unsupported && !is_long(text) &&
-                               state.unsupported_heard && !state.notice_sent;
+    const bool keep_previous =
+        state.previous.kind != Kind::Unsupported && !is_long(text) && state.unsupported_heard && !state.notice_sent;
     language = keep_previous ? std::optional(state.previous) : std::nullopt;
   }
   if (!language || text.empty()) {
@@ -133,9 +128,7 @@ RunEnd run_stream(RecognitionStream& stream, std::string_view name, const Sessio
         state.partial_showing = true;
         break;
       }
-      case StreamEvent::Kind::Final:
-        finished_line(links, state, clock, event->text);
-        break;
+      case StreamEvent::Kind::Final: finished_line(links, state, clock, event->text); break;
       case StreamEvent::Kind::Stopped:
         if (state.partial_showing) {
           discard(links, state);
@@ -208,7 +201,8 @@ LineLanguage stream_language(const SessionConfig& config, std::string_view code)
     if (base == asr::language_base(further)) return {.kind = Kind::AsIs, .code = further};
   }
   if (others_wanted(config) && is_pack_language(base)) {
-    if (auto pack = language_pack(base, config.pack.target)) return {.kind = Kind::ByPack, .code = std::string(pack->id)};
+    if (auto pack = language_pack(base, config.pack.target))
+      return {.kind = Kind::ByPack, .code = std::string(pack->id)};
   }
   return {.kind = Kind::Unsupported, .code = base};
 }
@@ -264,7 +258,8 @@ void recognizer_restart_loop(SystemRecognizer& recognizer, const SessionConfig& 
     if (!stream && !unavailable) {
       auto started = recognizer.start(config.pack.source, others);
       if (!started) {
-        send_status(links, SessionStatus::Failed{.code = std::string(kEngineFailureCode), .error = started.error().message});
+        send_status(links,
+                    SessionStatus::Failed{.code = std::string(kEngineFailureCode), .error = started.error().message});
         break;
       }
       if (*started) {

@@ -180,11 +180,11 @@ TEST_F(SystemSessionTest, AnUnhandledLanguageIsNoticedOnceAndShortLinesStayInThe
   ScriptedHost host({{
       {.kind = Kind::Unsupported, .text = "ja-JP"},
       {.kind = Kind::Partial, .text = "ignored while unsupported"},
-      {.kind = Kind::Final, .text = "hai"},                          // short: kept in the previous language
-      {.kind = Kind::Final, .text = "a long line in japanese"},      // dropped, with the notice
+      {.kind = Kind::Final, .text = "hai"},                            // short: kept in the previous language
+      {.kind = Kind::Final, .text = "a long line in japanese"},        // dropped, with the notice
       {.kind = Kind::Final, .text = "another long line in japanese"},  // dropped, no second notice
-      {.kind = Kind::Final, .text = "hai"},                          // the notice went out: dropped
-      {.kind = Kind::Language, .text = "ko"},                        // the target: kept as is
+      {.kind = Kind::Final, .text = "hai"},                            // the notice went out: dropped
+      {.kind = Kind::Language, .text = "ko"},                          // the target: kept as is
       {.kind = Kind::Final, .text = "안녕하세요 여러분 반갑습니다"},
   }});
   run(host);
