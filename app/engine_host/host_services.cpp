@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "engine/boost/cloud_boost.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/kept_slot.h"
@@ -44,6 +45,8 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
   services.notes = std::make_shared<engine::LiveNotes>(engine::NotesSetup{.load = {.translation = translation}});
+  services.boost =
+      std::make_shared<engine::CloudBoost>(engine::SystemSessionOptions{.first_line_id = start.first_line_id});
   return services;
 }
 

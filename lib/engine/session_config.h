@@ -59,6 +59,15 @@ struct ModelFolder {
   friend bool operator==(const ModelFolder&, const ModelFolder&) = default;
 };
 
+// BoostRoute: the three texts the cloud recognition's token source is made from, handed over unchanged.
+struct BoostRoute {
+  std::string base_url;
+  std::string credential;
+  std::string device;
+
+  friend bool operator==(const BoostRoute&, const BoostRoute&) = default;
+};
+
 struct SessionConfig {
   // Languages and texts.
   LanguagePair pack;                                   // source: the language heard; target: translated into
@@ -90,6 +99,7 @@ struct SessionConfig {
   translate::EngineConfig translation;
   std::uint8_t engine_sharing = 0;                      // kPrivateEngine: a private engine
   std::shared_ptr<SystemRecognizer> system_recognizer;  // the application's recognizer: caption pipeline
+  std::optional<BoostRoute> boost_route;                // set: Boost recognition with the cloud beside the device
   std::shared_ptr<WarmShare> warm_share;                // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
   std::shared_ptr<MicShare> mic_share;  // the one-microphone share; with Lend a Whisper recognizer is lent

@@ -42,7 +42,8 @@ class LoopAsApplicationRecognizer final : public Boost {
  public:
   explicit LoopAsApplicationRecognizer(std::shared_ptr<SessionLoop> loop) : loop_(std::move(loop)) {}
 
-  std::unique_ptr<BoostRecognition> start_boost_recognition(const SessionConfig&, base::Sender<Event>) override {
+  std::unique_ptr<BoostRecognition> start_boost_recognition(const SessionConfig&, std::unique_ptr<asr::Recognizer>&,
+                                                            base::Sender<Event>) override {
     return nullptr;
   }
 

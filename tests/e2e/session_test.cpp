@@ -16,9 +16,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/thread.h"
+#include "engine/boost/cloud_boost.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
 #include "engine/testing/fake_services.h"
+#include "fakes/cloud/fake_cloud_server.h"
+#include "fakes/cloud/server_fixture.h"
+#include "fakes/cloud/soniox_kit.h"
 #include "scripted_session.h"
 #include "vad/testing/speech.h"
 
@@ -67,6 +72,7 @@ struct SessionRun {
   std::vector<std::string> command_names;
   std::vector<Event> events;
   std::vector<testing::RecognizerCall> calls;
+  std::vector<std::string> switched_to;
 };
 
 class SessionEndToEnd : public ::testing::Test {
@@ -84,8 +90,9 @@ class SessionEndToEnd : public ::testing::Test {
   }
 
   // run: a session over the recording until its three lines are in, then finished and stopped; the recognizer
-  // gives the words of each sentence the scores of `scores`.
-  void run(SessionRun& result, std::vector<std::vector<float>> scores = {}) {
+  // gives the words of each sentence the scores of `scores`; `tune` changes the services and the configuration.
+  void run(SessionRun& result, std::vector<std::vector<float>> scores = {},
+           const std::function<void(EngineServices&, SessionConfig&)>& tune = {}) {
     testing::FakeEngine fake;
     auto log = std::make_shared<CommandLog>();
     fake.translation_worker->end_after = "RecognitionEnded";
@@ -102,7 +109,9 @@ class SessionEndToEnd : public ::testing::Test {
     EngineServices services = testing::recording_services(
         fake, [this, calls, &scores] { return std::make_unique<ScriptedRecognizer>(sentences_, calls, scores); });
 
-    auto session = live_session_start(testing::recording_config(recording_), services);
+    SessionConfig config = testing::recording_config(recording_);
+    if (tune) tune(services, config);
+    auto session = live_session_start(std::move(config), services);
     ASSERT_TRUE(session) << session.error().message;
     base::Receiver<Event> events = session->events();
     Controls controls = *live_session_controls(*session);
@@ -120,6 +129,7 @@ class SessionEndToEnd : public ::testing::Test {
     }
     std::lock_guard lock(calls->mutex);
     result.calls = calls->calls;
+    result.switched_to = calls->switched_to;
   }
 
   // expect_three_lines: what every session over the three sentences shows, whatever the recognizer's scores.
@@ -230,6 +240,104 @@ TEST_F(SessionEndToEnd, ALineCarriesTheWordsTheRecognizerWasUnsureOfAndABackchan
   EXPECT_THAT(session.lines[0].unsure, ::testing::IsEmpty());
   EXPECT_THAT(session.lines[1].unsure, ::testing::ElementsAre("lovely", "today"));
   EXPECT_THAT(session.lines[2].unsure, ::testing::IsEmpty());
+}
+
+using cloud::fakes::RecordedMessage;
+using cloud::fakes::WsAction;
+
+// BoostSessionTest: sessions with Boost recognition, the realtime service played by the fake server.
+class BoostSessionTest : public SessionEndToEnd {
+ protected:
+  void SetUp() override {
+    if (!speak(testing::kSpokenTexts)) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(kit_.start());
+  }
+
+  // with_boost: the engine's Boost against the fake service; a clean end sets the recognizer's language again.
+  // The recording plays in real time, so that the cloud's connection is up before the first stretch ends.
+  std::function<void(EngineServices&, SessionConfig&)> with_boost(bool paced) {
+    return [this, paced](EngineServices& services, SessionConfig& config) {
+      BoostCloud cloud{.url = kit_.server->url("wss", cloud::fakes::kSonioxPath), .roots = kit_.roots};
+      cloud.tokens = [](const cloud::TokenServiceSettings&) {
+        return std::make_shared<cloud::fakes::ScriptedTokens>(
+            base::system_clock(), std::vector<cloud::TokenResult>{cloud::fakes::grant("t0k3n", 3600)});
+      };
+      services.boost = std::make_shared<CloudBoost>(SystemSessionOptions{.cloud = std::move(cloud)});
+      config.boost_route = BoostRoute{.base_url = "https://tokens.invalid", .credential = "c", .device = "d"};
+      config.language_reset = true;
+      config.audio_source.paced = paced;
+    };
+  }
+
+  // answer_speech: the service hears " cloud" in every block of audio that overlaps a sentence, and answers
+  // each finalize.
+  void answer_speech() {
+    auto sent = std::make_shared<std::uint64_t>(0);
+    kit_.server->websocket(std::string(cloud::fakes::kSonioxPath),
+                           {.on_message = [sent, sentences = sentences_](const RecordedMessage& m) {
+                             std::vector<WsAction> answer;
+                             if (m.kind == RecordedMessage::Kind::Binary) {
+                               const std::uint64_t from = *sent;
+                               *sent += m.data.size() / 2;
+                               const bool speech =
+                                   std::any_of(sentences.begin(), sentences.end(), [&](const Sentence& sentence) {
+                                     return from<sentence.end&& * sent> sentence.begin;
+                                   });
+                               if (speech) {
+                                 answer.push_back(WsAction::text(cloud::fakes::tokens_message(
+                                     {cloud::fakes::final_token(" cloud", from / 16, *sent / 16)},
+                                     static_cast<std::int64_t>(*sent / 16))));
+                               }
+                             }
+                             if (m.data == R"({"type":"finalize"})") {
+                               answer.push_back(WsAction::text(cloud::fakes::tokens_message(
+                                   {cloud::fakes::marker("<fin>")}, static_cast<std::int64_t>(*sent / 16))));
+                             }
+                             return answer;
+                           }});
+  }
+
+  // expect_device_back: the box held the device recognizer at the end, and the cloud's thread is gone.
+  static void expect_device_back(const SessionRun& run) {
+    EXPECT_THAT(run.switched_to, ::testing::Contains("en"));
+    EXPECT_THAT(base::live_thread_names(), ::testing::Not(::testing::Contains("tavro-boost-recognition")));
+  }
+
+  static long notices_of(const SessionRun& run, NoticeKind kind) {
+    return std::count_if(run.events.begin(), run.events.end(), [kind](const Event& event) {
+      const auto* notice = std::get_if<Event::Notice>(&event.value);
+      return notice && notice_kind(notice->notice) == kind;
+    });
+  }
+
+  cloud::fakes::ServerKit kit_;
+};
+
+TEST_F(BoostSessionTest, WhileTheCloudAnswersTheLinesCarryItsWords) {
+  answer_speech();
+  SessionRun session;
+  run(session, {}, with_boost(true));
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.lines.size(), 3u);
+  for (std::size_t i = 0; i < session.lines.size(); ++i) {
+    EXPECT_THAT(session.lines[i].text, ::testing::HasSubstr("loud")) << session.lines[i].text;
+    EXPECT_NE(session.lines[i].text, sentences_[i].text);
+  }
+  EXPECT_GE(notices_of(session, NoticeKind::RecognitionInCloud), 1);
+  EXPECT_EQ(notices_of(session, NoticeKind::RecognitionOnDevice), 0);
+  expect_device_back(session);
+}
+
+TEST_F(BoostSessionTest, WhenTheServiceRefusesTheDevicesWordsMakeTheLinesAndOneNoticeSaysSo) {
+  kit_.server->answer(std::string(cloud::fakes::kSonioxPath), {.status = 401});
+  SessionRun session;
+  run(session, {}, with_boost(true));
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session.lines.size(), 3u);
+  for (std::size_t i = 0; i < session.lines.size(); ++i) EXPECT_EQ(session.lines[i].text, sentences_[i].text);
+  EXPECT_EQ(notices_of(session, NoticeKind::RecognitionOnDevice), 1);
+  EXPECT_EQ(notices_of(session, NoticeKind::RecognitionInCloud), 0);
+  expect_device_back(session);
 }
 
 }  // namespace

@@ -448,7 +448,8 @@ class Run {
     (void)record_block_peak(peaks_, end, chunk);
     phone_marks_.push_back(PhoneMark{.at = first, .phone = from_phone});
     if (phone_marks_.size() > kPhoneMarksKept) phone_marks_.pop_front();
-    if (streaming_) recognizer_->stream_push(first, chunk);
+    // Every recognizer hears every block; most ignore it, Boost's cloud side needs it whatever the device is.
+    recognizer_->stream_push(first, chunk);
     ++since_handled_;
 
     const StretchChange change = change_of(step->event);

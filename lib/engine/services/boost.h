@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "asr/recognizer.h"
 #include "base/channel.h"
 #include "engine/event.h"
 #include "engine/services/session_loop.h"
@@ -19,17 +20,19 @@ class BoostRecognition {
  public:
   virtual ~BoostRecognition() = default;
 
-  // stop: ends it; called once, when the session loop has returned.
-  virtual void stop() = 0;
+  // stop: ends it and gives the device recognizer back to `box`, the box the start was given; called once,
+  // when the session loop has returned. A box whose recognizer was replaced meanwhile keeps the new one.
+  virtual void stop(std::unique_ptr<asr::Recognizer>& box) = 0;
 };
 
 class Boost {
  public:
   virtual ~Boost() = default;
 
-  // start_boost_recognition: the session's Boost recognition when the configuration asks for one; null
-  // otherwise.
+  // start_boost_recognition: the session's Boost recognition when the configuration asks for one, standing in
+  // `box` (the session's main recognizer) for the session loop's run; null otherwise, the box untouched.
   virtual std::unique_ptr<BoostRecognition> start_boost_recognition(const SessionConfig& config,
+                                                                    std::unique_ptr<asr::Recognizer>& box,
                                                                     base::Sender<Event> events) = 0;
 
   // recognizer_restart_loop: keeps the voice detector and `recognizer` running, restarting them when they

@@ -60,9 +60,9 @@ void load_and_run(RecognitionThreadInputs& in, std::unique_ptr<AudioInput> input
   }
 
   std::unique_ptr<BoostRecognition> boost;
-  if (in.boost) boost = in.boost->start_boost_recognition(in.config, in.links.events);
+  if (in.boost) boost = in.boost->start_boost_recognition(in.config, loaded->recognizers.main, in.links.events);
   auto ran = in.loop->live_session_run(*loaded, in.config, in.links, std::move(input));
-  if (boost) boost->stop();
+  if (boost) boost->stop(loaded->recognizers.main);
   if (!ran) {
     report_unless_stopping(in.links, std::move(ran.error().message));
     return;

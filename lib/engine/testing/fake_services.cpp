@@ -42,7 +42,7 @@ class FakeAudioInput final : public AudioInput {
 class FakeBoostRun final : public BoostRecognition {
  public:
   explicit FakeBoostRun(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-  void stop() override { journal_->add("boost: stop"); }
+  void stop(std::unique_ptr<asr::Recognizer>&) override { journal_->add("boost: stop"); }
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -167,7 +167,9 @@ Result<void> FakeSessionLoop::live_session_run(LoadedModels& models, SessionConf
   return {};
 }
 
-std::unique_ptr<BoostRecognition> FakeBoost::start_boost_recognition(const SessionConfig&, base::Sender<Event>) {
+std::unique_ptr<BoostRecognition> FakeBoost::start_boost_recognition(const SessionConfig&,
+                                                                     std::unique_ptr<asr::Recognizer>&,
+                                                                     base::Sender<Event>) {
   if (!configured) return nullptr;
   journal_->add("boost: start");
   return std::make_unique<FakeBoostRun>(journal_);

@@ -135,12 +135,13 @@ class FakeSessionLoop final : public SessionLoop {
 };
 
 // FakeBoost: "boost: restart loop" runs until the session ends; "boost: start" / "boost: stop" when
-// `configured`.
+// `configured`, the box's recognizer left in place.
 class FakeBoost final : public Boost {
  public:
   explicit FakeBoost(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   bool configured = false;
   std::unique_ptr<BoostRecognition> start_boost_recognition(const SessionConfig& config,
+                                                            std::unique_ptr<asr::Recognizer>& box,
                                                             base::Sender<Event> events) override;
   void recognizer_restart_loop(const std::shared_ptr<SystemRecognizer>& recognizer, const SessionConfig& config,
                                RecognitionLinks& links) override;
