@@ -20,10 +20,10 @@ TEST(MainWindow, TheRoomViewOnlyForAnInPersonMeetingThatAsksForIt) {
     bool room_view, one_on_one;
     std::string_view live;
   };
-  for (const Case& c : {Case{"meeting", "room", false, false, "captions"}, Case{"meeting", "room", true, false, "room"},
-                        Case{"meeting", "room", false, true, "room"}, Case{"talk", "room", true, false, "captions"},
-                        Case{"viewing", "room", true, true, "captions"},
-                        Case{"meeting", "online", true, true, "captions"}}) {
+  for (const Case& c :
+       {Case{"meeting", "room", false, false, "captions"}, Case{"meeting", "room", true, false, "room"},
+        Case{"meeting", "room", false, true, "room"}, Case{"talk", "room", true, false, "captions"},
+        Case{"viewing", "room", true, true, "captions"}, Case{"meeting", "online", true, true, "captions"}}) {
     settings::Settings s = settings::settings_default();
     s.profile = c.profile;
     s.mode = c.mode;

@@ -39,16 +39,12 @@ std::optional<std::uint8_t> shortcut_action_of(const settings::Settings& setting
 
 std::string shortcut_error_text(const ShortcutRefusal& refusal) {
   switch (refusal.kind) {
-    case RefusalKind::Invalid:
-      return "invalid";
-    case RefusalKind::Modifier:
-      return "modifier";
-    case RefusalKind::Reserved:
-      return "reserved";
+    case RefusalKind::Invalid: return "invalid";
+    case RefusalKind::Modifier: return "modifier";
+    case RefusalKind::Reserved: return "reserved";
     case RefusalKind::Taken:
       return "taken:" + std::string(refusal.action < kShortcutActions.size() ? kShortcutActions[refusal.action] : "");
-    case RefusalKind::Busy:
-      return "busy";
+    case RefusalKind::Busy: return "busy";
   }
   return "invalid";
 }
@@ -167,9 +163,7 @@ void on_shortcut(App& app, const platform::Accelerator& pressed) {
       resume_task(app);
       emit(app, "toggle-history");
       break;
-    case kModeMenu:
-      mode_menu_task(app);
-      break;
+    case kModeMenu: mode_menu_task(app); break;
     case kAsk:
       if (copy.profile == "viewing") break;
       resume_task(app);

@@ -64,8 +64,8 @@ TEST(ShortcutsWanted, TheProfileAndSpeakToTypeChooseTheActions) {
   s.speak_to_type = true;
   actions.clear();
   for (const auto& [action, accelerator] : shortcuts_wanted(s)) actions.push_back(action);
-  EXPECT_THAT(actions, ElementsAre(kShowHide, kListen, kHistory, kModeMenu, kBandUnlock, kSelection, kSpeakToType,
-                                   kPause));
+  EXPECT_THAT(actions,
+              ElementsAre(kShowHide, kListen, kHistory, kModeMenu, kBandUnlock, kSelection, kSpeakToType, kPause));
 }
 
 class Shortcuts : public ::testing::Test {

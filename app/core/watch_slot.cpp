@@ -112,12 +112,9 @@ std::optional<WatchStatus> watch_status(App& app) {
   if (engine::flag_is_set(slot.no_input)) return WatchStatus::NoInput;
   if (!state) return std::nullopt;
   switch (*state) {
-    case 1:
-      return WatchStatus::Listening;
-    case 2:
-      return WatchStatus::Held;
-    default:
-      return WatchStatus::Waiting;
+    case 1: return WatchStatus::Listening;
+    case 2: return WatchStatus::Held;
+    default: return WatchStatus::Waiting;
   }
 }
 
@@ -130,13 +127,9 @@ void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag&
     if (!report && report.error() == base::RecvError::Closed) break;
     if (report) {
       switch (report->kind) {
-        case engine::WatchReportKind::InputStarted:
-          engine::store_flag(no_input, false);
-          break;
+        case engine::WatchReportKind::InputStarted: engine::store_flag(no_input, false); break;
         case engine::WatchReportKind::Problem:
-        case engine::WatchReportKind::Failed:
-          engine::store_flag(no_input, true);
-          break;
+        case engine::WatchReportKind::Failed: engine::store_flag(no_input, true); break;
         case engine::WatchReportKind::SpeechStarted:
           if (!app.state().engine.engine_alive()) start_from_handle(app);
           break;

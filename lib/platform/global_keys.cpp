@@ -47,8 +47,7 @@ std::optional<std::string> key_of(std::string_view part) {
   if (part.size() == 4 && same_text(part.substr(0, 3), "Key") && std::isalpha(static_cast<unsigned char>(part[3]))) {
     return one(part[3]);
   }
-  if (part.size() == 6 && same_text(part.substr(0, 5), "Digit") &&
-      std::isdigit(static_cast<unsigned char>(part[5]))) {
+  if (part.size() == 6 && same_text(part.substr(0, 5), "Digit") && std::isdigit(static_cast<unsigned char>(part[5]))) {
     return one(part[5]);
   }
   for (std::string_view name : {"Space", "Period", "Slash"}) {
@@ -64,7 +63,8 @@ Result<Accelerator> accelerator_parse(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t plus = text.find('+', start);
-    const std::string_view part = text.substr(start, plus == std::string_view::npos ? text.size() - start : plus - start);
+    const std::string_view part =
+        text.substr(start, plus == std::string_view::npos ? text.size() - start : plus - start);
     if (plus == std::string_view::npos) {
       std::optional<std::string> key = key_of(part);
       if (!key) return fail(ErrorKind::InvalidInput, "not a key: " + std::string(part));
