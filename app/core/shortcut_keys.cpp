@@ -183,6 +183,8 @@ void shortcut_handler_install(App& app) {
   }
   app.state().shortcuts.install(std::move(*keys));
   shortcuts_register(app);
+  // The windows may be up before the keys are grabbed; this line says when a press can reach the program.
+  base::log_line("shortcuts", "the global keys are held");
 }
 
 }  // namespace tavro::app

@@ -100,7 +100,8 @@ void shortcuts_register(App& app);
 void on_shortcut(App& app, const platform::Accelerator& pressed);
 
 // shortcut_handler_install: installs the App's global-key facility with on_shortcut as its handler, then
-// registers the shortcuts; a facility that cannot be made is logged and dropped.
+// registers the shortcuts and logs "shortcuts: the global keys are held"; a facility that cannot be made is
+// logged and dropped.
 void shortcut_handler_install(App& app);
 
 }  // namespace tavro::app

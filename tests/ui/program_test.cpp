@@ -129,6 +129,8 @@ TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
   ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << tavro.errors();
   EXPECT_TRUE(session->windows_named("Tavro").empty());
   // Nothing listens: the listen shortcut (its default) brings the caption window up, whatever has the focus.
+  // The first window can be up before the keys are grabbed: a press before that reaches only the focused window.
+  ASSERT_TRUE(tavro.wait_for_error_line("shortcuts: the global keys are held", seconds(30))) << tavro.errors();
   ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
   const auto captions = session->wait_for_window("Tavro", seconds(20));
   ASSERT_TRUE(captions) << tavro.errors();
