@@ -83,22 +83,7 @@ class BoostedTest : public ::testing::Test {
 
   // answer_every_block: the service recognises " word" for each block of audio and answers each finalize.
   void answer_every_block() {
-    auto sent = std::make_shared<std::uint64_t>(0);
-    kit_.server->websocket(
-        std::string(cloud::fakes::kSonioxPath), {.on_message = [sent](const RecordedMessage& m) {
-          std::vector<WsAction> answer;
-          if (m.kind == RecordedMessage::Kind::Binary) {
-            const std::uint64_t from = *sent / 16;
-            *sent += m.data.size() / 2;
-            answer.push_back(WsAction::text(cloud::fakes::tokens_message(
-                {cloud::fakes::final_token(" word", from, *sent / 16)}, static_cast<std::int64_t>(*sent / 16))));
-          }
-          if (m.data == R"({"type":"finalize"})") {
-            answer.push_back(WsAction::text(
-                cloud::fakes::tokens_message({cloud::fakes::marker("<fin>")}, static_cast<std::int64_t>(*sent / 16))));
-          }
-          return answer;
-        }});
+    kit_.server->websocket(std::string(cloud::fakes::kSonioxPath), cloud::fakes::word_per_block_route());
   }
 
   // feed_until: pushes 100 ms blocks into the box until `kind` arrives (at most ten seconds of real time).

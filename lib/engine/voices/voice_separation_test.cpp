@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/slow_clock.h"
+
 namespace tavro::engine {
 namespace {
 
@@ -89,24 +91,7 @@ std::function<Result<separate::VoiceSeparator>()> fixture(const char* model) {
 }
 
 // A clock on which every reading is a second after the one before: each step seems to take a second.
-class SlowClock final : public base::Clock {
- public:
-  base::SteadyTime now() const override {
-    std::lock_guard lock(mutex_);
-    now_ += std::chrono::seconds(1);
-    return now_;
-  }
-  base::WallTime wall_now() const override { return {}; }
-  void sleep_until(base::SteadyTime) override {}
-  bool wait_until(std::unique_lock<std::mutex>&, std::condition_variable&, base::SteadyTime,
-                  const std::function<bool()>& pred) override {
-    return pred();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable base::SteadyTime now_{};
-};
+using engine::testing::SlowClock;
 
 TEST(SeparateBlocks, SeparatedAudioComesOutInBlocksAndTheFlushGivesBackEverySample) {
   base::ManualClock clock;

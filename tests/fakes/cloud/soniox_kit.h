@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -130,6 +131,25 @@ inline std::vector<std::string> texts(const std::vector<RecordedMessage>& messag
     }
   }
   return found;
+}
+
+// word_per_block_route: a service that answers every audio block with one final " word" spanning it and a
+// finalize request with its "<fin>" marker, positions counted in the audio it was sent.
+inline WsRoute word_per_block_route() {
+  auto sent = std::make_shared<std::uint64_t>(0);
+  return {.on_message = [sent](const RecordedMessage& m) {
+    std::vector<WsAction> answer;
+    if (m.kind == RecordedMessage::Kind::Binary) {
+      const std::uint64_t from = *sent / 16;
+      *sent += m.data.size() / 2;
+      answer.push_back(WsAction::text(
+          tokens_message({final_token(" word", from, *sent / 16)}, static_cast<std::int64_t>(*sent / 16))));
+    }
+    if (m.data == R"({"type":"finalize"})") {
+      answer.push_back(WsAction::text(tokens_message({marker("<fin>")}, static_cast<std::int64_t>(*sent / 16))));
+    }
+    return answer;
+  }};
 }
 
 }  // namespace tavro::cloud::fakes
