@@ -329,5 +329,24 @@ TEST_F(StreamTest, CloseSendsABareCloseMessageWithoutWaitingForTheReply) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
 }
 
+TEST_F(StreamTest, ACloseWhileTheServiceIsStillSendingReturns) {
+  // A burst of small messages and then silence: the close finds whole messages already in the buffers, which
+  // complete the cancelled read; a read started after them would wait for the silent service for ever.
+  kit_.server->websocket("/burst", {.on_message = [](const RecordedMessage&) {
+                           std::vector<WsAction> burst(2000, WsAction::text(R"({"tokens":[]})"));
+                           burst.push_back(WsAction::stop_reading());
+                           return burst;
+                         }});
+  auto stream = connect("/burst");
+  ASSERT_TRUE(stream) << stream.error().message;
+  ASSERT_TRUE(stream_send_text(*stream, "go"));
+  auto first = read(*stream);
+  ASSERT_TRUE(first && *first);
+  const auto before = std::chrono::steady_clock::now();
+  stream_close(*stream);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, kTimeout + 2s);
+  EXPECT_EQ(read(*stream).error().message, "stream: the session closed");
+}
+
 }  // namespace
 }  // namespace tavro::cloud

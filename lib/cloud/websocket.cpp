@@ -110,8 +110,10 @@ void read_done(WebSocketState& state, const error_code& error) {
   keep_reading(state);
 }
 
+// A connection being closed reads no further: a message that was already in the buffers when the read was
+// cancelled completes it, and a new read would wait for the peer with no deadline.
 void keep_reading(WebSocketState& state) {
-  if (state.reading || state.end) return;
+  if (state.reading || state.end || state.closing) return;
   state.reading = true;
   state.with_socket([&state](auto& ws) {
     ws.async_read(state.buffer, [&state](error_code error, std::size_t) { read_done(state, error); });
@@ -319,7 +321,7 @@ void websocket_close(WebSocket& socket, base::SteadyTime deadline) {
     state->lowest().cancel(ignored);
     while (state->reading) {
       if (state->io.stopped()) state->io.restart();
-      if (state->io.run_one() == 0) break;
+      if (state->io.run_one_until(deadline) == 0) break;
     }
     state->with_socket([&](auto& ws) {
       return internal::io_operation(state->io, state->lowest(), deadline, [&](auto handler) {
