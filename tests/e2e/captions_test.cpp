@@ -1,7 +1,8 @@
 // Sessions that only caption, from end to end: espeak-ng speech read as a recording through the real voice
 // detector and the session loop to the real caption worker. With translation off the lines are shown as heard
 // (two voices get their speakers' labels from the real speakers thread); a session with the application's
-// recognizer and a pack drafts each line on the fake llama-server, which answers by prompt.
+// recognizer and a pack drafts each line on the fake llama-server, which answers by prompt; with notes on, the
+// notes thread loads the session's model on that server itself and keeps only what a line says.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "engine/captions/caption_worker.h"
 #include "engine/controls.h"
 #include "engine/live_session.h"
+#include "engine/notes/notes_thread.h"
+#include "engine/notice.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/server_engine.h"
@@ -192,6 +195,133 @@ TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDrafted
     EXPECT_FALSE(shown[i].untranslated);
   }
 }
+
+// notice_names: the names of the notices among `seen`, in their order.
+std::vector<std::string> notice_names(const std::vector<Event>& seen) {
+  std::vector<std::string> names;
+  for (const Event& event : seen) {
+    if (const auto* notice = std::get_if<Event::Notice>(&event.value)) {
+      names.emplace_back(notice_name(notice_kind(notice->notice)));
+    }
+  }
+  return names;
+}
+
+template <class Kind>
+std::vector<MeetingNotes> notes_in(const std::vector<Event>& seen) {
+  std::vector<MeetingNotes> notes;
+  for (const Event& event : seen) {
+    if (const auto* found = std::get_if<Kind>(&event.value)) notes.push_back(found->notes);
+  }
+  return notes;
+}
+
+TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWasSaid) {
+  // The second sentence is heard as one that moves to a new topic.
+  sentences_[1].text = "Moving on to the budget, we will meet again at noon.";
+  // Line ids are the session's own: whichever id the budget line has, the answer cites it for the topic, and a
+  // decision that no line supports.
+  nlohmann::json script = nlohmann::json::array();
+  for (int id = 0; id < 64; ++id) {
+    const nlohmann::json answer = {
+        {"topics", {{{"title", "The budget"}, {"line", id}}}},
+        {"decisions", {{{"text", "Double the budget"}, {"lines", nlohmann::json::array()}}}}};
+    script.push_back(reply({"New lines:", "[" + std::to_string(id) + "] " + sentences_[1].text}, {answer.dump()}));
+  }
+  replies(script);
+
+  testing::FakeEngine fake;
+  EngineServices engine = caption_services(fake, scripted());
+  auto engines = std::make_shared<testing::ServerEngine>();
+  engine.translation = engines;
+  engine.notes = std::make_shared<LiveNotes>(NotesSetup{.load = {.translation = engines}});
+  SessionConfig config = testing::recording_config(recording_, /*paced=*/true);
+  config.translation_off = true;
+  config.notes = true;
+  config.translation = folder.config();
+  auto session = live_session_start(std::move(config), engine);
+  ASSERT_TRUE(session) << session.error().message;
+  base::Receiver<Event> events = session->events();
+  Controls controls = *live_session_controls(*session);
+
+  std::vector<Event> seen;
+  testing::collect_until(events, seen, testing::lines_in(1));
+  controls_take_notes(controls);
+  testing::collect_until(events, seen, [](const std::vector<Event>& got) {
+    return lines_of(got).size() >= kTexts.size() && !notes_in<Event::Notes>(got).empty();
+  });
+  const std::vector<Event::Line> shown = lines_of(seen);
+  ASSERT_EQ(shown.size(), kTexts.size());
+  EXPECT_EQ(shown[1].source, sentences_[1].text);
+
+  const std::vector<std::string> notices = notice_names(seen);
+  const auto loading = std::ranges::find(notices, "notes-loading");
+  ASSERT_NE(loading, notices.end());
+  EXPECT_NE(std::find(loading, notices.end(), "notes-ready"), notices.end());
+  EXPECT_EQ(std::ranges::find(notices, "notes-unavailable"), notices.end());
+
+  const std::vector<MeetingNotes> live = notes_in<Event::Notes>(seen);
+  ASSERT_FALSE(live.empty());
+  ASSERT_EQ(live.back().topics.size(), 1u);
+  EXPECT_EQ(live.back().topics[0].title, "The budget");
+  EXPECT_EQ(live.back().topics[0].line, shown[1].id);
+  EXPECT_THAT(live.back().decisions, IsEmpty()) << "no line says it";
+
+  // At the end the notes thread makes the final notes, which keep the topic.
+  controls_finish(controls);
+  testing::collect_until(events, seen, one<Event::FinalNotes>());
+  live_session_stop(*session);
+  for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
+  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  ASSERT_EQ(final.size(), 1u);
+  ASSERT_EQ(final[0].topics.size(), 1u);
+  EXPECT_EQ(final[0].topics[0].title, "The budget");
+  EXPECT_THAT(final[0].decisions, IsEmpty());
+  EXPECT_THAT(testing::failures(seen), IsEmpty());
+}
+
+#if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)
+TEST_F(CaptionsEndToEnd, WithTheRealServerTheNotesStayEmptyAndTheFinalNotesStillArrive) {
+  // The tiny model's text is gibberish: no answer reads as notes, so no round changes them.
+  sentences_[1].text = "Moving on to the budget, we will meet again at noon.";
+  testing::FakeEngine fake;
+  EngineServices engine = caption_services(fake, scripted());
+  auto engines = std::make_shared<testing::ServerEngine>();
+  engine.translation = engines;
+  engine.notes = std::make_shared<LiveNotes>(NotesSetup{.load = {.translation = engines}});
+  SessionConfig config = testing::recording_config(recording_, /*paced=*/false);
+  config.translation_off = true;
+  config.notes = true;
+  config.translation.server_path = TAVRO_LLAMA_SERVER;
+  config.translation.model_path = TAVRO_TINY_LLAMA;
+  config.translation.threads = 2;
+  config.translation.context_size = 2048;  // the notes prompt and its 700 tokens of answer
+  config.translation.start_timeout = std::chrono::seconds(60);
+  auto session = live_session_start(std::move(config), engine);
+  ASSERT_TRUE(session) << session.error().message;
+  base::Receiver<Event> events = session->events();
+  Controls controls = *live_session_controls(*session);
+
+  std::vector<Event> seen;
+  testing::collect_until(events, seen, testing::lines_in(1));
+  controls_take_notes(controls);
+  testing::collect_until(events, seen, [](const std::vector<Event>& got) {
+    return lines_of(got).size() >= kTexts.size() && std::ranges::count(notice_names(got), "notes-ready") > 0;
+  });
+  controls_take_notes(controls);  // one more round, on every line
+  controls_finish(controls);
+  testing::collect_until(events, seen, one<Event::FinalNotes>());
+  live_session_stop(*session);
+  for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
+
+  EXPECT_EQ(lines_of(seen).size(), kTexts.size());
+  EXPECT_THAT(notes_in<Event::Notes>(seen), IsEmpty());
+  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  ASSERT_EQ(final.size(), 1u);
+  EXPECT_EQ(final[0], MeetingNotes{});
+  EXPECT_THAT(testing::failures(seen), IsEmpty());
+}
+#endif
 
 #ifdef TAVRO_SPEAKER_MODELS
 
