@@ -80,6 +80,7 @@ function mountLiveStatus(element, options = {}) {
   const clock = doc.createElement("span");
   clock.id = "live-clock";
   clock.className = "live-clock";
+  clock.style.fontVariantNumeric = "tabular-nums"; // the figures do not shift as the seconds turn
   clock.hidden = true;
   element.after(pairButton, clock);
 

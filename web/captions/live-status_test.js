@@ -164,3 +164,11 @@ test("the pair's button opens the languages without the click reaching the row",
   pill.live.state("listening");
   assert.equal(pill.pair.hidden, true, "the video pill names the pair while watching");
 });
+
+test("a hostile language name shows as text", () => {
+  const m = mounted({ name: () => '<img src=x onerror="alert(1)">' });
+  m.live.draw({ profile: "meeting", other_language: "en" }, { source: "en", target: "ko" });
+  m.live.state("listening");
+  assert.equal(m.doc.querySelectorAll("img").length, 0);
+  assert.ok(m.pair.textContent.startsWith("<img"));
+});

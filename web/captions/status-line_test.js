@@ -9,6 +9,7 @@ const { JSDOM } = require("jsdom");
 const s = require("./status-line.js");
 const { lookup } = require("../shared/i18n.js");
 const EN = require("../i18n/en.json");
+const { page } = require("../shared/testing/page.js");
 
 const t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);
 const has = (key) => lookup(EN, key) !== undefined;
@@ -551,4 +552,21 @@ test("hostile names and error texts reach tooltips and cards as text, never as m
   assert.equal(m.doc.querySelectorAll("img, b:not(#no-sound-title):not(#note-chip b)").length, 0);
   assert.ok(m.$("speech-held-body").textContent.includes("<img src=x"));
   assert.equal(m.tip(), evil);
+});
+
+test("the four scripts load together as the page loads them, and the row mounts over their globals", () => {
+  const run = page(
+    ["i18n.js", "kit.js", "../captions/getting-ready.js", "../captions/state-notes.js", "../captions/live-status.js", "../captions/status-line.js"],
+    { body: ROW }
+  );
+  assert.deepEqual(run.errors, []);
+  const state = run.document.getElementById("state");
+  state.title = "Microphone (USB)";
+  assert.equal(state.getAttribute("title"), "Microphone (USB)", "the state line keeps its full text from load on");
+  const row = run.window.eval("mountStatusRow(document, { t, has, invoke: () => Promise.resolve(null), setTimer: () => 0, clearTimer: () => {} })");
+  row.event({ kind: "state", state: "listening", device: "USB Mic" });
+  row.event({ kind: "notice", notice: "falling-behind", drafts_off: true });
+  assert.equal(run.document.querySelector("#note-chip span").textContent, "captions.behind.drafts_off");
+  assert.equal(run.document.getElementById("dot").title, "captions.listening_where.local");
+  assert.deepEqual(run.errors, []);
 });
