@@ -270,7 +270,7 @@ test("a stop hides everything and the next start reports its own steps", () => {
   const m = mounted({ input: "sound", translates: false });
   m.ready.gettingReady("speech recognition");
   assert.equal(m.steps(), "done current waiting");
-  assert.equal(m.$("warmup").querySelector(".w-label").textContent, "Sound");
+  assert.equal(m.$("warmup").querySelector(".w-label").textContent, "Computer sound");
   m.ready.readyGone(false);
   assert.equal(m.$("warmup").hidden, true);
   assert.equal(m.got.ask.at(-1), false);
