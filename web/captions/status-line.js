@@ -368,8 +368,9 @@ function mountStatusRow(root, ctx) {
     drawNotes();
   }
 
+  // redraw: while listening (the dot is lit), the state's words, its tooltip and the chip again.
   const redraw = () => {
-    if (parts.dot && parts.dot.classList.contains("on")) showListening();
+    if (row.state === "listening") showListening();
   };
 
   function drawMarks() {
