@@ -27,7 +27,10 @@
 #include "core/usage_loop.h"
 #include "core/watch_slot.h"
 #include "engine/listen/phone_audio.h"
+#include "engine/own_sound/hush.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine/services/handover.h"
+#include "engine/shared_mic/mic_share.h"
 #include "models/gpu_probe_cell.h"
 #include "settings/file.h"
 #include "settings/in_force.h"
@@ -92,7 +95,12 @@ class AppState {
   InstallSlot install_job;
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
-  PlaybackLevels playback_levels;
+  // mic_share, playback_levels, hush: made once before any session and given to every session configuration
+  // the program builds: the one microphone lent between two people, the ring of the program's own playback
+  // levels for the echo-leak check, and the hush of the program's own voice.
+  std::shared_ptr<engine::MicShare> mic_share = engine::new_mic_share();
+  std::shared_ptr<engine::PlaybackLevels> playback_levels = engine::new_playback_levels();
+  std::shared_ptr<engine::Hush> hush = std::make_shared<engine::Hush>();
   // shortcuts: the global shortcuts (late: the facility's thread, which reads the members above, ends first).
   ShortcutHold shortcuts;
   // usage: the usage thread (last: it goes first).

@@ -9,6 +9,5 @@ struct PhonesServer {};       // the phones server and its room (phones)
 struct AssistState {};        // speak-to-type and my speech (assist)
 struct MeetingMaterials {};   // the meeting context materials (meeting context)
 struct MeetingNotesState {};  // the notes of the running meeting (meetings)
-struct PlaybackLevels {};     // the program's own playback levels for the echo check (speech output)
 
 }  // namespace tavro::app

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/app.h"
+#include "core/app_state.h"
 #include "core/settings_services.h"
 #include "settings/readiness.h"
 #include "settings/session_builders.h"
@@ -18,6 +20,10 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   engine::SessionConfig& config = built.setup.config;
   config.extra_languages = built.setup.extras.understood_languages;
   config.detect_language = built.setup.extras.detect_other_language;
+  // The process's own records, shared by every session: the one-microphone share (it lends only in the mode
+  // the face-to-face set-up gives) and the hush of the program's voice.
+  config.mic_share = app.state().mic_share;
+  config.hush = app.state().hush;
   built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);

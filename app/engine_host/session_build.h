@@ -24,7 +24,8 @@ namespace tavro::engine_host {
 
 // session_config_build: in order: the models (settings::session_models, whose error is returned: the only
 // failure), with the session's language watch given the understood languages and whether to detect the other
-// language (SessionExtras); the speech-output plan (settings::voice_plan over the models folder in force, its refusal
+// language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
+// speech-output plan (settings::voice_plan over the models folder in force, its refusal
 // word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
 // and the plan (settings::policy_to_session). `settings` is not changed.
 [[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,

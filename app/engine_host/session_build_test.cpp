@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/app_state.h"
 #include "core/testing/test_app.h"
 #include "settings/voice.h"
 
@@ -46,6 +47,19 @@ TEST_F(SessionBuildTest, TheLanguageWatchHearsTheUnderstoodLanguagesAndDetectsWi
   auto pinned = session_config_build(*t.app, settings, services);
   ASSERT_TRUE(pinned) << pinned.error().message;
   EXPECT_FALSE(pinned->setup.config.detect_language);
+}
+
+TEST_F(SessionBuildTest, EverySessionSharesTheProcesssMicrophoneShareAndHush) {
+  app::App& app = t.make_with(settings);
+  auto first = session_config_build(app, settings, services);
+  auto second = session_config_build(app, settings, services);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->setup.config.mic_share && first->setup.config.hush);
+  EXPECT_EQ(first->setup.config.mic_share, app.state().mic_share);
+  EXPECT_EQ(second->setup.config.mic_share, first->setup.config.mic_share);
+  EXPECT_EQ(second->setup.config.hush, first->setup.config.hush);
+  EXPECT_EQ(first->setup.config.mic_share_mode, engine::MicShareMode::None) << "lending is the face-to-face set-up's";
+  EXPECT_FALSE(first->setup.config.echo_leak);
 }
 
 TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBuilds) {

@@ -8,9 +8,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -123,13 +123,12 @@ struct RunningSession {
 void start(RunningSession& running, SessionConfig config, std::shared_ptr<const std::vector<float>> recording,
            const std::vector<testing::Sentence>& sentences) {
   running.fake.translation_worker->on_command = [heard = running.heard](const Command& command,
-                                                                         TranslationWorkerInputs&) {
+                                                                        TranslationWorkerInputs&) {
     std::lock_guard lock(heard->mutex);
     if (const auto* line = std::get_if<Command::Line>(&command.value)) heard->lines.push_back(line->line.text);
   };
-  EngineServices services = testing::recording_services(running.fake, [recording, sentences] {
-    return std::make_unique<ContentRecognizer>(recording, sentences);
-  });
+  EngineServices services = testing::recording_services(
+      running.fake, [recording, sentences] { return std::make_unique<ContentRecognizer>(recording, sentences); });
   auto session = live_session_start(std::move(config), services);
   ASSERT_TRUE(session) << session.error().message;
   running.events = session->events();
@@ -244,7 +243,7 @@ void start_clocked(ClockedSession& running, SessionConfig config, base::ManualCl
                    const std::vector<testing::Sentence>& sentences) {
   running.fake.translation_worker->end_after = "RecognitionEnded";
   running.fake.translation_worker->on_command = [heard = running.heard](const Command& command,
-                                                                         TranslationWorkerInputs&) {
+                                                                        TranslationWorkerInputs&) {
     std::lock_guard lock(heard->mutex);
     if (const auto* line = std::get_if<Command::Line>(&command.value)) heard->lines.push_back(line->line.text);
   };
