@@ -87,6 +87,38 @@ class CaptionsEndToEnd : public testing::SpokenSessionTest {
   static std::function<bool(const std::vector<Event>&)> one() {
     return [](const std::vector<Event>& seen) { return count_of<T>(seen) > 0; };
   }
+
+  // NotesRun: a caption-only session with notes on and its events so far.
+  struct NotesRun {
+    LiveSession session;
+    base::Receiver<Event> events;
+    Controls controls;
+    std::vector<Event> seen;
+  };
+
+  // notes_run: a caption-only session whose notes thread loads the model of `translation` itself, as the
+  // program's does, asked for notes once its first line came; none when it cannot start (a test failure).
+  std::optional<NotesRun> notes_run(const translate::EngineConfig& translation, bool paced) {
+    EngineServices engine = caption_services(fake_, scripted());
+    auto engines = std::make_shared<testing::ServerEngine>();
+    engine.translation = engines;
+    engine.notes = std::make_shared<LiveNotes>(NotesSetup{.load = {.translation = engines}});
+    SessionConfig config = testing::recording_config(recording_, paced);
+    config.translation_off = true;
+    config.notes = true;
+    config.translation = translation;
+    auto session = live_session_start(std::move(config), engine);
+    EXPECT_TRUE(session) << session.error().message;
+    if (!session) return std::nullopt;
+    base::Receiver<Event> events = session->events();
+    Controls controls = *live_session_controls(*session);
+    NotesRun run{std::move(*session), std::move(events), std::move(controls), {}};
+    testing::collect_until(run.events, run.seen, testing::lines_in(1));
+    controls_take_notes(run.controls);
+    return run;
+  }
+
+  testing::FakeEngine fake_;
 };
 
 TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndComesWithTheListening) {
@@ -207,15 +239,6 @@ std::vector<std::string> notice_names(const std::vector<Event>& seen) {
   return names;
 }
 
-template <class Kind>
-std::vector<MeetingNotes> notes_in(const std::vector<Event>& seen) {
-  std::vector<MeetingNotes> notes;
-  for (const Event& event : seen) {
-    if (const auto* found = std::get_if<Kind>(&event.value)) notes.push_back(found->notes);
-  }
-  return notes;
-}
-
 TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWasSaid) {
   // The second sentence is heard as one that moves to a new topic.
   sentences_[1].text = "Moving on to the budget, we will meet again at noon.";
@@ -230,25 +253,12 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWa
   }
   replies(script);
 
-  testing::FakeEngine fake;
-  EngineServices engine = caption_services(fake, scripted());
-  auto engines = std::make_shared<testing::ServerEngine>();
-  engine.translation = engines;
-  engine.notes = std::make_shared<LiveNotes>(NotesSetup{.load = {.translation = engines}});
-  SessionConfig config = testing::recording_config(recording_, /*paced=*/true);
-  config.translation_off = true;
-  config.notes = true;
-  config.translation = folder.config();
-  auto session = live_session_start(std::move(config), engine);
-  ASSERT_TRUE(session) << session.error().message;
-  base::Receiver<Event> events = session->events();
-  Controls controls = *live_session_controls(*session);
-
-  std::vector<Event> seen;
-  testing::collect_until(events, seen, testing::lines_in(1));
-  controls_take_notes(controls);
+  std::optional<NotesRun> run = notes_run(folder.config(), /*paced=*/true);
+  ASSERT_TRUE(run);
+  base::Receiver<Event>& events = run->events;
+  std::vector<Event>& seen = run->seen;
   testing::collect_until(events, seen, [](const std::vector<Event>& got) {
-    return lines_of(got).size() >= kTexts.size() && !notes_in<Event::Notes>(got).empty();
+    return lines_of(got).size() >= kTexts.size() && !testing::notes_in<Event::Notes>(got).empty();
   });
   const std::vector<Event::Line> shown = lines_of(seen);
   ASSERT_EQ(shown.size(), kTexts.size());
@@ -260,7 +270,7 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWa
   EXPECT_NE(std::find(loading, notices.end(), "notes-ready"), notices.end());
   EXPECT_EQ(std::ranges::find(notices, "notes-unavailable"), notices.end());
 
-  const std::vector<MeetingNotes> live = notes_in<Event::Notes>(seen);
+  const std::vector<MeetingNotes> live = testing::notes_in<Event::Notes>(seen);
   ASSERT_FALSE(live.empty());
   ASSERT_EQ(live.back().topics.size(), 1u);
   EXPECT_EQ(live.back().topics[0].title, "The budget");
@@ -268,11 +278,11 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWa
   EXPECT_THAT(live.back().decisions, IsEmpty()) << "no line says it";
 
   // At the end the notes thread makes the final notes, which keep the topic.
-  controls_finish(controls);
+  controls_finish(run->controls);
   testing::collect_until(events, seen, one<Event::FinalNotes>());
-  live_session_stop(*session);
+  live_session_stop(run->session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
-  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  const std::vector<MeetingNotes> final = testing::notes_in<Event::FinalNotes>(seen);
   ASSERT_EQ(final.size(), 1u);
   ASSERT_EQ(final[0].topics.size(), 1u);
   EXPECT_EQ(final[0].topics[0].title, "The budget");
@@ -284,39 +294,28 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWa
 TEST_F(CaptionsEndToEnd, WithTheRealServerTheNotesStayEmptyAndTheFinalNotesStillArrive) {
   // The tiny model's text is gibberish: no answer reads as notes, so no round changes them.
   sentences_[1].text = "Moving on to the budget, we will meet again at noon.";
-  testing::FakeEngine fake;
-  EngineServices engine = caption_services(fake, scripted());
-  auto engines = std::make_shared<testing::ServerEngine>();
-  engine.translation = engines;
-  engine.notes = std::make_shared<LiveNotes>(NotesSetup{.load = {.translation = engines}});
-  SessionConfig config = testing::recording_config(recording_, /*paced=*/false);
-  config.translation_off = true;
-  config.notes = true;
-  config.translation.server_path = TAVRO_LLAMA_SERVER;
-  config.translation.model_path = TAVRO_TINY_LLAMA;
-  config.translation.threads = 2;
-  config.translation.context_size = 2048;  // the notes prompt and its 700 tokens of answer
-  config.translation.start_timeout = std::chrono::seconds(60);
-  auto session = live_session_start(std::move(config), engine);
-  ASSERT_TRUE(session) << session.error().message;
-  base::Receiver<Event> events = session->events();
-  Controls controls = *live_session_controls(*session);
-
-  std::vector<Event> seen;
-  testing::collect_until(events, seen, testing::lines_in(1));
-  controls_take_notes(controls);
+  translate::EngineConfig translation;
+  translation.server_path = TAVRO_LLAMA_SERVER;
+  translation.model_path = TAVRO_TINY_LLAMA;
+  translation.threads = 2;
+  translation.context_size = 2048;  // the notes prompt and its 700 tokens of answer
+  translation.start_timeout = std::chrono::seconds(60);
+  std::optional<NotesRun> run = notes_run(translation, /*paced=*/false);
+  ASSERT_TRUE(run);
+  base::Receiver<Event>& events = run->events;
+  std::vector<Event>& seen = run->seen;
   testing::collect_until(events, seen, [](const std::vector<Event>& got) {
     return lines_of(got).size() >= kTexts.size() && std::ranges::count(notice_names(got), "notes-ready") > 0;
   });
-  controls_take_notes(controls);  // one more round, on every line
-  controls_finish(controls);
+  controls_take_notes(run->controls);  // one more round, on every line
+  controls_finish(run->controls);
   testing::collect_until(events, seen, one<Event::FinalNotes>());
-  live_session_stop(*session);
+  live_session_stop(run->session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
 
   EXPECT_EQ(lines_of(seen).size(), kTexts.size());
-  EXPECT_THAT(notes_in<Event::Notes>(seen), IsEmpty());
-  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  EXPECT_THAT(testing::notes_in<Event::Notes>(seen), IsEmpty());
+  const std::vector<MeetingNotes> final = testing::notes_in<Event::FinalNotes>(seen);
   ASSERT_EQ(final.size(), 1u);
   EXPECT_EQ(final[0], MeetingNotes{});
   EXPECT_THAT(testing::failures(seen), IsEmpty());

@@ -14,12 +14,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "asr/recognizer.h"
 #include "base/error.h"
+#include "engine/event.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/testing/fake_services.h"
@@ -303,6 +305,16 @@ inline void collect_until(base::Receiver<Event>& events, std::vector<Event>& see
   while (!done(seen) && std::chrono::steady_clock::now() < deadline) {
     if (auto event = events.recv_for(std::chrono::milliseconds(500))) seen.push_back(std::move(*event));
   }
+}
+
+// notes_in: the notes of the events of kind `Kind` (Event::Notes or Event::FinalNotes) among `seen`, in order.
+template <class Kind>
+std::vector<MeetingNotes> notes_in(const std::vector<Event>& seen) {
+  std::vector<MeetingNotes> notes;
+  for (const Event& event : seen) {
+    if (const auto* found = std::get_if<Kind>(&event.value)) notes.push_back(found->notes);
+  }
+  return notes;
 }
 
 // lines_in: a condition of collect_until: `count` line events have come.

@@ -218,15 +218,6 @@ TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetwee
   EXPECT_GE(chats, 1 + kTexts.size() + 2 + 1);
 }
 
-template <class Kind>
-std::vector<MeetingNotes> notes_in(const std::vector<Event>& seen) {
-  std::vector<MeetingNotes> notes;
-  for (const Event& event : seen) {
-    if (const auto* found = std::get_if<Kind>(&event.value)) notes.push_back(found->notes);
-  }
-  return notes;
-}
-
 TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
   // The second sentence is heard as one that opens a topic, so that a round is due as soon as it waits.
   sentences_[1].text = "Moving on, we will meet again at noon.";
@@ -243,17 +234,17 @@ TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
   }
   replies(script);
 
-  const auto enough = [](const std::vector<Event>& seen) { return !notes_in<Event::Notes>(seen).empty(); };
+  const auto enough = [](const std::vector<Event>& seen) { return !testing::notes_in<Event::Notes>(seen).empty(); };
   const std::vector<Event> seen = run(folder.config(), /*paced=*/false, /*drafting=*/false, {}, enough, /*notes=*/true);
   EXPECT_EQ(lines_of(seen).size(), texts.size());
 
-  const std::vector<MeetingNotes> live = notes_in<Event::Notes>(seen);
+  const std::vector<MeetingNotes> live = testing::notes_in<Event::Notes>(seen);
   ASSERT_FALSE(live.empty());
   ASSERT_EQ(live[0].decisions.size(), 1u);
   EXPECT_EQ(live[0].decisions[0].text, "정오에 다시 만나요");
   EXPECT_FALSE(live[0].decisions[0].lines.empty());
 
-  const std::vector<MeetingNotes> final = notes_in<Event::FinalNotes>(seen);
+  const std::vector<MeetingNotes> final = testing::notes_in<Event::FinalNotes>(seen);
   ASSERT_EQ(final.size(), 1u);
   ASSERT_EQ(final[0].decisions.size(), 1u) << "the final update takes the rest, and repeats nothing";
   EXPECT_EQ(final[0].decisions[0].text, "정오에 다시 만나요");
