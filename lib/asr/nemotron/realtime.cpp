@@ -35,6 +35,7 @@ struct RealtimeConnection {
   websocket::stream<tcp::socket> ws{io};
   boost::beast::flat_buffer buffer;
   bool reading = false;
+  bool closing = false;  // the read was cancelled on purpose: a message already buffered must not start another
   std::deque<Message> inbox;
   std::optional<error_code> read_error;
 
@@ -45,7 +46,7 @@ struct RealtimeConnection {
   }
 
   void keep_reading() {
-    if (reading || read_error) return;
+    if (reading || read_error || closing) return;
     reading = true;
     ws.async_read(buffer, [this](error_code error, std::size_t) {
       reading = false;
@@ -346,6 +347,7 @@ void realtime_close(RealtimeStream& stream) {
   error_code ignored;
   // The pending read goes first, so that the close frame is the only thing written; the websocket is not used
   // again. Then the server may answer and end the connection on its side, for a short while.
+  connection->closing = true;
   socket.cancel(ignored);
   connection->settle();
   if (run_until(connection->io, socket, after(kWriteTimeout),
