@@ -195,12 +195,11 @@ class SpeakingEngine final : public SpeechOutput {
 
 class SynthesizerReader final : public LineReader {
  public:
-  SynthesizerReader(const VoiceConfig& config, SynthesizerServices services) : synthesizer_(config, std::move(services)) {}
-  bool korean_unreadable(const VoiceConfig& config) override {
-    return speech::korean_unreadable(synthesizer_, config);
-  }
-  SpeechResult<void> speak_line(std::string_view text, std::string_view language,
-                                std::optional<std::string_view> voice, const ChunkSink& sink) override {
+  SynthesizerReader(const VoiceConfig& config, SynthesizerServices services)
+      : synthesizer_(config, std::move(services)) {}
+  bool korean_unreadable(const VoiceConfig& config) override { return speech::korean_unreadable(synthesizer_, config); }
+  SpeechResult<void> speak_line(std::string_view text, std::string_view language, std::optional<std::string_view> voice,
+                                const ChunkSink& sink) override {
     return synthesizer_.speak_line(text, language, voice, sink);
   }
 

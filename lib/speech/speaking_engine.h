@@ -44,8 +44,7 @@ class LineReader {
   virtual bool korean_unreadable(const VoiceConfig& config) = 0;
   // speak_line: reads `text` into `sink` ("speech/synthesizer.h").
   [[nodiscard]] virtual SpeechResult<void> speak_line(std::string_view text, std::string_view language,
-                                                      std::optional<std::string_view> voice,
-                                                      const ChunkSink& sink) = 0;
+                                                      std::optional<std::string_view> voice, const ChunkSink& sink) = 0;
 };
 
 // LinePlayer: the output the worker plays on. play and wait are the worker's; clear is called by the thread
@@ -64,10 +63,10 @@ class LinePlayer {
 // EngineParts: what an engine runs on. `reader` is called once, on the worker, with the engine's stop flag.
 struct EngineParts {
   std::function<std::unique_ptr<LineReader>(std::shared_ptr<const base::StopFlag> stop)> reader;
-  std::shared_ptr<LinePlayer> player;             // never null
-  std::shared_ptr<OutputNotice> notice;           // never null
-  std::shared_ptr<VoiceRotation> rotation;        // none: the synthesizer chooses every voice
-  base::Clock* clock = &base::system_clock();     // the observer's look waits on it
+  std::shared_ptr<LinePlayer> player;          // never null
+  std::shared_ptr<OutputNotice> notice;        // never null
+  std::shared_ptr<VoiceRotation> rotation;     // none: the synthesizer chooses every voice
+  base::Clock* clock = &base::system_clock();  // the observer's look waits on it
 };
 
 // speaking_engine_start: starts the worker of an engine over `parts`. Fails with Device and the system's text

@@ -23,8 +23,8 @@ using platform::PulseTestDaemon;
 
 TEST(SpeakingEnginePulse, ALineIsHeardAtTheSinkAndCountedRead) {
   if (!PulseTestDaemon::find_program("pulseaudio")) GTEST_SKIP() << "no pulseaudio program on PATH";
-  auto daemon = PulseTestDaemon::start({{.name = "out", .description = "Out", .rate = 48000},
-                                        {.name = "other", .description = "Other", .rate = 48000}});
+  auto daemon = PulseTestDaemon::start(
+      {{.name = "out", .description = "Out", .rate = 48000}, {.name = "other", .description = "Other", .rate = 48000}});
   ASSERT_TRUE(daemon) << daemon.error().message;
   auto devices = platform::pulse_devices({.server = daemon->server()});
   auto voices = platform::espeak_voices();

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "base/log.h"
+#include "base/testing/temp_folder.h"
 #include "base/thread.h"
+#include "platform/fake/fake_system_voices.h"
+#include "speech/testing/scripted_korean.h"
 #include "speech/testing/scripted_lines.h"
 
 namespace tavro::speech {
@@ -89,8 +93,9 @@ TEST_F(SpeakingEngineTest, SpeakersOfTheRotationsLanguageReadInTheirVoice) {
   say_and_wait("d", "en", std::nullopt, 4);
   say_and_wait("e", "en", 0, 5);
   say_and_wait("f", "en", 4294967295u, 6);
-  EXPECT_THAT(log->events(), ElementsAre("read a af_heart", "played", "read b am_adam", "played", "read c", "played",
-                                         "read d", "played", "read e af_heart", "played", "read f system:Ben", "played"));
+  EXPECT_THAT(log->events(),
+              ElementsAre("read a af_heart", "played", "read b am_adam", "played", "read c", "played", "read d",
+                          "played", "read e af_heart", "played", "read f system:Ben", "played"));
 }
 
 TEST_F(SpeakingEngineTest, ALocalLineCountsByItsAudioOrElseByItsResult) {
@@ -193,8 +198,9 @@ TEST_F(SpeakingEngineTest, ClosingEndsALongLineAtItsNextChunkAndSkipsWhatWaits) 
     engine = {};
     closed = true;
   });
+  // Time moves only once the close has raised the stop (it empties the output right after).
   ASSERT_TRUE(eventually([&] {
-    if (clock.waiters() > 0) clock.advance(100ms);
+    if (player->cleared.load() > 0 && clock.waiters() > 0) clock.advance(100ms);
     return closed.load();
   }));
   closer.join();
@@ -232,6 +238,39 @@ TEST_F(SpeakingEngineTest, TwoSayersAndTheRotationAtOnce) {
     return now.read + now.skipped + now.failed == 400;
   }));
   EXPECT_EQ(counts().given, 400u);
+}
+
+TEST(KoreanUnreadable, OnlyKoreanWithoutAnyVoiceForItIsUnreadable) {
+  base::testing::TempFolder folder{"tavro-korean-check"};
+  testing::korean_voice_files(folder);
+  class NullCloud final : public CloudVoice {
+   public:
+    bool speak(std::string_view, std::string_view, double, const ChunkSink&) override { return false; }
+  };
+  const struct {
+    const char* name;
+    const char* language;
+    double seconds;
+    bool system_korean;
+    bool cloud;
+    bool unreadable;
+  } cases[] = {
+      {"a fast Korean voice", "ko-KR", 0.05, false, false, false},
+      {"too slow, no other voice", "ko-KR", 0.11, false, false, true},
+      {"too slow, the system's Korean voice reads", "KO", 0.11, true, false, false},
+      {"too slow, a cloud voice reads", "ko", 0.11, false, true, false},
+      {"not Korean", "korean", 0.11, false, false, false},
+  };
+  for (const auto& c : cases) {
+    base::LogCapture log;
+    testing::ScriptedKorean korean(c.seconds);
+    auto system = std::make_shared<platform::FakeSystemVoices>();
+    if (c.system_korean) system->set_voices({{"Heami", {"ko-KR"}, platform::SystemVoiceGender::Female}});
+    VoiceConfig config{.language = c.language, .models = folder.path().string()};
+    if (c.cloud) config.cloud = std::make_shared<NullCloud>();
+    Synthesizer synthesizer(config, {.system = system, .korean = korean.loader(), .stop = nullptr});
+    EXPECT_EQ(korean_unreadable(synthesizer, config), c.unreadable) << c.name;
+  }
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ class Synthesizer {
 VoiceEntry builtin_voice_entry(std::string_view id);
 
 // voices_for_language: the voices offered for the tag's language (its primary subtag, lower-cased): with a
-// folder, its built-in voices in table order ("kf_sohee" for Korean) as builtin_voice_entry gives them; then the system's voices of the
-// language, "system:" and the display name, in the system's order (none when listing fails).
+// folder, its built-in voices in table order ("kf_sohee" for Korean) as builtin_voice_entry gives them; then the
+// system's voices of the language, "system:" and the display name, in the system's order (none when listing fails).
 std::vector<VoiceEntry> voices_for_language(platform::SystemVoices& system, std::string_view tag,
                                             const std::optional<std::string>& models);
 

@@ -19,9 +19,9 @@
 namespace tavro::speech {
 namespace {
 
+using platform::SystemVoiceGender;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using platform::SystemVoiceGender;
 
 AudioChunk chunk(float value, std::size_t n = 4) { return AudioChunk{std::vector<float>(n, value), 24000}; }
 
@@ -295,7 +295,8 @@ TEST(BuiltinVoiceEntry, ZhFolderListsItsVoicesInTableOrder) {
   for (std::string_view file : {kWordFrequenciesFile, kPhraseReadingsFile, kCharacterReadingsFile}) {
     folder.write(std::string(file), "");
   }
-  for (const char* file : {"model_quantized.onnx", "tokenizer.json", "zm_yunxi.bin", "zf_xiaoyi.bin", "zf_xiaoxiao.bin"}) {
+  for (const char* file :
+       {"model_quantized.onnx", "tokenizer.json", "zm_yunxi.bin", "zf_xiaoyi.bin", "zf_xiaoxiao.bin"}) {
     folder.write(file, "");
   }
   platform::FakeSystemVoices none;

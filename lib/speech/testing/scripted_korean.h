@@ -29,9 +29,9 @@ struct ScriptedKorean {
   explicit ScriptedKorean(double seconds_per_frame = 0.05) : seconds(seconds_per_frame) {}
 
   double seconds;
-  std::optional<SpeechError> load_error;    // the load fails with it
-  std::vector<AudioChunk> chunks;           // what speak delivers, in order
-  std::optional<std::size_t> fail_after;    // speak fails after this many chunks
+  std::optional<SpeechError> load_error;  // the load fails with it
+  std::vector<AudioChunk> chunks;         // what speak delivers, in order
+  std::optional<std::size_t> fail_after;  // speak fails after this many chunks
   std::atomic<int> loads{0};
   std::atomic<int> speaks{0};
 
