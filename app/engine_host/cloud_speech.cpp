@@ -5,8 +5,7 @@
 
 namespace tavro::engine_host {
 
-bool CloudSpeech::speak(std::string_view text, std::string_view language, double rate,
-                        const speech::ChunkSink& sink) {
+bool CloudSpeech::speak(std::string_view text, std::string_view language, double rate, const speech::ChunkSink& sink) {
   const cloud::CloudVoiceOutcome outcome =
       cloud::cloud_voice_speak(*voice_, text, language, rate, [&sink](std::span<const float> block) {
         sink(speech::AudioChunk{std::vector<float>(block.begin(), block.end()), cloud::kCloudVoiceRate});

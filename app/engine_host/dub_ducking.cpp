@@ -16,9 +16,10 @@ std::shared_ptr<duck::Ducker> ducker_get(const std::filesystem::path& journal) {
   static std::shared_ptr<duck::Ducker> ducker;
   std::lock_guard lock(mutex);
   if (ducker) return ducker;
-  auto volumes = duck::volume_thread_start({.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
-                                            .processes = std::shared_ptr<platform::Processes>(platform::linux_processes()),
-                                            .own_pid = platform::own_pid()});
+  auto volumes =
+      duck::volume_thread_start({.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
+                                 .processes = std::shared_ptr<platform::Processes>(platform::linux_processes()),
+                                 .own_pid = platform::own_pid()});
   if (!volumes) return nullptr;
   ducker = duck::ducker_new(journal, {}, *volumes, std::make_shared<duck::ClockSleeper>());
   return ducker;

@@ -33,11 +33,12 @@ TEST_F(DubDuckingTest, TheOtherApplicationSitsAtTheDuckLevelWhileALineIsReadAndC
   base::ManualClock clock;
   auto log = std::make_shared<speech::testing::EventLog>();
   auto reader = std::make_shared<speech::testing::ScriptedReader>(log, clock);
-  auto started = speech::speaking_engine_start(config, {.reader = reader->factory(reader),
-                                                        .player = std::make_shared<speech::testing::RecordingPlayer>(log),
-                                                        .notice = std::make_shared<speech::OutputNotice>(),
-                                                        .rotation = nullptr,
-                                                        .clock = &clock});
+  auto started =
+      speech::speaking_engine_start(config, {.reader = reader->factory(reader),
+                                             .player = std::make_shared<speech::testing::RecordingPlayer>(log),
+                                             .notice = std::make_shared<speech::OutputNotice>(),
+                                             .rotation = nullptr,
+                                             .clock = &clock});
   ASSERT_TRUE(started);
   started->output->speech_output_say("The film goes on.", "en", std::nullopt);
   ASSERT_TRUE(speech::testing::eventually([&] { return started->counters->read.load() == 1; }));
