@@ -11,6 +11,7 @@
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/voice_notices.h"
+#include "platform/linux/espeak_voices.h"
 #include "speech/testing/fake_speech_output.h"
 
 namespace tavro::engine_host {
@@ -166,6 +167,7 @@ TEST(SpeakingRequest, APlanBecomesItsConfigurationAndARefusalItsWord) {
 }
 
 TEST_F(WhisperStartTest, TheProgramsStartRefusesALanguageNoVoiceSpeaks) {
+  if (!platform::espeak_voices()->voices()) GTEST_SKIP() << "espeak-ng cannot list its voices here";
   make();
   EXPECT_FALSE(whisper_start(*app, speech::VoiceConfig{.language = "qaa"}, program_whisper_services()));
   EXPECT_EQ(notices(), (std::vector<json>{no_voice_notice("qaa")}));
