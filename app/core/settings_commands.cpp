@@ -9,18 +9,25 @@
 #include "core/settings_effects.h"
 #include "core/settings_services.h"
 #include "core/window_events.h"
+#include "platform/linux/espeak_voices.h"
 #include "settings/languages_payload.h"
 #include "settings/services.h"
 #include "settings/speech_services.h"
+#include "speech/synthesizer.h"
 
 namespace tavro::app {
 namespace {
 
-// ModelVoices: until the speech synthesis offers its voices, a plan is spoken only by its installed voice
-// model.
-class ModelVoices final : public settings::SpeechVoices {
+// ProgramVoices: the plan's installed voice model, else the system's voices; a system that cannot list its
+// voices has none.
+class ProgramVoices final : public settings::SpeechVoices {
  public:
-  bool voice_available(const settings::VoicePlan& plan) const override { return plan.voice_model.has_value(); }
+  bool voice_available(const settings::VoicePlan& plan) const override {
+    speech::VoiceConfig config{.language = plan.language};
+    if (plan.voice_model) config.models = plan.voice_model->parent_path().string();
+    const speech::SpeechResult<bool> available = speech::voice_available(*platform::espeak_voices(), config);
+    return available.value_or(false);
+  }
 };
 
 }  // namespace
@@ -60,7 +67,7 @@ std::optional<std::string> theme_shown_report(App& app, std::string_view label, 
 CommandResult get_settings_command(const CommandContext& call) {
   const settings::Settings now = call.state().settings_in_force();
   const settings::ProgramFacts facts = program_facts(call.app, now);
-  return settings::settings_payload(now, facts, program_settings_services(), ModelVoices{});
+  return settings::settings_payload(now, facts, program_settings_services(), ProgramVoices{});
 }
 
 CommandResult save_settings_command(const CommandContext& call) {

@@ -14,9 +14,11 @@
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
 #include "engine/watch/watch.h"
+#include "engine_host/dub_ducking.h"
 #include "engine_host/shared_capture.h"
 #include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
+#include "settings/features.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "engine_host/scripted/scripted_session.h"
 #endif
@@ -62,7 +64,12 @@ HostServices program_host_services(app::App& app) {
                         .followers = std::make_shared<NoFollowers>(),
                         .ocr = std::make_shared<NoScreenOcr>(),
                         .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
-                          return whisper_start(app, speaking_request(voice), program_whisper_services());
+                          SpeakingRequest request = speaking_request(voice);
+                          auto* config = std::get_if<speech::VoiceConfig>(&request);
+                          if (config != nullptr && settings::dub_wanted(app.state().settings_in_force())) {
+                            dub_ducking_prepare(*config, ducker_get(ducking_journal_path(app.state().settings_path())));
+                          }
+                          return whisper_start(app, request, program_whisper_services());
                         }};
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = test_session_path(app.env())) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -10,7 +11,11 @@
 #include "core/app.h"
 #include "core/testing/fake_preview.h"
 #include "engine_host/testing/host_app_test.h"
+#include "platform/fake/fake_playback.h"
+#include "platform/fake/fake_system_voices.h"
+#include "speech/speech_start.h"
 #include "speech/testing/fake_speech_output.h"
+#include "speech/testing/scripted_lines.h"
 
 namespace tavro::engine_host {
 namespace {
@@ -121,13 +126,35 @@ TEST_F(PhraseTest, AnotherConfigurationStartsAnotherVoice) {
   EXPECT_EQ(started[1].language, "ja");
 }
 
-TEST_F(PhraseTest, TheProgramsVoiceSaysWhyNothingSpeaksYet) {
+TEST_F(PhraseTest, TheSpeakingEngineReadsThePhraseInTheSystemsVoice) {
   make(korean_talk());
+  base::ManualClock clock;
+  auto playback = std::make_shared<platform::FakePlayback>(clock);
+  playback->set_devices({{.id = "hp", .name = "Headphones", .device_class = platform::DeviceClass::Personal}});
+  playback->set_default("hp");
+  auto system = std::make_shared<platform::FakeSystemVoices>();
+  system->set_voices({{"Heami", {"ko-KR"}, platform::SystemVoiceGender::Female}});
+  const speech::SpeechServices services{.playback = playback, .system = system, .korean = {}, .clock = &clock};
   PhraseVoice fresh;
-  auto said = say_phrase_body(*app, "One moment, please.", preview, fresh,
-                              [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); });
-  ASSERT_FALSE(said);
-  EXPECT_EQ(said.error().message, "output: no speech synthesizer on this platform yet");
+  auto said = say_phrase_body(*app, "잠시만요.", preview, fresh, [&](const speech::VoiceConfig& config) {
+    return speech::speech_output_start(config, services);
+  });
+  ASSERT_TRUE(said) << said.error().message;
+  // The engine plays on the fake device as its clock moves.
+  ASSERT_TRUE(speech::testing::eventually([&] {
+    if (clock.waiters() > 0) clock.advance(std::chrono::milliseconds(10));
+    return !system->calls().empty() && !playback->written("hp").empty();
+  }));
+  EXPECT_EQ(system->calls()[0].text, "잠시만요.");
+  EXPECT_EQ(system->calls()[0].name, "Heami");
+  std::lock_guard lock(fresh.mutex);
+  ASSERT_TRUE(fresh.output);
+  std::thread closer([&] { fresh.output.reset(); });
+  ASSERT_TRUE(speech::testing::eventually([&] {
+    if (clock.waiters() > 0) clock.advance(std::chrono::milliseconds(10));
+    return playback->open_now() == 0;
+  }));
+  closer.join();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "core/app.h"
 #include "engine_host/payload_values.h"
 #include "engine_host/voice_notices.h"
+#include "platform/linux/espeak_voices.h"
+#include "speech/synthesizer.h"
 
 namespace tavro::engine_host {
 
@@ -21,7 +23,9 @@ json unavailable(std::string_view reason) {
 }  // namespace
 
 WhisperServices program_whisper_services() {
-  return {.voice_available = [](std::string_view) -> speech::SpeechResult<bool> { return true; },
+  return {.voice_available = [](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
+            return speech::voice_available(*platform::espeak_voices(), config);
+          },
           .start = [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); }};
 }
 
@@ -73,7 +77,7 @@ std::optional<speech::StartedSpeech> whisper_start(app::App& app, const Speaking
   // Only a clear "no" counts: a question that fails is taken as a voice being there.
   bool no_local_voice = false;
   if (config->cloud) {
-    speech::SpeechResult<bool> available = services.voice_available(config->language);
+    speech::SpeechResult<bool> available = services.voice_available(*config);
     no_local_voice = available.has_value() && !*available;
   }
   speech::SpeechResult<speech::StartedSpeech> started = services.start(*config);

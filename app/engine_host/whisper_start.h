@@ -6,7 +6,7 @@
 //   no such output device     {..., reason "whisper-no-device", error: "output device: ..."}
 //   the device would not open {..., reason "whisper-device-busy" (held by another application) or
 //                              "whisper-device-failed", error: "output device would not open: ..."}
-//   any other failure         {..., reason: the error's text, e.g. "no speech synthesizer on this platform yet"}
+//   any other failure         {..., reason: the error's text, e.g. "speech synthesis: ..."}
 //   started, without ducking  {kind "offer-whisper"}, then, when a cloud voice reads a language no voice of
 //                              this computer speaks, language_notice("whisper-no-local-voice", tag)
 //
@@ -47,13 +47,13 @@ using SpeakingRequest = std::variant<std::monostate, SpeakingRefusal, speech::Vo
 
 // WhisperServices: the speech synthesis as whisper_start reaches it.
 struct WhisperServices {
-  // voice_available: whether a voice of this computer speaks the language tag.
-  std::function<speech::SpeechResult<bool>(std::string_view tag)> voice_available;
+  // voice_available: whether a voice of this computer speaks the configuration's language.
+  std::function<speech::SpeechResult<bool>(const speech::VoiceConfig& config)> voice_available;
   std::function<speech::SpeechResult<speech::StartedSpeech>(const speech::VoiceConfig&)> start;
 };
 
-// program_whisper_services: speech_output_start; the voice question answers yes (only a cloud voice asks it,
-// and none is configured yet).
+// program_whisper_services: speech_output_start on the program's sound server and system voices; the voice
+// question asks the system's voices (only a cloud voice asks it).
 WhisperServices program_whisper_services();
 
 // speaking_request: the request of a session's speech-output plan: its refusal word, nothing, or the voice

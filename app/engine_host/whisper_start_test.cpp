@@ -10,6 +10,8 @@
 #include "core/app.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
+#include "engine_host/voice_notices.h"
+#include "platform/linux/espeak_voices.h"
 #include "speech/testing/fake_speech_output.h"
 
 namespace tavro::engine_host {
@@ -34,8 +36,8 @@ class Ducking final : public speech::SpeakingObserver {
 class WhisperStartTest : public testing::HostAppTest {
  protected:
   WhisperServices services() {
-    return {.voice_available = [this](std::string_view tag) -> speech::SpeechResult<bool> {
-              asked.emplace_back(tag);
+    return {.voice_available = [this](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
+              asked.emplace_back(config.language);
               return available;
             },
             .start = [this](const speech::VoiceConfig& config) -> speech::SpeechResult<speech::StartedSpeech> {
@@ -164,12 +166,11 @@ TEST(SpeakingRequest, APlanBecomesItsConfigurationAndARefusalItsWord) {
   EXPECT_FALSE(config.observer);
 }
 
-TEST_F(WhisperStartTest, TheProgramsStartSaysWhyNothingSpeaks) {
+TEST_F(WhisperStartTest, TheProgramsStartRefusesALanguageNoVoiceSpeaks) {
+  if (!platform::espeak_voices()->voices()) GTEST_SKIP() << "espeak-ng cannot list its voices here";
   make();
-  EXPECT_FALSE(whisper_start(*app, speech::VoiceConfig{.language = "en"}, program_whisper_services()));
-  EXPECT_EQ(notices(), (std::vector<json>{{{"kind", "notice"},
-                                           {"notice", "whisper-unavailable"},
-                                           {"reason", "no speech synthesizer on this platform yet"}}}));
+  EXPECT_FALSE(whisper_start(*app, speech::VoiceConfig{.language = "qaa"}, program_whisper_services()));
+  EXPECT_EQ(notices(), (std::vector<json>{no_voice_notice("qaa")}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/testing/temp_folder.h"
 #include "runtime/cpu_features.h"
 #include "speech/builtin/style_rows.h"
+#include "speech/testing/builtin_voice_folder.h"
 #include "speech/testing/english_voice_folder.h"
 
 namespace tavro::speech {
@@ -24,31 +25,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kRun = 7;  // values a run appends
 constexpr float kFull = 1, kQuantized = 2;
 
-// The symbols the tests' phonemes use: "a" is 1, "b" 2, ... "z" 26, then the marks and the IPA symbols.
-std::string vocab_json() {
-  nlohmann::json vocab = nlohmann::json::object();
-  std::int64_t id = 1;
-  for (char c = 'a'; c <= 'z'; ++c) vocab[std::string(1, c)] = id++;
-  for (const char* symbol :
-       {".", ",", "!", "?", ";", ":", " ", "\u2026", "\u2014", "ˈ", "ˌ", "ə", "ɪ", "ʊ", "æ", "ɑ", "ɔ",
-        "ɛ", "ɜ", "ʌ", "θ", "ð", "ʃ", "ʒ", "ŋ",      "ɹ",      "ɾ", "ʤ", "ʧ", "ɡ", "β", "ɣ", "ɲ", "ʎ",
-        "ʝ", "ː", "ᵊ", "ɐ", "ɚ", "ɝ", "ʔ", "ɨ",      "ɵ",      "ø", "œ", "ç", "ʲ", "ɕ", "ʑ"}) {
-    vocab[symbol] = id++;
-  }
-  vocab["A"] = 1000;
-  return base::dump_json(nlohmann::json{{"model", {{"vocab", vocab}}}});
-}
+std::string style_bytes(std::size_t rows) { return testing::builtin_style_bytes(rows); }
 
-// style_bytes: `rows` rows, row r holding the value r.
-std::string style_bytes(std::size_t rows) {
-  std::vector<float> values;
-  for (std::size_t r = 0; r < rows; ++r) values.insert(values.end(), kStyleWidth, static_cast<float>(r));
-  std::string out(values.size() * 4, '\0');
-  if (!values.empty()) std::memcpy(out.data(), values.data(), out.size());
-  return out;
-}
-
-fs::path fixture(std::string_view name) { return fs::path(TAVRO_BUILTIN_VOICE_FIXTURES) / name; }
+fs::path fixture(std::string_view name) { return testing::builtin_fixture(name); }
 
 // A fixed phoneme string, for the cuts and the ids.
 class FixedG2p final : public G2p {
@@ -81,17 +60,7 @@ class BuiltinVoiceTest : public ::testing::Test {
   ~BuiltinVoiceTest() override { runtime::set_lacks_vnni_override(std::nullopt); }
 
   // populate: a whole voice folder: both models, the symbols, four voices, the English dictionaries.
-  static void populate(const base::testing::TempFolder& folder) {
-    folder.write("tokenizer.json", vocab_json());
-    for (const char* voice : {"af_heart", "af_bella", "ef_dora", "em_alex"}) {
-      folder.write(std::string(voice) + ".bin", style_bytes(510));
-    }
-    folder.write("us_gold.json", testing::dictionary_text({{"on", "ˈɑn"}, {"the", "ðə"}}));
-    folder.write("us_silver.json", "{}");
-    for (const char* model : {"model.onnx", "model_quantized.onnx"}) {
-      fs::copy_file(fixture(model), folder / model, fs::copy_options::overwrite_existing);
-    }
-  }
+  static void populate(const base::testing::TempFolder& folder) { testing::builtin_voice_populate(folder); }
 
   void copy_model(std::string_view name, std::string_view as = "") {
     fs::copy_file(fixture(name), folder_ / (as.empty() ? name : as), fs::copy_options::overwrite_existing);

@@ -1,7 +1,7 @@
 // Speech synthesis. So far: the records and the error every part shares, audio output on a chosen device, the
-// system voices and the built-in neural voice,
-// the parts of the speaking engine its neighbours reach (the voice rotation, the counters and the play-aloud
-// switch), and the text-to-phoneme readers of the built-in voice, which turn a
+// system voices and the built-in neural voice, the synthesizer that chooses among the voices, the speaking engine
+// that reads lines aloud (its queue, worker, counters, voice per speaker and play-aloud switch), and the
+// text-to-phoneme readers of the built-in voice, which turn a
 // line of text into the phoneme string the voice model reads.
 //
 //   #include "speech/speech.h"
@@ -16,6 +16,9 @@
 //   BuiltinVoice voice = TAVRO_TRY(builtin_voice_load(voice_folder, "en", false, "af_bella"));
 //   AudioChunk speech = TAVRO_TRY(builtin_voice_speak(voice, "On the 21st, $3.75", 1.0));   // 24000 Hz
 //   AudioChunk other = TAVRO_TRY(windows_synthesize(*platform::espeak_voices(), "Bonjour.", "fr", 1.0, {}));
+//
+//   StartedSpeech engine = TAVRO_TRY(speech_output_start(config));   // the worker reads the newest line
+//   engine.output->speech_output_say("Good morning.", "en", 2);
 //
 //   auto output = TAVRO_TRY(output_open({.playback = playback}, "Headphones", notice));
 //   output_play(*output, AudioChunk{samples, 24000});          // false: not ready, the chunk is dropped
@@ -36,8 +39,11 @@
 //   play/resample_linear.h   resample_linear
 //   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
 //                            device, missing voice, counters and play-aloud switch, and the program's own voices
-//   speech_start.h           StartedSpeech, speech_output_start: starting the speaking engine (none speaks yet)
-//   voice_rotation.h         VoiceRotation: a voice per speaker, round robin
+//   speech_start.h           StartedSpeech, SpeechServices, speech_output_start: starting the speaking engine
+//   speaking_engine.h        the engine's worker "tavro-whisper": LineReader, LinePlayer, speaking_engine_start
+//   synthesizer.h            Synthesizer (which voice reads a line), voice_available, voices_for_language
+//   korean_speaker.h         KoreanSpeaker, KoreanVoiceLoad: the Korean voice as the synthesizer reads with it
+//   voice_rotation.h         VoiceRotation, voice_rotation_new: a voice per speaker, round robin
 //   windows_voice.h          the system voices: windows_voices, windows_voice_entries, windows_synthesize
 //   wav_decode.h             wav_decode: a system voice's WAV bytes as an AudioChunk
 //   builtin_voice.h          BuiltinVoice, builtin_voice_load, builtin_voice_select, builtin_voice_speak
@@ -150,6 +156,7 @@
 #include "speech/korean/tokenizer/pre_tokenizer.h"
 #include "speech/korean/tokenizer/tables.h"
 #include "speech/korean/tokenizer/tokenizer.h"
+#include "speech/korean_speaker.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/frames.h"
 #include "speech/play/opened_output.h"
@@ -157,9 +164,11 @@
 #include "speech/play/output_queue.h"
 #include "speech/play/render_thread.h"
 #include "speech/play/resample_linear.h"
+#include "speech/speaking_engine.h"
 #include "speech/speech_error.h"
 #include "speech/speech_output.h"
 #include "speech/speech_start.h"
+#include "speech/synthesizer.h"
 #include "speech/voice_config.h"
 #include "speech/voice_entry.h"
 #include "speech/voice_id.h"

@@ -1,15 +1,16 @@
 // Starting the speaking engine of whisper mode, of the viewing dub and of the quick phrases.
 //
-// No synthesizer speaks on this platform yet, so every start fails with the Unsupported error; its users
-// already turn that failure into the pages' notices and refusals, and go on without speech.
-//
-//   auto started = speech_output_start(config);
-//   if (!started) notify(speech_error_message(started.error()));   // "no speech synthesizer on this platform yet"
+//   auto started = speech_output_start(config);   // the program's sound server and system voices
+//   if (!started) notify(speech_error_message(started.error()));   // "no installed voice speaks fr"
 //   else publish(started->output, started->counters, started->rotation);
 #pragma once
 
 #include <memory>
 
+#include "base/clock.h"
+#include "platform/playback.h"
+#include "platform/system_voices.h"
+#include "speech/korean_speaker.h"
 #include "speech/speech_error.h"
 #include "speech/speech_output.h"
 #include "speech/voice_config.h"
@@ -24,8 +25,26 @@ struct StartedSpeech {
   std::shared_ptr<VoiceRotation> rotation;   // its voice per speaker (config.per_speaker), or none
 };
 
-// speech_output_start: starts the speaking engine for `config`. Fails with SpeechError::unsupported() on
-// every platform so far.
+// SpeechServices: what an engine speaks with.
+struct SpeechServices {
+  std::shared_ptr<platform::AudioPlayback> playback;  // never null
+  std::shared_ptr<platform::SystemVoices> system;     // never null
+  KoreanVoiceLoad korean;                             // empty: the Korean voice never loads
+  base::Clock* clock = &base::system_clock();
+};
+
+// program_speech_services: the sound server's sinks and espeak-ng's voices. This build has no Korean voice
+// generation, so Korean is read by the system's voice.
+SpeechServices program_speech_services();
+
+// speech_output_start: starts the speaking engine for `config`. Without a cloud voice, a language no voice
+// speaks fails with NoVoice (the language as given), and a failure to list the system's voices is passed on;
+// then the output device's errors (Device, DeviceOpen), and Device with the system's text when the worker
+// cannot start. With config.per_speaker, the engine gives each speaker a voice of the language (the configured
+// one first) when the language has two or more. Returns once the device is open and the worker runs.
+SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const SpeechServices& services);
+
+// speech_output_start: the same on program_speech_services().
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config);
 
 }  // namespace tavro::speech

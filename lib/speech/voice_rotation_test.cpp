@@ -62,3 +62,69 @@ TEST(VoiceRotation, SpeakersMovedFromSeveralThreadsEachEndOnAVoice) {
 
 }  // namespace
 }  // namespace tavro::speech
+
+namespace tavro::speech {
+namespace {
+
+std::vector<std::string> ids_of(const VoiceRotation& rotation) {
+  std::vector<std::string> ids;
+  for (const VoiceEntry& entry : rotation.voices()) ids.push_back(entry.id);
+  return ids;
+}
+
+TEST(VoiceRotationNew, PutsTheChosenVoiceFirstThenBuiltInVoicesOfTheOtherGender) {
+  const std::vector<VoiceEntry> voices = {
+      {.id = "system:Anna", .system = true, .gender = VoiceGender::Female},
+      {.id = "af_heart", .gender = VoiceGender::Female},
+      {.id = "af_bella", .gender = VoiceGender::Female},
+      {.id = "am_adam", .gender = VoiceGender::Male},
+      {.id = "x", .gender = VoiceGender::Unknown},
+      {.id = "system:Ben", .system = true, .gender = VoiceGender::Male},
+  };
+  const struct {
+    const char* name;
+    std::optional<std::string_view> chosen;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"a female built-in voice chosen",
+       "af_bella",
+       {"af_bella", "am_adam", "x", "af_heart", "system:Ben", "system:Anna"}},
+      {"no voice chosen: the first",
+       std::nullopt,
+       {"system:Anna", "am_adam", "x", "af_heart", "af_bella", "system:Ben"}},
+      {"an unknown id: the first", "zz", {"system:Anna", "am_adam", "x", "af_heart", "af_bella", "system:Ben"}},
+      {"a chosen voice of unknown gender keeps the order",
+       "x",
+       {"x", "af_heart", "af_bella", "am_adam", "system:Anna", "system:Ben"}},
+  };
+  for (const auto& c : cases) {
+    auto rotation = voice_rotation_new("EN-us", voices, c.chosen);
+    ASSERT_TRUE(rotation) << c.name;
+    EXPECT_EQ(ids_of(*rotation), c.order) << c.name;
+    EXPECT_EQ(rotation->language(), "en");
+  }
+}
+
+TEST(VoiceRotationNew, NeedsTwoVoices) {
+  EXPECT_EQ(voice_rotation_new("en", {}, std::nullopt), nullptr);
+  EXPECT_EQ(voice_rotation_new("en", {{.id = "af_heart"}}, "af_heart"), nullptr);
+}
+
+TEST(VoiceRotationNew, MatchesTheLanguageByItsPrimarySubtag) {
+  auto rotation = voice_rotation_new("zh-Hans-CN", {{.id = "a"}, {.id = "b"}}, std::nullopt);
+  ASSERT_TRUE(rotation);
+  for (const char* tag : {"zh", "ZH_tw", "zh-Hant"}) EXPECT_TRUE(rotation->voice_rotation_matches(tag)) << tag;
+  for (const char* tag : {"ja", "", "zho"}) EXPECT_FALSE(rotation->voice_rotation_matches(tag)) << tag;
+}
+
+TEST(VoiceRotationNew, SpeakerSevenOfThreeVoices) {
+  auto rotation = voice_rotation_new("en", {{.id = "a"}, {.id = "b"}, {.id = "c"}}, std::nullopt);
+  ASSERT_TRUE(rotation);
+  EXPECT_EQ(rotation->voice_index_for(7), 0u);
+  ASSERT_TRUE(rotation->voice_next(7));
+  EXPECT_EQ(rotation->voice_index_for(7), 1u);
+  EXPECT_EQ(rotation->voice_index_for(0), 0u);
+}
+
+}  // namespace
+}  // namespace tavro::speech

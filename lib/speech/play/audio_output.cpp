@@ -162,4 +162,13 @@ void output_wait(AudioOutput& output) {
   }
 }
 
+void output_clear(AudioOutput& output) {
+  OutputQueue& queue = *output.queue_;
+  {
+    std::lock_guard lock(queue.mutex);
+    queue.samples.clear();
+  }
+  queue.drained.notify_all();
+}
+
 }  // namespace tavro::speech

@@ -54,6 +54,7 @@ class AudioOutput {
   friend std::optional<std::uint32_t> output_check(AudioOutput& output);
   friend bool output_play(AudioOutput& output, AudioChunk chunk);
   friend void output_wait(AudioOutput& output);
+  friend void output_clear(AudioOutput& output);
 
   bool reopen_locked();
 
@@ -78,6 +79,9 @@ bool output_play(AudioOutput& output, AudioChunk chunk);
 // the queue has not shrunk for 5 s (a device that takes no samples), after emptying the queue. In the second
 // case the output is marked dead, so that the next check re-opens it or holds by the rules above.
 void output_wait(AudioOutput& output);
+
+// output_clear: drops every queued sample; an output_wait in progress returns. Any thread.
+void output_clear(AudioOutput& output);
 
 // output_check: the device rules; the device's rate when the output is ready, none when it is not.
 std::optional<std::uint32_t> output_check(AudioOutput& output);

@@ -18,6 +18,7 @@
 #include "platform/linux/pulse_test_daemon.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/resample_linear.h"
+#include "speech/testing/pulse_monitor.h"
 #include "speech/windows_voice.h"
 
 namespace tavro::speech {
@@ -25,39 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::PulseTestDaemon;
+using testing::Monitor;
 
 constexpr double kTone = 1000;
-
-// Monitor: what a sink plays, recorded from its monitor as left-channel floats at 48 kHz.
-class Monitor {
- public:
-  ~Monitor() { stream_.reset(); }  // no sample arrives after this
-
-  // start: records `sink` through `audio`, which must outlive the monitor.
-  bool start(platform::AudioSystem& audio, const std::string& sink) {
-    auto stream = audio.open_stream(platform::AudioDirection::Output, sink, {platform::SampleFormat::F32, 2, 48000},
-                                    {.on_data = [this](std::span<const std::byte> bytes) {
-                                      std::lock_guard lock(mutex_);
-                                      for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-                                        float v;
-                                        std::memcpy(&v, bytes.data() + at, 4);
-                                        heard_.push_back(v);
-                                      }
-                                    }});
-    if (!stream) return false;
-    stream_ = std::move(*stream);
-    return true;
-  }
-  std::vector<float> heard() {
-    std::lock_guard lock(mutex_);
-    return heard_;
-  }
-
- private:
-  std::unique_ptr<platform::AudioStream> stream_;
-  std::mutex mutex_;
-  std::vector<float> heard_;
-};
 
 // play_tone: `seconds` of the tone at 24 kHz handed over in 100 ms chunks; the answers of output_play.
 std::vector<bool> play_tone(AudioOutput& output, double seconds) {

@@ -1,0 +1,20 @@
+#include "engine_host/cloud_speech.h"
+
+#include <utility>
+#include <vector>
+
+namespace tavro::engine_host {
+
+bool CloudSpeech::speak(std::string_view text, std::string_view language, double rate, const speech::ChunkSink& sink) {
+  const cloud::CloudVoiceOutcome outcome =
+      cloud::cloud_voice_speak(*voice_, text, language, rate, [&sink](std::span<const float> block) {
+        sink(speech::AudioChunk{std::vector<float>(block.begin(), block.end()), cloud::kCloudVoiceRate});
+      });
+  return outcome.has_value();
+}
+
+std::shared_ptr<speech::CloudVoice> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice) {
+  return std::make_shared<CloudSpeech>(std::move(voice));
+}
+
+}  // namespace tavro::engine_host
