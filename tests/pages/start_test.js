@@ -54,7 +54,7 @@ test("the start window: five rows, a pick saved as it is made, and Start", async
       ]),
       button: document.getElementById("start-go").textContent,
       resumeHidden: document.getElementById("start-resume").hidden,
-      overflow: document.documentElement.scrollHeight > window.innerHeight,
+      overflow: document.querySelector(".start-card").getBoundingClientRect().bottom > window.innerHeight,
     }));
     assert.deepEqual(seen.size, [560, 760]);
     assert.equal(seen.title, "Start");
