@@ -30,9 +30,6 @@ class App;
 enum class Mode : std::uint8_t { Online = 0, InPerson = 1, Watching = 2, Talk = 3 };
 inline constexpr std::array<std::string_view, 4> kModeIds = {"online", "in_person", "watching", "talk"};
 
-// MENU: the default accelerator of the mode-menu shortcut.
-inline constexpr std::string_view kModeMenuKeys = "CommandOrControl+Shift+Period";
-
 // A switch is reported to a loading page while fewer than this many whole seconds have passed.
 inline constexpr std::int64_t kSwitchedShownSeconds = 5;
 
