@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/app_state.h"
 #include "core/device_list.h"
+#include "core/modes.h"
 #include "core/session_operations.h"
 #include "engine/controls.h"
 #include "platform/linux/pulse_playback.h"
@@ -66,8 +67,8 @@ CommandResult whisper_play_aloud_command(AppState& state) {
   held_speech_play_aloud(state.engine);
   return nullptr;
 }
-CommandResult set_mode_command(App&, std::string_view, std::optional<bool>, std::optional<bool>) {
-  return not_available_yet();
+CommandResult set_mode_command(App& app, std::string_view mode, std::optional<bool> start, std::optional<bool> face) {
+  return set_mode(app, mode, start.value_or(false), face.value_or(false), program_microphones());
 }
 CommandResult hide_captions_command(App&) { return not_available_yet(); }
 CommandResult open_speech_settings_command(App&) { return not_available_yet(); }

@@ -44,7 +44,7 @@ std::uint32_t recall_span(std::uint32_t seconds);
 [[nodiscard]] CommandResult whisper_play_aloud_command(AppState& state);
 
 // --- the program's own ---
-// set_mode_command: the mode switch's answer.
+// set_mode_command: set_mode ("core/modes.h") over the system's microphones; an absent flag is false.
 [[nodiscard]] CommandResult set_mode_command(App& app, std::string_view mode, std::optional<bool> start,
                                              std::optional<bool> face);
 // hide_captions_command: ends a caption sample on show, else stops the captions; null.

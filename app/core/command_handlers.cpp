@@ -7,7 +7,9 @@
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
 #include "core/fatal.h"
+#include "core/modes.h"
 #include "core/settings_commands.h"
+#include "core/window_commands.h"
 
 namespace tavro::app {
 namespace {
@@ -38,6 +40,12 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"pin_other_language", &pin_other_language_command},
     ProgramHandler{"save_settings", &save_settings_command},
     ProgramHandler{"theme_shown", &theme_shown_command},
+
+    // Modes and windows.
+    ProgramHandler{"mode_state", &mode_state_command},
+    ProgramHandler{"open_window", &open_window_command},
+    ProgramHandler{"open_setup_models", &open_setup_models_command},
+    ProgramHandler{"menu_room", &menu_room_command},
 };
 
 // Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant

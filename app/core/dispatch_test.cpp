@@ -296,7 +296,8 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
     const char* args;
     const char* refused;  // the same command with a bad key
     const char* error;
-    bool landed = false;  // the body answers null; else "not available yet"
+    bool landed = false;  // the body answers `answer`; else "not available yet"
+    const char* answer = "null";
   };
   const Case cases[] = {
       {"ask", R"({"id": 1, "question": "  why?  "})", R"({"id": -1, "question": "q"})",
@@ -304,7 +305,8 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
       {"recall", R"({"seconds": 30})", R"({"seconds": 2.5})",
        "invalid args `seconds` for command `recall`: invalid type: floating point `2.5`, expected u32", true},
       {"set_mode", R"({"mode": "online", "start": null})", R"({"mode": "online", "face": "yes"})",
-       R"(invalid args `face` for command `set_mode`: invalid type: string "yes", expected a boolean)"},
+       R"(invalid args `face` for command `set_mode`: invalid type: string "yes", expected a boolean)", true,
+       R"({"mode": "online"})"},  // the mode in force: nothing is written or sent
       {"hide_captions", R"({})", nullptr, nullptr},
       {"tell_participants", R"({"saving": true})", R"({"saving": "no"})",
        R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)"},
@@ -325,7 +327,7 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
     }
     ASSERT_EQ(replies.got.size(), c.refused != nullptr ? 2u : 1u) << c.name;
     if (c.landed) {
-      EXPECT_EQ(replies.got[0].second, Result<json>(json(nullptr))) << c.name;
+      EXPECT_EQ(replies.got[0].second, Result<json>(json::parse(c.answer))) << c.name;
     } else {
       EXPECT_EQ(error_of(replies.got[0].second), kNotAvailableYet) << c.name;
     }

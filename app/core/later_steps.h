@@ -98,5 +98,9 @@ void engine_end_within(App& app);
 // --- floating windows ---
 // app_bar_remove: removes the docked caption strip's reservation of screen space.
 void app_bar_remove();
+// menu_room_apply: gives the caption window room for its More menu (`height` logical pixels, `open` or
+// closing, `modal` for a question) and answers on which side it grew: "below", "above", or "" (nothing
+// grows until the caption window's placing is built).
+std::string menu_room_apply(App& app, bool open, double height, bool modal);
 
 }  // namespace tavro::app

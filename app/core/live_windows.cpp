@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/later_steps.h"
 #include "core/main_window.h"
+#include "core/modes.h"
 #include "core/tray.h"
 #include "core/window_open.h"
 
@@ -14,7 +15,10 @@ Result<void> emit_resume(App& app) {
   const std::string label = main_window(app);
   const bool existed = app.windows().exists(label);
   TAVRO_TRY(open(app, label));
-  if (existed) (void)app.emitter().emit_all("resume", nullptr);
+  if (existed) {
+    resume_asked(app, label);
+    (void)app.emitter().emit_all("resume", nullptr);
+  }
   return {};
 }
 
@@ -33,6 +37,7 @@ void mode_menu_task(App& app) {
   app.tasks().spawn([&app] {
     const std::string label = main_window(app);
     const bool existed = app.windows().exists(label);
+    if (!existed) mode_menu_asked(app);
     if (open(app, label) && existed) (void)app.emitter().emit_all("mode-menu", nullptr);
     tray_refresh(app);
   });

@@ -16,8 +16,9 @@ namespace tavro::app {
 
 class App;
 
-// emit_resume: opens the live window (shown, restored, focused); when it existed already, emits "resume" to
-// every window (a window made here starts on loading instead). Answers the error of making the window.
+// emit_resume: opens the live window (shown, restored, focused); when it existed already, records it as the
+// window asked to resume (resume_asked) and emits "resume" to every window (a window made here starts on
+// loading instead). Answers the error of making the window.
 [[nodiscard]] Result<void> emit_resume(App& app);
 
 // resume_task: on the task runtime, emit_resume (its error dropped), then tray_refresh.
@@ -27,7 +28,8 @@ void resume_task(App& app);
 void open_task(App& app, std::string label);
 
 // mode_menu_task: on the task runtime, opens the live window; when it existed already, emits "mode-menu"
-// (the page's mode pill opens its menu); then tray_refresh.
+// (the page's mode pill opens its menu), else sets the menu flag first (mode_menu_asked), which the new page
+// takes through mode_state; then tray_refresh.
 void mode_menu_task(App& app);
 
 // switch_mode: destroys the live window that the settings no longer choose (removing the app bar first for

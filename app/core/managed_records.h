@@ -4,9 +4,11 @@
 // its members, each behind its own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/clock.h"
 #include "core/guarded.h"
@@ -29,8 +31,19 @@ struct Band {};
 // Sample: the caption sample's state (the caption sample).
 struct Sample {};
 
-// Recent: recent mode switches and the pending resume ask (the modes).
-struct Recent {};
+// ModeSwitch: the last successful mode switch: the mode's index ("core/modes.h") and when it happened.
+struct ModeSwitch {
+  std::uint8_t mode = 0;
+  base::SteadyTime at{};
+};
+
+// Recent: what a live window's page needs to know as it loads (the modes, "core/modes.h"): the last mode
+// switch, the window asked to resume listening, and whether the mode-menu shortcut created the window.
+struct Recent {
+  Guarded<std::optional<ModeSwitch>> switched;
+  Guarded<std::optional<std::string>> resume;
+  std::atomic<bool> menu{false};
+};
 
 // Held: the global shortcuts that act while held down (the shortcuts).
 struct Held {};

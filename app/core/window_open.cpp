@@ -90,4 +90,28 @@ Result<void> open(App& app, std::string_view label) {
   return {};
 }
 
+bool page_id_valid(std::string_view page) {
+  if (page.empty() || page.size() > 64) return false;
+  for (const char c : page) {
+    const bool ascii_letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!ascii_letter && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+std::string page_ask_script(std::string_view page) {
+  const std::string key = nlohmann::json("tavro.asked.page").dump();
+  const std::string id = nlohmann::json(std::string(page)).dump();
+  const std::string hash = nlohmann::json("#" + std::string(page)).dump();
+  return "if (window.tavroResetting) { try { sessionStorage.setItem(" + key + ", " + id +
+         "); } catch (e) {} } else location.hash = " + hash + ";";
+}
+
+Result<void> open_window_page(App& app, std::string_view label, std::string_view page) {
+  if (!page_id_valid(page)) return fail(ErrorKind::InvalidInput, "no page " + std::string(page));
+  if (!app.windows().exists(label)) return create_with(app, label, true, page);
+  TAVRO_TRY(open(app, label));
+  return app.windows().run_script(label, page_ask_script(page));
+}
+
 }  // namespace tavro::app

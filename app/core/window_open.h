@@ -58,4 +58,18 @@ std::vector<std::string> window_scripts(const AssetLookup& assets);
 // returned.
 [[nodiscard]] Result<void> open(App& app, std::string_view label);
 
+// page_id_valid: 1 to 64 characters, each an ASCII letter or digit, "-" or "_".
+bool page_id_valid(std::string_view page);
+
+// page_ask_script: the script that makes an open window's page show `page`: the address's fragment, or, while
+// the page is going back to its first page (window.tavroResetting), the session storage key
+// "tavro.asked.page" for the page that loads next. Every text is a JSON string literal.
+std::string page_ask_script(std::string_view page);
+
+// open_window_page: the window `label` at its sub-page `page`: created there when it does not exist, else
+// brought forward (open) and its page told (page_ask_script). Fails with InvalidInput "no page {page}" for an
+// id page_id_valid refuses (nothing opens), or with the error of the step that failed; a window shown stays
+// shown when its script fails.
+[[nodiscard]] Result<void> open_window_page(App& app, std::string_view label, std::string_view page);
+
 }  // namespace tavro::app

@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/engine_actions.h"
 #include "core/later_steps.h"
+#include "core/modes.h"
 #include "core/tray.h"
 #include "core/watch_slot.h"
 #include "engine_host/live_start.h"
@@ -51,6 +52,7 @@ ScreenFlags screen_flags_of(const settings::Settings& settings) {
 }
 
 void start_listening(app::App& app, const LiveHostBody& body) {
+  app::started(app);  // a resume asked of a window is answered by this start
   app::AppState& state = app.state();
   if (state.engine.engine_alive()) {
     app::status_emit(app);

@@ -249,4 +249,37 @@ async function stop(run, log) {
   fs.rmSync(run.home, { recursive: true, force: true });
 }
 
-module.exports = { start, eventually, sleep, programs, logFolder };
+// bridged: the page's bridge, run in the page from the program's own scripts when the page brought none. Until
+// the captions page is built the window shows the web engine's page for a missing address, which has no channel
+// to the program: the window then goes to a document of the program's origin, whose text is each script.
+async function bridged(page) {
+  if (await page.evaluate(() => typeof tavro === "object")) return;
+  const scripts = [];
+  for (const script of ["shared/qwebchannel.js", "shared/bridge.js"]) {
+    await page.goto("tavro://app/" + script);
+    scripts.push(await page.evaluate(() => document.body.innerText));
+  }
+  for (const script of scripts) await page.evaluate(script);
+  await eventually("the page's bridge", () => page.evaluate(() => typeof tavro === "object"));
+}
+
+// setUpDone: the settings of a program whose set-up is done: its model files exist in `folder` (empty: only
+// their existence counts), the notices are accepted, and nothing is prepared at open.
+function setUpDone(folder) {
+  const file = (name) => {
+    const at = path.join(folder, name);
+    fs.mkdirSync(path.dirname(at), { recursive: true });
+    fs.writeFileSync(at, "");
+    return at;
+  };
+  return {
+    asr_model: file("models/parakeet.onnx"),
+    llama_server: file("llama/llama-server"),
+    translation_model: file("models/translate.gguf"),
+    notice_accepted: 4,
+    adult_confirmed: true,
+    prepare_at_open: false,
+  };
+}
+
+module.exports = { start, eventually, sleep, programs, logFolder, bridged, setUpDone };

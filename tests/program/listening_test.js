@@ -23,37 +23,12 @@ const SCRIPT = [
   { on: "ask", event: { kind: "answer", id: 7, outcome: "not-said" } },
 ];
 
-// files: the model files (empty: only their existence counts), the script and the trace's place.
+// files: the folder of the model files, the script and the trace's place.
 function files() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-program-"));
-  const file = (name, text) => {
-    const at = path.join(folder, name);
-    fs.mkdirSync(path.dirname(at), { recursive: true });
-    fs.writeFileSync(at, text);
-    return at;
-  };
-  return {
-    folder,
-    asr: file("models/parakeet.onnx", ""),
-    server: file("llama/llama-server", ""),
-    model: file("models/translate.gguf", ""),
-    script: file("meeting.jsonl", SCRIPT.map((line) => JSON.stringify(line)).join("\n") + "\n"),
-    trace: path.join(folder, "trace.log"),
-  };
-}
-
-// bridged: the page's bridge, run in the page from the program's own scripts when the page brought none. Until
-// the captions page is built the window shows the web engine's page for a missing address, which has no channel
-// to the program: the window then goes to a document of the program's origin, whose text is each script.
-async function bridged(page) {
-  if (await page.evaluate(() => typeof tavro === "object")) return;
-  const scripts = [];
-  for (const script of ["shared/qwebchannel.js", "shared/bridge.js"]) {
-    await page.goto("tavro://app/" + script);
-    scripts.push(await page.evaluate(() => document.body.innerText));
-  }
-  for (const script of scripts) await page.evaluate(script);
-  await harness.eventually("the page's bridge", () => page.evaluate(() => typeof tavro === "object"));
+  const script = path.join(folder, "meeting.jsonl");
+  fs.writeFileSync(script, SCRIPT.map((line) => JSON.stringify(line)).join("\n") + "\n");
+  return { folder, script, trace: path.join(folder, "trace.log") };
 }
 
 test("listening starts from a page, its events reach the page in order, and pause and ask reach the session", async (t) => {
@@ -62,15 +37,7 @@ test("listening starts from a page, its events reach the page in order, and paus
   const run = await harness.start({
     name: "program-listening",
     program: harness.programs.tavro,
-    settings: {
-      asr_model: made.asr,
-      llama_server: made.server,
-      translation_model: made.model,
-      notice_accepted: 4,
-      adult_confirmed: true,
-      speakers: false,
-      prepare_at_open: false,
-    },
+    settings: { ...harness.setUpDone(made.folder), speakers: false },
     env: { TAVRO_TEST_SESSION: made.script, TAVRO_TRACE: made.trace },
   });
   t.after(() => run.stop());
@@ -78,7 +45,7 @@ test("listening starts from a page, its events reach the page in order, and paus
   // Set-up counts as done: the main live window opens on the captions page.
   // (Until the captions page is built, its window shows the web engine's page for a missing address.)
   const page = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
-  await bridged(page);
+  await harness.bridged(page);
   await page.evaluate(async () => {
     window.seen = [];
     await tavro.listen("engine", (event) => window.seen.push(event.payload));

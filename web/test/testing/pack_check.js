@@ -45,6 +45,7 @@ const RELIED_PLACEHOLDERS = [
   ["home.language.packs_missing", ["languages"]],
   ["home.language.speech_missing", ["languages"]],
   ["captions.talk.body", ["max_listeners"]],
+  ["start.terms_on", ["count"]],
 ];
 
 // Names and symbols that read the same in every pack.

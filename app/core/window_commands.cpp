@@ -1,0 +1,46 @@
+#include "core/window_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/app.h"
+#include "core/later_steps.h"
+#include "core/window_open.h"
+
+namespace tavro::app {
+
+Result<void> open_window(App& app, std::string_view label, std::optional<std::string_view> page) {
+  if (std::ranges::find(kPageOpenedWindows, label) == kPageOpenedWindows.end()) {
+    return fail(ErrorKind::InvalidInput, "no window " + std::string(label));
+  }
+  if (!page) return open(app, label);
+  return open_window_page(app, label, *page);
+}
+
+Result<void> open_setup_models(App& app) {
+  if (!app.windows().exists("setup")) {
+    app.state().setup_models_asked.store(true);
+  } else {
+    (void)app.emitter().emit_to("setup", "setup-models", nullptr);
+  }
+  return open(app, "setup");
+}
+
+CommandResult open_window_command(const CommandContext& call) {
+  const std::optional<std::string> page = call.args.optional_text("page");
+  TAVRO_TRY(
+      open_window(call.app, call.args.text("label"), page ? std::optional<std::string_view>(*page) : std::nullopt));
+  return nullptr;
+}
+
+CommandResult open_setup_models_command(const CommandContext& call) {
+  TAVRO_TRY(open_setup_models(call.app));
+  return nullptr;
+}
+
+CommandResult menu_room_command(const CommandContext& call) {
+  return menu_room_apply(call.app, call.args.flag("open"), call.args.optional_number("height").value_or(0.0),
+                         call.args.optional_flag("modal").value_or(false));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,103 @@
+// The start window in the real program: a page asks for it through open_window; it opens at 560 × 760 with its
+// five rows (the four modes and the one-on-one conversation), picking "watching" saves the profile "viewing",
+// and Start closes it and brings the caption window forward; screenshots beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const harness = require("./harness");
+
+// painted: resolves once the page has drawn two frames and the desktop had a moment to show them, so that a
+// screenshot shows what the page holds now.
+async function painted(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await harness.sleep(300);
+}
+
+function savedSettings(run) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(run.home, "config", "tavro", "config.json"), "utf8"));
+  } catch (e) {
+    return null;
+  }
+}
+
+test("the start window: five rows, a pick saved as it is made, and Start", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-start-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "start",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", profile: "meeting", mode: "online" },
+  });
+  t.after(() => run.stop());
+
+  const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
+  await harness.bridged(live);
+  const refused = await live.evaluate(() => tavro.invoke("open_window", { label: "notes" }).catch(String));
+  assert.equal(refused, "no window notes");
+  await live.evaluate(() => tavro.invoke("open_window", { label: "start" }));
+
+  const page = await run.page("/start.html");
+  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+
+  await t.test("it opens at its size with the five rows and the meeting chosen", async () => {
+    const seen = await page.evaluate(() => ({
+      size: [window.innerWidth, window.innerHeight],
+      title: document.title,
+      rows: Array.from(document.querySelectorAll("#start-modes [data-mode]"), (row) => [
+        row.dataset.mode,
+        row.getAttribute("aria-checked"),
+        row.querySelector(".start-name").textContent,
+      ]),
+      button: document.getElementById("start-go").textContent,
+      resumeHidden: document.getElementById("start-resume").hidden,
+      overflow: document.querySelector(".start-card").getBoundingClientRect().bottom > window.innerHeight,
+    }));
+    assert.deepEqual(seen.size, [560, 760]);
+    assert.equal(seen.title, "Start");
+    assert.deepEqual(seen.rows, [
+      ["online", "true", "Online meeting"],
+      ["in_person", "false", "In person"],
+      ["one_on_one", "false", "Face to face"],
+      ["watching", "false", "Watching"],
+      ["talk", "false", "Presenting"],
+    ]);
+    assert.equal(seen.button, "Start meeting");
+    assert.equal(seen.resumeHidden, true, "no interrupted meeting is known: no offer");
+    assert.equal(seen.overflow, false, "the card fits the window");
+    await painted(page);
+    await run.screenshot("-opened");
+  });
+
+  await t.test("picking watching saves the profile viewing and names the button after it", async () => {
+    await page.click('[data-mode="watching"]');
+    await harness.eventually("the profile saved", () => {
+      const saved = savedSettings(run);
+      return saved && saved.profile === "viewing";
+    });
+    await harness.eventually("the row chosen", () =>
+      page.evaluate(() => document.querySelector('[data-mode="watching"]').getAttribute("aria-checked") === "true")
+    );
+    assert.equal(await page.$eval("#start-go", (e) => e.textContent), "Start watching");
+    assert.equal(await page.$eval("#start-other", (e) => e.disabled), true, "watching has no other side");
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.mode), "watching");
+    await painted(page);
+    await run.screenshot("-watching");
+  });
+
+  await t.test("Start closes the start window and brings the caption window forward", async () => {
+    await page.click("#start-go");
+    await harness.eventually("the start window closed", async () => {
+      const pages = await run.browser.pages();
+      return !pages.some((p) => p.url().endsWith("/start.html"));
+    });
+    await harness.eventually("the caption window shown", () => live.evaluate(() => document.visibilityState === "visible"));
+    await painted(live);
+    await run.screenshot("-started");
+    assert.equal(savedSettings(run).profile, "viewing");
+    assert.equal(run.exited(), null, run.errors());
+  });
+});
