@@ -181,6 +181,10 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
     std::optional<std::string> name;
     if (speaker) name = speaker_display_name(context.labels, *speaker);
     if (!aside) to_notes(context, pack, line, translation, name);
+    if (context.meeting_lines != nullptr) {
+      context.meeting_lines->push_back(
+          MeetingLine{.heard = line.text, .translation = translation, .speaker = name, .id = line.line_id});
+    }
     keep_history(context.stores, HistoryLine{.id = line.line_id,
                                              .text = line.text,
                                              .translation = translation,

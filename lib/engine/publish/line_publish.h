@@ -25,11 +25,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
+#include "engine/notes/notes_keeper.h"
 #include "engine/notes/notes_lines.h"
 #include "engine/publish/line_offers.h"
 #include "engine/publish/self_naming.h"
@@ -96,6 +98,7 @@ struct PublishContext {
   SelfNames* self_names = nullptr;                    // null: self-naming off
   speakers::NameModel* name_model = nullptr;          // null: the self-introduction pattern alone
   LiveNotesRecord* notes_record = nullptr;
+  std::vector<MeetingLine>* meeting_lines = nullptr;  // every line published outside viewing, for questions
   base::Sender<NotesInput>* notes = nullptr;
   RefineLink* refine = nullptr;                         // the device refinement
   base::Sender<RefineRequest>* cloud_refine = nullptr;  // the cloud refinement
