@@ -12,13 +12,13 @@
 namespace tavro::engine {
 
 QuestionModel question_model(translate::Translator& translator) {
-  return QuestionModel{.pack = translator.pack,
-                       .ask = [&translator](std::string_view instruction, std::string_view request,
-                                            std::int32_t max_tokens, bool yielding,
-                                            const StopCheck& stop) -> PlainOutcome {
-                         if (yielding) return ask_plain_model_yielding(translator, instruction, request, max_tokens, stop);
-                         return ask_plain_model_streamed(translator, instruction, request, max_tokens, stop);
-                       }};
+  return QuestionModel{
+      .pack = translator.pack,
+      .ask = [&translator](std::string_view instruction, std::string_view request, std::int32_t max_tokens,
+                           bool yielding, const StopCheck& stop) -> PlainOutcome {
+        if (yielding) return ask_plain_model_yielding(translator, instruction, request, max_tokens, stop);
+        return ask_plain_model_streamed(translator, instruction, request, max_tokens, stop);
+      }};
 }
 
 AskOutcome answer_question(const QuestionModel& model, std::span<const MeetingLine> lines, const MeetingNotes& notes,

@@ -29,8 +29,8 @@ struct ScriptedQuestions {
 
   QuestionModel model() {
     return QuestionModel{.pack = pack,
-                         .ask = [this](std::string_view instruction, std::string_view request,
-                                       std::int32_t max_tokens, bool yielding, const StopCheck&) -> PlainOutcome {
+                         .ask = [this](std::string_view instruction, std::string_view request, std::int32_t max_tokens,
+                                       bool yielding, const StopCheck&) -> PlainOutcome {
                            asked.push_back({std::string(instruction), std::string(request), max_tokens, yielding});
                            const auto& reply = replies.at(std::min(asked.size() - 1, replies.size() - 1));
                            if (!reply) return std::optional<std::string>();

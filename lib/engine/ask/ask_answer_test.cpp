@@ -48,13 +48,29 @@ TEST(JsonLineId, OneElementOfTheLines) {
     std::optional<std::uint64_t> id;
   };
   const Case cases[] = {
-      {"3", 3},           {R"("4")", 4},       {R"("[5]")", 5},          {R"(" 6 ")", 6},
-      {R"(" [[7]] ")", 7}, {R"("+7")", 7},      {"-1", std::nullopt},     {"2.5", std::nullopt},
-      {"3.0", std::nullopt}, {"1e2", std::nullopt}, {R"("-")", std::nullopt}, {R"("+")", std::nullopt},
-      {R"("-3")", std::nullopt}, {R"("")", std::nullopt}, {R"("x")", std::nullopt}, {R"("3a")", std::nullopt},
+      {"3", 3},
+      {R"("4")", 4},
+      {R"("[5]")", 5},
+      {R"(" 6 ")", 6},
+      {R"(" [[7]] ")", 7},
+      {R"("+7")", 7},
+      {"-1", std::nullopt},
+      {"2.5", std::nullopt},
+      {"3.0", std::nullopt},
+      {"1e2", std::nullopt},
+      {R"("-")", std::nullopt},
+      {R"("+")", std::nullopt},
+      {R"("-3")", std::nullopt},
+      {R"("")", std::nullopt},
+      {R"("x")", std::nullopt},
+      {R"("3a")", std::nullopt},
       {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
-      {"18446744073709551616", std::nullopt}, {R"("18446744073709551616")", std::nullopt},
-      {"true", std::nullopt},   {"null", std::nullopt}, {"[3]", std::nullopt}, {R"({"id":3})", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {R"("18446744073709551616")", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+      {"[3]", std::nullopt},
+      {R"({"id":3})", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(json_line_id(json::parse(c.element)), c.id) << c.element;
 }
@@ -95,7 +111,10 @@ TEST_F(AskAnswerTest, TheObjectBetweenTheFirstAndTheLastBrace) {
   EXPECT_EQ(parse("no object at all"), kUnavailable);
   EXPECT_EQ(parse("} backwards {"), kUnavailable);
   EXPECT_EQ(parse(R"({"a":)" + std::string(200, '[') + std::string(200, ']') + "}"), kUnavailable);
-  EXPECT_EQ(parse(R"({"answer":"Fri)" "\xff" R"(day","lines":[3]})"), kUnavailable);
+  EXPECT_EQ(parse(R"({"answer":"Fri)"
+                  "\xff"
+                  R"(day","lines":[3]})"),
+            kUnavailable);
 }
 
 TEST_F(AskAnswerTest, AnEmptyAnswerOrNoCitationIsNotSaid) {
@@ -120,9 +139,9 @@ TEST_F(AskAnswerTest, UnshownCitationsAreDroppedAndTheAnswerCitedAnew) {
 }
 
 TEST_F(AskAnswerTest, CitingAnewTakesAtMostThreeLinesTheLaterOnATie) {
-  lines = {{.heard = "alpha", .id = 10}, {.heard = "okay", .id = 11}, {.heard = "gamma", .id = 12},
+  lines = {{.heard = "alpha", .id = 10}, {.heard = "okay", .id = 11},    {.heard = "gamma", .id = 12},
            {.heard = "okay", .id = 13},  {.heard = "epsilon", .id = 14}, {.heard = "okay", .id = 15},
-           {.heard = "zeta", .id = 16},  {.heard = "okay", .id = 17}, {.heard = "alpha gamma", .id = 18}};
+           {.heard = "zeta", .id = 16},  {.heard = "okay", .id = 17},    {.heard = "alpha gamma", .id = 18}};
   shown = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   question = "What?";
   // 18 holds two words; epsilon and zeta tie at one each: the later line first.

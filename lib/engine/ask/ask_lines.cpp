@@ -13,8 +13,7 @@ namespace {
 constexpr std::size_t kNewestLines = 8;
 
 std::size_t first_line_with_id(std::span<const MeetingLine> lines, std::uint64_t id) {
-  return static_cast<std::size_t>(
-      std::ranges::find(lines, id, &MeetingLine::id) - lines.begin());
+  return static_cast<std::size_t>(std::ranges::find(lines, id, &MeetingLine::id) - lines.begin());
 }
 
 // add_item_terms: a notes item's count added to every line it cites, each cited line noted.
@@ -66,7 +65,8 @@ std::vector<std::size_t> ask_lines_pick(std::span<const MeetingLine> lines, cons
   for (const NotesDecision& decision : notes.decisions) {
     add_item_terms(lines, decision.lines, found(decision.text), scores, noted);
   }
-  for (const NotesAction& action : notes.actions) add_item_terms(lines, action.lines, found(action.task), scores, noted);
+  for (const NotesAction& action : notes.actions)
+    add_item_terms(lines, action.lines, found(action.task), scores, noted);
   for (std::size_t t = 0; t < notes.topics.size(); ++t) {
     const std::uint32_t count = found(notes.topics[t].title);
     if (count == 0) continue;
