@@ -227,20 +227,14 @@ void fill(PayloadReader& read, Notice::NoSound& n) {
 
 // --- answers ---
 
-void fill(PayloadReader& read, AnswerOutcome::Found& found) { found.lines = read.ids("lines"); }
+void fill(PayloadReader& read, AnswerOutcome::Found& found) {
+  found.text = read.text("text");
+  found.lines = read.ids("lines");
+}
 void fill(PayloadReader&, AnswerOutcome::NotSaid&) {}
 void fill(PayloadReader& read, AnswerOutcome::Withheld& withheld) {
   withheld.withheld_answer = read.text("withheld_answer");
-  // The payload writes the unsupported words as null; a script may give them as a flag or as the words.
-  if (const json* unsupported = read.member("unsupported")) {
-    if (unsupported->is_boolean()) {
-      withheld.unsupported = unsupported->get<bool>();
-    } else if (unsupported->is_array()) {
-      withheld.unsupported = !unsupported->empty();
-    } else {
-      read.refuse(in_quotes("unsupported") + " is not a boolean");
-    }
-  }
+  withheld.unsupported = read.texts("unsupported");
 }
 void fill(PayloadReader&, AnswerOutcome::NoLines&) {}
 void fill(PayloadReader&, AnswerOutcome::Unavailable&) {}

@@ -65,8 +65,11 @@ std::vector<Event> every_variant() {
       Event{Event::NameCalled{.line = 8, .name = "Minsu", .addressed = true}},
       Event{Event::Recall{.first_line = 2, .summary = "We agreed."}},
       Event{Event::Recall{.withheld = Event::RecallWithheld{.answer = "A guess", .unsupported = {"Tuesday"}}}},
-      Event{Event::Answer{.id = 5, .question = "Who?", .outcome = {AnswerOutcome::Found{.lines = {4, 2}}}}},
-      Event{Event::Answer{.id = 6, .question = "Why?", .outcome = {AnswerOutcome::Withheld{.withheld_answer = "x"}}}},
+      Event{Event::Answer{
+          .id = 5, .question = "Who?", .outcome = {AnswerOutcome::Found{.text = "Mina", .lines = {4, 2}}}}},
+      Event{Event::Answer{.id = 6,
+                          .question = "Why?",
+                          .outcome = {AnswerOutcome::Withheld{.withheld_answer = "x", .unsupported = {"x"}}}}},
       Event{Event::Answer{.id = 7, .outcome = {AnswerOutcome::NotSaid{}}}},
       Event{Event::Answer{.id = 8, .outcome = {AnswerOutcome::NoLines{}}}},
       Event{Event::Answer{.id = 9, .outcome = {AnswerOutcome::Unavailable{}}}},

@@ -13,12 +13,12 @@ using engine::Event;
 using nlohmann::json;
 
 void add_outcome(json& out, const AnswerOutcome::Found& found) {
-  out["text"] = nullptr;  // the event carries only the lines the answer rests on
+  out["text"] = json_text(found.text);
   out["lines"] = json_ids(found.lines);
 }
 
 void add_outcome(json& out, const AnswerOutcome::Withheld& withheld) {
-  out["unsupported"] = nullptr;  // the event carries only whether there were unsupported words
+  out["unsupported"] = json_texts(withheld.unsupported);
   out["withheld_answer"] = json_text(withheld.withheld_answer);
 }
 

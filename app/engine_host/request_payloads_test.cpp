@@ -35,13 +35,15 @@ TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
        R"("withheld":true,"withheld_summary":"We hired Bo."})"},
       {"not said", Event::Answer{.id = 7, .question = "When?", .outcome = {AnswerOutcome::NotSaid{}}},
        R"({"id":7,"kind":"answer","outcome":"not-said","question":"When?"})"},
-      {"found", Event::Answer{.id = 7, .question = "When?", .outcome = {AnswerOutcome::Found{.lines = {12, 3}}}},
-       R"({"id":7,"kind":"answer","lines":[12,3],"outcome":"found","question":"When?","text":null})"},
+      {"found",
+       Event::Answer{
+           .id = 7, .question = "When?", .outcome = {AnswerOutcome::Found{.text = "Friday", .lines = {12, 3}}}},
+       R"({"id":7,"kind":"answer","lines":[12,3],"outcome":"found","question":"When?","text":"Friday"})"},
       {"withheld",
        Event::Answer{.id = 8,
                      .question = "Who?",
-                     .outcome = {AnswerOutcome::Withheld{.unsupported = true, .withheld_answer = "Bo"}}},
-       R"({"id":8,"kind":"answer","outcome":"withheld","question":"Who?","unsupported":null,)"
+                     .outcome = {AnswerOutcome::Withheld{.withheld_answer = "Bo", .unsupported = {"Bo"}}}},
+       R"({"id":8,"kind":"answer","outcome":"withheld","question":"Who?","unsupported":["Bo"],)"
        R"("withheld_answer":"Bo"})"},
       {"no lines", Event::Answer{.id = 9, .outcome = {AnswerOutcome::NoLines{}}},
        R"({"id":9,"kind":"answer","outcome":"no-lines","question":""})"},

@@ -60,7 +60,8 @@ std::string_view line_via_name(LineVia via);
 // AnswerOutcome: how a question over the meeting was answered; JSON "outcome".
 struct AnswerOutcome {
   struct Found {
-    std::vector<std::uint64_t> lines;
+    std::string text;                  // the answer
+    std::vector<std::uint64_t> lines;  // the ids of the lines it rests on, ascending
     std::vector<std::string> quotes;
     friend bool operator==(const Found&, const Found&) = default;
   };
@@ -68,8 +69,8 @@ struct AnswerOutcome {
     friend bool operator==(const NotSaid&, const NotSaid&) = default;
   };
   struct Withheld {
-    bool unsupported = false;
     std::string withheld_answer;
+    std::vector<std::string> unsupported;  // the answer's words no grounding text holds
     friend bool operator==(const Withheld&, const Withheld&) = default;
   };
   struct NoLines {

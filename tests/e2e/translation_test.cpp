@@ -3,9 +3,9 @@
 // them with a translator over a llama-server: the fake one answering each sentence by prompt, and the real
 // one with the tiny model, whose text is gibberish but whose lines must all arrive, in order, exactly once.
 // Beside the lines, a reply asked of the plain model (the adapter off for that request alone), a slide
-// translated line by line between them, and the live notes the worker keeps from the lines, translated back
-// when asked; and the lines of a session whose translator goes to a Gemini client on the fake cloud server
-// first, with the device answering when the cloud fails or the pair's route keeps it.
+// translated line by line between them, questions answered from the lines, and the live notes the worker
+// keeps from the lines, translated back when asked; and the lines of a session whose translator goes to a Gemini client
+// on the fake cloud server first, with the device answering when the cloud fails or the pair's route keeps it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -216,6 +216,71 @@ TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetwee
   }
   EXPECT_THAT(plain, ::testing::ElementsAre(::testing::EndsWith("My message: 네, 금요일까지 보낼게요")));
   EXPECT_GE(chats, 1 + kTexts.size() + 2 + 1);
+}
+
+std::vector<Event::Answer> answers_in(const std::vector<Event>& seen) {
+  std::vector<Event::Answer> answers;
+  for (const Event& event : seen) {
+    if (const auto* answer = std::get_if<Event::Answer>(&event.value)) answers.push_back(*answer);
+  }
+  return answers;
+}
+
+TEST_F(TranslationEndToEnd, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineThatSaysIt) {
+  const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
+  nlohmann::json script = nlohmann::json::array();
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  }
+  script.push_back(reply({"Your last answer used words the lines do not have: "},
+                         {R"({"answer": "화성에서 다시 만나요", "lines": [1]})"}));
+  script.push_back(
+      reply({"Question: 언제 다시 만나요?"}, {R"(Answer: {"answer": "정오에 다시 만나요", "lines": [1]})"}));
+  script.push_back(reply({"Question: 어디서 만나요?"}, {R"({"answer": "화성에서 다시 만나요", "lines": [1]})"}));
+  replies(script);
+
+  // Each question is asked once the one before it is answered: a new question replaces a waiting one.
+  Controls* controls = nullptr;
+  const auto during = [&](Controls& running) { controls = &running; };
+  bool asked_when = false;
+  bool asked_where = false;
+  const auto enough = [&](const std::vector<Event>& seen) {
+    const std::size_t answered = answers_in(seen).size();
+    if (!asked_when) {
+      controls_ask(*controls, 7, "언제 다시 만나요?");
+      asked_when = true;
+    } else if (answered == 1 && !asked_where) {
+      controls_ask(*controls, 8, "어디서 만나요?");
+      asked_where = true;
+    }
+    return answered == 2;
+  };
+  const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/false, during, enough);
+  const std::vector<Event::Line> lines = lines_of(seen);
+  ASSERT_EQ(lines.size(), kTexts.size());
+  ASSERT_EQ(lines[1].source, kTexts[1]);
+  ASSERT_EQ(lines[1].id, 1u) << "the script cites the second line by its id";
+
+  const std::vector<Event::Answer> answers = answers_in(seen);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], (Event::Answer{.id = 7,
+                                       .question = "언제 다시 만나요?",
+                                       .outcome = {AnswerOutcome::Found{.text = "정오에 다시 만나요", .lines = {1}}}}));
+  EXPECT_EQ(answers[1], (Event::Answer{.id = 8,
+                                       .question = "어디서 만나요?",
+                                       .outcome = {AnswerOutcome::Withheld{.withheld_answer = "화성에서 다시 만나요",
+                                                                           .unsupported = {"화성에서"}}}}));
+
+  // The withheld answer was asked for once more, and no more.
+  std::size_t where_requests = 0;
+  for (const nlohmann::json& request : folder.requests()) {
+    if (request["path"] != "/v1/chat/completions") continue;
+    const nlohmann::json body = nlohmann::json::parse(request["body"].get<std::string>());
+    if (body["messages"][1]["content"].get<std::string>().find("Question: 어디서 만나요?") != std::string::npos) {
+      ++where_requests;
+    }
+  }
+  EXPECT_EQ(where_requests, 2u);
 }
 
 TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {

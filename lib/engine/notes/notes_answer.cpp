@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/json.h"
 #include "base/unicode.h"
@@ -118,11 +119,17 @@ std::optional<ActionItem> notes_action_parse(const json& item) {
                     .lines = cited_lines(item)};
 }
 
-std::optional<NotesAnswer> notes_answer_parse(std::string_view answer) {
+std::optional<json> answer_json_slice(std::string_view answer) {
   const std::size_t open = answer.find('{');
   const std::size_t close = answer.rfind('}');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
   auto parsed = base::parse_json(answer.substr(open, close - open + 1), {.max_depth = kNotesAnswerDepth});
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+std::optional<NotesAnswer> notes_answer_parse(std::string_view answer) {
+  auto parsed = answer_json_slice(answer);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   const json& object = *parsed;
 

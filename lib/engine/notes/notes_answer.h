@@ -51,6 +51,11 @@ struct NotesAnswer {
   friend bool operator==(const NotesAnswer&, const NotesAnswer&) = default;
 };
 
+// answer_json_slice: the slice of a model's answer from its first "{" to its last "}" read as one JSON value
+// (at most kNotesAnswerDepth deep, nothing but white space after it); none without such a slice or when it is
+// not valid JSON.
+std::optional<nlohmann::json> answer_json_slice(std::string_view answer);
+
 // notes_answer_parse: the slice from the first "{" to the last "}" read as one JSON value (at most
 // kNotesAnswerDepth deep) that is an object; none when there is no such slice or it is not valid JSON (a
 // second object, invalid UTF-8). Missing keys or keys of another type give no summary or empty lists.

@@ -260,9 +260,7 @@ std::vector<std::string_view> name_entries(std::string_view names_and_terms) {
   return entries;
 }
 
-std::vector<std::string> words_unsupported(std::string_view text, std::span<const std::uint64_t> cited,
-                                           std::optional<std::string_view> extra, std::span<const MeetingLine> lines,
-                                           std::string_view names_and_terms, const translate::LanguagePack& pack) {
+std::vector<std::string> cited_line_evidence(std::span<const std::uint64_t> cited, std::span<const MeetingLine> lines) {
   std::vector<std::string> evidence;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool near = cited_has(cited, lines[i].id) || (i + 1 < lines.size() && cited_has(cited, lines[i + 1].id)) ||
@@ -272,11 +270,24 @@ std::vector<std::string> words_unsupported(std::string_view text, std::span<cons
     evidence.push_back(line.speaker ? *line.speaker + ": " + line.heard : line.heard);
     evidence.push_back(line.translation);
   }
-  if (extra) evidence.emplace_back(*extra);
+  return evidence;
+}
+
+std::vector<std::string> words_missing_with_names(std::string_view text, std::vector<std::string> evidence,
+                                                  std::string_view names_and_terms,
+                                                  translate::ContentWords content_words) {
   for (const std::string_view entry : translate::items_found_in(names_and_terms, evidence)) {
     evidence.emplace_back(entry);
   }
-  return translate::words_missing_from(text, evidence, pack.content_words);
+  return translate::words_missing_from(text, evidence, content_words);
+}
+
+std::vector<std::string> words_unsupported(std::string_view text, std::span<const std::uint64_t> cited,
+                                           std::optional<std::string_view> extra, std::span<const MeetingLine> lines,
+                                           std::string_view names_and_terms, const translate::LanguagePack& pack) {
+  std::vector<std::string> evidence = cited_line_evidence(cited, lines);
+  if (extra) evidence.emplace_back(*extra);
+  return words_missing_with_names(text, std::move(evidence), names_and_terms, pack.content_words);
 }
 
 bool owner_borne_out(std::string_view owner, std::span<const std::uint64_t> cited, std::span<const MeetingLine> lines,

@@ -33,6 +33,16 @@ struct NotesDone {
 // kOpenPartLines: the heard lines an open summary part may span before it is closed.
 inline constexpr std::size_t kOpenPartLines = 150;
 
+// cited_line_evidence: for every line (oldest first) that is cited or next to a cited one, its speaker, ": "
+// and heard text (the heard text alone without a speaker), then its translation (also when empty).
+std::vector<std::string> cited_line_evidence(std::span<const std::uint64_t> cited, std::span<const MeetingLine> lines);
+
+// words_missing_with_names: the words of `text` (by `content_words`) that `evidence` does not hold, once the
+// entries of `names_and_terms` that the evidence mentions (items_found_in) are added to it.
+std::vector<std::string> words_missing_with_names(std::string_view text, std::vector<std::string> evidence,
+                                                  std::string_view names_and_terms,
+                                                  translate::ContentWords content_words);
+
 // words_unsupported: the words of `text` (the pack's content words of its target language) that the
 // evidence does not hold. The evidence: every round line that is cited or next to a cited one (its speaker,
 // ": " and heard text, then its translation), then `extra`, then the entries of `names_and_terms` the

@@ -177,9 +177,13 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
                                                       .id = line.line_id,
                                                       .at = context.clock.now()});
 
+  std::optional<std::string> name;
+  if (speaker) name = speaker_display_name(context.labels, *speaker);
+  if (context.meeting_lines != nullptr) {
+    context.meeting_lines->push_back(
+        MeetingLine{.heard = line.text, .translation = translation, .speaker = name, .id = line.line_id});
+  }
   if (!context.viewing) {
-    std::optional<std::string> name;
-    if (speaker) name = speaker_display_name(context.labels, *speaker);
     if (!aside) to_notes(context, pack, line, translation, name);
     keep_history(context.stores, HistoryLine{.id = line.line_id,
                                              .text = line.text,

@@ -25,11 +25,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
+#include "engine/notes/notes_keeper.h"
 #include "engine/notes/notes_lines.h"
 #include "engine/publish/line_offers.h"
 #include "engine/publish/self_naming.h"
@@ -96,6 +98,7 @@ struct PublishContext {
   SelfNames* self_names = nullptr;                    // null: self-naming off
   speakers::NameModel* name_model = nullptr;          // null: the self-introduction pattern alone
   LiveNotesRecord* notes_record = nullptr;
+  std::vector<MeetingLine>* meeting_lines = nullptr;  // every published line, for questions
   base::Sender<NotesInput>* notes = nullptr;
   RefineLink* refine = nullptr;                         // the device refinement
   base::Sender<RefineRequest>* cloud_refine = nullptr;  // the cloud refinement
@@ -128,8 +131,9 @@ std::uint8_t refine_mode_of(std::uint8_t translator_mode);
 // 0.4 of it. The recent lines keep 120 s, the history (not while viewing) 5,000 lines. Just before it is
 // sent the line is filed in the session's recent lines: apart (remember_side_line) when it came with a pair
 // code of its own or is the other side's, else by its codes (remember_line); refinement gets it after that,
-// so that a refined line finds it. Refinement is measured from the line's capture. False when the event
-// channel is closed (the line event or the labelled event could not be sent); true otherwise.
+// so that a refined line finds it. Refinement is measured from the line's capture. Every line, asides and
+// viewing included, is kept in `meeting_lines` for questions. False when the event channel is closed (the
+// line event or the labelled event could not be sent); true otherwise.
 bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome outcome);
 
 }  // namespace tavro::engine

@@ -48,6 +48,7 @@ struct Publisher : ::testing::Test {
     context.refine = &refine_link;
     context.second_pass = &pass_tx_;
     context.notes_record = &notes_record;
+    context.meeting_lines = &meeting_lines;
     context.recent = &recent;
     context.jargon = &jargon;
     context.participants = participants;
@@ -79,6 +80,7 @@ struct Publisher : ::testing::Test {
   SpeakerLabels labels = speaker_labels_new(nullptr, true, true, clock);
   PublishStores stores;
   LiveNotesRecord notes_record;
+  std::vector<MeetingLine> meeting_lines;
   RetranslateShared recent = retranslate_shared_new({}, false);
   translate::JargonTable jargon = translate::jargon_list(std::vector<translate::JargonTerm>{
       {.term = "ROI", .aliases = {"return on investment"}, .renderings = {"투자 수익률"}}});
@@ -128,6 +130,10 @@ TEST_F(Publisher, APlainLineCarriesItsChecksAndReachesEveryConsumer) {
   EXPECT_TRUE(find_main_line(recent, 4));
   EXPECT_EQ(stores.line_history.size(), 1u);
   EXPECT_EQ(stores.recent_lines.size(), 1u);
+  EXPECT_THAT(meeting_lines, ElementsAre(MeetingLine{.heard = "Anika says we are not shipping the ROI report.",
+                                                     .translation = "우리는 투자 수익률 보고서를 보내요.",
+                                                     .speaker = "Speaker 1",
+                                                     .id = 4}));
 }
 
 TEST_F(Publisher, AnAsideIsMarkedLeftUncheckedAndKeptOutOfNotesAndRefinement) {
@@ -147,6 +153,7 @@ TEST_F(Publisher, AnAsideIsMarkedLeftUncheckedAndKeptOutOfNotesAndRefinement) {
   EXPECT_THAT(drain(passed), IsEmpty());
   EXPECT_TRUE(find_main_line(recent, 2));
   EXPECT_EQ(stores.line_history.size(), 1u);
+  EXPECT_EQ(meeting_lines.size(), 1u) << "questions read every published line";
 }
 
 TEST_F(Publisher, ViewingLeavesOutTheMeetingSteps) {
@@ -164,6 +171,7 @@ TEST_F(Publisher, ViewingLeavesOutTheMeetingSteps) {
   EXPECT_THAT(drain(notes), IsEmpty());
   EXPECT_THAT(stores.line_history, IsEmpty());
   EXPECT_EQ(stores.recent_lines.size(), 2u);
+  EXPECT_EQ(meeting_lines.size(), 2u) << "questions read every published line";
 }
 
 TEST_F(Publisher, ASpeakerWithoutANameIsShownByNumber) {

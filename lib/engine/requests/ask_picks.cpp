@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "base/text.h"
-#include "base/unicode.h"
+#include "translate/text/words.h"
 
 namespace tavro::engine {
 namespace {
-
-constexpr char32_t kSyllableFirst = 0xAC00;
-constexpr char32_t kSyllableLast = 0xD7A3;
-constexpr char32_t kLeadFirst = 0x1100;
-constexpr char32_t kVowelFirst = 0x1161;
-constexpr char32_t kTailBefore = 0x11A7;  // a tail index of 0 means no final letter
-constexpr char32_t kVowels = 21;
-constexpr char32_t kTails = 28;
 
 std::size_t uncovered(const WordMatches& matches, const RepairChoice& choice) {
   return static_cast<std::size_t>(
@@ -27,26 +18,6 @@ bool chosen(const RepairChoice& choice, std::uint64_t id) {
 }
 
 }  // namespace
-
-std::string fold_for_search(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const base::CodePoint cp = base::next_code_point(text, at);
-    at += cp.size == 0 ? 1 : cp.size;
-    if (cp.value >= kSyllableFirst && cp.value <= kSyllableLast) {
-      const char32_t index = cp.value - kSyllableFirst;
-      base::append_utf8(folded, static_cast<char32_t>(kLeadFirst + index / (kVowels * kTails)));
-      base::append_utf8(folded, static_cast<char32_t>(kVowelFirst + (index % (kVowels * kTails)) / kTails));
-      if (const auto tail = static_cast<char32_t>(index % kTails); tail != 0) {
-        base::append_utf8(folded, static_cast<char32_t>(kTailBefore + tail));
-      }
-    } else {
-      base::append_lower(folded, cp.value);
-    }
-  }
-  return folded;
-}
 
 bool ask_rank_order(std::size_t a, std::size_t b, std::span<const std::uint32_t> scores) {
   const std::uint32_t score_a = a < scores.size() ? scores[a] : 0;
@@ -62,13 +33,14 @@ std::vector<std::size_t> scored_line_indices(std::span<const std::uint32_t> scor
   return indices;
 }
 
-std::vector<WordMatches> line_word_matches(std::span<const std::size_t> candidates, std::span<const AskLine> lines,
+std::vector<WordMatches> line_word_matches(std::span<const std::size_t> candidates, std::span<const MeetingLine> lines,
                                            std::span<const AnswerWord> words) {
   std::vector<WordMatches> all;
   for (const std::size_t index : candidates) {
     if (index >= lines.size()) continue;
-    const AskLine& line = lines[index];
-    const std::string text = fold_for_search(line.speaker.value_or("") + " " + line.source + "\n" + line.target);
+    const MeetingLine& line = lines[index];
+    const std::string text =
+        translate::match_fold(line.speaker.value_or("") + " " + line.heard + "\n" + line.translation);
     WordMatches matches{.id = line.id};
     for (std::size_t w = 0; w < words.size(); ++w) {
       const bool found = std::ranges::any_of(

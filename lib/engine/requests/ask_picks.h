@@ -17,17 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/notes/notes_keeper.h"
+
 namespace tavro::engine {
 
-// AskLine: one meeting line as the questions see it; its index is its place in the list, 0 the oldest.
-struct AskLine {
-  std::string source;
-  std::string target;
-  std::optional<std::string> speaker;
-  std::uint64_t id = 0;
-};
-
-// AnswerWord: one word of an answer with the forms it is searched by (folded for search).
+// AnswerWord: one word of an answer with the forms it is searched by (match_fold outputs).
 struct AnswerWord {
   std::vector<std::string> forms;
 };
@@ -52,9 +46,6 @@ struct RepairPick {
   friend bool operator==(const RepairPick&, const RepairPick&) = default;
 };
 
-// fold_for_search: lower case, with each Hangul syllable written as its conjoining letters.
-std::string fold_for_search(std::string_view text);
-
 // ask_rank_order: whether line `a` comes before line `b`: the higher score, then the later line.
 bool ask_rank_order(std::size_t a, std::size_t b, std::span<const std::uint32_t> scores);
 
@@ -62,8 +53,9 @@ bool ask_rank_order(std::size_t a, std::size_t b, std::span<const std::uint32_t>
 std::vector<std::size_t> scored_line_indices(std::span<const std::uint32_t> scores, std::size_t from, std::size_t to);
 
 // line_word_matches: for each candidate index below the number of lines, in order, the answer words whose
-// forms occur in the line's folded "speaker source\ntarget" (an empty speaker leaves the leading space).
-std::vector<WordMatches> line_word_matches(std::span<const std::size_t> candidates, std::span<const AskLine> lines,
+// forms occur in the line's folded (match_fold) "speaker heard\ntranslation" (an empty speaker leaves the leading
+// space).
+std::vector<WordMatches> line_word_matches(std::span<const std::size_t> candidates, std::span<const MeetingLine> lines,
                                            std::span<const AnswerWord> words);
 
 // repair_next_line: the first candidate not yet chosen that holds an uncovered word, with how many; or none.

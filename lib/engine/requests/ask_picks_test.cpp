@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "translate/text/words.h"
+
 namespace tavro::engine {
 namespace {
 
@@ -19,17 +21,14 @@ TEST(AskRankOrder, HighestScoreFirstThenTheLaterLine) {
   EXPECT_EQ(scored_line_indices(scores, 2, 10), (std::vector<std::size_t>{2}));
 }
 
-TEST(FoldForSearch, LowersAndSplitsHangulIntoLetters) {
-  EXPECT_EQ(fold_for_search("Budget ÉTÉ"), "budget été");
-  // 한 = ᄒ ᅡ ᆫ; 가 has no final letter.
-  EXPECT_EQ(fold_for_search("한가"), "\u1112\u1161\u11ab\u1100\u1161");
-}
-
 TEST(LineWordMatches, SearchesSpeakerSourceAndTargetAndSkipsMissingLines) {
-  const std::vector<AskLine> lines{{.source = "The budget is ten.", .target = "예산은 10이에요.", .id = 7},
-                                   {.source = "Hiring waits.", .target = "채용은 미뤄요.", .speaker = "Mina", .id = 8}};
-  const std::vector<AnswerWord> words{
-      {.forms = {"budget"}}, {.forms = {"mina", "minsu"}}, {.forms = {fold_for_search("예산")}}, {.forms = {" the"}}};
+  const std::vector<MeetingLine> lines{
+      {.heard = "The budget is ten.", .translation = "예산은 10이에요.", .id = 7},
+      {.heard = "Hiring waits.", .translation = "채용은 미뤄요.", .speaker = "Mina", .id = 8}};
+  const std::vector<AnswerWord> words{{.forms = {"budget"}},
+                                      {.forms = {"mina", "minsu"}},
+                                      {.forms = {translate::match_fold("예산")}},
+                                      {.forms = {" the"}}};
   const std::vector<std::size_t> candidates{1, 2, 0};
   const std::vector<WordMatches> matches = line_word_matches(candidates, lines, words);
   // A line without a speaker begins with one space: " the" matches its source's start.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/unicode.h"
+#include "engine/ask/answer_question.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/requests/plain_requests.h"
 #include "translate/requests/engine_chat.h"
@@ -22,10 +23,9 @@ std::vector<std::string> AbsentRequestModel::unsupported_words(std::string_view,
 
 ModelAnswer AbsentRequestModel::reply(SessionTranslator&, std::string_view, std::string_view) { return absent(); }
 
-std::optional<AnswerOutcome> AbsentRequestModel::answer_question(SessionTranslator&, const QuestionExcerpt&,
-                                                                 const MeetingNotes&, std::string_view,
-                                                                 const SharedFlag&) {
-  return std::nullopt;
+AskOutcome AbsentRequestModel::answer_question(SessionTranslator&, const QuestionExcerpt&, std::span<const MeetingLine>,
+                                               const MeetingNotes&, std::string_view, const translate::StopTest&) {
+  return AnswerOutcome{AnswerOutcome::Unavailable{}};
 }
 
 ModelAnswer AbsentRequestModel::translate_fresh(SessionTranslator&, const translate::LanguagePack&, std::string_view,
@@ -48,6 +48,15 @@ ModelAnswer SessionRequestModel::reply(SessionTranslator& translator, std::strin
   const std::string_view reply = base::trim_white_space(*answer);
   if (reply.empty()) return std::unexpected(std::string(kEmptyReplyText));
   return std::string(reply);
+}
+
+AskOutcome SessionRequestModel::answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                                                std::span<const MeetingLine> lines, const MeetingNotes& notes,
+                                                std::string_view glossary_text, const translate::StopTest& stop) {
+  translate::Translator* own = translator_in(translator);
+  if (own == nullptr)
+    return AbsentRequestModel::answer_question(translator, question, lines, notes, glossary_text, stop);
+  return engine::answer_question(question_model(*own), lines, notes, glossary_text, question, stop);
 }
 
 ModelAnswer SessionRequestModel::chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,

@@ -1,6 +1,6 @@
-// The translation worker's meeting work as far as the session serves it: the reply helper and the plain device
-// request run on the session's translator; the other requests (recall, questions, fresh translations, the
-// speak-to-type style) answer as a session without that work does, until their owners fill them in.
+// The translation worker's meeting work as far as the session serves it: the reply helper, questions over the
+// meeting and the plain device request run on the session's translator; the other requests (recall, fresh
+// translations, the speak-to-type style) answer as a session without that work does, until their owners fill them in.
 //
 //   inputs.requests = std::make_shared<SessionRequestModel>();      // a translating session
 //   auto reply = model.reply(translator, "We ship Friday.", "네, 좋아요");   // the user's text, in the meeting's
@@ -38,9 +38,9 @@ class AbsentRequestModel : public RequestModel {
                                              std::string_view lines) override;
   [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
                                   std::string_view text) override;
-  std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
-                                               const MeetingNotes& notes, std::string_view glossary_text,
-                                               const SharedFlag& stop) override;
+  AskOutcome answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                             std::span<const MeetingLine> lines, const MeetingNotes& notes,
+                             std::string_view glossary_text, const translate::StopTest& stop) override;
   [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator& translator, const translate::LanguagePack& pack,
                                             std::string_view first_glossary, std::string_view second_glossary,
                                             std::string_view text) override;
@@ -57,6 +57,10 @@ class SessionRequestModel final : public AbsentRequestModel {
   // kEmptyReplyText for a blank answer, or the engine's error as its display text.
   [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
                                   std::string_view text) override;
+  // answer_question: answer_question ("engine/ask/answer_question.h") on the translator's device engine.
+  AskOutcome answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                             std::span<const MeetingLine> lines, const MeetingNotes& notes,
+                             std::string_view glossary_text, const translate::StopTest& stop) override;
   // chat: one request on the translator's device engine, the adapter as for a line: the answer, or the
   // engine's error as its display text.
   [[nodiscard]] ModelAnswer chat(SessionTranslator& translator, std::span<const translate::ChatMessage> request,

@@ -1,16 +1,28 @@
 // The requests a translating session serves itself, over the fake llama-server.
 #include "engine/requests/session_requests.h"
 
+#include <chrono>
+#include <filesystem>
+#include <future>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "engine/models/loaded_translator.h"
+#include "translate/requests/engine_chat.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
 namespace {
 
+using translate::testing::eventually;
 using translate::testing::reply;
+using namespace std::chrono_literals;
+
+std::string stream_piece(const std::string& content) {
+  return "data: " + nlohmann::json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
+}
 
 class SessionRequestsTest : public translate::testing::TranslatorTest {
  protected:
@@ -41,8 +53,72 @@ TEST_F(SessionRequestsTest, ChatIsOneDeviceRequestAndTheRestAnswerAsWithoutTheMe
   const std::unexpected<std::string> absent{std::string(kRequestsAbsentText)};
   EXPECT_EQ(model.recall_summary(loaded, "lines"), absent);
   EXPECT_EQ(model.translate_fresh(loaded, loaded.translator.pack, "", "", "text"), absent);
-  EXPECT_FALSE(model.answer_question(loaded, {.id = 1, .text = "Why?"}, {}, "", make_flag(false)).has_value());
   EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(SessionRequestsTest, AQuestionIsAskedOnTheDeviceAndAskedAgainOnceForAnUngroundedAnswer) {
+  LoadedTranslator loaded(make("ko-en"));
+  const std::vector<MeetingLine> lines = {
+      {.heard = "좋아요.", .translation = "Okay.", .speaker = "Ana", .id = 1},
+      {.heard = "금요일에 출시해요.", .translation = "We launch on Friday.", .id = 2}};
+  const auto ask = [&](std::string_view text) {
+    return model.answer_question(loaded, {.id = 1, .text = std::string(text)}, lines, {}, "", [] { return false; });
+  };
+  replies(
+      {reply({"Your last answer used words the lines do not have: Mars."}, {R"({"answer":"On Mars.","lines":[2]})"}),
+       reply({"Question: Where?"}, {R"({"answer":"On Friday, on Mars.","lines":[2]})"}),
+       reply({"Question: When?"}, {R"(Here: {"answer": "On Friday.", "lines": [2]})"})});
+  EXPECT_EQ(ask("When?"), AskOutcome(AnswerOutcome{AnswerOutcome::Found{.text = "On Friday.", .lines = {2}}}));
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0][0].text, loaded.translator.pack.answer_prompt);
+  EXPECT_THAT(sent()[0][1].text,
+              ::testing::HasSubstr("[1] Ana: 좋아요. | Okay.\n[2] 금요일에 출시해요. | We launch on Friday.\n"));
+  EXPECT_THAT(sent_limits(), ::testing::ElementsAre(240));
+
+  EXPECT_EQ(ask("Where?"),
+            AskOutcome(AnswerOutcome{AnswerOutcome::Withheld{.withheld_answer = "On Mars.", .unsupported = {"Mars"}}}));
+  ASSERT_EQ(sent().size(), 3u) << "one more request, and no third";
+  EXPECT_THAT(sent()[2][1].text, ::testing::StartsWith(sent()[1][1].text + "\n\nYour last answer used words"));
+}
+
+TEST_F(SessionRequestsTest, TheFirstTwoTriesGiveWayToAWaitingCaptionAndTheThirdKeepsItsTurn) {
+  // The streamed answer stops after its first piece until the test says "go".
+  folder.script(
+      {{"stream",
+        {{"lines", {stream_piece(R"({"answer": "On Friday.",)"), stream_piece(R"( "lines": [2]})"), "data: [DONE]"}},
+         {"hold_after", 1}}}});
+  LoadedTranslator loaded(make("ko-en"));
+  const translate::EngineHandle captions = engine();  // a second user of the engine: the captions
+  const std::vector<MeetingLine> lines = {
+      {.heard = "금요일에 출시해요.", .translation = "We launch on Friday.", .id = 2}};
+  const std::vector<translate::ChatMessage> caption = {{"Translate.", translate::ChatRole::System},
+                                                       {"Line.", translate::ChatRole::User}};
+  const auto streamed = [&] {
+    std::size_t count = 0;
+    for (const nlohmann::json& request : folder.requests()) {
+      if (request["body"].get<std::string>().find("\"stream\": true") != std::string::npos) ++count;
+    }
+    return count;
+  };
+  for (const std::uint32_t tries : {1u, 2u}) {
+    SCOPED_TRACE(tries);
+    std::filesystem::remove(folder.path() / "go");
+    const std::size_t before = streamed();
+    auto answer = std::async(std::launch::async, [&] {
+      return model.answer_question(loaded, {.id = 1, .text = "When?", .tries = tries}, lines, {}, "",
+                                   [] { return false; });
+    });
+    ASSERT_TRUE(eventually([&] { return streamed() > before; }));
+    auto line = std::async(std::launch::async, [&] { return translate::chat(captions, caption, 300); });
+    ASSERT_TRUE(eventually(
+        [&] { return captions.engine()->queue().has_waiters() || answer.wait_for(0s) == std::future_status::ready; }));
+    base::testing::write_text(folder.path() / "go", "");
+    const AskOutcome expected =
+        tries < 2 ? AskOutcome(std::optional<AnswerOutcome>())
+                  : AskOutcome(AnswerOutcome{AnswerOutcome::Found{.text = "On Friday.", .lines = {2}}});
+    EXPECT_EQ(answer.get(), expected);
+    EXPECT_TRUE(line.get().has_value());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/text.h"
+#include "base/unicode.h"
+#include "engine/ask/answer_question.h"
 #include "engine/requests/recency_views.h"
 #include "translate/packs/language_pack.h"
 
@@ -27,13 +30,10 @@ void refuse(base::Sender<Event>& events, std::uint64_t line_id, std::string text
 }  // namespace
 
 QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text) {
-  std::size_t chars = 0;
-  std::size_t end = 0;
-  for (; end < text.size(); ++end) {
-    const bool starts_char = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
-    if (starts_char && chars++ == kQuestionChars) break;
-  }
-  return {.id = question_id, .text = std::string(text.substr(0, end))};
+  // The question comes from a page: repaired, trimmed, and cut between whole characters.
+  const std::string repaired = base::utf8_lossy(text);
+  const std::string_view trimmed = base::trim_white_space(repaired);
+  return {.id = question_id, .text = std::string(base::utf8_prefix(trimmed, kQuestionChars))};
 }
 
 void recall_request(std::chrono::seconds span, const std::deque<RecentLine>& recent, base::SteadyTime now,
@@ -138,22 +138,30 @@ void screen_text_request(std::string text, SessionTranslator* translator, Slides
   if (auto slide = slides.take(*translator)) (void)events.send(std::move(*slide));
 }
 
-bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
-                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
-                             std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events) {
-  if (!slot || restart_running(restart)) return true;
+bool answer_pending_question(std::optional<QuestionExcerpt>& slot, const QuestionInputs& inputs,
+                             base::Sender<Event>& events) {
+  if (!slot || restart_running(inputs.restart)) return true;
   auto question = std::move(*slot);
   slot.reset();
-  std::optional<AnswerOutcome> outcome;
-  if (!failure_kept(restart)) {
-    outcome = model.answer_question(translator, question, notes != nullptr ? notes->current() : MeetingNotes{},
-                                    glossary_text, stop);
-    if (!outcome && stop && stop->load()) return true;
+  AnswerOutcome sent{AnswerOutcome::Unavailable{}};
+  if (!failure_kept(inputs.restart)) {
+    // The first tries give way to the lines and draft work waiting in the inbox; a later one keeps its turn.
+    const bool gives_way = question.tries < kAskYieldingTries;
+    const StopCheck stop = [&] {
+      return flag_is_set(inputs.stop) || (gives_way && inputs.work_waiting && inputs.work_waiting());
+    };
+    AskOutcome outcome = inputs.model.answer_question(
+        inputs.translator, question, inputs.lines, inputs.notes != nullptr ? inputs.notes->current() : MeetingNotes{},
+        inputs.glossary_text, stop);
+    if (outcome && !*outcome) {
+      question.tries += 1;
+      slot = std::move(question);
+      return true;
+    }
+    if (!outcome && flag_is_set(inputs.stop)) return true;
+    if (outcome) sent = std::move(**outcome);
   }
-  return events
-      .send(Event::Answer{.id = question.id,
-                          .question = std::move(question.text),
-                          .outcome = outcome.value_or(AnswerOutcome{AnswerOutcome::Unavailable{}})})
+  return events.send(Event::Answer{.id = question.id, .question = std::move(question.text), .outcome = std::move(sent)})
       .has_value();
 }
 

@@ -8,8 +8,7 @@
 //   recall_request(recall.span, stores.recent_lines, clock.now(), translator, model, glossary_text, events);
 //
 //   // an idle unit (a false answer ends the loop: the application is gone):
-//   if (!answer_pending_question(question, translator, restart, model, notes, glossary_text, stop, events))
-//     return end_loop();
+//   if (!answer_pending_question(question, inputs, events)) return end_loop();
 //
 // Everything runs on the worker thread; the model calls block it until they answer.
 #pragma once
@@ -18,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +27,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/notes/notes_keeper.h"
 #include "engine/publish/line_publish.h"
 #include "engine/services/notes.h"
 #include "engine/services/request_model.h"
@@ -45,7 +46,8 @@ inline constexpr std::int32_t kAfterRestartTokens = 300;
 // The refusals of requests that need the model when it cannot serve them.
 inline constexpr std::string_view kModelLoadingText = "the translation model is still loading";
 
-// line_excerpt: the question with at most its first 300 characters (whole UTF-8 characters).
+// line_excerpt: the question, invalid UTF-8 repaired, trimmed of white space and cut to its first 300
+// characters (never inside one); tries 0.
 QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text);
 
 // recall_request: sends Event::Recall for the recent lines finished within `span` before `now`
@@ -92,13 +94,26 @@ void retranslate_text_request(std::uint64_t line_id, std::string_view text, Sess
 // is ready.
 void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events);
 
+// QuestionInputs: what answering the pending question reads of the worker.
+struct QuestionInputs {
+  SessionTranslator& translator;
+  const RestartSlot& restart;
+  RequestModel& model;
+  const NotesWork* notes = nullptr;    // null: the session keeps no notes (empty notes are given)
+  std::span<const MeetingLine> lines;  // every published line, oldest first
+  std::string_view glossary_text;
+  const SharedFlag& stop;
+  std::function<bool()> work_waiting;  // a finished line or draft work waits in the inbox
+};
+
 // answer_pending_question: the pending-question idle unit. With a question in `slot` and a healthy engine, it
-// is taken out and answered (with the notes, or empty notes when `notes` is null): the answer's outcome, or
-// Unavailable when none came and `stop` is not set. While a failure is kept it is answered Unavailable at
-// once; while a restart runs it stays in the slot. False when the answer could not be sent.
-bool answer_pending_question(std::optional<QuestionExcerpt>& slot, SessionTranslator& translator,
-                             const RestartSlot& restart, RequestModel& model, const NotesWork* notes,
-                             std::string_view glossary_text, const SharedFlag& stop, base::Sender<Event>& events);
+// is taken out and answered; its stop test answers stop when the session stops and, on its first
+// kAskYieldingTries tries, while `work_waiting`. Stopped: the question goes back into the slot with one more
+// try. Failed: Unavailable, unless the session stops (nothing is sent). Any other outcome is sent once. While
+// a failure is kept it is answered Unavailable at once; while a restart runs it stays in the slot. False when
+// the answer could not be sent.
+bool answer_pending_question(std::optional<QuestionExcerpt>& slot, const QuestionInputs& inputs,
+                             base::Sender<Event>& events);
 
 // retranslate_after_restart: the idle unit that retranslates one line whose request failed into a restart,
 // the newest first: pops it from `later`, asks the model for the line with its context (300 tokens at most)

@@ -44,20 +44,39 @@ class RequestsTest : public ::testing::Test, public testing::EventTap {
     return Event::NotRetranslated{.id = id, .reason = NotRetranslatedReason::Failed, .error = std::move(text)};
   }
 
+  // question: what answering the pending question reads, over `restart` and `notes`.
+  QuestionInputs question(const RestartSlot& restart, const NotesWork* notes = nullptr) {
+    return QuestionInputs{.translator = translator,
+                          .restart = restart,
+                          .model = model,
+                          .notes = notes,
+                          .lines = meeting_lines,
+                          .glossary_text = "",
+                          .stop = stop,
+                          .work_waiting = [this] { return work_waiting; }};
+  }
+  QuestionInputs question() { return question(healthy); }
+
   base::ManualClock clock;
   FakeTranslator translator;
   FakeRequestModel model;
+  RestartSlot healthy;
+  std::vector<MeetingLine> meeting_lines;
+  bool work_waiting = false;
   FakeRetranslation retranslation;
   SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
 };
 
-TEST(LineExcerpt, KeepsAtMostThreeHundredWholeCharacters) {
+TEST(LineExcerpt, TrimsRepairsAndKeepsAtMostThreeHundredWholeCharacters) {
   EXPECT_EQ(line_excerpt(3, "short").text, "short");
   EXPECT_EQ(line_excerpt(3, std::string(301, 'a')).text, std::string(300, 'a'));
+  EXPECT_EQ(line_excerpt(3, "  \n" + std::string(300, 'b') + "  ").text, std::string(300, 'b'));
+  EXPECT_EQ(line_excerpt(3, "who\xff?").text, "who\uFFFD?");
   std::string korean;
   for (int i = 0; i < 301; ++i) korean += "가";
   const auto excerpt = line_excerpt(9, korean);
   EXPECT_EQ(excerpt.id, 9u);
+  EXPECT_EQ(excerpt.tries, 0u);
   EXPECT_EQ(excerpt.text.size(), 300u * 3);
 }
 
@@ -147,8 +166,8 @@ TEST_F(RequestsTest, OnlyTheLatestOfTwoQuestionsIsAnswered) {
   ask_request(2, "second?", &translator, slot, events);
   EXPECT_TRUE(sent().empty());
   model.outcome = AnswerOutcome{AnswerOutcome::NotSaid{}};
-  EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
-  EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
+  EXPECT_TRUE(answer_pending_question(slot, question(), events));
+  EXPECT_TRUE(answer_pending_question(slot, question(), events));
   EXPECT_EQ(model.calls, std::vector<std::string>{"ask: second?"});
   EXPECT_EQ(sent(),
             (std::vector<Event>{Event::Answer{.id = 2, .question = "second?", .outcome = {AnswerOutcome::NotSaid{}}}}));
@@ -156,52 +175,82 @@ TEST_F(RequestsTest, OnlyTheLatestOfTwoQuestionsIsAnswered) {
 
 TEST_F(RequestsTest, PendingQuestionSendsTheAnswersOutcome) {
   const AnswerOutcome outcomes[] = {
-      {AnswerOutcome::Found{.lines = {3}, .quotes = {"we ship friday"}}},
+      {AnswerOutcome::Found{.text = "Friday", .lines = {3}, .quotes = {"we ship friday"}}},
       {AnswerOutcome::NotSaid{}},
-      {AnswerOutcome::Withheld{.unsupported = true, .withheld_answer = "on Mars"}},
+      {AnswerOutcome::Withheld{.withheld_answer = "on Mars", .unsupported = {"Mars"}}},
       {AnswerOutcome::NoLines{}},
       {AnswerOutcome::Unavailable{}},
   };
   for (const auto& outcome : outcomes) {
     model.outcome = outcome;
     std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 8, .text = "when?"};
-    EXPECT_TRUE(answer_pending_question(slot, translator, {}, model, nullptr, "", stop, events));
+    EXPECT_TRUE(answer_pending_question(slot, question(), events));
     EXPECT_FALSE(slot);
     EXPECT_EQ(sent(), (std::vector<Event>{Event::Answer{.id = 8, .question = "when?", .outcome = outcome}}))
         << answer_outcome_name(outcome);
   }
 }
 
-TEST_F(RequestsTest, PendingQuestionWithoutAnAnswer) {
+TEST_F(RequestsTest, PendingQuestionThatFailsOrIsStopped) {
   struct Case {
     const char* name;
+    AskOutcome outcome;
     bool stop_while_answering;
     RestartSlot restart;
     bool asked;
     bool answered_unavailable;
-    bool stays;
+    std::optional<std::uint32_t> back_with_tries;
   };
-  RestartSlot restarting;
-  restarting.running = base::unbounded_channel<EngineLoad>().second;
+  const AskOutcome failed = std::unexpected(translate::TranslationError::request("HTTP 500"));
+  const AskOutcome stopped = std::optional<AnswerOutcome>();
   const Case cases[] = {
-      {"no answer: unavailable", false, {}, true, true, false},
-      {"no answer because the session stops: nothing", true, {}, true, false, false},
-      {"a kept failure answers at once", false, {.last_failure = RestartFailure{"gone", {}}}, false, true, false},
+      {"failed: unavailable", failed, false, {}, true, true, std::nullopt},
+      {"failed because the session stops: nothing", failed, true, {}, true, false, std::nullopt},
+      {"stopped: back with one more try", stopped, false, {}, true, false, 2u},
+      {"a kept failure answers at once",
+       failed,
+       false,
+       {.last_failure = RestartFailure{"gone", {}}},
+       false,
+       true,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     model = FakeRequestModel{};
+    model.outcome = c.outcome;
     stop->store(false);
     if (c.stop_while_answering) model.while_answering = [&] { stop->store(true); };
-    std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 4, .text = "who?"};
-    EXPECT_TRUE(answer_pending_question(slot, translator, c.restart, model, nullptr, "", stop, events)) << c.name;
+    std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 4, .text = "who?", .tries = 1};
+    EXPECT_TRUE(answer_pending_question(slot, question(c.restart), events)) << c.name;
     EXPECT_EQ(model.calls.size(), c.asked ? 1u : 0u) << c.name;
     const std::vector<Event> unavailable = {
         Event::Answer{.id = 4, .question = "who?", .outcome = {AnswerOutcome::Unavailable{}}}};
     EXPECT_EQ(sent(), c.answered_unavailable ? unavailable : std::vector<Event>{}) << c.name;
+    EXPECT_EQ(slot ? std::optional(slot->tries) : std::nullopt, c.back_with_tries) << c.name;
   }
+  RestartSlot restarting;
+  restarting.running = base::unbounded_channel<EngineLoad>().second;
   std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 4, .text = "who?"};
-  EXPECT_TRUE(answer_pending_question(slot, translator, restarting, model, nullptr, "", stop, events));
+  EXPECT_TRUE(answer_pending_question(slot, question(restarting), events));
   EXPECT_TRUE(slot) << "a restart keeps the question for later";
+}
+
+TEST_F(RequestsTest, TheFirstTwoTriesGiveWayToWaitingLineWork) {
+  work_waiting = true;
+  model.outcome = std::optional<AnswerOutcome>();
+  std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 6, .text = "why?"};
+  meeting_lines = {{.heard = "We ship Friday.", .id = 3}};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(answer_pending_question(slot, question(), events));
+  EXPECT_EQ(model.tries_given, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(model.stop_when_asked, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(model.lines_given, meeting_lines);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->tries, 3u);
+
+  stop->store(true);
+  EXPECT_TRUE(answer_pending_question(slot, question(), events));
+  EXPECT_EQ(model.stop_when_asked.back(), true) << "the session's stop ends every try";
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(RequestsTest, PendingQuestionGetsTheNotesAndReportsAGoneApplication) {
@@ -210,7 +259,7 @@ TEST_F(RequestsTest, PendingQuestionGetsTheNotesAndReportsAGoneApplication) {
   model.outcome = AnswerOutcome{AnswerOutcome::NoLines{}};
   std::optional<QuestionExcerpt> slot = QuestionExcerpt{.id = 1, .text = "q"};
   received.reset();
-  EXPECT_FALSE(answer_pending_question(slot, translator, {}, model, &notes, "", stop, events));
+  EXPECT_FALSE(answer_pending_question(slot, question(healthy, &notes), events));
   ASSERT_TRUE(model.notes_given);
   EXPECT_EQ(summary_text(*model.notes_given), "so far");
 }

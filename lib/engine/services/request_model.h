@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/notes/notes_keeper.h"
 #include "engine/notes/notes_lines.h"
 #include "engine/services/notes_content.h"
 #include "engine/services/retranslation.h"
@@ -24,16 +26,23 @@
 #include "engine/shared_values.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"
+#include "translate/translation_error.h"
 
 namespace tavro::engine {
 
-// QuestionExcerpt: a question about the meeting: its id and at most the first 300 characters of its text.
+// QuestionExcerpt: a question about the meeting waiting to be answered: its id, its text trimmed and cut to
+// at most 300 characters, and how many earlier attempts at it were stopped before an answer came.
 struct QuestionExcerpt {
   std::uint64_t id = 0;
   std::string text;
+  std::uint32_t tries = 0;
 
   friend bool operator==(const QuestionExcerpt&, const QuestionExcerpt&) = default;
 };
+
+// AskOutcome: how answering a question ended: one of the outcomes the application is sent; none when the
+// request was stopped before the model answered; or the engine's error.
+using AskOutcome = std::expected<std::optional<AnswerOutcome>, translate::TranslationError>;
 
 class RequestModel {
  public:
@@ -52,11 +61,11 @@ class RequestModel {
   [[nodiscard]] virtual ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
                                           std::string_view text) = 0;
 
-  // answer_question: answers `question` over the session's lines and `notes`; none when it gave no answer
-  // (also when `stop` rose while it waited for the model).
-  virtual std::optional<AnswerOutcome> answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
-                                                       const MeetingNotes& notes, std::string_view glossary_text,
-                                                       const SharedFlag& stop) = 0;
+  // answer_question: answers `question` over the meeting's `lines` (oldest first) and `notes`, with the
+  // session's names-and-terms text; stopped when `stop` says so before the model answered.
+  virtual AskOutcome answer_question(SessionTranslator& translator, const QuestionExcerpt& question,
+                                     std::span<const MeetingLine> lines, const MeetingNotes& notes,
+                                     std::string_view glossary_text, const translate::StopTest& stop) = 0;
 
   // translate_fresh: `text` translated by a fresh translation pass over the translator's cloud part with
   // `pack` and the two glossary texts as its term lists, with the repeat check.

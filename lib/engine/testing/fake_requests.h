@@ -93,13 +93,16 @@ class FakeRequestModel final : public RequestModel {
   ModelAnswer summary = std::string("summary");
   std::vector<std::string> unsupported;
   ModelAnswer reply_answer = std::string("reply");
-  std::optional<AnswerOutcome> outcome;
+  AskOutcome outcome = AnswerOutcome{AnswerOutcome::Unavailable{}};
   std::function<void()> while_answering;  // runs inside answer_question (e.g. to raise the stop flag)
   ModelAnswer fresh = std::string("fresh");
   ModelAnswer chat_answer = std::string("again");
 
   std::vector<std::string> calls;  // "recall: {lines}", "reply: {lines} | {text}", "ask: {question}", ...
   std::optional<MeetingNotes> notes_given;
+  std::vector<MeetingLine> lines_given;
+  std::vector<std::uint32_t> tries_given;  // of each question asked
+  std::vector<bool> stop_when_asked;       // what the stop test answered inside each answer_question
   std::optional<bool> style;
   std::vector<std::int32_t> chat_tokens;
 
@@ -114,12 +117,14 @@ class FakeRequestModel final : public RequestModel {
     calls.push_back("reply: " + std::string(lines) + " | " + std::string(text));
     return reply_answer;
   }
-  std::optional<AnswerOutcome> answer_question(SessionTranslator&, const QuestionExcerpt& question,
-                                               const MeetingNotes& notes, std::string_view,
-                                               const SharedFlag&) override {
+  AskOutcome answer_question(SessionTranslator&, const QuestionExcerpt& question, std::span<const MeetingLine> lines,
+                             const MeetingNotes& notes, std::string_view, const translate::StopTest& stop) override {
     calls.push_back("ask: " + question.text);
     notes_given = notes;
+    lines_given.assign(lines.begin(), lines.end());
+    tries_given.push_back(question.tries);
     if (while_answering) while_answering();
+    stop_when_asked.push_back(stop && stop());
     return outcome;
   }
   [[nodiscard]] ModelAnswer translate_fresh(SessionTranslator&, const translate::LanguagePack& pack,

@@ -93,6 +93,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.engine_slot = std::make_shared<SharedEngineSlot>();
     inputs.translation = translation_;
     inputs.engine_starter = engine_starter_;
+    inputs.requests = requests;
     worker_ = std::make_unique<LiveTranslationWorker>(worker_clock);
     thread_ =
         std::thread([this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
@@ -211,6 +212,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
+  std::shared_ptr<RequestModel> requests;  // the meeting work's requests; none: the session has none
   base::Sender<SpeakerUpdate> speakers;
 
  private:

@@ -359,6 +359,7 @@ class TurnLoop {
   Retranslation& retranslation_;
   Slides& slides_;
   std::optional<QuestionExcerpt> question_;
+  std::vector<MeetingLine> meeting_lines_;  // every published line, oldest first, notes on or off
   IdleExtras extras_;
   LiveNotesRecord notes_lines_;  // the lines publishing hands the notes, until they are pushed
   bool style_ = false;

@@ -353,6 +353,7 @@ bool TurnLoop::publish(const FinishedLine& line, LineOutcome outcome) {
                          .terms = terms_,
                          .self_names = self_names_.enabled ? &self_names_ : nullptr,
                          .notes_record = in_.notes_work ? &notes_lines_ : nullptr,
+                         .meeting_lines = &meeting_lines_,
                          .notes = in_.notes ? &*in_.notes : nullptr,
                          .refine = in_.refine_device ? &*in_.refine_device : nullptr,
                          .messages = translator_ != nullptr

@@ -37,8 +37,15 @@ void TurnLoop::handle(Command::ScreenText& screen) {
 }
 
 void TurnLoop::answer_question() {
-  if (!answer_pending_question(question_, *slot_, restart_, requests_, in_.notes_work.get(), glossary_text_, in_.stop,
-                               in_.events)) {
+  const QuestionInputs inputs{.translator = *slot_,
+                              .restart = restart_,
+                              .model = requests_,
+                              .notes = in_.notes_work.get(),
+                              .lines = meeting_lines_,
+                              .glossary_text = glossary_text_,
+                              .stop = in_.stop,
+                              .work_waiting = [this] { return queue_has_line_work(stashed_, in_.commands, in_.stop); }};
+  if (!answer_pending_question(question_, inputs, in_.events)) {
     running_ = false;
   }
 }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/requests/session_requests.h"
 #include "engine/testing/turn_loop_fixture.h"
 #include "engine/translation/translation_turns.h"
 
@@ -12,7 +13,10 @@ namespace tavro::engine {
 namespace {
 
 using std::chrono::seconds;
+using testing::finished;
+using testing::kSentence;
 using testing::TranslationWorkerTest;
+using translate::testing::reply;
 
 // Requests whose meeting work the session lacks: each gets its "cannot" answer at once, with the model
 // loaded, and asks the model nothing.
@@ -54,6 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
         AbsentCase{"SpeakToType", [] { return Command{Command::SpeakToType{.lines = {6}}}; },
                    Event{Event::NotRetranslated{.id = 6, .reason = NotRetranslatedReason::Forgotten}}}),
     [](const ::testing::TestParamInfo<AbsentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TranslationWorkerTest, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineThatSaysIt) {
+  replies({reply({kSentence + "We launch on Friday."}, {"금요일에 출시해요."}),
+           reply({kSentence + "Lunch is at noon."}, {"점심은 정오예요."}),
+           reply({"Your last answer used words the lines do not have: "},
+                 {R"({"answer":"화성에서 출시해요","lines":[0]})"}),
+           reply({"Question: 언제 출시해요?"}, {R"({"answer":"금요일에 출시해요","lines":[0]})"}),
+           reply({"Question: 어디서 출시해요?"}, {R"({"answer":"화성에서 출시해요","lines":[0]})"})});
+  requests = std::make_shared<SessionRequestModel>();
+  hand_translator();
+  start();
+  send(Command::Line{finished(0, "We launch on Friday.")});
+  send(Command::Line{finished(1, "Lunch is at noon.")});
+  (void)lines_until(2);
+  const std::size_t translated = line_requests().size();
+
+  send(Command::Ask{.text = " 언제 출시해요? ", .question_id = 7});
+  EXPECT_EQ(
+      only<Event::Answer>(until<Event::Answer>()),
+      (std::vector<Event::Answer>{{.id = 7,
+                                   .question = "언제 출시해요?",
+                                   .outcome = {AnswerOutcome::Found{.text = "금요일에 출시해요", .lines = {0}}}}}));
+  EXPECT_EQ(line_requests().size(), translated + 1);
+
+  send(Command::Ask{.text = "어디서 출시해요?", .question_id = 8});
+  EXPECT_EQ(only<Event::Answer>(until<Event::Answer>()),
+            (std::vector<Event::Answer>{{.id = 8,
+                                         .question = "어디서 출시해요?",
+                                         .outcome = {AnswerOutcome::Withheld{.withheld_answer = "화성에서 출시해요",
+                                                                             .unsupported = {"화성에서"}}}}}));
+  EXPECT_EQ(line_requests().size(), translated + 3) << "exactly one more request";
+}
 
 }  // namespace
 }  // namespace tavro::engine

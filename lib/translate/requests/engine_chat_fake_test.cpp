@@ -24,16 +24,7 @@ std::string data(const std::string& content) {
   return "data: " + json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
 }
 
-// Real time, bounded: waits for another process or thread to get somewhere, not for a timer rule.
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing::eventually;
 
 template <class T>
 bool ready(const std::future<T>& future) {

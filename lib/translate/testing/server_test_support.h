@@ -1,5 +1,5 @@
-// Test support for the server tests: a private folder with the fake llama-server and its script, and the
-// check that a process is gone.
+// Test support for the server tests: a private folder with the fake llama-server and its script, the check
+// that a process is gone, and a bounded wait for another process or thread.
 #pragma once
 
 #include <signal.h>
@@ -18,6 +18,18 @@
 #include "translate/requests/engine_config.h"
 
 namespace tavro::translate::testing {
+
+// eventually: whether `condition` holds within 20 s of real time, asked every millisecond. It waits for another
+// process or thread to get somewhere, never for a timer rule.
+template <class Condition>
+bool eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // FakeLlamaServerFolder: a folder of its own holding "llama-server" (a link to the fake) and its "fake.json";
 // removed with everything in it when the test ends.
