@@ -145,13 +145,16 @@ function attrsHtml(attrs) {
   return out;
 }
 
+// A label holding a name chip, a marked line's label or a filled star stays in place in a turn (class keep).
+const LABEL_KEEPS = /class="(?:[^"]*\s)?(?:p-chip|r-label)[\s"]|class="(?:[^"]*\s)?star(?:\s[^"]*)?\son[\s"]/;
+
 function bubbleHtml(cls = "", attrs = "", label = "", heard = "", said = "", avatar = "", reacts = "") {
   const classes = ["row", "bubble", ...classList(cls)];
   if (!heard) classes.push("one");
   if (avatar) classes.push("av");
   return (
     '<div class="' + classes.join(" ") + '"' + attrsHtml(attrs) + ">" + (avatar || "") +
-    '<div class="who">' + (label || "") + '</div><div class="p-bubble">' +
+    '<div class="who' + (LABEL_KEEPS.test(label || "") ? " keep" : "") + '">' + (label || "") + '</div><div class="p-bubble">' +
     (heard ? '<div class="en">' + heard + "</div>" : "") + '<div class="ko">' + (said || "") + "</div></div>" +
     (reacts || "") + "</div>"
   );

@@ -138,6 +138,13 @@ test("reaction chips, labels, avatars and rows", () => {
   assert.ok(two.hasAttribute("data-tail"));
   assert.deepEqual(Array.from(two.querySelector(".p-bubble").children, (e) => e.className), ["en", "ko"]);
 
+  const keeps = (extra) => elementsOf(b.bubbleHtml("cont", "", b.bubbleLabelHtml("Ann", "", "", extra, esc)))[0].querySelector(".who").className;
+  assert.equal(keeps(""), "who");
+  assert.equal(keeps(b.nameChipHtml("Bo?", esc)), "who keep");
+  assert.equal(keeps('<span class="r-label">Marked</span>'), "who keep");
+  assert.equal(keeps('<button class="star on"></button>'), "who keep");
+  assert.equal(keeps('<button class="star"></button>'), "who");
+
   const brief = elementsOf(b.briefHtml("old", { "data-id": 4 }, "Ann", "yes"))[0];
   assert.equal(brief.className, "row brief old");
   assert.deepEqual(Array.from(brief.children, (e) => e.className), ["p-spk", "b-said"]);
