@@ -45,6 +45,37 @@ test("the caption bubbles in the page host's windows", async (t) => {
     await floating.evaluate(() => document.documentElement.style.removeProperty("--cap"));
   });
 
+  await t.test("line spacing and the face's scale multiply every caption size", async () => {
+    await floating.evaluate(() => {
+      document.documentElement.style.setProperty("--lh", "1.36");
+      document.documentElement.style.setProperty("--capscale", ".9");
+    });
+    const got = await sizes(floating, ["#cur .row.now .ko", "#prev .row .ko"]);
+    await floating.evaluate(() => {
+      document.documentElement.style.removeProperty("--lh");
+      document.documentElement.style.removeProperty("--capscale");
+    });
+    assert.ok(Math.abs(got[0][0] - 30 * 0.633 * 0.9) < 0.1 && Math.abs(got[0][1] - 30 * 0.633 * 0.9 * 1.42 * 1.36) < 0.2, JSON.stringify(got));
+    assert.ok(Math.abs(got[1][1] - 30 * 0.533 * 0.9 * 1.4375 * 1.36) < 0.2, JSON.stringify(got));
+  });
+
+  await t.test("under original-peek the words heard leave sight but stay in the page", async () => {
+    const got = await floating.evaluate(() => {
+      document.body.classList.add("original-peek");
+      const heard = document.querySelector("#prev .row .en");
+      const shut = getComputedStyle(heard);
+      const hidden = { display: shut.display, visibility: shut.visibility, width: heard.getBoundingClientRect().width };
+      heard.closest(".row").classList.add("open");
+      const open = heard.getBoundingClientRect().width;
+      heard.closest(".row").classList.remove("open");
+      document.body.classList.remove("original-peek");
+      return { hidden, open, text: heard.textContent };
+    });
+    assert.deepEqual(got.hidden, { display: "block", visibility: "visible", width: 1 });
+    assert.ok(got.open > 50, JSON.stringify(got));
+    assert.equal(got.text, "Let's look at the numbers first.");
+  });
+
   await t.test("the docked strip's lines", async () => {
     const got = await sizes(strip, ["#cur .row.now .ko", "#prev .row .ko"]);
     assert.deepEqual(rounded(got), [[25, 34], [15, 22]], JSON.stringify(got));
