@@ -64,7 +64,7 @@ function continuesTurn(list, at, line, seen, retired) {
   return false;
 }
 
-const sameLine = (a, b) => a.id === b.id && a.run === b.run;
+const sameReaction = (a, b) => a.id === b.id && a.run === b.run;
 
 // reactionTarget: the line whose bubble the back-channel answers, or null when it keeps its own row.
 function reactionTarget(lines, line, voices, retired) {
@@ -83,7 +83,7 @@ function foldReaction(lines, line, voices, retired) {
   const target = reactionTarget(lines, line, voices, retired);
   if (!target) return null;
   if (!Array.isArray(target.reactions)) target.reactions = [];
-  const at = target.reactions.findIndex((r) => r && sameLine(r, line));
+  const at = target.reactions.findIndex((r) => r && sameReaction(r, line));
   if (at >= 0) target.reactions[at] = line;
   else target.reactions.push(line);
   return target;
@@ -126,15 +126,15 @@ function bubbleLabelHtml(who = "", tag = "", time = "", extra = "", esc) {
   );
 }
 
-// classList: state classes given as a text or a list.
-function classList(cls) {
+// bubbleClasses: state classes given as a text or a list.
+function bubbleClasses(cls) {
   const list = Array.isArray(cls) ? cls : String(cls || "").split(/\s+/);
   return list.filter(Boolean).map(bubbleAttr);
 }
 
-// attrsHtml: attributes given as {name: value} (true for a bare one; names of letters, digits and dashes only)
+// bubbleAttrs: attributes given as {name: value} (true for a bare one; names of letters, digits and dashes only)
 // or as a text the page wrote.
-function attrsHtml(attrs) {
+function bubbleAttrs(attrs) {
   if (!attrs) return "";
   if (typeof attrs === "string") return " " + attrs;
   let out = "";
@@ -149,11 +149,11 @@ function attrsHtml(attrs) {
 const LABEL_KEEPS = /class="(?:[^"]*\s)?(?:p-chip|r-label)[\s"]|class="(?:[^"]*\s)?star(?:\s[^"]*)?\son[\s"]/;
 
 function bubbleHtml(cls = "", attrs = "", label = "", heard = "", said = "", avatar = "", reacts = "") {
-  const classes = ["row", "bubble", ...classList(cls)];
+  const classes = ["row", "bubble", ...bubbleClasses(cls)];
   if (!heard) classes.push("one");
   if (avatar) classes.push("av");
   return (
-    '<div class="' + classes.join(" ") + '"' + attrsHtml(attrs) + ">" + (avatar || "") +
+    '<div class="' + classes.join(" ") + '"' + bubbleAttrs(attrs) + ">" + (avatar || "") +
     '<div class="who' + (LABEL_KEEPS.test(label || "") ? " keep" : "") + '">' + (label || "") + '</div><div class="p-bubble">' +
     (heard ? '<div class="en">' + heard + "</div>" : "") + '<div class="ko">' + (said || "") + "</div></div>" +
     (reacts || "") + "</div>"
@@ -162,14 +162,14 @@ function bubbleHtml(cls = "", attrs = "", label = "", heard = "", said = "", ava
 
 function briefHtml(cls = "", attrs = "", who = "", said = "", avatar = "") {
   return (
-    '<div class="' + ["row", "brief", ...classList(cls)].join(" ") + '"' + attrsHtml(attrs) + ">" + (avatar || "") +
+    '<div class="' + ["row", "brief", ...bubbleClasses(cls)].join(" ") + '"' + bubbleAttrs(attrs) + ">" + (avatar || "") +
     (who ? '<span class="p-spk">' + who + "</span>" : "") + '<span class="b-said">' + (said || "") + "</span></div>"
   );
 }
 
 function mineBubbleHtml(cls, attrs, said, time, reacts, t, esc) {
   const label = '<span class="p-spk p-me">' + esc(t("captions.me")) + "</span>" + bubbleLabelHtml("", "", time, "", esc);
-  return bubbleHtml([...classList(cls), "mine"], attrs, label, "", said, mineAvatarHtml(t, esc), reacts);
+  return bubbleHtml([...bubbleClasses(cls), "mine"], attrs, label, "", said, mineAvatarHtml(t, esc), reacts);
 }
 
 function mineId(n) {

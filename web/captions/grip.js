@@ -68,8 +68,8 @@ function captionUndock(invoke) {
   return (across, down) => invoke("caption_undock", { across, down });
 }
 
-// quietly: a framework call or request whose failure leaves the window as it was.
-function quietly(call) {
+// gripQuietly: a framework call or request whose failure leaves the window as it was.
+function gripQuietly(call) {
   try {
     Promise.resolve(call()).catch(() => {});
   } catch (_) {
@@ -113,7 +113,7 @@ function mountGrip(desc) {
       else edge = edgeAt(e.clientX, e.clientY, win.innerWidth, win.innerHeight, edges);
       if (edge) {
         e.preventDefault();
-        if (frame.startResizeDragging) quietly(() => frame.startResizeDragging(edge));
+        if (frame.startResizeDragging) gripQuietly(() => frame.startResizeDragging(edge));
         return;
       }
       const lifts = !!desc.undock && !!(desc.undocks && desc.undocks());
@@ -132,8 +132,8 @@ function mountGrip(desc) {
         press = null;
         const selection = win.getSelection && win.getSelection();
         if (selection) selection.removeAllRanges();
-        if (p.lifts) quietly(() => desc.undock(p.x / Math.max(1, win.innerWidth), p.y));
-        else if (frame.startDragging) quietly(() => frame.startDragging());
+        if (p.lifts) gripQuietly(() => desc.undock(p.x / Math.max(1, win.innerWidth), p.y));
+        else if (frame.startDragging) gripQuietly(() => frame.startDragging());
         return;
       }
       press = null;
@@ -149,7 +149,7 @@ function mountGrip(desc) {
       const c = root.classList;
       const strip = c.contains("top") && !c.contains("viewing") && !c.contains("mini");
       const s = presetSize(name, strip, win.innerWidth);
-      if (s && frame.setSize) quietly(() => frame.setSize(s.width, s.height));
+      if (s && frame.setSize) gripQuietly(() => frame.setSize(s.width, s.height));
     },
   };
 }

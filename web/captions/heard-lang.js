@@ -159,7 +159,7 @@ function improveFixed(invoke, on, fixing, e) {
   return improveMark(invoke, before, e.target, e.lang);
 }
 
-function errorText(err) {
+function fixErrorText(err) {
   return String(err && err.message ? err.message : err);
 }
 
@@ -236,7 +236,7 @@ async function openLineFix(anchor, line, api) {
     if (asked.action === "wrong") {
       improveMark(api.invoke, line).then(
         () => api.said(api.t("room.live.fix_wrong_done")),
-        (err) => api.said(errorText(err)),
+        (err) => api.said(fixErrorText(err)),
       );
     } else if (asked.action === "go") {
       api.retranslating(line.id);
@@ -248,7 +248,7 @@ async function openLineFix(anchor, line, api) {
         .then(() => api.invoke("pin_other_language", { language }))
         .then(
           () => api.pinned(language),
-          (err) => api.said(errorText(err)),
+          (err) => api.said(fixErrorText(err)),
         );
     }
   });
