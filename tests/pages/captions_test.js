@@ -1,0 +1,160 @@
+// The caption bubbles' sheets in a real window: the fixture page draws a group meeting with the bubble blocks
+// as floating bubbles, as the docked strip and in high contrast; the computed sizes follow the caption size
+// (with the words heard's floor), the light speaker colours reach 3:1, the -webkit- forms of masks and line
+// clamps take effect in the program's Chromium, and the screenshot shows the three looks side by side.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const harness = require("./harness");
+
+// sizes: the font size and line height in px of the first element matching each selector, rounded.
+const sizes = (page, selectors) =>
+  page.evaluate(
+    (list) =>
+      list.map((selector) => {
+        const el = document.querySelector(selector);
+        if (!el) return null;
+        const css = getComputedStyle(el);
+        return [Math.round(parseFloat(css.fontSize) * 10) / 10, Math.round(parseFloat(css.lineHeight) * 10) / 10];
+      }),
+    selectors,
+  );
+const rounded = (pairs) => pairs.map((p) => p && p.map((x) => Math.round(x)));
+
+test("the caption bubbles in the page host's windows", async (t) => {
+  const run = await harness.start({
+    name: "captions",
+    program: harness.programs.pageFixtureHost,
+    env: { TAVRO_FIXTURE_PAGE: "captions/captions.html" },
+  });
+  t.after(() => run.stop());
+  const floating = await run.page("/captions/captions.html#settings");
+  const strip = await run.page("/captions/captions.html#saved");
+  const contrast = await run.page("/captions/captions.html#outsider");
+  for (const p of [floating, strip, contrast]) {
+    await harness.eventually("the fixture drawn", () => p.evaluate(() => document.documentElement.dataset.fixture === "captions"));
+  }
+
+  await t.test("the floating bubbles follow the caption size", async () => {
+    const got = await sizes(floating, ["#cur .row.now .ko", "#prev .row .ko", "#cur .row.now .en", "#prev .row .en"]);
+    assert.deepEqual(rounded(got), [[19, 27], [16, 23], [13, 19], [13, 19]], JSON.stringify(got));
+    await floating.evaluate(() => document.documentElement.style.setProperty("--cap", "20px"));
+    const small = await sizes(floating, ["#cur .row.now .ko", "#cur .row.now .en"]);
+    assert.equal(small[1][0], 12, "the words heard keep their floor");
+    assert.ok(Math.abs(small[0][0] - 12.7) < 0.1, JSON.stringify(small));
+    await floating.evaluate(() => document.documentElement.style.removeProperty("--cap"));
+  });
+
+  await t.test("line spacing and the face's scale multiply every caption size", async () => {
+    await floating.evaluate(() => {
+      document.documentElement.style.setProperty("--lh", "1.36");
+      document.documentElement.style.setProperty("--capscale", ".9");
+    });
+    const got = await sizes(floating, ["#cur .row.now .ko", "#prev .row .ko"]);
+    await floating.evaluate(() => {
+      document.documentElement.style.removeProperty("--lh");
+      document.documentElement.style.removeProperty("--capscale");
+    });
+    assert.ok(Math.abs(got[0][0] - 30 * 0.633 * 0.9) < 0.1 && Math.abs(got[0][1] - 30 * 0.633 * 0.9 * 1.42 * 1.36) < 0.2, JSON.stringify(got));
+    assert.ok(Math.abs(got[1][1] - 30 * 0.533 * 0.9 * 1.4375 * 1.36) < 0.2, JSON.stringify(got));
+  });
+
+  await t.test("under original-peek the words heard leave sight but stay in the page", async () => {
+    const got = await floating.evaluate(() => {
+      document.body.classList.add("original-peek");
+      const heard = document.querySelector("#prev .row .en");
+      const shut = getComputedStyle(heard);
+      const hidden = { display: shut.display, visibility: shut.visibility, width: heard.getBoundingClientRect().width };
+      heard.closest(".row").classList.add("open");
+      const open = heard.getBoundingClientRect().width;
+      heard.closest(".row").classList.remove("open");
+      document.body.classList.remove("original-peek");
+      return { hidden, open, text: heard.textContent };
+    });
+    assert.deepEqual(got.hidden, { display: "block", visibility: "visible", width: 1 });
+    assert.ok(got.open > 50, JSON.stringify(got));
+    assert.equal(got.text, "Let's look at the numbers first.");
+  });
+
+  await t.test("the docked strip's lines", async () => {
+    const got = await sizes(strip, ["#cur .row.now .ko", "#prev .row .ko"]);
+    assert.deepEqual(rounded(got), [[25, 34], [15, 22]], JSON.stringify(got));
+    const bubble = await strip.evaluate(() => getComputedStyle(document.querySelector("#cur .p-bubble")).backgroundColor);
+    assert.equal(bubble, "rgba(0, 0, 0, 0)", "no bubble around the strip's words");
+  });
+
+  await t.test("the light speaker colours reach 3:1 on the page and on their own fill", async () => {
+    const ratios = await floating.evaluate(() => {
+      const root = document.documentElement;
+      root.dataset.theme = "light";
+      const rgb = (text) => text.trim().match(/[0-9a-f]{2}/gi).map((h) => parseInt(h, 16));
+      const lum = (c) => {
+        const [r, g, b] = c.map((v) => {
+          const x = v / 255;
+          return x <= 0.03928 ? x / 12.92 : Math.pow((x + 0.055) / 1.055, 2.4);
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ratio = (a, b) => {
+        const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+      };
+      const page = [0xf4, 0xf5, 0xf8];
+      const out = [];
+      for (let n = 1; n <= 5; n++) {
+        const c = rgb(getComputedStyle(root).getPropertyValue("--spk" + n));
+        const fill = c.map((v, i) => Math.round(v * 0.2 + page[i] * 0.8));
+        out.push([ratio(c, page), ratio(c, fill)]);
+      }
+      delete root.dataset.theme;
+      return out;
+    });
+    assert.equal(ratios.length, 5);
+    for (const [onPage, onFill] of ratios) {
+      assert.ok(onPage >= 3 && onFill >= 3, JSON.stringify(ratios));
+    }
+  });
+
+  await t.test("masks, clamps and the escaped words take effect", async () => {
+    const got = await floating.evaluate(() => ({
+      mask: getComputedStyle(document.getElementById("prev")).webkitMaskImage,
+      clamp: getComputedStyle(document.getElementById("state")).webkitLineClamp,
+      markup: document.querySelectorAll(".p-bubble b, .p-bubble img").length,
+      rows: document.querySelectorAll("#prev .row").length,
+      chips: document.querySelectorAll(".b-react").length,
+      numbers: Array.from(document.querySelectorAll(".p-num"), (e) => e.textContent),
+      avatar: getComputedStyle(document.querySelector("#cur .p-av")).color,
+    }));
+    assert.match(got.mask, /linear-gradient/);
+    assert.equal(got.clamp, "2");
+    assert.equal(got.markup, 0);
+    assert.equal(got.chips, 1, "the back-channel is a reaction chip");
+    assert.deepEqual(got.numbers, ["12%", "3천만"]);
+    assert.equal(got.avatar, "rgb(127, 208, 224)", "the speaker's initial in the full speaker colour");
+  });
+
+  await t.test("high contrast draws the words in the one colour on black", async () => {
+    const got = await contrast.evaluate(() => {
+      const css = (sel) => getComputedStyle(document.querySelector(sel));
+      return {
+        said: css("#cur .ko").color,
+        heard: css("#cur .en").color,
+        bubble: css("#cur .p-bubble").backgroundColor,
+        panel: css("#panel").backgroundColor,
+      };
+    });
+    assert.deepEqual(got, {
+      said: "rgb(255, 225, 77)",
+      heard: "rgb(255, 225, 77)",
+      bubble: "rgb(0, 0, 0)",
+      panel: "rgb(0, 0, 0)",
+    });
+  });
+
+  await t.test("the screenshot", async () => {
+    await Promise.all(
+      [floating, strip, contrast].map((p) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))),
+    );
+    await run.screenshot();
+  });
+});
