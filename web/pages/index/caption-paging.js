@@ -9,13 +9,13 @@ const FONT_PX = 28; // the font size when it cannot be read
 const CHAR_EM = 0.98; // one character's width, in font sizes
 const MINI_CHAR_EM = 1.1; // wider in mini captions, so a page never runs onto a third line
 
-const chars = (s) => Array.from(String(s == null ? "" : s));
+const pageChars = (s) => Array.from(String(s == null ? "" : s));
 
 // cutPage: a page too long for its capacity as runs of at most n characters ending at white space or the
 // end of the text, or hard at n where a run has no space; nothing but white space is dropped.
 function cutPage(page, n) {
   const out = [];
-  let rest = chars(page);
+  let rest = pageChars(page);
   while (rest.length > n) {
     let end = -1;
     for (let i = n; i > 0; i--) {
@@ -43,7 +43,7 @@ function pages(text, n) {
   let page = "";
   for (const piece of pieces) {
     const joined = (page + " " + piece).trim();
-    if (chars(joined).length <= size) {
+    if (pageChars(joined).length <= size) {
       page = joined;
       continue;
     }
@@ -53,7 +53,7 @@ function pages(text, n) {
   if (page) gathered.push(page);
   const out = [];
   for (const p of gathered) {
-    if (chars(p).length > 1.1 * size) out.push(...cutPage(p, size));
+    if (pageChars(p).length > 1.1 * size) out.push(...cutPage(p, size));
     else out.push(p);
   }
   return out;
@@ -62,7 +62,7 @@ function pages(text, n) {
 // pageMs: how long a page stays at `cps` characters a second (8 to 20, else the default).
 function pageMs(text, cps) {
   const speed = typeof cps === "number" && cps >= 8 && cps <= 20 ? cps : CPS;
-  return Math.max(PAGE_MS, Math.round((chars(text).length / speed) * 1000));
+  return Math.max(PAGE_MS, Math.round((pageChars(text).length / speed) * 1000));
 }
 
 // capacity: the characters two lines of `el` hold outside the bubbles, never fewer than 16.
@@ -83,16 +83,16 @@ function takesRoom(el, view) {
   return st.position !== "absolute" && st.position !== "fixed";
 }
 
-const px = (v) => parseFloat(v) || 0;
+const cssPx = (v) => parseFloat(v) || 0;
 
 function outerHeight(el, view) {
   const st = view.getComputedStyle(el);
-  return el.getBoundingClientRect().height + px(st.marginTop) + px(st.marginBottom);
+  return el.getBoundingClientRect().height + cssPx(st.marginTop) + cssPx(st.marginBottom);
 }
 
-function margins(el, view) {
+function outerMargins(el, view) {
   const st = view.getComputedStyle(el);
-  return px(st.marginTop) + px(st.marginBottom);
+  return cssPx(st.marginTop) + cssPx(st.marginBottom);
 }
 
 // bubbleRoom: with the newest bubble drawn whole in `cur`, the line count of its translation and the lines
@@ -103,21 +103,21 @@ function bubbleRoom(cur) {
   const area = cur && cur.parentElement;
   const panel = area && area.parentElement;
   if (!view || !ko || !area || !panel) return null;
-  const lh = px(view.getComputedStyle(ko).lineHeight);
+  const lh = cssPx(view.getComputedStyle(ko).lineHeight);
   const h = ko.getBoundingClientRect().height;
   if (!(lh > 0) || !(h > 0)) return null;
   const pst = view.getComputedStyle(panel);
-  let room = panel.clientHeight - px(pst.paddingTop) - px(pst.paddingBottom);
+  let room = panel.clientHeight - cssPx(pst.paddingTop) - cssPx(pst.paddingBottom);
   for (const child of panel.children) {
     if (child === area || child.id === "hist" || !takesRoom(child, view)) continue;
     room -= outerHeight(child, view);
   }
   const ast = view.getComputedStyle(area);
-  room -= px(ast.paddingTop) + px(ast.paddingBottom);
+  room -= cssPx(ast.paddingTop) + cssPx(ast.paddingBottom);
   for (const child of area.children) {
     if (child === cur || !takesRoom(child, view)) continue;
     // The earlier lines shrink to nothing for the newest bubble: only their margins count.
-    room -= child.id === "prev" ? margins(child, view) : outerHeight(child, view);
+    room -= child.id === "prev" ? outerMargins(child, view) : outerHeight(child, view);
   }
   const furniture = cur.getBoundingClientRect().height - h;
   return { lines: Math.round(h / lh), fit: Math.max(1, Math.floor((room - furniture) / lh)) };
@@ -128,7 +128,7 @@ function bubbleRoom(cur) {
 function bubblePages(text, lines, fit) {
   const s = String(text == null ? "" : text);
   if (!(lines > 0) || !(fit > 0) || lines <= fit) return [s];
-  return pages(s, Math.max(16, Math.floor((chars(s).length / lines) * fit)));
+  return pages(s, Math.max(16, Math.floor((pageChars(s).length / lines) * fit)));
 }
 
 if (typeof module === "object" && module.exports) {

@@ -1,0 +1,226 @@
+// The caption model of the caption window: the kept lines of this meeting, the newest line id, the sentence
+// the live words belong to, the draft on screen and the speakers heard, with the pure rules the caption area
+// applies to it: which part of a draft shows, when a draft or the music mark may replace the newest line,
+// which lines stand above the current one, and how speakers are named and coloured.
+"use strict";
+
+const KEEP = 500; // lines kept in memory; older ones are forgotten
+const HOLD_MS = 2500; // a new line stays at least this long before a draft or the music mark replaces it
+const IDLE_MS = 20000; // the panel dims after this long without caption activity
+const EARLIER = 3; // earlier lines shown above the current one
+const SPEAKER_COLOURS = 5;
+
+// captionModel: the model of a freshly loaded page.
+function captionModel(showEnglish) {
+  return {
+    lines: [],
+    lastId: -1,
+    partialId: -1,
+    draft: null,
+    paging: false,
+    prevShown: [],
+    prevGone: new Set(),
+    showEnglish: !!showEnglish,
+    names: new Map(),
+    voicesHeard: new Set(),
+    retiredVoices: new Set(),
+    peeked: new Set(),
+  };
+}
+
+const isLineId = (v) => typeof v === "number" && Number.isInteger(v) && v >= 0;
+const isSpeakerNo = (v) => typeof v === "number" && Number.isInteger(v) && v > 0;
+
+// keepLine: the line joins the kept lines, newest last; past KEEP the oldest go. Returns the lines let go.
+function keepLine(model, line) {
+  model.lines.push(line);
+  const gone = model.lines.length > KEEP ? model.lines.splice(0, model.lines.length - KEEP) : [];
+  for (const old of gone) {
+    model.prevGone.delete(old);
+    if (old && old.id != null) model.peeked.delete(old.id);
+  }
+  return gone;
+}
+
+// noteLineId: the newest line id, kept after older lines are forgotten.
+function noteLineId(model, id) {
+  if (isLineId(id) && id > model.lastId) model.lastId = id;
+}
+
+// hearVoice: a speaker number joins the voices heard; false when there is none.
+function hearVoice(model, speaker) {
+  if (!isSpeakerNo(speaker)) return false;
+  model.voicesHeard.add(speaker);
+  return true;
+}
+
+// lineRecord: a kept line from a "line" event, received at `now`; null for an event without a usable id.
+function lineRecord(e, now, unavailable) {
+  if (!e || typeof e !== "object" || !isLineId(e.id)) return null;
+  const line = Object.assign({}, e, { at: now, unavailable: !!unavailable });
+  delete line.kind;
+  line.source = typeof e.source === "string" ? e.source : "";
+  line.target = typeof e.target === "string" ? e.target : "";
+  if (!isSpeakerNo(e.speaker)) delete line.speaker;
+  return line;
+}
+
+// captionText: what a line shows: its translation, or the words as heard when there is none.
+function captionText(line) {
+  if (!line) return "";
+  return line.target ? String(line.target) : String(line.source == null ? "" : line.source);
+}
+
+const collapsedSpace = (s) => String(s == null ? "" : s).replace(/\s+/g, " ").trim();
+
+// sameAsHeard: the caption says exactly what was heard, once white space is collapsedSpace.
+function sameAsHeard(line) {
+  return !!line && collapsedSpace(captionText(line)) === collapsedSpace(line.source);
+}
+
+// liveWordsKept: the live words stay when a line comes and they belong to a later sentence.
+function liveWordsKept(model, id) {
+  return isLineId(id) && model.partialId > id;
+}
+
+// visibleDraft: the draft translation without its last `masked` units (words, or characters for languages
+// written without spaces); empty when nothing is left.
+function visibleDraft(target, masked, unit) {
+  const text = String(target == null ? "" : target);
+  const n = Number.isInteger(masked) && masked > 0 ? masked : 0;
+  if (unit === "chars") {
+    const cps = Array.from(text.trim());
+    if (cps.length <= n) return "";
+    return cps
+      .slice(0, cps.length - n)
+      .join("")
+      .replace(/\s+$/u, "");
+  }
+  const words = text.split(" ");
+  if (words.length <= n) return "";
+  return words.slice(0, words.length - n).join(" ");
+}
+
+// theirNewest: the other side's newest kept line (the user's own lines never hold a draft back).
+function theirNewest(lines) {
+  const pick = typeof theirLast === "function" ? theirLast : require("../../captions/bubbles.js").theirLast;
+  return pick(lines);
+}
+
+// draftHeld: the newest line keeps the screen: its sentence's line has come, it still pages, or the other
+// side's newest line came less than HOLD_MS ago.
+function draftHeld(model, id, now) {
+  if (!isLineId(id) || id <= model.lastId || model.paging) return true;
+  const newest = theirNewest(model.lines);
+  return !!newest && typeof newest.at === "number" && now - newest.at < HOLD_MS;
+}
+
+// draftRecord: the draft to draw for a "draft" event at `now`, or null when it is ignored; `mask` hides
+// personal details. The time stays the first draft's while the sentence is the same.
+function draftRecord(model, e, now, mask) {
+  if (!e || typeof e !== "object" || draftHeld(model, e.id, now)) return null;
+  const hide = typeof mask === "function" ? mask : (s) => s;
+  const visible = visibleDraft(hide(typeof e.target === "string" ? e.target : ""), e.masked, e.masked_unit);
+  if (!visible) return null;
+  const same = model.draft && !model.draft.mine && model.draft.id === e.id;
+  return {
+    id: e.id,
+    visible,
+    heard: typeof e.source === "string" && e.source ? hide(e.source) : "",
+    lang: e.lang,
+    speaker: isSpeakerNo(e.speaker) ? e.speaker : undefined,
+    at: same ? model.draft.at : now,
+    mine: false,
+  };
+}
+
+// musicShown: the music mark may show: no draft, no page turning, and the newest line at least HOLD_MS old.
+function musicShown(model, now) {
+  if (model.draft || model.paging) return false;
+  const newest = model.lines[model.lines.length - 1];
+  return !newest || typeof newest.at !== "number" || now - newest.at >= HOLD_MS;
+}
+
+// discardSentence: a sentence that was not speech leaves the live words and the draft; what went.
+function discardSentence(model, id) {
+  const out = { live: false, draft: false };
+  if (!isLineId(id)) return out;
+  if (model.partialId === id) {
+    model.partialId = -1;
+    out.live = true;
+  }
+  if (model.draft && !model.draft.mine && model.draft.id === id) {
+    model.draft = null;
+    out.draft = true;
+  }
+  return out;
+}
+
+// earlierLines: the lines above the current one: the three before the newest while a line is current, the
+// newest three while a draft or the music mark is.
+function earlierLines(lines, lineCurrent) {
+  const end = lineCurrent ? Math.max(0, lines.length - 1) : lines.length;
+  return lines.slice(Math.max(0, end - EARLIER), end);
+}
+
+// keptLine: the kept line with that id, also among the reactions folded onto the kept lines.
+function keptLine(model, id) {
+  for (let i = model.lines.length - 1; i >= 0; i--) {
+    const line = model.lines[i];
+    if (line.id === id && !line.mine) return line;
+    for (const r of line.reactions || []) if (r && r.id === id) return r;
+  }
+  return null;
+}
+
+const REFINED_FIELDS = ["target", "numbers", "untranslated", "negation_flipped", "via", "glossary", "jargon", "checked"];
+
+// refineLine: a better or repeated translation of a kept line; the line changed, or null when none is kept.
+function refineLine(model, e) {
+  if (!e || !isLineId(e.id)) return null;
+  const line = keptLine(model, e.id);
+  if (!line) return null;
+  for (const k of REFINED_FIELDS) line[k] = e[k];
+  if (typeof line.target !== "string") line.target = "";
+  if (e.lang) line.lang = e.lang;
+  if (e.via === "retranslated") delete line.lang_unsure;
+  return line;
+}
+
+// speakerName: the confirmed name, else the numbered label.
+function speakerName(names, n, t) {
+  const name = names && names.get(n);
+  return name ? name : t("captions.speakers.label", { n });
+}
+
+// speakerColour: the speaker's colour property, five colours in turn.
+function speakerColour(n) {
+  const k = Number.isInteger(n) ? n : 1;
+  return "var(--spk" + ((((k - 1) % SPEAKER_COLOURS) + SPEAKER_COLOURS) % SPEAKER_COLOURS + 1) + ")";
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = {
+    KEEP,
+    HOLD_MS,
+    IDLE_MS,
+    captionModel,
+    keepLine,
+    noteLineId,
+    hearVoice,
+    lineRecord,
+    captionText,
+    sameAsHeard,
+    liveWordsKept,
+    visibleDraft,
+    draftHeld,
+    draftRecord,
+    musicShown,
+    discardSentence,
+    earlierLines,
+    keptLine,
+    refineLine,
+    speakerName,
+    speakerColour,
+  };
+}

@@ -1,0 +1,182 @@
+// The caption model: the kept lines and the newest id, the visible part of a draft, the draft and music hold
+// over given times, discards, refined lines, what was heard, the earlier lines and the speakers' look.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const m = require("./caption-model.js");
+
+const t = (key, values) => key + (values ? JSON.stringify(values) : "");
+const line = (id, at, extra = {}) => Object.assign({ id, source: "heard " + id, target: "said " + id, at }, extra);
+
+test("the model keeps at most 500 lines and the newest id past them", () => {
+  const model = m.captionModel(true);
+  assert.equal(model.lastId, -1);
+  assert.equal(model.partialId, -1);
+  assert.equal(model.showEnglish, true);
+  let gone = [];
+  for (let id = 0; id < 503; id++) {
+    const l = line(id, id);
+    if (id === 1) model.prevGone.add(l);
+    gone = gone.concat(m.keepLine(model, l));
+    m.noteLineId(model, id);
+  }
+  assert.equal(model.lines.length, m.KEEP);
+  assert.equal(model.lines[0].id, 3);
+  assert.deepEqual(gone.map((l) => l.id), [0, 1, 2]);
+  assert.equal(model.prevGone.size, 0, "a forgotten line leaves the let-go set");
+  m.noteLineId(model, 7); // an older id never lowers it
+  m.noteLineId(model, "900");
+  assert.equal(model.lastId, 502);
+});
+
+test("visibleDraft hides the last masked words or characters", () => {
+  const cases = [
+    ["Let's review the release plan", 1, "words", "Let's review the release"],
+    ["Let's review the release plan", 0, "words", "Let's review the release plan"],
+    ["Let's review the release plan", 5, undefined, ""],
+    ["Hello", 1, "words", ""],
+    ["今日は会議があります", 1, "words", ""],
+    ["今日は会議があります", 3, "chars", "今日は会議があ"],
+    ["  今日は 会議  ", 2, "chars", "今日は"],
+    ["日本𠀋語", 1, "chars", "日本𠀋"],
+    ["日本𠀋語", 2, "chars", "日本"],
+    ["abc", 3, "chars", ""],
+    ["two words", -4, "words", "two words"],
+    [null, 0, "words", ""],
+  ];
+  for (const [target, masked, unit, want] of cases) {
+    assert.equal(m.visibleDraft(target, masked, unit), want, JSON.stringify([target, masked, unit]));
+  }
+});
+
+test("a draft shows only for a new sentence once the newest line has had its time", () => {
+  const draft = (id, extra = {}) => Object.assign({ kind: "draft", id, target: "a growing draft", masked: 1 }, extra);
+  const cases = [
+    ["a sentence whose line came", [line(4, 0)], false, draft(4), 10000, null],
+    ["an older sentence", [line(4, 0)], false, draft(3), 10000, null],
+    ["within the hold of their line", [line(4, 1000)], false, draft(5), 3499, null],
+    ["just after the hold", [line(4, 1000)], false, draft(5), 3500, "a growing"],
+    ["while the newest line pages", [line(4, 0)], true, draft(5), 10000, null],
+    ["the user's own line holds nothing", [line(4, 0), { id: "m1", mine: true, source: "me", at: 9999 }], false, draft(5), 10000, "a growing"],
+    ["nothing left after the mask", [], false, draft(5, { masked: 3 }), 0, null],
+    ["an id that is not a number", [], false, draft("5"), 0, null],
+    ["no target", [], false, draft(5, { target: 7 }), 0, null],
+  ];
+  for (const [name, lines, paging, e, now, visible] of cases) {
+    const model = m.captionModel();
+    for (const l of lines) {
+      m.keepLine(model, l);
+      m.noteLineId(model, l.id);
+    }
+    model.paging = paging;
+    const got = m.draftRecord(model, e, now);
+    assert.equal(got ? got.visible : null, visible, name);
+  }
+});
+
+test("a draft record is masked and keeps the time of its sentence's first draft", () => {
+  const model = m.captionModel();
+  const mask = (s) => s.replace(/Kim/g, "•••");
+  const e = { kind: "draft", id: 2, target: "call Kim now please", source: "Kim", masked: 1, speaker: 2, lang: { source: "ko" } };
+  model.draft = m.draftRecord(model, e, 100, mask);
+  assert.deepEqual(model.draft, {
+    id: 2, visible: "call ••• now", heard: "•••", lang: { source: "ko" }, speaker: 2, at: 100, mine: false,
+  });
+  assert.equal(m.draftRecord(model, Object.assign({}, e, { masked: 0 }), 900, mask).at, 100);
+  assert.equal(m.draftRecord(model, Object.assign({}, e, { id: 3, speaker: "x" }), 900, mask).at, 900);
+  assert.equal(m.draftRecord(model, Object.assign({}, e, { id: 3, speaker: "x" }), 900, mask).speaker, undefined);
+  model.draft = { id: 2, mine: true, at: 1 };
+  assert.equal(m.draftRecord(model, e, 900).at, 900, "the user's own draft is not the same sentence");
+});
+
+test("the music mark waits for the newest line's hold, the draft and the pages", () => {
+  const model = m.captionModel();
+  assert.equal(m.musicShown(model, 0), true);
+  m.keepLine(model, line(0, 1000));
+  assert.equal(m.musicShown(model, 3499), false);
+  assert.equal(m.musicShown(model, 3500), true);
+  model.paging = true;
+  assert.equal(m.musicShown(model, 9000), false);
+  model.paging = false;
+  model.draft = { id: 1, visible: "x" };
+  assert.equal(m.musicShown(model, 9000), false);
+});
+
+test("a discard removes only what belongs to that sentence", () => {
+  const model = m.captionModel();
+  model.partialId = 4;
+  model.draft = { id: 3, visible: "x" };
+  assert.deepEqual(m.discardSentence(model, 3), { live: false, draft: true });
+  assert.equal(model.partialId, 4);
+  assert.deepEqual(m.discardSentence(model, 4), { live: true, draft: false });
+  assert.equal(model.partialId, -1);
+  model.draft = { id: "m1", mine: true };
+  assert.deepEqual(m.discardSentence(model, "m1"), { live: false, draft: false });
+  assert.deepEqual(m.discardSentence(model, 99), { live: false, draft: false });
+});
+
+test("the live words stay only when they belong to a later sentence", () => {
+  const model = m.captionModel();
+  model.partialId = 6;
+  assert.equal(m.liveWordsKept(model, 5), true);
+  assert.equal(m.liveWordsKept(model, 6), false);
+  assert.equal(m.liveWordsKept(model, 7), false);
+});
+
+test("a line record from outside input", () => {
+  assert.equal(m.lineRecord({ kind: "line", id: "1" }, 0, false), null);
+  assert.equal(m.lineRecord(null, 0, false), null);
+  assert.equal(m.lineRecord({ kind: "line", id: 1.5 }, 0, false), null);
+  const got = m.lineRecord({ kind: "line", id: 1, source: 5, target: "<b>x</b>", speaker: "2" }, 42, true);
+  assert.deepEqual(got, { id: 1, source: "", target: "<b>x</b>", at: 42, unavailable: true });
+});
+
+test("sameAsHeard compares the caption with the words as heard, white space collapsed", () => {
+  const cases = [
+    [{ source: "Hello  there", target: " Hello there " }, true],
+    [{ source: "Hello\nthere", target: "Hello there" }, true],
+    [{ source: "Hello there", target: "Bonjour" }, false],
+    [{ source: "Hello there", target: "" }, true],
+    [{ source: "Hello there", target: "hello there" }, false],
+    [null, false],
+  ];
+  for (const [l, want] of cases) assert.equal(m.sameAsHeard(l), want, JSON.stringify(l));
+});
+
+test("a refined line takes the new translation in place, also among the reactions", () => {
+  const model = m.captionModel();
+  const reaction = line(2, 0, { brief: true });
+  m.keepLine(model, line(1, 0, { reactions: [reaction], lang_unsure: true, numbers: ["3"] }));
+  const got = m.refineLine(model, { kind: "line", id: 1, via: "retranslated", target: "better", lang: { source: "en" } });
+  assert.equal(got, model.lines[0]);
+  assert.equal(got.target, "better");
+  assert.equal(got.numbers, undefined);
+  assert.deepEqual(got.lang, { source: "en" });
+  assert.equal("lang_unsure" in got, false);
+  assert.equal(m.refineLine(model, { id: 2, via: "refined", target: "yes indeed" }), reaction);
+  assert.equal(reaction.target, "yes indeed");
+  assert.equal(m.refineLine(model, { id: 9, via: "refined", target: "none" }), null);
+  m.refineLine(model, { id: 1, via: "refined" });
+  assert.equal(model.lines[0].target, "", "a refine without a translation leaves none");
+});
+
+test("the earlier lines above a line, a draft or the music mark", () => {
+  const lines = [0, 1, 2, 3, 4].map((id) => line(id, 0));
+  assert.deepEqual(m.earlierLines(lines, true).map((l) => l.id), [1, 2, 3]);
+  assert.deepEqual(m.earlierLines(lines, false).map((l) => l.id), [2, 3, 4]);
+  assert.deepEqual(m.earlierLines(lines.slice(0, 1), true), []);
+  assert.deepEqual(m.earlierLines([], false), []);
+});
+
+test("speakers: the confirmed name or the numbered label, five colours in turn", () => {
+  const names = new Map([[2, "Mina"]]);
+  assert.equal(m.speakerName(names, 2, t), "Mina");
+  assert.equal(m.speakerName(names, 3, t), 'captions.speakers.label{"n":3}');
+  const cases = [[1, 1], [5, 5], [6, 1], [12, 2], [0, 5]];
+  for (const [n, k] of cases) assert.equal(m.speakerColour(n), "var(--spk" + k + ")", String(n));
+  const model = m.captionModel();
+  assert.equal(m.hearVoice(model, 3), true);
+  assert.equal(m.hearVoice(model, "3"), false);
+  assert.equal(m.hearVoice(model, 0), false);
+  assert.deepEqual([...model.voicesHeard], [3]);
+});
