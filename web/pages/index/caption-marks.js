@@ -54,6 +54,30 @@ function sourceHtml(line, ctx) {
   return termsHtml(source, line, "said", ctx, plain);
 }
 
+// settle: a line replacing its draft: the words both share at the start stay put and only the rest fades in.
+function settle(text, before, line, ctx) {
+  const words = String(text == null ? "" : text).split(" ");
+  const shown = String(before == null ? "" : before).split(" ");
+  let k = 0;
+  while (k < words.length && k < shown.length && words[k] === shown[k]) k++;
+  const kept = words.slice(0, k).join(" ");
+  const rest = words.slice(k).join(" ");
+  return (
+    captionHtml(kept, line, ctx) + (kept && rest ? " " : "") +
+    (rest ? '<span class="fresh">' + captionHtml(rest, line, ctx) + "</span>" : "")
+  );
+}
+
+// lineTime: the clock time of `at` in the UI language: two-digit hours and minutes, 24-hour.
+function lineTime(at, locale) {
+  if (typeof at !== "number" || !Number.isFinite(at)) return "";
+  try {
+    return new Intl.DateTimeFormat(locale || undefined, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(at);
+  } catch {
+    return new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(at);
+  }
+}
+
 function markHtml(cls, label, tip, esc) {
   return '<span class="' + cls + '" tabindex="0">' + esc(label) + '<span class="tip">' + esc(tip) + "</span></span>";
 }
@@ -106,5 +130,5 @@ function marksAfter(line, ctx) {
 }
 
 if (typeof module === "object" && module.exports) {
-  module.exports = { REASON_MARKS, captionHtml, sourceHtml, marksAfter };
+  module.exports = { REASON_MARKS, captionHtml, sourceHtml, settle, lineTime, marksAfter };
 }

@@ -114,3 +114,23 @@ test("the words as heard are masked and their unsure words underlined", () => {
   const html = c.sourceHtml(line, ctx({ doubtfulHtml: bubbles.doubtfulHtml, mask: (s) => s.replace("Kim", "•••") }));
   assert.equal(html, 'call ••• at <span class="unsure" title="captions.unsure_tip">noon</span>');
 });
+
+test("settle keeps the words a draft and its line share and fades in the rest", () => {
+  const cases = [
+    ["We will ship on Friday", "We will ship", 'We will ship <span class="fresh">on Friday</span>'],
+    ["We will ship", "We will ship", "We will ship"],
+    ["Tomorrow we ship", "We will ship", '<span class="fresh">Tomorrow we ship</span>'],
+    ["<b>bold</b> move", "<b>bold</b>", '&lt;b&gt;bold&lt;/b&gt; <span class="fresh">move</span>'],
+    ["", "", ""],
+  ];
+  for (const [text, before, want] of cases) assert.equal(c.settle(text, before, { id: 1 }, ctx()), want, text);
+});
+
+test("lineTime: two-digit 24-hour clock time in the UI language", () => {
+  const at = new Date(2026, 0, 2, 7, 5).getTime();
+  assert.equal(c.lineTime(at, "en"), "07:05");
+  const evening = new Date(2026, 0, 2, 19, 30).getTime();
+  assert.match(c.lineTime(evening, "ko"), /19.?30/);
+  assert.equal(c.lineTime(evening, "not a locale!"), c.lineTime(evening));
+  assert.equal(c.lineTime("noon", "en"), "");
+});

@@ -101,10 +101,46 @@ function visibleDraft(target, masked, unit) {
   return words.slice(0, words.length - n).join(" ");
 }
 
+// captionBlock: a function of the caption building blocks, the page's own when loaded, else under node.
+function captionBlock(name, file) {
+  const own = typeof globalThis === "object" ? globalThis[name] : undefined;
+  return typeof own === "function" ? own : require("../../captions/" + file)[name];
+}
+
+// relabelSpeakers: a "labelled" event (or a merge the user made) on the model: confirmed names carry over
+// from each retired label, retired labels stop counting as voices, and each labelled line (also among the
+// reactions, and the draft of that sentence) takes its speaker. Returns the lines that changed, whether the
+// draft did, and the group-meeting look before and after.
+function relabelSpeakers(model, e) {
+  const group = captionBlock("groupMeeting", "bubbles.js");
+  const wasGroup = group(model.voicesHeard, model.retiredVoices);
+  const merged = (Array.isArray(e && e.merged) ? e.merged : []).filter(
+    (p) => Array.isArray(p) && isSpeakerNo(p[0]) && isSpeakerNo(p[1]),
+  );
+  model.names = captionBlock("carryNames", "speaker-names.js")(model.names, merged);
+  for (const [retired] of merged) model.retiredVoices.add(retired);
+  const changed = [];
+  let draft = false;
+  for (const pair of Array.isArray(e && e.lines) ? e.lines : []) {
+    if (!Array.isArray(pair) || !isLineId(pair[0]) || !isSpeakerNo(pair[1])) continue;
+    const [id, speaker] = pair;
+    hearVoice(model, speaker);
+    const line = keptLine(model, id);
+    if (line && line.speaker !== speaker) {
+      line.speaker = speaker;
+      changed.push(line);
+    }
+    if (model.draft && !model.draft.mine && model.draft.id === id && model.draft.speaker !== speaker) {
+      model.draft.speaker = speaker;
+      draft = true;
+    }
+  }
+  return { changed, draft, wasGroup, isGroup: group(model.voicesHeard, model.retiredVoices) };
+}
+
 // theirNewest: the other side's newest kept line (the user's own lines never hold a draft back).
 function theirNewest(lines) {
-  const pick = typeof theirLast === "function" ? theirLast : require("../../captions/bubbles.js").theirLast;
-  return pick(lines);
+  return captionBlock("theirLast", "bubbles.js")(lines);
 }
 
 // draftHeld: the newest line keeps the screen: its sentence's line has come, it still pages, or the other
@@ -220,6 +256,7 @@ if (typeof module === "object" && module.exports) {
     earlierLines,
     keptLine,
     refineLine,
+    relabelSpeakers,
     speakerName,
     speakerColour,
   };

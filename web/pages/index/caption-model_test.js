@@ -180,3 +180,26 @@ test("speakers: the confirmed name or the numbered label, five colours in turn",
   assert.equal(m.hearVoice(model, 0), false);
   assert.deepEqual([...model.voicesHeard], [3]);
 });
+
+test("a labelled event relabels kept lines, reactions and the draft, and merges carry names", () => {
+  const model = m.captionModel();
+  const reaction = line(3, 0, { speaker: 1, brief: true });
+  m.keepLine(model, line(1, 0, { speaker: 1 }));
+  m.keepLine(model, line(2, 0, { speaker: 2, reactions: [reaction] }));
+  for (const n of [1, 2, 3]) m.hearVoice(model, n);
+  model.names.set(3, "Mina");
+  model.draft = { id: 4, visible: "x", speaker: 3 };
+  const got = m.relabelSpeakers(model, {
+    kind: "labelled",
+    lines: [[1, 2], [3, 2], [4, 2], [2, 2], ["2", 1], [9, 1], [1, "x"]],
+    merged: [[3, 2], ["1", 2], null],
+  });
+  assert.deepEqual(got.changed.map((l) => l.id), [1, 3]);
+  assert.equal(got.draft, true);
+  assert.equal(model.draft.speaker, 2);
+  assert.equal(got.wasGroup, true);
+  assert.equal(got.isGroup, false, "a merge that leaves two voices ends the group meeting");
+  assert.deepEqual([...model.retiredVoices], [3]);
+  assert.deepEqual([...model.names], [[2, "Mina"]]);
+  assert.deepEqual(m.relabelSpeakers(model, {}), { changed: [], draft: false, wasGroup: false, isGroup: false });
+});
