@@ -223,6 +223,49 @@ function refineLine(model, e) {
   return line;
 }
 
+// mineStep: a my-line event of the user's own speech folded with the draft on screen at `now`. Returns what
+// the area does: "draft" (draw the draft again, the user's line going above the other side's), "line" (show
+// the kept line as the newest), "newest" (show the newest line again quietly), "empty" (empty the current
+// line) or "none"; and whether the user's own captions now show.
+function mineStep(model, e, now) {
+  const fold = captionBlock("mineFold", "bubbles.js")(e, model.draft, now);
+  if (fold.line) {
+    keepLine(model, fold.line);
+    const theirs = !!(model.draft && !model.draft.mine);
+    model.draft = fold.draft;
+    return { act: theirs ? "draft" : "line", line: fold.line, shown: true };
+  }
+  if (fold.draft === model.draft || (model.paging && fold.draft)) return { act: "none", line: null, shown: false };
+  model.draft = fold.draft;
+  if (fold.draft) return { act: "draft", line: null, shown: true };
+  return { act: model.lines.length ? "newest" : "empty", line: null, shown: false };
+}
+
+// dropMine: the bubbles turned off: every own line and an own draft go.
+function dropMine(model) {
+  model.lines = model.lines.filter((l) => !l.mine);
+  model.prevShown = model.prevShown.filter((l) => !l.mine);
+  if (model.draft && model.draft.mine) model.draft = null;
+}
+
+// showStart: where showing a line starts: the page (quiet keeps the one last shown) and the words its draft
+// led in with (only when not quiet and the draft on screen is this sentence). The draft is cleared either way.
+function showStart(model, line, quiet, count) {
+  const last = Math.max(0, count - 1);
+  const first = quiet && Number.isInteger(line.page) ? Math.min(Math.max(0, line.page), last) : 0;
+  const draft = model.draft;
+  const ledIn = !quiet && draft && !draft.mine && draft.id === line.id ? draft.visible : "";
+  model.draft = null;
+  return { first, ledIn };
+}
+
+// saveState: the end of the floating window's status row: its key and class, or null while viewing.
+function saveState(loading, saved, viewing) {
+  if (viewing) return null;
+  if (loading) return { key: "captions.ready.soon", cls: "" };
+  return saved ? { key: "captions.saving_on", cls: "on" } : { key: "captions.saving_off", cls: "" };
+}
+
 // speakerName: the confirmed name, else the numbered label.
 function speakerName(names, n, t) {
   const name = names && names.get(n);
@@ -257,6 +300,10 @@ if (typeof module === "object" && module.exports) {
     keptLine,
     refineLine,
     relabelSpeakers,
+    mineStep,
+    dropMine,
+    showStart,
+    saveState,
     speakerName,
     speakerColour,
   };

@@ -203,3 +203,60 @@ test("a labelled event relabels kept lines, reactions and the draft, and merges 
   assert.deepEqual([...model.names], [[2, "Mina"]]);
   assert.deepEqual(m.relabelSpeakers(model, {}), { changed: [], draft: false, wasGroup: false, isGroup: false });
 });
+
+test("the user's own sentences go above the other side's draft in time order", () => {
+  const model = m.captionModel();
+  model.draft = { id: 7, visible: "their draft", mine: false, at: 0 };
+  const steps = [
+    [{ kind: "partial", id: 1, said: "I think" }, 10, "none"],
+    [{ kind: "line", id: 1, said: "I think so" }, 20, "draft"],
+    [{ kind: "partial", id: 2, said: "and then" }, 30, "none"],
+    [{ kind: "line", id: 2, said: "and then we go" }, 40, "draft"],
+  ];
+  for (const [e, now, act] of steps) assert.equal(m.mineStep(model, e, now).act, act, JSON.stringify(e));
+  assert.equal(model.draft.id, 7, "the other side's draft stays the newest bubble");
+  assert.deepEqual(model.lines.map((l) => [l.id, l.source, l.at]), [["m1", "I think so", 20], ["m2", "and then we go", 40]]);
+});
+
+test("the user's own draft without the other side's draft", () => {
+  const model = m.captionModel();
+  assert.deepEqual(m.mineStep(model, { kind: "partial", id: 1, said: "hello" }, 5), { act: "draft", line: null, shown: true });
+  assert.equal(model.draft.id, "m1");
+  assert.equal(m.mineStep(model, { kind: "discard", id: 1 }, 6).act, "empty");
+  assert.equal(model.draft, null);
+  m.mineStep(model, { kind: "partial", id: 2, said: "hi" }, 7);
+  assert.equal(m.mineStep(model, { kind: "line", id: 2, said: "hi there" }, 8).act, "line");
+  m.mineStep(model, { kind: "partial", id: 3, said: "again" }, 9);
+  assert.equal(m.mineStep(model, { kind: "discard", id: 3 }, 10).act, "newest");
+  model.paging = true;
+  assert.equal(m.mineStep(model, { kind: "partial", id: 4, said: "later" }, 11).act, "none", "a turning page stays");
+  assert.equal(m.mineStep(model, { kind: "bogus" }, 12).act, "none");
+  m.keepLine(model, line(5, 0));
+  model.draft = { id: "m9", mine: true };
+  m.dropMine(model);
+  assert.deepEqual(model.lines.map((l) => l.id), [5]);
+  assert.equal(model.draft, null);
+});
+
+test("showing a line starts at the first page, or quietly at the page last shown", () => {
+  const cases = [
+    ["first page", { id: 1, page: 2 }, false, 3, { id: 1, visible: "led in" }, { first: 0, ledIn: "led in" }],
+    ["quiet keeps its page", { id: 1, page: 1 }, true, 3, { id: 1, visible: "led in" }, { first: 1, ledIn: "" }],
+    ["quiet, at most the last", { id: 1, page: 5 }, true, 2, null, { first: 1, ledIn: "" }],
+    ["another sentence's draft", { id: 1 }, false, 1, { id: 2, visible: "x" }, { first: 0, ledIn: "" }],
+    ["the user's own draft", { id: "m1" }, false, 1, { id: "m1", visible: "x", mine: true }, { first: 0, ledIn: "" }],
+  ];
+  for (const [name, l, quiet, count, draft, want] of cases) {
+    const model = m.captionModel();
+    model.draft = draft;
+    assert.deepEqual(m.showStart(model, l, quiet, count), want, name);
+    assert.equal(model.draft, null, name + ": the draft is cleared");
+  }
+});
+
+test("the save state of the status row", () => {
+  assert.equal(m.saveState(true, true, true), null);
+  assert.deepEqual(m.saveState(true, true, false), { key: "captions.ready.soon", cls: "" });
+  assert.deepEqual(m.saveState(false, true, false), { key: "captions.saving_on", cls: "on" });
+  assert.deepEqual(m.saveState(false, false, false), { key: "captions.saving_off", cls: "" });
+});
