@@ -82,7 +82,7 @@ function markHtml(cls, label, tip, esc) {
   return '<span class="' + cls + '" tabindex="0">' + esc(label) + '<span class="tip">' + esc(tip) + "</span></span>";
 }
 
-const listOf = (v) => (Array.isArray(v) ? v.filter((x) => x != null && x !== "") : []);
+const markList = (v) => (Array.isArray(v) ? v.filter((x) => x != null && x !== "") : []);
 
 // reasonMark: the mark of a line shown untranslated, with the reason it arrived with.
 function reasonMark(line, ctx) {
@@ -103,16 +103,16 @@ function marksAfter(line, ctx) {
   let out = reasonMark(line, ctx);
   if (line.untranslated) out += markHtml("check", t("captions.not_translated"), t("captions.not_translated_tip"), esc);
   if (line.negation_flipped) out += markHtml("check", t("captions.negation"), t("captions.negation_tip"), esc);
-  const numbers = listOf(line.numbers);
+  const numbers = markList(line.numbers);
   if (numbers.length) {
     const tip = t("captions.numbers_tip", { numbers: numbers.map((n) => mask(String(n))).join(", ") });
     out += markHtml("check", t("captions.numbers"), tip, esc);
   }
-  const unsure = listOf(line.unsure);
+  const unsure = markList(line.unsure);
   if (!ctx.group && unsure.length) {
     out += markHtml("check", t("captions.unsure"), t("captions.unsure_tip", { words: unsure.join(", ") }), esc);
   }
-  const glossary = listOf(line.glossary).filter((g) => typeof g === "object");
+  const glossary = markList(line.glossary).filter((g) => typeof g === "object");
   if (glossary.length) {
     const terms = glossary.map((g) => String(g.name == null ? "" : g.name) + " → " + String(g.expected == null ? "" : g.expected));
     out += markHtml("check", t("captions.glossary"), t("captions.glossary_tip", { terms: terms.join(", ") }), esc);

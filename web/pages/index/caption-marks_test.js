@@ -88,7 +88,8 @@ test("hostile text in a line renders as text", () => {
   };
   const doc = new JSDOM("<!doctype html><div id=x></div>").window.document;
   const box = doc.getElementById("x");
-  const lctx = ctx({ bubbles: true, langName: (code) => code, numberChipsHtml: bubbles.numberChipsHtml, doubtfulHtml: bubbles.doubtfulHtml });
+  const { numberChipsHtml, doubtfulHtml } = bubbles;
+  const lctx = ctx({ bubbles: true, langName: (code) => code, numberChipsHtml, doubtfulHtml });
   box.innerHTML = c.captionHtml(evil, line, lctx) + c.sourceHtml(line, lctx) + c.marksAfter(line, lctx);
   assert.equal(box.querySelector("img, script"), null);
   assert.ok(box.textContent.startsWith(evil + evil), box.textContent);

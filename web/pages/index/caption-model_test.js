@@ -50,6 +50,7 @@ test("visibleDraft hides the last masked words or characters", () => {
 });
 
 test("a draft shows only for a new sentence once the newest line has had its time", () => {
+  const mineLine = { id: "m1", mine: true, source: "me", at: 9999 };
   const draft = (id, extra = {}) => Object.assign({ kind: "draft", id, target: "a growing draft", masked: 1 }, extra);
   const cases = [
     ["a sentence whose line came", [line(4, 0)], false, draft(4), 10000, null],
@@ -57,7 +58,7 @@ test("a draft shows only for a new sentence once the newest line has had its tim
     ["within the hold of their line", [line(4, 1000)], false, draft(5), 3499, null],
     ["just after the hold", [line(4, 1000)], false, draft(5), 3500, "a growing"],
     ["while the newest line pages", [line(4, 0)], true, draft(5), 10000, null],
-    ["the user's own line holds nothing", [line(4, 0), { id: "m1", mine: true, source: "me", at: 9999 }], false, draft(5), 10000, "a growing"],
+    ["the user's own line holds nothing", [line(4, 0), mineLine], false, draft(5), 10000, "a growing"],
     ["nothing left after the mask", [], false, draft(5, { masked: 3 }), 0, null],
     ["an id that is not a number", [], false, draft("5"), 0, null],
     ["no target", [], false, draft(5, { target: 7 }), 0, null],
