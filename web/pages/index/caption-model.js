@@ -266,6 +266,50 @@ function saveState(loading, saved, viewing) {
   return saved ? { key: "captions.saving_on", cls: "on" } : { key: "captions.saving_off", cls: "" };
 }
 
+// prevToDraw: the earlier lines to draw for `list` (oldest first). Lines drawn last time that left the top
+// (still kept, standing before the first line of `list` that may show) are let go, so a discarded draft
+// never brings them back; the list without the lines let go. Remembered as drawn.
+function prevToDraw(model, list) {
+  const wanted = (list || []).filter(Boolean);
+  const first = wanted.find((l) => !model.prevGone.has(l));
+  const at = first ? model.lines.indexOf(first) : -1;
+  if (at >= 0) {
+    for (const old of model.prevShown) {
+      if (wanted.includes(old)) continue;
+      const place = model.lines.indexOf(old);
+      if (place >= 0 && place < at) model.prevGone.add(old);
+    }
+  }
+  model.prevShown = wanted.filter((l) => !model.prevGone.has(l));
+  return model.prevShown;
+}
+
+// fitPrev: the earlier lines sit at the bottom of `prev`; each one sticking out at the top is let go and
+// removed, by its element's remembered line (`lineOf`).
+function fitPrev(prev, model, lineOf) {
+  if (!prev) return;
+  const top = prev.getBoundingClientRect().top;
+  for (let el = prev.firstElementChild; el && el.getBoundingClientRect().top < top - 0.5; el = prev.firstElementChild) {
+    const line = lineOf(el);
+    if (line) model.prevGone.add(line);
+    el.remove();
+  }
+}
+
+// speakerRedraw: what a change of speakers redraws in the bubbles: "none" unless one of the newest five lines
+// (or all, when the group-meeting look changed) or the draft changed; "prev" while a page turns (the newest
+// bubble takes the new label with its next page); otherwise "relayout".
+function speakerRedraw(model, changed, draftChanged, lookChanged) {
+  const newest = model.lines.slice(-5);
+  const touched = lookChanged || draftChanged || (changed || []).some((l) => newest.includes(l) || isReactionOf(newest, l));
+  if (!touched) return "none";
+  return model.paging ? "prev" : "relayout";
+}
+
+function isReactionOf(lines, r) {
+  return lines.some((l) => Array.isArray(l.reactions) && l.reactions.includes(r));
+}
+
 // speakerName: the confirmed name, else the numbered label.
 function speakerName(names, n, t) {
   const name = names && names.get(n);
@@ -304,6 +348,9 @@ if (typeof module === "object" && module.exports) {
     dropMine,
     showStart,
     saveState,
+    prevToDraw,
+    fitPrev,
+    speakerRedraw,
     speakerName,
     speakerColour,
   };

@@ -261,3 +261,55 @@ test("the save state of the status row", () => {
   assert.deepEqual(m.saveState(false, true, false), { key: "captions.saving_on", cls: "on" });
   assert.deepEqual(m.saveState(false, false, false), { key: "captions.saving_off", cls: "" });
 });
+
+test("an earlier line let go at the top does not come back when the draft goes", () => {
+  const model = m.captionModel();
+  const ls = [0, 1, 2, 3, 4].map((id) => line(id, 0));
+  for (const l of ls) m.keepLine(model, l);
+  // A draft shows: the newest three; the fit let line 2 go at the top.
+  assert.deepEqual(m.prevToDraw(model, ls.slice(2, 5)).map((l) => l.id), [2, 3, 4]);
+  model.prevGone.add(ls[2]);
+  // The draft is discarded: the three before the newest line, without the one let go.
+  assert.deepEqual(m.prevToDraw(model, ls.slice(1, 4)).map((l) => l.id), [1, 3]);
+  // A line drawn last time and now above the first shown one has moved out at the top.
+  m.prevToDraw(model, ls.slice(2, 5));
+  assert.ok(model.prevGone.has(ls[1]));
+  assert.deepEqual(model.prevShown.map((l) => l.id), [3, 4]);
+  m.prevToDraw(model, ls.slice(4, 5));
+  assert.ok(model.prevGone.has(ls[3]));
+  // A resize empties the set: the lines may show again.
+  model.prevGone.clear();
+  assert.deepEqual(m.prevToDraw(model, ls.slice(1, 4)).map((l) => l.id), [1, 2, 3]);
+});
+
+test("fitPrev lets go every earlier line sticking out at the top", () => {
+  const { JSDOM } = require("jsdom");
+  const doc = new JSDOM('<!doctype html><div id="prev"><div>a</div><div>b</div><div>c</div></div>').window.document;
+  const prev = doc.getElementById("prev");
+  const tops = [-40, -0.4, 10];
+  const owner = new Map();
+  [...prev.children].forEach((el, i) => {
+    el.getBoundingClientRect = () => ({ top: tops[i] });
+    owner.set(el, line(i, 0));
+  });
+  prev.getBoundingClientRect = () => ({ top: 0 });
+  const model = m.captionModel();
+  m.fitPrev(prev, model, (el) => owner.get(el));
+  assert.deepEqual([...prev.children].map((el) => el.textContent), ["b", "c"]);
+  assert.deepEqual([...model.prevGone].map((l) => l.id), [0]);
+});
+
+test("a speaker change redraws the bubbles only where it shows", () => {
+  const model = m.captionModel();
+  const ls = [0, 1, 2, 3, 4, 5, 6].map((id) => line(id, 0));
+  const reaction = line(9, 0);
+  ls[6].reactions = [reaction];
+  for (const l of ls) m.keepLine(model, l);
+  assert.equal(m.speakerRedraw(model, [ls[0]], false, false), "none");
+  assert.equal(m.speakerRedraw(model, [ls[2]], false, false), "relayout");
+  assert.equal(m.speakerRedraw(model, [reaction], false, false), "relayout");
+  assert.equal(m.speakerRedraw(model, [], true, false), "relayout");
+  assert.equal(m.speakerRedraw(model, [ls[0]], false, true), "relayout");
+  model.paging = true;
+  assert.equal(m.speakerRedraw(model, [ls[5]], false, false), "prev");
+});
