@@ -201,9 +201,19 @@ async function findPage(run, match, timeoutMs) {
     },
     timeoutMs
   );
-  await eventually("the page at " + match + " to load", () =>
-    page.evaluate(() => document.readyState === "complete").catch(() => false)
-  );
+  // A loaded machine can hold a window's subresources for a long while: the load gets the same time as the
+  // search, and a page that never completes says how far it got.
+  let state = "unknown";
+  await eventually(
+    "the page at " + match + " to load",
+    async () => {
+      state = await page.evaluate(() => document.readyState).catch((e) => "unreachable (" + e.message + ")");
+      return state === "complete";
+    },
+    timeoutMs
+  ).catch((e) => {
+    throw new Error(e.message + " (its document is " + state + ")");
+  });
   return page;
 }
 
