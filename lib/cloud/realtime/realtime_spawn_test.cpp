@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
 #include "base/thread.h"
 #include "cloud/realtime/realtime.h"
 #include "fakes/cloud/fake_cloud_server.h"
@@ -31,12 +32,7 @@ constexpr std::uint64_t kSessionStart = 10 * 16000;  // the stretch begins 10 s 
 
 // eventually: whether `done` holds within ten seconds of real time (another thread's progress, no timer rule).
 bool eventually(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return base::testing::eventually(done, std::chrono::seconds(10));
 }
 
 class RealtimeSpawnTest : public ::testing::Test {

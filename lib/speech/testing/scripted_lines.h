@@ -22,18 +22,14 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/testing/eventually.h"
 #include "speech/speaking_engine.h"
 
 namespace tavro::speech::testing {
 
-// eventually: whether `done` holds within a few seconds of real time (the worker runs on its own thread).
+// eventually: whether `done` holds within 10 s of real time (the worker runs on its own thread).
 inline bool eventually(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return base::testing::eventually(done, std::chrono::seconds(10));
 }
 
 // EventLog: "read <text> [<voice>]", "started", "played", "idle", "cloud <text>", in order. Any thread.

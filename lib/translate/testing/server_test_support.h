@@ -15,21 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/random.h"
+#include "base/testing/eventually.h"
 #include "translate/requests/engine_config.h"
 
 namespace tavro::translate::testing {
 
-// eventually: whether `condition` holds within 20 s of real time, asked every millisecond. It waits for another
-// process or thread to get somewhere, never for a timer rule.
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using base::testing::eventually;  // the real-time wait for another process or thread
 
 // FakeLlamaServerFolder: a folder of its own holding "llama-server" (a link to the fake) and its "fake.json";
 // removed with everything in it when the test ends.
