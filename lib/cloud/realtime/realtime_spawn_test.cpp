@@ -31,9 +31,7 @@ using ::testing::Not;
 constexpr std::uint64_t kSessionStart = 10 * 16000;  // the stretch begins 10 s into the session
 
 // eventually: whether `done` holds within ten seconds of real time (another thread's progress, no timer rule).
-bool eventually(const std::function<bool()>& done) {
-  return base::testing::eventually(done, std::chrono::seconds(10));
-}
+bool eventually(const std::function<bool()>& done) { return base::testing::eventually(done, std::chrono::seconds(10)); }
 
 class RealtimeSpawnTest : public ::testing::Test {
  protected:
