@@ -12,8 +12,14 @@ test("tavro's first window shows its page from tavro://app under the harness", a
   t.after(() => run.stop());
   assert.match(run.userAgent, /Chrome\/\d+/);
   // A first start opens the set-up window on its page.
-  const target = await harness.eventually("the set-up page", async () =>
-    run.browser.targets().find((candidate) => candidate.url().startsWith("tavro://app/setup.html"))
+  // A first start under the sanitizers can take most of a minute before its window exists.
+  const target = await harness.eventually(
+    "the set-up page",
+    async () => {
+      if (run.exited()) throw new Error("the program ended:\n" + run.errors());
+      return run.browser.targets().find((candidate) => candidate.url().startsWith("tavro://app/setup.html"));
+    },
+    60000
   );
   assert.equal(target.type(), "page");
   // The settings file is the run's own, and nothing of the user's home was touched.

@@ -105,14 +105,15 @@ class WatchLoop {
       }
       detector_.emplace(std::move(*fresh));
     }
-    bool delivered = true;
-    switch (vad::speech_segmenter_push(in_.segmenter, speech)) {
-      case vad::SegmenterEvent::Started: delivered = report(WatchReportKind::SpeechStarted); break;
-      case vad::SegmenterEvent::Ended: delivered = report(WatchReportKind::SpeechEnded); break;
+    const vad::SegmenterEvent event = vad::speech_segmenter_push(in_.segmenter, speech);
+    // The state goes out before its report, so whoever reads the report reads the state it announces.
+    publish_state();
+    switch (event) {
+      case vad::SegmenterEvent::Started: return report(WatchReportKind::SpeechStarted);
+      case vad::SegmenterEvent::Ended: return report(WatchReportKind::SpeechEnded);
       case vad::SegmenterEvent::NoChange: break;
     }
-    publish_state();
-    return delivered;
+    return true;
   }
 
   WatchInputs& in_;
