@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "engine/boost/cloud_boost.h"
+#include "engine/captions/caption_worker.h"
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/kept_slot.h"
@@ -45,6 +46,7 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.session_loop = std::make_shared<engine::LiveSessionLoop>(std::move(loop));
   services.translation = translation;
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
+  services.caption_worker = std::make_shared<engine::LiveCaptionWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
   services.notes = std::make_shared<engine::LiveNotes>(engine::NotesSetup{.load = {.translation = translation}});
   services.boost =

@@ -60,8 +60,8 @@ HostServices program_host_services(app::App& app);
 // program_engine_services: the engine's services for one start: the session loop (its audio through the
 // run's capture share over the PulseAudio devices, its models loaded in order beside the translation model,
 // recognizers reloaded over the same placement, built-in packs and the line ids from `start`), the library's
-// shared translation engines, the translation worker and the speakers thread. The parts of later features
-// (captions only, boost, notes, refinement, the other side) are none yet.
+// shared translation engines, the translation worker, the caption worker of sessions that only caption, the
+// speakers thread, the live notes and the Boost restart loop. Device refinement and the other side are none yet.
 engine::EngineServices program_engine_services(const SessionStart& start);
 
 }  // namespace tavro::engine_host
