@@ -26,8 +26,8 @@ std::optional<std::string> language_of(asr::Recognizer& recognizer, std::span<co
   return confident_base_language(*guess);
 }
 
-std::optional<TurnChange> probe(std::vector<TurnProbe>& probes, asr::Recognizer& recognizer,
-                                const ProbeBuffer& buffer, const Pauses& pauses, bool any_pause) {
+std::optional<TurnChange> probe(std::vector<TurnProbe>& probes, asr::Recognizer& recognizer, const ProbeBuffer& buffer,
+                                const Pauses& pauses, bool any_pause) {
   const std::uint64_t start = buffer.start;
   const std::uint64_t length = buffer.samples.size();
   std::erase_if(probes, [&](const TurnProbe& entry) { return entry.at <= start || entry.at >= start + length; });

@@ -93,16 +93,22 @@ TEST(ConfidentBaseLanguage, IsTheLoweredBaseCodeFromEightTenthsOn) {
   EXPECT_EQ(confident_base_language(asr::LanguageGuess{.code = "ko-KR", .probability = 1.0f}), "ko");
 }
 
-// One buffer through one probe: the pauses heard, the languages by range, and what comes out.
-struct ProbeCase {
-  const char* name;
+// One buffer through one probe: the pauses heard and the languages by range, and what comes out.
+struct Heard {
   std::uint64_t length;
   std::vector<QuietRun> runs;
   std::vector<RangeRecognizer::Range> ranges;
   bool any_pause;
-  std::optional<TurnChange> expected;
+};
+struct Outcome {
+  std::optional<TurnChange> change;
   std::vector<TurnProbe> probes_after;
   int detections;
+};
+struct ProbeCase {
+  const char* name;
+  Heard heard;
+  Outcome outcome;
 };
 
 TEST(TurnProbe, OneBufferAsATable) {
@@ -111,41 +117,51 @@ TEST(TurnProbe, OneBufferAsATable) {
   const QuietRun long_pause{36'800, 43'200};   // 0.4 s around 40,000
   const QuietRun short_pause{37'600, 42'400};  // 0.3 s
   const std::vector<ProbeCase> cases = {
-      {"a change across a long pause, 3 s after it", 88'000, {long_pause}, {english, korean}, false,
-       TurnChange{"en", "ko", 40'000}, {{40'000, true}}, 2},
-      {"a short pause is not enough for the first form", 88'000, {short_pause}, {english, korean}, false,
-       std::nullopt, {}, 0},
-      {"a short pause is probed by the second form", 88'000, {short_pause}, {english, korean}, true,
-       TurnChange{"en", "ko", 40'000}, {{40'000, true}}, 2},
-      {"a pause within 1.5 s of the start is not looked at", 88'000, {{20'000, 27'000}}, {english, korean}, true,
-       std::nullopt, {}, 0},
-      {"a pause within 1.5 s of the end is not looked at", 60'000, {long_pause}, {english, korean}, true,
-       std::nullopt, {}, 0},
-      {"the same base language on both sides settles the pause", 88'000, {long_pause},
-       {english, {40'000, 200'000, "en-US", 0.99f}}, false, std::nullopt, {{40'000, true}}, 2},
-      {"an unsure language after the pause leaves it unsettled with less than 3 s after it", 72'000, {long_pause},
-       {english, {40'000, 200'000, "ko", 0.79f}}, false, std::nullopt, {{40'000, false}}, 1},
-      {"an unsure language after the pause with 3 s after it settles the pause", 88'000, {long_pause},
-       {english, {40'000, 200'000, "ko", 0.79f}}, false, std::nullopt, {{40'000, true}}, 1},
-      {"an unsure language before the pause", 88'000, {long_pause}, {{0, 40'000, "en", 0.5f}, korean}, false,
-       std::nullopt, {{40'000, true}}, 2},
-      {"a failing recogniser answers none", 88'000, {long_pause}, {english, {40'000, 200'000, "", 0, true}}, false,
-       std::nullopt, {{40'000, true}}, 1},
-      {"no guess after the pause", 88'000, {long_pause}, {english}, false, std::nullopt, {{40'000, true}}, 1},
+      {"a change across a long pause, 3 s after it",
+       {88'000, {long_pause}, {english, korean}, false},
+       {TurnChange{"en", "ko", 40'000}, {{40'000, true}}, 2}},
+      {"a short pause is not enough for the first form",
+       {88'000, {short_pause}, {english, korean}, false},
+       {std::nullopt, {}, 0}},
+      {"a short pause is probed by the second form",
+       {88'000, {short_pause}, {english, korean}, true},
+       {TurnChange{"en", "ko", 40'000}, {{40'000, true}}, 2}},
+      {"a pause within 1.5 s of the start is not looked at",
+       {88'000, {{20'000, 27'000}}, {english, korean}, true},
+       {std::nullopt, {}, 0}},
+      {"a pause within 1.5 s of the end is not looked at",
+       {60'000, {long_pause}, {english, korean}, true},
+       {std::nullopt, {}, 0}},
+      {"the same base language on both sides settles the pause",
+       {88'000, {long_pause}, {english, {40'000, 200'000, "en-US", 0.99f}}, false},
+       {std::nullopt, {{40'000, true}}, 2}},
+      {"an unsure language after the pause leaves it unsettled with less than 3 s after it",
+       {72'000, {long_pause}, {english, {40'000, 200'000, "ko", 0.79f}}, false},
+       {std::nullopt, {{40'000, false}}, 1}},
+      {"an unsure language after the pause with 3 s after it settles the pause",
+       {88'000, {long_pause}, {english, {40'000, 200'000, "ko", 0.79f}}, false},
+       {std::nullopt, {{40'000, true}}, 1}},
+      {"an unsure language before the pause",
+       {88'000, {long_pause}, {{0, 40'000, "en", 0.5f}, korean}, false},
+       {std::nullopt, {{40'000, true}}, 2}},
+      {"a failing recogniser answers none",
+       {88'000, {long_pause}, {english, {40'000, 200'000, "", 0, true}}, false},
+       {std::nullopt, {{40'000, true}}, 1}},
+      {"no guess after the pause", {88'000, {long_pause}, {english}, false}, {std::nullopt, {{40'000, true}}, 1}},
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.name);
     RangeRecognizer recognizer;
-    recognizer.ranges = c.ranges;
-    Probe probe(0, c.length, recognizer);
+    recognizer.ranges = c.heard.ranges;
+    Probe probe(0, c.heard.length, recognizer);
     int asked = 0;
     std::vector<TurnProbe> probes;
-    const Pauses pauses = scripted_pauses(c.runs, asked);
-    const auto change = c.any_pause ? turn_probe_any_pause(probes, recognizer, probe.buffer, pauses)
-                                    : turn_probe(probes, recognizer, probe.buffer, pauses);
-    EXPECT_EQ(change, c.expected);
-    EXPECT_EQ(probes, c.probes_after);
-    EXPECT_EQ(static_cast<int>(recognizer.asked.size()), c.detections);
+    const Pauses pauses = scripted_pauses(c.heard.runs, asked);
+    const auto change = c.heard.any_pause ? turn_probe_any_pause(probes, recognizer, probe.buffer, pauses)
+                                          : turn_probe(probes, recognizer, probe.buffer, pauses);
+    EXPECT_EQ(change, c.outcome.change);
+    EXPECT_EQ(probes, c.outcome.probes_after);
+    EXPECT_EQ(static_cast<int>(recognizer.asked.size()), c.outcome.detections);
   }
 }
 
