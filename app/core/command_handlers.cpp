@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
+#include "core/face_commands.h"
 #include "core/fatal.h"
 #include "core/modes.h"
 #include "core/settings_commands.h"
@@ -46,6 +47,8 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"open_window", &open_window_command},
     ProgramHandler{"open_setup_models", &open_setup_models_command},
     ProgramHandler{"menu_room", &menu_room_command},
+    // Face to face.
+    ProgramHandler{"face_turn", &face_turn_command},
 };
 
 // Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant

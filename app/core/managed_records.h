@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "core/guarded.h"
 #include "core/tray_icon.h"
+#include "engine/face_to_face/turns.h"
 
 namespace tavro::app {
 
@@ -48,9 +49,10 @@ struct Recent {
 // Held: the global shortcuts that act while held down (the shortcuts).
 struct Held {};
 
-// Turns: whose turn it is in a face-to-face conversation, one byte shared with the engine.
+// Turns: whose turn it is in a face-to-face conversation, one atomic byte shared with the engine's sessions
+// (the face_turn command writes it).
 struct Turns {
-  std::shared_ptr<Guarded<std::uint8_t>> turn = std::make_shared<Guarded<std::uint8_t>>();
+  std::shared_ptr<engine::Turns> turns = std::make_shared<engine::Turns>();
 };
 
 // Selection: the selection feature's state (assist).

@@ -46,6 +46,13 @@ const RELIED_PLACEHOLDERS = [
   ["home.language.speech_missing", ["languages"]],
   ["captions.talk.body", ["max_listeners"]],
   ["start.terms_on", ["count"]],
+  ["room.face.listening", ["language"]],
+  ["room.face.no_room", ["free", "needed"]],
+  ["room.face.no_room_unknown", ["needed"], ["free"]],
+  ["room.face.turn_mine", ["language"]],
+  ["room.face.turn_theirs", ["language"]],
+  ["room.face.turn_unheard", ["language"]],
+  ["speak.failed.other", ["error"]],
 ];
 
 // Names and symbols that read the same in every pack.
