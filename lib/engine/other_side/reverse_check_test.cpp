@@ -45,6 +45,7 @@ class ReverseCheckTest : public ::testing::Test {
 
   base::ManualClock clock;
   base::StopFlag stop{false};
+  testing::Gate gate;  // outlives a thread given up on, which may still be leaving it
   std::shared_ptr<CheckScript> script;
   std::unique_ptr<ReverseCheck> owned;
   ReverseCheck& state;
@@ -180,6 +181,32 @@ TEST_F(ReverseCheckTest, TheModelTravelsToTheCheckThreadAndBack) {
   EXPECT_EQ(*state.last_heard, started + 4s);
 }
 
+TEST_F(ReverseCheckTest, AProbeKeepsItsResultForTheTranscriptAndAnAbandonedOneIsDropped) {
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 네"}}};
+  const auto samples = filled(32000, 1.0f);
+  const base::SteadyTime started = clock.now();
+  ASSERT_TRUE(spawn_reverse_check(state, samples, started, false, {CheckPayload::Probe{"ko"}}, {}, false));
+  state.pending->kind = PendingKind::Probe;
+  EXPECT_EQ(reverse_step(state, kWaitWithoutLimit), std::optional<CheckAnswer>(CheckAnswer::other_side("ko")));
+  ASSERT_TRUE(state.last_result);
+  EXPECT_EQ(state.last_result->fingerprint, audio_fingerprint(samples));
+  EXPECT_EQ(state.last_result->language, std::optional<std::string>("ko"));
+  EXPECT_FALSE(state.last_result->used);
+  EXPECT_FALSE(state.last_heard);  // a probe's result counts once it is used
+  DeviceTranscript words = device_transcript(state, "ko", samples);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->words[0].text, " 네");
+  EXPECT_EQ(script->transcribes, 1);  // the probe's own transcription, reused
+
+  ASSERT_TRUE(spawn_reverse_check(state, samples, clock.now(), false, {CheckPayload::Probe{"ko"}}, {}, false));
+  state.pending->kind = PendingKind::Probe;
+  check_reset(state);
+  ASSERT_TRUE(state.pending);
+  EXPECT_EQ(state.pending->kind, PendingKind::Abandoned);
+  EXPECT_EQ(reverse_step(state, kWaitWithoutLimit), std::optional<CheckAnswer>(CheckAnswer::other_side("ko")));
+  EXPECT_FALSE(state.last_result);
+}
+
 TEST_F(ReverseCheckTest, AThreadThatThrowsMidJobIsFoundGoneAndTheNextJobStartsANewOne) {
   base::LogCapture log;
   script->markers[1.0f] = {.throws = true};
@@ -219,7 +246,6 @@ TEST_F(ReverseCheckTest, AThreadThatThrowsMidJobIsFoundGoneAndTheNextJobStartsAN
 }
 
 TEST_F(ReverseCheckTest, TheSessionsStopGivesUpOnARunningJob) {
-  testing::Gate gate;
   script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .gate = &gate};
   state.runs_on = RunsOn::CpuInsteadOfGpu;
   const std::uint64_t line = check_queue_line(state, filled(16000, 1.0f), 0.8f);
