@@ -44,6 +44,7 @@ TEST_F(CheckJobTest, SingleTranscribesInTheFirstListedLanguageTheGuessMatchesAtI
   EXPECT_EQ(doubtful.language, std::optional<std::string>("ja"));
   ASSERT_EQ(doubtful.results.size(), 1u);
   ASSERT_NE(heard(doubtful.results[0]), nullptr);
+  ASSERT_EQ(heard(doubtful.results[0])->transcript.words.size(), 1u);
   EXPECT_EQ(heard(doubtful.results[0])->transcript.words[0].text, " はい");
   // Switched to Japanese for the transcription and back.
   EXPECT_EQ(script->switched_to, (std::vector<std::string>{"ja", "ko"}));

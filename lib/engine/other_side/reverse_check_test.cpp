@@ -195,6 +195,7 @@ TEST_F(ReverseCheckTest, AProbeKeepsItsResultForTheTranscriptAndAnAbandonedOneIs
   EXPECT_FALSE(state.last_heard);  // a probe's result counts once it is used
   DeviceTranscript words = device_transcript(state, "ko", samples);
   ASSERT_TRUE(words);
+  ASSERT_EQ(words->words.size(), 1u);
   EXPECT_EQ(words->words[0].text, " 네");
   EXPECT_EQ(script->transcribes, 1);  // the probe's own transcription, reused
 
@@ -271,6 +272,7 @@ TEST_F(ReverseCheckTest, TheTranscriptReusesTheLastProbeAndGivesTheErrorOnlyOnce
                                 .language = "ko"};
   DeviceTranscript reused = device_transcript(state, "ko", samples);
   ASSERT_TRUE(reused);
+  ASSERT_EQ(reused->words.size(), 1u);
   EXPECT_EQ(reused->words[0].text, " 네");
   EXPECT_EQ(script->transcribes, 0);
   EXPECT_TRUE(std::holds_alternative<CheckResult::NoLanguage>(state.last_result->result.value));
