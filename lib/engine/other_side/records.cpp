@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace tavro::engine {
 namespace {
@@ -18,6 +19,13 @@ bool operator==(const CheckPlacement& a, const CheckPlacement& b) {
   // Paths compare element by element, so a separator written twice does not count.
   return std::filesystem::path(a.folder) == std::filesystem::path(b.folder) && a.flag == b.flag &&
          a.language == b.language && a.accelerator == b.accelerator && a.encoder == b.encoder;
+}
+
+RecognizerKey placement_key(const CheckPlacement& placement) {
+  return RecognizerKey{.path = placement.folder,
+                       .name = placement.language + "/" + std::to_string(placement.flag),
+                       .asked = placement.accelerator,
+                       .in_use = placement.encoder};
 }
 
 std::string CheckVerdict::display() const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/models/kept_slot.h"
 #include "runtime/accelerator.h"
 #include "translate/packs/language_pack.h"
 
@@ -56,6 +57,11 @@ struct CheckPlacement {
 
 // Equal when all five fields are; folders as paths, component by component ("/m//w" equals "/m/w").
 bool operator==(const CheckPlacement& a, const CheckPlacement& b);
+
+// placement_key: the key under which the process's kept slot (kept_slot()) keeps a check model placed so: the
+// folder, "{language}/{flag}" as the name, the accelerator as asked and the encoder's GPU as the one in use.
+// Two keys match exactly when their placements are equal, so the one slot serves as the check model's store.
+RecognizerKey placement_key(const CheckPlacement& placement);
 
 // CheckVerdict: the verdict on a cloud sentence the device transcribed again. `value` is the device's score,
 // meaningful for kUnsure and kSureOther only. Tag 4 is never made.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/other_side/fingerprint.h"
+#include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
 namespace {
@@ -25,6 +26,22 @@ TEST(CheckPlacement, FoldersAreComparedAsPathsAndEveryOtherFieldExactly) {
   b.flag = 1;
   b.folder = "/models/whisper-small";
   EXPECT_NE(a, b);
+}
+
+TEST(CheckPlacement, TheKeptSlotKeepsAModelUnderItsPlacement) {
+  base::ManualClock clock;
+  KeptSlot store(clock);
+  const CheckPlacement placed{.folder = "/models//whisper", .flag = 1, .language = "ko", .accelerator = runtime::Cpu{}};
+  store.spawn_kept_thread(placement_key(placed), std::make_unique<GoneRecognizer>(), std::nullopt);
+  CheckPlacement other = placed;
+  other.encoder = runtime::Cuda{};
+  EXPECT_FALSE(store.kept_has_matching(placement_key(other)));
+  other = placed;
+  other.flag = 0;
+  EXPECT_FALSE(store.kept_has_matching(placement_key(other)));
+  other = placed;
+  other.folder = "/models/whisper";
+  EXPECT_NE(store.kept_take_matching(placement_key(other)), nullptr);
 }
 
 TEST(CheckVerdict, EachTagHasItsText) {
