@@ -115,6 +115,11 @@ void KeptSlot::release_locked(const ClaimGuard& guard) {
   if (claim_.held && claim_generation_ == guard.generation) claim_ = DeviceClaim{};
 }
 
+bool KeptSlot::claim_is(const ClaimGuard& guard) const {
+  std::lock_guard lock(mutex_);
+  return claim_.held && claim_generation_ == guard.generation;
+}
+
 void KeptSlot::waiter_slot_release(const ClaimGuard& guard) {
   {
     std::lock_guard lock(mutex_);

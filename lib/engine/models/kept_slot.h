@@ -111,6 +111,9 @@ class KeptSlot {
   void spawn_kept_thread(RecognizerKey key, std::unique_ptr<asr::Recognizer> recognizer,
                          std::optional<ClaimGuard> guard);
 
+  // claim_is: whether `guard` is the current claim and the claim is held.
+  bool claim_is(const ClaimGuard& guard) const;
+
   // claim: the claim's state now. kept_number: how many recognizers were stored so far.
   DeviceClaim claim() const;
   std::uint64_t kept_number() const;
