@@ -6,21 +6,18 @@
 //   verdict.display();   // "the cloud's words (the device unsure at -0.31)"
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "engine/face_to_face/turns.h"
 #include "engine/models/kept_slot.h"
 #include "runtime/accelerator.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
-
-// TurnsMine: the `mine` flag of face-to-face turns that the user sets: raised while the other side speaks.
-using TurnsMine = std::shared_ptr<const std::atomic<bool>>;
 
 // CheckOption: what the session chose for the other side's check.
 struct CheckOption {
@@ -28,7 +25,7 @@ struct CheckOption {
     friend bool operator==(const NotInstalled&, const NotInstalled&) = default;
   };
   struct Turns {  // face to face: the other side is told by the turns
-    TurnsMine turns;
+    std::shared_ptr<const engine::Turns> turns;  // the program's one flag of whose turn it is
     friend bool operator==(const Turns&, const Turns&) = default;
   };
   struct Whisper {

@@ -163,7 +163,7 @@ struct ReverseCheck {
   std::unique_ptr<asr::Recognizer> model;  // Gone while a job is out
   PackOrigin pack_origin = PackOrigin::OwnPair;
   RunsOn runs_on = RunsOn::Gpu;
-  TurnsMine turns;  // set: the turns replace every check
+  std::shared_ptr<const Turns> turns;  // set: the turns replace every check
 
   base::Clock* clock = nullptr;
   const base::StopFlag* stop = nullptr;  // the session's stop: waits for a job give up when it rises
