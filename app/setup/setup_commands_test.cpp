@@ -111,6 +111,14 @@ class SetupCommands : public testing::InstallTest {
   }
   Calls& calls() { return *calls_; }
 
+  // expect_session_models: the settings in force now name the models a session loads, found in `catalogue`.
+  static void expect_session_models(App& app, const models::Manifest& catalogue) {
+    settings::SettingsServices session_services;
+    session_services.catalogue = &catalogue;
+    auto session = settings::session_models(app.state().settings_in_force(), session_services);
+    EXPECT_TRUE(session.has_value()) << session.error().message;
+  }
+
   std::shared_ptr<platform::FakeSystemVoices> voices_ = std::make_shared<platform::FakeSystemVoices>();
   std::unique_ptr<Calls> calls_;
 };
@@ -339,10 +347,7 @@ TEST_F(SetupCommands, TheFirstRunInstallThroughTheCommandsConfiguresASession) {
   ASSERT_TRUE(calls().last()) << error_of(calls().last());
   EXPECT_TRUE((*calls().last())["voices"].is_array());
 
-  settings::SettingsServices session_services;
-  session_services.catalogue = &catalogue_;
-  auto session = settings::session_models(app.state().settings_in_force(), session_services);
-  EXPECT_TRUE(session.has_value()) << session.error().message;
+  expect_session_models(app, catalogue_);
 }
 
 TEST_F(SetupCommands, TheSpeakerModelAndVoiceQualityInstallsRunAsTasks) {
@@ -425,10 +430,7 @@ TEST_F(TinyStore, TheFirstRunInstallFromTheStoreGivesASessionAndTheTinyVoices) {
   for (const json& voice : (*calls().last())["voices"]) ids.push_back(voice["id"]);
   EXPECT_EQ(ids, (std::vector<std::string>{"af_heart", "af_bella", "af_nicole", "am_michael", "am_fenrir"}));
 
-  settings::SettingsServices session_services;
-  session_services.catalogue = &tiny_;
-  auto session = settings::session_models(app.state().settings_in_force(), session_services);
-  EXPECT_TRUE(session.has_value()) << session.error().message;
+  expect_session_models(app, tiny_);
 }
 
 TEST_F(TinyStore, TheStoreFolderServesAsAFolderOfEarlierDownloads) {
