@@ -13,7 +13,7 @@ LABELS ?=
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host|setup
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test bench sanitize format format-check run clean
+.PHONY: all setup configure build test bench sanitize format format-check run run-tiny clean
 
 all: build
 
@@ -48,6 +48,12 @@ format-check:
 run: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target tavro
 	@$(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1 )$(BUILD)/app/tavro
+
+# Builds tavro-tiny over the tiny model store (tools/tiny-store), serves the store over HTTPS on 127.0.0.1 and
+# starts tavro-tiny with it and folders of its own (tools/run-tiny).
+run-tiny: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target tavro-tiny
+	@tools/run-tiny $(BUILD)
 
 clean:
 	rm -rf build

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "base/stop_flag.h"
 #include "core/contributions.h"
 #include "core/engine_slot.h"
 #include "core/feature_records.h"
@@ -93,6 +94,9 @@ class AppState {
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
   InstallSlot install_job;
+  // level_job: the stop flag of the running test meter ("setup/level_meter.h"); empty while none runs. Apart
+  // from the install slot: a meter and an install can run at once.
+  Guarded<std::shared_ptr<base::StopFlag>> level_job;
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration

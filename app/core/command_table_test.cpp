@@ -37,10 +37,11 @@ TEST(CommandTable, NamesRunFromThreeToTwentySevenCharacters) {
                                               "saved_notes_share_available"));
 }
 
-TEST(CommandTable, FortyEightTasksAndSeventeenOfTheProgramsOwn) {
+// Three install commands run as tasks: their flows walk folders, measure space and may probe the GPU.
+TEST(CommandTable, FiftyOneTasksAndSeventeenOfTheProgramsOwn) {
   const auto table = command_table();
   EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const CommandRow& r) { return r.kind == CommandKind::Task; }),
-            48);
+            51);
   std::map<CommandOwner, int> by_owner;
   for (const CommandRow& row : table) ++by_owner[row.owner];
   const std::map<CommandOwner, int> want = {
@@ -102,7 +103,7 @@ TEST(CommandTable, RowsCarryTheirKeysInDecodingOrder) {
       {"band_handle", CommandKind::AtOnce, {{"rects", KeyType::RecordList, RecordType::BandRect}}},
       {"improve_send", CommandKind::Task, {{"lines", KeyType::RecordList, RecordType::Contribution}}},
       {"install",
-       CommandKind::AtOnce,
+       CommandKind::Task,
        {{"dir", KeyType::String},
         {"server", KeyType::String},
         {"fallback", KeyType::Bool},

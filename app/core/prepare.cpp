@@ -8,15 +8,14 @@
 
 namespace tavro::app {
 
-std::optional<std::uint64_t> total_memory_bytes(std::string_view meminfo) {
-  constexpr std::string_view kKey = "MemTotal:";
+std::optional<std::uint64_t> meminfo_bytes(std::string_view meminfo, std::string_view key) {
   std::size_t at = 0;
   while (at < meminfo.size()) {
     const auto end = meminfo.find('\n', at);
     std::string_view line = meminfo.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     at = end == std::string_view::npos ? meminfo.size() : end + 1;
-    if (!line.starts_with(kKey)) continue;
-    line.remove_prefix(kKey.size());
+    if (!line.starts_with(key)) continue;
+    line.remove_prefix(key.size());
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     std::uint64_t kb = 0;
     const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), kb);
@@ -26,6 +25,10 @@ std::optional<std::uint64_t> total_memory_bytes(std::string_view meminfo) {
     return kb * 1024;
   }
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> total_memory_bytes(std::string_view meminfo) {
+  return meminfo_bytes(meminfo, "MemTotal:");
 }
 
 bool prepare_at_open_default(std::optional<std::uint64_t> total_memory) {

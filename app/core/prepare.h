@@ -17,8 +17,10 @@ class App;
 // The memory from which models are prepared at open when the setting is unset (decimal bytes, not 15 GiB).
 inline constexpr std::uint64_t kPrepareAtOpenMemory = 15'000'000'000ull;
 
-// total_memory_bytes: MemTotal of a /proc/meminfo text in bytes (its kB are 1024 bytes); nullopt when the line
-// is missing or unreadable.
+// meminfo_bytes: the line `key` (such as "MemAvailable:") of a /proc/meminfo text in bytes (its kB are 1024
+// bytes); nullopt when the line is missing or unreadable.
+std::optional<std::uint64_t> meminfo_bytes(std::string_view meminfo, std::string_view key);
+// total_memory_bytes: meminfo_bytes of "MemTotal:".
 std::optional<std::uint64_t> total_memory_bytes(std::string_view meminfo);
 
 // prepare_at_open_default: the value an unset `prepare_at_open` takes: true when the total memory is at least

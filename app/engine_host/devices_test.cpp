@@ -27,7 +27,7 @@ TEST(Devices, ListTheSinksWithTheDefaultMarkedAndFailWholeWhenTheServerIsGone) {
   ASSERT_TRUE(output) << output.error().message;
   EXPECT_EQ(*output, json::array({record("Desk_Speakers", false), record("Headphones", true)}));
 
-  for (const char* source : {"system", "speakers"}) {
+  for (const char* source : {"system", "speakers", "Mic"}) {  // only the exact "mic" lists the microphones
     SCOPED_TRACE(source);
     auto playback = app::device_list(source, *devices.audio, *devices.playback);
     ASSERT_TRUE(playback) << playback.error().message;

@@ -16,6 +16,7 @@
 #include "settings/apply.h"
 #include "settings/languages.h"
 #include "settings/video_language.h"
+#include "setup/setup_commands.h"
 
 namespace tavro::engine_host {
 
@@ -97,6 +98,8 @@ const app::CommandHandlers& host_command_handlers() {
     // The phrase is spoken on the blocking pool: starting a voice reads its files and opens a device.
     if (auto added = made.add({"say_phrase", &say_phrase_command, app::TaskPool::Blocking}); !added)
       app::fatal("the engine host's command handlers: " + added.error().message);
+    if (auto added = app::setup_commands_add(made, {}); !added)
+      app::fatal("the set-up commands: " + added.error().message);
     return made;
   }();
   return handlers;

@@ -29,8 +29,9 @@ std::string_view warm_word(int status);
 [[nodiscard]] app::CommandResult phrase_language_command(const app::CommandContext& call);         // -; a language code
 
 // host_command_handlers: the program's command handlers (app::program_command_handlers), the commands
-// above, those of a running meeting ("engine_host/meeting_commands.h") and say_phrase
-// ("engine_host/phrase_command.h"), made on first use. A name the table refuses ends the process.
+// above, those of a running meeting ("engine_host/meeting_commands.h"), say_phrase
+// ("engine_host/phrase_command.h") and the set-up page's ("setup/setup_commands.h"), made on first use. A name the
+// table refuses ends the process.
 const app::CommandHandlers& host_command_handlers();
 
 }  // namespace tavro::engine_host

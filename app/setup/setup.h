@@ -12,18 +12,26 @@
 // - "setup/preview_install.h": the preview job.
 // - "setup/settings_apply.h": settings_patch_apply.
 // - "setup/models_report.h": models_json, component_json.
+// - "setup/system_check.h": SystemFacts, system_warnings_json, system_check_json.
+// - "setup/earphone_voices.h": whisper_voices_json, voice_model_folder.
+// - "setup/setup_commands.h": the set-up page's commands, setup_commands_add, finish_setup.
+// - "setup/level_meter.h": the test meter, level_meter_start, level_meter_stop, level_permission_json.
 //
 // The install slot itself is AppState::install_job ("core/install_slot.h").
 #pragma once
 
 #include "setup/component_install.h"
+#include "setup/earphone_voices.h"
 #include "setup/install_checks.h"
 #include "setup/install_flows.h"
 #include "setup/install_jobs.h"
 #include "setup/install_lists.h"
 #include "setup/install_payloads.h"
+#include "setup/level_meter.h"
 #include "setup/models_folder.h"
 #include "setup/models_report.h"
 #include "setup/preview_install.h"
 #include "setup/settings_apply.h"
+#include "setup/setup_commands.h"
 #include "setup/setup_services.h"
+#include "setup/system_check.h"

@@ -1,0 +1,53 @@
+#include "setup/earphone_voices.h"
+
+#include <memory>
+#include <string>
+
+#include "core/app.h"
+#include "models/installed.h"
+#include "models/lookups.h"
+#include "settings/languages.h"
+#include "setup/models_folder.h"
+#include "speech/synthesizer.h"
+#include "speech/voice_entry.h"
+
+namespace tavro::app {
+
+std::string_view captions_language(const settings::Settings& settings) {
+  const auto pair = settings::effective_languages(settings);
+  const bool as_heard = settings.caption_language == "same" && settings.profile != "talk";
+  return as_heard ? pair.source : pair.target;
+}
+
+std::optional<std::filesystem::path> voice_model_folder(const models::Manifest& catalogue,
+                                                        const std::filesystem::path& models_dir) {
+  for (const auto& component : catalogue.components) {
+    if (component.role != models::Role::VoiceModel) continue;
+    if (auto path = models::installed_path(component, models_dir)) return path;
+  }
+  // A Korean-only install has no voice model, yet its voice reads from the same folder.
+  if (const models::Component* korean = models::find_component(catalogue, models::kKoreanVoiceId)) {
+    return models::installed_path(*korean, models_dir);
+  }
+  return std::nullopt;
+}
+
+nlohmann::json whisper_voices_json(App& app, const SetupServices& services) {
+  const settings::Settings settings = app.state().settings_in_force();
+  const std::string language(captions_language(settings));
+  const auto folder = voice_model_folder(*services.catalogue, models_dir_resolve(app, settings, std::nullopt));
+  std::optional<std::string> models;
+  if (folder) models = folder->string();
+  nlohmann::json voices = nlohmann::json::array();
+  const std::shared_ptr<platform::SystemVoices> system = services.system_voices();
+  for (const auto& entry : speech::voices_for_language(*system, language, models)) {
+    voices.push_back(speech::voice_entry_json(entry));
+  }
+  const auto chosen = settings.whisper_voices.find(language);
+  return {
+      {"language", language},
+      {"chosen", chosen == settings.whisper_voices.end() ? nlohmann::json(nullptr) : nlohmann::json(chosen->second)},
+      {"voices", std::move(voices)}};
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,36 @@
+// The earphone voices the settings page offers for the captions' language, with the one chosen for it.
+//
+//   nlohmann::json answer = tavro::app::whisper_voices_json(app, services);
+//   // {"language": "en", "chosen": "af_heart", "voices": [{"id": "af_heart", "name": "Heart", ...}]}
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "models/catalogue.h"
+#include "settings/record.h"
+#include "setup/setup_services.h"
+
+namespace tavro::app {
+
+class App;
+
+// captions_language: the source language when captions are shown as heard (`caption_language` "same" and a
+// profile other than "talk"), else the target language, of settings::effective_languages.
+std::string_view captions_language(const settings::Settings& settings);
+
+// voice_model_folder: the installed path of the first installed component of role VoiceModel in catalogue
+// order; with none, that of the Korean voice (kKoreanVoiceId), which speaks without a voice model and lives in
+// the same folder; else nullopt.
+std::optional<std::filesystem::path> voice_model_folder(const models::Manifest& catalogue,
+                                                        const std::filesystem::path& models_dir);
+
+// whisper_voices_json: {"language", "chosen" (the `whisper_voices` entry for the language, or null), "voices"
+// (speech::voices_for_language over the services' system voices and voice_model_folder of the models folder
+// the settings name, as the pages receive them)}. Never fails.
+nlohmann::json whisper_voices_json(App& app, const SetupServices& services);
+
+}  // namespace tavro::app

@@ -1,0 +1,98 @@
+#include "setup/level_meter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "audio/capture.h"
+#include "base/log.h"
+#include "base/stop_flag.h"
+#include "base/text.h"
+#include "base/thread.h"
+#include "core/app.h"
+
+namespace tavro::app {
+
+namespace {
+
+constexpr auto kReportEvery = std::chrono::milliseconds(50);
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
+
+double block_rms(const audio::Block& block) {
+  if (block.empty()) return 0.0;
+  double sum = 0.0;
+  for (float sample : block) sum += static_cast<double>(sample) * sample;
+  return std::sqrt(sum / static_cast<double>(block.size()));
+}
+
+void level_meter_run(App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
+                     std::shared_ptr<platform::AudioSystem> audio) {
+  audio::CaptureConfig config;
+  config.device_name = std::move(capture.device);
+  config.pc_sound = !capture.microphone;
+  auto running = audio::capture_start(std::move(config), {.audio = std::move(audio)});
+  if (!running) {
+    (void)app.emitter().emit_all("level", level_error_json());
+    return;
+  }
+  base::Clock& clock = base::system_clock();  // the meter follows live sound, not the program's clock
+  double loudest = 0.0;
+  auto report_at = clock.now() + kReportEvery;
+  while (!stop->load()) {
+    auto block = running->frames.recv_for(kLongestWait, clock);
+    if (block) loudest = std::max(loudest, block_rms(*block));
+    if (!block && block.error() == base::RecvError::Closed) break;
+    if (clock.now() >= report_at) {
+      (void)app.emitter().emit_all("level", {{"level", level_value(loudest)}});
+      loudest = 0.0;
+      report_at = clock.now() + kReportEvery;
+    }
+  }
+}
+
+}  // namespace
+
+LevelCapture level_capture_for(std::string_view source, std::string_view device) {
+  LevelCapture capture{.microphone = source == "mic"};
+  if (!base::trim(device).empty()) capture.device = std::string(device);
+  return capture;
+}
+
+double level_value(double rms) {
+  const double db = 20.0 * std::log10(std::max(rms, 0.000001));
+  return std::clamp((db + 50.0) / 50.0, 0.0, 1.0);
+}
+
+nlohmann::json level_error_json() { return {{"level", 0u}, {"error", true}}; }
+
+nlohmann::json level_permission_json(std::string_view permission, bool denied) {
+  return {{"level", 0u}, {"permission", permission}, {"denied", denied}};
+}
+
+void level_meter_stop(AppState& state) {
+  if (auto flag = state.level_job.take()) flag->store(true);
+}
+
+void level_meter_start(App& app, std::string_view source, std::string_view device,
+                       std::shared_ptr<platform::AudioSystem> audio) {
+  AppState& state = app.state();
+  level_meter_stop(state);
+  auto stop = std::make_shared<base::StopFlag>(false);
+  state.level_job.replace(stop);
+  auto thread =
+      base::spawn_thread({.name = std::string(kLevelMeterThread)},
+                         [&app, capture = level_capture_for(source, device), stop, audio = std::move(audio)]() mutable {
+                           level_meter_run(app, std::move(capture), std::move(stop), std::move(audio));
+                         });
+  if (!thread) {
+    base::log_line("tavro", "the level meter could not start: " + thread.error().message);
+    state.level_job.with([&stop](std::shared_ptr<base::StopFlag>& held) noexcept {
+      if (held == stop) held.reset();
+    });
+    return;
+  }
+  thread->detach();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,122 @@
+#include "setup/setup_commands.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app.h"
+#include "core/live_windows.h"
+#include "core/window_open.h"
+#include "core/windows.h"
+#include "setup/component_install.h"
+#include "setup/earphone_voices.h"
+#include "setup/install_flows.h"
+#include "setup/install_jobs.h"
+#include "setup/level_meter.h"
+#include "setup/models_report.h"
+#include "setup/system_check.h"
+
+namespace tavro::app {
+
+namespace {
+
+using Services = std::shared_ptr<const SetupServices>;
+
+std::optional<std::string_view> optional_dir(const std::optional<std::string>& dir) {
+  if (dir) return std::string_view(*dir);
+  return std::nullopt;
+}
+
+CommandResult null_or_error(Result<void> done) {
+  if (!done) return std::unexpected(done.error());
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> finish_setup(App& app) {
+  Windows& windows = app.windows();
+  if (windows.exists("captions") || windows.exists("room")) {
+    TAVRO_TRY(emit_resume(app));
+  } else {
+    TAVRO_TRY(open(app, "start"));
+  }
+  // The phone recogniser's state line: this program never downloads that model (its state stays
+  // "unsupported", never busy), so finishing the set-up, which does not ask for it, writes no line.
+  if (windows.exists("setup")) (void)windows.destroy("setup");
+  return {};
+}
+
+Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& given) {
+  const Services services = std::make_shared<const SetupServices>(given);
+  const HandlerEntry entries[] = {
+      {"system_check",
+       [](const CommandContext& call) -> CommandResult {
+         return system_check_json(call.app, optional_dir(call.args.optional_text("dir")));
+       }},
+      {"whisper_voices",
+       [services](const CommandContext& call) -> CommandResult { return whisper_voices_json(call.app, *services); }},
+      {"voice_quality",
+       [services](const CommandContext& call) {
+         return null_or_error(voice_quality_install(call.app, *services, call.args.text("quality")));
+       },
+       TaskPool::Blocking},
+      {"install_discard",
+       [services](const CommandContext& call) -> CommandResult {
+         const std::uint64_t deleted =
+             TAVRO_TRY(install_discard_partials(call.app, *services, call.window, call.args.text("dir")));
+         return deleted;
+       }},
+      {"install_cancel",
+       [](const CommandContext& call) -> CommandResult {
+         install_job_cancel(call.state());
+         return nullptr;
+       }},
+      {"install_speaker_model",
+       [services](const CommandContext& call) { return null_or_error(speaker_model_install(call.app, *services)); },
+       TaskPool::Blocking},
+      {"install",
+       [services](const CommandContext& call) {
+         const FirstRunChoice choice{.dir = call.args.text("dir"),
+                                     .server = call.args.text("server"),
+                                     .fallback = call.args.flag("fallback"),
+                                     .korean = call.args.flag("korean"),
+                                     .voices = call.args.texts("voices"),
+                                     .reuse = call.args.texts("reuse")};
+         return null_or_error(models_install(call.app, *services, call.window, choice));
+       },
+       TaskPool::Blocking},
+      // Of two callers only one gets true.
+      {"setup_first_language",
+       [](const CommandContext& call) -> CommandResult { return call.state().first_language.exchange(false); }},
+      {"setup_wants_models",
+       [](const CommandContext& call) -> CommandResult { return call.state().setup_models_asked.exchange(false); }},
+      // No per-application microphone permission exists here: null reports no permission state.
+      {"microphone_allowed", [](const CommandContext&) -> CommandResult { return nullptr; }},
+      {"models",
+       [services](const CommandContext& call) -> CommandResult {
+         return models_json(call.app, *services, optional_dir(call.args.optional_text("dir")));
+       },
+       TaskPool::Blocking},
+      {"finish_setup", [](const CommandContext& call) { return null_or_error(finish_setup(call.app)); }},
+      {"scan_computer",
+       [](const CommandContext&) -> CommandResult { return fail(ErrorKind::Unsupported, std::string(kNoCodeScanner)); },
+       TaskPool::Blocking},
+      // The test meter.
+      {"level_start",
+       [services](const CommandContext& call) -> CommandResult {
+         level_meter_start(call.app, call.args.text("source"), call.args.text("device"), services->level_audio());
+         return nullptr;
+       }},
+      {"level_stop",
+       [](const CommandContext& call) -> CommandResult {
+         level_meter_stop(call.state());
+         return nullptr;
+       }},
+  };
+  for (const HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
+  return {};
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,67 @@
+#include "setup/system_check.h"
+
+#include "core/app.h"
+#include "core/prepare.h"
+#include "models/space.h"
+#include "setup/models_folder.h"
+
+namespace tavro::app {
+
+namespace {
+
+constexpr std::uint64_t kGigabyte = 1'000'000'000;
+constexpr std::uint64_t kLowMemory = 15'000'000'000;
+constexpr std::uint64_t kBusyMemory = 7'000'000'000;
+constexpr std::uint64_t kLowDisk = 12'000'000'000;
+
+// Rounded to the nearest GB without overflowing on the unknown figure.
+std::uint64_t nearest_gb(std::uint64_t bytes) { return bytes / kGigabyte + (bytes % kGigabyte >= kGigabyte / 2); }
+
+}  // namespace
+
+bool processor_has_avx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
+
+SystemFacts system_facts(App& app, const std::filesystem::path& folder) {
+  SystemFacts facts;
+  if (const auto meminfo = app.system_file("/proc/meminfo")) {
+    const auto total = meminfo_bytes(*meminfo, "MemTotal:");
+    const auto available = meminfo_bytes(*meminfo, "MemAvailable:");
+    if (total && available) {
+      facts.total_memory = *total;
+      facts.available_memory = *available;
+    }
+  }
+  facts.avx2 = processor_has_avx2();
+  if (const auto free = models::free_space_at(folder)) {
+    facts.disk_known = true;
+    facts.free_bytes = *free;
+  }
+  return facts;
+}
+
+nlohmann::json system_warnings_json(const SystemFacts& facts) {
+  nlohmann::json warnings = nlohmann::json::array();
+  if (!facts.avx2) warnings.push_back({{"kind", "no_avx2"}});
+  if (facts.total_memory < kLowMemory) {
+    warnings.push_back({{"kind", "low_ram"}, {"gb", nearest_gb(facts.total_memory)}});
+  } else if (facts.available_memory < kBusyMemory) {
+    warnings.push_back({{"kind", "busy_ram"}, {"gb", nearest_gb(facts.available_memory)}});
+  }
+  if (facts.disk_known && facts.free_bytes < kLowDisk) {
+    warnings.push_back({{"kind", "low_disk"}, {"gb", facts.free_bytes / kGigabyte}});
+  }
+  return {{"warnings", std::move(warnings)}};
+}
+
+nlohmann::json system_check_json(App& app, std::optional<std::string_view> dir) {
+  const settings::Settings settings = app.state().settings_in_force();
+  return system_warnings_json(system_facts(app, models_dir_resolve(app, settings, dir)));
+}
+
+}  // namespace tavro::app
