@@ -1,7 +1,7 @@
 // The program's engine services: a session of either pipeline the settings can ask for has its worker.
-#include <gtest/gtest.h>
-
 #include "engine_host/host_services.h"
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine_host {
 namespace {

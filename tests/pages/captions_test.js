@@ -134,21 +134,33 @@ test("the caption bubbles in the page host's windows", async (t) => {
   });
 
   await t.test("high contrast draws the words in the one colour on black", async () => {
-    const got = await contrast.evaluate(() => {
-      const css = (sel) => getComputedStyle(document.querySelector(sel));
-      return {
-        said: css("#cur .ko").color,
-        heard: css("#cur .en").color,
-        bubble: css("#cur .p-bubble").backgroundColor,
-        panel: css("#panel").backgroundColor,
-      };
-    });
-    assert.deepEqual(got, {
+    const wanted = {
       said: "rgb(255, 225, 77)",
       heard: "rgb(255, 225, 77)",
       bubble: "rgb(0, 0, 0)",
       panel: "rgb(0, 0, 0)",
-    });
+    };
+    // The panel's background fades into the contrast colour over most of a second after the page loads.
+    let got;
+    await harness
+      .eventually(
+        "the contrast colours",
+        async () => {
+          got = await contrast.evaluate(() => {
+            const css = (sel) => getComputedStyle(document.querySelector(sel));
+            return {
+              said: css("#cur .ko").color,
+              heard: css("#cur .en").color,
+              bubble: css("#cur .p-bubble").backgroundColor,
+              panel: css("#panel").backgroundColor,
+            };
+          });
+          return JSON.stringify(got) === JSON.stringify(wanted);
+        },
+        5000
+      )
+      .catch(() => {});
+    assert.deepEqual(got, wanted);
   });
 
   await t.test("the screenshot", async () => {

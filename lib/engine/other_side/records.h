@@ -24,7 +24,7 @@ struct CheckOption {
   struct NotInstalled {  // a Whisper check was wanted, its model is not installed
     friend bool operator==(const NotInstalled&, const NotInstalled&) = default;
   };
-  struct Turns {  // face to face: the other side is told by the turns
+  struct Turns {                                 // face to face: the other side is told by the turns
     std::shared_ptr<const engine::Turns> turns;  // the program's one flag of whose turn it is
     friend bool operator==(const Turns&, const Turns&) = default;
   };

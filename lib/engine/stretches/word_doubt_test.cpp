@@ -8,22 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/word_pieces.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 namespace {
 
-struct Piece {
-  std::string text;
-  float start = 0;
-  std::optional<float> confidence;
-};
-
-std::vector<asr::TimedWord> pieces(std::vector<Piece> list) {
-  std::vector<asr::TimedWord> out;
-  for (auto& piece : list) out.push_back({.text = piece.text, .start = piece.start, .confidence = piece.confidence});
-  return out;
-}
+using testing::Piece;
+using testing::pieces;
 
 TEST(WordDoubt, EnglishIsTheCodeEnExactlyAndFewWordsCountBelowMinusPointTwo) {
   const auto one_word = pieces({{" well", 0.0f, -0.3f}});
