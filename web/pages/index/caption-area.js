@@ -65,6 +65,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     theirLast: "../../captions/bubbles.js",
     nameChipHtml: "../../captions/bubbles.js",
     draftTagHtml: "../../captions/bubbles.js",
+    numberChipsHtml: "../../captions/bubbles.js",
+    doubtfulHtml: "../../captions/bubbles.js",
     langTagHtml: "../../captions/heard-lang.js",
     hideWarmup: "../../captions/getting-ready.js",
     sweepDelay: "../../shared/motion.js",
@@ -138,6 +140,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     markKeywords: page.markKeywords,
     withTerms: page.withTerms,
     termMarks: page.termMarks,
+    numberChipsHtml: block("numberChipsHtml"),
+    doubtfulHtml: block("doubtfulHtml"),
   });
   const star = (item) => String(hook("star", item) || "");
   const isLineId = (v) => typeof v === "number" && Number.isInteger(v) && v >= 0;
@@ -215,10 +219,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const classes = ["now", "draft"];
     const attrs = { "data-tail": String(d.id) };
     if (d.mine) return call("mineBubbleHtml", classes, attrs, said, timeOf(d.at), "", t, esc);
-    const last = m.lines[m.lines.length - 1];
-    if (last && isSpeaker(d.speaker) && call("continuesTurn", m.lines.concat([d]), m.lines.length, d, m.voicesHeard, m.retiredVoices)) {
-      classes.push("cont");
-    }
+    if (call("continuesTurn", m.lines, m.lines.length, d, m.voicesHeard, m.retiredVoices)) classes.push("cont");
     if (isSpeaker(d.speaker)) attrs.style = "--sc: " + colourOf(d.speaker);
     const lang = d.lang && typeof d.lang === "object" ? d.lang : null;
     const same = lang && lang.source && lang.source === lang.target;
@@ -430,7 +431,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const cur = el("cur");
     if (!line || !cur) return;
     stopPaging();
-    const warm = warmGone();
+    warmGone();
     const text = mask(call("captionText", line));
     const pending = !line.target && !line.mine ? "pending" : "";
     const inBubbles = bubbles();
@@ -462,7 +463,6 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       timer = m.paging ? later(() => drawPage(i + 1), call("pageMs", body, settings().reading_speed)) : null;
     };
     drawPage(start.first);
-    if (warm && quiet) optional("lineEntered", undefined, cur);
     setPrev(call("earlierLines", m.lines, true));
   }
 
@@ -627,7 +627,9 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       renderDraft();
       return;
     }
-    if (shown && shown.kind !== "line") return;
+    // An action line or the start line the page put there stays.
+    const cur = el("cur");
+    if (!shown || (shown.kind !== "line" && shown.kind !== "music") || (cur && cur.querySelector(":scope > .msg"))) return;
     const newest = m.lines[m.lines.length - 1];
     if (newest && !m.paging) showLine(newest, true);
   }
@@ -643,9 +645,13 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     }, RESIZE_MS);
   }
 
+  // setShowEnglish: the words as heard on or off, in every bubble on screen.
   function setShowEnglish(on) {
     m.showEnglish = !!on;
     peekRule();
+    if (!bubbles()) return;
+    setPrev(earlierNow());
+    relayout();
   }
 
   // A click on a language label opens its fix; any other click on a bubble's body is a tap that peeks.
