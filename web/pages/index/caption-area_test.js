@@ -384,3 +384,97 @@ test("the start line follows the saving until the first line, and the saving sta
   s.area.drawSaveState(false, true, true);
   assert.equal(s.$("save-state").hidden, true);
 });
+
+// measuredRoom: the newest bubble's translation `lines` lines of 20 px tall under 20 px of furniture, in a
+// panel of `room` px; nothing else takes room.
+function measuredRoom(s, lines, room) {
+  const View = s.doc.defaultView;
+  const style = View.getComputedStyle.bind(View);
+  View.getComputedStyle = (el) => {
+    const st = style(el);
+    if (!el.classList || !el.classList.contains("ko")) return st;
+    return new Proxy(st, { get: (o, k) => (k === "lineHeight" ? "20px" : o[k]) });
+  };
+  const rect = View.Element.prototype.getBoundingClientRect;
+  View.Element.prototype.getBoundingClientRect = function () {
+    const r = rect.call(this);
+    if (this.classList.contains("ko")) return Object.assign({}, r, { height: lines * 20 });
+    if (this.id === "cur") return Object.assign({}, r, { height: lines * 20 + 20 });
+    return r;
+  };
+  Object.defineProperty(s.$("panel"), "clientHeight", { value: room });
+}
+
+test("in the bubbles a line that fits its room is one page, and a longer one pages by the lines that fit", () => {
+  const text = Array.from({ length: 8 }, (_, i) => "Sentence number " + i + " goes on, and on.").join(" ");
+  const fits = setup({ bubbles: true });
+  measuredRoom(fits, 8, 180);
+  fits.area.line(line(0, text));
+  assert.equal(fits.m.paging, false);
+  assert.equal(fits.cur().querySelector(".ko").textContent, text);
+
+  const s = setup({ bubbles: true });
+  measuredRoom(s, 8, 80); // three lines fit
+  s.area.line(line(0, text));
+  const shown = [s.cur().querySelector(".ko").textContent];
+  while (s.m.paging) {
+    s.clock.next();
+    shown.push(s.cur().querySelector(".ko").textContent);
+  }
+  assert.ok(shown.length >= 3 && shown.length <= 4, shown.length + " pages");
+  assert.equal(shown.join("").replace(/\s/g, ""), text.replace(/\s/g, ""));
+  assert.ok(s.cur().querySelector(".row.now"), "each page is the newest bubble");
+});
+
+test("the words as heard show once, only with a translation that differs, and go when turned off", () => {
+  const s = setup({ bubbles: true });
+  s.area.line(line(0, "Hello  there", { source: "Hello there" }));
+  assert.equal(s.cur().querySelector(".en"), null, "a caption that says what was heard shows it once");
+  s.area.line(line(1, "Bonjour", { source: "Hello" }));
+  assert.equal(s.cur().querySelector(".en").textContent, "Hello");
+  assert.equal(s.$("prev").querySelector(".en"), null);
+  s.area.line(line(2, "", { source: "Untranslated words" }));
+  const row = s.cur().querySelector(".row");
+  assert.ok(row.classList.contains("orig") && s.cur().classList.contains("pending"));
+  assert.equal(row.querySelector(".en"), null);
+  s.area.setShowEnglish(false);
+  assert.equal(s.doc.querySelectorAll(".en").length, 0, "no bubble keeps its words as heard");
+});
+
+test("a refined newest bubble is drawn again in place, an earlier one among the earlier lines", () => {
+  const s = setup({ bubbles: true });
+  s.area.line(line(0, "First try.", { speaker: 1 }));
+  s.area.line(line(1, "Second try.", { speaker: 1 }));
+  s.area.line({ kind: "line", id: 1, via: "refined", target: "Second, better." });
+  assert.equal(s.cur().querySelector(".ko").textContent, "Second, better.");
+  s.area.line({ kind: "line", id: 0, via: "refined", target: "First, better." });
+  assert.equal(s.$("prev").querySelector(".ko").textContent, "First, better.");
+  assert.equal(s.cur().querySelector(".ko").textContent, "Second, better.");
+});
+
+test("the page's action line stays through a relayout and a resize", () => {
+  const s = setup();
+  s.area.line(line(0, "A line."));
+  s.cur().className = "cur pending";
+  s.cur().innerHTML = '<span class="msg">Captions stopped</span><button class="act">Retry</button>';
+  s.area.relayout();
+  s.area.resized();
+  s.clock.advance(120);
+  assert.match(s.cur().textContent, /Captions stopped/);
+});
+
+test("a draft of the other side draws its speaker, words heard and time in the bubbles", () => {
+  const s = setup({ bubbles: true, page: { langName: (code) => "lang:" + code } });
+  s.area.line(line(0, "Hi.", { speaker: 1 }));
+  s.clock.advance(3000);
+  s.area.draft(draft(1, "Nice to meet", { speaker: 2, lang: { source: "ko", target: "en" } }));
+  const row = s.cur().querySelector(".row.now.draft");
+  assert.ok(row);
+  assert.equal(row.getAttribute("data-tail"), "1");
+  assert.equal(row.querySelector(".en").textContent, "so far 1");
+  assert.equal(row.querySelector(".p-spk").textContent, 'captions.speakers.label{"n":2}');
+  assert.equal(row.querySelector(".p-tag").textContent, "lang:ko");
+  assert.equal(s.$("prev").textContent.includes("Hi."), true, "the newest lines stand above the draft");
+  s.area.draft(draft(1, "같은 말", { speaker: 2, lang: { source: "ko", target: "ko" } }));
+  assert.equal(s.cur().querySelector(".en"), null, "a same-language draft shows its words once");
+});
