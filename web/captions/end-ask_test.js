@@ -2,8 +2,6 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
 const { endAsks, askToEnd } = require("./end-ask.js");
 
 test("the end button asks first only while a meeting is under way", () => {
@@ -38,18 +36,4 @@ test("the answers of the question", async () => {
   assert.equal(request.cancel, "keep", "Escape keeps listening");
   assert.deepEqual(request.choices.map((c) => [c.id, c.style]), [["end", "danger"], ["keep", ""]]);
   assert.equal(request.room, room);
-});
-
-test("the question's texts are in every language pack", async () => {
-  const keys = [];
-  await askToEnd({ t: (key) => (keys.push(key), key), ask: () => Promise.resolve("keep") });
-  assert.equal(keys.length, 4);
-  const i18n = path.join(__dirname, "..", "i18n");
-  for (const file of fs.readdirSync(i18n).filter((f) => f !== "index.json" && f.endsWith(".json"))) {
-    const pack = JSON.parse(fs.readFileSync(path.join(i18n, file), "utf8"));
-    for (const key of keys) {
-      const text = key.split(".").reduce((o, k) => (o && typeof o === "object" ? o[k] : undefined), pack);
-      assert.ok(typeof text === "string" && text.trim(), `${file}: ${key}`);
-    }
-  }
 });

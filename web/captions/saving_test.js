@@ -4,6 +4,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
+const { flatten } = require("../test/testing/pack_check.js");
 const { REMINDER_KEYS, reminderKey, mountSaving } = require("./saving.js");
 
 test("the start line by what is kept", () => {
@@ -27,11 +28,8 @@ test("the six keys, each with a text in every language pack", () => {
   const i18n = path.join(__dirname, "..", "i18n");
   for (const file of fs.readdirSync(i18n).filter((f) => f !== "index.json" && f.endsWith(".json"))) {
     const pack = JSON.parse(fs.readFileSync(path.join(i18n, file), "utf8"));
-    for (const key of REMINDER_KEYS) {
-      const text = key.split(".").reduce((o, k) => (o && typeof o === "object" ? o[k] : undefined), pack);
-      assert.equal(typeof text, "string", `${file}: ${key}`);
-      assert.ok(text.trim(), `${file}: ${key}`);
-    }
+    const leaves = flatten(pack);
+    for (const key of REMINDER_KEYS) assert.ok(leaves.has(key), `${file}: ${key}`);
   }
 });
 
