@@ -137,7 +137,10 @@ test("events: malformed ones dropped, a throwing handler reported and the next o
 // The page itself in jsdom: the real index.html and the scripts that hold the rules it uses, a recorded
 // bridge, and a reload that is recorded instead of done.
 const WEB = path.join(__dirname, "..", "..");
-const PAGE_SCRIPTS = ["shared/modes.js", "captions/getting-ready.js", "pages/index/app.js"];
+const PAGE_SCRIPTS = [
+  "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
+  "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/app.js",
+];
 
 async function openPage({ ended = false, answers = {} } = {}) {
   const html = fs.readFileSync(path.join(WEB, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
@@ -214,6 +217,30 @@ test("the page in jsdom: one bad event stops nothing, and the ended meeting's la
     assert.equal(doc.querySelector("#cur .msg"), null, "a later state removes the action line");
     for (const bad of [null, 7, "line", { id: 3 }, { kind: 5 }]) send(bad);
     assert.equal(got.errors.length, 1, "malformed events are dropped quietly");
+  });
+
+  await t.test("the caption events reach the caption area, and one that throws there does not stop the next", async () => {
+    const { doc, got, send, win } = await openPage();
+    send({ kind: "state", state: "listening" });
+    send({ kind: "partial", id: 1, source: "Hello <b>there</b>" });
+    assert.equal(doc.getElementById("en-live").textContent.includes("Hello <b>there</b>"), true);
+    win.eval("window.tavroCaptions.page.settings.caption_position = 'mini'; document.documentElement.classList.remove('bubbles')");
+    send({ kind: "line", id: 1, source: "Hello there.", target: "안녕하세요.", lang: { source: "en", target: "ko" } });
+    assert.ok(doc.getElementById("cur").textContent.includes("안녕하세요."), doc.getElementById("cur").textContent);
+    assert.equal(win.tavroCaptions.page.linesSeen, 1);
+    send({
+      kind: "line",
+      id: 2,
+      source: "Second.",
+      get target() {
+        throw new Error("a field that cannot be read");
+      },
+    });
+    assert.equal(got.errors.length, 1, "the failing line is reported");
+    const before = got.errors.length;
+    send({ kind: "line", id: 3, source: "Third.", target: "세 번째.", lang: { source: "en", target: "ko" } });
+    assert.equal(got.errors.length, before, "the next line is handled without a failure");
+    assert.ok(doc.getElementById("cur").textContent.includes("세 번째."), doc.getElementById("cur").textContent);
   });
 
   await t.test("failed texts render as text and Retry reloads as a new meeting", async () => {
