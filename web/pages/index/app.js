@@ -814,7 +814,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       root.dataset.ready = "1";
     }
 
-    window.tavroCaptions = { page, onEngine: engineEvent, applySettings };
+    window.tavroCaptions = { page, onEngine: engineEvent, applySettings, linesKept: () => (area ? area.model.lines.length : 0) };
     startUp().catch((err) => console.error("captions: start-up failed", err && err.stack ? err.stack : err));
   })();
 }

@@ -5,12 +5,9 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
-const vm = require("node:vm");
-const { JSDOM } = require("jsdom");
 const app = require("./app.js");
 const modes = require("../../shared/modes.js");
+const { openPage } = require("./testing/captions-page.js");
 
 test("the failed state's action line by code", () => {
   const meeting = { profile: "meeting", mode: "online" };
@@ -133,57 +130,6 @@ test("events: malformed ones dropped, a throwing handler reported and the next o
   assert.equal(app.reloadAtStop(true, false), false);
   assert.equal(app.reloadAtStop(true, true), true);
 });
-
-// The page itself in jsdom: the real index.html and the scripts that hold the rules it uses, a recorded
-// bridge, and a reload that is recorded instead of done.
-const WEB = path.join(__dirname, "..", "..");
-const PAGE_SCRIPTS = [
-  "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
-  "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/app.js",
-];
-
-async function openPage({ ended = false, answers = {} } = {}) {
-  const html = fs.readFileSync(path.join(WEB, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
-  const dom = new JSDOM(html, { runScripts: "outside-only", url: "https://tavro.test/index.html" });
-  const win = dom.window;
-  if (ended) win.sessionStorage.setItem("tavro-meeting-ended", "1");
-  const got = { invoked: [], reloads: 0, errors: [], listeners: {} };
-  win.__bridge = {
-    invoke(name, args) {
-      got.invoked.push([name, args]);
-      if (name in answers) return Promise.resolve(answers[name]);
-      if (name === "get_settings") return Promise.resolve({ settings: { ui_language: "en", profile: "meeting", mode: "online", source: "system" }, pair: { source: "en", target: "ko" } });
-      return Promise.resolve(null);
-    },
-    listen(name, fn) {
-      got.listeners[name] = fn;
-    },
-    reload() {
-      got.reloads += 1;
-    },
-    error(...args) {
-      got.errors.push(args.map(String).join(" "));
-    },
-  };
-  win.eval(`
-    var invoke = (n, a) => window.__bridge.invoke(n, a);
-    var listen = (n, f) => window.__bridge.listen(n, f);
-    function esc(s) { return String(s == null ? "" : s).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";"); }
-    function t(key) { return key; }
-    function has(key) { return key.indexOf("captions.") === 0; }
-    var I18N = { lang: "en", known: {} };
-    async function initI18n() {}
-    console.error = (...a) => window.__bridge.error(...a);
-  `);
-  for (const file of PAGE_SCRIPTS) {
-    const source = fs.readFileSync(path.join(WEB, file), "utf8").replace(/^if \(typeof module === "object"[\s\S]*$/m, "");
-    vm.runInContext(source, dom.getInternalVMContext(), { filename: file });
-  }
-  win.eval("appReload = () => window.__bridge.reload();");
-  for (let i = 0; i < 200 && win.document.documentElement.dataset.ready !== "1"; i++) await new Promise((r) => setImmediate(r));
-  const send = (payload) => got.listeners.engine({ payload });
-  return { win, doc: win.document, got, send };
-}
 
 test("the page in jsdom: one bad event stops nothing, and the ended meeting's late events are dropped", async (t) => {
   await t.test("start-up asks in order and starts when nothing holds it", async () => {
