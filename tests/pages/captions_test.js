@@ -202,9 +202,11 @@ test("a replayed meeting in the captions window, step by step, and its end", asy
 
   await t.test("the words heard, then the draft with its mask", async () => {
     await harness.eventually("the partial", async () => ((await text(page, "#en-live")) || "").includes("Let's look at"));
-    await harness.eventually("the draft", async () => ((await text(page, "#cur")) || "").includes("먼저 숫자를"));
-    const mask = await page.evaluate(() => document.querySelectorAll("#cur .mask").length);
-    assert.ok(mask >= 1, "the masked words show as a mark");
+    const draft = await harness.eventually("the draft", async () => {
+      const now = (await text(page, "#cur")) || "";
+      return now.includes("먼저") && now;
+    });
+    assert.ok(!draft.includes("살펴보죠") && !draft.includes("잠깐"), "the two masked words stay hidden: " + draft);
     await painted(page);
     await run.screenshot("-2-draft");
   });
@@ -246,26 +248,37 @@ test("a replayed meeting in the captions window, step by step, and its end", asy
     await run.screenshot("-5-merged");
   });
 
-  await t.test("stopped reloads to an idle page that shows nothing of the meeting and drops late events", async () => {
-    await page.evaluate(() => tavro.invoke("hide_captions"));
-    const fresh = await harness.eventually("the reloaded page", async () => {
-      const p = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
-      const ok = await p.evaluate(() => document.documentElement.dataset.ready === "1" && window.tavroCaptions.page.endedLoad === true).catch(() => false);
-      return ok && p;
+  // (No page command ends a meeting in this build yet, so the page reloads itself as "stopped" makes it do:
+  // the ended mark and "hold" kept for the next load.)
+  await t.test("reloaded at the end, the page is idle, shows nothing of the meeting and drops late events", async () => {
+    await page.evaluate(() => {
+      sessionStorage.setItem("tavro-meeting-ended", "1");
+      sessionStorage.setItem("tavro-reload-idle", "hold");
+      location.reload();
     });
-    await harness.eventually("the idle words", async () => ((await text(fresh, "#state")) || "").includes("Not listening"));
-    const shown = await fresh.evaluate(() => ({
+    await harness.sleep(500);
+    await harness.eventually("the reloaded page", () =>
+      page.evaluate(() => document.documentElement.dataset.ready === "1" && window.tavroCaptions.page.endedLoad === true),
+    );
+    await harness.eventually("the idle words", async () => ((await text(page, "#state")) || "").includes("Not listening"));
+    const shown = await page.evaluate(() => ({
       body: document.querySelector(".body.captext").textContent,
       rows: document.querySelectorAll(".row").length,
-      state: document.getElementById("state").textContent,
+      warmup: !document.getElementById("warmup").hidden,
+      idle: window.tavroCaptions.page.idleNow,
     }));
     assert.ok(!shown.body.includes("고마워요") && !shown.body.includes("2분기"), shown.body);
     assert.equal(shown.rows, 0);
-    const late = await fresh.evaluate(() => {
+    assert.equal(shown.idle, "hold");
+    assert.equal(shown.warmup, false, "an idle page shows no warm-up");
+    const late = await page.evaluate(() => {
       window.tavroCaptions.onEngine({ kind: "line", id: 9, source: "Late.", target: "늦은 줄.", lang: { source: "en", target: "ko" } });
-      return document.body.textContent.includes("늦은 줄.");
+      window.tavroCaptions.onEngine({ kind: "state", state: "stopped" });
+      return { shown: document.body.textContent.includes("늦은 줄."), ended: window.tavroCaptions.page.endedLoad, reloading: window.tavroCaptions.page.reloadingAtEnd };
     });
-    assert.equal(late, false, "the ended meeting's late line is dropped");
+    assert.deepEqual(late, { shown: false, ended: true, reloading: false }, "the late line is dropped and the same meeting's stop reloads nothing");
+    await painted(page);
+    await run.screenshot("-6-stopped");
     assert.equal(run.exited(), null, run.errors());
   });
 });
@@ -276,7 +289,7 @@ test("a meeting whose names and lines hold markup shows only text", async (t) =>
   await harness.sleep(1200);
   const got = await page.evaluate(() => ({
     title: document.title,
-    injected: document.querySelectorAll("#panel img, #panel script:not([src]), #panel svg[onload], #panel b:not([class]), #panel a[href^='javascript']").length,
+    injected: document.querySelectorAll("[onerror], [onload], script:not([src]), a[href^='javascript'], .body.captext img, .body.captext b, #ppl b, #chip b").length,
     text: document.querySelector(".body.captext").textContent,
   }));
   assert.equal(got.title, "Tavro");

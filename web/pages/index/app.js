@@ -278,8 +278,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     page.loadedAtEnd = page.endedLoad;
     const personal = call("personalView", tt, esc);
 
-    const glowBars = () => Array.from(doc.querySelectorAll("#wave i"));
-    const glow = has_("edgeGlow") ? edgeGlow({ glow: () => el("m-glow"), dots: () => [glowBars()] }) : null;
+    const glow = has_("edgeGlow") ? mount("edgeGlow", { glow: () => el("m-glow"), dots: () => [el("wave")] }) : null;
 
     const area = has_("mountCaptionArea")
       ? mountCaptionArea(doc, {
@@ -548,6 +547,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         offerTell();
       }
       if (live) live.state(page.engineState);
+      if (glow) glow.listening(page.engineState === "listening");
       if (page.engineState === "failed") showFailed(appText(e.code));
     }
 
@@ -611,6 +611,13 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           return;
         case "draft":
           areaCall("draft", e);
+          return;
+        case "offer-whisper":
+          setHidden("whisper-tool", false);
+          return;
+        case "offer-speakers":
+          setHidden("voices", false);
+          setHidden("consent", false);
           return;
         case "labelled":
           areaCall("labelled", e);
@@ -803,7 +810,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         if (decision === "start") {
           call("remindAtStart", el("remind"), page.settings, tt);
           quiet(invoke("start"));
-        } else if (status) quiet(status.idle(decision === "wait"));
+        } else {
+          // An idle page shows no warm-up: nothing is getting ready until a run starts.
+          if (ready) ready.readyGone(false);
+          if (status) quiet(status.idle(decision === "wait"));
+        }
       }
 
       quiet(
