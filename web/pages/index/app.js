@@ -523,7 +523,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       }
       if (page.engineState === "listening") {
         if (e.video_language) page.videoLanguage = e.video_language;
-        if (appObject(e.languages) && appText(e.languages.source)) page.pair = { source: e.languages.source, target: appText(e.languages.target) };
+        if (appObject(e.languages) && appText(e.languages.source)) {
+          page.pair = { source: e.languages.source, target: appText(e.languages.target) };
+          if (live) live.draw(page.settings, page.pair);
+        }
       }
       drawVideoPill();
       if (page.engineState !== "listening") setHidden("no-sound", true);

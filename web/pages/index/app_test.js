@@ -189,6 +189,28 @@ test("the page in jsdom: one bad event stops nothing, and the ended meeting's la
     assert.ok(doc.getElementById("cur").textContent.includes("세 번째."), doc.getElementById("cur").textContent);
   });
 
+  await t.test("settings: the mode's classes, tools and end label, and a new UI language reloads keeping the idle value", async () => {
+    const { doc, got, win } = await openPage({ answers: { wait_for_speech: true } });
+    const root = doc.documentElement;
+    assert.equal(win.tavroCaptions.page.idleNow, "wait");
+    win.tavroCaptions.applySettings({ ui_language: "en", profile: "viewing" });
+    assert.ok(root.classList.contains("viewing") && !root.classList.contains("bubbles"));
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_watching");
+    assert.equal(doc.getElementById("mark-tool").hidden, true);
+    assert.equal(doc.getElementById("subtitles-tool").hidden, false);
+    win.tavroCaptions.applySettings({ ui_language: "en", profile: "meeting", mode: "online", source: "system", caption_size: 40 });
+    assert.ok(root.classList.contains("bubbles") && !root.classList.contains("viewing"));
+    assert.equal(root.style.getPropertyValue("--cap"), "40px");
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_online");
+    assert.equal(doc.getElementById("subtitles-tool").hidden, true);
+    got.listeners.settings({ payload: { ui_language: "en", profile: "talk" } });
+    assert.equal(got.reloads, 0, "another change is applied in place");
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_talk");
+    got.listeners.settings({ payload: { profile: "talk" } });
+    assert.equal(got.reloads, 1, "a missing UI language is auto, another than the English in force");
+    assert.equal(win.sessionStorage.getItem("tavro-reload-idle"), "wait");
+  });
+
   await t.test("failed texts render as text and Retry reloads as a new meeting", async () => {
     const { doc, got, send, win } = await openPage();
     send({ kind: "state", state: "failed", code: "<img src=x onerror=alert(1)>" });
