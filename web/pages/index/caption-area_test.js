@@ -176,6 +176,15 @@ test("the user's own sentences are ignored outside the bubbles and dropped when 
     [0],
   );
   assert.equal(b.cur().textContent, "Theirs.");
+
+  const d = setup({ bubbles: true });
+  d.area.line(line(0, "Theirs."));
+  d.area.myLine({ kind: "partial", id: 1, said: "My draft" });
+  assert.match(d.cur().textContent, /My draft/);
+  d.doc.documentElement.classList.remove("bubbles");
+  d.area.bubblesChanged(false);
+  assert.equal(d.m.draft, null);
+  assert.equal(d.cur().textContent, "Theirs.", "the own draft leaves the screen with the bubbles");
 });
 
 test("a refined line is drawn again in place, its reason mark kept; an unknown id changes nothing", () => {
