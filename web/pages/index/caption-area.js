@@ -11,7 +11,11 @@
 // and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
 // historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
 // mineShown(), afterMerge(merged, names), openFix(id, el), reminderState(). `clock` gives now(),
-// setTimeout and clearTimeout, so tests turn pages without waiting.
+// setTimeout and clearTimeout, so tests turn pages without waiting. The page loads caption-model.js,
+// caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
+// draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
+// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
+// bubblesChanged, setShowEnglish, checkGroup, captionHtml, marksAfter).
 function mountCaptionArea(doc, page = {}, clock = {}) {
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
   const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines

@@ -323,6 +323,8 @@ test("hostile text in every field stays text, and malformed events are dropped",
   for (const bubbles of [false, true]) {
     const s = setup({ bubbles });
     const lang = { source: evil, target: evil };
+    s.m.names.set(2, evil); // a phone's name is outside input too
+    s.m.names.set(3, evil);
     s.area.partial({ kind: "partial", id: 0, source: evil, tail: evil, speaker: 1 });
     s.area.draft({ kind: "draft", id: 0, source: evil, target: evil + " more", masked: 0, lang, speaker: 2 });
     s.area.line({
