@@ -11,7 +11,11 @@
 // and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
 // historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
 // mineShown(), afterMerge(merged, names), openFix(id, el), reminderState(). `clock` gives now(),
-// setTimeout and clearTimeout, so tests turn pages without waiting.
+// setTimeout and clearTimeout, so tests turn pages without waiting. The page loads caption-model.js,
+// caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
+// draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
+// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
+// bubblesChanged, setShowEnglish, checkGroup, captionHtml, marksAfter).
 function mountCaptionArea(doc, page = {}, clock = {}) {
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
   const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines
@@ -436,8 +440,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const pending = !line.target && !line.mine ? "pending" : "";
     const inBubbles = bubbles();
     let list;
+    curClasses(pending); // measured in the look the page will have
     if (inBubbles) {
-      curClasses(pending);
       cur.innerHTML = lineBubble(line, "now", captionHtml(text, line) + marksAfter(line) + star(line));
       const room = call("bubbleRoom", cur);
       list = room ? call("bubblePages", text, room.lines, room.fit) : [text];
@@ -471,7 +475,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     if (m.draft && !m.draft.mine && m.draft.id === line.id) m.draft = null;
     const newest = m.lines[m.lines.length - 1];
     if (!m.draft && to === newest) {
-      if (!m.paging) showLine(to, true);
+      showLine(to, true); // quiet: a long line goes on from the page it shows
       return;
     }
     if (m.lines.slice(-EARLIER_NEWEST).includes(to)) setPrev(earlierNow());
@@ -629,9 +633,11 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     }
     // An action line or the start line the page put there stays.
     const cur = el("cur");
-    if (!shown || (shown.kind !== "line" && shown.kind !== "music") || (cur && cur.querySelector(":scope > .msg"))) return;
+    const caption = shown && ["line", "music", "draft"].includes(shown.kind);
+    if (!caption || (cur && cur.querySelector(":scope > .msg"))) return;
     const newest = m.lines[m.lines.length - 1];
     if (newest && !m.paging) showLine(newest, true);
+    else if (!newest) emptyCur();
   }
 
   // resized: a new size may hold the earlier lines again; the layout follows once the resizing stops.

@@ -176,6 +176,15 @@ test("the user's own sentences are ignored outside the bubbles and dropped when 
     [0],
   );
   assert.equal(b.cur().textContent, "Theirs.");
+
+  const d = setup({ bubbles: true });
+  d.area.line(line(0, "Theirs."));
+  d.area.myLine({ kind: "partial", id: 1, said: "My draft" });
+  assert.match(d.cur().textContent, /My draft/);
+  d.doc.documentElement.classList.remove("bubbles");
+  d.area.bubblesChanged(false);
+  assert.equal(d.m.draft, null);
+  assert.equal(d.cur().textContent, "Theirs.", "the own draft leaves the screen with the bubbles");
 });
 
 test("a refined line is drawn again in place, its reason mark kept; an unknown id changes nothing", () => {
@@ -314,6 +323,8 @@ test("hostile text in every field stays text, and malformed events are dropped",
   for (const bubbles of [false, true]) {
     const s = setup({ bubbles });
     const lang = { source: evil, target: evil };
+    s.m.names.set(2, evil); // a phone's name is outside input too
+    s.m.names.set(3, evil);
     s.area.partial({ kind: "partial", id: 0, source: evil, tail: evil, speaker: 1 });
     s.area.draft({ kind: "draft", id: 0, source: evil, target: evil + " more", masked: 0, lang, speaker: 2 });
     s.area.line({
