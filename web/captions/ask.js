@@ -12,7 +12,7 @@ function askAnswerHtml(state, t, escape, timeOf, text) {
 function askTitle(t, keys, mac) {
   const title = t("ask.note");
   if (!keys) return title;
-  const label = typeof keyLabel === "function" ? keyLabel(keys, mac) : String(keys);
+  const label = (typeof keyLabel === "function" ? keyLabel : require("../shared/shortcut-keys.js").keyLabel)(keys, mac);
   return title + " " + t("ask.shortcut", { keys: label });
 }
 

@@ -21,12 +21,11 @@ function reminderKey({ viewing, saving, transcript, captionsOnly, keeping } = {}
   return transcript ? "captions.reminder_saving_transcript" : "captions.reminder_saving_notes";
 }
 
-// mountSaving: the saving switch in `box`; reports its state (not saving) once and on every redraw.
+// mountSaving: the saving switch in `box`; each redraw reports its state (not saving).
 function mountSaving(box, head, { changed } = {}) {
   const redraw = () => {
     if (typeof changed === "function") changed({ on: false, transcript: false });
   };
-  redraw();
   return Object.assign(redraw, { redraw }); // callable, or through its name
 }
 

@@ -38,6 +38,6 @@ test("the switch reports that nothing is saved", () => {
   const redraw = mountSaving(null, null, { changed: (s) => said.push(s) });
   redraw();
   redraw.redraw();
-  assert.deepEqual(said.map((s) => s.on), [false, false, false]);
+  assert.deepEqual(said.map((s) => s.on), [false, false], "a report on each redraw, none while mounting");
   assert.doesNotThrow(() => mountSaving(null, null).redraw());
 });

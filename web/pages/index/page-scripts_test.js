@@ -73,7 +73,10 @@ test("every script of the page loads, in the page's order, into one window", asy
   const body = html ? html.replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, "") : "<!doctype html><html><head></head><body></body></html>";
   const dom = new JSDOM(body, { runScripts: "dangerously", url: "https://app.invalid/index.html", virtualConsole: console, pretendToBeVisual: true });
   const { window } = dom;
+  // What the program's web view has and jsdom lacks, so that only the scripts' own faults fail the load.
   window.matchMedia = window.matchMedia || ((media) => ({ matches: false, media, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} }));
+  window.ResizeObserver = window.ResizeObserver || class { observe() {} unobserve() {} disconnect() {} };
+  window.fetch = window.fetch || (() => Promise.reject(new Error("no network in this test")));
   const order = loadOrder();
   for (const file of order) {
     const script = window.document.createElement("script");
