@@ -295,9 +295,38 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             page.linesSeen += 1;
           },
           mineShown: () => ready && typeof ready.mineShown === "function" && ready.mineShown(),
+          chip: (speaker) => drawParticipants(speaker),
+          participants: () => drawParticipants(0),
           reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
         })
       : null;
+    // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
+    const nameOf = (n) => (area && has_("speakerName") ? speakerName(area.model.names, n, tt) : tt("captions.speakers.label", { n }));
+    const participants = has_("mountParticipants")
+      ? mount("mountParticipants", el("ppl"), {
+          t: tt,
+          esc,
+          nameOf,
+          colourOf: (n) => (has_("speakerColour") ? speakerColour(n) : ""),
+          rename: (speaker, name) => {
+            if (!area) return;
+            if (name) area.model.names.set(speaker, name);
+            else area.model.names.delete(speaker);
+            quiet(invoke("name_speaker", { speaker, name }));
+            drawParticipants(0);
+          },
+          merge: (retired, kept) => {
+            quiet(invoke("merge_speakers", { retired, kept }));
+            areaCall("labelled", { kind: "labelled", lines: [], merged: [[retired, kept]] });
+          },
+          ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.resolve("")),
+        })
+      : null;
+    function drawParticipants(talking) {
+      if (!participants || !area || page.settings.profile === "viewing" || participants.editing()) return;
+      const list = has_("participantsOrder") ? participantsOrder(area.model.voicesHeard, area.model.retiredVoices) : [];
+      participants.render({ list, talking });
+    }
     const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
     const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 

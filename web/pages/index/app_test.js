@@ -189,6 +189,17 @@ test("the page in jsdom: one bad event stops nothing, and the ended meeting's la
     assert.ok(doc.getElementById("cur").textContent.includes("세 번째."), doc.getElementById("cur").textContent);
   });
 
+  await t.test("the participants row shows the voices heard, a phone's name as text", async () => {
+    const { doc, send } = await openPage();
+    send({ kind: "state", state: "listening" });
+    send({ kind: "line", id: 1, source: "One.", target: "하나.", speaker: 1, device: "<b>Phone</b>", lang: { source: "en", target: "ko" } });
+    assert.equal(doc.querySelectorAll("#ppl button").length, 0, "one voice shows no row");
+    send({ kind: "line", id: 2, source: "Two.", target: "둘.", speaker: 2, lang: { source: "en", target: "ko" } });
+    const names = Array.from(doc.querySelectorAll("#ppl .p-name"), (e) => e.textContent);
+    assert.deepEqual(names, ["<b>Phone</b>", "captions.speakers.label"]);
+    assert.equal(doc.querySelectorAll("#ppl b").length, 0);
+  });
+
   await t.test("settings: the mode's classes, tools and end label, and a new UI language reloads keeping the idle value", async () => {
     const { doc, got, win } = await openPage({ answers: { wait_for_speech: true } });
     const root = doc.documentElement;
