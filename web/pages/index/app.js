@@ -322,9 +322,15 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.resolve("")),
         })
       : null;
+    let participantsDrawn = "";
+    // drawParticipants: draws the row again only when who is heard, their names or who talks changed, since
+    // every draft of a speaker asks for it.
     function drawParticipants(talking) {
       if (!participants || !area || page.settings.profile === "viewing" || participants.editing()) return;
       const list = has_("participantsOrder") ? participantsOrder(area.model.voicesHeard, area.model.retiredVoices) : [];
+      const drawn = JSON.stringify([list, talking, list.map(nameOf)]);
+      if (drawn === participantsDrawn) return;
+      participantsDrawn = drawn;
       participants.render({ list, talking });
     }
     const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
