@@ -224,7 +224,7 @@ test("a replayed meeting in the captions window, step by step, and its end", asy
       15000,
     );
     const all = [...seen].join(" ");
-    for (const piece of ["2분기는 계획보다", "온라인 상점을", "꼼꼼히 챙겨야 합니다."]) assert.ok(all.includes(piece), piece + " in " + all);
+    for (const words of ["2분기는 계획보다", "온라인 상점을", "꼼꼼히 챙겨야 합니다."]) assert.ok(all.includes(words), words + " in " + all);
     await painted(page);
     await run.screenshot("-3-paged");
   });

@@ -157,11 +157,11 @@ function retranslateWhy(why) {
   return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
 }
 
-// whisperAction: the action line for an earphone note with a way out: the tip's text and the buttons, each
+// whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each
 // {key, does} with `does` "settings", "models" or "speech".
 function whisperAction(note) {
   const o = appObject(note);
-  if (!o || !appText(o.key)) return null;
+  if (!o || !appText(o.key) || !appText(o.tip)) return null;
   if (APP_WHISPER_DEVICE_KEYS.includes(o.key)) return { buttons: [{ key: "captions.whisper.open_settings", does: "settings" }] };
   if (o.download === true || o.offer === "download") {
     return {
@@ -398,7 +398,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     function showWhisperAction(note) {
       const a = whisperAction(note);
       if (!a) return false;
-      const text = hasKey(note.key) ? tt(note.key, note.vars) : appText(note.text);
+      const text = tt(note.tip, note.vars);
       showAction(text, a.buttons.map((b) => ({ key: b.key, run: actionRuns[b.does] })));
       return true;
     }

@@ -103,9 +103,11 @@ test("the video language pill", () => {
   assert.equal(app.videoAfterDetected({ language: "en", how: "pinned" }, "en").how, "pinned");
   assert.equal(app.retranslateWhy("same"), "same");
   assert.equal(app.retranslateWhy("<b>odd</b>"), "failed");
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.device_busy" }).buttons.map((b) => b.does), ["settings"]);
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.voice_missing", download: true }).buttons.map((b) => b.does), ["models", "speech"]);
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.other" }).buttons.map((b) => b.does), ["speech"]);
+  const tip = "captions.whisper.device_busy_tip";
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.device_busy", tip }).buttons.map((b) => b.does), ["settings"]);
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.voice_missing", tip, download: true }).buttons.map((b) => b.does), ["models", "speech"]);
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.other", tip }).buttons.map((b) => b.does), ["speech"]);
+  assert.equal(app.whisperAction({ key: "captions.whisper.same_device", tip: null }), null, "a note with no way out opens no action line");
   assert.equal(app.whisperAction(null), null);
 });
 
