@@ -166,6 +166,7 @@ const os = require("node:os");
 const path = require("node:path");
 
 const MEETINGS = path.join(__dirname, "meetings");
+const KOREAN_END = require("../../web/i18n/ko.json").captions.bar.end_online;
 
 // captionsWindow: the real program with set-up done, an English UI, an online meeting, and `meeting` replayed
 // as the session; answers the run and its captions page once the page has started.
@@ -297,4 +298,14 @@ test("a meeting whose names and lines hold markup shows only text", async (t) =>
   assert.ok(got.text.includes("<img src=x"), got.text);
   await painted(page);
   await run.screenshot("-hostile");
+
+  await t.test("a new UI language reloads the page into it", async () => {
+    await page.evaluate(() => tavro.invoke("save_settings", { patch: { ui_language: "ko" } }));
+    await harness.eventually("the Korean page", () =>
+      page.evaluate(() => document.documentElement.lang === "ko" && document.documentElement.dataset.ready === "1").catch(() => false),
+    );
+    assert.equal(await text(page, "#end-label"), KOREAN_END);
+    await painted(page);
+    await run.screenshot("-korean");
+  });
 });
