@@ -170,3 +170,154 @@ test("the caption bubbles in the page host's windows", async (t) => {
     await run.screenshot();
   });
 });
+
+// The captions window in the real program, replaying a meeting through the scripted session: step by step as a
+// user sees it, then "stopped" (the end of the meeting) reloading to an idle page that drops late events.
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
+const MEETINGS = path.join(__dirname, "meetings");
+const KOREAN_END = require("../../web/i18n/ko.json").captions.bar.end_online;
+
+// captionsWindow: the real program with set-up done, an English UI, an online meeting, and `meeting` replayed
+// as the session; answers the run and its captions page once the page has started.
+async function captionsWindow(t, name, meeting, settings = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-captions-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name,
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", profile: "meeting", mode: "online", source: "system", auto_listen: false, ...settings },
+    env: { TAVRO_TEST_SESSION: path.join(MEETINGS, meeting) },
+  });
+  t.after(() => run.stop());
+  const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
+  await harness.eventually("the captions page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  return { run, page };
+}
+
+async function painted(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await harness.sleep(250);
+}
+
+const text = (page, selector) => page.evaluate((s) => (document.querySelector(s) ? document.querySelector(s).textContent : null), selector);
+
+test("a replayed meeting in the captions window, step by step, and its end", async (t) => {
+  const { run, page } = await captionsWindow(t, "captions-meeting", "meeting.jsonl");
+
+  await t.test("it gets ready and listens", async () => {
+    await harness.eventually("listening", async () => ((await text(page, "#state")) || "").includes("Listening"));
+    await painted(page);
+    await run.screenshot("-1-listening");
+  });
+
+  await t.test("the words heard, then the draft with its mask", async () => {
+    await harness.eventually("the partial", async () => ((await text(page, "#en-live")) || "").includes("Let's look at"));
+    const draft = await harness.eventually("the draft", async () => {
+      const now = (await text(page, "#cur")) || "";
+      return now.includes("먼저") && now;
+    });
+    assert.ok(!draft.includes("살펴보죠") && !draft.includes("잠깐"), "the two masked words stay hidden: " + draft);
+    await painted(page);
+    await run.screenshot("-2-draft");
+  });
+
+  await t.test("the line, then a long one paged with nothing lost", async () => {
+    await harness.eventually("the line", async () => ((await text(page, "#cur")) || "").includes("먼저 숫자를 살펴보죠."));
+    const seen = new Set();
+    await harness.eventually(
+      "the long line's last page",
+      async () => {
+        const now = (await text(page, "#cur")) || "";
+        if (now) seen.add(now);
+        return now.includes("꼼꼼히 챙겨야 합니다.");
+      },
+      15000,
+    );
+    const all = [...seen].join(" ");
+    for (const words of ["2분기는 계획보다", "온라인 상점을", "꼼꼼히 챙겨야 합니다."]) assert.ok(all.includes(words), words + " in " + all);
+    await painted(page);
+    await run.screenshot("-3-paged");
+  });
+
+  await t.test("the refined line takes the place of the first translation", async () => {
+    await harness.eventually("the refined line", () => page.evaluate(() => document.body.textContent.includes("2분기는 예상보다 좋았어요.")), 15000);
+    const bodies = await page.evaluate(() => document.body.textContent.split("2분기는 예상보다 좋았어요.").length - 1);
+    assert.ok(bodies >= 1);
+  });
+
+  await t.test("a discarded sound goes, music shows, and a merge relabels", async () => {
+    await harness.eventually("the discard", async () => !((await text(page, "#en-live")) || "").includes("um"), 15000);
+    await harness.eventually("the music mark", () => page.evaluate(() => !!document.querySelector("#cur .note")), 15000);
+    await painted(page);
+    await run.screenshot("-4-music");
+    await harness.eventually("the last line", async () => ((await text(page, "#cur")) || "").includes("고마워요"), 15000);
+    await harness.sleep(1800);
+    const labels = await page.evaluate(() => Array.from(document.querySelectorAll(".p-spk"), (e) => e.textContent));
+    assert.ok(!labels.some((l) => /3/.test(l)), "the merged speaker's label is gone: " + labels.join(","));
+    await painted(page);
+    await run.screenshot("-5-merged");
+  });
+
+  // (No page command ends a meeting in this build yet, so the page reloads itself as "stopped" makes it do:
+  // the ended mark and "hold" kept for the next load.)
+  await t.test("reloaded at the end, the page is idle, shows nothing of the meeting and drops late events", async () => {
+    await page.evaluate(() => {
+      sessionStorage.setItem("tavro-meeting-ended", "1");
+      sessionStorage.setItem("tavro-reload-idle", "hold");
+      location.reload();
+    });
+    await harness.sleep(500);
+    await harness.eventually("the reloaded page", () =>
+      page.evaluate(() => document.documentElement.dataset.ready === "1" && window.tavroCaptions.page.endedLoad === true),
+    );
+    await harness.eventually("the idle words", async () => ((await text(page, "#state")) || "").includes("Not listening"));
+    const shown = await page.evaluate(() => ({
+      body: document.querySelector(".body.captext").textContent,
+      rows: document.querySelectorAll(".row").length,
+      warmup: !document.getElementById("warmup").hidden,
+      idle: window.tavroCaptions.page.idleNow,
+    }));
+    assert.ok(!shown.body.includes("고마워요") && !shown.body.includes("2분기"), shown.body);
+    assert.equal(shown.rows, 0);
+    assert.equal(shown.idle, "hold");
+    assert.equal(shown.warmup, false, "an idle page shows no warm-up");
+    const late = await page.evaluate(() => {
+      window.tavroCaptions.onEngine({ kind: "line", id: 9, source: "Late.", target: "늦은 줄.", lang: { source: "en", target: "ko" } });
+      window.tavroCaptions.onEngine({ kind: "state", state: "stopped" });
+      return { shown: document.body.textContent.includes("늦은 줄."), ended: window.tavroCaptions.page.endedLoad, reloading: window.tavroCaptions.page.reloadingAtEnd };
+    });
+    assert.deepEqual(late, { shown: false, ended: true, reloading: false }, "the late line is dropped and the same meeting's stop reloads nothing");
+    await painted(page);
+    await run.screenshot("-6-stopped");
+    assert.equal(run.exited(), null, run.errors());
+  });
+});
+
+test("a meeting whose names and lines hold markup shows only text", async (t) => {
+  const { run, page } = await captionsWindow(t, "captions-hostile", "hostile.jsonl");
+  await harness.eventually("the line", () => page.evaluate(() => document.body.textContent.includes("&amp; <b>bold</b>")), 20000);
+  await harness.sleep(1200);
+  const got = await page.evaluate(() => ({
+    title: document.title,
+    injected: document.querySelectorAll("[onerror], [onload], script:not([src]), a[href^='javascript'], .body.captext img, .body.captext b, #ppl b, #chip b").length,
+    text: document.querySelector(".body.captext").textContent,
+  }));
+  assert.equal(got.title, "Tavro");
+  assert.equal(got.injected, 0, got.text);
+  assert.ok(got.text.includes("<img src=x"), got.text);
+  await painted(page);
+  await run.screenshot("-hostile");
+
+  await t.test("a new UI language reloads the page into it", async () => {
+    await page.evaluate(() => tavro.invoke("save_settings", { patch: { ui_language: "ko" } }));
+    await harness.eventually("the Korean page", () =>
+      page.evaluate(() => document.documentElement.lang === "ko" && document.documentElement.dataset.ready === "1").catch(() => false),
+    );
+    assert.equal(await text(page, "#end-label"), KOREAN_END);
+    await painted(page);
+    await run.screenshot("-korean");
+  });
+});

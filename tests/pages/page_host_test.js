@@ -199,7 +199,7 @@ test("the page host's fixture page in a real window", async (t) => {
     assert.equal(data.status, 200);
     assert.deepEqual(JSON.parse(data.body), { fixture: "data", text: "자료" });
     assert.match(data.type, /^application\/json/);
-    assert.match((await get(page, "nowhere")).body, /the captions page/);
+    assert.match((await get(page, "nowhere")).body, /<html lang="en" data-page="captions">/);
     for (const missing of ["missing.js", "shared/missing.css", "shared%2Fbridge.js", "package.json"]) {
       assert.deepEqual(await get(page, missing), { error: true }, missing);
     }

@@ -68,14 +68,27 @@ function settle(text, before, line, ctx) {
   );
 }
 
+const TIME_FORMATS = new Map(); // a formatter per UI language: drafts come several times a second
+
+function timeFormat(locale) {
+  const key = locale || "";
+  let format = TIME_FORMATS.get(key);
+  if (!format) {
+    const opts = { hour: "2-digit", minute: "2-digit", hourCycle: "h23" };
+    try {
+      format = new Intl.DateTimeFormat(locale || undefined, opts);
+    } catch {
+      format = new Intl.DateTimeFormat(undefined, opts);
+    }
+    TIME_FORMATS.set(key, format);
+  }
+  return format;
+}
+
 // lineTime: the clock time of `at` in the UI language: two-digit hours and minutes, 24-hour.
 function lineTime(at, locale) {
   if (typeof at !== "number" || !Number.isFinite(at)) return "";
-  try {
-    return new Intl.DateTimeFormat(locale || undefined, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(at);
-  } catch {
-    return new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(at);
-  }
+  return timeFormat(typeof locale === "string" ? locale : "").format(at);
 }
 
 function markHtml(cls, label, tip, esc) {

@@ -54,6 +54,8 @@ function hearVoice(model, speaker) {
   return true;
 }
 
+const PAGE_FIELDS = ["mine", "reactions", "called", "page", "keywords"];
+
 // lineRecord: a kept line from a "line" event, received at `now`; null for an event without a usable id.
 function lineRecord(e, now, unavailable) {
   if (!e || typeof e !== "object" || !isLineId(e.id)) return null;
@@ -62,6 +64,9 @@ function lineRecord(e, now, unavailable) {
   line.source = typeof e.source === "string" ? e.source : "";
   line.target = typeof e.target === "string" ? e.target : "";
   if (!isSpeakerNo(e.speaker)) delete line.speaker;
+  // The page's own fields never come from the engine: a line claiming to be the user's, or to carry
+  // reactions, would be drawn as what it is not.
+  for (const own of PAGE_FIELDS) delete line[own];
   return line;
 }
 

@@ -130,6 +130,13 @@ test("a line record from outside input", () => {
   assert.equal(m.lineRecord({ kind: "line", id: 1.5 }, 0, false), null);
   const got = m.lineRecord({ kind: "line", id: 1, source: 5, target: "<b>x</b>", speaker: "2" }, 42, true);
   assert.deepEqual(got, { id: 1, source: "", target: "<b>x</b>", at: 42, unavailable: true });
+  // An event cannot pass itself off as the user's own line or bring reactions, keywords or a page with it.
+  const forged = m.lineRecord(
+    { kind: "line", id: 2, source: "a", mine: true, reactions: [{ id: 9 }], called: "addressed", page: 3, keywords: ["x"] },
+    0,
+    false,
+  );
+  assert.deepEqual(forged, { id: 2, source: "a", target: "", at: 0, unavailable: false });
 });
 
 test("sameAsHeard compares the caption with the words as heard, white space collapsed", () => {

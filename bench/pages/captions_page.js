@@ -1,0 +1,84 @@
+// An hour of meeting through the captions window's dispatcher in jsdom: about 3,000 lines and 30,000 drafts
+// (with their words heard) go through the page's `onEngine`, against a reference page that only appends each
+// event's text to one element. Reports the handling time per event of both, the ratio, and the heap after each
+// fifth of the hour, which has to level off: the page keeps at most 500 lines.
+//
+//   node --expose-gc bench/pages/captions_page.js
+"use strict";
+const path = require("node:path");
+const { openPage } = require(path.join(__dirname, "..", "..", "web", "pages", "index", "testing", "captions-page.js"));
+const { JSDOM } = require(path.join(__dirname, "..", "..", "web", "node_modules", "jsdom"));
+
+const LINES = 3000;
+const DRAFTS_PER_LINE = 10;
+const KEEP = 500;
+const GOAL_RATIO = 10; // the page may take this many times the reference's time per event
+
+function* meeting() {
+  for (let id = 1; id <= LINES; id++) {
+    const speaker = 1 + (id % 3);
+    const words = [];
+    for (let d = 0; d < DRAFTS_PER_LINE; d++) {
+      words.push("word" + d);
+      const source = "Sentence " + id + " " + words.join(" ");
+      yield { kind: "partial", id, source, speaker };
+      yield { kind: "draft", id, source, target: "문장 " + id + " " + words.join(" "), masked: d % 3, speaker };
+    }
+    yield { kind: "line", id, source: "Sentence " + id + ".", target: "문장 " + id + ".", lang: { source: "en", target: "ko" }, speaker };
+  }
+}
+
+function reference() {
+  const dom = new JSDOM("<!doctype html><div id=cur></div>");
+  const cur = dom.window.document.getElementById("cur");
+  return (e) => {
+    const row = dom.window.document.createElement("div");
+    row.textContent = e.target || e.source || "";
+    cur.appendChild(row);
+    if (cur.childNodes.length > KEEP) cur.removeChild(cur.firstChild);
+  };
+}
+
+const heap = () => {
+  if (global.gc) global.gc();
+  return process.memoryUsage().heapUsed;
+};
+
+async function main() {
+  const { win, send } = await openPage();
+  send({ kind: "state", state: "listening", device: "Mic" });
+  const events = Array.from(meeting());
+  const fifth = Math.floor(events.length / 5);
+
+  const ref = reference();
+  let start = process.hrtime.bigint();
+  for (const e of events) ref(e);
+  const refNs = Number(process.hrtime.bigint() - start) / events.length;
+
+  const heaps = [];
+  start = process.hrtime.bigint();
+  for (let i = 0; i < events.length; i++) {
+    send(events[i]);
+    if ((i + 1) % fifth === 0) heaps.push(heap());
+  }
+  const pageNs = Number(process.hrtime.bigint() - start) / events.length;
+  const kept = win.tavroCaptions.linesKept();
+  const mb = (b) => (b / 1048576).toFixed(1);
+  const growth = heaps.length > 2 ? (heaps[heaps.length - 1] - heaps[1]) / heaps[1] : 0;
+  console.log(`captions page: ${events.length} events, ${LINES} lines, ${LINES * DRAFTS_PER_LINE} drafts`);
+  console.log(`  per event: page ${(pageNs / 1000).toFixed(1)} µs, reference ${(refNs / 1000).toFixed(1)} µs, ratio ${(pageNs / refNs).toFixed(1)} (goal ≤ ${GOAL_RATIO})`);
+  console.log(`  heap after each fifth: ${heaps.map(mb).join(", ")} MB; growth from the second fifth ${(growth * 100).toFixed(0)}%`);
+  console.log(`  lines kept: ${kept} (at most ${KEEP})`);
+  win.close();
+  const ok = kept <= KEEP && pageNs / refNs <= GOAL_RATIO && growth < 0.5;
+  if (!ok) {
+    console.log("captions page: goal missed");
+    process.exitCode = 1;
+  }
+  setImmediate(() => process.exit());
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,23 @@
+// Industry terms in captions: not built yet; the page mounts the tips and hands its texts through, and the
+// texts show as they came (no term is underlined, no tip opens).
+"use strict";
+
+function mountTermTips(meaning, on) {
+  const hide = () => {};
+  return Object.assign(hide, { hide }); // callable, or through its name
+}
+
+// withTerms: the text as `plain` draws it (its keywords marked, escaped); the terms are not underlined yet.
+function withTerms(text, line, field, meanings, plain, inside) {
+  const s = String(text == null ? "" : text);
+  if (typeof plain === "function") return plain(s);
+  return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+}
+
+function termMarks(line, meanings) {
+  return "";
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { mountTermTips, withTerms, termMarks };
+}

@@ -1,0 +1,888 @@
+// The captions window's page: start-up, the settings in force, and the dispatcher that turns every `engine`
+// event into changes of what the page holds and shows. The caption area, the status row, the cards and the
+// tools are their own scripts; this one wires them to the program and decides what happens when. Everything
+// shown of a meeting lives in this page's memory only: a reload forgets it.
+"use strict";
+
+const APP_MEETING_ONLY = ["offer-speakers", "speaker-name", "name-called", "notes", "slide"];
+const APP_NOTES_MODEL = { "notes-loading": "loading", "notes-ready": "ready", "notes-unavailable": "unavailable" };
+const APP_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
+const APP_VIDEO_HOW = ["pinned", "corrected", "detected"];
+const APP_WHISPER_DEVICE_KEYS = ["captions.whisper.no_device", "captions.whisper.device_failed", "captions.whisper.device_busy"];
+const APP_END_LABELS = {
+  online: "captions.bar.end_online",
+  in_person: "captions.bar.end_in_person",
+  watching: "captions.bar.end_watching",
+  talk: "captions.bar.end_talk",
+};
+// Notices that show a card or flash and need nothing more of the page.
+const APP_CARD_NOTICES = { "cpu-recognition-slow": "cpu-slow", "cpu-translation-slow": "cpu-build" };
+
+const appText = (v) => (typeof v === "string" ? v : "");
+const appObject = (v) => (v && typeof v === "object" && !Array.isArray(v) ? v : null);
+
+// appModeOf: the window's mode for a settings record, as the mode switch names it.
+function appModeOf(s) {
+  if (typeof modeOf === "function") return modeOf(s || {});
+  return require("../../shared/modes.js").modeOf(s || {});
+}
+
+// failedAction: the action line for a failed state's code: the message key and up to two buttons, each
+// {key, does} where `does` is "setup", "english" or "retry".
+function failedAction(code, settings) {
+  const s = settings || {};
+  const viewing = s.profile === "viewing";
+  switch (code) {
+    case "korean-missing":
+      return {
+        message: viewing ? "captions.error.korean-missing" : "captions.error.korean-missing-meeting",
+        first: { key: "captions.get_korean", does: "setup" },
+        second: { key: viewing ? "captions.english_videos" : "captions.english_meeting", does: "english" },
+      };
+    case "whisper-missing":
+      return { message: "captions.error.whisper-missing", first: { key: "captions.get_korean", does: "setup" }, second: null };
+    case "models-missing":
+      return { message: "captions.error.models-missing", first: { key: "captions.set_up", does: "setup" }, second: null };
+    default:
+      return { message: "captions.error.engine", first: { key: "captions.retry", does: "retry" }, second: null };
+  }
+}
+
+// englishPatch: the settings patch that hears English instead in the window's current kind of session.
+function englishPatch(settings) {
+  const s = settings || {};
+  if (s.profile === "viewing") return { viewing_language: "en" };
+  if (s.profile === "talk") return { talk_language: "en" };
+  return { meeting_language: "en" };
+}
+
+// sameLanguageOn: same-language captions (the words heard are the captions), never in a talk.
+function sameLanguageOn(s) {
+  if (typeof sameLanguage === "function") return !!sameLanguage(s || {});
+  return !!s && s.caption_language === "same" && s.profile !== "talk";
+}
+
+// showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
+function showsBubbles(s) {
+  const o = s || {};
+  return o.profile !== "viewing" && o.caption_position !== "mini";
+}
+
+// showEnglishFor: whether the words as heard show under the captions.
+function showEnglishFor(s) {
+  const o = s || {};
+  return o.show_english !== false && !sameLanguageOn(o) && (showsBubbles(o) || o.show_english_chosen === true);
+}
+
+// rootClasses: the root element's classes that the settings decide, each true or false.
+function rootClasses(s) {
+  const o = s || {};
+  const same = sameLanguageOn(o);
+  const position = o.caption_position || "floating";
+  return {
+    same,
+    "no-terms": o.explain_terms === false,
+    stronger: o.translation === "cloud" && !same,
+    viewing: o.profile === "viewing",
+    top: position === "top",
+    "dock-bottom": position === "bottom" && o.profile !== "viewing",
+    mini: position === "mini",
+    bubbles: showsBubbles(o),
+  };
+}
+
+// endLabelKey: the end button's long label for a mode.
+function endLabelKey(mode) {
+  return APP_END_LABELS[mode] || APP_END_LABELS.online;
+}
+
+// toolsShown: which tools show for the settings (ids to true or false).
+function toolsShown(s) {
+  const o = s || {};
+  const viewing = o.profile === "viewing";
+  const same = sameLanguageOn(o);
+  const online = (o.profile === "meeting" || o.profile == null) && o.source === "system";
+  return {
+    "mini-tool": !viewing,
+    "share-tool": !viewing,
+    tell: !viewing,
+    "mark-tool": !viewing,
+    "keywords-tool": !viewing,
+    "speech-tool": !viewing,
+    "boost-tool": !viewing,
+    "reply-tool": !viewing,
+    recall: !viewing && !same,
+    "video-lang": viewing,
+    "subtitles-tool": viewing,
+    "file-tool": viewing,
+    "notes-tool": !viewing,
+    "my-words-tool": online,
+    english: !same,
+    cloud: o.translation === "cloud" && !same,
+    "same-pill": same,
+  };
+}
+
+// startInputs: the start decision's inputs from what the page learnt at start-up.
+function startInputs(waiting, modeState, kept, fresh) {
+  const m = modeState && typeof modeState === "object" ? modeState : {};
+  return { waiting: waiting === true, hold: m.hold === true, kept: kept || "", resume: m.resume === true, fresh: fresh === true };
+}
+
+// videoPill: the video language pill's content for a `video_language` value: its language code, how it was
+// chosen, the language the fix offers, the shown name and the tooltip.
+function videoPill(v, t, name) {
+  const o = appObject(v);
+  if (!o || !appText(o.language)) return null;
+  const language = o.language;
+  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
+  const other = appText(o.other) || (language === "en" ? "ko" : "en");
+  const text = name(language) || language;
+  const tip = t("captions.video_language." + how, { language: text }) + "\n" + t("captions.video_language.fix", { language: name(other) || other });
+  return { language, how, other, text, tip };
+}
+
+// videoAfterDetected: an assumed language that the heard language confirms reads as detected; anything else
+// stays as it was.
+function videoAfterDetected(v, heard) {
+  const o = appObject(v);
+  if (!o || !appText(heard)) return v;
+  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
+  if (how !== "assumed" || o.language !== heard) return v;
+  return Object.assign({}, o, { how: "detected" });
+}
+
+// retranslateWhy: the answer to a retranslation request the engine turned down.
+function retranslateWhy(why) {
+  return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
+}
+
+// whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each
+// {key, does} with `does` "settings", "models" or "speech".
+function whisperAction(note) {
+  const o = appObject(note);
+  if (!o || !appText(o.key) || !appText(o.tip)) return null;
+  if (APP_WHISPER_DEVICE_KEYS.includes(o.key)) return { buttons: [{ key: "captions.whisper.open_settings", does: "settings" }] };
+  if (o.download === true || o.offer === "download") {
+    return {
+      buttons: [
+        { key: "captions.whisper.get_voice", does: "models" },
+        { key: "captions.whisper.open_speech", does: "speech" },
+      ],
+    };
+  }
+  return { buttons: [{ key: "captions.whisper.open_speech", does: "speech" }] };
+}
+
+// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
+// seen no run since is already the fresh page: reloading it again would only repeat itself.
+function reloadAtStop(loadedAtEnd, sawRun) {
+  return !(loadedAtEnd && !sawRun);
+}
+
+// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
+function safely(handle, e, report) {
+  try {
+    handle(e);
+    return true;
+  } catch (err) {
+    try {
+      report(err, e);
+    } catch (ignored) {
+      // the report itself failed; nothing more to do
+    }
+    return false;
+  }
+}
+
+// appReload: loads the page again from scratch.
+function appReload() {
+  window.location.reload();
+}
+
+// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
+function eventOf(payload) {
+  const e = appObject(payload);
+  if (!e || typeof e.kind !== "string" || !e.kind) return null;
+  return e;
+}
+
+// The page itself: wired only in the real document.
+if (typeof window === "object" && typeof document === "object" && document.getElementById("cur") && typeof invoke === "function") {
+  (function captionsPage() {
+    const doc = document;
+    const root = doc.documentElement;
+    const el = (id) => doc.getElementById(id);
+    const has_ = (name) => typeof globalThis[name] === "function";
+    const call = (name, ...args) => (has_(name) ? globalThis[name](...args) : undefined);
+    // mount: a part of the page of its own; one that fails to mount is reported and the page goes on without it.
+    const mount = (name, ...args) => {
+      try {
+        return call(name, ...args);
+      } catch (err) {
+        console.error("captions: " + name + " failed", err && err.stack ? err.stack : err);
+        return undefined;
+      }
+    };
+    const quiet = (p) => Promise.resolve(p).catch(() => {});
+    const tt = (key, vars) => (typeof t === "function" ? t(key, vars) : key);
+    const hasKey = (key) => (typeof has === "function" ? has(key) : false);
+    const store = (() => {
+      try {
+        return window.sessionStorage;
+      } catch (e) {
+        return null;
+      }
+    })();
+    const langName = (code) => {
+      try {
+        const names = new Intl.DisplayNames([root.lang || "en"], { type: "language" });
+        const n = names.of(code);
+        return n && n !== code ? n : code;
+      } catch (e) {
+        return appText(code);
+      }
+    };
+    const follow = (name, handler) => quiet(listen(name, handler));
+    const report = (err, e) => console.error("captions: an event failed", e && e.kind, err && err.stack ? err.stack : err);
+
+    const page = {
+      settings: {},
+      engineState: "",
+      idleNow: "",
+      endedLoad: false,
+      loadedAtEnd: false,
+      sawRun: false,
+      reloadingAtEnd: false,
+      warm: "cold",
+      pair: { source: "en", target: "ko" },
+      failedShown: false,
+      modeAction: null,
+      shownMode: null,
+      untranslated: false,
+      unheard: null,
+      recognitionDevice: "",
+      notesSlow: false,
+      mac: false,
+      meanings: {},
+      sampleSaved: null,
+      videoLanguage: null,
+      tellOffered: false,
+      linesSeen: 0,
+      notesModel: "",
+      earphoneNote: null,
+    };
+
+    // Loading.
+    page.endedLoad = store && typeof takeEnded === "function" ? takeEnded(store) : false;
+    page.loadedAtEnd = page.endedLoad;
+    const personal = call("personalView", tt, esc);
+
+    const glow = has_("edgeGlow") ? mount("edgeGlow", { glow: () => el("m-glow"), dots: () => [el("wave")] }) : null;
+
+    const area = has_("mountCaptionArea")
+      ? mountCaptionArea(doc, {
+          t: tt,
+          esc,
+          langName,
+          mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+          locale: () => root.lang || "en",
+          settings: () => page.settings,
+          untranslated: () => page.untranslated,
+          meanings: () => page.meanings,
+          warmGone: () => ready && typeof ready.warmGone === "function" && ready.warmGone(),
+          lineCame: () => {
+            page.linesSeen += 1;
+          },
+          mineShown: () => ready && typeof ready.mineShown === "function" && ready.mineShown(),
+          chip: (speaker) => drawParticipants(speaker),
+          participants: () => drawParticipants(0),
+          reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
+        })
+      : null;
+    // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
+    const nameOf = (n) => (area && has_("speakerName") ? speakerName(area.model.names, n, tt) : tt("captions.speakers.label", { n }));
+    const participants = has_("mountParticipants")
+      ? mount("mountParticipants", el("ppl"), {
+          t: tt,
+          esc,
+          nameOf,
+          colourOf: (n) => (has_("speakerColour") ? speakerColour(n) : ""),
+          rename: (speaker, name) => {
+            if (!area) return;
+            if (name) area.model.names.set(speaker, name);
+            else area.model.names.delete(speaker);
+            quiet(invoke("name_speaker", { speaker, name }));
+            drawParticipants(0);
+          },
+          merge: (retired, kept) => {
+            quiet(invoke("merge_speakers", { retired, kept }));
+            areaCall("labelled", { kind: "labelled", lines: [], merged: [[retired, kept]] });
+          },
+          ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.resolve("")),
+        })
+      : null;
+    let participantsDrawn = "";
+    // drawParticipants: draws the row again only when who is heard, their names or who talks changed, since
+    // every draft of a speaker asks for it.
+    function drawParticipants(talking) {
+      if (!participants || !area || page.settings.profile === "viewing" || participants.editing()) return;
+      const list = has_("participantsOrder") ? participantsOrder(area.model.voicesHeard, area.model.retiredVoices) : [];
+      const drawn = JSON.stringify([list, talking, list.map(nameOf)]);
+      if (drawn === participantsDrawn) return;
+      participantsDrawn = drawn;
+      participants.render({ list, talking });
+    }
+    const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
+    const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
+
+    let status = null;
+    let ready = null;
+    let live = null;
+    let modeSwitch = null;
+
+    const flash = (text) => (status && typeof status.flash === "function" ? status.flash(text) : undefined);
+
+    // The failed and other action lines: a message and one or two buttons in `cur`.
+    function showAction(message, buttons) {
+      const cur = el("cur");
+      cur.className = "cur pending";
+      cur.textContent = "";
+      const msg = doc.createElement("span");
+      msg.className = "msg";
+      msg.textContent = message;
+      msg.title = message;
+      cur.appendChild(msg);
+      buttons.forEach((b, i) => {
+        const button = doc.createElement("button");
+        button.type = "button";
+        button.className = i === 0 ? "act" : "act other";
+        button.textContent = tt(b.key);
+        button.addEventListener("click", b.run);
+        cur.appendChild(button);
+      });
+      if (ready && typeof ready.warmGone === "function") ready.warmGone();
+      page.modeAction = null;
+    }
+    function clearAction() {
+      const cur = el("cur");
+      if (!cur.classList.contains("pending")) return;
+      cur.className = "cur";
+      cur.textContent = "";
+    }
+
+    function startAgain() {
+      if (store && typeof markNewMeeting === "function" && markNewMeeting(store)) {
+        appReload();
+        return;
+      }
+      quiet(invoke("start"));
+    }
+
+    const actionRuns = {
+      setup: () => quiet(invoke("open_window", { label: "setup" })),
+      english: () => quiet(Promise.resolve(invoke("save_settings", { patch: englishPatch(page.settings) })).then(() => invoke("start"))),
+      retry: startAgain,
+      settings: () => quiet(invoke("open_window", { label: "settings" })),
+      models: () => quiet(invoke("open_setup_models")),
+      speech: () => quiet(invoke("open_speech_settings")),
+    };
+
+    function showFailed(code) {
+      page.failedShown = true;
+      const a = failedAction(code, page.settings);
+      const buttons = [a.first, a.second].filter(Boolean).map((b) => ({ key: b.key, run: actionRuns[b.does] }));
+      showAction(tt(a.message), buttons);
+    }
+
+    function showWhisperAction(note) {
+      const a = whisperAction(note);
+      if (!a) return false;
+      const text = tt(note.tip, note.vars);
+      showAction(text, a.buttons.map((b) => ({ key: b.key, run: actionRuns[b.does] })));
+      return true;
+    }
+
+    function startLine() {
+      if (lineSeen()) return;
+      if (page.earphoneNote && showWhisperAction(page.earphoneNote)) return;
+      areaCall("showStartLine");
+    }
+
+    // The video language pill.
+    function drawVideoPill() {
+      const pill = el("video-lang");
+      const viewing = page.settings.profile === "viewing";
+      const shown = viewing && page.engineState === "listening" ? videoPill(page.videoLanguage, tt, langName) : null;
+      pill.hidden = !shown;
+      pill.textContent = shown ? shown.text : "";
+      pill.title = shown ? shown.tip : "";
+    }
+    el("video-lang").addEventListener("click", () => {
+      const pill = el("video-lang");
+      pill.disabled = true;
+      Promise.resolve(invoke("correct_video_language")).catch((err) => {
+        pill.disabled = false;
+        flash(appText(err) || String(err));
+      });
+    });
+
+    // The caption sample.
+    function sampleStart() {
+      if (page.sampleSaved) return;
+      const keep = (id) => ({ cls: el(id).className, html: el(id).innerHTML });
+      page.sampleSaved = { state: el("state").textContent, cur: keep("cur"), prev: keep("prev"), live: keep("en-live") };
+      el("state").textContent = tt("captions.sample");
+      const s = has_("sampleFor") ? sampleFor(page.settings) : null;
+      if (!s) return;
+      const put = (id, text, lang) => {
+        const box = el(id);
+        box.textContent = "";
+        const line = doc.createElement("div");
+        line.className = "row now";
+        line.lang = lang;
+        line.textContent = text;
+        box.appendChild(line);
+      };
+      put("cur", s.cur, s.lang);
+      put("prev", s.prev, s.lang);
+      put("en-live", s.source, s.source_lang);
+      areaCall("wake");
+    }
+    function sampleEnd() {
+      const saved = page.sampleSaved;
+      if (!saved) return;
+      page.sampleSaved = null;
+      el("state").textContent = saved.state;
+      for (const [id, v] of [["cur", saved.cur], ["prev", saved.prev], ["en-live", saved.live]]) {
+        el(id).className = v.cls;
+        el(id).innerHTML = v.html;
+      }
+    }
+
+    // The offer to tell participants, once each time listening starts in a meeting.
+    function offerTell() {
+      const card = el("tell-ask");
+      if (page.tellOffered || page.settings.profile === "viewing" || page.settings.participant_reminder !== true) return;
+      page.tellOffered = true;
+      card.hidden = false;
+    }
+
+    function setHidden(id, hidden) {
+      const node = el(id);
+      if (node) node.hidden = hidden;
+    }
+
+    // applySettings: the settings record in force, applied to the whole page.
+    function applySettings(s) {
+      const before = page.settings;
+      page.settings = appObject(s) || {};
+      const o = page.settings;
+      call("applyMotion", o, doc);
+      if (status) status.settings(o);
+      if (modeSwitch && typeof modeSwitch.update === "function") modeSwitch.update(o);
+      if (live) live.draw(o, page.pair);
+      if (before.mask_personal !== o.mask_personal && personal) personal.on = o.mask_personal === true;
+      if (!o.whisper) page.earphoneNote = null;
+      root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : 30) + "px");
+      call("applyBackdrop", o, root);
+      const classes = rootClasses(o);
+      for (const [name, on] of Object.entries(classes)) root.classList.toggle(name, on);
+      const english = showEnglishFor(o);
+      if (area && area.model.showEnglish !== english) areaCall("setShowEnglish", english);
+      call("applyLook", o, root);
+      setHidden("en-live", !english);
+      doc.body.classList.toggle("english", english);
+      const en = el("english");
+      en.classList.toggle("on", english);
+      en.setAttribute("aria-pressed", String(english));
+      const words = el("my-words-tool");
+      words.classList.toggle("on", o.my_words !== false);
+      words.setAttribute("aria-pressed", String(o.my_words !== false));
+      if (o.translation === "cloud" && status && typeof status.redraw === "function") status.redraw();
+      if (classes.viewing) {
+        page.unheard = null;
+        setHidden("unheard", true);
+      }
+      const mode = appModeOf(o);
+      el("end-label").textContent = tt(endLabelKey(mode));
+      el("end-label").dataset.i18n = endLabelKey(mode);
+      if (page.shownMode !== null && mode !== page.shownMode) modeChanged(mode);
+      page.shownMode = mode;
+      for (const [id, on] of Object.entries(toolsShown(o))) setHidden(id, !on);
+      el("mini-tool").dataset.i18nTitle = o.caption_position === "mini" ? "captions.mini.off" : "captions.mini.on";
+      el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
+      if (!classes.viewing) {
+        setHidden("subtitles-card", true);
+        setHidden("file-card", true);
+      } else setHidden("notes", true);
+      if (classes.viewing) {
+        for (const id of ["replying", "call", "kw-call", "keywords", "consent", "naming", "voices", "chip", "sharing", "sharing-pill", "tell-ask"]) setHidden(id, true);
+      }
+      if (o.participant_reminder !== true) setHidden("tell-ask", true);
+      if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
+      drawVideoPill();
+    }
+
+    // modeChanged: the window shows another mode without a new run.
+    function modeChanged(mode) {
+      if (status && typeof status.mode === "function") status.mode(mode);
+      if (mode === "watching") {
+        page.unheard = null;
+        setHidden("unheard", true);
+      }
+      if (page.modeAction && page.modeAction !== mode) {
+        clearAction();
+        if (page.engineState === "listening" && !lineSeen()) startLine();
+      }
+      if (page.modeAction !== mode) page.modeAction = null;
+    }
+
+    // setState: the engine's state word.
+    function setState(e) {
+      page.engineState = appText(e.state);
+      if (page.engineState === "stopped") {
+        if (!reloadAtStop(page.loadedAtEnd, page.sawRun) || page.reloadingAtEnd) return;
+        if (store) {
+          call("markEnded", store);
+          call("keepOnReload", store, "hold");
+        }
+        page.reloadingAtEnd = true;
+        appReload();
+        return;
+      }
+      page.sawRun = true;
+      if (page.engineState !== "failed" && page.failedShown) {
+        page.failedShown = false;
+        clearAction();
+      }
+      if (page.engineState === "listening") {
+        if (e.video_language) page.videoLanguage = e.video_language;
+        if (appObject(e.languages) && appText(e.languages.source)) {
+          page.pair = { source: e.languages.source, target: appText(e.languages.target) };
+          if (live) live.draw(page.settings, page.pair);
+        }
+      }
+      drawVideoPill();
+      if (page.engineState !== "listening") setHidden("no-sound", true);
+      const startsNew = page.engineState === "loading" && has_("startsRun") && startsRun(e.what);
+      if (startsNew) {
+        page.notesModel = "";
+        page.recognitionDevice = "";
+        page.unheard = null;
+        page.tellOffered = false;
+        setHidden("cpu-slow", true);
+        setHidden("unheard", true);
+      }
+      if (startsNew || page.engineState === "failed") setHidden("cloud-heard", true);
+      if (ready) {
+        if (page.engineState === "loading") ready.gettingReady(e.what);
+        else ready.readyGone(page.engineState === "listening");
+      }
+      if (page.engineState === "listening") {
+        page.recognitionDevice = appText(e.device);
+        if (!lineSeen()) startLine();
+        offerTell();
+      }
+      if (live) live.state(page.engineState);
+      if (glow) glow.listening(page.engineState === "listening");
+      if (page.engineState === "failed") showFailed(appText(e.code));
+    }
+
+    function onNotice(e) {
+      const n = appText(e.notice);
+      if (n === "speakers-unavailable") el("voices").title = tt("captions.speakers.unavailable");
+      else if (n === "reverse-unheard") {
+        page.unheard = { reason: appText(e.reason), language: appText(e.language) };
+        if (page.settings.profile !== "viewing") setHidden("unheard", false);
+      } else if (n === "file-captions-busy") flash(tt("captions.file.busy"));
+      else if (APP_CARD_NOTICES[n]) setHidden(APP_CARD_NOTICES[n], false);
+      else if (n === "no-microphone") flash(tt("setup.sound.no_mic", { device: tt(page.mac ? "common.this_mac" : "common.this_pc") }));
+      else if (n === "mode-refused") flash(tt("captions.mode_refused"));
+      else if (n === "korean-offer" && !lineSeen()) {
+        showAction(tt("captions.korean_offer"), [{ key: "captions.get_korean", run: actionRuns.setup }]);
+        page.modeAction = "watching";
+      } else if (n === "language-detected") {
+        page.videoLanguage = videoAfterDetected(page.videoLanguage, appText(e.language));
+        drawVideoPill();
+      } else if (n === "video-language" && e.video_language) {
+        page.videoLanguage = e.video_language;
+        drawVideoPill();
+      } else if (n === "translation-unavailable") page.untranslated = true;
+      else if (n === "translation-restored") page.untranslated = false;
+    }
+
+    // onEngine: one engine event, handled in the steps below; a step's `return` ends its handling.
+    function onEngine(e) {
+      const after = typeof afterEnd === "function" ? afterEnd(page.endedLoad, e) : { drop: false, ended: false };
+      page.endedLoad = after.ended;
+      if (after.drop) return;
+      if (typeof idleAfter === "function") page.idleNow = idleAfter(page.idleNow, e);
+      if (page.settings.profile === "viewing") {
+        if (APP_MEETING_ONLY.includes(e.kind)) return;
+        if ("speaker" in e) {
+          e = Object.assign({}, e);
+          delete e.speaker;
+        }
+      }
+      if (area && Number.isInteger(e.speaker) && e.speaker > 0 && appText(e.device)) area.model.names.set(e.speaker, e.device);
+      if (e.kind === "state") setState(e);
+      if (page.reloadingAtEnd) return;
+      if (status) status.event(e);
+      if (e.kind === "warm") {
+        page.warm = appText(e.state) || page.warm;
+        return;
+      }
+      if (e.kind === "notice") {
+        const n = appText(e.notice);
+        if (APP_NOTES_MODEL[n]) {
+          page.notesModel = APP_NOTES_MODEL[n];
+          call("notesModelChanged", page.notesModel);
+          return;
+        }
+        onNotice(e);
+        return;
+      }
+      switch (e.kind) {
+        case "partial":
+          areaCall("partial", e);
+          return;
+        case "draft":
+          areaCall("draft", e);
+          return;
+        case "offer-whisper":
+          setHidden("whisper-tool", false);
+          return;
+        case "offer-speakers":
+          setHidden("voices", false);
+          setHidden("consent", false);
+          return;
+        case "labelled":
+          areaCall("labelled", e);
+          return;
+        case "music":
+          areaCall("music", e);
+          return;
+        case "discard":
+          areaCall("discard", e);
+          return;
+        case "not-retranslated":
+          call("retranslateAnswered", appText(e.id), retranslateWhy(e.why));
+          return;
+        case "line":
+          areaCall("line", e);
+          return;
+        default:
+      }
+    }
+
+    function onMyLine(e) {
+      if (page.settings.profile === "viewing" || !doc.documentElement.classList.contains("bubbles")) return;
+      areaCall("myLine", e);
+    }
+
+    // The dispatcher's entry: each event on its own, so one that throws stops nothing that comes after it.
+    function engineEvent(payload) {
+      const e = eventOf(payload);
+      if (!e) return;
+      safely(onEngine, e, report);
+    }
+
+    function onSettings(payload) {
+      const next = appObject(payload) || {};
+      const lang = next.ui_language == null ? "auto" : next.ui_language;
+      const was = page.settings.ui_language == null ? "auto" : page.settings.ui_language;
+      if (lang !== was) {
+        if (store) call("keepOnReload", store, page.idleNow);
+        appReload();
+        return;
+      }
+      applySettings(next);
+      quiet(
+        Promise.resolve(invoke("get_settings")).then((answer) => {
+          const slow = !!(answer && answer.notes_slow);
+          if (slow !== page.notesSlow) {
+            page.notesSlow = slow;
+            applySettings(page.settings);
+          }
+        })
+      );
+    }
+
+    function onResume() {
+      if (page.reloadingAtEnd) return;
+      if (page.engineState === "failed") {
+        startAgain();
+        return;
+      }
+      call("remindAtStart", el("remind"), page.settings, tt);
+      quiet(invoke("start"));
+    }
+
+    // Start-up.
+    async function startUp() {
+      let answer = null;
+      let uiLanguage = "auto";
+      try {
+        answer = await invoke("get_settings");
+        const s = appObject(answer && answer.settings) || {};
+        uiLanguage = s.ui_language == null ? "auto" : s.ui_language;
+        page.notesSlow = answer.notes_slow === true;
+        page.mac = answer.platform === "macos";
+        if (Number.isFinite(answer.max_listeners) && typeof I18N === "object") {
+          I18N.known = Object.assign({}, I18N.known, { max_listeners: answer.max_listeners });
+        }
+        await initI18n(uiLanguage);
+      } catch (err) {
+        answer = null;
+        await quiet(initI18n(uiLanguage));
+      }
+      if (has_("mountStatusRow")) {
+        status = mount("mountStatusRow", doc, {
+          t: tt,
+          has: hasKey,
+          invoke,
+          name: langName,
+          newestId: () => (area ? Math.max(area.model.lastId, area.model.partialId) : -1),
+          onWhisperNote: (note) => {
+            page.earphoneNote = note;
+            if (note && !lineSeen() && page.engineState === "listening") showWhisperAction(note);
+          },
+        });
+      }
+      if (has_("mountGettingReady")) {
+        ready = mount(
+          "mountGettingReady",
+          { bar: el("ready-bar"), warmup: el("warmup"), state: el("state") },
+          {
+            t: tt,
+            escape: esc,
+            uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
+            target: () => page.pair.target,
+            seen: lineSeen,
+            translates: () => !sameLanguageOn(page.settings),
+            input: () => (page.settings.source === "mic" ? "mic" : "sound"),
+            showListening: () => status && status.showListening && status.showListening(),
+          }
+        );
+      }
+      if (answer) {
+        const head = doc.querySelector("header.head");
+        modeSwitch = mount("mountModeSwitch", head, { t: tt, esc, invoke, listen, mac: page.mac, say: flash }) || null;
+        if (has_("mountLiveStatus")) {
+          live = mount("mountLiveStatus", el("live-chip"), {
+            t: tt,
+            name: langName,
+            videoPill: true,
+            loading: true,
+            onPair: () => quiet(invoke("open_window", { label: "settings", page: "general" })),
+          });
+        }
+        quiet(
+          Promise.resolve(invoke("term_meanings", { lang: typeof I18N === "object" ? I18N.lang : "en" })).then((m) => {
+            page.meanings = appObject(m) || {};
+          })
+        );
+        if (appObject(answer.pair) && appText(answer.pair.source)) page.pair = { source: answer.pair.source, target: appText(answer.pair.target) };
+        applySettings(answer.settings);
+        root.classList.toggle("solid", answer.solid === true);
+      }
+      if (live) live.draw(page.settings, page.pair);
+
+      let sample = "";
+      try {
+        sample = await invoke("caption_sample");
+      } catch (err) {
+        sample = "";
+      }
+      if (sample === "show") sampleStart();
+      else if (sample !== "idle" && ready && typeof ready.gettingReady === "function") ready.gettingReady("");
+
+      follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
+      call("followSystemContrast", () => call("applyLook", page.settings, root));
+      mount("mountSaving", el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
+      mount("mountSubtitles", el("subtitles-card"), el("subtitles-tool"), {});
+      mount("mountFileCaptions", el("file-card"), el("file-tool"), {});
+      mount("mountMarks", el("marks"), { openHistory: () => el("history").click() });
+      mount("mountAsk", el("ask"), { invoke });
+      mount("mountAskBar", el("ask-bar"), { invoke });
+      mount("mountMore", el("more-tool"), el("more-menu"), { viewing: () => page.settings.profile === "viewing" });
+      follow("engine", (ev) => engineEvent(ev && ev.payload));
+      follow("my-line", (ev) => safely(onMyLine, appObject(ev && ev.payload) || {}, report));
+      follow("level", (ev) => glow && typeof glow.level === "function" && glow.level(Number(ev && ev.payload) || 0));
+      follow("caption-sample", (ev) => {
+        const p = appObject(ev && ev.payload) || {};
+        if (p.on === false) sampleEnd();
+        else if (p.on === true && p.window === "captions") sampleStart();
+      });
+      follow("resume", onResume);
+      follow("participant-notice", (ev) => flash(tt(ev && ev.payload === true ? "captions.tell.copied" : "captions.tell.failed")));
+      follow("notes-expired", (ev) => {
+        const p = appObject(ev && ev.payload) || {};
+        flash(tt("notes.keep.deleted", { count: p.count, days: p.days }));
+      });
+
+      quiet(
+        Promise.resolve(invoke("nearby_status")).then((n) => {
+          if (n && n.on === true) setHidden("sharing-pill", false);
+        })
+      );
+
+      if (sample !== "show" && sample !== "idle") {
+        let waiting = false;
+        try {
+          waiting = (await invoke("wait_for_speech")) === true;
+        } catch (err) {
+          waiting = false;
+        }
+        let modeState = null;
+        try {
+          modeState = await (modeSwitch && modeSwitch.state ? modeSwitch.state : invoke("mode_state"));
+        } catch (err) {
+          modeState = null;
+        }
+        const kept = store && has_("keptOnReload") ? keptOnReload(store) : "";
+        const fresh = store && has_("takeNewMeeting") ? takeNewMeeting(store) : false;
+        const decision = has_("startOnLoad") ? startOnLoad(startInputs(waiting, modeState, kept, fresh)) : "start";
+        if (decision !== "start") page.idleNow = decision;
+        if (decision === "start") {
+          call("remindAtStart", el("remind"), page.settings, tt);
+          quiet(invoke("start"));
+        } else {
+          // An idle page shows no warm-up: nothing is getting ready until a run starts.
+          if (ready) ready.readyGone(false);
+          if (status) quiet(status.idle(decision === "wait"));
+        }
+      }
+
+      quiet(
+        Promise.resolve(invoke("system_check", { dir: null })).then((r) => {
+          if (status && r && Array.isArray(r.warnings)) status.systemCheck(r.warnings);
+        })
+      );
+      root.dataset.ready = "1";
+    }
+
+    window.tavroCaptions = { page, onEngine: engineEvent, applySettings, linesKept: () => (area ? area.model.lines.length : 0) };
+    startUp().catch((err) => console.error("captions: start-up failed", err && err.stack ? err.stack : err));
+  })();
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = {
+    failedAction,
+    englishPatch,
+    showEnglishFor,
+    rootClasses,
+    endLabelKey,
+    toolsShown,
+    startInputs,
+    videoPill,
+    videoAfterDetected,
+    retranslateWhy,
+    whisperAction,
+    reloadAtStop,
+    safely,
+    eventOf,
+  };
+}

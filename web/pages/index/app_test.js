@@ -1,0 +1,265 @@
+// The captions window's page: the failed codes' action lines, the root classes and tools per mode, the start
+// decision's inputs, the video language pill, and the page itself in jsdom with a recorded bridge: a throwing
+// event stops nothing after it, malformed events are dropped, an ended meeting's late events are dropped, and
+// "stopped" reloads once but not again on a page that was loaded at the end of that meeting.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const app = require("./app.js");
+const modes = require("../../shared/modes.js");
+const { openPage } = require("./testing/captions-page.js");
+
+test("the failed state's action line by code", () => {
+  const meeting = { profile: "meeting", mode: "online" };
+  const viewing = { profile: "viewing" };
+  const cases = [
+    ["korean-missing", meeting, "captions.error.korean-missing-meeting", ["setup", "english"], "captions.english_meeting"],
+    ["korean-missing", viewing, "captions.error.korean-missing", ["setup", "english"], "captions.english_videos"],
+    ["whisper-missing", meeting, "captions.error.whisper-missing", ["setup"], null],
+    ["models-missing", meeting, "captions.error.models-missing", ["setup"], null],
+    ["engine-crashed", meeting, "captions.error.engine", ["retry"], null],
+    ["", viewing, "captions.error.engine", ["retry"], null],
+    [undefined, meeting, "captions.error.engine", ["retry"], null],
+  ];
+  for (const [code, s, message, does, secondKey] of cases) {
+    const a = app.failedAction(code, s);
+    assert.equal(a.message, message, String(code));
+    assert.deepEqual([a.first, a.second].filter(Boolean).map((b) => b.does), does, String(code));
+    assert.equal(a.second ? a.second.key : null, secondKey, String(code));
+  }
+  assert.deepEqual(app.englishPatch({ profile: "talk" }), { talk_language: "en" });
+  assert.deepEqual(app.englishPatch({ profile: "viewing" }), { viewing_language: "en" });
+  assert.deepEqual(app.englishPatch({ profile: "meeting" }), { meeting_language: "en" });
+  assert.deepEqual(app.englishPatch({}), { meeting_language: "en" });
+});
+
+test("the root classes, the words heard and the tools in each mode", () => {
+  const on = (s) => Object.keys(app.rootClasses(s)).filter((k) => app.rootClasses(s)[k]).sort();
+  const shown = (s) => Object.keys(app.toolsShown(s)).filter((k) => app.toolsShown(s)[k]);
+  const online = { profile: "meeting", mode: "online", source: "system" };
+  assert.deepEqual(on(online), ["bubbles"]);
+  assert.deepEqual(on({ ...online, translation: "cloud", explain_terms: false }), ["bubbles", "no-terms", "stronger"]);
+  assert.deepEqual(on({ ...online, caption_language: "same", translation: "cloud" }), ["bubbles", "same"], "no stronger model for same-language");
+  assert.deepEqual(on({ profile: "talk", caption_language: "same" }), ["bubbles"], "same-language never applies to a talk");
+  assert.deepEqual(on({ profile: "viewing" }), ["viewing"]);
+  assert.deepEqual(on({ ...online, caption_position: "mini" }), ["mini"]);
+  assert.deepEqual(on({ ...online, caption_position: "top" }), ["bubbles", "top"]);
+  assert.deepEqual(on({ ...online, caption_position: "bottom" }), ["bubbles", "dock-bottom"]);
+
+  assert.equal(app.showEnglishFor(online), true);
+  assert.equal(app.showEnglishFor({ ...online, show_english: false }), false);
+  assert.equal(app.showEnglishFor({ ...online, caption_language: "same" }), false);
+  assert.equal(app.showEnglishFor({ profile: "viewing" }), false, "the band shows the words heard only when chosen");
+  assert.equal(app.showEnglishFor({ profile: "viewing", show_english_chosen: true }), true);
+
+  const viewingTools = shown({ profile: "viewing" });
+  for (const id of ["video-lang", "subtitles-tool", "file-tool"]) assert.ok(viewingTools.includes(id), id);
+  for (const id of ["mini-tool", "tell", "mark-tool", "recall", "notes-tool", "my-words-tool", "reply-tool"]) assert.ok(!viewingTools.includes(id), id);
+  const meetingTools = shown(online);
+  assert.ok(meetingTools.includes("my-words-tool") && meetingTools.includes("recall") && !meetingTools.includes("video-lang"));
+  assert.ok(!shown({ profile: "meeting", mode: "room", source: "mic" }).includes("my-words-tool"), "my words only online");
+  assert.ok(!shown({ ...online, caption_language: "same" }).includes("recall"));
+
+  for (const mode of modes.MODE_IDS) assert.match(app.endLabelKey(mode), /^captions\.bar\.end_/);
+  assert.equal(app.endLabelKey(modes.modeOf({ profile: "viewing" })), "captions.bar.end_watching");
+  assert.equal(app.endLabelKey(undefined), "captions.bar.end_online");
+});
+
+test("the start decision from what the page learnt", () => {
+  const decide = (...args) => modes.startOnLoad(app.startInputs(...args));
+  const cases = [
+    [[false, { hold: false, resume: false }, "", false], "start"],
+    [[true, { hold: false }, "", false], "wait"],
+    [[false, { hold: true }, "", false], "hold"],
+    [[true, null, "hold", false], "hold", "what was kept for a reload wins over waiting"],
+    [[true, { hold: true, resume: true }, "hold", false], "start", "a start asked while reloading"],
+    [[true, { hold: true }, "hold", true], "start", "a new meeting after a failure starts at once"],
+    [[false, "not an object", "", false], "start"],
+  ];
+  for (const [args, want, why] of cases) assert.equal(decide(...args), want, why || JSON.stringify(args));
+});
+
+test("the video language pill", () => {
+  const t = (key, v) => key + (v ? ":" + v.language : "");
+  const name = (code) => ({ en: "English", ko: "Korean", ja: "Japanese" })[code] || "";
+  assert.equal(app.videoPill(null, t, name), null);
+  assert.equal(app.videoPill({ how: "pinned" }, t, name), null);
+  const cases = [
+    [{ language: "en", how: "pinned" }, "pinned", "Korean"],
+    [{ language: "en", how: "guessed" }, "assumed", "Korean"],
+    [{ language: "ja", how: "corrected" }, "corrected", "English"],
+    [{ language: "ja", how: "detected", other: "ko" }, "detected", "Korean"],
+    [{ language: "xx" }, "assumed", "English"],
+  ];
+  for (const [v, how, other] of cases) {
+    const p = app.videoPill(v, t, name);
+    assert.equal(p.how, how);
+    assert.equal(p.tip, "captions.video_language." + how + ":" + (name(v.language) || v.language) + "\ncaptions.video_language.fix:" + other);
+  }
+  assert.equal(app.videoPill({ language: "xx" }, t, name).text, "xx", "a code with no name shows itself");
+  const assumed = { language: "en", how: "assumed" };
+  assert.equal(app.videoAfterDetected(assumed, "en").how, "detected");
+  assert.equal(app.videoAfterDetected(assumed, "ko"), assumed, "another language waits for the video-language notice");
+  assert.equal(app.videoAfterDetected({ language: "en", how: "pinned" }, "en").how, "pinned");
+  assert.equal(app.retranslateWhy("same"), "same");
+  assert.equal(app.retranslateWhy("<b>odd</b>"), "failed");
+  const tip = "captions.whisper.device_busy_tip";
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.device_busy", tip }).buttons.map((b) => b.does), ["settings"]);
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.voice_missing", tip, download: true }).buttons.map((b) => b.does), ["models", "speech"]);
+  assert.deepEqual(app.whisperAction({ key: "captions.whisper.other", tip }).buttons.map((b) => b.does), ["speech"]);
+  assert.equal(app.whisperAction({ key: "captions.whisper.same_device", tip: null }), null, "a note with no way out opens no action line");
+  assert.equal(app.whisperAction(null), null);
+});
+
+test("events: malformed ones dropped, a throwing handler reported and the next one handled", () => {
+  assert.equal(app.eventOf(null), null);
+  assert.equal(app.eventOf({ id: 1 }), null);
+  assert.equal(app.eventOf({ kind: 3 }), null);
+  assert.equal(app.eventOf([{ kind: "line" }]), null);
+  assert.deepEqual(app.eventOf({ kind: "line", id: 2 }), { kind: "line", id: 2 });
+  const reported = [];
+  const seen = [];
+  const handle = (e) => {
+    if (e.bad) throw new Error("broken");
+    seen.push(e.id);
+  };
+  assert.equal(app.safely(handle, { id: 1, bad: true }, (err) => reported.push(err.message)), false);
+  assert.equal(app.safely(handle, { id: 2 }, (err) => reported.push(err.message)), true);
+  assert.deepEqual(seen, [2]);
+  assert.deepEqual(reported, ["broken"]);
+  assert.equal(app.safely(handle, { bad: true }, () => { throw new Error("report failed"); }), false);
+  assert.equal(app.reloadAtStop(false, false), true);
+  assert.equal(app.reloadAtStop(true, false), false);
+  assert.equal(app.reloadAtStop(true, true), true);
+});
+
+test("the page in jsdom: one bad event stops nothing, and the ended meeting's late events are dropped", async (t) => {
+  await t.test("start-up asks in order and starts when nothing holds it", async () => {
+    const { got } = await openPage();
+    const names = got.invoked.map((c) => c[0]);
+    const order = ["get_settings", "term_meanings", "caption_sample", "nearby_status", "wait_for_speech", "start", "system_check"];
+    const at = order.map((n) => names.indexOf(n));
+    assert.ok(at.every((i, k) => i >= 0 && (k === 0 || i > at[k - 1])), names.join(","));
+    assert.equal(names.filter((n) => n === "mode_state").length, 1, "the start decision reads the mode switch's answer");
+    const heard = Object.keys(got.listeners);
+    assert.ok(heard.indexOf("settings") < heard.indexOf("engine") && heard.indexOf("engine") < heard.indexOf("my-line"), heard.join(","));
+  });
+
+  await t.test("a sample that ended keeps the page idle and never starts", async () => {
+    const { got } = await openPage({ answers: { caption_sample: "idle" } });
+    const names = got.invoked.map((c) => c[0]);
+    assert.ok(!names.includes("start") && !names.includes("wait_for_speech"), names.join(","));
+  });
+
+  await t.test("a throwing event is reported and the events after it are handled", async () => {
+    const { win, doc, got, send } = await openPage();
+    win.eval(`window.tavroCaptions.page.settings = new Proxy({}, { get(o, k) { if (k === "profile" && window.__throw) throw new Error("boom"); return o[k]; } });`);
+    win.__throw = true;
+    send({ kind: "state", state: "listening" });
+    assert.equal(got.errors.length, 1, "the failure is reported");
+    win.__throw = false;
+    send({ kind: "state", state: "failed", code: "models-missing" });
+    assert.equal(doc.getElementById("cur").className, "cur pending");
+    assert.equal(doc.querySelector("#cur .msg").textContent, "captions.error.models-missing");
+    send({ kind: "state", state: "listening" });
+    assert.equal(doc.querySelector("#cur .msg"), null, "a later state removes the action line");
+    for (const bad of [null, 7, "line", { id: 3 }, { kind: 5 }]) send(bad);
+    assert.equal(got.errors.length, 1, "malformed events are dropped quietly");
+  });
+
+  await t.test("the caption events reach the caption area, and one that throws there does not stop the next", async () => {
+    const { doc, got, send, win } = await openPage();
+    send({ kind: "state", state: "listening" });
+    send({ kind: "partial", id: 1, source: "Hello <b>there</b>" });
+    assert.equal(doc.getElementById("en-live").textContent.includes("Hello <b>there</b>"), true);
+    win.eval("window.tavroCaptions.page.settings.caption_position = 'mini'; document.documentElement.classList.remove('bubbles')");
+    send({ kind: "line", id: 1, source: "Hello there.", target: "안녕하세요.", lang: { source: "en", target: "ko" } });
+    assert.ok(doc.getElementById("cur").textContent.includes("안녕하세요."), doc.getElementById("cur").textContent);
+    assert.equal(win.tavroCaptions.page.linesSeen, 1);
+    send({
+      kind: "line",
+      id: 2,
+      source: "Second.",
+      get target() {
+        throw new Error("a field that cannot be read");
+      },
+    });
+    assert.equal(got.errors.length, 1, "the failing line is reported");
+    const before = got.errors.length;
+    send({ kind: "line", id: 3, source: "Third.", target: "세 번째.", lang: { source: "en", target: "ko" } });
+    assert.equal(got.errors.length, before, "the next line is handled without a failure");
+    assert.ok(doc.getElementById("cur").textContent.includes("세 번째."), doc.getElementById("cur").textContent);
+  });
+
+  await t.test("the participants row shows the voices heard, a phone's name as text", async () => {
+    const { doc, send } = await openPage();
+    send({ kind: "state", state: "listening" });
+    send({ kind: "line", id: 1, source: "One.", target: "하나.", speaker: 1, device: "<b>Phone</b>", lang: { source: "en", target: "ko" } });
+    assert.equal(doc.querySelectorAll("#ppl button").length, 0, "one voice shows no row");
+    send({ kind: "line", id: 2, source: "Two.", target: "둘.", speaker: 2, lang: { source: "en", target: "ko" } });
+    const names = Array.from(doc.querySelectorAll("#ppl .p-name"), (e) => e.textContent);
+    assert.deepEqual(names, ["<b>Phone</b>", "captions.speakers.label"]);
+    assert.equal(doc.querySelectorAll("#ppl b").length, 0);
+  });
+
+  await t.test("settings: the mode's classes, tools and end label, and a new UI language reloads keeping the idle value", async () => {
+    const { doc, got, win } = await openPage({ answers: { wait_for_speech: true } });
+    const root = doc.documentElement;
+    assert.equal(win.tavroCaptions.page.idleNow, "wait");
+    win.tavroCaptions.applySettings({ ui_language: "en", profile: "viewing" });
+    assert.ok(root.classList.contains("viewing") && !root.classList.contains("bubbles"));
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_watching");
+    assert.equal(doc.getElementById("mark-tool").hidden, true);
+    assert.equal(doc.getElementById("subtitles-tool").hidden, false);
+    win.tavroCaptions.applySettings({ ui_language: "en", profile: "meeting", mode: "online", source: "system", caption_size: 40 });
+    assert.ok(root.classList.contains("bubbles") && !root.classList.contains("viewing"));
+    assert.equal(root.style.getPropertyValue("--cap"), "40px");
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_online");
+    assert.equal(doc.getElementById("subtitles-tool").hidden, true);
+    got.listeners.settings({ payload: { ui_language: "en", profile: "talk" } });
+    assert.equal(got.reloads, 0, "another change is applied in place");
+    assert.equal(doc.getElementById("end-label").dataset.i18n, "captions.bar.end_talk");
+    got.listeners.settings({ payload: { profile: "talk" } });
+    assert.equal(got.reloads, 1, "a missing UI language is auto, another than the English in force");
+    assert.equal(win.sessionStorage.getItem("tavro-reload-idle"), "wait");
+  });
+
+  await t.test("failed texts render as text and Retry reloads as a new meeting", async () => {
+    const { doc, got, send, win } = await openPage();
+    send({ kind: "state", state: "failed", code: "<img src=x onerror=alert(1)>" });
+    assert.equal(doc.querySelectorAll("#cur img").length, 0);
+    assert.equal(doc.querySelector("#cur .act").textContent, "captions.retry");
+    doc.querySelector("#cur .act").click();
+    assert.equal(got.reloads, 1);
+    assert.equal(win.sessionStorage.getItem("tavro-new-meeting"), "1");
+  });
+
+  await t.test("stopped reloads once, marking the end; the page loaded at the end drops late events and does not reload again", async () => {
+    const first = await openPage();
+    first.send({ kind: "state", state: "listening" });
+    first.send({ kind: "state", state: "stopped" });
+    first.send({ kind: "state", state: "stopped" });
+    assert.equal(first.got.reloads, 1);
+    assert.equal(first.win.sessionStorage.getItem("tavro-meeting-ended"), "1");
+
+    const next = await openPage({ ended: true, answers: { mode_state: { hold: false, resume: false } } });
+    assert.equal(next.win.tavroCaptions.page.endedLoad, true);
+    next.send({ kind: "state", state: "stopped" });
+    assert.equal(next.got.reloads, 0, "the fresh page does not reload for the same meeting's stop");
+    next.send({ kind: "state", state: "failed", code: "models-missing" });
+    assert.equal(next.doc.querySelector("#cur .msg").textContent, "captions.error.models-missing");
+    next.send({ kind: "state", state: "loading", what: "models" });
+    next.send({ kind: "state", state: "stopped" });
+    assert.equal(next.got.reloads, 1, "after a run of its own the page reloads at its stop");
+  });
+
+  await t.test("late events of the ended meeting are dropped until the next run's first state", async () => {
+    const next = await openPage({ ended: true });
+    next.send({ kind: "notice", notice: "korean-offer" });
+    assert.equal(next.doc.querySelector("#cur .msg"), null, "a late notice is dropped");
+    next.send({ kind: "state", state: "listening" });
+    assert.equal(next.win.tavroCaptions.page.endedLoad, false);
+    next.send({ kind: "notice", notice: "korean-offer" });
+    assert.equal(next.doc.querySelector("#cur .msg").textContent, "captions.korean_offer");
+  });
+});

@@ -1,0 +1,726 @@
+// The caption area of the captions window on the page: the words being heard, the draft that grows while a
+// sentence goes on, the finished line page by page, the earlier lines above it, and every caption event that
+// changes them. The rules live in caption-model.js, caption-paging.js and caption-marks.js; this file draws.
+// Every field of an event is outside input: texts reach the page as text or escaped, a malformed event is
+// dropped.
+"use strict";
+
+// mountCaptionArea: the caption area on `doc` (ids cur, prev, en-live, warmup, save-state inside the panel).
+// `page` gives the page's side, every member optional: t, esc, mask, langName, locale(), settings(),
+// bubbles(), mini(), viewing(), untranslated(), keywordList(), meanings(), star(line or draft), warmGone(),
+// and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
+// historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
+// mineShown(), afterMerge(merged, names), openFix(id, el), reminderState(). `clock` gives now(),
+// setTimeout and clearTimeout, so tests turn pages without waiting. The page loads caption-model.js,
+// caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
+// draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
+// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
+// bubblesChanged, setShowEnglish, checkGroup, captionHtml, marksAfter).
+function mountCaptionArea(doc, page = {}, clock = {}) {
+  const RESIZE_MS = 120; // the layout follows a resize this long after its last event
+  const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines
+
+  // block: a function of the page's scripts, found in the page's global scope, else required under node.
+  const blocks = {
+    captionModel: "./caption-model.js",
+    keepLine: "./caption-model.js",
+    noteLineId: "./caption-model.js",
+    hearVoice: "./caption-model.js",
+    lineRecord: "./caption-model.js",
+    captionText: "./caption-model.js",
+    sameAsHeard: "./caption-model.js",
+    liveWordsKept: "./caption-model.js",
+    draftRecord: "./caption-model.js",
+    musicShown: "./caption-model.js",
+    discardSentence: "./caption-model.js",
+    earlierLines: "./caption-model.js",
+    keptLine: "./caption-model.js",
+    refineLine: "./caption-model.js",
+    relabelSpeakers: "./caption-model.js",
+    mineStep: "./caption-model.js",
+    dropMine: "./caption-model.js",
+    showStart: "./caption-model.js",
+    saveState: "./caption-model.js",
+    prevToDraw: "./caption-model.js",
+    fitPrev: "./caption-model.js",
+    speakerRedraw: "./caption-model.js",
+    speakerName: "./caption-model.js",
+    speakerColour: "./caption-model.js",
+    pages: "./caption-paging.js",
+    pageMs: "./caption-paging.js",
+    capacity: "./caption-paging.js",
+    bubbleRoom: "./caption-paging.js",
+    bubblePages: "./caption-paging.js",
+    captionHtml: "./caption-marks.js",
+    sourceHtml: "./caption-marks.js",
+    settle: "./caption-marks.js",
+    lineTime: "./caption-marks.js",
+    marksAfter: "./caption-marks.js",
+    groupMeeting: "../../captions/bubbles.js",
+    speakersShown: "../../captions/bubbles.js",
+    continuesTurn: "../../captions/bubbles.js",
+    foldReaction: "../../captions/bubbles.js",
+    reactionsHtml: "../../captions/bubbles.js",
+    avatarHtml: "../../captions/bubbles.js",
+    bubbleLabelHtml: "../../captions/bubbles.js",
+    bubbleHtml: "../../captions/bubbles.js",
+    briefHtml: "../../captions/bubbles.js",
+    mineBubbleHtml: "../../captions/bubbles.js",
+    theirLast: "../../captions/bubbles.js",
+    nameChipHtml: "../../captions/bubbles.js",
+    draftTagHtml: "../../captions/bubbles.js",
+    numberChipsHtml: "../../captions/bubbles.js",
+    doubtfulHtml: "../../captions/bubbles.js",
+    langTagHtml: "../../captions/heard-lang.js",
+    hideWarmup: "../../captions/getting-ready.js",
+    sweepDelay: "../../shared/motion.js",
+    lineEntered: "../../shared/motion.js",
+  };
+  const found = new Map();
+  function block(name) {
+    if (found.has(name)) return found.get(name);
+    let fn = typeof globalThis === "object" && typeof globalThis[name] === "function" ? globalThis[name] : null;
+    if (!fn && typeof require === "function" && blocks[name]) {
+      try {
+        fn = require(blocks[name])[name] || null;
+      } catch {
+        fn = null;
+      }
+    }
+    found.set(name, fn);
+    return fn;
+  }
+  const call = (name, ...args) => block(name)(...args);
+  const hook = (name, ...args) => (typeof page[name] === "function" ? page[name](...args) : undefined);
+  // optional: a helper of another subsystem that may be missing; its answer, or `none`.
+  const optional = (name, none, ...args) => {
+    const fn = typeof page[name] === "function" ? page[name] : block(name);
+    return fn ? fn(...args) : none;
+  };
+
+  const esc =
+    page.esc ||
+    ((s) =>
+      String(s == null ? "" : s)
+        .replace(/&/g, "&amp;")
+        .replace(/</g, "&lt;")
+        .replace(/>/g, "&gt;")
+        .replace(/"/g, "&quot;"));
+  const t = page.t || ((key) => key);
+  const mask = (s) => {
+    const text = String(s == null ? "" : s);
+    return typeof page.mask === "function" ? String(page.mask(text)) : text;
+  };
+  const langName = page.langName || ((code) => String(code == null ? "" : code));
+  const now = () => (typeof clock.now === "function" ? clock.now() : Date.now());
+  const later = (fn, ms) => (clock.setTimeout || setTimeout)(fn, ms);
+  const cancel = (id) => {
+    if (id != null) (clock.clearTimeout || clearTimeout)(id);
+  };
+  const flag = (name) => !!hook(name);
+  const settings = () => hook("settings") || {};
+  const root = doc.documentElement;
+  const bubbles = () => (typeof page.bubbles === "function" ? !!page.bubbles() : root.classList.contains("bubbles"));
+  const mini = () => (typeof page.mini === "function" ? !!page.mini() : root.classList.contains("mini"));
+  const el = (id) => doc.getElementById(id);
+
+  const m = call("captionModel", page.showEnglish !== false);
+  const elLine = new WeakMap(); // an earlier line's element to its line
+  let timer = null; // the page timer
+  let idleTimer = null;
+  let resizeTimer = null;
+  let shown = null; // what cur shows: {kind: "line"|"draft"|"music"|"pending"|"start"|"empty", line, text}
+  let startText = null; // the start line as last drawn
+
+  const group = () => call("groupMeeting", m.voicesHeard, m.retiredVoices);
+  const ctx = () => ({
+    t,
+    esc,
+    mask,
+    langName,
+    meanings: hook("meanings") || {},
+    bubbles: bubbles(),
+    group: group(),
+    markKeywords: page.markKeywords,
+    withTerms: page.withTerms,
+    termMarks: page.termMarks,
+    numberChipsHtml: block("numberChipsHtml"),
+    doubtfulHtml: block("doubtfulHtml"),
+  });
+  const star = (item) => String(hook("star", item) || "");
+  const isLineId = (v) => typeof v === "number" && Number.isInteger(v) && v >= 0;
+  const isSpeaker = (v) => typeof v === "number" && Number.isInteger(v) && v > 0;
+
+  function stopPaging() {
+    cancel(timer);
+    timer = null;
+    m.paging = false;
+  }
+
+  // ---- HTML of a line ----
+
+  function captionHtml(text, line) {
+    return call("captionHtml", text, line, ctx());
+  }
+
+  function marksAfter(line) {
+    return call("marksAfter", line, ctx());
+  }
+
+  const nameOf = (n) => call("speakerName", m.names, n, t);
+  const colourOf = (n) => call("speakerColour", n);
+  const timeOf = (at) => call("lineTime", at, hook("locale"));
+  const shownSpeakers = () => call("speakersShown", voicesShown());
+
+  // voicesShown: the voices heard without the labels a merge retired.
+  function voicesShown() {
+    const out = new Set();
+    for (const v of m.voicesHeard) if (!m.retiredVoices.has(v)) out.add(v);
+    return out;
+  }
+
+  function avatarOf(speaker) {
+    if (!isSpeaker(speaker) || !shownSpeakers()) return "";
+    const name = m.names.get(speaker);
+    const initial = name ? Array.from(String(name))[0].toUpperCase() : String(speaker);
+    return call("avatarHtml", initial, colourOf(speaker), esc);
+  }
+
+  function lineChip(line) {
+    if (line.called === "addressed") return call("nameChipHtml", t("captions.called.tag_addressed"), esc);
+    if (line.called === "mentioned") return call("nameChipHtml", t("captions.called.tag_mentioned"), esc);
+    if (Array.isArray(line.keywords) && line.keywords.length) return call("nameChipHtml", t("captions.keywords.tag"), esc);
+    return "";
+  }
+
+  function reactionsOf(line) {
+    const said = (r) => captionHtml(mask(call("captionText", r)), r);
+    return call("reactionsHtml", line.reactions, nameOf, colourOf, said, esc);
+  }
+
+  // lineBubble: a kept line as a bubble row with `said` as its caption HTML.
+  function lineBubble(line, cls, said) {
+    const place = m.lines.indexOf(line);
+    const classes = [cls];
+    if (call("continuesTurn", m.lines, place < 0 ? m.lines.length : place, line, m.voicesHeard, m.retiredVoices)) {
+      classes.push("cont");
+    }
+    const attrs = { "data-id": String(line.id) };
+    if (line.mine) return call("mineBubbleHtml", classes, attrs, said, timeOf(line.at), reactionsOf(line), t, esc);
+    const who = isSpeaker(line.speaker) && shownSpeakers() ? nameOf(line.speaker) : "";
+    if (line.brief) return call("briefHtml", classes, attrs, esc(who), said, avatarOf(line.speaker));
+    if (!line.target) classes.push("orig");
+    if (m.peeked.has(line.id)) classes.push("open");
+    if (isSpeaker(line.speaker)) attrs.style = "--sc: " + colourOf(line.speaker);
+    const heard = m.showEnglish && line.target && !call("sameAsHeard", line) ? call("sourceHtml", line, ctx()) : "";
+    const tag = optional("langTagHtml", "", line, t, esc, langName, { click: true });
+    const label = call("bubbleLabelHtml", who, tag, timeOf(line.at), lineChip(line), esc);
+    return call("bubbleHtml", classes, attrs, label, heard, said, avatarOf(line.speaker), reactionsOf(line));
+  }
+
+  // draftBubble: the draft as the newest bubble, `said` its sweeping text.
+  function draftBubble(d, said) {
+    const classes = ["now", "draft"];
+    const attrs = { "data-tail": String(d.id) };
+    if (d.mine) return call("mineBubbleHtml", classes, attrs, said, timeOf(d.at), "", t, esc);
+    if (call("continuesTurn", m.lines, m.lines.length, d, m.voicesHeard, m.retiredVoices)) classes.push("cont");
+    if (isSpeaker(d.speaker)) attrs.style = "--sc: " + colourOf(d.speaker);
+    const lang = d.lang && typeof d.lang === "object" ? d.lang : null;
+    const same = lang && lang.source && lang.source === lang.target;
+    const heard = m.showEnglish && d.heard && !same ? esc(d.heard) : "";
+    const who = isSpeaker(d.speaker) && shownSpeakers() ? nameOf(d.speaker) : "";
+    const label = call("bubbleLabelHtml", who, call("draftTagHtml", lang, esc, langName), timeOf(d.at), "", esc);
+    return call("bubbleHtml", classes, attrs, label, heard, said, avatarOf(d.speaker), "");
+  }
+
+  function curClasses(...cls) {
+    const cur = el("cur");
+    if (cur) cur.className = ["cur", ...cls].filter(Boolean).join(" ");
+    return cur;
+  }
+
+  // ---- the warm-up, idle and the start line ----
+
+  function warmGone() {
+    if (typeof page.warmGone === "function") return !!page.warmGone();
+    const warm = el("warmup");
+    const hide = block("hideWarmup");
+    if (hide) return !!hide(warm);
+    if (!warm || warm.hidden) return false;
+    warm.hidden = true;
+    return true;
+  }
+
+  function idle() {
+    const panel = el("panel");
+    if (panel) panel.classList.add("idle");
+  }
+
+  function wake() {
+    const panel = el("panel");
+    if (panel) panel.classList.remove("idle");
+    cancel(idleTimer);
+    idleTimer = later(idle, idleMs());
+  }
+
+  // idleMs: the model's idle delay, a constant of the page's scope or of the model under node.
+  function idleMs() {
+    if (typeof IDLE_MS === "number") return IDLE_MS;
+    return typeof require === "function" ? require("./caption-model.js").IDLE_MS : 20000;
+  }
+
+  function showPending(text) {
+    const cur = curClasses("pending");
+    if (!cur) return;
+    cur.textContent = String(text == null ? "" : text);
+    shown = { kind: "pending", text: cur.textContent };
+  }
+
+  function emptyCur() {
+    const cur = curClasses();
+    if (cur) cur.replaceChildren();
+    shown = { kind: "empty" };
+  }
+
+  function reminder() {
+    const state = hook("reminderState") || {};
+    const key = optional("reminderKey", "captions.reminder", {
+      viewing: !!state.viewing,
+      saving: !!state.saving,
+      transcript: !!state.transcript,
+      captionsOnly: !!state.captionsOnly,
+      keeping: !!state.keeping,
+    });
+    return t(key);
+  }
+
+  // showStartLine: the start line, when listening starts and no line has come.
+  function showStartLine() {
+    if (m.lines.length) return false;
+    showPending(reminder());
+    startText = shown.text;
+    shown.kind = "start";
+    return true;
+  }
+
+  // startChanged: the saving or keeping changed before the first line; a start line still as drawn follows.
+  function startChanged() {
+    const cur = el("cur");
+    if (m.lines.length || !shown || shown.kind !== "start" || !cur || cur.textContent !== startText) return false;
+    return showStartLine();
+  }
+
+  function drawSaveState(loading, saved, viewing) {
+    const box = el("save-state");
+    if (!box) return;
+    const state = call("saveState", !!loading, !!saved, !!viewing);
+    box.hidden = !state;
+    if (!state) return;
+    box.textContent = t(state.key);
+    box.classList.toggle("on", state.cls === "on");
+  }
+
+  // ---- the earlier lines ----
+
+  function earlierNow() {
+    const lineCurrent = !(m.draft || (shown && shown.kind === "music"));
+    return call("earlierLines", m.lines, lineCurrent);
+  }
+
+  function setPrev(list) {
+    const prev = el("prev");
+    const drawn = call("prevToDraw", m, list);
+    if (!prev) return;
+    const inBubbles = bubbles();
+    let html = "";
+    for (const line of drawn) {
+      const said = captionHtml(mask(call("captionText", line)), line);
+      if (inBubbles) html += lineBubble(line, "old", said + marksAfter(line));
+      else html += "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>";
+    }
+    prev.innerHTML = html;
+    Array.from(prev.children).forEach((child, i) => {
+      if (drawn[i]) elLine.set(child, drawn[i]);
+    });
+    fitPrev();
+  }
+
+  function fitPrev() {
+    call("fitPrev", el("prev"), m, (child) => elLine.get(child) || null);
+  }
+
+  // ---- drafts ----
+
+  function renderDraft() {
+    const d = m.draft;
+    const cur = el("cur");
+    if (!d || !cur) return;
+    const warm = warmGone();
+    curClasses("draft");
+    const sweep =
+      '<span class="m-sweep" style="animation-delay: ' + esc(optional("sweepDelay", "0ms", now())) + '">' +
+      esc(d.visible) + "</span>";
+    if (bubbles()) cur.innerHTML = draftBubble(d, sweep + star(d));
+    else cur.innerHTML = sweep + ' <span class="mask">…</span>' + star(d);
+    shown = { kind: "draft", line: d };
+    if (warm) optional("lineEntered", undefined, cur);
+    setPrev(call("earlierLines", m.lines, false));
+  }
+
+  function checkGroup() {
+    const g = group();
+    const was = root.classList.contains("group-meeting");
+    root.classList.toggle("group-meeting", g);
+    peekRule();
+    return g !== was;
+  }
+
+  // peekRule: in a group meeting the words as heard show on hover, focus or a tap, unless shown always.
+  function peekRule() {
+    const body = doc.body;
+    const on = group() && m.showEnglish && !settings().original_always;
+    if (body) body.classList.toggle("original-peek", on);
+    if (!on && m.peeked.size) {
+      m.peeked.clear();
+      for (const row of doc.querySelectorAll(".row.open")) row.classList.remove("open");
+    }
+  }
+
+  function speakerSeen(speaker) {
+    if (call("hearVoice", m, speaker)) checkGroup();
+  }
+
+  function partial(e) {
+    if (!e || typeof e !== "object" || !isLineId(e.id)) return;
+    m.partialId = e.id;
+    const live = el("en-live");
+    if (live) {
+      live.textContent = mask(typeof e.source === "string" ? e.source : "");
+      if (typeof e.tail === "string" && e.tail) {
+        const tail = doc.createElement("span");
+        tail.className = "tail";
+        tail.textContent = mask(e.tail);
+        live.append(" ", tail);
+      }
+    }
+    if (bubbles()) fitPrev();
+    if (isSpeaker(e.speaker)) hook("chip", e.speaker);
+    wake();
+  }
+
+  function draft(e) {
+    if (!e || typeof e !== "object") return;
+    if (isSpeaker(e.speaker)) speakerSeen(e.speaker);
+    const record = call("draftRecord", m, e, now(), mask);
+    if (!record) return;
+    stopPaging();
+    m.draft = record;
+    renderDraft();
+    if (isSpeaker(e.speaker)) hook("chip", e.speaker);
+    wake();
+  }
+
+  // ---- lines ----
+
+  function keywordsOf(line) {
+    if (flag("viewing")) return [];
+    const list = hook("keywordList");
+    if (!Array.isArray(list) || !list.length) return [];
+    const words = optional("findKeywords", [], list, [line.source, line.target]);
+    return Array.isArray(words) ? words : [];
+  }
+
+  // showLine: the line as the current one, page by page; `quiet` lays the page out again without motion.
+  function showLine(line, quiet) {
+    const cur = el("cur");
+    if (!line || !cur) return;
+    stopPaging();
+    warmGone();
+    const text = mask(call("captionText", line));
+    const pending = !line.target && !line.mine ? "pending" : "";
+    const inBubbles = bubbles();
+    let list;
+    curClasses(pending); // measured in the look the page will have
+    if (inBubbles) {
+      cur.innerHTML = lineBubble(line, "now", captionHtml(text, line) + marksAfter(line) + star(line));
+      const room = call("bubbleRoom", cur);
+      list = room ? call("bubblePages", text, room.lines, room.fit) : [text];
+    } else {
+      list = call("pages", text, call("capacity", cur, mini()));
+    }
+    if (!list.length) list = [text];
+    const start = call("showStart", m, line, !!quiet, list.length);
+    const drawPage = (i) => {
+      line.page = i;
+      const first = i === start.first;
+      const body = list[i];
+      let html;
+      if (first && quiet) html = captionHtml(body, line);
+      else if (first && start.ledIn) html = call("settle", body, start.ledIn, line, ctx());
+      else html = '<span class="fresh">' + captionHtml(body, line) + "</span>";
+      if (i === list.length - 1) html += marksAfter(line) + star(line);
+      curClasses(pending);
+      cur.innerHTML = inBubbles ? lineBubble(line, "now", html) : html;
+      shown = { kind: "line", line, text: body };
+      if (first && !start.ledIn && !quiet) optional("lineEntered", undefined, cur);
+      m.paging = i < list.length - 1;
+      timer = m.paging ? later(() => drawPage(i + 1), call("pageMs", body, settings().reading_speed)) : null;
+    };
+    drawPage(start.first);
+    setPrev(call("earlierLines", m.lines, true));
+  }
+
+  // reacted: a back-channel folded onto `to`; the bubble it answers is drawn again.
+  function reacted(line, to) {
+    if (m.draft && !m.draft.mine && m.draft.id === line.id) m.draft = null;
+    const newest = m.lines[m.lines.length - 1];
+    if (!m.draft && to === newest) {
+      showLine(to, true); // quiet: a long line goes on from the page it shows
+      return;
+    }
+    if (m.lines.slice(-EARLIER_NEWEST).includes(to)) setPrev(earlierNow());
+  }
+
+  function newLine(e) {
+    if (!e || typeof e !== "object" || !isLineId(e.id)) return;
+    hook("lineCame", e.id);
+    const line = call("lineRecord", e, now(), flag("untranslated"));
+    if (!line) return;
+    if (isSpeaker(line.speaker)) speakerSeen(line.speaker);
+    line.keywords = keywordsOf(line);
+    const to = bubbles() ? call("foldReaction", m.lines, line, m.voicesHeard, m.retiredVoices) : null;
+    if (!to) call("keepLine", m, line);
+    call("noteLineId", m, line.id);
+    const live = el("en-live");
+    if (live && !call("liveWordsKept", m, line.id)) live.replaceChildren();
+    if (to) reacted(line, to);
+    else {
+      showLine(line, false);
+      hook("calledCheck", line);
+    }
+    if (isSpeaker(line.speaker)) hook("chip", line.speaker);
+    hook("historyRow", line);
+    if (line.keywords.length) hook("keywordAlert", line);
+    wake();
+  }
+
+  // parentOf: the kept line a reaction is folded onto, or null.
+  function parentOf(r) {
+    return m.lines.find((l) => Array.isArray(l.reactions) && l.reactions.includes(r)) || null;
+  }
+
+  function refined(e) {
+    if (!e || typeof e !== "object" || !isLineId(e.id)) return;
+    const before = call("keptLine", m, e.id);
+    if (!before) return;
+    const textBefore = shown && shown.kind === "line" && shown.line === before ? shown.text : mask(call("captionText", before));
+    const hadKeywords = Array.isArray(before.keywords) && before.keywords.length > 0;
+    const line = call("refineLine", m, e);
+    if (!line) return;
+    line.keywords = keywordsOf(line);
+    if (!hadKeywords && line.keywords.length) hook("keywordAlert", line);
+    hook("historyRedraw", line);
+    const parent = parentOf(line);
+    if (parent) {
+      reacted(line, parent);
+      return;
+    }
+    const cur = el("cur");
+    if (line === m.lines[m.lines.length - 1] && !m.paging && !m.draft && cur && shown && shown.kind === "line") {
+      const text = mask(call("captionText", line));
+      const html = call("settle", text, textBefore, line, ctx()) + marksAfter(line) + star(line);
+      curClasses(line.target || line.mine ? "" : "pending");
+      cur.innerHTML = bubbles() ? lineBubble(line, "now", html) : html;
+      shown = { kind: "line", line, text };
+    } else if (bubbles() && m.lines.slice(-EARLIER_NEWEST).includes(line)) {
+      setPrev(earlierNow());
+    }
+  }
+
+  function line(e) {
+    if (!e || typeof e !== "object") return;
+    if (e.via === "refined" || e.via === "retranslated") refined(e);
+    else newLine(e);
+  }
+
+  function newestAgain() {
+    const newest = m.lines[m.lines.length - 1];
+    if (newest) showLine(newest, true);
+    else emptyCur();
+  }
+
+  function discard(e) {
+    if (!e || typeof e !== "object") return;
+    const gone = call("discardSentence", m, e.id);
+    if (gone.live) {
+      const live = el("en-live");
+      if (live) live.replaceChildren();
+    }
+    if (gone.draft) newestAgain();
+  }
+
+  function music() {
+    if (!call("musicShown", m, now())) return;
+    const cur = el("cur");
+    if (!cur) return;
+    warmGone();
+    curClasses("music");
+    const note = doc.createElement("span");
+    note.className = "note";
+    note.textContent = t("captions.music");
+    cur.replaceChildren("♪ ", note);
+    shown = { kind: "music" };
+    setPrev(call("earlierLines", m.lines, false));
+    wake();
+  }
+
+  // myLine: one of the user's own sentences, shown only in the bubbles and outside viewing.
+  function myLine(e) {
+    if (!e || typeof e !== "object" || !bubbles() || flag("viewing")) return;
+    const step = call("mineStep", m, e, now());
+    if (step.shown) hook("mineShown");
+    if (step.act === "draft") renderDraft();
+    else if (step.act === "line") showLine(step.line, false);
+    else if (step.act === "newest") newestAgain();
+    else if (step.act === "empty") emptyCur();
+  }
+
+  // bubblesChanged: the bubbles came or went; the user's own lines go with them.
+  function bubblesChanged(on) {
+    if (!on) {
+      const hadMine = !!(m.draft && m.draft.mine);
+      call("dropMine", m);
+      if (hadMine) stopPaging();
+    }
+    setPrev(earlierNow());
+    relayout();
+  }
+
+  // ---- speakers ----
+
+  function labelled(e) {
+    if (!e || typeof e !== "object") return;
+    const res = call("relabelSpeakers", m, e);
+    const merged = Array.isArray(e.merged) ? e.merged.filter((p) => Array.isArray(p) && isSpeaker(p[0]) && isSpeaker(p[1])) : [];
+    if (merged.length) {
+      hook("afterMerge", merged, m.names);
+      hook("historyNames", merged.map((p) => p[1]));
+    }
+    for (const changed of res.changed) hook("historyChip", changed);
+    const newest = call("theirLast", m.lines);
+    if (newest && isSpeaker(newest.speaker)) hook("chip", newest.speaker);
+    else hook("participants");
+    checkGroup();
+    redrawBubbleSpeakers(res.changed, res.draft, res.wasGroup !== res.isGroup);
+  }
+
+  function redrawBubbleSpeakers(changed, draftChanged, lookChanged) {
+    if (!bubbles()) return;
+    const what = call("speakerRedraw", m, changed, draftChanged, lookChanged);
+    if (what === "prev") setPrev(earlierNow());
+    else if (what === "relayout") {
+      setPrev(earlierNow());
+      relayout();
+    }
+  }
+
+  // ---- layout ----
+
+  function relayout() {
+    if (m.draft) {
+      renderDraft();
+      return;
+    }
+    // An action line or the start line the page put there stays.
+    const cur = el("cur");
+    const caption = shown && ["line", "music", "draft"].includes(shown.kind);
+    if (!caption || (cur && cur.querySelector(":scope > .msg"))) return;
+    const newest = m.lines[m.lines.length - 1];
+    if (newest && !m.paging) showLine(newest, true);
+    else if (!newest) emptyCur();
+  }
+
+  // resized: a new size may hold the earlier lines again; the layout follows once the resizing stops.
+  function resized() {
+    cancel(resizeTimer);
+    resizeTimer = later(() => {
+      resizeTimer = null;
+      m.prevGone.clear();
+      if (m.paging) setPrev(earlierNow());
+      else relayout();
+    }, RESIZE_MS);
+  }
+
+  // setShowEnglish: the words as heard on or off, in every bubble on screen.
+  function setShowEnglish(on) {
+    m.showEnglish = !!on;
+    peekRule();
+    if (!bubbles()) return;
+    setPrev(earlierNow());
+    relayout();
+  }
+
+  // A click on a language label opens its fix; any other click on a bubble's body is a tap that peeks.
+  function clicked(ev) {
+    const target = ev.target && ev.target.closest ? ev.target : null;
+    if (!target) return;
+    const fix = target.closest("[data-fix]");
+    if (fix) {
+      const id = Number(fix.getAttribute("data-fix"));
+      if (isLineId(id)) hook("openFix", id, fix);
+      return;
+    }
+    if (!doc.body || !doc.body.classList.contains("original-peek")) return;
+    if (target.closest("button, a, [tabindex], .nuance, .mask")) return;
+    const row = target.closest(".row[data-id]");
+    if (!row || !row.querySelector(".en")) return;
+    const id = Number(row.getAttribute("data-id"));
+    if (!isLineId(id)) return;
+    if (m.peeked.has(id)) m.peeked.delete(id);
+    else m.peeked.add(id);
+    row.classList.toggle("open", m.peeked.has(id));
+  }
+
+  const cur = el("cur");
+  const area = cur && cur.parentElement;
+  if (area) area.addEventListener("click", clicked);
+
+  return {
+    model: m,
+    partial,
+    draft,
+    line,
+    discard,
+    music,
+    labelled,
+    myLine,
+    showPending,
+    showLine,
+    renderDraft,
+    relayout,
+    resized,
+    setPrev,
+    fitPrev,
+    earlierNow,
+    reacted,
+    redrawBubbleSpeakers,
+    bubblesChanged,
+    setShowEnglish,
+    checkGroup,
+    captionHtml,
+    marksAfter,
+    wake,
+    idle,
+    warmGone,
+    reminder,
+    showStartLine,
+    startChanged,
+    drawSaveState,
+    emptyCur,
+    shownKind: () => (shown ? shown.kind : "empty"),
+  };
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { mountCaptionArea };
+}

@@ -1,0 +1,43 @@
+// The shared slide: when it is offered, when a slide is a new one, and its lines drawn as text.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { slideShown, newSlide, slideHtml } = require("./slide.js");
+
+const esc = (s) => String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+
+test("the slide is offered in meetings with translated captions", () => {
+  const cases = [
+    [{ slide_translation: true, profile: "meeting" }, true],
+    [{ slide_translation: true }, true],
+    [{ slide_translation: true, profile: "talk", caption_language: "same" }, true],
+    [{ slide_translation: true, profile: "viewing" }, false],
+    [{ slide_translation: true, caption_language: "same" }, false],
+    [{ slide_translation: false }, false],
+    [{}, false],
+    [null, false],
+  ];
+  for (const [settings, want] of cases) assert.equal(slideShown(settings), want, JSON.stringify(settings));
+});
+
+test("a new slide is one whose lines say other words", () => {
+  const a = { lines: [["Q3 plan", null, false], ["Budget", null, false]], complete: false };
+  const translated = { lines: [["Q3 plan", "3분기 계획", true], ["Budget", "예산", true]], complete: true };
+  const cases = [
+    [null, a, true],
+    [a, translated, false],
+    [a, { lines: [["Q3 plan", null, false]] }, true],
+    [a, { lines: [["Budget", null, false], ["Q3 plan", null, false]] }, true],
+    [a, { lines: [["Q3 plan\nBudget", null, false]] }, false],
+    [null, { lines: [] }, false],
+    [{ lines: "bad" }, { lines: [] }, false],
+    [a, null, true],
+  ];
+  for (const [before, e, want] of cases) assert.equal(newSlide(before, e), want, JSON.stringify([before, e]));
+});
+
+test("the slide's lines as text", () => {
+  const e = { lines: [["<b>Plan</b>", "<i>계획</i>", true], ["Budget", null, false], ["", null, false], "bad"] };
+  assert.equal(slideHtml(e, (k) => k, esc), "<p>&lt;i&gt;계획&lt;/i&gt;</p><p class=\"orig\">Budget</p>");
+  assert.equal(slideHtml(null, (k) => k, esc), "");
+});
