@@ -94,8 +94,13 @@ test("the start window: five rows, a pick saved as it is made, and Start", async
       const pages = await run.browser.pages();
       return !pages.some((p) => p.url().endsWith("/start.html"));
     });
+    // The meeting Start begins cannot load this run's stand-in models: it ends, and the caption page reloads for
+    // the next one, so the caption window is looked at once its reloaded page has started.
     await harness.eventually("the caption window shown", () => live.evaluate(() => document.visibilityState === "visible"));
-    await painted(live);
+    await harness.eventually("the caption page started", () =>
+      live.evaluate(() => document.documentElement.dataset.ready === "1" && document.readyState === "complete")
+    );
+    await harness.eventually("the caption page painted", () => painted(live).then(() => true));
     await run.screenshot("-started");
     assert.equal(savedSettings(run).profile, "viewing");
     assert.equal(run.exited(), null, run.errors());
