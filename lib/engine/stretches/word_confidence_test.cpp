@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/testing/word_pieces.h"
+#include "engine/testing/scored_words.h"
 
 namespace tavro::engine {
 namespace {
 
-using testing::Piece;
-using testing::pieces;
+using testing::scored_words;
+using testing::ScoredText;
 
 TEST(WordConfidence, WordsAreCountedByTheirLowestScoredPieceWithText) {
   struct Case {
@@ -25,13 +25,16 @@ TEST(WordConfidence, WordsAreCountedByTheirLowestScoredPieceWithText) {
     std::size_t letter_words;
   };
   const Case cases[] = {
-      {"unscored pieces count as letter words only", pieces({{" we", 0}, {" go", 0.3f}}), {0, 0}, 2},
+      {"unscored pieces count as letter words only", scored_words({{" we", 0}, {" go", 0.3f}}), {0, 0}, 2},
       {"a word's worst piece decides",
-       pieces({{" sun", 0, -0.1f}, {"ny", 0.2f, -0.9f}, {" day", 0.5f, -0.2f}}),
+       scored_words({{" sun", 0, -0.1f}, {"ny", 0.2f, -0.9f}, {" day", 0.5f, -0.2f}}),
        {2, 1},
        2},
-      {"a scored piece without letters does not count", pieces({{" ok", 0, -0.1f}, {" .", 0.3f, -3.0f}}), {1, 0}, 1},
-      {"a NaN score never makes a word unsure", pieces({{" hm", 0, std::nanf("")}}), {1, 0}, 1},
+      {"a scored piece without letters does not count",
+       scored_words({{" ok", 0, -0.1f}, {" .", 0.3f, -3.0f}}),
+       {1, 0},
+       1},
+      {"a NaN score never makes a word unsure", scored_words({{" hm", 0, std::nanf("")}}), {1, 0}, 1},
       {"nothing", {}, {0, 0}, 0},
   };
   for (const Case& c : cases) {
@@ -50,14 +53,15 @@ TEST(WordConfidence, MostlyUnsureNeedsThreeScoredPiecesOrWordsAndAThirdBelowTheT
     bool unusable;
   };
   const Case cases[] = {
-      {"two unscored pieces with a letter", pieces({{" a", 0}, {" b", 0.2f}}), false, false, false},
-      {"one of three pieces unsure", pieces({{" one", 0, -0.1f}, {" two", 0.2f, -0.6f}, {" three", 0.4f, -0.1f}}), true,
-       true, true},
+      {"two unscored pieces with a letter", scored_words({{" a", 0}, {" b", 0.2f}}), false, false, false},
+      {"one of three pieces unsure", scored_words({{" one", 0, -0.1f}, {" two", 0.2f, -0.6f}, {" three", 0.4f, -0.1f}}),
+       true, true, true},
       {"one of four pieces unsure",
-       pieces({{" a", 0, -0.1f}, {" b", 0.2f, -0.6f}, {" c", 0.4f, -0.1f}, {" d", 0.6f, -0.1f}}), false, false, false},
-      {"three pieces of one unsure word", pieces({{" un", 0, -0.9f}, {"sure", 0.1f, -0.1f}, {"ly", 0.2f, -0.1f}}), true,
-       false, true},
-      {"only punctuation", pieces({{" .", 0}, {" ?", 0.2f}}), false, false, true},
+       scored_words({{" a", 0, -0.1f}, {" b", 0.2f, -0.6f}, {" c", 0.4f, -0.1f}, {" d", 0.6f, -0.1f}}), false, false,
+       false},
+      {"three pieces of one unsure word", scored_words({{" un", 0, -0.9f}, {"sure", 0.1f, -0.1f}, {"ly", 0.2f, -0.1f}}),
+       true, false, true},
+      {"only punctuation", scored_words({{" .", 0}, {" ?", 0.2f}}), false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,9 +74,9 @@ TEST(WordConfidence, MostlyUnsureNeedsThreeScoredPiecesOrWordsAndAThirdBelowTheT
 }
 
 TEST(WordConfidence, ACutSplitsOnlyWhenExactlyOnePartIsBad) {
-  const auto spoken = pieces({{" we", 0.0f}, {" are", 0.4f}, {" done", 0.8f}});
+  const auto spoken = scored_words({{" we", 0.0f}, {" are", 0.4f}, {" done", 0.8f}});
   const auto doubtful_tail =
-      pieces({{" we", 0.0f}, {" are", 0.4f}, {" x", 1.2f, -2.0f}, {" y", 1.4f, -2.0f}, {" z", 1.6f, -2.0f}});
+      scored_words({{" we", 0.0f}, {" are", 0.4f}, {" x", 1.2f, -2.0f}, {" y", 1.4f, -2.0f}, {" z", 1.6f, -2.0f}});
   struct Case {
     const char* name;
     const std::vector<asr::TimedWord>* list;
