@@ -6,8 +6,7 @@ const assert = require("node:assert/strict");
 const { JSDOM } = require("jsdom");
 const b = require("./bubbles.js");
 
-const esc = (s) =>
-  String(s == null ? "" : s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../shared/kit");
 const t = (key, values) => (key === "captions.me" ? "Me" : key + (values ? JSON.stringify(values) : ""));
 const HOSTILE = ["<img src=x onerror=alert(1)>", '"><b>', "{count}", "$&"];
 

@@ -25,7 +25,7 @@ const translator = (code) => (key, vars) => {
   return text.replace(/\{(\w+)\}/g, (whole, name) => (vars && vars[name] !== undefined ? String(vars[name]) : whole));
 };
 const en = translator("en");
-const esc = (s) => String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../shared/kit");
 
 test("readyLine in English, and the fills", () => {
   const cases = [

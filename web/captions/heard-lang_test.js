@@ -6,8 +6,7 @@ const assert = require("node:assert/strict");
 const { JSDOM } = require("jsdom");
 const h = require("./heard-lang.js");
 
-const esc = (s) =>
-  String(s == null ? "" : s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const NAMES = { en: "English", ja: "Japanese", ko: "Korean", es: "Spanish", zh: "Chinese" };
 const name = (code) => NAMES[code] || code;

@@ -4,7 +4,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { KEYWORDS_MOST, parseKeywords, findKeywords, markKeywords } = require("./keywords.js");
 
-const esc = (s) => String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../shared/kit");
 
 test("the list as typed", () => {
   const cases = [

@@ -7,7 +7,7 @@ const terms = require("./terms.js");
 const { markKeywords } = require("./keywords.js");
 const marks = require("../pages/index/caption-marks.js");
 
-const esc = (s) => String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../shared/kit");
 
 test("a line with terms keeps its text", () => {
   const line = { source: "the <b>EBITDA</b> for Acme", target: "Acme의 <b>EBITDA</b>", keywords: ["Acme"], jargon: [{ term: "EBITDA", said: "EBITDA", shown: "EBITDA" }] };

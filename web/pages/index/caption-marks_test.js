@@ -7,8 +7,7 @@ const { JSDOM } = require("jsdom");
 const c = require("./caption-marks.js");
 const bubbles = require("../../captions/bubbles.js");
 
-const esc = (s) =>
-  String(s == null ? "" : s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const ctx = (extra = {}) => Object.assign({ t, esc, langName: (code) => "lang:" + code }, extra);
 

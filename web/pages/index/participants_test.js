@@ -7,8 +7,7 @@ const assert = require("node:assert/strict");
 const { JSDOM } = require("jsdom");
 const p = require("./participants.js");
 
-const esc = (s) =>
-  String(s == null ? "" : s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 

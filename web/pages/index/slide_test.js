@@ -4,7 +4,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { slideShown, newSlide, slideHtml } = require("./slide.js");
 
-const esc = (s) => String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../../shared/kit");
 
 test("the slide is offered in meetings with translated captions", () => {
   const cases = [

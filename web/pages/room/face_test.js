@@ -5,8 +5,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const f = require("./face.js");
 
-const esc = (s) =>
-  String(s == null ? "" : s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const KO_EN = { source: "ko", target: "en" };
 
