@@ -75,6 +75,10 @@ function getJson(url) {
   });
 }
 
+// protocolTimeout: how long one DevTools call may take before it fails (puppeteer's own is 180 s, longer than a
+// page test may run).
+const protocolTimeout = 60000;
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // eventually: polls `check` (which may be async) until it gives a truthy value, which it returns; throws with
@@ -180,7 +184,9 @@ async function start(options) {
       },
       options.timeoutMs || 120000
     );
-    run.browser = await puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null });
+    run.connect = () => puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null, protocolTimeout });
+    run.browser = await run.connect();
+    run.earlierBrowsers = [];
     run.userAgent = version["User-Agent"] || "";
   } catch (e) {
     await run.stop();
@@ -190,14 +196,27 @@ async function start(options) {
 }
 
 // findPage: the first page whose address matches `match` (a RegExp, or a text the address ends with), once its
-// document has loaded.
+// document has loaded. Only the matching window is attached: browser.pages() attaches to every window, and one
+// whose renderer is still starting on a loaded machine holds all of them.
 async function findPage(run, match, timeoutMs) {
   const matches = (url) => (match instanceof RegExp ? match.test(url) : url.endsWith(match));
+  let reconnected = false;
   const page = await eventually(
     "a page at " + match,
     async () => {
       if (run.exited()) throw new Error("the program ended:\n" + run.errors());
-      return (await run.browser.pages()).find((p) => matches(p.url()));
+      const target = run.browser.targets().find((t) => t.type() === "page" && matches(t.url()));
+      if (!target) return null;
+      try {
+        return await target.page();
+      } catch (e) {
+        // A stuck attach stays stuck on this connection (the target keeps its failed page): once, start afresh.
+        if (reconnected) throw e;
+        reconnected = true;
+        run.earlierBrowsers.push(run.browser); // its pages stay in use
+        run.browser = await run.connect();
+        throw e;
+      }
     },
     timeoutMs
   );
@@ -226,14 +245,14 @@ async function screenshot(run, suffix) {
 }
 
 async function stop(run, log) {
-  if (run.browser) {
+  for (const browser of [...(run.earlierBrowsers || []), run.browser].filter(Boolean)) {
     try {
-      run.browser.disconnect();
+      browser.disconnect();
     } catch (e) {
       // the program may have gone already
     }
-    run.browser = null;
   }
+  run.browser = null;
   if (run.child && run.exited() === null && run.child.pid) {
     try {
       process.kill(-run.child.pid, "SIGTERM");
