@@ -176,15 +176,20 @@ async function start(options) {
     stop: () => stop(run, log),
   };
   try {
-    const version = await eventually(
+    // The address the program itself printed, with its browser's id: a port picked beforehand can be taken by
+    // a page test starting beside this one, and its browser would refuse our id instead of being driven by us.
+    const address = "ws://127.0.0.1:" + port + "/devtools/browser/";
+    const endpoint = await eventually(
       "the DevTools port of " + options.name,
       async () => {
         if (exited) throw new Error("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
-        return getJson("http://127.0.0.1:" + port + "/json/version");
+        const line = errors.split("\n").find((l) => l.includes("DevTools listening on " + address));
+        return line && (await getJson("http://127.0.0.1:" + port + "/json/version")) && line.slice(line.indexOf(address)).trim();
       },
       options.timeoutMs || 120000
     );
-    run.connect = () => puppeteer.connect({ browserURL: "http://127.0.0.1:" + port, defaultViewport: null, protocolTimeout });
+    const version = await getJson("http://127.0.0.1:" + port + "/json/version");
+    run.connect = () => puppeteer.connect({ browserWSEndpoint: endpoint, defaultViewport: null, protocolTimeout });
     run.browser = await run.connect();
     run.earlierBrowsers = [];
     run.userAgent = version["User-Agent"] || "";
