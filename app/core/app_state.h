@@ -24,6 +24,7 @@
 #include "core/guarded.h"
 #include "core/install_slot.h"
 #include "core/kept_lines.h"
+#include "core/level_job.h"
 #include "core/shortcut_keys.h"
 #include "core/usage_loop.h"
 #include "core/watch_slot.h"
@@ -94,9 +95,9 @@ class AppState {
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
   InstallSlot install_job;
-  // level_job: the stop flag of the running test meter ("setup/level_meter.h"); empty while none runs. Apart
-  // from the install slot: a meter and an install can run at once.
-  Guarded<std::shared_ptr<base::StopFlag>> level_job;
+  // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
+  // install can run at once.
+  Guarded<std::unique_ptr<LevelJob>> level_job;
   Guarded<MeetingMaterials> materials;
   Guarded<MeetingNotesState> meeting_notes;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audio/capture.h"
+#include "audio/level.h"
 #include "base/log.h"
 #include "base/stop_flag.h"
 #include "base/text.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
-
-double block_rms(const audio::Block& block) {
-  if (block.empty()) return 0.0;
-  double sum = 0.0;
-  for (float sample : block) sum += static_cast<double>(sample) * sample;
-  return std::sqrt(sum / static_cast<double>(block.size()));
-}
 
 void level_meter_run(App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
                      std::shared_ptr<platform::AudioSystem> audio) {
@@ -41,7 +35,7 @@ void level_meter_run(App& app, LevelCapture capture, std::shared_ptr<base::StopF
   auto report_at = clock.now() + kReportEvery;
   while (!stop->load()) {
     auto block = running->frames.recv_for(kLongestWait, clock);
-    if (block) loudest = std::max(loudest, block_rms(*block));
+    if (block) loudest = std::max(loudest, static_cast<double>(audio::rms(*block)));
     if (!block && block.error() == base::RecvError::Closed) break;
     if (clock.now() >= report_at) {
       (void)app.emitter().emit_all("level", {{"level", level_value(loudest)}});
@@ -70,16 +64,13 @@ nlohmann::json level_permission_json(std::string_view permission, bool denied) {
   return {{"level", 0u}, {"permission", permission}, {"denied", denied}};
 }
 
-void level_meter_stop(AppState& state) {
-  if (auto flag = state.level_job.take()) flag->store(true);
-}
+void level_meter_stop(AppState& state) { state.level_job.take(); }
 
 void level_meter_start(App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio) {
   AppState& state = app.state();
   level_meter_stop(state);
   auto stop = std::make_shared<base::StopFlag>(false);
-  state.level_job.replace(stop);
   auto thread =
       base::spawn_thread({.name = std::string(kLevelMeterThread)},
                          [&app, capture = level_capture_for(source, device), stop, audio = std::move(audio)]() mutable {
@@ -87,12 +78,9 @@ void level_meter_start(App& app, std::string_view source, std::string_view devic
                          });
   if (!thread) {
     base::log_line("tavro", "the level meter could not start: " + thread.error().message);
-    state.level_job.with([&stop](std::shared_ptr<base::StopFlag>& held) noexcept {
-      if (held == stop) held.reset();
-    });
     return;
   }
-  thread->detach();
+  state.level_job.replace(std::make_unique<LevelJob>(std::move(stop), std::move(*thread)));
 }
 
 }  // namespace tavro::app

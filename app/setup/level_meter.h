@@ -20,7 +20,7 @@ namespace tavro::app {
 class App;
 class AppState;
 
-// kLevelMeterThread: the meter's thread, detached.
+// kLevelMeterThread: the meter's thread.
 inline constexpr std::string_view kLevelMeterThread = "tavro-level-meter";
 
 // LevelCapture: what the meter captures: the microphone only for the exact source "mic" (not "Mic"), else the
@@ -44,12 +44,12 @@ nlohmann::json level_error_json();
 // permission states, so the meter never sends it.
 nlohmann::json level_permission_json(std::string_view permission, bool denied);
 
-// level_meter_stop: takes the running meter's flag out of level_job and raises it; its thread ends at its
-// next look (within 100 ms). Nothing when no meter runs.
+// level_meter_stop: takes the running meter out of level_job, raises its flag and waits for its thread, which
+// ends at its next look (within 100 ms); no "level" event follows. Nothing when no meter runs.
 void level_meter_stop(AppState& state);
 
-// level_meter_start: stops the running meter, stores a new flag in level_job and starts the meter's thread
-// over the audio system `audio` (none: the capture cannot start). The thread sends the loudest block since its
+// level_meter_start: stops the running meter, starts the meter's thread over the audio system `audio` (none:
+// the capture cannot start) and keeps it in level_job. The thread sends the loudest block since its
 // last report every 50 ms, or level_error_json once and ends when the capture does not start. A thread that
 // cannot start leaves the slot empty.
 void level_meter_start(App& app, std::string_view source, std::string_view device,

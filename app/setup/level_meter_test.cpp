@@ -1,9 +1,7 @@
 #include "setup/level_meter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +14,6 @@
 namespace tavro::app {
 namespace {
 using nlohmann::json;
-
-// meter_ended: waits up to 30 s until no meter thread runs.
-bool meter_ended() {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    const auto live = base::live_thread_names();
-    if (std::find(live.begin(), live.end(), std::string(kLevelMeterThread)) == live.end()) return true;
-    if (std::chrono::steady_clock::now() >= give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
 
 TEST(LevelMeter, OnlyTheExactMicIsTheMicrophoneAndABlankDeviceIsTheDefault) {
   struct Case {
@@ -57,11 +44,16 @@ TEST(LevelMeter, LevelsAndPayloads) {
   EXPECT_TRUE(level_permission_json("mic", false)["level"].is_number_unsigned());
 }
 
+// running_flag: the stop flag of the meter in level_job, or null when none runs.
+std::shared_ptr<base::StopFlag> running_flag(AppState& state) {
+  return state.level_job.read([](const std::unique_ptr<LevelJob>& job) noexcept { return job ? job->stop : nullptr; });
+}
+
 TEST(LevelMeter, ACaptureThatCannotStartSendsTheErrorOnceAndASecondStartStopsTheFirst) {
   testing::TestApp t;
   App& app = t.make_with(settings::settings_default());
   level_meter_start(app, "mic", "", nullptr);  // no audio system: the capture cannot start
-  const auto first = app.state().level_job.copy();
+  const auto first = running_flag(app.state());
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->load());
   ASSERT_TRUE(t.emitter.await_sent(1));
@@ -69,16 +61,35 @@ TEST(LevelMeter, ACaptureThatCannotStartSendsTheErrorOnceAndASecondStartStopsThe
   EXPECT_EQ(t.emitter.sent()[0].payload, level_error_json());
 
   level_meter_start(app, "system", "", nullptr);
-  const auto second = app.state().level_job.copy();
+  const auto second = running_flag(app.state());
   ASSERT_TRUE(second);
   EXPECT_TRUE(first->load());
   EXPECT_NE(second, first);
   EXPECT_FALSE(second->load());
   level_meter_stop(app.state());
   EXPECT_TRUE(second->load());
-  EXPECT_FALSE(app.state().level_job.copy());
+  EXPECT_FALSE(running_flag(app.state()));
+  // The stop waited for the thread.
+  const auto live = base::live_thread_names();
+  EXPECT_EQ(std::find(live.begin(), live.end(), std::string(kLevelMeterThread)), live.end());
   level_meter_stop(app.state());  // none running: nothing
-  EXPECT_TRUE(meter_ended());
+}
+
+TEST(LevelMeter, AMeterStillRunningWhenTheProgramGoesIsStoppedAndWaitedFor) {
+  auto daemon = platform::PulseTestDaemon::start({{.name = "speakers", .description = "Speakers"}});
+  if (!daemon) GTEST_SKIP() << daemon.error().message;
+  std::shared_ptr<base::StopFlag> flag;
+  {
+    testing::TestApp t;
+    App& app = t.make_with(settings::settings_default());
+    level_meter_start(app, "system", "", platform::pulse_audio_system({.server = daemon->server()}));
+    flag = running_flag(app.state());
+    ASSERT_TRUE(flag);
+    ASSERT_TRUE(t.emitter.await_sent(1));
+  }
+  EXPECT_TRUE(flag->load());
+  const auto live = base::live_thread_names();
+  EXPECT_EQ(std::find(live.begin(), live.end(), std::string(kLevelMeterThread)), live.end());
 }
 
 TEST(LevelMeter, ThePcSoundMeterHearsAToneOnTheMonitor) {
@@ -98,7 +109,6 @@ TEST(LevelMeter, ThePcSoundMeterHearsAToneOnTheMonitor) {
   }
   EXPECT_TRUE(heard);
   level_meter_stop(app.state());
-  EXPECT_TRUE(meter_ended());
 }
 
 }  // namespace

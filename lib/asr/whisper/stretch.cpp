@@ -6,6 +6,7 @@
 
 #include "asr/internal/chars.h"
 #include "asr/whisper/rules.h"
+#include "audio/level.h"
 #include "base/unicode.h"
 
 namespace tavro::asr {
@@ -33,10 +34,7 @@ float speech_end_seconds(std::span<const float> samples) {
   std::vector<float> levels;
   levels.reserve(n / kLevelFrame + 1);
   for (std::size_t at = 0; at < n; at += kLevelFrame) {
-    const std::size_t size = std::min(kLevelFrame, n - at);
-    double sum = 0;
-    for (std::size_t i = at; i < at + size; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    levels.push_back(static_cast<float>(std::sqrt(sum / static_cast<double>(size))));
+    levels.push_back(audio::rms(samples.subspan(at, std::min(kLevelFrame, n - at))));
   }
   if (levels.empty()) return 0.0f;
   std::vector<float> sorted = levels;

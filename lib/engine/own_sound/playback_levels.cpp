@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/level.h"
+
 namespace tavro::engine {
 namespace {
 
@@ -22,11 +24,7 @@ std::optional<std::uint64_t> block_index(const PlaybackLevels& levels, base::Ste
 
 std::vector<float> run_levels(std::span<const float> samples) {
   std::vector<float> out(samples.size() / kLevelBlock);
-  for (std::size_t b = 0; b < out.size(); ++b) {
-    float sum = 0.0f;
-    for (float s : samples.subspan(b * kLevelBlock, kLevelBlock)) sum += s * s;
-    out[b] = std::sqrt(sum * (1.0f / static_cast<float>(kLevelBlock)));
-  }
+  for (std::size_t b = 0; b < out.size(); ++b) out[b] = audio::rms(samples.subspan(b * kLevelBlock, kLevelBlock));
   return out;
 }
 
