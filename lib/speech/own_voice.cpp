@@ -65,7 +65,8 @@ SpeechResult<OwnVoiceVector> voice_data_read(std::span<const std::uint8_t> bytes
   }
   const std::size_t count_at = 6 + name_length;
   if (len < count_at + 2) return std::unexpected(refused("too short"));
-  const std::size_t count = static_cast<std::size_t>(bytes[count_at]) | static_cast<std::size_t>(bytes[count_at + 1]) << 8;
+  const std::size_t count = static_cast<std::size_t>(bytes[count_at]) | static_cast<std::size_t>(bytes[count_at + 1])
+                                                                            << 8;
   if (count != kSpeakerVectorWidth || len - (count_at + 2) != 4 * count) {
     return std::unexpected(refused("of an unexpected size"));
   }

@@ -30,9 +30,8 @@ inline constexpr std::string_view kSpeakerEncoderFile = "speaker_encoder.onnx";
 
 // The files own_voice_installed tests, in the order it tests them.
 inline constexpr std::string_view kOwnVoiceFiles[] = {
-    "text_embed.onnx",     "codec_embed.onnx", "talker_cache.onnx", "code_predictor.onnx",
-    "residual_embed.onnx", "tok_decoder.onnx", "vocab.json",        "merges.txt",
-    "speaker_encoder.onnx",
+    "text_embed.onnx",  "codec_embed.onnx", "talker_cache.onnx", "code_predictor.onnx",  "residual_embed.onnx",
+    "tok_decoder.onnx", "vocab.json",       "merges.txt",        "speaker_encoder.onnx",
 };
 
 // voice_data_write: the record "TVVP", version 1, the model's name "qwen3-tts-12hz-0.6b-base", the count 1024 and

@@ -54,7 +54,7 @@ TEST(VoiceData, RoundTripsBitForBit) {
 TEST(VoiceData, EveryTruncationIsRefused) {
   const std::vector<std::uint8_t> bytes = voice_data_write(some_vector());
   for (std::size_t len = 0; len < bytes.size(); ++len) {
-    const std::string expected = len < 4 ? "voice data: not voice data"
+    const std::string expected = len < 4    ? "voice data: not voice data"
                                  : len < 32 ? "voice data: too short"
                                             : "voice data: of an unexpected size";
     ASSERT_EQ(reason_of(voice_data_read(std::span(bytes).first(len))), expected) << len << " bytes";
@@ -70,7 +70,8 @@ TEST(VoiceData, TheReadersReasonsInOrder) {
   };
   const auto float_at = [](std::vector<std::uint8_t>& bytes, std::size_t i, float value) {
     const auto word = std::bit_cast<std::uint32_t>(value);
-    for (int b = 0; b < 4; ++b) bytes[32 + 4 * i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      bytes[32 + 4 * i + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(word >> (8 * b));
   };
   struct Case {
     const char* what;
@@ -196,8 +197,10 @@ TEST(OwnVoice, MadeFromSpeechSpeaksALine) {
     return !v.languages.empty() && v.languages[0] == "en-us";
   });
   ASSERT_NE(english, voices->end());
-  auto wav = espeak->synthesize(english->name, "This is my own voice. I am reading a few sentences aloud, slowly and clearly, "
-                                      "so that there is enough speech for the speaker encoder to hear.", 1.0);
+  auto wav = espeak->synthesize(english->name,
+                                "This is my own voice. I am reading a few sentences aloud, slowly and clearly, "
+                                "so that there is enough speech for the speaker encoder to hear.",
+                                1.0);
   ASSERT_TRUE(wav) << wav.error().message;
   auto speech = wav_decode(*wav);
   ASSERT_TRUE(speech) << speech.error().text;

@@ -97,6 +97,7 @@
 //   korean/generate.h        korean_speak, korean_generate, talker_step, model_set_measure, korean_voice_load
 //   korean/decoder.h         CodeChunk, code_chunk_make, decode_chunk, speak_with_decoder, SpeakStats,
 //                            samples_append: the decoder thread "tavro-korean-decoder"
+//   korean/speaker.h         korean_speaker_load: the Korean voice behind KoreanSpeaker
 //   korean/sample.h          code_sample, logits_mask, logits_penalise, splitmix64_next
 //   korean/tokenizer/tokenizer.h      KoreanTokenizer, tokenizer_load, tokenizer_build, tokenizer_encode
 //   korean/tokenizer/tables.h         the vocabulary and merge ranks and their files
@@ -160,6 +161,7 @@
 #include "speech/korean/int8_compute/matmul_int8.h"
 #include "speech/korean/model_set.h"
 #include "speech/korean/sample.h"
+#include "speech/korean/speaker.h"
 #include "speech/korean/tokenizer/byte_table.h"
 #include "speech/korean/tokenizer/merge.h"
 #include "speech/korean/tokenizer/pre_tokenizer.h"

@@ -36,7 +36,8 @@ std::vector<CodecFrame> numbered_frames(std::size_t count) {
 // The first code of each of the chunk's 25 frames.
 std::vector<std::int64_t> window_of(const CodeChunk& chunk) {
   std::vector<std::int64_t> firsts;
-  for (std::size_t f = 0; f * kFrameCodes < chunk.codes.size(); ++f) firsts.push_back(chunk.codes[f * kFrameCodes] / 100 - 1);
+  for (std::size_t f = 0; f * kFrameCodes < chunk.codes.size(); ++f)
+    firsts.push_back(chunk.codes[f * kFrameCodes] / 100 - 1);
   return firsts;
 }
 
@@ -54,11 +55,11 @@ TEST(CodeChunkMake, WindowsOfTwentyFiveFrames) {
     std::size_t context, fresh;
   };
   const Case cases[] = {
-      {7, 0, 7, frames_from(0, 6, 18), 0, 7},      // a short line: one window at the end
-      {15, 0, 10, frames_from(0, 9, 15), 0, 10},   // the first window
-      {15, 10, 15, frames_from(0, 14, 10), 10, 5}, // the rest of a 15-frame line, all frames as context
-      {30, 10, 30, frames_from(5, 29, 0), 5, 20},  // a steady window: no filler
-      {31, 30, 31, frames_from(6, 30, 0), 24, 1},  // a last window of one fresh frame
+      {7, 0, 7, frames_from(0, 6, 18), 0, 7},       // a short line: one window at the end
+      {15, 0, 10, frames_from(0, 9, 15), 0, 10},    // the first window
+      {15, 10, 15, frames_from(0, 14, 10), 10, 5},  // the rest of a 15-frame line, all frames as context
+      {30, 10, 30, frames_from(5, 29, 0), 5, 20},   // a steady window: no filler
+      {31, 30, 31, frames_from(6, 30, 0), 24, 1},   // a last window of one fresh frame
   };
   for (const Case& c : cases) {
     const auto frames = numbered_frames(c.frames);
@@ -138,10 +139,12 @@ TEST_F(DecoderTest, EveryFrameIsDeliveredOnceInOrder) {
 TEST_F(DecoderTest, ALineWithoutChunksDecodesNothing) {
   int delivered = 0;
   std::vector<std::string> during;
-  auto stats = speak_with_decoder(*decoder_, [&](AudioChunk) { ++delivered; }, [&](const DecoderFeed&) {
-    during = base::live_thread_names();
-    return SpeechResult<Generated>(Generated{});
-  });
+  auto stats = speak_with_decoder(
+      *decoder_, [&](AudioChunk) { ++delivered; },
+      [&](const DecoderFeed&) {
+        during = base::live_thread_names();
+        return SpeechResult<Generated>(Generated{});
+      });
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->frames, 0u);
   EXPECT_EQ(stats->decoder_seconds, 0.0);
@@ -167,7 +170,8 @@ TEST_F(DecoderTest, ADecoderOutputOneSampleShortIsAnError) {
 TEST_F(DecoderTest, DecoderSecondsAreTheMeanOfItsRuns) {
   // Every reading of the decoder thread moves 0.5 s: each run takes exactly 0.5 s.
   testing::SteppingClock clock(std::chrono::milliseconds(1), std::chrono::milliseconds(500));
-  auto stats = speak_with_decoder(*decoder_, [](AudioChunk) {}, frames_made(31), clock);
+  auto stats = speak_with_decoder(
+      *decoder_, [](AudioChunk) {}, frames_made(31), clock);
   ASSERT_TRUE(stats) << stats.error().text;
   EXPECT_EQ(stats->decoder_seconds, 0.5);
 }
@@ -207,17 +211,19 @@ TEST_F(DecoderTest, ADecoderThatThrowsFailsTheLine) {
   };
   const auto frames = numbered_frames(30);
   std::optional<SpeechError> generation_error;
-  auto stats = speak_with_decoder(decode, [](AudioChunk) {}, [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
-    TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
-    for (;;) {
-      auto fed = feed(code_chunk_make(frames, 10, 30));
-      if (!fed) {
-        generation_error = fed.error();
-        return std::unexpected(fed.error());
-      }
-      std::this_thread::yield();
-    }
-  });
+  auto stats = speak_with_decoder(
+      decode, [](AudioChunk) {},
+      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+        TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
+        for (;;) {
+          auto fed = feed(code_chunk_make(frames, 10, 30));
+          if (!fed) {
+            generation_error = fed.error();
+            return std::unexpected(fed.error());
+          }
+          std::this_thread::yield();
+        }
+      });
   ASSERT_TRUE(generation_error);
   EXPECT_EQ(*generation_error, SpeechError::synthesis("the Korean voice's decoder stopped"));
   ASSERT_FALSE(stats);
@@ -228,11 +234,12 @@ TEST_F(DecoderTest, ADecoderThatThrowsFailsTheLine) {
 TEST_F(DecoderTest, AGenerationErrorDropsTheAudioStillDecoding) {
   int delivered = 0;
   const auto frames = numbered_frames(10);
-  auto stats = speak_with_decoder(*decoder_, [&](AudioChunk) { ++delivered; },
-                                  [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
-                                    TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
-                                    return std::unexpected(SpeechError::synthesis("talker output missing"));
-                                  });
+  auto stats = speak_with_decoder(
+      *decoder_, [&](AudioChunk) { ++delivered; },
+      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+        TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
+        return std::unexpected(SpeechError::synthesis("talker output missing"));
+      });
   ASSERT_FALSE(stats);
   EXPECT_EQ(stats.error(), SpeechError::synthesis("talker output missing"));
   EXPECT_LE(delivered, 1) << "at most what the feed picked up before the error";

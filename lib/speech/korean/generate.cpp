@@ -175,10 +175,10 @@ SpeechResult<Prompt> korean_prompt(KoreanModelSet& set, std::span<const std::int
   const std::vector<float> text = TAVRO_TRY(embed_ids(set.text_embedder, text_ids));
 
   const auto* vector = std::get_if<SpeakerVector>(&set.voice);
-  const std::int64_t speaker =
-      vector ? kCodecPad : static_cast<std::int64_t>(std::get<SpeakerToken>(set.voice).token);
-  const std::int64_t codec_ids[] = {kCodecThink, kCodecThinkBos, static_cast<std::int64_t>(set.language_token),
-                                    kCodecThinkEos, speaker, kCodecPad, kCodecStart};
+  const std::int64_t speaker = vector ? kCodecPad : static_cast<std::int64_t>(std::get<SpeakerToken>(set.voice).token);
+  const std::int64_t codec_ids[] = {kCodecThink,    kCodecThinkBos, static_cast<std::int64_t>(set.language_token),
+                                    kCodecThinkEos, speaker,        kCodecPad,
+                                    kCodecStart};
   std::vector<float> codec = TAVRO_TRY(embed_ids(set.codec_embedder, codec_ids));
   if (vector) std::copy(vector->values.begin(), vector->values.end(), codec.begin() + 4 * kEmbeddingWidth);
 
@@ -253,8 +253,8 @@ SpeechResult<void> code_predict(KoreanModelSet& set, std::span<const float> hidd
   return plain_predict(std::get<PlainPredictor>(set.code_predictor), set.random_state, hidden, frame);
 }
 
-SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids,
-                                        const DecoderFeed& feed, base::Clock& clock) {
+SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids, const DecoderFeed& feed,
+                                        base::Clock& clock, const base::StopFlag* stop) {
   const std::size_t limit = frame_limit(ids.size());
   const Prompt prompt = TAVRO_TRY(korean_prompt(set, ids));
   const std::size_t prompt_rows = prompt.rows.size() / kEmbeddingWidth;
@@ -267,7 +267,12 @@ SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std
   std::size_t sent = 0;
   base::SteadyTime start{};
   base::SteadyTime latest{};
+  bool stopped = false;
   while (frames.size() < limit) {
+    if (stop != nullptr && stop->load()) {
+      stopped = true;
+      break;
+    }
     logits_mask(talker.logits);
     logits_penalise(talker.logits, history);
     const std::int64_t code = code_sample(talker.logits, set.random_state);
@@ -289,7 +294,7 @@ SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std
     talker = TAVRO_TRY(talker_step(set, input, next, next + 1, cache));
     next += 1;
   }
-  if (sent < frames.size()) TAVRO_TRY(feed(code_chunk_make(frames, sent, frames.size())));
+  if (!stopped && sent < frames.size()) TAVRO_TRY(feed(code_chunk_make(frames, sent, frames.size())));
 
   Generated generated{.frames = frames.size(), .seconds_per_frame = 0};
   if (!frames.empty()) {
@@ -300,7 +305,7 @@ SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std
 }
 
 SpeechResult<SpeakStats> korean_speak(KoreanModelSet& set, std::string_view text, const ChunkSink& sink,
-                                      base::Clock& clock) {
+                                      base::Clock& clock, const base::StopFlag* stop) {
   const std::vector<std::int64_t> ids = tokenizer_encode(set.tokenizer, text);
   if (ids.empty()) return SpeakStats{};
   if (!set.decoder) return std::unexpected(failed("the Korean voice's decoder was lost"));
@@ -312,7 +317,7 @@ SpeechResult<SpeakStats> korean_speak(KoreanModelSet& set, std::string_view text
   } lent{set, std::move(*set.decoder)};
   set.decoder.reset();
   return speak_with_decoder(
-      lent.decoder, sink, [&](const DecoderFeed& feed) { return korean_generate(set, ids, feed, clock); }, clock);
+      lent.decoder, sink, [&](const DecoderFeed& feed) { return korean_generate(set, ids, feed, clock, stop); }, clock);
 }
 
 SpeechResult<void> model_set_measure(KoreanModelSet& set, base::Clock& clock) {
@@ -333,8 +338,8 @@ SpeechResult<KoreanModelSet> korean_voice_load(const std::filesystem::path& fold
     return std::unexpected(
         failed("the Korean voice runs only under CUDA or with " + std::string(kCachedCodePredictorFile)));
   }
-  KoreanModelSet set = TAVRO_TRY(
-      korean_models_load(folder, SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken, kKoreanWarmUpText));
+  KoreanModelSet set =
+      TAVRO_TRY(korean_models_load(folder, SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken, kKoreanWarmUpText));
   TAVRO_TRY(model_set_measure(set, clock));
   return set;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/stop_flag.h"
 #include "runtime/session.h"
 #include "runtime/tensor.h"
 #include "speech/korean/decoder.h"
@@ -80,15 +81,18 @@ constexpr std::int64_t predictor_row(std::size_t step, std::int64_t code) {
 // korean_generate: the frames of `ids`, fed to the decoder on the chunk schedule (10, then every 20, then the
 // rest), until the end code or frame_limit. Frame times are read from `clock`; seconds per frame leave out the
 // first frame (the time between the first and the last, over frames − 1 from 3 frames on), 0 without frames.
+// A raised `stop` (looked at before every frame) ends the line there, successfully, without its last chunk.
 [[nodiscard]] SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids,
                                                       const DecoderFeed& feed,
-                                                      base::Clock& clock = base::system_clock());
+                                                      base::Clock& clock = base::system_clock(),
+                                                      const base::StopFlag* stop = nullptr);
 
 // korean_speak: `text` spoken with the set, the audio handed to `sink` on the calling thread as it is decoded.
 // A text without ids gives 0 frames and no audio. The decoder leaves the set's slot for the line and goes back
-// whatever happens; an empty slot gives "the Korean voice's decoder was lost".
-[[nodiscard]] SpeechResult<SpeakStats> korean_speak(KoreanModelSet& set, std::string_view text,
-                                                    const ChunkSink& sink, base::Clock& clock = base::system_clock());
+// whatever happens; an empty slot gives "the Korean voice's decoder was lost". `stop` as for korean_generate.
+[[nodiscard]] SpeechResult<SpeakStats> korean_speak(KoreanModelSet& set, std::string_view text, const ChunkSink& sink,
+                                                    base::Clock& clock = base::system_clock(),
+                                                    const base::StopFlag* stop = nullptr);
 
 // model_set_measure: speaks the warm-up text twice and stores the second line's speed: 0 without frames, else
 // the larger of its seconds per frame and its decoder seconds / 20.

@@ -73,9 +73,7 @@ class KoreanSpeakTest : public ::testing::Test {
   testing::SteppingClock clock_{std::chrono::milliseconds(50), std::chrono::milliseconds(2)};
 };
 
-TEST_F(KoreanSpeakTest, OneIdPerLetter) {
-  EXPECT_EQ(tokenizer_encode(set_->tokenizer, ids_text(20)).size(), 20u);
-}
+TEST_F(KoreanSpeakTest, OneIdPerLetter) { EXPECT_EQ(tokenizer_encode(set_->tokenizer, ids_text(20)).size(), 20u); }
 
 // The line reaches the sink in chunks, in order, on the calling thread; each frame's audio is the decoder's for
 // the code the talker drew there.
@@ -87,13 +85,13 @@ TEST_F(KoreanSpeakTest, SpeaksALineInChunks) {
     double seconds_per_frame;
   };
   const Case cases[] = {
-      {20, 30, {19200, 38400}, 0.05},         // chunks at 10 and 30, no last one
-      {19, 31, {19200, 38400, 1920}, 0.05},   // a last chunk of one fresh frame
-      {1, 42, {19200, 38400, 23040}, 0.05},   // the frame limit of one id
-      {48, 2, {3840}, 0.05},                  // two frames: the time between them
-      {49, 1, {1920}, 0.0},                   // one frame
-      {50, 0, {}, 0.0},                       // the end code at the first frame
-      {0, 0, {}, 0.0},                        // no ids
+      {20, 30, {19200, 38400}, 0.05},        // chunks at 10 and 30, no last one
+      {19, 31, {19200, 38400, 1920}, 0.05},  // a last chunk of one fresh frame
+      {1, 42, {19200, 38400, 23040}, 0.05},  // the frame limit of one id
+      {48, 2, {3840}, 0.05},                 // two frames: the time between them
+      {49, 1, {1920}, 0.0},                  // one frame
+      {50, 0, {}, 0.0},                      // the end code at the first frame
+      {0, 0, {}, 0.0},                       // no ids
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.ids << " ids");
@@ -101,11 +99,14 @@ TEST_F(KoreanSpeakTest, SpeaksALineInChunks) {
     std::vector<std::size_t> chunks;
     bool other_thread = false;
     const auto caller = std::this_thread::get_id();
-    auto stats = korean_speak(*set_, ids_text(c.ids), [&](AudioChunk chunk) {
-      other_thread |= std::this_thread::get_id() != caller;
-      chunks.push_back(chunk.samples.size());
-      samples_append(samples)(std::move(chunk));
-    }, clock_);
+    auto stats = korean_speak(
+        *set_, ids_text(c.ids),
+        [&](AudioChunk chunk) {
+          other_thread |= std::this_thread::get_id() != caller;
+          chunks.push_back(chunk.samples.size());
+          samples_append(samples)(std::move(chunk));
+        },
+        clock_);
     ASSERT_TRUE(stats) << stats.error().text;
     EXPECT_EQ(stats->frames, c.frames);
     EXPECT_DOUBLE_EQ(stats->seconds_per_frame, c.seconds_per_frame);
@@ -120,7 +121,8 @@ TEST_F(KoreanSpeakTest, SpeaksALineInChunks) {
 
 TEST_F(KoreanSpeakTest, EveryCodeOfAFrameAdvancesTheRandomState) {
   const std::uint64_t before = set_->random_state;
-  ASSERT_TRUE(korean_speak(*set_, ids_text(20), [](AudioChunk) {}, clock_));
+  ASSERT_TRUE(korean_speak(
+      *set_, ids_text(20), [](AudioChunk) {}, clock_));
   std::uint64_t expected = before;
   for (int draw = 0; draw < 30 * 16 + 1; ++draw) splitmix64_next(expected);  // 30 frames, then the end code
   EXPECT_EQ(set_->random_state, expected);
@@ -155,8 +157,8 @@ TEST(KoreanPlainPredictor, DrawsCodeJFromRowJ) {
       fs::create_symlink(entry.path(), folder.path() / entry.path().filename());
     }
   }
-  auto set = korean_models_load(folder.path(), SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken,
-                                kKoreanWarmUpText);
+  auto set =
+      korean_models_load(folder.path(), SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken, kKoreanWarmUpText);
   ASSERT_TRUE(set) << set.error().text;
   ASSERT_TRUE(std::holds_alternative<PlainPredictor>(set->code_predictor));
   CodecFrame frame{};
