@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/channel.h"
+#include "base/log.h"
 #include "base/thread.h"
 
 namespace tavro::speech {
@@ -85,7 +86,12 @@ SpeechResult<SpeakStats> speak_with_decoder(const ChunkDecode& decode, const Chu
   auto [audio_tx, audio_rx] = base::unbounded_channel<DecodeResult>();
   DecoderTotals totals;
   auto thread = base::spawn_thread(
-      {.name = kKoreanDecoderThread, .on_error = [&totals](const std::string&) { totals.broke.store(true); }},
+      {.name = kKoreanDecoderThread,
+       .on_error =
+           [&totals](const std::string& report) {
+             base::log_line("tavro-speech", report);
+             totals.broke.store(true);
+           }},
       [&decode, &clock, &totals, codes = std::move(codes_rx), audio = std::move(audio_tx)]() mutable {
         decoder_loop(decode, std::move(codes), std::move(audio), clock, totals);
       });

@@ -202,6 +202,28 @@ TEST_F(DecoderTest, ADecodeErrorEndsTheLineKeepingWhatWasDelivered) {
   EXPECT_EQ(chunks, std::vector<std::size_t>{19200});
 }
 
+// A decode error found while draining after a generation that went well is the line's result; the audio before it
+// is delivered, nothing after it.
+TEST_F(DecoderTest, AnErrorWhileDrainingIsTheLinesResult) {
+  int decodes = 0;
+  const ChunkDecode decode = [&](const CodeChunk& chunk) -> SpeechResult<AudioChunk> {
+    if (++decodes == 2) return std::unexpected(SpeechError::synthesis("decoder output too short"));
+    return decode_chunk(*decoder_, chunk);
+  };
+  std::vector<std::size_t> chunks;
+  const auto frames = numbered_frames(30);
+  auto stats = speak_with_decoder(
+      decode, [&](AudioChunk chunk) { chunks.push_back(chunk.samples.size()); },
+      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+        TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
+        TAVRO_TRY(feed(code_chunk_make(frames, 10, 30)));
+        return Generated{.frames = 30, .seconds_per_frame = 0.1};
+      });
+  ASSERT_FALSE(stats);
+  EXPECT_EQ(stats.error(), SpeechError::synthesis("decoder output too short"));
+  EXPECT_EQ(chunks, std::vector<std::size_t>{19200});
+}
+
 // A decoder thread that breaks down: the next chunk cannot be sent, and the line's result says the decoder failed.
 TEST_F(DecoderTest, ADecoderThatThrowsFailsTheLine) {
   int decodes = 0;

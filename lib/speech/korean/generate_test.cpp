@@ -119,6 +119,21 @@ TEST_F(KoreanSpeakTest, SpeaksALineInChunks) {
   }
 }
 
+// The first chunk goes to the decoder at frame 10 and its audio reaches the sink while frames are still made: the
+// clock holds frame 12 until the decoder has finished that chunk.
+TEST_F(KoreanSpeakTest, AudioArrivesWhileTheLineIsGenerated) {
+  testing::SteppingClock clock(std::chrono::milliseconds(50), std::chrono::milliseconds(2));
+  clock.hold_reading(12);
+  std::vector<std::size_t> frames_at_chunk;
+  auto stats = korean_speak(
+      *set_, ids_text(20), [&](AudioChunk) { frames_at_chunk.push_back(clock.readings()); }, clock);
+  ASSERT_TRUE(stats) << stats.error().text;
+  ASSERT_EQ(stats->frames, 30u);
+  ASSERT_EQ(frames_at_chunk.size(), 2u);
+  EXPECT_GE(frames_at_chunk[0], 10u) << "sent at frame 10";
+  EXPECT_LT(frames_at_chunk[0], 30u) << "the first chunk came before the line's last frame";
+}
+
 TEST_F(KoreanSpeakTest, EveryCodeOfAFrameAdvancesTheRandomState) {
   const std::uint64_t before = set_->random_state;
   ASSERT_TRUE(korean_speak(
@@ -135,6 +150,28 @@ TEST_F(KoreanSpeakTest, AnEmptyDecoderSlotIsAnError) {
   ASSERT_FALSE(stats);
   EXPECT_EQ(speech_error_message(stats.error()), "speech synthesis: the Korean voice's decoder was lost");
   EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(KoreanSpeakTest, ModelOutputsOfTheWrongSizeAreErrors) {
+  // The residual embedder gives one row for its 16 codes, not one per id.
+  const std::vector<std::int64_t> sixteen(16, 1);
+  EXPECT_EQ(embed_ids(set_->residual_embedder, sixteen).error(),
+            SpeechError::synthesis("embedding of an unexpected width"));
+  auto rows = embed_ids(set_->text_embedder, sixteen);
+  ASSERT_TRUE(rows) << rows.error().text;
+  EXPECT_EQ(rows->size(), 16 * kEmbeddingWidth);
+
+  // A talker giving two cache tensors where the set counts one.
+  auto talker = session_load(kFixtures, "talker_equal_counts.onnx");
+  ASSERT_TRUE(talker) << talker.error().text;
+  set_->talker_inputs = talker->input_names();
+  set_->talker_outputs = talker->output_names();
+  set_->talker = std::move(*talker);
+  set_->talker_cache_count = 1;
+  auto stats = korean_speak(*set_, "Hello", [](AudioChunk) {});
+  ASSERT_FALSE(stats);
+  EXPECT_EQ(stats.error(), SpeechError::synthesis("talker cache incomplete"));
+  EXPECT_TRUE(set_->decoder.has_value()) << "back in its slot after a failed line";
 }
 
 // The cached predictor's tiny model makes code (id + 5 head) mod 2048 win: at step 0 the id is code 0, after that

@@ -26,14 +26,18 @@ TEST(KoreanSpeaker, ReadsALineUntilStopped) {
 
   // Raised at the first chunk: nothing after it, and the line still ends well.
   std::vector<std::size_t> chunks;
-  ASSERT_TRUE((*voice)->speak("aaaaaaaaaaaaaaaaaaaa", [&](AudioChunk chunk) {
-    chunks.push_back(chunk.samples.size());
-    stop.store(true);
-  }, stop));
+  ASSERT_TRUE((*voice)->speak(
+      "aaaaaaaaaaaaaaaaaaaa",
+      [&](AudioChunk chunk) {
+        chunks.push_back(chunk.samples.size());
+        stop.store(true);
+      },
+      stop));
   EXPECT_EQ(chunks, std::vector<std::size_t>{10 * kFrameSamples});
 
   int delivered = 0;
-  ASSERT_TRUE((*voice)->speak("aaaaaaaaaaaaaaaaaaaa", [&](AudioChunk) { ++delivered; }, stop));
+  ASSERT_TRUE((*voice)->speak(
+      "aaaaaaaaaaaaaaaaaaaa", [&](AudioChunk) { ++delivered; }, stop));
   EXPECT_EQ(delivered, 0) << "raised before the line";
 }
 
