@@ -99,6 +99,14 @@ class DecoderTest : public ::testing::Test {
     };
   }
 
+  // The decoder's own chunks, except that the second fails with "decoder output too short".
+  ChunkDecode failing_at_second() {
+    return [this, decodes = 0](const CodeChunk& chunk) mutable -> SpeechResult<AudioChunk> {
+      if (++decodes == 2) return std::unexpected(SpeechError::synthesis("decoder output too short"));
+      return decode_chunk(*decoder_, chunk);
+    };
+  }
+
   std::optional<runtime::Session> decoder_;
 };
 
@@ -178,11 +186,7 @@ TEST_F(DecoderTest, DecoderSecondsAreTheMeanOfItsRuns) {
 
 // A decode error mid-line: what came before stays delivered, the line ends with the error, nothing follows.
 TEST_F(DecoderTest, ADecodeErrorEndsTheLineKeepingWhatWasDelivered) {
-  int decodes = 0;
-  const ChunkDecode decode = [&](const CodeChunk& chunk) -> SpeechResult<AudioChunk> {
-    if (++decodes == 2) return std::unexpected(SpeechError::synthesis("decoder output too short"));
-    return decode_chunk(*decoder_, chunk);
-  };
+  const ChunkDecode decode = failing_at_second();
   std::vector<std::size_t> chunks;
   const auto frames = numbered_frames(60);
   auto stats = speak_with_decoder(
@@ -205,11 +209,7 @@ TEST_F(DecoderTest, ADecodeErrorEndsTheLineKeepingWhatWasDelivered) {
 // A decode error found while draining after a generation that went well is the line's result; the audio before it
 // is delivered, nothing after it.
 TEST_F(DecoderTest, AnErrorWhileDrainingIsTheLinesResult) {
-  int decodes = 0;
-  const ChunkDecode decode = [&](const CodeChunk& chunk) -> SpeechResult<AudioChunk> {
-    if (++decodes == 2) return std::unexpected(SpeechError::synthesis("decoder output too short"));
-    return decode_chunk(*decoder_, chunk);
-  };
+  const ChunkDecode decode = failing_at_second();
   std::vector<std::size_t> chunks;
   const auto frames = numbered_frames(30);
   auto stats = speak_with_decoder(
