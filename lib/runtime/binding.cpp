@@ -5,6 +5,23 @@
 #include "runtime/ort_status.h"
 
 namespace tavro::runtime {
+namespace {
+
+Result<const OrtMemoryInfo*> cpu_memory_info() {
+  static OrtMemoryInfo* info = [] {
+    OrtMemoryInfo* made = nullptr;
+    OrtStatus* status = ort_api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &made);
+    if (status != nullptr) {
+      ort_api().ReleaseStatus(status);
+      return static_cast<OrtMemoryInfo*>(nullptr);
+    }
+    return made;
+  }();
+  if (info == nullptr) return fail(ErrorKind::Internal, "no CPU memory description");
+  return info;
+}
+
+}  // namespace
 
 Result<Binding> Binding::create(const Session& session) {
   if (session.handle() == nullptr) return fail(ErrorKind::Internal, "the session is gone");
@@ -39,6 +56,28 @@ Result<void> Binding::bind_output(const char* name, const Tensor& tensor) {
   if (binding_ == nullptr) return fail(ErrorKind::Internal, "the binding is gone");
   if (name == nullptr || !tensor) return fail(ErrorKind::InvalidInput, "a model output is missing");
   return ort_check(ort_api().BindOutput(binding_, name, tensor.handle()));
+}
+
+Result<void> Binding::bind_output_to_cpu(const char* name) {
+  if (binding_ == nullptr) return fail(ErrorKind::Internal, "the binding is gone");
+  if (name == nullptr) return fail(ErrorKind::InvalidInput, "a model output is missing");
+  const OrtMemoryInfo* info = TAVRO_TRY(cpu_memory_info());
+  return ort_check(ort_api().BindOutputToDevice(binding_, name, info));
+}
+
+Result<std::vector<Tensor>> Binding::outputs() const {
+  if (binding_ == nullptr) return fail(ErrorKind::Internal, "the binding is gone");
+  const OrtApi& api = ort_api();
+  OrtAllocator* allocator = nullptr;
+  TAVRO_TRY(ort_check(api.GetAllocatorWithDefaultOptions(&allocator)));
+  OrtValue** values = nullptr;
+  std::size_t count = 0;
+  TAVRO_TRY(ort_check(api.GetBoundOutputValues(binding_, allocator, &values, &count)));
+  std::vector<Tensor> tensors;
+  tensors.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) tensors.emplace_back(values[i]);
+  if (values != nullptr) allocator->Free(allocator, values);
+  return tensors;
 }
 
 Result<void> Binding::run(const RunOptions* options) {

@@ -6,11 +6,14 @@
 //   auto binding = TAVRO_TRY(tavro::runtime::Binding::create(session));
 //   TAVRO_TRY(binding.bind_input("input", window));      // views over the caller's buffers
 //   TAVRO_TRY(binding.bind_output("output", probability));
+//   TAVRO_TRY(binding.bind_output_to_cpu("present_key_0"));   // or memory the runtime allocates per run
 //   for (;;) {
 //     fill(window_buffer);
 //     TAVRO_TRY(binding.run());                           // probability_buffer now holds the answer
 //   }
 #pragma once
+
+#include <vector>
 
 #include <onnxruntime_c_api.h>
 
@@ -40,6 +43,17 @@ class Binding {
   // which changes nothing.
   [[nodiscard]] Result<void> bind_input(const char* name, const Tensor& tensor);
   [[nodiscard]] Result<void> bind_output(const char* name, const Tensor& tensor);
+
+  // bind_output_to_cpu: binds the model's output `name` to CPU memory that ONNX Runtime allocates at the next run
+  // in the shape that run gives it (an output whose shape is not known before, such as a key/value cache). The
+  // memory then stays bound, in that shape, for later runs: bind again before a run of another shape. Fails with
+  // ONNX Runtime's error (the name is not checked here).
+  [[nodiscard]] Result<void> bind_output_to_cpu(const char* name);
+
+  // outputs: the outputs of the last run, in the order they were bound, each owning its value (those bound to
+  // the caller's tensors are new handles on the same memory). Fails with ONNX Runtime's error; empty before the
+  // first run.
+  [[nodiscard]] Result<std::vector<Tensor>> outputs() const;
 
   // run: one inference on what is bound; the outputs' memory holds the answers. `options` may be null. Fails with
   // ONNX Runtime's error (a wrong shape or type, an input left unbound, a failing kernel); the outputs' memory may

@@ -66,5 +66,39 @@ TEST(Binding, FailuresComeBackAsErrors) {
   EXPECT_FALSE(binding->run()) << "the output's memory has another shape";
 }
 
+// An output bound to CPU memory takes the shape of the run; bound again, the next run's may differ.
+TEST(Binding, OutputsBoundToCpuTakeTheRunsShape) {
+  Session session = add_one_session();
+  std::vector<float> short_x = {1, 2};
+  std::vector<float> long_x = {5, 6, 7, 8};
+  const std::int64_t short_shape[] = {2};
+  const std::int64_t long_shape[] = {4};
+  const Tensor short_input = Tensor::view(std::span(short_x), short_shape).value();
+  const Tensor long_input = Tensor::view(std::span(long_x), long_shape).value();
+  auto binding = Binding::create(session);
+  ASSERT_TRUE(binding);
+  auto before = binding->outputs();
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(before->empty()) << "nothing has run yet";
+  ASSERT_TRUE(binding->bind_output_to_cpu("y"));
+
+  ASSERT_TRUE(binding->bind_input("x", short_input));
+  ASSERT_TRUE(binding->run());
+  auto first = binding->outputs();
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_THAT((*first)[0].data<float>().value(), ElementsAre(2, 3));
+
+  ASSERT_TRUE(binding->bind_input("x", long_input));
+  EXPECT_FALSE(binding->run()) << "the first run's memory stays bound, in its shape";
+  ASSERT_TRUE(binding->bind_output_to_cpu("y"));
+  ASSERT_TRUE(binding->run());
+  auto second = binding->outputs();
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->size(), 1u);
+  EXPECT_THAT((*second)[0].data<float>().value(), ElementsAre(6, 7, 8, 9));
+  EXPECT_THAT((*first)[0].data<float>().value(), ElementsAre(2, 3)) << "an earlier run's output stays its own";
+}
+
 }  // namespace
 }  // namespace tavro::runtime

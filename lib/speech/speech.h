@@ -42,6 +42,8 @@
 //   speech_start.h           StartedSpeech, SpeechServices, speech_output_start: starting the speaking engine
 //   speaking_engine.h        the engine's worker "tavro-whisper": LineReader, LinePlayer, speaking_engine_start
 //   synthesizer.h            Synthesizer (which voice reads a line), voice_available, voices_for_language
+//   own_voice.h              the own voice: voice_data_write/read, own_voice_make, own_voice_model_load,
+//                            own_voice_speak
 //   korean_speaker.h         KoreanSpeaker, KoreanVoiceLoad: the Korean voice as the synthesizer reads with it
 //   voice_rotation.h         VoiceRotation, voice_rotation_new: a voice per speaker, round robin
 //   windows_voice.h          the system voices: windows_voices, windows_voice_entries, windows_synthesize
@@ -92,6 +94,11 @@
 //   korean/files.h           korean_voice_installed, korean_voice_usable, voice_gpu_capable
 //   korean/model_set.h       KoreanModelSet, korean_models_load, session_load, the talker and predictor checks,
 //                            the set's constants
+//   korean/generate.h        korean_speak, korean_generate, talker_step, model_set_measure, korean_voice_load
+//   korean/decoder.h         CodeChunk, code_chunk_make, decode_chunk, speak_with_decoder, SpeakStats,
+//                            samples_append: the decoder thread "tavro-korean-decoder"
+//   korean/speaker.h         korean_speaker_load: the Korean voice behind KoreanSpeaker
+//   korean/sample.h          code_sample, logits_mask, logits_penalise, splitmix64_next
 //   korean/tokenizer/tokenizer.h      KoreanTokenizer, tokenizer_load, tokenizer_build, tokenizer_encode
 //   korean/tokenizer/tables.h         the vocabulary and merge ranks and their files
 //   korean/tokenizer/pre_tokenizer.h  PreTokenizer (PCRE2), its pattern and match limit
@@ -148,15 +155,20 @@
 #include "speech/g2p/zh/segment.h"
 #include "speech/g2p/zh/tables.h"
 #include "speech/g2p/zh/text_folds.h"
+#include "speech/korean/decoder.h"
 #include "speech/korean/files.h"
+#include "speech/korean/generate.h"
 #include "speech/korean/int8_compute/matmul_int8.h"
 #include "speech/korean/model_set.h"
+#include "speech/korean/sample.h"
+#include "speech/korean/speaker.h"
 #include "speech/korean/tokenizer/byte_table.h"
 #include "speech/korean/tokenizer/merge.h"
 #include "speech/korean/tokenizer/pre_tokenizer.h"
 #include "speech/korean/tokenizer/tables.h"
 #include "speech/korean/tokenizer/tokenizer.h"
 #include "speech/korean_speaker.h"
+#include "speech/own_voice.h"
 #include "speech/play/audio_output.h"
 #include "speech/play/frames.h"
 #include "speech/play/opened_output.h"

@@ -4,6 +4,7 @@
 
 #include "platform/linux/espeak_voices.h"
 #include "platform/linux/pulse_playback.h"
+#include "speech/korean/speaker.h"
 #include "speech/play/audio_output.h"
 #include "speech/speaking_engine.h"
 #include "speech/synthesizer.h"
@@ -13,7 +14,10 @@ namespace tavro::speech {
 
 SpeechServices program_speech_services() {
   static const std::shared_ptr<platform::AudioPlayback> playback = platform::pulse_playback();
-  return {.playback = playback, .system = platform::espeak_voices(), .korean = {}, .clock = &base::system_clock()};
+  return {.playback = playback,
+          .system = platform::espeak_voices(),
+          .korean = korean_speaker_load,
+          .clock = &base::system_clock()};
 }
 
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const SpeechServices& services) {

@@ -33,8 +33,8 @@ struct SpeechServices {
   base::Clock* clock = &base::system_clock();
 };
 
-// program_speech_services: the sound server's sinks and espeak-ng's voices. This build has no Korean voice
-// generation, so Korean is read by the system's voice.
+// program_speech_services: the sound server's sinks, espeak-ng's voices and the Korean voice
+// (korean_speaker_load), which reads Korean when its folder holds the cached predictor and it keeps up with speech.
 SpeechServices program_speech_services();
 
 // speech_output_start: starts the speaking engine for `config`. Without a cloud voice, a language no voice
