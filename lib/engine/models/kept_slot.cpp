@@ -92,6 +92,19 @@ ClaimGuard KeptSlot::device_claim_wait() {
   return ClaimGuard{.generation = claim_generation_, .discards = discards_};
 }
 
+std::optional<ClaimGuard> KeptSlot::device_claim_wait_unless(const std::atomic<bool>* stop) {
+  std::unique_lock lock(mutex_);
+  const auto stopped = [stop] { return stop && stop->load(); };
+  while (claim_.held) {
+    if (stopped()) return std::nullopt;
+    changed_.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  if (stopped()) return std::nullopt;
+  claim_ = DeviceClaim{.held = true};
+  claim_generation_ = ++claims_made_;
+  return ClaimGuard{.generation = claim_generation_, .discards = discards_};
+}
+
 std::optional<ClaimGuard> KeptSlot::device_claim_try() {
   std::lock_guard lock(mutex_);
   if (claim_.held) return std::nullopt;

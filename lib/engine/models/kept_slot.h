@@ -92,6 +92,10 @@ class KeptSlot {
   // device_claim_wait: waits while the claim is held, then claims it (no device yet) and returns its guard.
   ClaimGuard device_claim_wait();
 
+  // device_claim_wait_unless: device_claim_wait that gives up, answering none, once `stop` (may be null) reads
+  // true; the flag is looked at whenever the slot changes and at least every 50 ms.
+  std::optional<ClaimGuard> device_claim_wait_unless(const std::atomic<bool>* stop);
+
   // device_claim_try: claims the device as device_claim_wait does when the claim is free; none, without
   // waiting, when it is held.
   std::optional<ClaimGuard> device_claim_try();

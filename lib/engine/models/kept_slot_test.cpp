@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,27 @@ TEST_F(KeptSlotTest, ATryClaimsOnlyAFreeDeviceAndNeverWaits) {
   EXPECT_GT(again->generation, first->generation);
   slot_.waiter_slot_release(*again);
   EXPECT_FALSE(slot_.claim().held);
+}
+
+TEST_F(KeptSlotTest, AWaitThatMayStopGivesUpOnTheStopAndOtherwiseClaimsOnRelease) {
+  const ClaimGuard held = slot_.device_claim_wait();
+  std::atomic<bool> stop{false};
+  std::optional<ClaimGuard> stopped;
+  std::thread waiting([&] { stopped = slot_.device_claim_wait_unless(&stop); });
+  stop.store(true);
+  waiting.join();
+  EXPECT_FALSE(stopped);
+  EXPECT_TRUE(slot_.claim_is(held));
+
+  std::atomic<bool> never{false};
+  std::optional<ClaimGuard> claimed;
+  std::thread second([&] { claimed = slot_.device_claim_wait_unless(&never); });
+  slot_.waiter_slot_release(held);
+  second.join();
+  ASSERT_TRUE(claimed);
+  EXPECT_TRUE(slot_.claim_is(*claimed));
+  EXPECT_FALSE(slot_.device_claim_wait_unless(&stop));  // raised before the wait: nothing is claimed
+  slot_.waiter_slot_release(*claimed);
 }
 
 TEST_F(KeptSlotTest, FinishingAClaimHandsBackAMatchingKeptRecognizerAndDropsAnother) {

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "engine/other_side/check_queue.h"
+#include "engine/other_side/hand_over.h"
 #include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
@@ -163,6 +164,7 @@ DeviceCheck check_here(ReverseCheck& state, std::span<const float> samples, base
 }  // namespace
 
 ReverseCheck::~ReverseCheck() {
+  if (owner.live) reverse_hand_over(*this);
   // The thread ends when its job channel closes; it is joined after that.
   job_sender.reset();
   result_receiver.reset();

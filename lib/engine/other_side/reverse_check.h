@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "asr/recognizer.h"
@@ -153,6 +154,7 @@ struct ReverseCheck {
   ReverseCheck(ReverseCheck&&) = default;
   // Not assignable: the old thread must see its channel close before it is joined (hold it in an optional).
   ReverseCheck& operator=(ReverseCheck&&) = delete;
+  // ~ReverseCheck: hands the model over (reverse_hand_over, hand_over.h), then frees the rest.
   ~ReverseCheck();
 
   // The check thread; declared first so that it is joined after its channels close.
@@ -196,6 +198,15 @@ struct ReverseCheck {
   std::optional<std::uint64_t> other_line_end;
   std::optional<PlacementClaim> claim;
   std::optional<CheckPlacement> placement;  // the kept placement
+  KeptSlot* store = nullptr;                // where the hand-over keeps the model; none: it is dropped
+
+  // Owner: false in a state moved from, whose claim and placement copies belong to the state moved to.
+  struct Owner {
+    bool live = true;
+    Owner() = default;
+    Owner(Owner&& other) noexcept : live(std::exchange(other.live, false)) {}
+    Owner& operator=(Owner&&) = delete;
+  } owner;
 };
 
 // reverse_check_new: the state for `model` and `pack`; runs_on Cpu when `accelerator` is the CPU, else Gpu.
