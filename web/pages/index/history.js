@@ -91,7 +91,7 @@ function mountHistory(doc, api, clock = {}) {
   function calledTag(row, line) {
     if (line.called !== "addressed" && line.called !== "mentioned") return;
     const said = row.children[1 + (row.querySelector(".r-label") ? 1 : 0)];
-    const cap = row.querySelector(":scope > .cap");
+    const cap = row.querySelector(":scope > .txt");
     const box = cap || said;
     if (!box || box.querySelector(":scope > .tag.called")) return;
     const tag = doc.createElement("span");
@@ -112,7 +112,7 @@ function mountHistory(doc, api, clock = {}) {
     star.title = t("marks.star");
     star.setAttribute("aria-label", t("marks.star"));
     const cap = doc.createElement("div");
-    cap.className = "cap" + (line.target ? "" : " orig");
+    cap.className = "txt" + (line.target ? "" : " orig");
     cap.innerHTML = captionInner(line);
     const time = doc.createElement("span");
     time.className = "time";
@@ -158,7 +158,7 @@ function mountHistory(doc, api, clock = {}) {
   function redrawRow(line) {
     const row = line ? rowOf(line.id) : null;
     if (!row) return;
-    const cap = row.querySelector(":scope > .cap");
+    const cap = row.querySelector(":scope > .txt");
     if (cap) {
       const time = cap.querySelector(":scope > .time");
       const called = cap.querySelector(":scope > .tag.called");

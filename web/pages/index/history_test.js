@@ -83,8 +83,8 @@ test("a row holds the caption, the words heard, the star, the time and the butto
   const row = x.row(1);
   assert.ok(row);
   assert.equal(row.querySelector("img"), null);
-  assert.equal(row.querySelector(".cap b"), null);
-  assert.match(row.querySelector(".cap").textContent, /<b>hi<\/b>/);
+  assert.equal(row.querySelector(".txt b"), null);
+  assert.match(row.querySelector(".txt").textContent, /<b>hi<\/b>/);
   assert.equal(row.querySelector(".en").textContent, "<img src=x onerror=alert(1)>");
   assert.equal(row.querySelector(".star").dataset.star, "1");
   assert.equal(row.querySelector(".chip").dataset.s, "2");
@@ -96,12 +96,12 @@ test("a row holds the caption, the words heard, the star, the time and the butto
 test("a line whose caption says what was heard shows it once, also after a redraw; a translation drops orig", () => {
   const x = fixture();
   const line = x.add(1, { source: "hello", target: "" });
-  assert.equal(x.row(1).querySelector(".cap").classList.contains("orig"), true);
+  assert.equal(x.row(1).querySelector(".txt").classList.contains("orig"), true);
   line.target = "hello";
   x.h.redrawRow(line);
   assert.equal(x.row(1).querySelector(".en").hidden, true);
-  assert.equal(x.row(1).querySelector(".cap").classList.contains("orig"), false);
-  assert.ok(x.row(1).querySelector(".cap > .time"), "the time element stays");
+  assert.equal(x.row(1).querySelector(".txt").classList.contains("orig"), false);
+  assert.ok(x.row(1).querySelector(".txt > .time"), "the time element stays");
 });
 
 test("past the limit the oldest rows go and the summary stays; the recall still works", () => {
