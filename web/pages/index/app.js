@@ -152,6 +152,20 @@ function videoAfterDetected(v, heard) {
   return Object.assign({}, o, { how: "detected" });
 }
 
+// panelMarks: the panel's classes for what its cards show, given each card as {own, notice, say, shown, qr,
+// talkAsk}, and whether the dot warns and the band's hint shows: the layout's rules hang on them.
+function panelMarks(cards, warned, hinting) {
+  const shown = (Array.isArray(cards) ? cards : []).filter((c) => c && c.shown);
+  return {
+    "card-shown": shown.length > 0,
+    "own-shown": shown.some((c) => c.own && !c.say),
+    "qr-shown": shown.some((c) => c.qr),
+    "talk-asking": shown.some((c) => c.talkAsk),
+    warned: !!warned,
+    hinting: !!hinting,
+  };
+}
+
 // topicsOf: the topic titles of a notes event, each {line, title}; malformed ones are left out.
 function topicsOf(e) {
   const list = e && Array.isArray(e.topics) ? e.topics : [];
@@ -439,6 +453,23 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         handle: el("dock-handle"),
       });
     }
+    // The panel's marks of what its cards show, and each card's own: drawn on every change of a card.
+    function markPanel() {
+      const cards = Array.from(panel.children).filter((n) => n.tagName === "SECTION" && n.classList.contains("card"));
+      const described = cards.map((c) => {
+        const d = { own: c.classList.contains("own"), notice: c.classList.contains("notice"), say: c.classList.contains("say"), shown: !c.hidden, qr: !!c.querySelector(".qr"), talkAsk: c.classList.contains("talk-ask") };
+        if (c.classList.contains("txt-card") !== !!c.querySelector(":scope > .txt")) c.classList.toggle("txt-card");
+        if (c.classList.contains("qr-card") !== (d.shown && d.qr)) c.classList.toggle("qr-card");
+        return d;
+      });
+      const hint = el("band-hint");
+      const marks = panelMarks(described, !!doc.querySelector("#dot.warn"), !!hint && !hint.hidden);
+      for (const [name, on] of Object.entries(marks)) if (panel.classList.contains(name) !== on) panel.classList.toggle(name, on);
+    }
+    if (typeof MutationObserver === "function") {
+      new MutationObserver(markPanel).observe(panel, { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden", "class"] });
+    }
+    markPanel();
     let wasDocked = strip();
     // Docking the window while a history a link opened shows closes it: the strip's few lines would sit on it.
     new MutationObserver(() => {
@@ -1009,6 +1040,7 @@ if (typeof module === "object" && module.exports) {
     videoPill,
     videoAfterDetected,
     retranslateWhy,
+    panelMarks,
     topicsOf,
     whisperAction,
     reloadAtStop,

@@ -285,3 +285,15 @@ test("the page's history: a row per line of the other side, hostile text as text
   assert.equal(doc.getElementById("panel").classList.contains("open"), false);
   assert.deepEqual(got.errors, []);
 });
+
+test("the panel's marks of what its cards show", () => {
+  const card = (more) => ({ own: false, notice: false, say: false, shown: true, qr: false, talkAsk: false, ...more });
+  const on = (cards, warned, hinting) => Object.entries(app.panelMarks(cards, warned, hinting)).filter(([, v]) => v).map(([k]) => k);
+  assert.deepEqual(on([]), []);
+  assert.deepEqual(on([card({ notice: true, shown: false })]), []);
+  assert.deepEqual(on([card({ notice: true })]), ["card-shown"]);
+  assert.deepEqual(on([card({ own: true })]), ["card-shown", "own-shown"]);
+  assert.deepEqual(on([card({ own: true, say: true })]), ["card-shown"], "the say card holds no notice back");
+  assert.deepEqual(on([card({ own: true, qr: true, talkAsk: true })]), ["card-shown", "own-shown", "qr-shown", "talk-asking"]);
+  assert.deepEqual(on(null, true, true), ["warned", "hinting"]);
+});
