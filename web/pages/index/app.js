@@ -464,6 +464,8 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       });
       const hint = el("band-hint");
       const marks = panelMarks(described, !!doc.querySelector("#dot.warn"), !!hint && !hint.hidden);
+      const now = el("now-card");
+      marks["now-shown"] = !!now && !now.hidden && now.childElementCount > 0;
       for (const [name, on] of Object.entries(marks)) if (panel.classList.contains(name) !== on) panel.classList.toggle(name, on);
     }
     if (typeof MutationObserver === "function") {
