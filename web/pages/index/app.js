@@ -427,6 +427,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       new ResizeObserver(() => {
         const on = narrowClasses(panel.clientWidth);
         for (const w of widths) panel.classList.toggle(w, on.includes(w));
+        call("fitHead", doc);
       }).observe(panel);
     }
     // The header's labels are fitted again whenever the pill group changes, once the fonts load, and on
