@@ -18,9 +18,18 @@ async function painted(page) {
   await harness.sleep(300);
 }
 
+// The shell keeps the captions window at least this large; smaller sizes are the page's viewport emulated.
+const SHELL_MIN = { width: 560, height: 360 };
+
 // sized: the window at `width` × `height`, once the page sees it.
 async function sized(page, width, height) {
-  await page.evaluate((w, h) => tavro.window.setSize(w, h), width, height);
+  if (width < SHELL_MIN.width || height < SHELL_MIN.height) {
+    await page.evaluate((w, h) => tavro.window.setSize(w, h), Math.max(width, SHELL_MIN.width), Math.max(height, SHELL_MIN.height));
+    await page.setViewport({ width, height });
+  } else {
+    await page.setViewport(null).catch(() => {});
+    await page.evaluate((w, h) => tavro.window.setSize(w, h), width, height);
+  }
   await harness.eventually("the window at " + width + " × " + height, () =>
     page.evaluate((w, h) => Math.abs(innerWidth - w) <= 2 && Math.abs(innerHeight - h) <= 2, width, height),
   );
@@ -51,7 +60,9 @@ const header = (page) =>
       group: box(group),
       steps: ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"].filter((c) => document.querySelector("header.head").classList.contains(c)),
       labels: {
-        pause: ["pb-pause", "pb-resume"].filter((c) => shows(document.querySelector("#pause-tool ." + c))),
+        pause: Array.from(document.querySelectorAll("#pause-tool > span"))
+          .filter(shows)
+          .map((e) => e.textContent),
         more: shows(document.querySelector("#more-tool > span")),
         end: shows(document.querySelector("#close .end-long")) || shows(document.querySelector("#close .end-short")),
         mark: shows(document.querySelector("#mark-tool > span")),
@@ -97,7 +108,7 @@ test("the captions window's shapes", async (t) => {
     const h = await header(page);
     assert.equal(h.head.height, 86, JSON.stringify(h));
     assert.ok(h.group.right <= h.width - 6 && h.group.left >= 0, JSON.stringify(h));
-    assert.deepEqual(h.labels.pause, ["pb-pause"], "pause says one thing at a time");
+    assert.deepEqual(h.labels.pause, ["Pause"], "pause says one thing at a time");
     assert.equal(h.tabbed, false);
     assert.equal(h.grip, true);
     await run.screenshot("-floating");
@@ -111,7 +122,7 @@ test("the captions window's shapes", async (t) => {
       assert.ok(h.steps.length >= last, "the steps only grow as the window narrows: " + JSON.stringify(h));
       last = h.steps.length;
       assert.ok(h.group.right <= h.width && h.group.left >= 0, width + ": " + JSON.stringify(h));
-      assert.deepEqual(h.labels.pause, ["pb-pause"], width + ": " + JSON.stringify(h));
+      assert.deepEqual(h.labels.pause, ["Pause"], width + ": " + JSON.stringify(h));
       assert.equal(h.labels.more && h.labels.end, true, width + ": " + JSON.stringify(h));
       assert.equal(h.tabbed, true, width + ": below 900 px the views are tabs");
     }

@@ -636,7 +636,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : 30) + "px");
       call("applyBackdrop", o, root);
       const classes = rootClasses(o);
+      const hadBubbles = root.classList.contains("bubbles");
       for (const [name, on] of Object.entries(classes)) root.classList.toggle(name, on);
+      // A new shape draws the lines on screen in its own form (bubbles or plain lines).
+      if (area && hadBubbles !== classes.bubbles) areaCall("bubblesChanged", classes.bubbles);
       const english = showEnglishFor(o);
       if (area && area.model.showEnglish !== english) areaCall("setShowEnglish", english);
       call("applyLook", o, root);
