@@ -152,6 +152,26 @@ function videoAfterDetected(v, heard) {
   return Object.assign({}, o, { how: "detected" });
 }
 
+// panelMarks: the panel's classes for what its cards show, given each card as {own, notice, say, shown, qr,
+// talkAsk}, and whether the dot warns and the band's hint shows: the layout's rules hang on them.
+function panelMarks(cards, warned, hinting) {
+  const shown = (Array.isArray(cards) ? cards : []).filter((c) => c && c.shown);
+  return {
+    "card-shown": shown.length > 0,
+    "own-shown": shown.some((c) => c.own && !c.say),
+    "qr-shown": shown.some((c) => c.qr),
+    "talk-asking": shown.some((c) => c.talkAsk),
+    warned: !!warned,
+    hinting: !!hinting,
+  };
+}
+
+// topicsOf: the topic titles of a notes event, each {line, title}; malformed ones are left out.
+function topicsOf(e) {
+  const list = e && Array.isArray(e.topics) ? e.topics : [];
+  return list.filter((x) => x && Number.isInteger(x.line) && x.line >= 0 && typeof x.title === "string" && x.title).map((x) => ({ line: x.line, title: x.title }));
+}
+
 // retranslateWhy: the answer to a retranslation request the engine turned down.
 function retranslateWhy(why) {
   return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
@@ -298,6 +318,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           chip: (speaker) => drawParticipants(speaker),
           participants: () => drawParticipants(0),
           reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
+          historyRow: (line) => captionHistory && captionHistory.addHistory(line),
+          historyRedraw: (line) => captionHistory && captionHistory.redrawRow(line),
+          historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
+          historyNames: () => captionHistory && captionHistory.redrawAll(),
+          openFix: (id, anchor) => openFixFor(id, anchor),
         })
       : null;
     // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
@@ -333,6 +358,130 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       participantsDrawn = drawn;
       participants.render({ list, talking });
     }
+    // The history, its following of the newest line and the jump-back of a history a link opened.
+    const panel = el("panel");
+    const historyOpen = () => panel.classList.contains("open");
+    const followList = has_("mountFollowLatest")
+      ? mount("mountFollowLatest", el("hist"), el("new-lines"), {
+          back: () => historyOpen() && el("history").click(),
+          shown: historyOpen,
+          show: () => !historyOpen() && !root.classList.contains("mini") && el("history").click(),
+          captions: () => !panel.classList.contains("view-notes") && !panel.classList.contains("view-ask"),
+          doc,
+          host: window,
+        })
+      : null;
+    const jump = has_("mountJumpBack") ? mount("mountJumpBack", { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) : null;
+    const tabs = has_("mountViewTabs") ? mount("mountViewTabs", doc, { closedByUser: () => (page.notesClosedByUser = true) }) : null;
+    const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
+    const keptLines = () => (area ? area.model.lines.filter((l) => !l.mine) : []);
+    const keptOf = (id) => (area && has_("keptLine") ? keptLine(area.model, id) : null);
+    const fixOptions = (answers) => ({
+      invoke,
+      t: tt,
+      esc,
+      name: langName,
+      mine: () => page.pair.target || (keptLines().at(-1) || {}).target_lang || "ko",
+      rest: () => call("pinnable", page.settings) === true,
+      improve: () => page.settings.improve === true,
+      said: (text) => flash(text),
+      pinned: (language) => flash(tt("captions.heard_language.pinned", { language: langName(language) })),
+      retranslating: answers ? answers.retranslating : () => {},
+      failed: answers ? answers.failed : () => {},
+    });
+    const captionHistory = has_("mountHistory")
+      ? mount("mountHistory", doc, {
+          t: tt,
+          esc,
+          invoke,
+          flash: (text) => flash(text),
+          locale: () => (typeof I18N === "object" && I18N.lang) || root.lang || "en",
+          mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+          captionHtml: (line) => (area ? area.captionHtml(call("captionText", line) || "", line) : esc(line.target || line.source)),
+          marksHtml: (line) => (area ? area.marksAfter(line) : ""),
+          heardHidden: (line) => call("sameAsHeard", line) === true,
+          chipOf: (line) => (Number.isInteger(line.speaker) && line.speaker > 0 && page.settings.profile !== "viewing" ? { n: line.speaker, name: nameOf(line.speaker), colour: has_("speakerColour") ? speakerColour(line.speaker) : "" } : null),
+          langTagHtml: (line) => (call("tagShown", line, page.pair) ? call("langTagHtml", line, tt, esc, langName, { click: true }) || "" : ""),
+          kept: keptOf,
+          keptLines,
+          topics: () => page.topics || [],
+          lineFix: (anchor, line, answers) => call("openLineFix", anchor, line, fixOptions(answers)),
+          captionsTab: () => tabs && tabs.tabbed() && tabs.view() !== "captions" && tabs.pick("captions"),
+          follow: followList,
+          jump,
+        })
+      : null;
+    function openFixFor(id, anchor) {
+      const line = keptOf(id);
+      if (line && anchor) call("openLineFix", anchor, line, fixOptions(null));
+    }
+    if (captionHistory && page.settings.profile !== "viewing") call("watchTermFix", el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
+    el("recall").addEventListener("click", () => captionHistory && captionHistory.recall());
+    // A wheel turn upwards over the captions opens the history, except in mini captions.
+    doc.querySelector(".body").addEventListener("wheel", (e) => {
+      if (e.deltaY < 0 && !historyOpen() && !root.classList.contains("mini")) el("history").click();
+    });
+    // The narrow row's width classes, as the container rules would give them.
+    if (typeof ResizeObserver === "function" && has_("narrowClasses")) {
+      const widths = ["w900", "w820", "w740", "w620", "w480", "w300"];
+      new ResizeObserver(() => {
+        const on = narrowClasses(panel.clientWidth);
+        for (const w of widths) panel.classList.toggle(w, on.includes(w));
+        call("fitHead", doc);
+      }).observe(panel);
+    }
+    // The header's labels are fitted again whenever the pill group changes, once the fonts load, and on
+    // every view synchronisation.
+    const headFit = () => call("fitHead", doc);
+    if (typeof MutationObserver === "function") {
+      new MutationObserver(headFit).observe(el("pill-group"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden", "class"] });
+    }
+    if (doc.fonts && doc.fonts.ready) quiet(doc.fonts.ready.then(headFit));
+    window.addEventListener("resize", () => {
+      syncView();
+      areaCall("resized");
+    });
+    const docking = () => (root.classList.contains("viewing") || root.classList.contains("dock-bottom") ? "bottom" : root.classList.contains("top") ? "top" : null);
+    const strip = () => root.classList.contains("top") || root.classList.contains("dock-bottom");
+    const undocks = () => strip() && root.classList.contains("bubbles") && !root.classList.contains("viewing");
+    if (has_("mountGrip")) {
+      mount("mountGrip", {
+        edges: () => call("edgesFor", docking(), false),
+        moves: () => !undocks() && call("movesFor", docking(), false) !== false,
+        undocks,
+        undock: call("captionUndock", invoke),
+        grip: el("grip"),
+        handle: el("dock-handle"),
+      });
+    }
+    // The panel's marks of what its cards show, and each card's own: drawn on every change of a card.
+    function markPanel() {
+      const cards = Array.from(panel.children).filter((n) => n.tagName === "SECTION" && n.classList.contains("card"));
+      const described = cards.map((c) => {
+        const d = { own: c.classList.contains("own"), notice: c.classList.contains("notice"), say: c.classList.contains("say"), shown: !c.hidden, qr: !!c.querySelector(".qr"), talkAsk: c.classList.contains("talk-ask") };
+        if (c.classList.contains("txt-card") !== !!c.querySelector(":scope > .txt")) c.classList.toggle("txt-card");
+        if (c.classList.contains("qr-card") !== (d.shown && d.qr)) c.classList.toggle("qr-card");
+        return d;
+      });
+      const hint = el("band-hint");
+      const marks = panelMarks(described, !!doc.querySelector("#dot.warn"), !!hint && !hint.hidden);
+      const now = el("now-card");
+      marks["now-shown"] = !!now && !now.hidden && now.childElementCount > 0;
+      for (const [name, on] of Object.entries(marks)) if (panel.classList.contains(name) !== on) panel.classList.toggle(name, on);
+    }
+    if (typeof MutationObserver === "function") {
+      new MutationObserver(markPanel).observe(panel, { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden", "class"] });
+    }
+    markPanel();
+    let wasDocked = strip();
+    // Docking the window while a history a link opened shows closes it: the strip's few lines would sit on it.
+    new MutationObserver(() => {
+      const docked = strip();
+      if (docked && !wasDocked && jump) jump.docked();
+      wasDocked = docked;
+      if (followList) followList.stick();
+    }).observe(root, { attributes: true, attributeFilter: ["class"] });
+
     const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
     const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 
@@ -487,7 +636,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : 30) + "px");
       call("applyBackdrop", o, root);
       const classes = rootClasses(o);
+      const hadBubbles = root.classList.contains("bubbles");
       for (const [name, on] of Object.entries(classes)) root.classList.toggle(name, on);
+      // A new shape draws the lines on screen in its own form (bubbles or plain lines).
+      if (area && hadBubbles !== classes.bubbles) areaCall("bubblesChanged", classes.bubbles);
       const english = showEnglishFor(o);
       if (area && area.model.showEnglish !== english) areaCall("setShowEnglish", english);
       call("applyLook", o, root);
@@ -522,6 +674,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (o.participant_reminder !== true) setHidden("tell-ask", true);
       if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
       drawVideoPill();
+      syncView();
     }
 
     // modeChanged: the window shows another mode without a new run.
@@ -667,10 +820,22 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           areaCall("discard", e);
           return;
         case "not-retranslated":
-          call("retranslateAnswered", appText(e.id), retranslateWhy(e.why));
+          if (captionHistory && Number.isInteger(e.id)) captionHistory.retranslated(e.id, retranslateWhy(e.why));
+          return;
+        case "recall":
+          if (captionHistory) captionHistory.recallAnswer(e);
+          return;
+        case "notes":
+          page.topics = topicsOf(e);
+          if (captionHistory) captionHistory.placeTopics();
           return;
         case "line":
           areaCall("line", e);
+          if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
+            const before = captionHistory.fixing(e.id);
+            if (before && has_("improveFixed")) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
+            captionHistory.retranslated(e.id);
+          }
           return;
         default:
       }
@@ -816,6 +981,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         else if (p.on === true && p.window === "captions") sampleStart();
       });
       follow("resume", onResume);
+      follow("toggle-history", () => el("history").click());
       follow("participant-notice", (ev) => flash(tt(ev && ev.payload === true ? "captions.tell.copied" : "captions.tell.failed")));
       follow("notes-expired", (ev) => {
         const p = appObject(ev && ev.payload) || {};
@@ -880,6 +1046,8 @@ if (typeof module === "object" && module.exports) {
     videoPill,
     videoAfterDetected,
     retranslateWhy,
+    panelMarks,
+    topicsOf,
     whisperAction,
     reloadAtStop,
     safely,

@@ -263,3 +263,37 @@ test("the page in jsdom: one bad event stops nothing, and the ended meeting's la
     assert.equal(next.doc.querySelector("#cur .msg").textContent, "captions.korean_offer");
   });
 });
+
+test("the page's history: a row per line of the other side, hostile text as text, answers for lines it holds", async () => {
+  const { doc, got, send } = await openPage({ answers: { caption_sample: "idle" } });
+  send({ kind: "state", state: "listening" });
+  send({ kind: "line", id: 1, source: "<img src=x onerror=alert(1)>", target: "<script>bad()</script>", lang: { source: "en", target: "ko" } });
+  send({ kind: "line", id: 2, source: "Next.", target: "다음." });
+  const row = doc.getElementById("l1");
+  assert.ok(row, "a row for the line");
+  assert.equal(doc.querySelector("#hist img, #hist script"), null);
+  assert.match(row.textContent, /<script>bad\(\)<\/script>/);
+  assert.ok(doc.getElementById("l2"));
+  const before = doc.getElementById("hist").innerHTML;
+  send({ kind: "not-retranslated", id: 99, why: "same" });
+  send({ kind: "recall", first_line: 1, summary: "late" });
+  assert.equal(doc.getElementById("hist").innerHTML, before, "an id it no longer holds or a recall nobody asked for changes nothing");
+  doc.getElementById("history").click();
+  assert.equal(doc.getElementById("panel").classList.contains("open"), true);
+  assert.equal(doc.getElementById("hist").hidden, false);
+  doc.getElementById("history").click();
+  assert.equal(doc.getElementById("panel").classList.contains("open"), false);
+  assert.deepEqual(got.errors, []);
+});
+
+test("the panel's marks of what its cards show", () => {
+  const card = (more) => ({ own: false, notice: false, say: false, shown: true, qr: false, talkAsk: false, ...more });
+  const on = (cards, warned, hinting) => Object.entries(app.panelMarks(cards, warned, hinting)).filter(([, v]) => v).map(([k]) => k);
+  assert.deepEqual(on([]), []);
+  assert.deepEqual(on([card({ notice: true, shown: false })]), []);
+  assert.deepEqual(on([card({ notice: true })]), ["card-shown"]);
+  assert.deepEqual(on([card({ own: true })]), ["card-shown", "own-shown"]);
+  assert.deepEqual(on([card({ own: true, say: true })]), ["card-shown"], "the say card holds no notice back");
+  assert.deepEqual(on([card({ own: true, qr: true, talkAsk: true })]), ["card-shown", "own-shown", "qr-shown", "talk-asking"]);
+  assert.deepEqual(on(null, true, true), ["warned", "hinting"]);
+});

@@ -1,6 +1,6 @@
 // The floating window's views: below 900 px there is no room for the notes column beside the captions, so the
-// captions, the notes and the ask box become three views picked by tabs. The tabs' own buttons are wired by
-// the page.
+// captions, the notes and the ask box become three views picked by tabs. The header's labels give way when
+// the window is narrower than its header.
 "use strict";
 
 const VIEWS = Object.freeze(["captions", "notes", "ask"]);
@@ -21,6 +21,117 @@ function viewAfter({ open, ask, notes, current } = {}) {
   return current === "ask" ? "ask" : "notes";
 }
 
+// The floating window's header gives way one step at a time, in this order, until the tabs (or the grip) and
+// the pill group are 8 px apart; pause, ⋯ and end keep their labels at every step.
+const SQUEEZE_STEPS = Object.freeze(["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"]);
+const SQUEEZE_GAP = 8; // px
+// The narrow row's widths (px of the panel); Chromium 102 has no container queries, so classes stand in.
+const NARROW_WIDTHS = Object.freeze([900, 820, 740, 620, 480, 300]);
+
+// squeezeFor: the steps the header needs: `gap(steps)` measures the gap with those steps applied.
+function squeezeFor(gap) {
+  const steps = [];
+  for (const step of SQUEEZE_STEPS) {
+    if (gap(steps) >= SQUEEZE_GAP) break;
+    steps.push(step);
+  }
+  return steps;
+}
+
+// narrowClasses: the width classes a panel `width` px wide takes ("w900" at 900 px or less, and so on).
+function narrowClasses(width) {
+  if (!Number.isFinite(width) || width <= 0) return [];
+  return NARROW_WIDTHS.filter((w) => width <= w).map((w) => "w" + w);
+}
+
+// fitHead: the squeeze steps worked out again from none, in the floating window only.
+function fitHead(doc) {
+  const root = doc.documentElement;
+  const head = doc.querySelector("header.head");
+  if (!head) return [];
+  head.classList.remove(...SQUEEZE_STEPS);
+  const c = root.classList;
+  if (!c.contains("bubbles") || c.contains("top") || c.contains("dock-bottom")) return [];
+  const tools = doc.getElementById("pill-group");
+  const tabs = doc.getElementById("view-tabs");
+  const grip = doc.getElementById("move-grip");
+  if (!tools) return [];
+  const shows = (n) => !!n && !n.hidden && n.getClientRects().length > 0;
+  const gap = (steps) => {
+    head.classList.remove(...SQUEEZE_STEPS);
+    if (steps.length) head.classList.add(...steps);
+    const from = shows(tabs) ? tabs : grip;
+    const left = from ? from.getBoundingClientRect().right : 0;
+    return tools.getBoundingClientRect().left - left;
+  };
+  const steps = squeezeFor(gap);
+  head.classList.remove(...SQUEEZE_STEPS);
+  if (steps.length) head.classList.add(...steps);
+  return steps;
+}
+
+// mountViewTabs: the tabs of the floating window's views on `doc` (panel, view-tabs, notes, slide, ask).
+// `options`: redrawNotes() when the tab state changed, notesNew() (the notes tool's dot), closedByUser()
+// when the captions tab closed the column, fitHead() after each synchronisation.
+function mountViewTabs(doc, options = {}) {
+  const el = (id) => doc.getElementById(id);
+  const root = doc.documentElement;
+  const panel = el("panel");
+  const tabs = el("view-tabs");
+  let view = "captions";
+  let tabbed = false;
+  const shown = (id) => !!el(id) && !el(id).hidden;
+
+  function sync(ask = false, notes = false) {
+    const c = root.classList;
+    const now = tabbedFor({ width: doc.defaultView.innerWidth, viewing: c.contains("viewing"), mini: c.contains("mini"), docked: c.contains("top") || c.contains("dock-bottom") });
+    const open = now && shown("notes") && !shown("slide");
+    view = viewAfter({ open, ask, notes, current: view });
+    const changed = now !== tabbed;
+    tabbed = now;
+    panel.classList.toggle("tabbed", tabbed);
+    if (tabs) tabs.hidden = !tabbed;
+    if (changed && options.redrawNotes) options.redrawNotes(tabbed);
+    panel.classList.toggle("view-notes", open && view === "notes");
+    panel.classList.toggle("view-ask", open && view === "ask");
+    const dot = !!(options.notesNew && options.notesNew()) && view !== "notes";
+    for (const b of tabs ? tabs.querySelectorAll("[data-view]") : []) {
+      const on = b.dataset.view === view;
+      b.setAttribute("aria-selected", String(on));
+      b.classList.toggle("on", on);
+      if (b.dataset.view === "notes") b.classList.toggle("new", dot);
+    }
+    (options.fitHead || (() => fitHead(doc)))();
+  }
+
+  function pick(which) {
+    if (shown("slide")) el("slide").hidden = true;
+    const notes = el("notes");
+    if (which === "captions") {
+      if (options.closedByUser) options.closedByUser();
+      if (notes) notes.hidden = true;
+      panel.classList.remove("notes-open");
+      sync();
+      return;
+    }
+    if (notes) notes.hidden = false;
+    panel.classList.add("notes-open");
+    sync(which === "ask", which === "notes");
+    if (which === "ask") {
+      const box = el("ask") && el("ask").querySelector("textarea, input");
+      if (box) box.focus();
+    }
+  }
+
+  if (tabs) {
+    tabs.addEventListener("click", (e) => {
+      const b = e.target && e.target.closest ? e.target.closest("[data-view]") : null;
+      if (b && VIEWS.includes(b.dataset.view)) pick(b.dataset.view);
+    });
+  }
+  return { sync, pick, view: () => view, tabbed: () => tabbed };
+}
+
 if (typeof module === "object" && module.exports) {
-  module.exports = { VIEWS, SIDE_COLUMN_FROM, tabbedFor, viewAfter };
+  module.exports = { VIEWS, SIDE_COLUMN_FROM, SQUEEZE_STEPS, NARROW_WIDTHS, tabbedFor, viewAfter, squeezeFor, narrowClasses, fitHead, mountViewTabs };
 }

@@ -31,3 +31,63 @@ test("the view after the column opened or closed", () => {
   ];
   for (const [state, want] of cases) assert.equal(viewAfter(state), want, JSON.stringify(state));
 });
+
+test("the squeeze steps, one at a time until the gap is 8 px", () => {
+  const { squeezeFor } = require("./view-tabs.js");
+  // Each step wins back some pixels: the mark label 40, the earphones label 60, the tabs 12, the pills 10.
+  const won = { "sq-mark": 40, "sq-whisper": 60, "sq-tabs": 12, "sq-tight": 10 };
+  const measure = (start) => (steps) => start + steps.reduce((n, s) => n + won[s], 0);
+  assert.deepEqual(squeezeFor(measure(20)), []);
+  assert.deepEqual(squeezeFor(measure(8)), []);
+  assert.deepEqual(squeezeFor(measure(-20)), ["sq-mark"]);
+  assert.deepEqual(squeezeFor(measure(-60)), ["sq-mark", "sq-whisper"]);
+  assert.deepEqual(squeezeFor(measure(-100)), ["sq-mark", "sq-whisper", "sq-tabs"]);
+  assert.deepEqual(squeezeFor(measure(-500)), ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"], "never more than the four");
+});
+
+test("the narrow row's width classes", () => {
+  const { narrowClasses } = require("./view-tabs.js");
+  assert.deepEqual(narrowClasses(1000), []);
+  assert.deepEqual(narrowClasses(900), ["w900"]);
+  assert.deepEqual(narrowClasses(700), ["w900", "w820", "w740"]);
+  assert.deepEqual(narrowClasses(480), ["w900", "w820", "w740", "w620", "w480"]);
+  assert.deepEqual(narrowClasses(200), ["w900", "w820", "w740", "w620", "w480", "w300"]);
+  assert.deepEqual(narrowClasses(NaN), []);
+});
+
+test("the tabs: picking a view opens or closes the column and marks the tab", () => {
+  const { JSDOM } = require("jsdom");
+  const { mountViewTabs } = require("./view-tabs.js");
+  const dom = new JSDOM(`<html class="bubbles"><body><main id="panel"><div id="view-tabs"><button data-view="captions"></button><button data-view="notes"></button><button data-view="ask"></button></div>
+    <aside id="notes" hidden><div id="ask"><textarea></textarea></div></aside><aside id="slide" hidden></aside></main></body></html>`);
+  const doc = dom.window.document;
+  Object.defineProperty(dom.window, "innerWidth", { value: 620, configurable: true });
+  let redrawn = 0;
+  let closed = 0;
+  const tabs = mountViewTabs(doc, { redrawNotes: () => (redrawn += 1), closedByUser: () => (closed += 1), notesNew: () => true, fitHead: () => {} });
+  const panel = doc.getElementById("panel");
+  const tab = (v) => doc.querySelector(`[data-view="${v}"]`);
+  tabs.sync();
+  assert.equal(panel.classList.contains("tabbed"), true);
+  assert.equal(redrawn, 1);
+  assert.equal(tab("captions").getAttribute("aria-selected"), "true");
+  assert.equal(tab("notes").classList.contains("new"), true);
+  tab("ask").click();
+  assert.equal(tabs.view(), "ask");
+  assert.equal(panel.classList.contains("view-ask"), true);
+  assert.equal(doc.activeElement.tagName, "TEXTAREA");
+  tab("notes").click();
+  assert.equal(tabs.view(), "notes");
+  assert.equal(panel.classList.contains("view-notes"), true);
+  assert.equal(tab("notes").classList.contains("new"), false, "no dot on the view shown");
+  tab("captions").click();
+  assert.equal(tabs.view(), "captions");
+  assert.equal(closed, 1);
+  assert.equal(doc.getElementById("notes").hidden, true);
+  assert.equal(panel.classList.contains("view-notes"), false);
+  Object.defineProperty(dom.window, "innerWidth", { value: 1040, configurable: true });
+  tabs.sync();
+  assert.equal(panel.classList.contains("tabbed"), false);
+  assert.equal(doc.getElementById("view-tabs").hidden, true);
+  assert.equal(redrawn, 2);
+});

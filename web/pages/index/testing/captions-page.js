@@ -14,7 +14,8 @@ const { JSDOM } = require("jsdom");
 const WEB = path.join(__dirname, "..", "..", "..");
 const PAGE_SCRIPTS = [
   "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
-  "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js", "pages/index/app.js",
+  "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js",
+  "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "pages/index/app.js",
 ];
 
 async function openPage({ ended = false, answers = {} } = {}) {
