@@ -6,16 +6,18 @@
 //
 //   firstRunPage({ invoke, listen, downloads, timers: window, opener: tavro.opener });
 //
-// The download side, made by a global `setupDownloads({ invoke, listen, root })` when a script defines one:
+// The download side: `jobDownloads(setupPage)` over the download job that pages/setup/setup.js makes, else
+// `plainDownloads`. Its interface:
 //   begin(settings, mode)       the start values from the settings at boot
 //   look()                      looks at the models; a promise, rejected with the error text
 //   report()                    the models report, or null; ready(): the models are ready
 //   koreanMissing()             the Korean recogniser is wanted and one of its parts is not ready
 //   modeChanged(mode, settings) another card was chosen; settingsChanged(settings): new settings arrived
-//   autoStart()                 the automatic start; openSheet(): the models sheet
+//   autoStart()                 the automatic start; openSheet(): the models sheet; redraw(): its views anew
 //   running()                   a job runs; startForWait(): clear a pause, a cancel and an error, then start
 //   showCard(on)                the download card in place of the notice screen, or not
-//   onChange(fn)                fn({failed}) after each job outcome, once the models were looked at again
+//   onChange(fn)                fn({ended}) after the download side redrew; `ended` when it ended the wait itself
+//   finishes                    true when the download side invokes finish_setup itself once a wait is over
 "use strict";
 
 const FIRST_ORDER = ["ko", "en", "es", "zh", "ja"];
@@ -242,6 +244,7 @@ function plainDownloads(invoke) {
     settingsChanged() {},
     autoStart() {},
     openSheet() {},
+    redraw() {},
     running: () => false,
     startForWait() {},
     // The card says only that the models are on their way.
@@ -252,6 +255,70 @@ function plainDownloads(invoke) {
       if (on) card.innerHTML = "<h2>" + th("setup.first.wait.title") + "</h2><p>" + th("setup.first.wait.sub") + "</p>";
     },
     onChange() {},
+    finishes: false,
+  };
+}
+
+// jobDownloads: the download side over the job and sheet that `holder` (setup.js's setupPage) gets once its boot
+// has read the settings; until then, and when it never does, nothing is known of the models.
+function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms)), tries = 600 } = {}) {
+  const job = () => holder.job || null;
+  let made = null;
+  const have = () => {
+    if (!made) {
+      made = (async () => {
+        for (let i = 0; i < tries && !job(); i++) await wait(50);
+        return job();
+      })();
+    }
+    return made;
+  };
+  const state = () => (job() ? job().state() : null);
+  let waited = false;
+  return {
+    begin() {
+      have();
+    },
+    look: () =>
+      have().then(async (j) => {
+        if (!j || (await j.look()) === false) throw t("setup.models.error.other");
+      }),
+    report: () => (job() ? job().s.report : null),
+    ready: () => !!state() && state().ready === true,
+    koreanMissing: () =>
+      !!job() && job().s.pick.korean === true && state().needed.some((c) => KOREAN_ROLES.includes(c.role) && c.ready !== true),
+    modeChanged: (mode) => job() && job().setMode(mode),
+    settingsChanged: (settings) => {
+      if (!job()) return;
+      job().s.settings = settings;
+      job().redraw("all");
+    },
+    autoStart: () => job() && job().auto(),
+    openSheet: () => holder.sheet && holder.sheet.open(),
+    redraw: () => job() && job().redraw("all"),
+    running: () => !!job() && job().s.job.running === true,
+    startForWait: () => job() && job().wait(),
+    showCard(on) {
+      const j = job();
+      if (!j || j.s.waiting === on) return;
+      waited = on;
+      if (on) {
+        j.s.waiting = true;
+        j.redraw("all");
+      } else j.unwait();
+    },
+    onChange(fn) {
+      have().then((j) => {
+        if (!j) return;
+        j.view((kind) => {
+          if (kind !== "all") return;
+          const ended = waited && !j.s.waiting;
+          waited = j.s.waiting;
+          fn({ ended });
+        });
+      });
+    },
+    finishes: true,
   };
 }
 
@@ -489,6 +556,7 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
   function redrawOpen() {
     const sheet = el("fr-legal-sheet");
     if (sheet && !sheet.hidden) openLegal(sheet.dataset.at === "beta");
+    dl.redraw();
     draw(false);
   }
 
@@ -615,12 +683,12 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
   function downloadChanged(outcome) {
     if (!view.booted) return;
     if (view.pick.waiting) {
-      if (outcome && outcome.failed) {
+      if (outcome && outcome.ended) {
         view.pick.waiting = false;
         draw(false);
         return;
       }
-      if (dl.ready()) {
+      if (dl.ready() && !dl.finishes) {
         finish();
         return;
       }
@@ -778,13 +846,13 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     FIRST_ORDER, FIRST_OWN_NAMES, bootCall, offeredPairs, currentPair, offeredLanguages, languagePatch, languageName, ownName,
     sameName, heardInto, alternatives, modeSettings, packTitle, chipName, offeredFields, fieldPatch, consentFrom, consentFollow,
-    noticePatch, plainDownloads, firstRunPage,
+    noticePatch, plainDownloads, jobDownloads, firstRunPage,
   };
 } else if (typeof document === "object" && document.documentElement.dataset.page === "setup") {
   firstRunPage({
     invoke,
     listen,
-    downloads: typeof setupDownloads === "function" ? setupDownloads({ invoke, listen, root: document }) : null,
+    downloads: typeof setupPage === "object" && typeof KOREAN_ROLES === "object" ? jobDownloads(setupPage) : null,
     timers: window,
     opener: kitBridge ? kitBridge.opener : null,
   });

@@ -195,6 +195,7 @@ function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
     koreanMissing: () => d.state.korean,
     modeChanged: (mode) => d.calls.push(["mode", mode]),
     settingsChanged() {},
+    redraw() {},
     autoStart: () => d.calls.push(["auto"]),
     openSheet: () => d.calls.push(["sheet"]),
     running: () => d.state.running,
@@ -406,7 +407,7 @@ test("the notice: Start disabled until ticked; the card while the models come, B
   await s.click("fr-next");
   assert.deepEqual(downloads.did("start"), [["start"]], "a running download is not started again");
   downloads.state.ready = true;
-  downloads.changed({ failed: false });
+  downloads.changed({ ended: false });
   await s.timers.tick(10);
   assert.equal(s.bridge.sent.filter((c) => c[0] === "finish_setup").length, 1);
 });
@@ -416,7 +417,7 @@ test("the notice: a failed download ends the wait; a failed finish_setup leaves 
   const s = await setupIn({ downloads, settings: { notice_accepted: 4, adult_confirmed: true }, answers: { finish_setup: new Error("no captions window") } });
   assert.equal(s.doc.getElementById("fr-agree").checked, true, "notice 4 is ticked");
   await s.click("fr-next");
-  downloads.changed({ failed: true });
+  downloads.changed({ ended: true });
   await s.timers.tick(10);
   assert.equal(s.doc.getElementById("fr-screen").hidden, false);
   downloads.state.ready = true;
@@ -466,4 +467,79 @@ test("the setup-models event starts the download and opens the sheet", async () 
   await s.timers.tick(10);
   assert.equal(s.downloads.did("sheet").length, 1);
   assert.equal(s.downloads.did("auto").length, 2);
+});
+
+// The whole window: setup.html's scripts in their order, the download job and the first-run screens together.
+const PAGE_SCRIPTS = [...fs.readFileSync(path.join(WEB, "setup.html"), "utf8").matchAll(/<script src="([^"]+)"/g)]
+  .map((m) => m[1])
+  .filter((src) => !/qwebchannel|bridge\.js/.test(src))
+  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
+
+async function wholeWindow(models) {
+  const calls = [];
+  let store = { meeting_pair: "en-ko", notice_accepted: 4, adult_confirmed: true };
+  const bridge = fakeBridge({
+    get_settings: () => ({ meeting_pairs: ALL_PAIRS, notice_version: 4, settings: store }),
+    setup_first_language: false,
+    setup_wants_models: false,
+    models: () => models,
+    system_check: { warnings: [] },
+    install: () => (calls.push("install"), null),
+    finish_setup: () => (calls.push("finish_setup"), null),
+    save_settings: (args) => ((store = Object.assign({}, store, args.patch)), { settings: store }),
+  });
+  const run = page(PAGE_SCRIPTS, {
+    body: BODY,
+    root: ' data-page="setup-test"',
+    prepare: (w) => {
+      w.fetch = (p) =>
+        Promise.resolve(
+          fs.existsSync(path.join(WEB, p)) ? { ok: true, json: () => Promise.resolve(JSON.parse(fs.readFileSync(path.join(WEB, p), "utf8"))) } : { ok: false }
+        );
+    },
+  });
+  const w = run.window;
+  const boot = w.setupBoot({ invoke: bridge.invoke, listen: bridge.listen, dialog: { open: () => Promise.resolve(null) } });
+  const first = w.firstRunPage({ invoke: bridge.invoke, listen: bridge.listen, downloads: w.jobDownloads(w.eval("setupPage"), { wait: () => flush() }) });
+  await Promise.all([boot, first]);
+  for (let i = 0; i < 20; i++) await flush();
+  return { run, doc: run.document, calls, bridge };
+}
+
+test("the whole window: installed models open on the notice, and Start finishes the set-up once", async () => {
+  const { report, part } = require("../../test/testing/setup_report.js");
+  const ready = report([part("asr", "recognizer", 10, { ready: true }), part("mt", "translator", 10, { ready: true })], { configured: true });
+  const w = await wholeWindow(ready);
+  assert.deepEqual(w.run.errors, []);
+  assert.equal(w.doc.getElementById("fr-screen").dataset.page, "notice");
+  assert.equal(w.doc.getElementById("fr-agree").checked, true);
+  assert.equal(w.run.window.eval("setupPage.job.state().ready"), true);
+  w.doc.getElementById("fr-next").click();
+  for (let i = 0; i < 10; i++) await flush();
+  assert.deepEqual(w.calls.filter((c) => c === "finish_setup"), ["finish_setup"]);
+  assert.equal(w.doc.getElementById("setup-wait").hidden, true);
+});
+
+test("the whole window: missing models start on the language screen; Start shows the job's card and Back leaves it", async () => {
+  const { report, part } = require("../../test/testing/setup_report.js");
+  const missing = report([part("asr", "recognizer", 10), part("mt", "translator", 10)], { configured: false });
+  const w = await wholeWindow(missing);
+  assert.deepEqual(w.run.errors, []);
+  assert.equal(w.doc.getElementById("fr-screen").dataset.page, "language");
+  for (let i = 0; i < 2; i++) {
+    w.doc.getElementById("fr-next").click();
+    for (let j = 0; j < 10; j++) await flush();
+  }
+  assert.equal(w.doc.getElementById("fr-screen").dataset.page, "notice");
+  w.doc.getElementById("fr-next").click();
+  for (let j = 0; j < 10; j++) await flush();
+  assert.equal(w.doc.getElementById("setup-wait").hidden, false, "the job's card shows");
+  assert.equal(w.doc.getElementById("fr-screen").hidden, true);
+  assert.ok(w.calls.includes("install"), "the download runs");
+  assert.deepEqual(w.calls.filter((c) => c === "finish_setup"), []);
+  w.doc.getElementById("fr-back").click();
+  for (let j = 0; j < 10; j++) await flush();
+  assert.equal(w.doc.getElementById("setup-wait").hidden, true);
+  assert.equal(w.doc.getElementById("fr-screen").dataset.page, "notice");
+  assert.equal(w.doc.getElementById("fr-screen").hidden, false);
 });
