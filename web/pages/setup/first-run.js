@@ -322,8 +322,8 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
   };
 }
 
-// firstRunPage: the screens over the bridge's `invoke` and `listen`, the window `win`, the download side and the
-// timers. Answers a promise that settles once the boot is through.
+// firstRunPage: the screens over the bridge's `invoke` and `listen`, the download side, the timers, the opener and the
+// legal documents' addresses. Answers a promise that settles once the boot is through.
 function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener = null, legal = FIRST_LEGAL, root = document }) {
   const dl = downloads || plainDownloads(invoke);
   const el = (id) => root.getElementById(id);
@@ -836,7 +836,7 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
     view.booted = true;
     dl.autoStart();
     if (wants || korean) dl.openSheet();
-    root.documentElement.dataset.booted = "1";
+    root.documentElement.dataset.firstRun = "1";
   }
 
   return boot();

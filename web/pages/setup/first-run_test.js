@@ -207,7 +207,7 @@ function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
   return d;
 }
 
-async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["en-US"], downloads = fakeDownloads(), packs = [], hold = {} } = {}) {
+async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["en-US"], downloads = fakeDownloads(), packs = [], hold = {}, legal, opener } = {}) {
   const run = page(SCRIPTS, {
     body: BODY,
     root: ' data-page="setup-test"',
@@ -243,7 +243,7 @@ async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["e
   );
   const timers = manualTimers();
   const firstRunPage = run.global("firstRunPage");
-  const booted = firstRunPage({ invoke: bridge.invoke, listen: bridge.listen, downloads, timers });
+  const booted = firstRunPage({ invoke: bridge.invoke, listen: bridge.listen, downloads, timers, legal, opener });
   await timers.tick(60000);
   await booted;
   await flush();
@@ -459,6 +459,20 @@ test("the legal sheet: the paths, the sentence to say in English, the documents 
   assert.equal(sheet.querySelector(".fr-say b").textContent, "everyone");
   await s.click("fr-legal-close");
   assert.equal(sheet.hidden, true);
+});
+
+test("the legal line: with the build's addresses set, each document opens through the opener", async () => {
+  const opened = [];
+  const s = await setupIn({
+    downloads: fakeDownloads({ report: { configured: true } }),
+    legal: { terms: "https://example.test/terms", privacy: "https://example.test/privacy", eula: "https://example.test/eula" },
+    opener: { openUrl: (url) => (opened.push(url), Promise.resolve()) },
+  });
+  const links = [...s.doc.querySelectorAll(".fr-legal [data-legal]")];
+  assert.deepEqual(links.map((l) => l.textContent), ["Terms of Service", "Privacy Policy", "End User License Agreement"]);
+  links[1].click();
+  await s.timers.tick(10);
+  assert.deepEqual(opened, ["https://example.test/privacy"]);
 });
 
 test("the setup-models event starts the download and opens the sheet", async () => {
