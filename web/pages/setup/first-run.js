@@ -771,6 +771,7 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
     el("fr-next").addEventListener("click", () => next());
     el("fr-back").addEventListener("click", () => back());
     el("fr-screen").addEventListener("scroll", shade);
+    if (root.defaultView) root.defaultView.addEventListener("resize", shade);
     dl.onChange(downloadChanged);
     Promise.resolve(listen("settings", onSettings)).catch(() => {});
     Promise.resolve(
