@@ -10,6 +10,7 @@ const cardRules = typeof downloadRows === "function" ? globalThis : require("./d
 const cardKit = typeof bytes === "function" ? { bytes, esc, icon: typeof icon === "function" ? icon : () => "" } : Object.assign({ icon: () => "" }, require("../../shared/kit.js"));
 const RING_BOX = 132;
 const RING_TRACK = 6;
+const RING_R = 56;
 
 // cardView: everything the card shows, as data.
 function cardView(s, state, words, lang = "en") {
@@ -49,8 +50,8 @@ function cardRowHtml(row, words) {
 function cardHtml(view, words) {
   const e = cardKit.esc;
   const c = RING_BOX / 2;
-  const circumference = (2 * Math.PI * cardRules.RING_RADIUS).toFixed(1);
-  const circle = (cls, extra) => '<circle class="' + cls + '" cx="' + c + '" cy="' + c + '" r="' + cardRules.RING_RADIUS + '" stroke-width="' + RING_TRACK + '" fill="none"' + extra + "></circle>";
+  const circumference = cardRules.ringCircumference();
+  const circle = (cls, extra) => '<circle class="' + cls + '" cx="' + c + '" cy="' + c + '" r="' + RING_R + '" stroke-width="' + RING_TRACK + '" fill="none"' + extra + "></circle>";
   const dash = view.running ? circle("wait-dash", ' stroke-dasharray="14 ' + circumference + '"') : "";
   let button = "";
   if (view.running) button = '<button type="button" class="btn soft sm" data-act="pause">' + e(words("setup.first.models.pause")) + "</button>";
@@ -88,7 +89,7 @@ function setupCard(doc, job, options = {}) {
     }
     place.querySelector("[data-ring-pct]").textContent = view.pct + " %";
     const arc = place.querySelector(".wait-arc");
-    arc.setAttribute("stroke-dasharray", view.arc + " " + (2 * Math.PI * cardRules.RING_RADIUS).toFixed(1));
+    arc.setAttribute("stroke-dasharray", view.arc + " " + cardRules.ringCircumference());
     place.querySelector("[data-size]").textContent = view.size;
     place.querySelector("[data-speed]").textContent = view.speed;
     const now = view.rows.find((row) => row.mark === "now");

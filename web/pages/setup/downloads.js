@@ -303,6 +303,11 @@ function ringPercent(rows, job) {
 }
 
 const RING_RADIUS = 56;
+// ringCircumference: the ring's whole length, with one decimal.
+function ringCircumference() {
+  return (2 * Math.PI * RING_RADIUS).toFixed(1);
+}
+
 // ringArc: the arc's length for a percentage, with one decimal.
 function ringArc(pct) {
   return ((2 * Math.PI * RING_RADIUS * Math.min(100, Math.max(0, pct))) / 100).toFixed(1);
@@ -356,7 +361,7 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     KOREAN_ROLES, FALLBACK_ROLES, SPACE_MARGIN, RING_RADIUS, koreanWanted, settingsMode, startPick, readyVoices,
     adoptReport, serverBuild, chosenServer, koreanRoles, voiceParts, neededComponents, pendingSwitch, modelsState,
-    emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc,
+    emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
     timeLeft, failureMarkup, languageNamed, rowName,
   };
 }

@@ -100,7 +100,7 @@ function sheetRows(s, words, lang) {
   plain("speaker", "setup.models.speaker", words("setup.models.speaker_desc"));
   const endpoint = first("endpoint");
   if (endpoint) plain("endpoint", "setup.models.endpoint", typeof endpoint.name === "string" ? endpoint.name : "");
-  const fallback = list.filter((c) => r.FALLBACK_ROLES.includes(c.role));
+  const fallback = list.filter((c) => r.rowKey(c) === "fallback");
   if (first("recognizer-fallback")) {
     rows.push({
       id: "fallback",

@@ -31,7 +31,7 @@ function report(components, extra = {}) {
       free: null,
       configured: false,
       components,
-      servers: [{ id: "llama-linux-cpu", build: "cpu", path: "/models/llama/llama-server", size: 10, ready: false, files: ["llama.tar.gz"] }],
+      servers: [{ id: "llama-linux-cpu", role: "server", build: "cpu", path: "/models/llama/llama-server", size: 10, ready: false, files: ["llama.tar.gz"] }],
       voice_model: "kokoro-82m",
       server: { build: "cpu", gpu: null, small_gpu: false },
     },
