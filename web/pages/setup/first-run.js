@@ -2,7 +2,7 @@
 // notice with its one consent box, then Start. Boot calls are retried; choices are saved when made or when their
 // screen is left. The download side (the models report, the automatic download, the card and the models sheet)
 // is the `downloads` object the page is handed; `plainDownloads` stands in for it where none is given.
-// Loaded after the kit, the translation runtime, the modes, the pairs and the Auto languages.
+// Loaded after the kit, the translation runtime, the motion, the modes and the Auto languages.
 //
 //   firstRunPage({ invoke, listen, downloads, timers: window, opener: tavro.opener });
 //
@@ -275,9 +275,16 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
   };
   const state = () => (job() ? job().state() : null);
   let waited = false;
+  let latest = null;
   return {
-    begin() {
-      have();
+    // The job is handed the settings record itself (the get_settings answer holds it under `settings`).
+    begin(settings) {
+      latest = settings;
+      have().then((j) => {
+        if (!j || !latest) return;
+        j.s.settings = latest;
+        j.redraw("all");
+      });
     },
     look: () =>
       have().then(async (j) => {
@@ -289,6 +296,7 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
       !!job() && job().s.pick.korean === true && state().needed.some((c) => KOREAN_ROLES.includes(c.role) && c.ready !== true),
     modeChanged: (mode) => job() && job().setMode(mode),
     settingsChanged: (settings) => {
+      latest = settings;
       if (!job()) return;
       job().s.settings = settings;
       job().redraw("all");
@@ -793,7 +801,8 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
     view.settings = firstObject(caps.settings);
     await loadUi(view.settings.ui_language == null ? "auto" : view.settings.ui_language);
     drawTitle();
-    if (typeof applyMotion === "function") applyMotion(view.settings);
+    // Only a saved choice of motion speaks: the download side's boot has marked the root already.
+    if (typeof applyMotion === "function" && firstOwn(view.settings, "motion")) applyMotion(view.settings);
     if (typeof caps.error === "string" && caps.error) view.loadError = caps.error;
     view.noticeVersion = typeof caps.notice_version === "number" ? caps.notice_version : 4;
     view.beta = {

@@ -182,7 +182,7 @@ const BODY = fs
   .readFileSync(path.join(WEB, "setup.html"), "utf8")
   .replace(/^[\s\S]*<body[^>]*>/, "")
   .replace(/<script[\s\S]*$/, "");
-const SCRIPTS = ["icons.js", "i18n.js", "kit.js", "modal.js", "motion.js", "shortcut-keys.js", "modes.js", "pairs.js", "auto-languages.js", "../pages/setup/first-run.js"];
+const SCRIPTS = ["icons.js", "i18n.js", "kit.js", "modal.js", "motion.js", "shortcut-keys.js", "modes.js", "auto-languages.js", "../pages/setup/first-run.js"];
 
 function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
   const d = {
