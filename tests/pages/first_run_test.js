@@ -1,7 +1,7 @@
 // The set-up window in the real program: a first start without models opens it on the language screen in the
 // system's language; each screen fits the 760 × 640 window in English and Korean without scrolling; the use
-// screen's choice is saved; the notice's box enables Start, which shows the download card while the models are
-// missing. Screenshots of every screen beside the log.
+// screen's choice is saved; the notice's box enables Start, which saves the notice and, with no model store in
+// this build, comes back to the notice with the failure. Screenshots of every screen beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -13,7 +13,7 @@ const { painted, savedSettings } = harness;
 async function firstStart(t, tag) {
   const locale = tag.replace("-", "_");
   const run = await harness.start({
-    name: "setup-" + tag,
+    name: "first-run-" + tag,
     program: harness.programs.tavro,
     env: { LANGUAGE: locale, LANG: locale + ".UTF-8", LC_ALL: locale + ".UTF-8" },
   });
@@ -43,7 +43,7 @@ function seen(page) {
 }
 
 for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
-  test("the set-up window in " + tag + ": each screen fits, the choices are saved, Start waits for the models", async (t) => {
+  test("the set-up window in " + tag + ": each screen fits, the choices are saved, Start saves the notice", async (t) => {
     const { run, page } = await firstStart(t, tag);
     const shot = async (what) => {
       await painted(page);
@@ -89,18 +89,18 @@ for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
 
     await page.click("#fr-agree");
     await harness.eventually("Start enabled", async () => (await seen(page)).next.disabled === false);
+    // This build has no model store: the download fails at once, so Start's card gives way to the notice again
+    // with the failure in the footer (the card's own wait is the tiny program's to show).
     await page.click("#fr-next");
-    await harness.eventually("the download card", async () => (await seen(page)).screen === "card");
+    await harness.eventually("the notice accepted", () => (savedSettings(run) || {}).notice_accepted === 4);
     const accepted = savedSettings(run);
-    assert.equal(accepted.notice_accepted, 4);
     assert.equal(accepted.adult_confirmed, true);
+    await harness.eventually("the notice again", async () => (await seen(page)).screen === "notice");
     now = await seen(page);
-    assert.equal(now.next.hidden, true);
-    assert.ok(now.pageFits, "the card fits");
-    await shot("card");
-
-    await page.click("#fr-back");
-    await harness.eventually("back on the notice", async () => (await seen(page)).screen === "notice");
+    assert.equal(now.next.hidden, false);
+    assert.equal(now.next.disabled, false, "Start can be pressed again");
+    assert.match(await page.evaluate(() => setupPage.job.s.job.error), /not available in this build/);
+    await shot("after-start");
     assert.equal(run.exited(), null, run.errors());
   });
 }
