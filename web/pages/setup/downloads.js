@@ -170,6 +170,12 @@ function modelsState(report, pick, settings, previewed = false) {
   return { needed, missing, disk, tooFull, done, own, ready: done || own || !!previewed };
 }
 
+// settingsOf: the settings record of a get_settings answer ({settings, listening, ...}); empty when it has none.
+function settingsOf(answer) {
+  const settings = answer && typeof answer === "object" ? answer.settings : null;
+  return settings && typeof settings === "object" ? settings : {};
+}
+
 // emptyJob: the job record with nothing happening.
 function emptyJob() {
   return {
@@ -361,7 +367,7 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     KOREAN_ROLES, FALLBACK_ROLES, SPACE_MARGIN, RING_RADIUS, koreanWanted, settingsMode, startPick, readyVoices,
     adoptReport, serverBuild, chosenServer, koreanRoles, voiceParts, neededComponents, pendingSwitch, modelsState,
-    emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
+    settingsOf, emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
     timeLeft, failureMarkup, languageNamed, rowName,
   };
 }
