@@ -219,7 +219,7 @@ function footerState(report, job, state) {
   if (job.error) return { state: "stopped", mark: "warn", pct: null };
   if (job.paused) return { state: "paused", mark: "pause", pct: percent(job.done, job.total) };
   if (job.cancelled) return { state: "cancelled", mark: "download", pct: null };
-  if (state.ready) return state.own ? null : { state: "ready", mark: "check", pct: 100 };
+  if (state.ready) return state.own ? null : { state: "ready", mark: "check", pct: null };
   if (state.tooFull) return { state: "no_space", mark: "warn", pct: null };
   return { state: "preparing", mark: "download", pct: null };
 }
