@@ -90,6 +90,12 @@ async function setupRun(name, keys, address, settings) {
   return { run, page };
 }
 
+// shot: the screen once the window has painted its last change.
+async function shot(run, suffix) {
+  await harness.sleep(600);
+  return run.screenshot(suffix);
+}
+
 const label = (page) => page.evaluate(() => (document.getElementById("setup-models").hidden ? "" : document.getElementById("setup-models-label").textContent));
 const pct = (page) => page.evaluate(() => parseInt(document.getElementById("setup-models-pct").textContent, 10));
 const fits = (page) => page.evaluate(() => document.documentElement.scrollWidth <= innerWidth && innerWidth <= 760 && innerHeight <= 640);
@@ -110,24 +116,24 @@ test("the download grows in the footer, pauses and resumes to ready, and the she
   });
   await harness.eventually("the percentage to grow", async () => (await pct(page)) > first, 60000);
   assert.ok(await fits(page));
-  await run.screenshot("-footer");
+  await shot(run, "-footer");
 
   await page.click("#setup-models");
   await harness.eventually("the sheet's rows", () => page.evaluate(() => document.querySelectorAll(".ms-row").length >= 3));
   const rows = await page.$$eval(".ms-row .ms-name", (names) => names.map((n) => n.textContent));
   assert.ok(rows.includes("English and Spanish speech"), rows.join(" | "));
   assert.ok(rows.includes("Translation engine"), rows.join(" | "));
-  await run.screenshot("-sheet");
+  await shot(run, "-sheet");
 
   await page.click('.ms [data-act="pause"]');
   await harness.eventually("the pause", async () => (await label(page)) === "Download paused", 30000);
   await harness.eventually("Resume in the sheet", () => page.evaluate(() => !!document.querySelector('.ms [data-act="resume"]')));
-  await run.screenshot("-paused");
+  await shot(run, "-paused");
   store.rate = 0;
   await page.click('.ms [data-act="resume"]');
   await harness.eventually("the models to be ready", async () => (await label(page)) === "Speech models ready", 90000);
   await page.keyboard.press("Escape");
-  await run.screenshot("-ready");
+  await shot(run, "-ready");
   assert.equal(run.exited(), null, run.errors());
 });
 
@@ -145,7 +151,7 @@ test("the download card in Korean, and a store that is gone ends in the connecti
   await harness.eventually("the card's rows", () => page.evaluate(() => document.querySelectorAll(".wait-row").length >= 3));
   await harness.eventually("a measured speed", () => page.evaluate(() => document.querySelector("[data-speed]").textContent !== ""), 30000);
   assert.ok(await fits(page));
-  await run.screenshot("-card");
+  await shot(run, "-card");
   // The store goes away: the download stops with the connection's text and the card gives way.
   await store.stop();
   await harness.eventually("the failure", () => page.evaluate(() => setupPage.job.s.job.kind === "network"), 120000);
@@ -153,6 +159,6 @@ test("the download card in Korean, and a store that is gone ends in the connecti
   await page.click("#setup-models");
   const note = await harness.eventually("the note", () => page.evaluate(() => (document.querySelector(".ms-note") || {}).textContent));
   assert.equal(note, await page.evaluate(() => t("setup.models.error.network")));
-  await run.screenshot("-stopped");
+  await shot(run, "-stopped");
   assert.equal(run.exited(), null, run.errors());
 });

@@ -1,5 +1,6 @@
-// A modal bottom sheet over the page: `content` (an element) under a handle, labelled `label`. Escape closes it,
-// Tab stays inside it, and the focus goes back where it was when it closes.
+// A modal bottom sheet over the page: `content` (an element) under a handle, labelled `label`. It takes the
+// focus when it opens; Escape closes it, Tab stays inside it, and the focus goes back where it was when it
+// closes.
 //
 //   const sheet = phoneSheet(body, "Speech and translation models");
 //   sheet.open(); sheet.isOpen(); sheet.close(); sheet.el        // el's first child is the handle
@@ -44,10 +45,13 @@ function phoneSheet(content, label, options = {}) {
     const first = list[0];
     const last = list[list.length - 1];
     const at = doc.activeElement;
-    if (e.shiftKey && (at === first || !el.contains(at))) {
+    if (at === el || !el.contains(at)) {
+      e.preventDefault();
+      (e.shiftKey ? last : first).focus();
+    } else if (e.shiftKey && at === first) {
       e.preventDefault();
       last.focus();
-    } else if (!e.shiftKey && (at === last || !el.contains(at))) {
+    } else if (!e.shiftKey && at === last) {
       e.preventDefault();
       first.focus();
     }
@@ -59,8 +63,8 @@ function phoneSheet(content, label, options = {}) {
     scrim.hidden = false;
     el.hidden = false;
     doc.addEventListener("keydown", onKey, true);
-    const list = focusables();
-    (list[0] || el).focus();
+    // The sheet itself takes the focus, so that it opens at its top; Tab goes on to its first control.
+    el.focus();
   }
 
   function close() {

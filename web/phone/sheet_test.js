@@ -4,7 +4,7 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { page } = require("../shared/testing/page.js");
 
-test("the sheet opens on its first control, keeps Tab inside, closes on Escape and gives the focus back", () => {
+test("the sheet takes the focus, keeps Tab inside, closes on Escape and gives the focus back", () => {
   const run = page(["../phone/sheet.js"], { body: '<button id="out">out</button>' });
   const doc = run.document;
   const content = doc.createElement("div");
@@ -17,8 +17,10 @@ test("the sheet opens on its first control, keeps Tab inside, closes on Escape a
   doc.getElementById("out").focus();
   sheet.open();
   assert.equal(sheet.isOpen(), true);
-  assert.equal(doc.activeElement.id, "a");
   const key = (k, shift = false) => doc.activeElement.dispatchEvent(new run.window.KeyboardEvent("keydown", { key: k, shiftKey: shift, bubbles: true, cancelable: true }));
+  assert.equal(doc.activeElement, sheet.el);
+  assert.equal(key("Tab"), false);
+  assert.equal(doc.activeElement.id, "a", "Tab from the sheet goes to its first control");
   doc.getElementById("c").focus();
   assert.equal(key("Tab"), false);
   assert.equal(doc.activeElement.id, "a", "Tab from the last wraps to the first, past the disabled one");

@@ -147,7 +147,7 @@ test("the footer's state, first match wins", () => {
     { job: job({ error: "x", paused: true }), state: idle, want: { state: "stopped", mark: "warn", pct: null } },
     { job: job({ paused: true, done: 50, total: 100 }), state: idle, want: { state: "paused", mark: "pause", pct: 50 } },
     { job: job({ cancelled: true }), state: idle, want: { state: "cancelled", mark: "download", pct: null } },
-    { job: job({}), state: { ready: true, own: false, tooFull: false }, want: { state: "ready", mark: "check", pct: 100 } },
+    { job: job({}), state: { ready: true, own: false, tooFull: false }, want: { state: "ready", mark: "check", pct: null } },
     { job: job({}), state: { ready: true, own: true, tooFull: false }, want: null },
     { job: job({}), state: { ready: false, own: false, tooFull: true }, want: { state: "no_space", mark: "warn", pct: null } },
     { job: job({}), state: idle, want: { state: "preparing", mark: "download", pct: null } },

@@ -55,10 +55,10 @@ test("nothing starts by itself when the drive is too full or the models are read
   assert.doesNotMatch(full.text(".ms"), /Download\b(?! stopped)/);
   const ready = PARTS().map((c) => Object.assign(c, { ready: true }));
   const servers = [{ id: "llama-linux-cpu", build: "cpu", path: "/models/llama", size: 10, ready: true }];
-  const done = await missing({ models: report(ready, { servers, configured: true }), get_settings: { asr_model: "/models/parakeet" } });
+  const done = await missing({ models: report(ready, { servers, configured: true }), get_settings: { settings: { asr_model: "/models/parakeet" } } });
   assert.equal(done.sent("install").length, 0);
   assert.equal(done.text("#setup-models-label"), "Speech models ready");
-  const own = await missing({ models: report(ready, { servers, configured: true }), get_settings: { asr_model: "/elsewhere/asr" } });
+  const own = await missing({ models: report(ready, { servers, configured: true }), get_settings: { settings: { asr_model: "/elsewhere/asr" } } });
   assert.equal(own.document.getElementById("setup-models").hidden, true);
   own.page.sheet.open();
   assert.match(own.text(".ms"), /You're using models from your own folders/);
@@ -244,7 +244,7 @@ test("once the models are ready, a page waiting on the card finishes the set-up"
   let after = false;
   const w = await missing({
     models: () => (after ? report(ready, { servers, configured: true }) : report(PARTS())),
-    get_settings: () => (after ? { asr_model: "/models/parakeet" } : {}),
+    get_settings: () => (after ? { settings: { asr_model: "/models/parakeet" } } : {}),
     finish_setup: null,
   });
   await w.page.job.wait();
@@ -304,7 +304,7 @@ test("the sheet: status by step, rows, the build selector, system warnings and e
 });
 
 test("without motion the root is marked so the dash and the stripes stand still", async () => {
-  const w = await missing({ get_settings: { motion: false } });
+  const w = await missing({ get_settings: { settings: { motion: false } } });
   assert.equal(w.root.classList.contains("no-motion"), true);
 });
 

@@ -170,6 +170,12 @@ function modelsState(report, pick, settings, previewed = false) {
   return { needed, missing, disk, tooFull, done, own, ready: done || own || !!previewed };
 }
 
+// settingsOf: the settings record of a get_settings answer ({settings, listening, ...}); empty when it has none.
+function settingsOf(answer) {
+  const settings = answer && typeof answer === "object" ? answer.settings : null;
+  return settings && typeof settings === "object" ? settings : {};
+}
+
 // emptyJob: the job record with nothing happening.
 function emptyJob() {
   return {
@@ -213,7 +219,7 @@ function footerState(report, job, state) {
   if (job.error) return { state: "stopped", mark: "warn", pct: null };
   if (job.paused) return { state: "paused", mark: "pause", pct: percent(job.done, job.total) };
   if (job.cancelled) return { state: "cancelled", mark: "download", pct: null };
-  if (state.ready) return state.own ? null : { state: "ready", mark: "check", pct: 100 };
+  if (state.ready) return state.own ? null : { state: "ready", mark: "check", pct: null };
   if (state.tooFull) return { state: "no_space", mark: "warn", pct: null };
   return { state: "preparing", mark: "download", pct: null };
 }
@@ -361,7 +367,7 @@ if (typeof module === "object" && module.exports) {
   module.exports = {
     KOREAN_ROLES, FALLBACK_ROLES, SPACE_MARGIN, RING_RADIUS, koreanWanted, settingsMode, startPick, readyVoices,
     adoptReport, serverBuild, chosenServer, koreanRoles, voiceParts, neededComponents, pendingSwitch, modelsState,
-    emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
+    settingsOf, emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
     timeLeft, failureMarkup, languageNamed, rowName,
   };
 }

@@ -121,8 +121,8 @@ function setupJob(options) {
       if (payload.preview === true) job.previewed = true;
       else {
         try {
-          const fresh = await invoke("get_settings");
-          if (fresh && typeof fresh === "object") s.settings = fresh;
+          const fresh = jr("settingsOf")(await invoke("get_settings"));
+          if (Object.keys(fresh).length) s.settings = fresh;
         } catch (e) {
           // the settings shown stay
         }

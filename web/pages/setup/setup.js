@@ -8,8 +8,7 @@ const setupPage = { job: null, sheet: null };
 async function setupBoot({ invoke, listen, dialog, doc = document }) {
   let settings = {};
   try {
-    const read = await invoke("get_settings");
-    if (read && typeof read === "object") settings = read;
+    settings = settingsOf(await invoke("get_settings"));
   } catch (e) {
     // the defaults stand
   }
