@@ -276,6 +276,7 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
   const state = () => (job() ? job().state() : null);
   let waited = false;
   let latest = null;
+  let asked = false;
   return {
     // The job is handed the settings record itself (the get_settings answer holds it under `settings`).
     begin(settings) {
@@ -306,14 +307,17 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
     redraw: () => job() && job().redraw("all"),
     running: () => !!job() && job().s.job.running === true,
     startForWait: () => job() && job().wait(),
+    // Only this page's own wait is shown or ended here: a wait the job began by itself is the job's.
     showCard(on) {
       const j = job();
-      if (!j || j.s.waiting === on) return;
+      if (!j || on === asked) return;
+      asked = on;
       waited = on;
       if (on) {
+        if (j.s.waiting) return;
         j.s.waiting = true;
         j.redraw("all");
-      } else j.unwait();
+      } else if (j.s.waiting) j.unwait();
     },
     onChange(fn) {
       have().then((j) => {
@@ -322,6 +326,7 @@ function jobDownloads(holder, { wait = (ms) => new Promise((resolve) => setTimeo
           if (kind !== "all") return;
           const ended = waited && !j.s.waiting;
           waited = j.s.waiting;
+          if (ended) asked = false;
           fn({ ended });
         });
       });
