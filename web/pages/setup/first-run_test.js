@@ -557,3 +557,49 @@ test("the whole window: missing models start on the language screen; Start shows
   assert.equal(w.doc.getElementById("fr-screen").dataset.page, "notice");
   assert.equal(w.doc.getElementById("fr-screen").hidden, false);
 });
+
+test("jobDownloads: the job's own wait survives this page's redraws; the page's wait ends with the job's", async () => {
+  global.KOREAN_ROLES = ["recognizer-korean"];
+  global.t = (key) => key;
+  const views = [];
+  const j = {
+    s: { waiting: false, report: { configured: false }, pick: { korean: true }, job: { running: false }, settings: {} },
+    state: () => ({ ready: false, needed: [{ role: "recognizer-korean", ready: false }] }),
+    redraw: () => views.forEach((v) => v("all")),
+    view: (fn) => views.push(fn),
+    unwait() {
+      j.s.waiting = false;
+      j.redraw();
+    },
+    look: () => Promise.resolve(),
+  };
+  const holder = { job: null };
+  const dl = fr.jobDownloads(holder, { wait: () => Promise.resolve() });
+  const outcomes = [];
+  dl.onChange((o) => outcomes.push(o.ended));
+  dl.begin({ models_dir: "/m" });
+  holder.job = j;
+  await dl.look();
+  await flush();
+  assert.deepEqual(j.s.settings, { models_dir: "/m" }, "the job gets the settings record itself");
+  assert.equal(dl.koreanMissing(), true);
+  // A wait the job began (its sheet, another caller) is not ended by this page drawing without a card.
+  j.s.waiting = true;
+  j.redraw();
+  dl.showCard(false);
+  assert.equal(j.s.waiting, true);
+  j.unwait();
+  // This page's wait: shown, and ended by the job (a failure) is told as ended.
+  dl.showCard(true);
+  assert.equal(j.s.waiting, true);
+  outcomes.length = 0;
+  j.s.waiting = false;
+  j.redraw();
+  assert.deepEqual(outcomes, [true]);
+  // Back: the page ends its own wait.
+  dl.showCard(true);
+  dl.showCard(false);
+  assert.equal(j.s.waiting, false);
+  delete global.KOREAN_ROLES;
+  delete global.t;
+});
