@@ -316,4 +316,20 @@ function setUpDone(folder) {
   };
 }
 
-module.exports = { start, eventually, sleep, programs, logFolder, bridged, setUpDone };
+// painted: resolves once the page has drawn two frames and the desktop had a moment to show them, so that a
+// screenshot shows what the page holds now.
+async function painted(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await sleep(300);
+}
+
+// savedSettings: the run's settings file as the program wrote it, or null while there is none.
+function savedSettings(run) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(run.home, "config", "tavro", "config.json"), "utf8"));
+  } catch (e) {
+    return null;
+  }
+}
+
+module.exports = { start, eventually, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings };

@@ -9,20 +9,7 @@ const os = require("node:os");
 const path = require("node:path");
 const harness = require("./harness");
 
-// painted: resolves once the page has drawn two frames and the desktop had a moment to show them, so that a
-// screenshot shows what the page holds now.
-async function painted(page) {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  await harness.sleep(300);
-}
-
-function savedSettings(run) {
-  try {
-    return JSON.parse(fs.readFileSync(path.join(run.home, "config", "tavro", "config.json"), "utf8"));
-  } catch (e) {
-    return null;
-  }
-}
+const { painted, savedSettings } = harness;
 
 test("the start window: five rows, a pick saved as it is made, and Start", async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-start-"));

@@ -1,0 +1,120 @@
+// The set-up window in the real program: a first start without models opens it on the language screen in the
+// system's language; each screen fits the 760 × 640 window in English and Korean without scrolling; the use
+// screen's choice is saved; the notice's box enables Start, which saves the notice and, with no model store in
+// this build, comes back to the notice with the failure. Screenshots of every screen beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const harness = require("./harness");
+
+const { painted, savedSettings } = harness;
+
+// firstStart: the program started without a settings file in the system language `tag`, and its set-up page.
+async function firstStart(t, tag) {
+  const locale = tag.replace("-", "_");
+  const run = await harness.start({
+    name: "first-run-" + tag,
+    program: harness.programs.tavro,
+    env: { LANGUAGE: locale, LANG: locale + ".UTF-8", LC_ALL: locale + ".UTF-8" },
+  });
+  t.after(() => run.stop());
+  const page = await run.page("/setup.html");
+  await harness.eventually("the first-run screens booted", () => page.evaluate(() => document.documentElement.dataset.firstRun === "1"), 60000);
+  await harness.eventually("the first screen drawn", () => page.evaluate(() => !!document.querySelector("#fr-screen[data-page]")));
+  return { run, page };
+}
+
+// seen: what the window shows now, and whether it fits without scrolling.
+function seen(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById("fr-screen");
+    return {
+      size: [window.innerWidth, window.innerHeight],
+      lang: document.documentElement.getAttribute("lang"),
+      screen: screen.hidden ? "card" : screen.dataset.page,
+      chosen: (document.querySelector('[data-language][aria-checked="true"]') || {}).dataset?.language || null,
+      pageFits: document.documentElement.scrollHeight <= window.innerHeight,
+      screenFits: screen.hidden || screen.scrollHeight <= screen.clientHeight,
+      step: (document.querySelector(".fr-step") || {}).textContent || null,
+      next: { text: document.getElementById("fr-next").textContent, disabled: document.getElementById("fr-next").disabled, hidden: document.getElementById("fr-next").hidden },
+      back: !document.getElementById("fr-back").hidden,
+    };
+  });
+}
+
+for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
+  test("the set-up window in " + tag + ": each screen fits, the choices are saved, Start saves the notice", async (t) => {
+    const { run, page } = await firstStart(t, tag);
+    const shot = async (what) => {
+      await painted(page);
+      await run.screenshot("-" + what);
+    };
+
+    let now = await seen(page);
+    assert.deepEqual(now.size, [760, 640]);
+    assert.equal(now.lang, code);
+    assert.equal(now.screen, "language", "no models: the language screen");
+    assert.equal(now.chosen, code, "the user's language follows the system");
+    assert.equal(now.step, "1 / 3", "no field packs: three screens");
+    assert.equal(now.back, false);
+    assert.ok(now.pageFits && now.screenFits, "the language screen fits");
+    await shot("language");
+
+    await page.click("#fr-next");
+    await harness.eventually("the use screen", async () => (await seen(page)).screen === "use");
+    await page.click('[data-mode="in_person"]');
+    now = await seen(page);
+    assert.ok(now.pageFits && now.screenFits, "the use screen fits");
+    assert.equal(now.back, true);
+    await shot("use");
+
+    await page.click("#fr-next");
+    await harness.eventually("the notice screen", async () => (await seen(page)).screen === "notice");
+    const saved = savedSettings(run);
+    assert.ok(saved, "the settings file written");
+    assert.equal(saved.profile, "meeting");
+    assert.equal(saved.mode, "room");
+    assert.equal(saved.source, "mic");
+    now = await seen(page);
+    assert.ok(now.pageFits && now.screenFits, "the notice screen fits");
+    assert.equal(now.next.disabled, true, "Start waits for the box");
+    await shot("notice");
+
+    await page.click("#fr-learn");
+    await harness.eventually("the legal sheet", () => page.evaluate(() => !!document.getElementById("fr-voices")));
+    const voices = await page.evaluate(() => document.getElementById("fr-voices").textContent);
+    if (code === "en") assert.match(voices, /Settings → General → Tell speakers apart/);
+    await shot("legal");
+    await page.click("#fr-legal-close");
+
+    await page.click("#fr-agree");
+    await harness.eventually("Start enabled", async () => (await seen(page)).next.disabled === false);
+    // This build has no model store: the download fails at once, so Start's card gives way to the notice again
+    // with the failure in the footer (the card's own wait is the tiny program's to show).
+    await page.click("#fr-next");
+    await harness.eventually("the notice accepted", () => (savedSettings(run) || {}).notice_accepted === 4);
+    const accepted = savedSettings(run);
+    assert.equal(accepted.adult_confirmed, true);
+    await harness.eventually("the notice again", async () => (await seen(page)).screen === "notice");
+    now = await seen(page);
+    assert.equal(now.next.hidden, false);
+    assert.equal(now.next.disabled, false, "Start can be pressed again");
+    assert.match(await page.evaluate(() => setupPage.job.s.job.error), /not available in this build/);
+    await shot("after-start");
+    assert.equal(run.exited(), null, run.errors());
+  });
+}
+
+test("the system languages' first starts: es-MX, zh-CN and ja-JP in their own language, fr-FR in English", async (t) => {
+  for (const [tag, code] of [["es-MX", "es"], ["zh-CN", "zh"], ["ja-JP", "ja"], ["fr-FR", "en"]]) {
+    await t.test(tag, async (tt) => {
+      const { run, page } = await firstStart(tt, tag);
+      const now = await seen(page);
+      assert.equal(now.lang, code);
+      assert.equal(now.chosen, code);
+      assert.ok(now.pageFits && now.screenFits);
+      await painted(page);
+      await run.screenshot("-language");
+    });
+  }
+});

@@ -1,0 +1,46 @@
+// The set-up window's page: boots the translation runtime, the download job and its three views (the footer
+// line, the download card and the models sheet). The first-run screens live in the screens' region and talk to
+// the job through `setupPage.job` (setMode, wait, unwait, look).
+"use strict";
+
+const setupPage = { job: null, sheet: null };
+
+async function setupBoot({ invoke, listen, dialog, doc = document }) {
+  let settings = {};
+  try {
+    settings = settingsOf(await invoke("get_settings"));
+  } catch (e) {
+    // the defaults stand
+  }
+  if (typeof applyMotion === "function") applyMotion(settings, doc);
+  try {
+    await initI18n(settings.ui_language);
+  } catch (e) {
+    // the keys' English stays
+  }
+  if (typeof titlebar === "function") titlebar("setup.window");
+  const warn = (error, ms) => toast(icon("warn") + esc(error), ms);
+  const job = setupJob({ invoke, listen, pickFolder: (o) => dialog.open(o), settings, toast: warn });
+  const sheet = setupSheet(doc, job);
+  setupFooter(doc, job, () => sheet.open());
+  setupCard(doc, job);
+  setupPage.job = job;
+  setupPage.sheet = sheet;
+  if (typeof fillIcons === "function") fillIcons(doc);
+  listen("settings", (event) => {
+    const payload = event && event.payload;
+    if (payload && typeof payload === "object") {
+      job.s.settings = payload;
+      if (typeof applyMotion === "function") applyMotion(payload, doc);
+      job.redraw("all");
+    }
+  }).catch(() => {});
+  await job.boot();
+  doc.documentElement.dataset.ready = "1";
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { setupBoot };
+} else if (typeof document === "object" && document.documentElement.dataset.page === "setup") {
+  setupBoot({ invoke, listen, dialog: kitBridge ? kitBridge.dialog : { open: () => Promise.resolve(null) } });
+}
