@@ -155,7 +155,7 @@ test("the download card in Korean, and a store that is gone ends in the connecti
   // The store goes away: the download stops with the connection's text and the card gives way.
   await store.stop();
   await harness.eventually("the failure", () => page.evaluate(() => setupPage.job.s.job.kind === "network"), 120000);
-  assert.equal(await page.evaluate(() => document.getElementById("setup-wait").hidden), true);
+  await harness.eventually("the card to give way", () => page.evaluate(() => document.getElementById("setup-wait").hidden));
   await page.click("#setup-models");
   const note = await harness.eventually("the note", () => page.evaluate(() => (document.querySelector(".ms-note") || {}).textContent));
   assert.equal(note, await page.evaluate(() => t("setup.models.error.network")));

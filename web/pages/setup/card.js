@@ -10,7 +10,7 @@ const cardRules = typeof downloadRows === "function" ? globalThis : require("./d
 const cardKit = typeof bytes === "function" ? { bytes, esc, icon: typeof icon === "function" ? icon : () => "" } : Object.assign({ icon: () => "" }, require("../../shared/kit.js"));
 const RING_BOX = 132;
 const RING_TRACK = 6;
-const RING_R = 56;
+const RING_R = 56; // the radius downloads.js measures the arc on
 
 // cardView: everything the card shows, as data.
 function cardView(s, state, words, lang = "en") {

@@ -9,8 +9,7 @@
 "use strict";
 
 // The rules: globals on the page, the module under node.
-const jobRules = typeof neededComponents === "function" ? null : require("./downloads.js");
-const jr = (name) => (jobRules ? jobRules[name] : globalThis[name]);
+const jobRules = typeof neededComponents === "function" ? globalThis : require("./downloads.js");
 
 const JOB_TOAST_MS = 5000;
 
@@ -30,12 +29,12 @@ function setupJob(options) {
     warnings: [],
     settings: options.settings && typeof options.settings === "object" ? options.settings : {},
     pick: null,
-    job: jr("emptyJob")(),
+    job: jobRules.emptyJob(),
     waiting: false,
   };
-  s.pick = jr("startPick")(s.settings, options.mode);
+  s.pick = jobRules.startPick(s.settings, options.mode);
 
-  const state = () => jr("modelsState")(s.report, s.pick, s.settings, s.job.previewed);
+  const state = () => jobRules.modelsState(s.report, s.pick, s.settings, s.job.previewed);
   const redraw = (kind = "all") => {
     for (const draw of views) draw(kind);
   };
@@ -51,7 +50,7 @@ function setupJob(options) {
     }
     if (!report || typeof report !== "object") return false;
     s.report = report;
-    s.pick = jr("adoptReport")(s.pick, report);
+    s.pick = jobRules.adoptReport(s.pick, report);
     try {
       const check = await invoke("system_check", { dir: report.dir });
       s.warnings = check && Array.isArray(check.warnings) ? check.warnings.filter((w) => w && typeof w === "object") : [];
@@ -63,7 +62,7 @@ function setupJob(options) {
   }
 
   function auto() {
-    if (jr("autoStartAllowed")(s.report, s.job, state())) return start();
+    if (jobRules.autoStartAllowed(s.report, s.job, state())) return start();
     return Promise.resolve();
   }
 
@@ -86,13 +85,13 @@ function setupJob(options) {
   // start: a new download with the pick; ignored while one runs.
   async function start() {
     if (s.job.running) return;
-    s.job = Object.assign(jr("emptyJob")(), { running: true, previewed: s.job.previewed });
+    s.job = Object.assign(jobRules.emptyJob(), { running: true, previewed: s.job.previewed });
     redraw("all");
     try {
       await invoke("install", installArgs());
     } catch (e) {
       s.job.running = false;
-      s.job.error = jr("failureMarkup")("", e, state().missing, size);
+      s.job.error = jobRules.failureMarkup("", e, state().missing, size);
       s.job.kind = "";
       s.waiting = false;
       redraw("all");
@@ -107,7 +106,7 @@ function setupJob(options) {
     } catch (e) {
       warn(e, JOB_TOAST_MS);
     }
-    s.job = Object.assign(jr("emptyJob")(), { cancelled: true, previewed: s.job.previewed });
+    s.job = Object.assign(jobRules.emptyJob(), { cancelled: true, previewed: s.job.previewed });
     s.waiting = false;
     await look();
   }
@@ -121,7 +120,7 @@ function setupJob(options) {
       if (payload.preview === true) job.previewed = true;
       else {
         try {
-          const fresh = jr("settingsOf")(await invoke("get_settings"));
+          const fresh = jobRules.settingsOf(await invoke("get_settings"));
           if (Object.keys(fresh).length) s.settings = fresh;
         } catch (e) {
           // the settings shown stay
@@ -132,7 +131,7 @@ function setupJob(options) {
       job.paused = true;
     } else {
       job.kind = typeof payload.kind === "string" ? payload.kind : "";
-      job.error = jr("failureMarkup")(job.kind, payload.error, state().missing, size);
+      job.error = jobRules.failureMarkup(job.kind, payload.error, state().missing, size);
     }
     await look();
     if (kind === "done" && again) await auto();
@@ -147,12 +146,12 @@ function setupJob(options) {
     if (payload.state !== "progress") return outcome(payload);
     let first = !s.job.seen;
     if (!s.job.running) {
-      s.job = Object.assign(jr("emptyJob")(), { running: true, previewed: s.job.previewed });
+      s.job = Object.assign(jobRules.emptyJob(), { running: true, previewed: s.job.previewed });
       first = true;
     }
     let job = s.job;
     const step = typeof payload.step === "string" ? payload.step : "";
-    if (step === "download") job = jr("receive")(job, payload, now());
+    if (step === "download") job = jobRules.receive(job, payload, now());
     job.step = step;
     job.file = typeof payload.file === "string" ? payload.file : "";
     job.done = Number.isFinite(payload.done) && payload.done > 0 ? payload.done : 0;
@@ -232,7 +231,7 @@ function setupJob(options) {
 
   // setMode: the use screen's mode sets `korean` anew.
   function setMode(mode) {
-    s.pick.korean = jr("koreanWanted")(s.settings, mode);
+    s.pick.korean = jobRules.koreanWanted(s.settings, mode);
     return changed();
   }
 
