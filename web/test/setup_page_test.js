@@ -253,6 +253,28 @@ test("once the models are ready, a page waiting on the card finishes the set-up"
   assert.equal(w.sent("finish_setup").length, 1);
 });
 
+test("a refused finish ends the wait and says why as text, instead of leaving the card up", async () => {
+  const ready = PARTS().map((c) => Object.assign(c, { ready: true }));
+  const servers = [{ id: "llama-linux-cpu", build: "cpu", path: "/models/llama", size: 10, ready: true }];
+  let after = false;
+  const w = await missing({
+    models: () => (after ? report(ready, { servers, configured: true }) : report(PARTS())),
+    get_settings: () => (after ? { settings: { asr_model: "/models/parakeet" } } : {}),
+    finish_setup: new Error("<i>no window</i>"),
+  });
+  await w.page.job.wait();
+  assert.equal(w.page.job.s.waiting, true);
+  after = true;
+  await w.fire("install", { state: "done", reused: 0, downloaded: 3, verified: 0 });
+  await w.settle();
+  assert.equal(w.sent("finish_setup").length, 1);
+  assert.equal(w.page.job.s.waiting, false);
+  assert.equal(w.document.body.classList.contains("setup-waiting"), false);
+  const shown = w.document.querySelector(".toast");
+  assert.ok(shown);
+  assert.match(shown.textContent, /<i>no window<\/i>/);
+});
+
 test("the sheet: status by step, rows, the build selector, system warnings and earlier downloads", async () => {
   const servers = [
     { id: "llama-linux-cuda13", build: "cuda13", size: 100, ready: false },

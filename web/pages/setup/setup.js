@@ -4,6 +4,7 @@
 "use strict";
 
 const setupPage = { job: null, sheet: null };
+const FINISH_REFUSED_MS = 5000;
 
 async function setupBoot({ invoke, listen, dialog, doc = document }) {
   let settings = {};
@@ -20,7 +21,13 @@ async function setupBoot({ invoke, listen, dialog, doc = document }) {
   }
   if (typeof titlebar === "function") titlebar("setup.window");
   const warn = (error, ms) => toast(icon("warn") + esc(error), ms);
-  const job = setupJob({ invoke, listen, pickFolder: (o) => dialog.open(o), settings, toast: warn });
+  // A refused finish ends the wait, so the screens go back to where Start was pressed and say why.
+  const finish = () =>
+    invoke("finish_setup").catch((error) => {
+      job.unwait();
+      warn(String(error), FINISH_REFUSED_MS);
+    });
+  const job = setupJob({ invoke, listen, pickFolder: (o) => dialog.open(o), settings, toast: warn, finish });
   const sheet = setupSheet(doc, job);
   setupFooter(doc, job, () => sheet.open());
   setupCard(doc, job);
