@@ -14,8 +14,8 @@
 #include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
-#include "translate/checks/pack_checks.h"
 #include "fakes/cloud/server_fixture.h"
+#include "translate/checks/pack_checks.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
