@@ -12,6 +12,8 @@
 #include "engine/models/models_in_order.h"
 #include "engine/models/session_models.h"
 #include "engine/notes/notes_thread.h"
+#include "engine/rework/others_thread.h"
+#include "engine/rework/refine_threads.h"
 #include "engine/speakers/speaker_thread.h"
 #include "engine/translation/translation_turns.h"
 #include "engine/watch/watch.h"
@@ -48,6 +50,9 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   services.translation_worker = std::make_shared<engine::LiveTranslationWorker>();
   services.caption_worker = std::make_shared<engine::LiveCaptionWorker>();
   services.speakers = std::make_shared<engine::SpeakerThread>();
+  services.refinement = std::make_shared<engine::SessionRefinement>();
+  services.other_side =
+      std::make_shared<engine::LiveOtherSide>(engine::TranslationLoadServices{.translation = translation});
   services.notes = std::make_shared<engine::LiveNotes>(engine::NotesSetup{.load = {.translation = translation}});
   services.boost =
       std::make_shared<engine::CloudBoost>(engine::SystemSessionOptions{.first_line_id = start.first_line_id});

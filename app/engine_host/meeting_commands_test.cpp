@@ -156,7 +156,7 @@ TEST_F(MeetingCommandsTest, RetranslateFromTheNamedLanguageOnlyWhenOneIsGiven) {
   const auto* from = std::get_if<engine::Command::RetranslateText>(&got[3].value);
   ASSERT_NE(from, nullptr);
   EXPECT_EQ(from->line, 10u);
-  EXPECT_EQ(from->text, "ja");
+  EXPECT_EQ(from->language, "ja");
 }
 
 TEST_F(MeetingCommandsTest, PreviewModeAnswersWithItsOwnPayloadsAndSendsNothing) {

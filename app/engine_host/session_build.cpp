@@ -27,6 +27,11 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
+  // Cloud translation with the user's own key; the policy may have taken it away.
+  if (const auto& cloud = built.setup.extras.cloud) {
+    config.cloud = engine::CloudTranslation{
+        .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
+  }
   return built;
 }
 

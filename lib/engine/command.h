@@ -123,9 +123,9 @@ struct Command {
   struct Retranslate {  // 18: with the stronger model
     std::uint64_t line = 0;
   };
-  struct RetranslateText {  // 19: from a corrected text
+  struct RetranslateText {  // 19: in the language the line was really spoken in
     std::uint64_t line = 0;
-    std::string text;
+    std::string language;  // that language's code ("ja"), as a page sent it
   };
   struct Consent {  // 20
     bool voices = false;

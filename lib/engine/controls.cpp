@@ -71,8 +71,8 @@ void controls_speak_to_type(Controls& controls, bool style, const std::vector<st
 
 void controls_retranslate(Controls& controls, std::uint64_t line) { send(controls, Command::Retranslate{line}); }
 
-void controls_retranslate_text(Controls& controls, std::uint64_t line, std::string_view text) {
-  send(controls, Command::RetranslateText{line, std::string(text)});
+void controls_retranslate_text(Controls& controls, std::uint64_t line, std::string_view language) {
+  send(controls, Command::RetranslateText{line, std::string(language)});
 }
 
 void controls_set_consent(Controls& controls, bool voices, bool names) {

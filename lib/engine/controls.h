@@ -94,9 +94,10 @@ void controls_ask(Controls& controls, std::uint64_t question_id, std::string_vie
 void controls_reply(Controls& controls, std::string_view text);
 // controls_speak_to_type: SpeakToType.
 void controls_speak_to_type(Controls& controls, bool style, const std::vector<std::uint64_t>& lines);
-// controls_retranslate / controls_retranslate_text: Retranslate / RetranslateText for the line.
+// controls_retranslate / controls_retranslate_text: Retranslate / RetranslateText for the line, the latter with
+// the code of the language it was spoken in.
 void controls_retranslate(Controls& controls, std::uint64_t line);
-void controls_retranslate_text(Controls& controls, std::uint64_t line, std::string_view text);
+void controls_retranslate_text(Controls& controls, std::uint64_t line, std::string_view language);
 // controls_set_consent: first the speakers thread's Consent (when it runs), then Consent to the worker.
 void controls_set_consent(Controls& controls, bool voices, bool names);
 // controls_finish: raises `finishing`, then Finish.

@@ -74,7 +74,7 @@ TEST_F(ControlsTest, EverySenderSendsItsOneCommandInOrder) {
 TEST_F(ControlsTest, PayloadsAreCopiesOfTheArguments) {
   controls_ask(controls_, 7, "why?");
   controls_recall(controls_, 45);
-  controls_retranslate_text(controls_, 11, "fixed");
+  controls_retranslate_text(controls_, 11, "ja");
   controls_speak_to_type(controls_, true, {4, 5});
   auto all = commands();
   ASSERT_EQ(all.size(), 4u);
@@ -83,7 +83,7 @@ TEST_F(ControlsTest, PayloadsAreCopiesOfTheArguments) {
   EXPECT_EQ(ask.text, "why?");
   EXPECT_EQ(std::get<Command::Recall>(all[1].value).span, std::chrono::seconds(45));
   EXPECT_EQ(std::get<Command::RetranslateText>(all[2].value).line, 11u);
-  EXPECT_EQ(std::get<Command::RetranslateText>(all[2].value).text, "fixed");
+  EXPECT_EQ(std::get<Command::RetranslateText>(all[2].value).language, "ja");
   EXPECT_EQ(std::get<Command::SpeakToType>(all[3].value).lines, (std::vector<std::uint64_t>{4, 5}));
   EXPECT_TRUE(std::get<Command::SpeakToType>(all[3].value).style);
 }

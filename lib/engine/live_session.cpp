@@ -6,6 +6,7 @@
 #include "engine/models/session_model.h"
 #include "engine/notes/session_notes.h"
 #include "engine/requests/session_requests.h"
+#include "engine/rework/session_retranslation.h"
 #include "engine/slides/session_slides.h"
 #include "engine/speakers/speakers_notice.h"
 #include "engine/startup/deferred_starters.h"
@@ -214,6 +215,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
         .threads = threads,
         .translation = services.translation,
         .requests = std::make_shared<SessionRequestModel>(),
+        .retranslation = std::make_shared<SessionRetranslation>(recent, events, threads),
         .slides = std::make_shared<SessionSlides>()};
     // A translating session keeps its notes in the worker, between its translations: no notes thread starts.
     if (config.notes) inputs.notes_work = std::make_shared<SessionNotes>(parts.stop);

@@ -23,6 +23,7 @@
 
 #include "asr/recognizer.h"
 #include "base/clock.h"
+#include "cloud/trust_roots.h"
 #include "engine/context_store.h"
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
@@ -68,6 +69,15 @@ struct BoostRoute {
   friend bool operator==(const BoostRoute&, const BoostRoute&) = default;
 };
 
+// CloudTranslation: the session's cloud translation: the user's own Gemini key, or the maker's token service.
+struct CloudTranslation {
+  std::string api_key;                                      // trimmed before use; blank with a token service: Vertex
+  std::string address_override;                             // the Gemini service's address; blank: the public one
+  std::optional<BoostRoute> token_service;                  // the maker's token service (its address and two texts)
+  bool stronger_model = true;                               // the stronger model retranslates and refines
+  cloud::TrustRoots roots = cloud::TrustRoots::built_in();  // what the servers are checked against
+};
+
 struct SessionConfig {
   // Languages and texts.
   LanguagePair pack;                                   // source: the language heard; target: translated into
@@ -100,6 +110,7 @@ struct SessionConfig {
   std::uint8_t engine_sharing = 0;                      // kPrivateEngine: a private engine
   std::shared_ptr<SystemRecognizer> system_recognizer;  // the application's recognizer: caption pipeline
   std::optional<BoostRoute> boost_route;                // set: Boost recognition with the cloud beside the device
+  std::optional<CloudTranslation> cloud;                // set: lines go to the cloud first, the device beside it
   std::shared_ptr<WarmShare> warm_share;                // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
   std::shared_ptr<MicShare> mic_share;  // the one-microphone share; with Lend a Whisper recognizer is lent

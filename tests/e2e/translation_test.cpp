@@ -5,8 +5,10 @@
 // Beside the lines, a reply asked of the plain model (the adapter off for that request alone), a slide
 // translated line by line between them, questions answered from the lines, and the live notes the worker
 // keeps from the lines, translated back when asked; and the lines of a session whose translator goes to a Gemini client
-// on the fake cloud server first, with the device answering when the cloud fails or the pair's route keeps it.
+// on the fake cloud server first, with the device answering when the cloud fails or the pair's route keeps it, and
+// a shown line retranslated by the stronger model and corrected for the language it was heard in.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -414,6 +416,7 @@ class CloudTranslationEndToEnd : public TranslationEndToEnd {
 
   static constexpr std::string_view kStream = "/v1beta/models/gemini-flash-lite-latest:streamGenerateContent";
   static constexpr std::string_view kWhole = "/v1beta/models/gemini-flash-lite-latest:generateContent";
+  static constexpr std::string_view kStronger = "/v1beta/models/gemini-flash-latest:generateContent";
 
   cloud::fakes::ServerKit kit;
   std::shared_ptr<translate::BoostRoutes> routes;  // none: the user's own key, every pair allowed
@@ -472,6 +475,71 @@ TEST_F(CloudTranslationEndToEnd, APairWhoseRouteIsDeviceNeverReachesTheCloud) {
   const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/true);
   expect_lines(seen, kDeviceTargets, std::nullopt);
   EXPECT_TRUE(kit.server->requests().empty());
+}
+
+TEST_F(CloudTranslationEndToEnd, AShownLineIsRetranslatedOnceAndCorrectedForTheLanguageItWasHeardIn) {
+  answer_by_sentence();
+  // The stronger model: the shown text again for the refinement of the lines as they come (which drops it), a
+  // better one once the user asks for a retranslation.
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  kit.server->handle(std::string(kStronger), [asked](const cloud::fakes::RecordedRequest& request) {
+    std::string text = "클라우드";
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+      if (request.body.find(kTexts[i]) != std::string::npos) text = kCloudTargets[i];
+    }
+    return cloud::fakes::HttpAnswer{.body = cloud::fakes::answer_json(asked->load() ? "더 좋은 번역이에요." : text)};
+  });
+  std::optional<Controls> steering;
+  enum class Step { Lines, Retranslated, NoStronger, Heard } step = Step::Lines;
+  std::uint64_t first = 0;
+  const auto through = [&](const std::vector<Event>& seen) {
+    const std::vector<Event::Line> lines = lines_of(seen);
+    if (step == Step::Lines && lines.size() >= kTexts.size()) {
+      first = lines.front().id;
+      asked->store(true);
+      controls_retranslate(*steering, first);
+      step = Step::Retranslated;
+    }
+    const bool again = std::ranges::any_of(lines, [&](const Event::Line& line) {
+      return line.id == first && line.via == LineVia::Retranslated && line.pair.source == "en";
+    });
+    if (step == Step::Retranslated && again) {
+      controls_retranslate(*steering, first);
+      step = Step::NoStronger;
+    }
+    const bool refused = std::ranges::any_of(seen, [&](const Event& event) {
+      const auto* refusal = std::get_if<Event::NotRetranslated>(&event.value);
+      return refusal != nullptr && refusal->id == first && refusal->reason == NotRetranslatedReason::NoStrongerModel;
+    });
+    if (step == Step::NoStronger && refused) {
+      controls_retranslate_text(*steering, first, "ko");
+      step = Step::Heard;
+    }
+    return step == Step::Heard && std::ranges::any_of(lines, [&](const Event::Line& line) {
+             return line.id == first && line.pair.source == "ko";
+           });
+  };
+  const std::vector<Event> seen = run(
+      folder.config(), /*paced=*/true, /*drafting=*/false, [&](Controls& controls) { steering = controls; }, through);
+  ASSERT_EQ(step, Step::Heard);
+
+  std::vector<Event::Line> of_first;
+  for (const Event::Line& line : lines_of(seen)) {
+    if (line.id == first) of_first.push_back(line);
+  }
+  ASSERT_GE(of_first.size(), 3u);
+  EXPECT_EQ(of_first[0].target, kCloudTargets[0]);
+  EXPECT_EQ(of_first[0].via, LineVia::Cloud);
+  const auto retranslated = std::ranges::find_if(
+      of_first, [](const Event::Line& line) { return line.via == LineVia::Retranslated && line.pair.source == "en"; });
+  ASSERT_NE(retranslated, of_first.end());
+  EXPECT_EQ(retranslated->target, "더 좋은 번역이에요.");
+  const Event::Line& heard = of_first.back();
+  EXPECT_EQ(heard.target, heard.source) << "shown as heard";
+  EXPECT_EQ(heard.pair.target, "ko");
+  EXPECT_EQ(heard.via, LineVia::Retranslated);
+  EXPECT_TRUE(heard.numbers.empty());
+  EXPECT_TRUE(heard.glossary.empty());
 }
 
 #if defined(TAVRO_LLAMA_SERVER) && defined(TAVRO_TINY_LLAMA)

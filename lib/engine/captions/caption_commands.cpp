@@ -96,7 +96,7 @@ Result<bool> caption_handle(Command command, CaptionWork& work, base::Sender<Eve
   if (auto* again = std::get_if<Command::Retranslate>(&kind)) return no_stronger_model(again->line, events);
   if (auto* heard = std::get_if<Command::RetranslateText>(&kind)) {
     if (!context.pack) return no_stronger_model(heard->line, events);
-    return start_caption_retranslate_thread(context, heard->line, heard->text, context.glossary_text, events);
+    return start_caption_retranslate_thread(context, heard->line, heard->language, context.glossary_text, events);
   }
   if (auto* consent = std::get_if<Command::Consent>(&kind)) {
     caption_consent(work, consent->voices, consent->names);

@@ -53,7 +53,7 @@ TEST_F(CaptionCommands, TheRequestsThatNeedAModelGetTheirFixedRefusals) {
                    Command::Retranslate{.line = 4},
                    {Event{Event::NotRetranslated{.id = 4, .reason = NotRetranslatedReason::NoStrongerModel}}}});
   cases.push_back({"a correction without a pack",
-                   Command::RetranslateText{.line = 5, .text = "ko"},
+                   Command::RetranslateText{.line = 5, .language = "ko"},
                    {Event{Event::NotRetranslated{.id = 5, .reason = NotRetranslatedReason::NoStrongerModel}}}});
   cases.push_back({"speak-to-type",
                    Command::SpeakToType{.lines = {6, 7}, .style = true},
@@ -92,13 +92,13 @@ TEST_F(CaptionCommands, WithAPackAHeardLanguageCorrectionRunsOverTheRecentLines)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    send(Command::RetranslateText{.line = c.line, .text = c.named});
+    send(Command::RetranslateText{.line = c.line, .language = c.named});
     EXPECT_THAT(settled(), ElementsAre(c.answer));
   }
 
   // Heard in Spanish: translated anew on a thread of its own, and shown again under its id.
   model->answers["Good morning."] = "안녕하세요, 좋은 아침.";
-  send(Command::RetranslateText{.line = 1, .text = "es"});
+  send(Command::RetranslateText{.line = 1, .language = "es"});
   const Event::Line corrected = next<Event::Line>();
   EXPECT_EQ(corrected.id, 1u);
   EXPECT_EQ(corrected.target, "안녕하세요, 좋은 아침.");

@@ -3,11 +3,24 @@
 #include <utility>
 
 #include "engine/models/handle_engine.h"
+#include "engine/rework/cloud_part.h"
 #include "engine/services/warm_share.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
+namespace {
+
+// session_backend: the device engine with the session's cloud part, built anew on every load.
+Result<std::unique_ptr<translate::EngineBackend>> session_backend(const RunningEngineRef& engine,
+                                                                  const SessionConfig& config,
+                                                                  base::Sender<Event>& events) {
+  auto device = handle_engine_backend(engine);
+  if (!device || !config.cloud) return device;
+  return cloud_translator_build(config.cloud, (*device)->engine, events);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const SessionConfig& config,
                                                                    std::unique_ptr<translate::EngineBackend> backend) {
@@ -41,7 +54,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
   if (!engine_slot_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 
-  auto backend = services.backend ? services.backend(*engine, config, events) : handle_engine_backend(*engine);
+  auto backend =
+      services.backend ? services.backend(*engine, config, events) : session_backend(*engine, config, events);
   if (!backend) return {EngineLoad::Failed{std::move(backend.error().message)}};
   auto translator = session_translator_build(config, std::move(*backend));
   if (!translator) return {EngineLoad::Failed{std::move(translator.error().message)}};

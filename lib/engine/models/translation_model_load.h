@@ -47,7 +47,7 @@ struct TranslationLoadServices {
   std::shared_ptr<TranslationEngine> translation;  // the shared engines; none: nothing is loaded
   // private_engine: for engine_sharing kPrivateEngine without a warm-up share. None: the shared engine.
   PrivateEngineStart private_engine;
-  // backend: none: handle_engine_backend, the device engine alone.
+  // backend: none: the device engine with the configuration's cloud part (cloud_translator_build).
   BackendMaker backend;
 };
 

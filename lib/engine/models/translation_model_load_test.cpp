@@ -53,6 +53,32 @@ TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKe
   EXPECT_EQ(engine_->users(engine), 0);
 }
 
+TEST_F(TranslationModelLoadTest, EveryLoadBuildsTheConfigurationsCloudPart) {
+  config_.cloud = CloudTranslation{.api_key = " key "};
+  for (int round = 0; round < 2; ++round) {
+    SharedEngineSlot slot;
+    TranslatorLoad outcome = load(slot);
+    auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->translator, nullptr);
+    const translate::EngineBackend& backend = loaded->translator->translator.backend();
+    ASSERT_NE(backend.cloud, nullptr) << round;
+    EXPECT_FALSE(backend.cloud->through_token_source());
+    engine_slot_release(slot, *engine_);
+  }
+  config_.cloud = CloudTranslation{.api_key = "  "};
+  SharedEngineSlot slot;
+  TranslatorLoad outcome = load(slot);
+  auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->translator, nullptr);
+  EXPECT_EQ(loaded->translator->translator.backend().cloud, nullptr) << "no key: the device alone";
+  auto event = events_rx_.try_recv();
+  ASSERT_TRUE(event);
+  EXPECT_EQ(*event, Event{Event::Notice{Notice{Notice::CloudUnavailable{.reason = "no API key"}}}});
+  engine_slot_release(slot, *engine_);
+}
+
 TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   struct Case {
     LanguagePair pack;

@@ -22,11 +22,6 @@ std::string joined(const std::vector<Text>& texts, std::string_view separator) {
   return text;
 }
 
-void refuse(base::Sender<Event>& events, std::uint64_t line_id, std::string text) {
-  (void)events.send(
-      Event::NotRetranslated{.id = line_id, .reason = NotRetranslatedReason::Failed, .error = std::move(text)});
-}
-
 }  // namespace
 
 QuestionExcerpt line_excerpt(std::uint64_t question_id, std::string_view text) {
@@ -105,31 +100,6 @@ void speak_to_type_request(std::span<const std::uint64_t> lines, bool style_flag
 void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, Retranslation& retranslation,
                          std::string_view glossary_text) {
   retranslation.start_thread(line_id, translator, glossary_text);
-}
-
-void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
-                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
-                              std::string_view first_glossary, std::string_view second_glossary,
-                              base::Sender<Event>& events) {
-  auto job = retranslation.job_find(line_id);
-  if (!job) {
-    (void)events.send(Event::NotRetranslated{.id = line_id, .reason = NotRetranslatedReason::Forgotten});
-    return;
-  }
-  if (text == job->source) {
-    // The user kept the line's own words: its shown translation is checked as it stands.
-    (void)deliver_checked(retranslation.check_condensed(job->line, job->line.target), line_id, retranslation, events);
-    return;
-  }
-  const auto pack = translate::pack_by_code(job->source_language + "-" + job->target_language);
-  if (!pack) {
-    refuse(events, line_id, "no language pack from " + job->source_language + " into " + job->target_language);
-    return;
-  }
-  if (translator == nullptr) return refuse(events, line_id, std::string(kModelLoadingText));
-  if (!engine_healthy(restart)) return refuse(events, line_id, std::string(kLineRestartingText));
-  const auto answer = model.translate_fresh(*translator, *pack, first_glossary, second_glossary, text);
-  (void)deliver_checked(retranslation.check_condensed(job->line, answer), line_id, retranslation, events);
 }
 
 void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events) {

@@ -80,16 +80,6 @@ void speak_to_type_request(std::span<const std::uint64_t> lines, bool style_flag
 void retranslate_request(std::uint64_t line_id, SessionTranslator* translator, Retranslation& retranslation,
                          std::string_view glossary_text);
 
-// retranslate_text_request: retranslates line `line_id` from the corrected `text`. Refusals, sent as
-// Event::NotRetranslated: Forgotten for an unknown line; "no language pack from {} into {}" for a pair
-// without a built-in pack; "the translation model is still loading" without a translator; "translation is
-// restarting" while the engine restarts or keeps a failure; and the check's own reasons. The line's own
-// source text is checked as it stands, without a model request.
-void retranslate_text_request(std::uint64_t line_id, std::string_view text, SessionTranslator* translator,
-                              const RestartSlot& restart, RequestModel& model, Retranslation& retranslation,
-                              std::string_view first_glossary, std::string_view second_glossary,
-                              base::Sender<Event>& events);
-
 // screen_text_request: gives the text to the slide state; with a translator, sends a finished slide when one
 // is ready.
 void screen_text_request(std::string text, SessionTranslator* translator, Slides& slides, base::Sender<Event>& events);

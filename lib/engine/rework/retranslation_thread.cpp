@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 
+#include "engine/publish/term_mentions.h"
 #include "translate/checks/answer_issues.h"
 #include "translate/checks/gloss.h"
 #include "translate/checks/pack_checks.h"
@@ -17,16 +18,9 @@ bool loses_something(const translate::LanguagePack& pack, std::string_view sourc
   return translate::asks_condensed(request) && !translate::translation_issues(pack, source, answer, names).empty();
 }
 
-std::vector<std::vector<std::string>> name_forms(const std::vector<std::pair<std::string, std::string>>& names) {
-  std::vector<std::vector<std::string>> forms;
-  forms.reserve(names.size());
-  for (const auto& [target, source] : names) forms.push_back({target, source});
-  return forms;
-}
-
 // The newest two of the jobs queued now, the first of which has just arrived; older ones are dropped unworked.
-std::deque<CloudRefineJob> newest_jobs(CloudRefineJob first, base::Receiver<CloudRefineJob>& jobs_in) {
-  std::deque<CloudRefineJob> kept;
+std::deque<RefineRequest> newest_jobs(RefineRequest first, base::Receiver<RefineRequest>& jobs_in) {
+  std::deque<RefineRequest> kept;
   kept.push_back(std::move(first));
   while (auto next = jobs_in.try_recv()) {
     kept.push_back(std::move(*next));
@@ -36,22 +30,24 @@ std::deque<CloudRefineJob> newest_jobs(CloudRefineJob first, base::Receiver<Clou
 }
 
 // The refined line, or none when the refinement is of no use.
-std::optional<RetranslatedLine> refine(const RefineRecord& record, const CloudRefineJob& job) {
-  auto answer = record.cloud->generate(record.model, job.request, kRefineTokens);
+std::optional<RetranslatedLine> refine(const RefineRecord& record, const RefineRequest& job) {
+  const Event::Line& shown = job.line;
+  auto answer = record.cloud->generate(record.model, job.messages, kRefineTokens);
   if (!answer || !answer->text) return std::nullopt;
-  auto text = translate::gloss_or_keep(job.source, *answer->text);
-  if (text == job.translation) return std::nullopt;
+  auto text = translate::gloss_or_keep(shown.source, *answer->text);
+  if (text == shown.target) return std::nullopt;
   if (record.pack.written_in_target != nullptr && !record.pack.written_in_target(text)) return std::nullopt;
-  if (loses_something(record.pack, job.source, job.request, name_forms(job.names), text)) return std::nullopt;
+  if (loses_something(record.pack, shown.source, job.messages, {}, text)) return std::nullopt;
 
-  RetranslatedLine refined{.line = job.line};
-  refined.line.numbers = translate::pack_numbers_check(record.pack, job.source, text);
-  refined.line.negation_flipped = translate::negation_changed(record.pack, job.source, text);
-  for (std::string& name : record.jobs->names_mentioned(job.names, text)) {
-    refined.line.glossary.push_back(TermMention{.name = std::move(name)});
-  }
+  RetranslatedLine refined{.line = shown};
+  refined.line.numbers = translate::pack_numbers_check(record.pack, shown.source, text);
+  refined.line.negation_flipped = translate::negation_changed(record.pack, shown.source, text);
+  refined.line.glossary = match_ignoring_spaces(shown.glossary, text);
+  refined.line.error.reset();
+  refined.line.untranslated = false;
+  refined.line.via = LineVia::Refined;
   refined.line.target = std::move(text);
-  refined.refine_seconds = std::chrono::duration<float>(record.clock->now() - job.made_at).count();
+  refined.refine_seconds = std::chrono::duration<float>(record.clock->now() - job.requested_at).count();
   return refined;
 }
 

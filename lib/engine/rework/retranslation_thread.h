@@ -22,6 +22,7 @@
 #include "base/clock.h"
 #include "engine/event.h"
 #include "engine/services/cloud_model.h"
+#include "engine/services/refinement.h"
 #include "engine/services/retranslation.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"
@@ -69,20 +70,10 @@ struct CaptionRetranslationRecord {
   std::shared_ptr<Retranslation> jobs;
 };
 
-// CloudRefineJob: one finished line to refine with the cloud model.
-struct CloudRefineJob {
-  std::string source;
-  std::string translation;                                 // the line's current translation
-  std::vector<translate::ChatMessage> request;             // the request that produced it
-  std::vector<std::pair<std::string, std::string>> names;  // each (its target form, its source form)
-  base::SteadyTime made_at{};
-  Event::Line line;  // the remaining fields, copied into the refined line
-};
-
 // RefineRecord: the refinement thread's inputs.
 struct RefineRecord {
   translate::LanguagePack pack;
-  base::Receiver<CloudRefineJob> jobs_in;
+  base::Receiver<RefineRequest> jobs_in;
   base::Sender<Event> events;
   std::shared_ptr<Retranslation> jobs;
   std::shared_ptr<CloudModel> cloud;
@@ -109,9 +100,10 @@ void caption_retranslate_thread_body(CaptionRetranslationRecord record);
 
 // refine_thread_body: until the job channel closes (after its last jobs) or a published line is not
 // delivered: waits for jobs, keeps the newest two of those queued (older ones are dropped unworked) and
-// refines each, oldest first. A refinement is dropped without a word when the cloud fails or answers other
-// than plain text, when the glossed answer equals the current translation, when the pack's target-script test
-// rejects it, and when a condensed request's answer lost a name, number, negation or condition.
+// refines each, oldest first, with the messages of its translation. A refinement is dropped without a word when
+// the cloud fails or answers other than plain text, when the glossed answer equals the current translation, when
+// the pack's target-script test rejects it, and when a condensed request's answer lost a name, number, negation
+// or condition. The refined line keeps the term mentions whose rendering is still missing from it.
 void refine_thread_body(RefineRecord record);
 
 }  // namespace tavro::engine

@@ -129,18 +129,20 @@ class FakeCloudModel final : public CloudModel {
 class RefineTest : public EventsTest {
  protected:
   RefineTest() {
-    auto [tx, rx] = base::unbounded_channel<CloudRefineJob>();
+    auto [tx, rx] = base::unbounded_channel<RefineRequest>();
     jobs_out = std::move(tx);
     jobs_in = std::move(rx);
   }
 
   void queue(std::string source, std::string translation = "current") {
-    ASSERT_TRUE(jobs_out.send(CloudRefineJob{.source = source,
-                                             .translation = std::move(translation),
-                                             .request = plain_request(source),
-                                             .names = {{"Minsu", "민수"}},
-                                             .made_at = clock.now(),
-                                             .line = {.id = next_id++, .source = source}}));
+    ASSERT_TRUE(jobs_out.send(RefineRequest{
+        .line = {.id = next_id++,
+                 .source = source,
+                 .target = std::move(translation),
+                 .via = LineVia::Cloud,
+                 .glossary = {{.name = "민수", .rendering = "Minsoo"}, {.name = "서울", .rendering = "Seoul"}}},
+        .messages = plain_request(source),
+        .requested_at = clock.now()}));
   }
 
   // Runs the body on this thread until the queued jobs are done (every sender is gone by then).
@@ -163,8 +165,8 @@ class RefineTest : public EventsTest {
 
   base::ManualClock clock;
   std::shared_ptr<FakeCloudModel> cloud = std::make_shared<FakeCloudModel>();
-  base::Sender<CloudRefineJob> jobs_out;
-  base::Receiver<CloudRefineJob> jobs_in;
+  base::Sender<RefineRequest> jobs_out;
+  base::Receiver<RefineRequest> jobs_in;
   std::uint64_t next_id = 1;
 };
 
@@ -178,16 +180,18 @@ TEST_F(RefineTest, OfFiveQueuedJobsOnlyTheNewestTwoAreAskedFor) {
 
 TEST_F(RefineTest, TheRefinedLineCarriesItsChecksAndAge) {
   queue("민수가 3시에 와요");
-  cloud->answers["민수가 3시에 와요"] = CloudAnswer{.text = "Minsu comes at 4."};
+  cloud->answers["민수가 3시에 와요"] = CloudAnswer{.text = "Minsu comes to Seoul at 4."};
   clock.advance(std::chrono::milliseconds(1500));
   run();
   ASSERT_EQ(jobs->published.size(), 1u);
   const auto& refined = jobs->published[0];
   EXPECT_EQ(refined.line.id, 1u);
   EXPECT_EQ(refined.line.source, "민수가 3시에 와요");
-  EXPECT_EQ(refined.line.target, "Minsu comes at 4.");
+  EXPECT_EQ(refined.line.target, "Minsu comes to Seoul at 4.");
+  EXPECT_EQ(refined.line.via, LineVia::Refined);
   EXPECT_FALSE(refined.line.numbers.empty()) << "the lost 3 is reported";
-  EXPECT_EQ(refined.line.glossary, std::vector<TermMention>{{.name = "Minsu"}});
+  EXPECT_EQ(refined.line.glossary, (std::vector<TermMention>{{.name = "민수", .rendering = "Minsoo"}}))
+      << "only the rendering still missing is kept";
   EXPECT_EQ(refined.refine_seconds, 1.5f);
 }
 
@@ -203,7 +207,7 @@ TEST_F(RefineTest, UselessAnswersChangeNothing) {
       {"not in the target script", CloudAnswer{.text = "안녕하세요"}},
   };
   for (const auto& c : cases) {
-    auto [tx, rx] = base::unbounded_channel<CloudRefineJob>();
+    auto [tx, rx] = base::unbounded_channel<RefineRequest>();
     jobs_out = std::move(tx);
     jobs_in = std::move(rx);
     cloud->answers["원문"] = c.answer;

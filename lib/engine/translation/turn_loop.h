@@ -20,6 +20,7 @@
 #include "engine/publish/speaker_labels.h"
 #include "engine/requests/session_requests.h"
 #include "engine/requests/worker_requests.h"
+#include "engine/rework/refine_threads.h"
 #include "engine/slides/slides_and_notes.h"
 #include "engine/translation/audience_translations.h"
 #include "engine/translation/behind_rules.h"
@@ -307,6 +308,7 @@ class TurnLoop {
   std::unique_ptr<SessionTranslator> slot_;
   LoadedTranslator* loaded_ = nullptr;
   translate::Translator* translator_ = nullptr;
+  std::optional<base::Sender<RefineRequest>> cloud_refine_;  // the translator's cloud refinement, when it has one
 
   std::deque<FinishedLine> queue_;
   std::deque<FinishedLine> held_;

@@ -49,6 +49,12 @@ void TurnLoop::handle(Command::TranslatorReady& ready) {
   slot_ = std::move(ready.translator);
   loaded_ = loaded;
   translator_ = &translator;
+  // A new translator, a new cloud part: the refinement of the previous one ends with its sender.
+  cloud_refine_.reset();
+  if (in_.recent_lines) {
+    const std::shared_ptr<ThreadStarter> threads = in_.threads ? in_.threads : system_thread_starter();
+    cloud_refine_ = start_refine_thread(translator, in_.events, *in_.recent_lines, *threads);
+  }
 }
 
 void TurnLoop::warmed_up(translate::Translator& translator, bool answered) {

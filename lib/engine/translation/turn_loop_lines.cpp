@@ -356,6 +356,7 @@ bool TurnLoop::publish(const FinishedLine& line, LineOutcome outcome) {
                          .meeting_lines = &meeting_lines_,
                          .notes = in_.notes ? &*in_.notes : nullptr,
                          .refine = in_.refine_device ? &*in_.refine_device : nullptr,
+                         .cloud_refine = cloud_refine_ ? &*cloud_refine_ : nullptr,
                          .messages = translator_ != nullptr
                                          ? std::span<const translate::ChatMessage>(translator_->messages)
                                          : std::span<const translate::ChatMessage>(),

@@ -2,6 +2,7 @@
 // slides and notes, and the final notes of a session that winds down.
 #include <utility>
 
+#include "engine/rework/session_retranslation.h"
 #include "engine/translation/turn_loop.h"
 
 namespace tavro::engine::internal {
@@ -28,8 +29,18 @@ void TurnLoop::handle(Command::Retranslate& retranslate) {
 }
 
 void TurnLoop::handle(Command::RetranslateText& retranslate) {
-  retranslate_text_request(retranslate.line, retranslate.text, slot_.get(), restart_, requests_, retranslation_,
-                           glossary_text_, second_glossary_text_, in_.events);
+  if (!in_.recent_lines) {
+    (void)in_.events.send(Event::NotRetranslated{.id = retranslate.line, .reason = NotRetranslatedReason::Forgotten});
+    return;
+  }
+  heard_language_correct(*in_.recent_lines,
+                         {.line_id = retranslate.line,
+                          .language = retranslate.language,
+                          .translator = translator_,
+                          .restarting = engine_troubled(),
+                          .first_glossary = glossary_text_,
+                          .second_glossary = second_glossary_text_},
+                         in_.events);
 }
 
 void TurnLoop::handle(Command::ScreenText& screen) {

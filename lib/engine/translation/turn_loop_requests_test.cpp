@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbsentCase{"Recall", [] { return Command{Command::Recall{.span = seconds(60)}}; }, Event{Event::Recall{}}},
         AbsentCase{"Retranslate", [] { return Command{Command::Retranslate{.line = 4}}; },
                    Event{Event::NotRetranslated{.id = 4, .reason = NotRetranslatedReason::Forgotten}}},
-        AbsentCase{"RetranslateText", [] { return Command{Command::RetranslateText{.line = 5, .text = "Fixed."}}; },
+        AbsentCase{"RetranslateText", [] { return Command{Command::RetranslateText{.line = 5, .language = "ja"}}; },
                    Event{Event::NotRetranslated{.id = 5, .reason = NotRetranslatedReason::Forgotten}}},
         AbsentCase{"SpeakToType", [] { return Command{Command::SpeakToType{.lines = {6}}}; },
                    Event{Event::NotRetranslated{.id = 6, .reason = NotRetranslatedReason::Forgotten}}}),
