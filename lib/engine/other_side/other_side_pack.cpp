@@ -48,4 +48,8 @@ std::optional<OtherSidePack> other_side_pack_of(const SessionConfig& config, con
   });
 }
 
+bool other_side_has_pack(const SessionConfig& config) {
+  return other_side_pack_of(config, check_option_of(config)).has_value();
+}
+
 }  // namespace tavro::engine

@@ -20,8 +20,8 @@ namespace tavro::engine {
 
 // OtherSideSearch: what the search looks at.
 struct OtherSideSearch {
-  std::string_view other;             // the other side's language
-  std::string_view session;           // the session's language, the other side's lines are translated into
+  std::string_view other;                // the other side's language
+  std::string_view session;              // the session's language, the other side's lines are translated into
   std::span<const std::string> further;  // the session's further languages, in order
   bool turns = false;                    // the check option is Turns: every pack qualifies
   std::span<const translate::LanguagePack> catalogue;  // all packs, in order
@@ -38,5 +38,9 @@ CheckOption check_option_of(const SessionConfig& config);
 // other_side_pack_of: the pack of a translating session that takes the other side's lines, searched over the
 // built-in catalogue for its target language; none for any other session.
 std::optional<OtherSidePack> other_side_pack_of(const SessionConfig& config, const std::optional<CheckOption>& option);
+
+// other_side_has_pack: whether other_side_pack_of finds a pack with the configuration's own option; the hook
+// of the placement plan and of the warm-up share.
+bool other_side_has_pack(const SessionConfig& config);
 
 }  // namespace tavro::engine

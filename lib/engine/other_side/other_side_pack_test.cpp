@@ -50,16 +50,23 @@ INSTANTIATE_TEST_SUITE_P(
     Searches, OtherSidePackCases,
     ::testing::Values(
         PackCase{.name = "KoreanOtherSideOwnPair", .other = "ko", .session = "en", .pack = "ko-en", .own_pair = true},
-        PackCase{.name = "RegionTagsByTheirBase", .other = "ko-KR", .session = "en-US", .pack = "ko-en",
-                 .own_pair = true},
-        PackCase{.name = "KoreanOutsideThePairsFoundInTheCatalogue", .other = "ko", .session = "fr",
-                 .pack = "ko-en", .fallback = true},
+        PackCase{
+            .name = "RegionTagsByTheirBase", .other = "ko-KR", .session = "en-US", .pack = "ko-en", .own_pair = true},
+        PackCase{.name = "KoreanOutsideThePairsFoundInTheCatalogue",
+                 .other = "ko",
+                 .session = "fr",
+                 .pack = "ko-en",
+                 .fallback = true},
         PackCase{.name = "KoreanWithNoPackAnywhere", .other = "ko", .session = "fr", .korean_in_catalogue = false},
         PackCase{.name = "SpanishOtherSideNothing", .other = "es", .session = "en"},
-        PackCase{.name = "SpanishDecidedByTheTurns", .other = "es", .session = "en", .turns = true, .pack = "es-en",
+        PackCase{.name = "SpanishDecidedByTheTurns",
+                 .other = "es",
+                 .session = "en",
+                 .turns = true,
+                 .pack = "es-en",
                  .own_pair = true},
-        PackCase{.name = "AFurtherLanguagesPack", .other = "es", .session = "en", .further = {"fr", "ja"},
-                 .pack = "ja-en"},
+        PackCase{
+            .name = "AFurtherLanguagesPack", .other = "es", .session = "en", .further = {"fr", "ja"}, .pack = "ja-en"},
         PackCase{.name = "CantoneseHasNoPack", .other = "yue", .session = "en"}),
     [](const auto& info) { return info.param.name; });
 
@@ -122,8 +129,8 @@ TEST_F(OtherSideConfigTest, TheWarmUpShareHooksPreloadTheModelIntoTheKeptSlot) {
   ASSERT_TRUE(claim);
   options.check_model_preload(config, runtime::Cuda{.device = 0}, *claim);
   EXPECT_EQ(loads, 1);
-  EXPECT_TRUE(store.kept_has_matching(placement_key(
-      {.folder = "/m/whisper-check", .language = "ko", .accelerator = runtime::Cuda{.device = 0}})));
+  EXPECT_TRUE(store.kept_has_matching(
+      placement_key({.folder = "/m/whisper-check", .language = "ko", .accelerator = runtime::Cuda{.device = 0}})));
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ std::shared_ptr<ReverseHold> session_reverse_start(const SessionConfig& config, 
   std::optional<OtherSidePack> pack = other_side_pack_of(config, option);
   if (!pack) return nullptr;
   if (!env.place.stop) env.place.stop = links.stop;
-  ReverseStart start = start_reverse_thread(std::move(option), std::move(pack), true,
-                                            check_model_accelerator(config, recognition), true, links.events, nullptr,
-                                            std::nullopt, std::move(env));
+  ReverseStart start =
+      start_reverse_thread(std::move(option), std::move(pack), true, check_model_accelerator(config, recognition), true,
+                           links.events, nullptr, std::nullopt, std::move(env));
   if (std::holds_alternative<ReverseStart::Off>(start.value)) return nullptr;
   return std::make_shared<ReverseHold>(std::move(start), links.stop.get());
 }

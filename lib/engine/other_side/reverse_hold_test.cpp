@@ -44,8 +44,8 @@ class ReverseHoldTest : public ::testing::Test {
 
   ReverseStart start(const runtime::Accelerator& requested) {
     return start_reverse_thread(CheckOption{CheckOption::Whisper{.folder = temp.path().string()}},
-                                OtherSidePack{.pack = translate::pack_by_code("ko-en").value(), .own_pair = true},
-                                true, requested, true, tx, nullptr, std::nullopt, env);
+                                OtherSidePack{.pack = translate::pack_by_code("ko-en").value(), .own_pair = true}, true,
+                                requested, true, tx, nullptr, std::nullopt, env);
   }
 
   // arrived: polls until the start is no longer on its way; the state held then.

@@ -7,9 +7,7 @@
 namespace tavro::engine {
 
 void other_side_warm_hooks(WarmShareOptions& options, CheckPlaceEnv env) {
-  options.other_side_pack = [](const SessionConfig& config) {
-    return other_side_pack_of(config, check_option_of(config)).has_value();
-  };
+  options.other_side_pack = other_side_has_pack;
   KeptSlot* store = options.kept;
   env.store = store;
   options.check_model_preload = [store, env = std::move(env)](const SessionConfig& config,

@@ -12,7 +12,7 @@
 
 namespace tavro::engine {
 
-// other_side_warm_hooks: sets `other_side_pack` (other_side_pack_of finds one) and `check_model_preload`
+// other_side_warm_hooks: sets `other_side_pack` (other_side_has_pack) and `check_model_preload`
 // (check_model_preload with the configuration's option and pack, warm, the claim held in the share's kept
 // slot). `env` is the placement's; its store follows the share's `kept`.
 void other_side_warm_hooks(WarmShareOptions& options, CheckPlaceEnv env = {});
