@@ -12,6 +12,7 @@
 #include "engine/models/models_in_order.h"
 #include "engine/models/session_models.h"
 #include "engine/notes/notes_thread.h"
+#include "engine/other_side/other_side_pack.h"
 #include "engine/rework/others_thread.h"
 #include "engine/rework/refine_threads.h"
 #include "engine/speakers/speaker_thread.h"
@@ -32,7 +33,7 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   auto translation = std::make_shared<engine::LibraryTranslation>();
   const auto capture = std::make_shared<engine::CaptureAudio>(
       audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
-  const engine::PlanServices plan{.kept = &engine::kept_slot()};
+  const engine::PlanServices plan{.other_side_pack = engine::other_side_has_pack, .kept = &engine::kept_slot()};
 
   engine::SessionLoopOptions loop;
   loop.audio = capture_share_audio(start.capture, capture);

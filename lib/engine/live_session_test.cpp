@@ -15,6 +15,7 @@
 #include "base/stop_flag.h"
 #include "base/thread.h"
 #include "engine/listen/live_session_loop.h"
+#include "engine/models/kept_slot.h"
 #include "engine/models/models_in_order.h"
 #include "engine/models/translation_model_load.h"
 #include "engine/startup/thread_names.h"
@@ -486,6 +487,41 @@ TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker
   ASSERT_TRUE(session) << session.error().message;
   EXPECT_TRUE(fake_.journal->await("translate: TranslatorReady"));
   live_session_stop(*session);
+  EXPECT_FALSE(engine_threads_left());
+}
+
+TEST_F(LiveSessionTest, ASessionWithItsOwnPairOnTheCpuHearsThatTheOtherSideIsNotChecked) {
+  base::ManualClock clock;
+  KeptSlot store{clock};
+  SessionLoopOptions options;
+  options.load_recognizers = [](SessionConfig&, RecognitionLinks&) -> Result<RecognizerSet> {
+    return RecognizerSet{.main = std::make_unique<testing::FakeRecognizer>("Main", nullptr),
+                         .accelerator = runtime::Cpu{}};
+  };
+  options.reverse.place.store = &store;
+  EngineServices services = fake_.services();
+  services.session_loop = std::make_shared<LiveSessionLoop>(std::move(options));
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
+  config_.recognizer_folder.path = "/m/parakeet";
+  config_.accelerator = runtime::Cpu{};
+  config_.other_side = true;  // en-ko: the other side speaks Korean, the session's own pair
+  config_.check_model_folder = "/m/whisper-check";
+  config_.start_paused = true;
+  auto session = live_session_start(config_, services);
+  ASSERT_TRUE(session) << session.error().message;
+  base::Receiver<Event> events = session->events();
+  std::optional<Notice> unheard;
+  for (int i = 0; i < 300 && !unheard; ++i) {
+    auto event = events.recv_for(std::chrono::milliseconds(100));
+    const auto* notice = event ? std::get_if<Event::Notice>(&event->value) : nullptr;
+    if (notice && std::holds_alternative<Notice::ReverseUnheard>(notice->notice.value)) unheard = notice->notice;
+  }
+  live_session_stop(*session);
+  ASSERT_TRUE(unheard);
+  const Notice on_cpu{Notice::ReverseUnheard{.language = "ko", .reason = UnheardReason::OnCpu{}}};
+  EXPECT_EQ(*unheard, on_cpu);
+  EXPECT_FALSE(store.claim().held);
+  EXPECT_EQ(store.kept_number(), 0u);
   EXPECT_FALSE(engine_threads_left());
 }
 

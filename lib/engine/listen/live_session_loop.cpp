@@ -17,6 +17,7 @@
 #include "engine/listen/recording_input.h"
 #include "engine/models/face_to_face.h"
 #include "engine/models/session_models.h"
+#include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/session_config.h"
 #include "engine/shared_mic/lent.h"
@@ -93,6 +94,7 @@ class Run {
         links_(links),
         set_(models.recognizers),
         recognizer_(models.recognizers.main.get()),
+        reverse_(models.reverse.get()),
         input_(std::move(input)),
         pack_(config.pack),
         captions_only_(config.translation_off) {
@@ -151,6 +153,7 @@ class Run {
 
     auto ended = turns();
     input_.reset();
+    if (reverse_) reverse_->hand_over();
     // What the session keeps afterwards is kept under the configuration its recognizers were loaded for.
     if (recovery_.replacement) config_ = std::move(*recovery_.replacement);
     return ended;
@@ -181,6 +184,7 @@ class Run {
       }
       take_changed_pack();
       take_changed_terms();
+      if (reverse_) reverse_->poll();
       relay_status();
       check_lost_audio();
 
@@ -746,6 +750,7 @@ class Run {
   RecognitionLinks& links_;
   RecognizerSet& set_;
   asr::Recognizer* recognizer_;
+  ReverseHold* reverse_;  // the other side's check of the session; none: no check
   asr::Recognizer* check_ = nullptr;
   bool parakeet_ = false;
   RecognizerReload reload_;
@@ -845,6 +850,7 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
     if (const asr::DeviceSpeed speed = models.recognizers.main->speed(); speed != asr::DeviceSpeed::RealTime) {
       (void)links.events.send(notice_event(Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}));
     }
+    start_reverse(models, config, links);
     return models;
   }
   if (!options_.load_recognizers) return fail(ErrorKind::Unavailable, "no speech recognizer is configured");
@@ -852,7 +858,14 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
   // A load the stop ended may have failed for that reason; either way its text is not the session's.
   if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
   models.recognizers = TAVRO_TRY(std::move(set));
+  start_reverse(models, config, links);
   return models;
+}
+
+void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& config,
+                                    const RecognitionLinks& links) const {
+  const runtime::Accelerator recognition = models.recognizers.accelerator.value_or(runtime::Cpu{});
+  models.reverse = session_reverse_start(config, links, recognition, options_.reverse);
 }
 
 Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,

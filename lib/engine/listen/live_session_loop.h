@@ -59,6 +59,7 @@
 #include "engine/listen/session_terms.h"
 #include "engine/models/recognizer_recovery.h"
 #include "engine/notice.h"
+#include "engine/other_side/reverse_start.h"
 #include "engine/services/audio_input.h"
 #include "engine/services/session_loop.h"
 #include "engine/stretches/cut_points.h"
@@ -150,6 +151,9 @@ struct SessionLoopOptions {
   std::function<RecognizerReload(const RecognitionLinks&)> reload_for;
   // check_recognizer: the set's check recognizer for the second opinion. None: check_recognizer().
   std::function<asr::Recognizer*(RecognizerSet&, const SessionConfig&)> check_recognizer;
+  // reverse: the other side's check, started by models_load once recognition is placed
+  // (engine/other_side/reverse_hold.h). Every member has the real default.
+  ReverseThreadEnv reverse;
 };
 
 class LiveSessionLoop final : public SessionLoop {
@@ -161,19 +165,24 @@ class LiveSessionLoop final : public SessionLoop {
   // not keep up, as a placement would send) or loads the set with load_recognizers. Fails with the loader's
   // error, or Unavailable "no speech recognizer is configured"; with load_stopped() (which the session
   // does not report) when the stop flag had risen before or during the load, dropping what loaded. The
-  // translator is started by model loading, not here.
+  // translator is started by model loading, not here. Once recognition is placed, a session with an other
+  // side's pack starts its check on "tavro-reverse" (session_reverse_start).
   [[nodiscard]] Result<LoadedModels> models_load(SessionConfig& config, RecognitionLinks& links,
                                                  std::optional<WarmLoan>& loan) override;
 
   // live_session_run: the loop described above, until the stop flag rises, or the finishing flag is set and
   // the input gives no more audio. Fails with the error of what ended it: the voice detector could not be
   // built, the input could not be opened or reopened, the recognizer failed beyond recovery, or Internal "no
-  // speech recognizer is loaded". A recognizer replaced by its fallback while the loop ran leaves `config` the
+  // speech recognizer is loaded". Each turn takes the other side's check state when it arrives; the state is
+  // handed over when the loop ends. A recognizer replaced by its fallback while the loop ran leaves `config` the
   // fallback's, the configuration the session's recognizers now belong to.
   [[nodiscard]] Result<void> live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
                                               std::unique_ptr<AudioInput> input) override;
 
  private:
+  // start_reverse: the other side's check of the session, on check_model_accelerator of where recognition runs.
+  void start_reverse(LoadedModels& models, const SessionConfig& config, const RecognitionLinks& links) const;
+
   SessionLoopOptions options_;
 };
 

@@ -62,7 +62,7 @@ std::uint64_t check_queue_sentence(ReverseCheck& state, std::string named, std::
 }
 
 std::uint64_t check_queue_line(ReverseCheck& state, std::span<const float> samples, float threshold) {
-  if (const std::optional<HeldLine> held = std::exchange(state.held, std::nullopt)) {
+  if (const std::optional<CheckHeldLine> held = std::exchange(state.held, std::nullopt)) {
     if (held->fingerprint == audio_fingerprint(samples) &&
         std::bit_cast<std::uint32_t>(held->threshold) == std::bit_cast<std::uint32_t>(threshold)) {
       return held->id;  // already queued or out
@@ -82,7 +82,7 @@ bool check_hold(ReverseCheck& state, std::span<const float> samples, float thres
     return false;
   }
   const std::uint64_t id = check_queue_line(state, samples, threshold);
-  state.held = HeldLine{.id = id, .fingerprint = audio_fingerprint(samples), .threshold = threshold};
+  state.held = CheckHeldLine{.id = id, .fingerprint = audio_fingerprint(samples), .threshold = threshold};
   return true;
 }
 

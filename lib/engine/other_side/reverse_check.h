@@ -113,8 +113,8 @@ struct PendingSentence {
   std::vector<asr::TimedWord> cloud_words;
 };
 
-// HeldLine: the line held for the check before its final version.
-struct HeldLine {
+// CheckHeldLine: the line held for the check before its final version.
+struct CheckHeldLine {
   std::uint64_t id = 0;
   AudioFingerprint fingerprint;
   float threshold = 0.8f;
@@ -188,7 +188,7 @@ struct ReverseCheck {
   std::vector<PendingSentence> sentences;
   std::vector<CheckOutcome> outcomes;
   std::vector<std::uint64_t> dropped_ids;
-  std::optional<HeldLine> held;
+  std::optional<CheckHeldLine> held;
   std::uint64_t next_id = 0;
 
   std::optional<std::pair<std::string, std::string>> prompt;  // language, text

@@ -26,6 +26,7 @@
 namespace tavro::engine {
 
 struct SessionConfig;  // "engine/session_config.h"
+class ReverseHold;     // "engine/other_side/reverse_hold.h"
 
 // RecognitionLinks: the channel ends and shared values the listening thread holds.
 struct RecognitionLinks {
@@ -46,6 +47,7 @@ struct RecognitionLinks {
 // LoadedModels: what loading gives the session loop.
 struct LoadedModels {
   RecognizerSet recognizers;
+  std::shared_ptr<ReverseHold> reverse;  // the other side's check on its way or held; none: no check
 };
 
 class SessionLoop {

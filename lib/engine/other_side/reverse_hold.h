@@ -1,0 +1,49 @@
+// The session loop's hold on the other side's check state: the start that model loading began, the state
+// once "tavro-reverse" delivers it, and its hand-over when the session ends or a new start replaces it. A
+// state still on its way when the hold goes is handed over by its thread (reverse_start.h).
+//
+//   auto hold = session_reverse_start(config, links, recognition_on, {});   // none: no other side's check
+//   if (ReverseCheck* state = hold->poll()) use(*state);                    // each turn
+//   hold->hand_over();                                                       // the session ends
+#pragma once
+
+#include <memory>
+
+#include "base/stop_flag.h"
+#include "engine/other_side/reverse_start.h"
+#include "engine/services/session_loop.h"
+#include "engine/session_config.h"
+
+namespace tavro::engine {
+
+class ReverseHold {
+ public:
+  // ReverseHold: waits on `start`; a state it takes gets `stop` (may be null) as its stop.
+  ReverseHold(ReverseStart start, const base::StopFlag* stop);
+  // ~ReverseHold: hands over what it holds.
+  ~ReverseHold();
+  ReverseHold(const ReverseHold&) = delete;
+  ReverseHold& operator=(const ReverseHold&) = delete;
+
+  // poll: takes the state once it has arrived (a null one ends the wait); the state held, or null.
+  ReverseCheck* poll();
+  // replace: hands over the state held and waits on `start` instead.
+  void replace(ReverseStart start);
+  // hand_over: hands the state over (reverse_hand_over through its drop) and waits for nothing more.
+  void hand_over();
+  // waiting: whether a start is still on its way.
+  bool waiting() const;
+
+ private:
+  ReverseStart start_;
+  std::unique_ptr<ReverseCheck> state_;
+  const base::StopFlag* stop_ = nullptr;
+};
+
+// session_reverse_start: for a session with an other side's pack (other_side_pack_of), starts the check on
+// "tavro-reverse" (check on, kept on the GPU, the session's events and stop, no shared slot) on
+// check_model_accelerator of `recognition`; none when the start is Off.
+std::shared_ptr<ReverseHold> session_reverse_start(const SessionConfig& config, const RecognitionLinks& links,
+                                                   const runtime::Accelerator& recognition, ReverseThreadEnv env);
+
+}  // namespace tavro::engine
