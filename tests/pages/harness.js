@@ -79,10 +79,13 @@ function getJson(url) {
 // page test may run).
 const protocolTimeout = 60000;
 
+// hopeless: an error that ends an eventually's waiting at once (the program it waits on has ended).
+const hopeless = (message) => Object.assign(new Error(message), { hopeless: true });
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // eventually: polls `check` (which may be async) until it gives a truthy value, which it returns; throws with
-// `what` after `timeoutMs`.
+// `what` after `timeoutMs`, or at once when `check` throws an error made by `hopeless`.
 async function eventually(what, check, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   let last;
@@ -91,6 +94,7 @@ async function eventually(what, check, timeoutMs = 30000) {
       const value = await check();
       if (value) return value;
     } catch (e) {
+      if (e && e.hopeless) throw e;
       last = e;
     }
     if (Date.now() > deadline) throw new Error("timed out waiting for " + what + (last ? ": " + last.message : ""));
@@ -158,6 +162,8 @@ async function start(options) {
     fs.writeSync(log, chunk);
   });
   child.on("exit", (code, signal) => (exited = { code, signal }));
+  // A program that cannot be started at all ends the run's waits with the reason, not the test file.
+  child.on("error", (error) => (exited = exited || { error: error.message }));
 
   const run = {
     name: options.name,
@@ -182,7 +188,7 @@ async function start(options) {
     const endpoint = await eventually(
       "the DevTools port of " + options.name,
       async () => {
-        if (exited) throw new Error("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
+        if (exited) throw hopeless("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
         const line = errors.split("\n").find((l) => l.includes("DevTools listening on " + address));
         return line && (await getJson("http://127.0.0.1:" + port + "/json/version")) && line.slice(line.indexOf(address)).trim();
       },
@@ -209,7 +215,7 @@ async function findPage(run, match, timeoutMs) {
   const page = await eventually(
     "a page at " + match,
     async () => {
-      if (run.exited()) throw new Error("the program ended:\n" + run.errors());
+      if (run.exited()) throw hopeless("the program ended:\n" + run.errors());
       const target = run.browser.targets().find((t) => t.type() === "page" && matches(t.url()));
       if (!target) return null;
       try {
@@ -332,4 +338,4 @@ function savedSettings(run) {
   }
 }
 
-module.exports = { start, eventually, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings };
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings };

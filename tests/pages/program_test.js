@@ -16,7 +16,7 @@ test("tavro's first window shows its page from tavro://app under the harness", a
   const target = await harness.eventually(
     "the set-up page",
     async () => {
-      if (run.exited()) throw new Error("the program ended:\n" + run.errors());
+      if (run.exited()) throw harness.hopeless("the program ended:\n" + run.errors());
       return run.browser.targets().find((candidate) => candidate.url().startsWith("tavro://app/setup.html"));
     },
     60000
