@@ -5,23 +5,6 @@
 #include "runtime/ort_status.h"
 
 namespace tavro::runtime {
-namespace {
-
-Result<const OrtMemoryInfo*> cpu_memory_info() {
-  static OrtMemoryInfo* info = [] {
-    OrtMemoryInfo* made = nullptr;
-    OrtStatus* status = ort_api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &made);
-    if (status != nullptr) {
-      ort_api().ReleaseStatus(status);
-      return static_cast<OrtMemoryInfo*>(nullptr);
-    }
-    return made;
-  }();
-  if (info == nullptr) return fail(ErrorKind::Internal, "no CPU memory description");
-  return info;
-}
-
-}  // namespace
 
 Result<Binding> Binding::create(const Session& session) {
   if (session.handle() == nullptr) return fail(ErrorKind::Internal, "the session is gone");
@@ -61,7 +44,8 @@ Result<void> Binding::bind_output(const char* name, const Tensor& tensor) {
 Result<void> Binding::bind_output_to_cpu(const char* name) {
   if (binding_ == nullptr) return fail(ErrorKind::Internal, "the binding is gone");
   if (name == nullptr) return fail(ErrorKind::InvalidInput, "a model output is missing");
-  const OrtMemoryInfo* info = TAVRO_TRY(cpu_memory_info());
+  const OrtMemoryInfo* info = ort_cpu_memory();
+  if (info == nullptr) return fail(ErrorKind::Internal, "no CPU memory description");
   return ort_check(ort_api().BindOutputToDevice(binding_, name, info));
 }
 

@@ -44,4 +44,17 @@ Result<void> ort_check(OrtStatus* status) {
   return std::unexpected(ort_error(status));
 }
 
+const OrtMemoryInfo* ort_cpu_memory() {
+  static OrtMemoryInfo* info = [] {
+    OrtMemoryInfo* made = nullptr;
+    OrtStatus* status = ort_api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &made);
+    if (status != nullptr) {
+      ort_api().ReleaseStatus(status);
+      return static_cast<OrtMemoryInfo*>(nullptr);
+    }
+    return made;
+  }();
+  return info;
+}
+
 }  // namespace tavro::runtime

@@ -25,4 +25,8 @@ Error ort_error(OrtStatus* status);
 // ort_check: success for a null status, otherwise ort_error(status).
 [[nodiscard]] Result<void> ort_check(OrtStatus* status);
 
+// ort_cpu_memory: the description of plain CPU memory that tensors and bound outputs live in, made once; null
+// when ONNX Runtime refused to make it.
+const OrtMemoryInfo* ort_cpu_memory();
+
 }  // namespace tavro::runtime

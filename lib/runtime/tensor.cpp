@@ -39,19 +39,6 @@ std::optional<std::size_t> element_count(std::span<const std::int64_t> shape) {
   return count;
 }
 
-const OrtMemoryInfo* cpu_memory() {
-  static OrtMemoryInfo* info = [] {
-    OrtMemoryInfo* made = nullptr;
-    OrtStatus* status = ort_api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &made);
-    if (status != nullptr) {
-      ort_api().ReleaseStatus(status);
-      return static_cast<OrtMemoryInfo*>(nullptr);
-    }
-    return made;
-  }();
-  return info;
-}
-
 [[nodiscard]] Result<InfoPtr> tensor_info(const OrtValue* value) {
   if (value == nullptr) return fail(ErrorKind::InvalidInput, "the value is not a tensor");
   const OrtApi& api = ort_api();
@@ -85,7 +72,7 @@ Result<Tensor> Tensor::view(std::span<T> data, std::span<const std::int64_t> sha
   if (!count || *count != data.size()) {
     return fail(ErrorKind::InvalidInput, "the tensor shape does not match its data");
   }
-  const OrtMemoryInfo* memory = cpu_memory();
+  const OrtMemoryInfo* memory = ort_cpu_memory();
   if (memory == nullptr) return fail(ErrorKind::Internal, "the inference runtime has no CPU memory");
   // An empty span may have no address; ONNX Runtime still wants one.
   static T empty{};
