@@ -10,7 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +30,10 @@ using std::chrono::seconds;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kSetupTitle = "Tavro 시작하기";
+// The set-up window opens with the window table's title; its page then names it in the interface language.
+const std::vector<std::string> kSetupTitles = {"Tavro 시작하기", "Get started with Tavro"};
+// A loaded machine, under the sanitizers or beside a full parallel run, can take this long to show a window.
+constexpr auto kWindowWait = std::chrono::seconds(60);
 
 fs::path log_folder() {
   const fs::path folder = fs::path(TAVRO_UI_LOGS);
@@ -45,6 +51,26 @@ bool eventually(milliseconds timeout, Ready ready) {
     std::this_thread::sleep_for(milliseconds(50));
   }
   return true;
+}
+
+// setup_windows: the set-up windows on the desktop, by either of their titles.
+std::vector<std::string> setup_windows(const XSession& session) {
+  std::vector<std::string> found;
+  for (const auto& title : kSetupTitles) {
+    for (auto& id : session.windows_named(title)) found.push_back(std::move(id));
+  }
+  return found;
+}
+
+// wait_for_setup: the first set-up window once there is one; nullopt after `timeout`.
+std::optional<std::string> wait_for_setup(const XSession& session, milliseconds timeout) {
+  std::optional<std::string> found;
+  eventually(timeout, [&] {
+    const auto windows = setup_windows(session);
+    if (!windows.empty()) found = windows.front();
+    return found.has_value();
+  });
+  return found;
 }
 
 std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
@@ -92,7 +118,7 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
   const fs::path share = session->runtime_dir() / "tavro" / "tavro-share";
 
   ProgramRun tavro = launch();
-  const auto setup = session->wait_for_window(kSetupTitle, seconds(30));
+  const auto setup = wait_for_setup(*session, kWindowWait);
   ASSERT_TRUE(setup) << tavro.errors();
   EXPECT_EQ(session->size_of(*setup), std::make_pair(760, 640));
   std::optional<std::string> icon;
@@ -102,13 +128,13 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
 
   // Closing the last window leaves the program in the tray.
   ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
-  EXPECT_TRUE(eventually(seconds(5), [&] { return session->windows_named(kSetupTitle).empty(); }));
+  EXPECT_TRUE(eventually(seconds(5), [&] { return setup_windows(*session).empty(); }));
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_TRUE(tavro.running()) << tavro.errors();
 
   // A left click on the icon opens the start window; "quit" from its menu ends the program with 0.
   ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *icon, "8", "8", "click", "1"}));
-  const auto start = session->wait_for_window("Tavro", seconds(20));
+  const auto start = session->wait_for_window("Tavro", kWindowWait);
   ASSERT_TRUE(start);
   EXPECT_EQ(session->size_of(*start), std::make_pair(560, 760));
   fs::create_directories(share);
@@ -126,13 +152,13 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
 
 TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
   ProgramRun tavro = launch();
-  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << tavro.errors();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << tavro.errors();
   EXPECT_TRUE(session->windows_named("Tavro").empty());
   // Nothing listens: the listen shortcut (its default) brings the caption window up, whatever has the focus.
   // The first window can be up before the keys are grabbed: a press before that reaches only the focused window.
   ASSERT_TRUE(tavro.wait_for_error_line("shortcuts: the global keys are held", seconds(30))) << tavro.errors();
   ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
-  const auto captions = session->wait_for_window("Tavro", seconds(20));
+  const auto captions = session->wait_for_window("Tavro", kWindowWait);
   ASSERT_TRUE(captions) << tavro.errors();
   EXPECT_NE(session->size_of(*captions), std::make_pair(560, 760)) << "the start window came up instead";
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
@@ -140,14 +166,14 @@ TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
   ProgramRun first = launch();
-  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << first.errors();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << first.errors();
   ProgramRun second = launch({"one", "two"}, {}, "-second");
   const auto ended = second.wait_exit(seconds(20));
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->code, 0) << second.errors();
   EXPECT_EQ(second.errors(), "");
   EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 2 argument(s)", seconds(10))) << first.errors();
-  EXPECT_EQ(session->windows_named(kSetupTitle).size(), 1u);
+  EXPECT_EQ(setup_windows(*session).size(), 1u);
 
   // Anything but a count is dropped; the instance goes on and still answers a good one.
   const fs::path socket = session->runtime_dir() / "tavro" / "instance.socket";
@@ -161,9 +187,9 @@ TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
 
 TEST_F(ProgramTest, WithTavroConfigSetInstancesRunSideBySide) {
   ProgramRun first = launch({}, {{"TAVRO_CONFIG", "first.json"}}, "-first");
-  ASSERT_TRUE(session->wait_for_window(kSetupTitle, seconds(30))) << first.errors();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << first.errors();
   ProgramRun second = launch({"x"}, {{"TAVRO_CONFIG", ""}}, "-second");  // empty still counts as set
-  EXPECT_TRUE(eventually(seconds(30), [&] { return session->windows_named(kSetupTitle).size() == 2; }));
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return setup_windows(*session).size() == 2; }));
   EXPECT_TRUE(first.running());
   EXPECT_TRUE(second.running()) << second.errors();
   EXPECT_THAT(first.errors(), Not(HasSubstr("second launch")));
@@ -174,7 +200,7 @@ TEST(ProgramWithoutTray, ClosingTheLastWindowEndsTheProgramWhenNoTrayCanShowIt) 
   ASSERT_TRUE(session) << session.error().message;
   auto tavro = (*session)->launch(TAVRO_PROGRAM, {}, {}, log_path());
   ASSERT_TRUE(tavro);
-  const auto setup = (*session)->wait_for_window(kSetupTitle, seconds(30));
+  const auto setup = wait_for_setup(**session, kWindowWait);
   ASSERT_TRUE(setup) << tavro->errors();
   ASSERT_TRUE((*session)->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
   const auto ended = tavro->wait_exit(seconds(20));
