@@ -398,6 +398,23 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         else setHidden("notes", false);
       }
     }
+    // menuWhere: the window settings the ⋯ menu's View rows read and save.
+    function menuWhere() {
+      const o = () => page.settings;
+      const watching = () => o().profile === "viewing";
+      return {
+        offered: () => !watching(),
+        position: () => o().caption_position || "floating",
+        snap: () => o().caption_snap !== false,
+        onTop: () => (watching() ? o().viewing_on_top !== false : o().caption_on_top === true),
+        onTopKey: () => (watching() ? "viewing_on_top" : "caption_on_top"),
+        room: () => o().profile === "meeting" && o().mode === "room",
+        set: (patch) =>
+          Promise.resolve()
+            .then(() => invoke("save_settings", { patch }))
+            .catch((err) => flash(appText(err && err.message ? err.message : err))),
+      };
+    }
     function askFromBar(question) {
       if (page.settings.profile === "viewing") return;
       openAskView();
@@ -473,8 +490,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const docking = () => (root.classList.contains("viewing") || root.classList.contains("dock-bottom") ? "bottom" : root.classList.contains("top") ? "top" : null);
     const strip = () => root.classList.contains("top") || root.classList.contains("dock-bottom");
     const undocks = () => strip() && root.classList.contains("bubbles") && !root.classList.contains("viewing");
+    let grip = null;
     if (has_("mountGrip")) {
-      mount("mountGrip", {
+      grip = mount("mountGrip", {
         edges: () => call("edgesFor", docking(), false),
         moves: () => !undocks() && call("movesFor", docking(), false) !== false,
         undocks,
@@ -1022,7 +1040,18 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         openAskView();
         if (askBox) askBox.focus();
       });
-      mount("mountMore", el("more-tool"), el("more-menu"), { viewing: () => page.settings.profile === "viewing" });
+      mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      mount("mountMore", el("more-tool"), el("more-menu"), {
+        t: tt,
+        esc,
+        invoke,
+        listen,
+        grip,
+        mac: page.mac,
+        say: flash,
+        where: menuWhere(),
+        grows: () => !root.classList.contains("viewing") && !root.classList.contains("mini"),
+      });
       follow("engine", (ev) => engineEvent(ev && ev.payload));
       follow("my-line", (ev) => safely(onMyLine, appObject(ev && ev.payload) || {}, report));
       follow("level", (ev) => glow && typeof glow.level === "function" && glow.level(Number(ev && ev.payload) || 0));
