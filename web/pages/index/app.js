@@ -1041,6 +1041,16 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         if (askBox) askBox.focus();
       });
       mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      mount("mountPillGroup", doc, {
+        invoke,
+        listen,
+        t: tt,
+        ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.reject(new Error("no modal"))),
+        state: () => page.engineState,
+        profile: () => page.settings.profile,
+        sample: () => !!page.sampleSaved,
+        pauseAsked: (on) => status && typeof status.pauseAsked === "function" && status.pauseAsked(on),
+      });
       mount("mountMore", el("more-tool"), el("more-menu"), {
         t: tt,
         esc,

@@ -16,7 +16,8 @@ const PAGE_SCRIPTS = [
   "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
   "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js",
   "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "shared/shortcut-keys.js", "captions/ask.js",
-  "pages/index/ask-bar.js", "captions/more.js", "pages/index/tool-clicks.js", "pages/index/app.js",
+  "pages/index/ask-bar.js", "captions/more.js", "pages/index/tool-clicks.js", "captions/end-ask.js",
+  "pages/index/pill-group.js", "pages/index/app.js",
 ];
 
 async function openPage({ ended = false, answers = {} } = {}) {
