@@ -337,7 +337,8 @@ function mountMore(tool, menu, options = {}) {
     }
     if (!space || typeof space !== "object") {
       const scr = win.screen || {};
-      space = { screenY: win.screenY, outerHeight: win.outerHeight, availTop: scr.availTop || 0, availHeight: scr.availHeight };
+      const outer = Number.isFinite(win.outerHeight) && win.outerHeight > 0 ? win.outerHeight : win.innerHeight;
+      space = { screenY: win.screenY, outerHeight: outer, availTop: scr.availTop || 0, availHeight: scr.availHeight };
     }
     if (!open) return false;
     const room = menuRoom(Object.assign({ dock }, space));
