@@ -6,12 +6,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const harness = require("./harness");
-
-const MEETINGS = path.join(__dirname, "meetings");
 
 async function painted(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -80,26 +75,7 @@ const followingAtEnd = (page) =>
   });
 
 test("the captions window's shapes", async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-layouts-"));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const run = await harness.start({
-    name: "caption-layouts",
-    program: harness.programs.tavro,
-    settings: {
-      ...harness.setUpDone(folder),
-      ui_language: "en",
-      profile: "meeting",
-      mode: "online",
-      source: "system",
-      auto_listen: false,
-      caption_position: "floating",
-    },
-    env: { TAVRO_TEST_SESSION: path.join(MEETINGS, "meeting.jsonl") },
-  });
-  t.after(() => run.stop());
-  const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
-  await harness.eventually("the captions page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
-  await harness.eventually("the lines of the meeting", () => page.evaluate(() => document.querySelectorAll("#hist .r").length >= 3), 30000);
+  const { run, page } = await harness.captionsMeeting(t, "caption-layouts", "meeting.jsonl");
   // The pause button shows while listening or paused; it is part of what must stay inside the window.
   await page.evaluate(() => (document.getElementById("pause-tool").hidden = false));
 

@@ -338,4 +338,30 @@ function savedSettings(run) {
   }
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings };
+// captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/),
+// its captions page started and three lines of the meeting shown. Stopped and cleaned after the test `t`.
+async function captionsMeeting(t, name, script) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-" + name + "-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await start({
+    name,
+    program: programs.tavro,
+    settings: {
+      ...setUpDone(folder),
+      ui_language: "en",
+      profile: "meeting",
+      mode: "online",
+      source: "system",
+      auto_listen: false,
+      caption_position: "floating",
+    },
+    env: { TAVRO_TEST_SESSION: path.join(__dirname, "meetings", script) },
+  });
+  t.after(() => run.stop());
+  const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
+  await eventually("the captions page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  await eventually("the lines of the meeting", () => page.evaluate(() => document.querySelectorAll("#hist .r").length >= 3), 30000);
+  return { run, page };
+}
+
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings, captionsMeeting };

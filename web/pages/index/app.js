@@ -227,6 +227,16 @@ function eventOf(payload) {
   return e;
 }
 
+// appLineTime: when a kept line was said, as 24-hour "HH:MM" in the interface language; "" for a line gone.
+function appLineTime(line, locale) {
+  if (!line || !Number.isFinite(line.at)) return "";
+  try {
+    return new Intl.DateTimeFormat(locale || "en", { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(new Date(line.at));
+  } catch (e) {
+    return "";
+  }
+}
+
 // The page itself: wired only in the real document.
 if (typeof window === "object" && typeof document === "object" && document.getElementById("cur") && typeof invoke === "function") {
   (function captionsPage() {
@@ -374,6 +384,42 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const jump = has_("mountJumpBack") ? mount("mountJumpBack", { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) : null;
     const tabs = has_("mountViewTabs") ? mount("mountViewTabs", doc, { closedByUser: () => (page.notesClosedByUser = true) }) : null;
     const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
+    // Asking: the box in the ask view, and the floating field that only opens it.
+    let askBox = null;
+    let askBar = null;
+    const askHint = (key) => {
+      if (askBox) askBox.hint(key);
+      if (askBar) askBar.hint(key);
+    };
+    function openAskView() {
+      if (tabs && tabs.tabbed()) tabs.pick("ask");
+      else if (el("notes") && el("notes").hidden) {
+        if (tabs) tabs.pick("ask");
+        else setHidden("notes", false);
+      }
+    }
+    // menuWhere: the window settings the ⋯ menu's View rows read and save.
+    function menuWhere() {
+      const o = () => page.settings;
+      const watching = () => o().profile === "viewing";
+      return {
+        offered: () => !watching(),
+        position: () => o().caption_position || "floating",
+        snap: () => o().caption_snap !== false,
+        onTop: () => (watching() ? o().viewing_on_top !== false : o().caption_on_top === true),
+        onTopKey: () => (watching() ? "viewing_on_top" : "caption_on_top"),
+        room: () => o().profile === "meeting" && o().mode === "room",
+        set: (patch) =>
+          Promise.resolve()
+            .then(() => invoke("save_settings", { patch }))
+            .catch((err) => flash(appText(err && err.message ? err.message : err))),
+      };
+    }
+    function askFromBar(question) {
+      if (page.settings.profile === "viewing") return;
+      openAskView();
+      if (askBox) askBox.ask(question);
+    }
     const keptLines = () => (area ? area.model.lines.filter((l) => !l.mine) : []);
     const keptOf = (id) => (area && has_("keptLine") ? keptLine(area.model, id) : null);
     const fixOptions = (answers) => ({
@@ -444,8 +490,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const docking = () => (root.classList.contains("viewing") || root.classList.contains("dock-bottom") ? "bottom" : root.classList.contains("top") ? "top" : null);
     const strip = () => root.classList.contains("top") || root.classList.contains("dock-bottom");
     const undocks = () => strip() && root.classList.contains("bubbles") && !root.classList.contains("viewing");
+    let grip = null;
     if (has_("mountGrip")) {
-      mount("mountGrip", {
+      grip = mount("mountGrip", {
         edges: () => call("edgesFor", docking(), false),
         moves: () => !undocks() && call("movesFor", docking(), false) !== false,
         undocks,
@@ -720,6 +767,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (page.engineState !== "listening") setHidden("no-sound", true);
       const startsNew = page.engineState === "loading" && has_("startsRun") && startsRun(e.what);
       if (startsNew) {
+        if (askBox) askBox.reset();
         page.notesModel = "";
         page.recognitionDevice = "";
         page.unheard = null;
@@ -732,6 +780,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         if (page.engineState === "loading") ready.gettingReady(e.what);
         else ready.readyGone(page.engineState === "listening");
       }
+      askHint(page.engineState === "loading" ? "ask.placeholder_warm" : null);
       if (page.engineState === "listening") {
         page.recognitionDevice = appText(e.device);
         if (!lineSeen()) startLine();
@@ -824,6 +873,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           return;
         case "recall":
           if (captionHistory) captionHistory.recallAnswer(e);
+          return;
+        case "answer":
+          if (askBox) askBox.answer(e);
           return;
         case "notes":
           page.topics = topicsOf(e);
@@ -969,9 +1021,47 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       mount("mountSubtitles", el("subtitles-card"), el("subtitles-tool"), {});
       mount("mountFileCaptions", el("file-card"), el("file-tool"), {});
       mount("mountMarks", el("marks"), { openHistory: () => el("history").click() });
-      mount("mountAsk", el("ask"), { invoke });
-      mount("mountAskBar", el("ask-bar"), { invoke });
-      mount("mountMore", el("more-tool"), el("more-menu"), { viewing: () => page.settings.profile === "viewing" });
+      askBox =
+        mount("mountAsk", el("ask"), {
+          t: tt,
+          esc,
+          invoke,
+          listen,
+          mac: page.mac,
+          chips: true,
+          showLines: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
+          timeOf: (id) => appLineTime(keptOf(id), (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+          text: (s) => esc(personal && personal.on && typeof personal.hide === "function" ? personal.hide(s) : s),
+        }) || null;
+      askBar = mount("mountAskBar", el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
+      if (askBar) setHidden("ask-bar", false);
+      follow("ask-meeting", () => {
+        if (page.settings.profile === "viewing") return;
+        openAskView();
+        if (askBox) askBox.focus();
+      });
+      mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      mount("mountPillGroup", doc, {
+        invoke,
+        listen,
+        t: tt,
+        ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.reject(new Error("no modal"))),
+        state: () => page.engineState,
+        profile: () => page.settings.profile,
+        sample: () => !!page.sampleSaved,
+        pauseAsked: (on) => status && typeof status.pauseAsked === "function" && status.pauseAsked(on),
+      });
+      mount("mountMore", el("more-tool"), el("more-menu"), {
+        t: tt,
+        esc,
+        invoke,
+        listen,
+        grip,
+        mac: page.mac,
+        say: flash,
+        where: menuWhere(),
+        grows: () => !root.classList.contains("viewing") && !root.classList.contains("mini"),
+      });
       follow("engine", (ev) => engineEvent(ev && ev.payload));
       follow("my-line", (ev) => safely(onMyLine, appObject(ev && ev.payload) || {}, report));
       follow("level", (ev) => glow && typeof glow.level === "function" && glow.level(Number(ev && ev.payload) || 0));
@@ -1052,5 +1142,6 @@ if (typeof module === "object" && module.exports) {
     reloadAtStop,
     safely,
     eventOf,
+    appLineTime,
   };
 }

@@ -20,8 +20,8 @@ const PAGE_SCRIPTS = [
   "captions/getting-ready.js", "captions/remind.js", "captions/caption-preview.js", "shared/modes.js",
   "captions/keywords.js", "captions/terms.js", "captions/tips.js", "captions/heard-lang.js", "pages/index/term-fix.js",
   "captions/speaker-names.js", "shared/motion.js", "captions/bubbles.js", "pages/index/participants.js",
-  "pages/index/app.js", "pages/index/head-notice.js", "pages/index/phones.js", "shared/shortcut-keys.js",
-  "pages/index/band.js", "captions/more.js",
+  "shared/shortcut-keys.js", "captions/more.js", "pages/index/app.js", "pages/index/head-notice.js",
+  "pages/index/phones.js", "pages/index/band.js",
 ];
 
 const INDEX = path.join(WEB, "index.html");

@@ -15,7 +15,9 @@ const WEB = path.join(__dirname, "..", "..", "..");
 const PAGE_SCRIPTS = [
   "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
   "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js",
-  "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "pages/index/app.js",
+  "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "shared/shortcut-keys.js", "captions/ask.js",
+  "pages/index/ask-bar.js", "captions/more.js", "pages/index/tool-clicks.js", "captions/end-ask.js",
+  "pages/index/pill-group.js", "pages/index/app.js",
 ];
 
 async function openPage({ ended = false, answers = {} } = {}) {
@@ -32,7 +34,14 @@ async function openPage({ ended = false, answers = {} } = {}) {
       return Promise.resolve(null);
     },
     listen(name, fn) {
-      got.listeners[name] = fn;
+      // Several parts of the page may follow one event, as with the real bridge.
+      const before = got.listeners[name];
+      got.listeners[name] = before
+        ? (ev) => {
+            before(ev);
+            fn(ev);
+          }
+        : fn;
     },
     reload() {
       got.reloads += 1;

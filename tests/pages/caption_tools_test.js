@@ -1,0 +1,97 @@
+// The captions window's tools in the real program, tried as a new user would over a scripted meeting: the ⋯
+// menu lists the offered tools and a row acts once it is closed; the floating window's ask field asks in the
+// ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first in the app's modal and "keep" keeps the meeting. A screenshot of
+// the open menu, of the answer and of the end question beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const harness = require("./harness");
+
+// shaped: the settings patched and the root's classes following them.
+async function shaped(page, patch, check, arg = null) {
+  await page.evaluate((p) => tavro.invoke("save_settings", { patch: p }), patch);
+  await harness.eventually("the shape of " + JSON.stringify(patch), () => page.evaluate(check, arg));
+  await harness.sleep(300);
+  await harness.painted(page);
+}
+
+test("the captions window's tools", async (t) => {
+  const { run, page } = await harness.captionsMeeting(t, "caption-tools", "tools.jsonl");
+
+  await t.test("the ⋯ menu draws the offered tools and its row acts once it is closed", async () => {
+    await page.evaluate(() => tavro.window.setSize(1040, 600));
+    await harness.eventually("the window at size", () => page.evaluate(() => innerWidth >= 1000));
+    await harness.sleep(300);
+    await page.evaluate(() => document.getElementById("more-tool").click());
+    await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
+    await harness.painted(page);
+    const shown = await page.evaluate(() => {
+      const menu = document.getElementById("more-menu").getBoundingClientRect();
+      return {
+        inside: menu.bottom <= innerHeight + 1 && menu.top >= 0 && menu.right <= innerWidth + 1,
+        rows: [...document.querySelectorAll("#more-menu [data-src]")].map((b) => b.dataset.src),
+        sections: [...document.querySelectorAll("#more-menu .sec")].map((s) => s.textContent),
+        focused: document.activeElement && document.activeElement.getAttribute("role"),
+      };
+    });
+    assert.equal(shown.inside, true, JSON.stringify(shown));
+    assert.ok(shown.rows.includes("history") && shown.rows.includes("settings") && !shown.rows.includes("subtitles-tool"), JSON.stringify(shown));
+    assert.deepEqual(shown.sections, ["View", "This meeting"]);
+    assert.ok(/^menuitem/.test(shown.focused || ""), "the first row has the focus");
+    await run.screenshot("-menu");
+
+    await page.evaluate(() => document.querySelector('#more-menu [data-act="position"][data-value="top"]').click());
+    await harness.eventually("the position saved", () => (harness.savedSettings(run) || {}).caption_position === "top");
+    await harness.eventually("the strip", () => page.evaluate(() => document.documentElement.classList.contains("top")));
+    assert.equal(await page.evaluate(() => document.getElementById("more-menu").hidden), true);
+    await shaped(page, { caption_position: "floating" }, () => !document.documentElement.classList.contains("top"));
+  });
+
+  await t.test("a question in the floating field is answered in the ask view with its line chips", async () => {
+    await page.evaluate(() => tavro.window.setSize(1040, 600));
+    await harness.eventually("the floating window at size", () => page.evaluate(() => innerWidth >= 1000));
+    await harness.sleep(300);
+    await harness.eventually("the ask field", () => page.evaluate(() => getComputedStyle(document.getElementById("ask-bar")).display !== "none"));
+    await page.click("#ask-bar .ab-in");
+    await page.keyboard.type("When is the launch?");
+    await page.keyboard.press("Enter");
+    await harness.eventually("the answer", () => page.evaluate(() => !!document.querySelector("#ask .ask-from")), 15000);
+    await harness.painted(page);
+    const got = await page.evaluate(() => ({
+      q: document.querySelector("#ask .ask-q span").textContent,
+      a: document.querySelector("#ask .ask-a").textContent,
+      bold: !!document.querySelector("#ask .ask-a b"),
+      chips: [...document.querySelectorAll("#ask .ask-src")].map((b) => b.textContent),
+      notes: !document.getElementById("notes").hidden,
+      busy: document.getElementById("ask").classList.contains("busy"),
+    }));
+    assert.equal(got.q, "When is the launch?");
+    assert.equal(got.a, "The launch moves to <b>Friday</b>; Mina sends the deck on Thursday.");
+    assert.equal(got.bold, false, "the answer's markup is text");
+    assert.equal(got.chips.length, 3, JSON.stringify(got));
+    assert.ok(/^\d\d:\d\d$/.test(got.chips[0]) && /^\d\d:\d\d$/.test(got.chips[1]), JSON.stringify(got));
+    assert.equal(got.chips[2], "Line 3", "a line the window never had reads by its place");
+    assert.equal(got.notes, true);
+    assert.equal(got.busy, false);
+    await run.screenshot("-ask");
+
+    // A line chip opens the earlier captions at its line.
+    await page.evaluate(() => document.querySelector("#ask .ask-src").click());
+    await harness.eventually("the earlier captions open", () => page.evaluate(() => document.getElementById("panel").classList.contains("open")));
+    assert.equal(run.exited(), null, run.errors());
+  });
+
+  await t.test("ending during the meeting asks first, and keep keeps it", async () => {
+    await page.evaluate(() => document.getElementById("close").click());
+    await harness.eventually("the end question", () => page.evaluate(() => !!document.querySelector("dialog.app-modal [data-choice=keep]")));
+    await harness.painted(page);
+    await run.screenshot("-end");
+    await page.evaluate(() => document.querySelector("dialog.app-modal [data-choice=keep]").click());
+    await harness.eventually("the question gone", () => page.evaluate(() => !document.querySelector("dialog.app-modal")));
+    await harness.sleep(500);
+    const after = await page.evaluate(() => ({ state: window.tavroCaptions.page.engineState, visible: document.visibilityState }));
+    assert.deepEqual(after, { state: "listening", visible: "visible" });
+    assert.ok(!run.errors().includes("scripted session: finish"), "the meeting was not ended");
+    assert.equal(run.exited(), null, run.errors());
+  });
+});
