@@ -99,7 +99,8 @@ for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
     now = await seen(page);
     assert.equal(now.next.hidden, false);
     assert.equal(now.next.disabled, false, "Start can be pressed again");
-    assert.match(await page.evaluate(() => setupPage.job.s.job.error), /not available in this build/);
+    // A drive without room for the real models refuses the download before the store is asked.
+    assert.match(await page.evaluate(() => setupPage.job.s.job.error), /not available in this build|not enough free space/);
     await shot("after-start");
     assert.equal(run.exited(), null, run.errors());
   });
