@@ -238,35 +238,32 @@ test("switches: click, Space and Enter toggle and keep the focus; other keys do 
   assert.equal(w.sent("install").at(-1).korean, true);
 });
 
-test("once the models are ready, a page waiting on the card finishes the set-up", async () => {
+// waitingUntilDone: a page waiting on the card whose models all arrive with the "done" outcome; `finish_setup`
+// answers `finish` (null: the set-up finishes; an Error: it is refused).
+async function waitingUntilDone(finish) {
   const ready = PARTS().map((c) => Object.assign(c, { ready: true }));
   const servers = [{ id: "llama-linux-cpu", build: "cpu", path: "/models/llama", size: 10, ready: true }];
   let after = false;
   const w = await missing({
     models: () => (after ? report(ready, { servers, configured: true }) : report(PARTS())),
     get_settings: () => (after ? { settings: { asr_model: "/models/parakeet" } } : {}),
-    finish_setup: null,
-  });
-  await w.page.job.wait();
-  after = true;
-  await w.fire("install", { state: "done", reused: 0, downloaded: 3, verified: 0 });
-  assert.equal(w.sent("finish_setup").length, 1);
-});
-
-test("a refused finish ends the wait and says why as text, instead of leaving the card up", async () => {
-  const ready = PARTS().map((c) => Object.assign(c, { ready: true }));
-  const servers = [{ id: "llama-linux-cpu", build: "cpu", path: "/models/llama", size: 10, ready: true }];
-  let after = false;
-  const w = await missing({
-    models: () => (after ? report(ready, { servers, configured: true }) : report(PARTS())),
-    get_settings: () => (after ? { settings: { asr_model: "/models/parakeet" } } : {}),
-    finish_setup: new Error("<i>no window</i>"),
+    finish_setup: finish,
   });
   await w.page.job.wait();
   assert.equal(w.page.job.s.waiting, true);
   after = true;
   await w.fire("install", { state: "done", reused: 0, downloaded: 3, verified: 0 });
   await w.settle();
+  return w;
+}
+
+test("once the models are ready, a page waiting on the card finishes the set-up", async () => {
+  const w = await waitingUntilDone(null);
+  assert.equal(w.sent("finish_setup").length, 1);
+});
+
+test("a refused finish ends the wait and says why as text, instead of leaving the card up", async () => {
+  const w = await waitingUntilDone(new Error("<i>no window</i>"));
   assert.equal(w.sent("finish_setup").length, 1);
   assert.equal(w.page.job.s.waiting, false);
   assert.equal(w.document.body.classList.contains("setup-waiting"), false);
