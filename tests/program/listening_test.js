@@ -14,10 +14,12 @@ const harness = require("../pages/harness");
 const SAID = "See you at 3.";
 const SHOWN = "3시에 봐요.";
 
-// The meeting the session replays: the engine's events in their payload form.
+// The meeting the session replays: the engine's events in their payload form. The captions page starts listening
+// as it opens, which can be before this test's listener is in place on a slow machine (the start it asks for
+// then gives the state again): the words come 3 s in, so the listener hears them all.
 const SCRIPT = [
   { after_ms: 0, event: { kind: "state", state: "listening", device: "Mic" } },
-  { after_ms: 200, event: { kind: "partial", id: 1, source: "See you" } },
+  { after_ms: 3000, event: { kind: "partial", id: 1, source: "See you" } },
   { after_ms: 200, event: { kind: "draft", id: 1, source: SAID, target: "3시에" } },
   { after_ms: 200, event: { kind: "line", id: 1, source: SAID, target: SHOWN, lang: { source: "en", target: "ko" } } },
   { on: "ask", event: { kind: "answer", id: 7, outcome: "not-said" } },
