@@ -1,5 +1,6 @@
 #include "engine/rework/cloud_part.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+#include "base/thread.h"
+#include "cloud/boost_routes_fetch.h"
 #include "cloud/cloud_translators.h"
 #include "engine/testing/sharing_engine.h"
 #include "fakes/cloud/server_fixture.h"
@@ -26,6 +30,14 @@ translate::EngineHandle device() {
 class CloudPartTest : public cloud::fakes::ServerFixture {
  protected:
   CloudPartTest() { std::tie(events_, received_) = base::unbounded_channel<Event>(); }
+  // The route table's fetch runs on a detached thread of its own: each test waits for it to end, so none
+  // outlives the fake server or the test program.
+  ~CloudPartTest() override {
+    EXPECT_TRUE(base::testing::eventually([] {
+      const auto live = base::live_thread_names();
+      return std::find(live.begin(), live.end(), std::string(cloud::kRoutesThreadName)) == live.end();
+    }));
+  }
 
   CloudTranslation with_key(std::string key) const {
     return {.api_key = std::move(key), .address_override = base_url(), .roots = roots()};
