@@ -123,7 +123,8 @@ TEST(NemotronHttp, FailuresAreRecognitionFailures) {
       {{{"http_status", 500}}, "recognition failed: status 500"},
       {{{"http_reply", {{"words", {{{"word", "a"}}}}}}}, "recognition failed: a word has no start"},
       {{{"http_reply", nlohmann::json::array()}}, "recognition failed: the reply is not an object"},
-      {{{"http_delay_ms", 3000}}, "recognition failed: the request timed out", std::chrono::milliseconds(300)},
+      // The server answers long after the client gave up, even on a loaded machine.
+      {{{"http_delay_ms", 20000}}, "recognition failed: the request timed out", std::chrono::seconds(1)},
   };
   for (const auto& c : cases) {
     FakeServerFolder folder(c.switches);
