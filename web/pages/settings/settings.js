@@ -91,7 +91,7 @@ function settingsText(key, raw) {
   return typeof found === "string" ? found : "";
 }
 
-function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery }) {
+function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload }) {
   const timers = clock || { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
   const view = { page: null, query: "", drawnLanguage: "auto", openedOn: null, screen: "page", checked: false };
   const state = { settings: {}, caps: {}, pending: {}, timer: null, updates: null, shortcuts: [], mounts: new Map(), sample: false };
@@ -805,8 +805,8 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     if (!payload || typeof payload !== "object") return;
     const language = payload.ui_language == null ? "auto" : payload.ui_language;
     if (language !== view.drawnLanguage) {
-      const reload = () => place.reload();
-      flush().then(reload, reload);
+      const again = reload || (() => place.reload());
+      flush().then(again, again);
       return;
     }
     state.settings = Object.assign({}, payload, state.pending);
