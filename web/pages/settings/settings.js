@@ -162,6 +162,19 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     );
   }
 
+  // switchMode: the mode changes through set_mode once what is pending is saved; shown at once, and drawn
+  // again from what is saved when the switch is refused.
+  function switchMode(mode) {
+    Object.assign(state.settings, modePatch(mode));
+    afterChange(["profile", "mode"]);
+    return flush()
+      .then(() => invoke("set_mode", { mode, start: false }))
+      .catch(() => {
+        toast(icon("warn") + th("modes.failed"), TOAST_FAILED_MS);
+        return resync();
+      });
+  }
+
   function afterChange(keys) {
     if (keys.includes("theme") && typeof applyTheme === "function") applyTheme(state.settings.theme);
     if (keys.includes("accent") && typeof applyAccent === "function") applyAccent(state.settings.accent);
@@ -231,7 +244,9 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
         words.textContent = optionLabel(row, v, label);
         b.append(words);
         b.addEventListener("click", () => {
-          if (!b.disabled && String(rowValue(row, ctx.settings(), state.caps)) !== v) choose(v, SAVE_DELAY.click);
+          if (b.disabled || String(rowValue(row, ctx.settings(), state.caps)) === v) return;
+          if (row.key === "profile") switchMode(v);
+          else choose(v, SAVE_DELAY.click);
         });
         seg.append(b);
       }

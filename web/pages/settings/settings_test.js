@@ -64,7 +64,7 @@ function fakeClock() {
 }
 
 // open: the page in jsdom with the settings `over` the defaults, the capabilities and answers given.
-async function open({ over = {}, caps = {}, answers = {}, hash = "", language = "en" } = {}) {
+async function open({ over = {}, caps = {}, answers = {}, hash = "", language = "en", narrow = false } = {}) {
   const settings = Object.assign({}, DEFAULTS, { ui_language: language }, over);
   let saved = Object.assign({}, settings);
   const bridge = fakeBridge(
@@ -96,7 +96,7 @@ async function open({ over = {}, caps = {}, answers = {}, hash = "", language = 
   let reloads = 0;
   const handle = await run.global("settingsPage")({
     invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
-    clock, doc: w.document, reload: () => reloads++,
+    clock, doc: w.document, reload: () => reloads++, narrowQuery: { matches: narrow, addEventListener() {} },
   });
   await flush();
   const doc = w.document;
@@ -407,4 +407,43 @@ test("hostile setting values render as text", async () => {
   assert.equal(p.doc.querySelector("#fields img"), null);
   assert.equal(p.doc.querySelector("#row-my_names input").value, evil);
   assert.equal(p.doc.querySelector("#row-device option").textContent, evil);
+});
+
+test("narrow: a window opened on a page shows it and Back closes; opened on none, the list and Back to it", async (t) => {
+  const narrowOpen = async (hash) => {
+    const p = await open({ hash, narrow: true });
+    return Object.assign(p, { screen: () => [p.doc.body.classList.contains("narrow"), p.doc.body.dataset.screen] });
+  };
+  await t.test("opened on About", async () => {
+    const p = await narrowOpen("#about");
+    assert.deepEqual(p.screen(), [true, "page"]);
+    assert.equal(p.doc.getElementById("page-title").textContent, "About");
+    p.doc.getElementById("page-back").click();
+    assert.deepEqual(p.sent("window.close"), [[]]);
+  });
+  await t.test("opened on no page", async () => {
+    const p = await narrowOpen("");
+    assert.deepEqual(p.screen(), [true, "list"]);
+    p.doc.querySelector('#nav [data-page="notes"]').click();
+    assert.deepEqual(p.screen(), [true, "page"]);
+    p.doc.getElementById("page-back").click();
+    assert.deepEqual(p.screen(), [true, "list"]);
+    assert.deepEqual(p.sent("window.close"), []);
+  });
+});
+
+test("the mode switches through set_mode after what is pending is saved; a refusal draws what is saved", async () => {
+  const p = await open({ answers: { set_mode: () => Promise.reject("mode-refused") } });
+  const names = p.doc.querySelector("#row-my_names input");
+  names.value = "Kim";
+  names.dispatchEvent(new p.run.window.Event("input"));
+  p.doc.querySelector('#row-profile [data-value="talk"]').click();
+  assert.equal(p.doc.getElementById("row-caption_language").hidden, true, "a talk at once");
+  await flush();
+  await flush();
+  const order = p.bridge.sent.map(([n]) => n).filter((n) => n === "save_settings" || n === "set_mode");
+  assert.deepEqual(order, ["save_settings", "set_mode"]);
+  assert.deepEqual(p.sent("set_mode"), [{ mode: "talk", start: false }]);
+  assert.equal(p.doc.getElementById("row-caption_language").hidden, false, "the meeting again");
+  assert.equal(p.doc.querySelector('#row-profile [data-value="online"]').getAttribute("aria-checked"), "true");
 });
