@@ -1,8 +1,8 @@
 // The settings window's frame: the sidebar and its pages, navigation by the address's fragment, the search, the
 // advanced rows, the rows' visibility, notes and administrator's locks, saving every change as a patch, the
 // "settings" event, the caption preview card and the narrow layout. Loaded last, after the catalogue
-// (settings-fields.js) and the kit, the translation runtime, the modes, the pairs, the look and the preview
-// samples.
+// (settings-fields.js), the search, the plain controls, the preview card, and the kit, the translation runtime,
+// the modes, the pairs, the look and the preview samples.
 //
 // A row draws its frame (label, hint, note) and its control. The control comes from the mount registered for
 // the row's kind in SETTINGS_ROW_MOUNTS, which a row's own script fills before this one loads:
@@ -22,55 +22,6 @@ const TOAST_FAILED_MS = 5000;
 const PREVIEW_ON_SCREEN_MS = 6000;
 const PREVIEW_SHOW_MS = 39000;
 const STACK_MARGIN = 120;
-const NARROW_QUERY = "(max-width: 700px)";
-
-// fold: text as the search compares it: NFKC, lower case, markup replaced by a space, white space made one
-// space, trimmed.
-function fold(text) {
-  return String(text == null ? "" : text)
-    .normalize("NFKC")
-    .toLowerCase()
-    .replace(/<[^>]*>/g, " ")
-    .replace(/\s+/g, " ")
-    .trim();
-}
-
-// rowWords: the folded words a row is found by. `text(key)` is the pack's string of a key, or "" when absent.
-function rowWords(row, groupId, pageId, text) {
-  const base = "settings.fields." + row.key + ".";
-  const words = ["label", "hint", "more", "for", "placeholder"].map((part) => text(base + part));
-  if (row.kind !== "select") {
-    const options = text(base + "options", true);
-    if (options && typeof options === "object") for (const v of Object.values(options)) if (typeof v === "string") words.push(v);
-  }
-  if (row.cards) {
-    const hints = text(base + "option_hints", true);
-    if (hints && typeof hints === "object") for (const v of Object.values(hints)) if (typeof v === "string") words.push(v);
-  }
-  words.push(text("settings.groups." + groupId), text("settings.pages." + pageId + ".title"), row.key.replace(/_/g, " "));
-  return fold(words.filter((w) => typeof w === "string" && w).join(" "));
-}
-
-// searchRows: the rows matching every word of the query, page by page: [{page, rows: [{row, group}]}].
-// `usable(row)` says whether a row exists and applies now.
-function searchRows(pages, query, usable, text) {
-  const asked = fold(query);
-  if (!asked) return [];
-  const parts = asked.split(" ");
-  const out = [];
-  for (const pg of pages) {
-    const found = [];
-    for (const g of pg.groups) {
-      for (const row of g.rows) {
-        if (!usable(row)) continue;
-        const words = rowWords(row, g.id, pg.id, text);
-        if (parts.every((p) => words.includes(p))) found.push({ row, group: g });
-      }
-    }
-    if (found.length) out.push({ page: pg, rows: found });
-  }
-  return out;
-}
 
 // showsHint: the rows whose hint line is drawn: the few that keep it and those that send something away.
 function showsHint(row) {
@@ -184,195 +135,9 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
 
   // --- the rows ---
 
-  function optionLabel(row, value, label) {
-    const base = "settings.fields." + row.key + ".";
-    if (typeof label === "string") return label;
-    if (label && typeof label === "object") return t(base + label.key, label.vars);
-    const own = settingsText(base + "options." + value);
-    return own || value;
-  }
-
-  function rangeText(row, value) {
-    if (row.format === "percent") return Math.round(Number(value) * 100) + "%";
-    if (row.format === "times") return Number(value).toFixed(1) + "×";
-    if (row.format === "value") {
-      if (row.zero && Number(value) === 0) return t("settings.fields." + row.key + "." + row.zero);
-      return t("settings.fields." + row.key + ".value", { minutes: value, cps: value, count: value });
-    }
-    return String(value);
-  }
-
-  // plainControl: the frame's own control for a row's kind.
-  function plainControl(ctx) {
-    const { row, box } = ctx;
-    const s = ctx.settings();
-    const off = ctx.locked;
-    const value = rowValue(row, s, state.caps);
-    const choose = (choice, delay) => ctx.patch(rowPatch(row, ctx.settings(), state.caps, choice), delay);
-    if (row.kind === "toggle") {
-      const b = doc.createElement("button");
-      b.type = "button";
-      b.className = "tog";
-      b.setAttribute("role", "switch");
-      b.setAttribute("aria-checked", String(toggleOn(row, s)));
-      b.setAttribute("aria-labelledby", "label-" + row.key);
-      b.disabled = off;
-      if (off) b.tabIndex = -1;
-      b.addEventListener("click", () => {
-        if (b.disabled) return;
-        const on = !toggleOn(row, ctx.settings());
-        b.setAttribute("aria-checked", String(on));
-        ctx.set(row.key, toggleValue(row, on));
-      });
-      box.append(b);
-      return { update: () => b.setAttribute("aria-checked", String(toggleOn(row, ctx.settings()))) };
-    }
-    if (row.kind === "seg" || row.kind === "accent" || row.kind === "voice" || row.kind === "recognizer") {
-      const seg = doc.createElement("div");
-      seg.className = "seg" + (row.cards ? " cards" : "");
-      seg.setAttribute("role", "radiogroup");
-      seg.setAttribute("aria-labelledby", "label-" + row.key);
-      for (const [v, label] of rowOptions(row, s, state.caps)) {
-        const b = doc.createElement("button");
-        b.type = "button";
-        b.dataset.value = v;
-        b.setAttribute("role", "radio");
-        b.setAttribute("aria-checked", String(String(value) === v));
-        b.disabled = off;
-        if (row.cards && row.cards[v]) b.innerHTML = icon(row.cards[v]);
-        const words = doc.createElement("span");
-        words.textContent = optionLabel(row, v, label);
-        b.append(words);
-        b.addEventListener("click", () => {
-          if (b.disabled || String(rowValue(row, ctx.settings(), state.caps)) === v) return;
-          if (row.key === "profile") switchMode(v);
-          else choose(v, SAVE_DELAY.click);
-        });
-        seg.append(b);
-      }
-      box.append(seg);
-      return {
-        update: () => {
-          const now = String(rowValue(row, ctx.settings(), state.caps));
-          for (const b of seg.children) b.setAttribute("aria-checked", String(b.dataset.value === now));
-        },
-      };
-    }
-    if (row.kind === "range") {
-      const wrap = doc.createElement("span");
-      wrap.className = "range-wrap";
-      const input = doc.createElement("input");
-      input.type = "range";
-      const bound = (v) => (typeof v === "function" ? v(s, state.caps) : v);
-      input.min = String(bound(row.min));
-      input.max = String(bound(row.max));
-      input.step = String(row.step || 1);
-      input.value = String(value == null ? bound(row.min) : value);
-      input.disabled = off;
-      input.setAttribute("aria-labelledby", "label-" + row.key);
-      const out = doc.createElement("output");
-      out.textContent = rangeText(row, input.value);
-      paintRange(input);
-      input.addEventListener("input", () => {
-        out.textContent = rangeText(row, input.value);
-        paintRange(input);
-        ctx.set(row.key, Number(input.value), SAVE_DELAY.slider);
-      });
-      wrap.append(input, out);
-      box.append(wrap);
-      return {};
-    }
-    if (row.kind === "text" || row.kind === "textarea") {
-      const input = doc.createElement(row.kind === "text" ? "input" : "textarea");
-      if (row.kind === "text") input.type = row.key === "cloud_api_key" ? "password" : "text";
-      input.className = "input" + (row.wide ? " wide" : "");
-      input.value = value == null ? "" : String(value);
-      input.placeholder = settingsText("settings.fields." + row.key + ".placeholder");
-      input.disabled = off;
-      input.setAttribute("aria-labelledby", "label-" + row.key);
-      input.addEventListener("input", () => ctx.set(row.key, input.value, SAVE_DELAY.text));
-      box.append(input);
-      return {};
-    }
-    if (row.kind === "select" || row.kind === "keep") {
-      const select = doc.createElement("select");
-      select.className = "input";
-      select.disabled = off;
-      select.setAttribute("aria-labelledby", "label-" + row.key);
-      for (const [v, label] of rowOptions(row, s, state.caps)) {
-        const o = doc.createElement("option");
-        o.value = v;
-        o.textContent = optionLabel(row, v, label);
-        o.selected = String(value == null ? "" : value) === v;
-        select.append(o);
-      }
-      select.addEventListener("change", () => {
-        if (row.key === "notes_keep" || row.key === "ui_language") flush();
-        choose(select.value, SAVE_DELAY.click);
-      });
-      box.append(select);
-      return {};
-    }
-    if (row.kind === "languages") {
-      const list = doc.createElement("div");
-      list.className = "checks";
-      const chosen = Array.isArray(s[row.key]) ? s[row.key] : [];
-      for (const [code] of rowOptions(row, s, state.caps)) {
-        const item = doc.createElement("button");
-        item.type = "button";
-        item.className = "check";
-        item.setAttribute("role", "checkbox");
-        item.dataset.value = code;
-        item.setAttribute("aria-checked", String(chosen.includes(code)));
-        item.disabled = off;
-        item.textContent = languageName(code, (typeof I18N === "object" && I18N.lang) || "en");
-        item.addEventListener("click", () => {
-          const now = Array.isArray(ctx.settings()[row.key]) ? ctx.settings()[row.key].slice() : [];
-          const next = now.includes(code) ? now.filter((c) => c !== code) : now.concat(code);
-          item.setAttribute("aria-checked", String(next.includes(code)));
-          ctx.set(row.key, next);
-        });
-        list.append(item);
-      }
-      box.append(list);
-      return {};
-    }
-    if (row.kind === "device" || row.kind === "output") {
-      const select = doc.createElement("select");
-      select.className = "input";
-      select.disabled = off;
-      select.setAttribute("aria-labelledby", "label-" + row.key);
-      const current = typeof value === "string" ? value : "";
-      const o = doc.createElement("option");
-      o.value = current;
-      o.textContent = current || t("common.default_device");
-      select.append(o);
-      select.addEventListener("change", () => ctx.set(row.key, select.value));
-      box.append(select);
-      return {};
-    }
-    if (row.kind === "update") {
-      const line = doc.createElement("span");
-      line.className = "status";
-      const seen = updateView(state.caps, state.updates, view.checked);
-      line.textContent = t(seen.key, seen.vars);
-      box.append(line);
-      if (seen.button) {
-        const b = doc.createElement("button");
-        b.type = "button";
-        b.className = "btn soft sm";
-        b.textContent = t("settings.update." + seen.button);
-        b.disabled = off;
-        box.append(b);
-      }
-      return {};
-    }
-    return {};
-  }
-
   function mountFor(kind) {
     const mounts = typeof SETTINGS_ROW_MOUNTS === "object" && SETTINGS_ROW_MOUNTS ? SETTINGS_ROW_MOUNTS : {};
-    return typeof mounts[kind] === "function" ? mounts[kind] : plainControl;
+    return typeof mounts[kind] === "function" ? mounts[kind] : plainRowControl;
   }
 
   function drawRow(row) {
@@ -423,8 +188,8 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       words.append(link);
     }
     const ctx = {
-      row, box, rowEl, caps: state.caps, locked: isLocked, invoke,
-      settings: () => state.settings, set, patch, flush,
+      row, box, rowEl, caps: state.caps, locked: isLocked, invoke, updates: state.updates, checked: view.checked,
+      settings: () => state.settings, set, patch, flush, switchMode,
     };
     let mounted = {};
     try {
@@ -565,7 +330,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     const showAdvanced = state.settings.show_advanced === true;
     const everyday = pg.groups.filter((g) => !g.advanced);
     const many = pg.groups.filter((g) => !g.advanced || showAdvanced).length > 1;
-    if (pg.id === "captions" && typeof showsPreview === "function" && showsPreview(view, state.caps)) fields.append(previewCard());
+    if (pg.id === "captions" && typeof showsPreview === "function" && showsPreview(view, state.caps)) fields.append(settingsPreviewCard(doc, showSample));
     for (const g of everyday) {
       const [wrap, card] = groupEl(g, many);
       for (const row of g.rows) card.append(drawRow(row));
@@ -691,87 +456,13 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
 
   // --- the caption preview ---
 
-  function previewCard() {
-    const card = doc.createElement("section");
-    card.className = "card preview";
-    card.id = "preview";
-    const head = doc.createElement("div");
-    head.className = "preview-head";
-    const label = doc.createElement("span");
-    label.className = "preview-label";
-    label.textContent = t("settings.preview.label");
-    const shape = doc.createElement("span");
-    shape.className = "preview-shape";
-    shape.id = "preview-shape";
-    const button = doc.createElement("button");
-    button.type = "button";
-    button.className = "btn soft sm";
-    button.id = "preview-show";
-    button.addEventListener("click", showSample);
-    head.append(label, shape, button);
-    const stage = doc.createElement("div");
-    stage.className = "preview-stage";
-    stage.id = "preview-stage";
-    stage.setAttribute("role", "img");
-    const hint = doc.createElement("p");
-    hint.className = "preview-hint";
-    hint.id = "preview-hint";
-    hint.textContent = t("settings.preview.hint");
-    card.append(head, stage, hint);
-    return card;
-  }
-
   function drawPreview() {
     const stage = el("preview-stage");
     if (!stage) return;
-    const s = state.settings;
-    const shapeId = previewShape(s);
-    const shapeName = t("settings.preview.shapes." + shapeId);
-    el("preview-shape").textContent = shapeName;
-    stage.setAttribute("aria-label", t("settings.preview.aria", { shape: shapeName }));
-    stage.dataset.shape = shapeId;
+    drawPreviewStage(stage, state.settings);
     const button = el("preview-show");
     button.disabled = state.sample;
     button.textContent = t(state.sample ? "settings.preview.showing" : "settings.preview.show");
-    const sample = sampleFor(s);
-    const size = (Number.isFinite(s.caption_size) ? s.caption_size : CAPTION_PX) * 0.62;
-    stage.textContent = "";
-    if (shapeId !== "room") {
-      for (const n of [1, 2]) {
-        const w = doc.createElement("span");
-        w.className = "preview-window w" + n;
-        stage.append(w);
-      }
-    }
-    const cap = doc.createElement("div");
-    cap.className = "preview-caption captext";
-    cap.style.fontSize = size.toFixed(1) + "px";
-    const bg = Number.isFinite(s.caption_bg) ? s.caption_bg : 0.58;
-    cap.style.setProperty("--capbg", String(bg));
-    cap.classList.toggle("halo", bg < HALO_BELOW);
-    cap.classList.toggle("solid", s.window_effect === "solid");
-    if (Number.isFinite(s.window_opacity)) cap.style.opacity = String(Math.max(WINDOW_OPACITY_MIN, Math.min(1, s.window_opacity)));
-    const prev = doc.createElement("div");
-    prev.className = "preview-prev";
-    prev.textContent = sample.prev;
-    prev.lang = sample.lang;
-    const cur = doc.createElement("div");
-    cur.className = "preview-cur";
-    cur.textContent = sample.cur;
-    cur.lang = sample.lang;
-    cap.append(prev, cur);
-    if (s.show_english && !sample.same) {
-      const src = doc.createElement("div");
-      src.className = "preview-src";
-      src.textContent = sample.source;
-      src.lang = sample.source_lang;
-      cap.append(src);
-    }
-    stage.append(cap);
-    if (typeof lookClasses === "function") {
-      for (const c of Array.from(cap.classList)) if (/^(font|spacing|contrast)-/.test(c)) cap.classList.remove(c);
-      for (const c of lookClasses(s)) cap.classList.add(c);
-    }
   }
 
   function sampleShowing(on) {
@@ -930,6 +621,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       wire();
       listen("settings", onSettings).catch(() => {});
       listen("caption-sample", (event) => sampleShowing(!!(event && event.payload && event.payload.on))).catch(() => {});
+      if (typeof followSystemContrast === "function") followSystemContrast(drawPreview, doc.defaultView);
       layout();
       draw();
       const key = keyFromHash(place.hash, pages);
@@ -943,7 +635,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
 }
 
 if (typeof module === "object" && module.exports) {
-  module.exports = { fold, rowWords, searchRows, showsHint, lockedKeys, SAVE_DELAY, settingsPage };
+  module.exports = { showsHint, lockedKeys, settingsText, SAVE_DELAY, settingsPage };
 } else if (typeof document === "object" && document.documentElement.dataset.page === "settings") {
   settingsPage({
     invoke, listen,

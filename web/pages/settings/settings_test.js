@@ -12,7 +12,8 @@ const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "setting
 const LANGUAGES = ["en", "ko", "ja", "zh", "es"];
 const SCRIPTS = [
   "icons.js", "accent.js", "../phone/phone-layout.js", "i18n.js", "kit.js", "../phone/phone-home.js", "modes.js", "look.js", "pairs.js",
-  "../pages/settings/settings-fields.js", "../captions/caption-preview.js", "../pages/settings/settings.js",
+  "../pages/settings/settings-fields.js", "../captions/caption-preview.js", "../pages/settings/settings-search.js",
+  "../pages/settings/settings-controls.js", "../pages/settings/settings-preview.js", "../pages/settings/settings.js",
 ];
 const BODY = fs
   .readFileSync(path.join(WEB, "settings.html"), "utf8")
@@ -117,7 +118,7 @@ async function open({ over = {}, caps = {}, answers = {}, hash = "", language = 
 }
 
 test("fold: NFKC, lower case, markup as a space, one space, trimmed", () => {
-  const { fold } = require("./settings.js");
+  const { fold } = require("./settings-search.js");
   assert.equal(fold("  Ｖｏｉｃｅ <b>X</b> "), "voice x");
   assert.equal(fold("A\t\n  b"), "a b");
   assert.equal(fold(undefined), "");
