@@ -22,6 +22,8 @@ const TOAST_FAILED_MS = 5000;
 const PREVIEW_ON_SCREEN_MS = 6000;
 const PREVIEW_SHOW_MS = 39000;
 const STACK_MARGIN = 120;
+// Kinds whose control is a list that spans the row, under its label.
+const SPANNING_KINDS = ["languages", "packs", "subtitles", "privacy"];
 
 // showsHint: the rows whose hint line is drawn: the few that keep it and those that send something away.
 function showsHint(row) {
@@ -144,8 +146,9 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     const base = "settings.fields." + row.key + ".";
     const isLocked = locked().has(row.key);
     const rowEl = doc.createElement("div");
-    rowEl.className = "row" + (row.col ? " col" : "") + (isLocked ? " locked" : "");
+    rowEl.className = "row" + (row.col || SPANNING_KINDS.includes(row.kind) ? " col" : "") + (isLocked ? " locked" : "");
     rowEl.dataset.key = row.key;
+    rowEl.dataset.kind = row.kind;
     rowEl.id = "row-" + row.key;
     const words = doc.createElement("div");
     words.className = "row-words";
