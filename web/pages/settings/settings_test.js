@@ -448,3 +448,55 @@ test("the mode switches through set_mode after what is pending is saved; a refus
   assert.equal(p.doc.getElementById("row-caption_language").hidden, false, "the meeting again");
   assert.equal(p.doc.querySelector('#row-profile [data-value="online"]').getAttribute("aria-checked"), "true");
 });
+
+test("See it on screen: saves first, shows, ends by the event or by itself; captions already up; a failure", async (t) => {
+  await t.test("shown, then the event and the timeout end it", async () => {
+    const p = await open({ hash: "#captions" });
+    const button = () => p.doc.getElementById("preview-show");
+    const size = p.doc.querySelector("#row-caption_size input");
+    size.value = "40";
+    size.dispatchEvent(new p.run.window.Event("input"));
+    button().click();
+    assert.equal(button().disabled, true);
+    assert.equal(button().textContent, "Showing on screen…");
+    await flush();
+    await flush();
+    const order = p.bridge.sent.map(([n]) => n).filter((n) => n === "save_settings" || n === "caption_sample_show");
+    assert.deepEqual(order, ["save_settings", "caption_sample_show"], "what is pending goes first");
+    button().click();
+    assert.equal(p.sent("caption_sample_show").length, 1, "ignored while showing");
+    p.bridge.fire("caption-sample", { on: false });
+    assert.equal(button().disabled, false);
+    p.bridge.fire("caption-sample", { on: true });
+    assert.equal(button().disabled, true);
+    p.clock.advance(39000);
+    assert.equal(button().disabled, false, "ends by itself");
+  });
+  await t.test("the captions are on screen already", async () => {
+    const p = await open({ hash: "#captions", answers: { caption_sample_show: "on-screen" } });
+    p.doc.getElementById("preview-show").click();
+    await flush();
+    await flush();
+    assert.equal(p.doc.getElementById("preview-show").disabled, false);
+    assert.equal(p.doc.getElementById("preview-hint").textContent, p.run.global("t")("settings.preview.on_screen"));
+    p.clock.advance(6000);
+    assert.equal(p.doc.getElementById("preview-hint").textContent, p.run.global("t")("settings.preview.hint"));
+  });
+  await t.test("a failure", async () => {
+    const p = await open({ hash: "#captions", answers: { caption_sample_show: new Error("no <i>screen</i>") } });
+    p.doc.getElementById("preview-show").click();
+    await flush();
+    await flush();
+    assert.equal(p.doc.getElementById("preview-show").disabled, false);
+    const toastEl = p.doc.querySelector(".toast");
+    assert.match(toastEl.textContent, /Couldn't show the captions: no <i>screen<\/i>/);
+    assert.equal(toastEl.querySelector("i"), null);
+  });
+});
+
+test("a save that restarts the captions says so", async () => {
+  const p = await open({ answers: { save_settings: () => ({ restarting: true }) } });
+  p.doc.querySelector("#row-speakers .tog").click();
+  await flush();
+  assert.match(p.doc.querySelector(".toast").textContent, /Restarting captions with your new settings/);
+});
