@@ -132,6 +132,26 @@ test("the settings window: pages, themes, the preview, the interface language an
     );
   });
 
+  await t.test("at its smallest size every row fits its card, stacking what is too wide", async () => {
+    await page.evaluate(() => tavro.window.setSize(820, 600));
+    await harness.eventually("the window at its smallest", () => page.evaluate(() => innerWidth === 820 && innerHeight === 600));
+    for (const id of ["general", "captions"]) {
+      await openPage(page, id);
+      const seen = await page.evaluate(() => ({
+        wide: Array.from(document.querySelectorAll("#fields .row:not([hidden])"))
+          .filter((r) => r.scrollWidth > r.clientWidth + 1 || r.querySelector(".row-control").getBoundingClientRect().right > r.getBoundingClientRect().right + 1)
+          .map((r) => r.dataset.key),
+        content: document.getElementById("content").scrollWidth <= document.getElementById("content").clientWidth,
+      }));
+      assert.deepEqual(seen.wide, [], id);
+      assert.equal(seen.content, true, id);
+      await painted(page);
+      await run.screenshot("-smallest-" + id);
+    }
+    await page.evaluate(() => tavro.window.setSize(1000, 700));
+    await harness.eventually("the window at its size", () => page.evaluate(() => innerWidth === 1000));
+  });
+
   await t.test("narrow: the list first, a page with Back, Back to the list", async () => {
     await page.evaluate(() => history.replaceState(null, "", location.pathname));
     await page.setViewport({ width: 680, height: 600 });
