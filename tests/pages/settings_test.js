@@ -1,0 +1,173 @@
+// The settings window in the real program, tried as a new user would: it opens at 1000 × 700 with the four pages
+// and About, each page in both themes (screenshots beside the log), the caption preview following the text
+// size, a new interface language reloading the window on the same page, a page asked for by another window, and
+// the narrow layout's Back.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const harness = require("./harness");
+
+const { painted, savedSettings } = harness;
+const PAGES = ["general", "captions", "translation", "notes", "about"];
+
+// shown: the page drawn now: its title, its visible rows and the sidebar's current link.
+const shown = (page) =>
+  page.evaluate(() => ({
+    title: document.getElementById("page-title") ? document.getElementById("page-title").textContent : null,
+    rows: Array.from(document.querySelectorAll("#fields .row"))
+      .filter((r) => !r.hidden && !r.closest(".group[hidden]"))
+      .map((r) => r.dataset.key),
+    current: (document.querySelector('#nav [aria-current="page"], #about-link[aria-current="page"]') || {}).id || null,
+    page: (document.querySelector('#nav [aria-current="page"]') || { dataset: {} }).dataset.page || null,
+    hash: location.hash,
+    lang: document.documentElement.lang,
+  }));
+
+async function openPage(page, id) {
+  if (id === "about") await page.click("#about-link");
+  else await page.click('#nav [data-page="' + id + '"]');
+  await harness.eventually("the page " + id, () => page.evaluate((want) => location.hash === "#" + want, id));
+}
+
+test("the settings window: pages, themes, the preview, the interface language and the narrow layout", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-settings-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "settings",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", theme: "dark" },
+  });
+  t.after(() => run.stop());
+
+  const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
+  await harness.bridged(live);
+  await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
+  const page = await run.page("/settings.html");
+  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+
+  await t.test("it opens at its size on General, with the four pages and About", async () => {
+    const seen = await page.evaluate(() => ({
+      size: [innerWidth, innerHeight],
+      title: document.title,
+      links: Array.from(document.querySelectorAll("#nav a"), (a) => [a.dataset.page, a.textContent]),
+      about: document.getElementById("about-link").textContent,
+      overflow: document.documentElement.scrollWidth > innerWidth,
+    }));
+    assert.deepEqual(seen.size, [1000, 700]);
+    assert.equal(seen.title, "Tavro settings");
+    assert.deepEqual(seen.links, [
+      ["general", "General"],
+      ["captions", "Captions"],
+      ["translation", "Translation"],
+      ["notes", "Notes and privacy"],
+    ]);
+    assert.match(seen.about, /^Version \d/);
+    assert.equal(seen.overflow, false);
+    assert.equal((await shown(page)).page, "general");
+  });
+
+  await t.test("each page in the dark and the light theme, none too long", async () => {
+    for (const theme of ["dark", "light"]) {
+      if (theme === "light") {
+        await openPage(page, "general");
+        await page.click('#row-theme [data-value="light"]');
+        await harness.eventually("the light theme saved", () => (savedSettings(run) || {}).theme === "light");
+        await harness.eventually("the light theme shown", () => page.evaluate(() => document.documentElement.dataset.theme === "light"));
+      }
+      let total = 0;
+      for (const id of PAGES) {
+        await openPage(page, id);
+        const seen = await shown(page);
+        total += seen.rows.length;
+        // The Captions page holds 19 rows with the original under each caption on (the default).
+        assert.ok(seen.rows.length <= (id === "captions" ? 19 : 18), id + ": " + seen.rows.join(" "));
+        assert.ok(seen.rows.length > 0, id);
+        await painted(page);
+        await run.screenshot("-" + id + "-" + theme);
+      }
+      assert.ok(total <= 55, "rows in all: " + total);
+    }
+  });
+
+  await t.test("the preview follows the caption size, and the size is saved", async () => {
+    await openPage(page, "captions");
+    const before = await page.$eval("#preview-stage .preview-caption", (e) => e.style.fontSize);
+    assert.equal(before, "18.6px", "30 × 0.62");
+    await page.evaluate(() => {
+      const input = document.querySelector("#row-caption_size input");
+      input.value = "44";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    assert.equal(await page.$eval("#preview-stage .preview-caption", (e) => e.style.fontSize), "27.3px");
+    await harness.eventually("the size saved", () => (savedSettings(run) || {}).caption_size === 44);
+    await painted(page);
+    await run.screenshot("-preview-44");
+  });
+
+  await t.test("a page another window asks for opens that page", async () => {
+    await live.evaluate(() => tavro.invoke("open_window", { label: "settings", page: "about" }));
+    await harness.eventually("About shown", async () => (await shown(page).catch(() => ({}))).hash === "#about");
+    await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+    assert.equal((await shown(page)).title, "About");
+  });
+
+  await t.test("a language picked here reloads the window on the same page", async () => {
+    await openPage(page, "general");
+    await page.select("#row-ui_language select", "ko");
+    await harness.eventually("the window in Korean", () =>
+      page.evaluate(() => document.documentElement.lang === "ko" && document.documentElement.dataset.ready === "1").catch(() => false)
+    );
+    const seen = await shown(page);
+    assert.equal(seen.hash, "#general");
+    assert.equal(seen.page, "general");
+    assert.equal(savedSettings(run).ui_language, "ko");
+    await painted(page);
+    await run.screenshot("-korean");
+    await page.select("#row-ui_language select", "en");
+    await harness.eventually("the window in English again", () =>
+      page.evaluate(() => document.documentElement.lang === "en" && document.documentElement.dataset.ready === "1").catch(() => false)
+    );
+  });
+
+  await t.test("at its smallest size every row fits its card, stacking what is too wide", async () => {
+    await page.evaluate(() => tavro.window.setSize(820, 600));
+    await harness.eventually("the window at its smallest", () => page.evaluate(() => innerWidth === 820 && innerHeight === 600));
+    for (const id of ["general", "captions"]) {
+      await openPage(page, id);
+      const seen = await page.evaluate(() => ({
+        wide: Array.from(document.querySelectorAll("#fields .row:not([hidden])"))
+          .filter((r) => r.scrollWidth > r.clientWidth + 1 || r.querySelector(".row-control").getBoundingClientRect().right > r.getBoundingClientRect().right + 1)
+          .map((r) => r.dataset.key),
+        content: document.getElementById("content").scrollWidth <= document.getElementById("content").clientWidth,
+      }));
+      assert.deepEqual(seen.wide, [], id);
+      assert.equal(seen.content, true, id);
+      await painted(page);
+      await run.screenshot("-smallest-" + id);
+    }
+    await page.evaluate(() => tavro.window.setSize(1000, 700));
+    await harness.eventually("the window at its size", () => page.evaluate(() => innerWidth === 1000));
+  });
+
+  await t.test("narrow: the list first, a page with Back, Back to the list", async () => {
+    await page.evaluate(() => history.replaceState(null, "", location.pathname));
+    await page.setViewport({ width: 680, height: 600 });
+    await page.reload();
+    await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1").catch(() => false));
+    const screen = () => page.evaluate(() => [document.body.classList.contains("narrow"), document.body.dataset.screen]);
+    assert.deepEqual(await screen(), [true, "list"]);
+    await painted(page);
+    await run.screenshot("-narrow-list");
+    await page.click('#nav [data-page="notes"]');
+    assert.deepEqual(await screen(), [true, "page"]);
+    assert.equal(await page.$eval("#page-back", (e) => getComputedStyle(e).display !== "none"), true);
+    await painted(page);
+    await run.screenshot("-narrow-page");
+    await page.click("#page-back");
+    assert.deepEqual(await screen(), [true, "list"]);
+    assert.equal(run.exited(), null, run.errors());
+  });
+});
