@@ -15,12 +15,12 @@ namespace tavro::app {
 inline constexpr std::string_view kSelfcheckNotOffered = "not-offered";
 inline constexpr std::string_view kNothingToDownload = "nothing to download on this device";
 
-[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);         // Unavailable "not-offered"
-[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);        // InvalidInput, always
-[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);      // {"missing": [], "speech": []}
-[[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);     // "not available yet"
-[[nodiscard]] CommandResult refresh_phone_tier_command(const CommandContext& call);    // null
-[[nodiscard]] CommandResult crash_report_command(const CommandContext& call);          // "not available yet"
+[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);       // Unavailable "not-offered"
+[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);      // InvalidInput, always
+[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);    // {"missing": [], "speech": []}
+[[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);   // "not available yet"
+[[nodiscard]] CommandResult refresh_phone_tier_command(const CommandContext& call);  // null
+[[nodiscard]] CommandResult crash_report_command(const CommandContext& call);        // "not available yet"
 
 // phone_model_download_command: an "allowCellular" that differs from `phone_model_cellular` is saved through
 // the settings' one saving path (its error is the answer); then the answer is phone_model_state_command's.

@@ -17,8 +17,9 @@ struct BlockingBodiesTest : ::testing::Test {
 
   Result<json> call(std::string name, json args) {
     std::optional<Result<json>> got;
-    EXPECT_TRUE(dispatch_command(*t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, "settings",
-                                                    InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+    EXPECT_TRUE(
+        dispatch_command(*t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, "settings",
+                                            InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
     t.tasks.run_all();
     if (!got) return fail(ErrorKind::Internal, "no reply");
     return std::move(*got);

@@ -36,10 +36,10 @@ void ducking_journal_check(App& app) {
   if (!journal || !std::filesystem::exists(*journal, error)) return;
   // The thread holds the cell and the worker's start, not the App, so that it may outlive a run that ends
   // early.
-  auto restored = base::spawn_thread({.name = "tavro-duck-restore"},
-                                     [cell = app.ducking(), start = app.duck_volumes(), journal] {
-                                       if (auto ducker = cell->get(journal, start)) duck::ducker_restore(*ducker);
-                                     });
+  auto restored =
+      base::spawn_thread({.name = "tavro-duck-restore"}, [cell = app.ducking(), start = app.duck_volumes(), journal] {
+        if (auto ducker = cell->get(journal, start)) duck::ducker_restore(*ducker);
+      });
   if (!restored) fatal("failed to spawn thread");
   restored->detach();
 }

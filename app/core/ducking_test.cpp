@@ -1,10 +1,10 @@
 #include "core/ducking.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/testing/eventually.h"
 #include "core/app.h"
@@ -38,8 +38,8 @@ class DuckingTest : public ::testing::Test {
 };
 
 TEST(DuckingLevel, TheFourWordsAndAnyOtherText) {
-  const std::pair<std::string_view, float> table[] = {{"slight", 0.5f}, {"lower", 0.2f}, {"quiet", 0.1f},
-                                                      {"almost_silent", 0.03f}, {"loud", 0.2f}, {"", 0.2f},
+  const std::pair<std::string_view, float> table[] = {{"slight", 0.5f},         {"lower", 0.2f}, {"quiet", 0.1f},
+                                                      {"almost_silent", 0.03f}, {"loud", 0.2f},  {"", 0.2f},
                                                       {"Quiet", 0.2f}};
   for (const auto& [word, level] : table) EXPECT_FLOAT_EQ(ducking_level(word), level) << word;
 }

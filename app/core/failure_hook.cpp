@@ -5,6 +5,8 @@
 
 namespace tavro::app {
 
-void app_bar_failure_hook() { install_panic_hook([] { app_bar_remove(); }); }
+void app_bar_failure_hook() {
+  install_panic_hook([] { app_bar_remove(); });
+}
 
 }  // namespace tavro::app

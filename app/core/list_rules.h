@@ -47,7 +47,8 @@ std::optional<std::string> glossary_pack_header_id(std::string_view text);
 
 // builtin_packs_kept: the built-in packs, in order, whose header reads and whose id no pack of the user's
 // folder (`user_ids`) has: the user's pack takes the built-in one's place.
-std::vector<BuiltinPack> builtin_packs_kept(std::span<const BuiltinPack> builtin, const std::set<std::string>& user_ids);
+std::vector<BuiltinPack> builtin_packs_kept(std::span<const BuiltinPack> builtin,
+                                            const std::set<std::string>& user_ids);
 
 // glossary_terms_add: adds each entry's source term, then its other written forms, lower-cased, to `terms`.
 void glossary_terms_add(std::span<const translate::GlossaryEntry> entries, std::set<std::string>& terms);

@@ -22,7 +22,8 @@ TEST(PreviewWindowList, KnownLabelsOnlyWhilePreviewing) {
 
 TEST(GlossaryFileNext, TxtInAnyCaseOnly) {
   const base::testing::TempFolder folder;
-  for (const char* name : {"a.TXT", "b.txt.bak", "c.Txt", "d.md", "txt"}) base::testing::write_text(folder.path() / name, "x");
+  for (const char* name : {"a.TXT", "b.txt.bak", "c.Txt", "d.md", "txt"})
+    base::testing::write_text(folder.path() / name, "x");
   std::filesystem::directory_iterator listing(folder.path());
   std::set<std::string> found;
   while (auto path = glossary_file_next(listing)) found.insert(path->filename().string());
@@ -69,8 +70,9 @@ TEST(PreviewSlideLines, TheTranslationComesOnTheSecondPass) {
   const std::vector<std::pair<std::string, std::string>> texts{{"Quarterly results", "분기 실적"}};
   EXPECT_EQ(preview_slide_lines(texts, false),
             (std::vector<engine::Event::SlideLine>{{.text = "Quarterly results", .translation = std::nullopt}}));
-  EXPECT_EQ(preview_slide_lines(texts, true), (std::vector<engine::Event::SlideLine>{
-                                                  {.text = "Quarterly results", .translation = "분기 실적", .done = true}}));
+  EXPECT_EQ(
+      preview_slide_lines(texts, true),
+      (std::vector<engine::Event::SlideLine>{{.text = "Quarterly results", .translation = "분기 실적", .done = true}}));
 }
 
 }  // namespace

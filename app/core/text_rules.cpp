@@ -38,19 +38,22 @@ std::string page_text_escape(std::string_view text) {
 }
 
 std::string control_to_blank(std::string_view text) {
-  return map_characters(text, [](char32_t cp) -> std::string_view { return is_control(cp) ? " " : std::string_view{}; });
+  return map_characters(text,
+                        [](char32_t cp) -> std::string_view { return is_control(cp) ? " " : std::string_view{}; });
 }
 
 std::string material_blanks(std::string_view text) {
   return map_characters(text, [](char32_t cp) -> std::string_view {
-    const bool separator = cp < 0x80 && std::string_view("|,;~()").find(static_cast<char>(cp)) != std::string_view::npos;
+    const bool separator =
+        cp < 0x80 && std::string_view("|,;~()").find(static_cast<char>(cp)) != std::string_view::npos;
     return separator || base::is_white_space(cp) ? " " : std::string_view{};
   });
 }
 
 std::string file_name_safe(std::string_view text) {
   return map_characters(text, [](char32_t cp) -> std::string_view {
-    const bool unsafe = cp < 0x80 && std::string_view("\"*/:<>?\\|").find(static_cast<char>(cp)) != std::string_view::npos;
+    const bool unsafe =
+        cp < 0x80 && std::string_view("\"*/:<>?\\|").find(static_cast<char>(cp)) != std::string_view::npos;
     return unsafe || is_control(cp) ? "-" : std::string_view{};
   });
 }

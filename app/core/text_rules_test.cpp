@@ -19,7 +19,10 @@ TEST(TextRules, ControlsSeparatorsAndUnsafeFileCharacters) {
     std::string_view out;
   };
   const Case cases[] = {
-      {control_to_blank, "a\tb\nc\x7f" "d\u0085e\u00a0f", "a b c d e\u00a0f"},
+      {control_to_blank,
+       "a\tb\nc\x7f"
+       "d\u0085e\u00a0f",
+       "a b c d e\u00a0f"},
       {control_to_blank, "\x1f\u009f", "  "},
       {material_blanks, "a|b,c;d~e(f)g", "a b c d e f g"},
       {material_blanks, "x\u3000y\u00a0z\u2009w\tv", "x y z w v"},
@@ -27,7 +30,11 @@ TEST(TextRules, ControlsSeparatorsAndUnsafeFileCharacters) {
       {file_name_safe, "Q3: plan/budget? Kim's team", "Q3- plan-budget- Kim's team"},
       {file_name_safe, R"(a"b*c<d>e\f|g)", "a-b-c-d-e-f-g"},
       {file_name_safe, "line\nend\u0080 회의", "line-end- 회의"},
-      {file_name_safe, "bad\xff" "byte", "bad\xff" "byte"},
+      {file_name_safe,
+       "bad\xff"
+       "byte",
+       "bad\xff"
+       "byte"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rule(c.in), c.out) << c.in;
 }

@@ -28,7 +28,9 @@ void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, 
 
 void notes_retention_loop(app::App& app) {
   const base::StopFlag never{false};
-  for (;;) notes_retention_run(app.clock(), [&app] { notes_retention_pass(app); }, never);
+  for (;;)
+    notes_retention_run(
+        app.clock(), [&app] { notes_retention_pass(app); }, never);
 }
 
 }  // namespace tavro::engine_host

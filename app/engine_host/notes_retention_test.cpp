@@ -1,9 +1,9 @@
 #include "engine_host/notes_retention.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine_host {
 namespace {
@@ -32,7 +32,10 @@ TEST(NotesRetention, TheThreadRunsAtOnceThenAtTheFirstCheckADayLater) {
   clock.set_wall(base::WallTime(std::chrono::milliseconds(kNoon)));
   std::atomic<int> passes{0};
   base::StopFlag stop{false};
-  std::thread loop([&] { notes_retention_run(clock, [&] { ++passes; }, stop); });
+  std::thread loop([&] {
+    notes_retention_run(
+        clock, [&] { ++passes; }, stop);
+  });
   clock.await_waiters(1);
   EXPECT_EQ(passes.load(), 1);
   for (int check = 1; check < 96; ++check) {  // every 15 minutes, 24 hours less one check

@@ -1,9 +1,9 @@
 #include "engine_host/phones_floor.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace tavro::engine_host {
 namespace {

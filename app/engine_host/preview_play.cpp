@@ -55,14 +55,15 @@ std::optional<json> preview_play(app::App& app, HostFollowers& followers, std::s
     if (is_line) {
       const auto id = payload.find("id");
       const bool whole = id != payload.end() && id->is_number_integer();
-      if (whole && (id->is_number_unsigned() || id->get<std::int64_t>() >= 0)) last_line.store(id->get<std::uint64_t>());
+      if (whole && (id->is_number_unsigned() || id->get<std::int64_t>() >= 0))
+        last_line.store(id->get<std::uint64_t>());
     }
     if (member_is(payload, "kind", "notes")) last_notes = payload;
 
     const bool mask = settings.mask_personal;
     follower_do("phones_room_apply", [&] { followers.phones_room_apply(payload, mask); });
-    const std::optional<json> masked =
-        follower_ask("personal_masked", [&] { return followers.personal_masked(payload, mask); }, std::optional<json>());
+    const std::optional<json> masked = follower_ask(
+        "personal_masked", [&] { return followers.personal_masked(payload, mask); }, std::optional<json>());
     follower_do("nearby_room_apply", [&] { followers.nearby_room_apply(masked ? *masked : payload); });
     follower_do("saved_notes_take_event", [&] { followers.saved_notes_take_event(payload); });
     if (is_line) {

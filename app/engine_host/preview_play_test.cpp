@@ -1,8 +1,8 @@
 #include "engine_host/preview_play.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
+
+#include <gtest/gtest.h>
 
 #include "base/testing/eventually.h"
 #include "core/app.h"

@@ -18,7 +18,7 @@ QMimeData* mime_of(const SavedClipboard& saved) {
   return data;
 }
 
-Result<SavedClipboard> save_now() {
+Result<SavedClipboard> save_now(std::size_t saved_most) {
   const QMimeData* current = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
   SavedClipboard saved;
   if (current == nullptr) return saved;
@@ -26,15 +26,17 @@ Result<SavedClipboard> save_now() {
   for (const QString& format : current->formats()) {
     const QByteArray bytes = current->data(format);
     total += static_cast<std::size_t>(bytes.size());
-    if (total > kSavedMostBytes) return std::unexpected(unusable());
-    saved.formats.emplace_back(format.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (total > saved_most) return std::unexpected(unusable());
+    saved.formats.emplace_back(format.toStdString(),
+                               std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
   return saved;
 }
 
 }  // namespace
 
-ProgramClipboard::ProgramClipboard(UiInvoker& invoker) : invoker_(invoker) {
+ProgramClipboard::ProgramClipboard(UiInvoker& invoker, std::size_t saved_most)
+    : invoker_(invoker), saved_most_(saved_most) {
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes_; });
 }
 
@@ -43,13 +45,13 @@ bool ProgramClipboard::clipboard_open() {
 }
 
 Result<SavedClipboard> ProgramClipboard::clipboard_save() {
-  return invoker_.call<SavedClipboard>([] { return save_now(); });
+  return invoker_.call<SavedClipboard>([this] { return save_now(saved_most_); });
 }
 
 Result<PutText> ProgramClipboard::clipboard_put_text(std::string_view text) {
   if (!clipboard_open()) return std::unexpected(unusable());
   return invoker_.call<PutText>([&]() -> Result<PutText> {
-    auto saved = save_now();
+    auto saved = save_now(saved_most_);
     if (!saved) return std::unexpected(saved.error());
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

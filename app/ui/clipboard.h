@@ -27,8 +27,8 @@ namespace tavro::app::ui {
 // The format clipboard managers (Klipper, and those that follow it) take as "not for the history".
 inline constexpr std::string_view kPrivateHintFormat = "x-kde-passwordManagerHint";
 inline constexpr std::string_view kPrivateHintValue = "secret";
-// kSavedMostBytes: the most bytes of another program's content saved; above it the text is not put, so
-// that nothing of the user's is lost.
+// kSavedMostBytes: the most bytes of another program's content saved; above it the text is not put and the
+// clipboard is left alone, so that nothing of the user's is lost.
 inline constexpr std::size_t kSavedMostBytes = 64u << 20;
 inline constexpr std::string_view kClipboardUnusable = "the clipboard could not be used";
 
@@ -46,13 +46,14 @@ struct PutText {
 
 class ProgramClipboard final : public QObject {
  public:
-  // ProgramClipboard: made on the user interface thread, with the invoker of that thread.
-  explicit ProgramClipboard(UiInvoker& invoker);
+  // ProgramClipboard: made on the user interface thread, with the invoker of that thread; `saved_most`
+  // bytes of other programs' content are saved at most.
+  explicit ProgramClipboard(UiInvoker& invoker, std::size_t saved_most = kSavedMostBytes);
 
   // clipboard_open: whether the clipboard can be used now (false once the program is closing).
   bool clipboard_open();
   // clipboard_save: every format of the current content with its bytes; Unavailable kClipboardUnusable
-  // when it holds more than kSavedMostBytes or the program is closing.
+  // when it holds more than `saved_most` bytes or the program is closing.
   [[nodiscard]] Result<SavedClipboard> clipboard_save();
   // clipboard_put_text: saves the content, then puts `text` (UTF-8; an empty one is a valid empty text) with
   // the private hint. On failure the saved content is put back; fails with Unavailable kClipboardUnusable.
@@ -64,6 +65,7 @@ class ProgramClipboard final : public QObject {
 
  private:
   UiInvoker& invoker_;
+  const std::size_t saved_most_;
   std::atomic<std::uint64_t> changes_{0};
 };
 

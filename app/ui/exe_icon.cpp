@@ -1,8 +1,8 @@
 #include "ui/exe_icon.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QBuffer>
 #include <cstring>
 
 namespace tavro::app::ui {

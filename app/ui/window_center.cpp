@@ -6,10 +6,10 @@
 namespace tavro::app::ui {
 
 QPoint window_center_position(const QRect& monitor, const QSize& window) {
-  const int x = window.width() < monitor.width() ? monitor.left() + (monitor.width() - window.width()) / 2
-                                                 : monitor.left();
-  const int y = window.height() < monitor.height() ? monitor.top() + (monitor.height() - window.height()) / 2
-                                                   : monitor.top();
+  const int x =
+      window.width() < monitor.width() ? monitor.left() + (monitor.width() - window.width()) / 2 : monitor.left();
+  const int y =
+      window.height() < monitor.height() ? monitor.top() + (monitor.height() - window.height()) / 2 : monitor.top();
   return {x, y};
 }
 

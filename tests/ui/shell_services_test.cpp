@@ -113,6 +113,18 @@ TEST_F(ShellServicesTest, PrivateTextIsMarkedAndTheOtherProgramsContentComesBack
   EXPECT_GT(clipboard.sequence(), put->sequence);
 }
 
+TEST_F(ShellServicesTest, ContentTooLargeToSaveIsLeftAloneAndTheTextIsNotPut) {
+  base::Child other = other_owner();
+  ProgramClipboard small{invoker, 16};
+  auto put = on_worker<Result<app::ui::PutText>>([&] { return small.clipboard_put_text("Dictated"); });
+  ASSERT_FALSE(put);
+  EXPECT_EQ(put.error().message, "the clipboard could not be used");
+  const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->text().toStdString(), kUserText);
+  EXPECT_EQ(now->data("image/png").toStdString(), png_of(8, 8, true));
+}
+
 TEST_F(ShellServicesTest, AnEmptyTextIsStillAText) {
   auto put = on_worker<Result<app::ui::PutText>>([&] { return clipboard.clipboard_put_text(""); });
   ASSERT_TRUE(put) << put.error().message;

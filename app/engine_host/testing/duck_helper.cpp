@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: duck_helper SERVER JOURNAL\n");
     return 2;
   }
-  auto volumes =
-      duck::volume_thread_start({.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio({.server = argv[1]})),
-                                 .processes = nullptr,
-                                 .own_pid = platform::own_pid()});
+  auto volumes = duck::volume_thread_start(
+      {.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio({.server = argv[1]})),
+       .processes = nullptr,
+       .own_pid = platform::own_pid()});
   if (!volumes) {
     std::fprintf(stderr, "duck_helper: %s\n", volumes.error().message.c_str());
     return 1;
