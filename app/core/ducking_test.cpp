@@ -8,6 +8,7 @@
 
 #include "base/testing/eventually.h"
 #include "core/app.h"
+#include "core/dispatch.h"
 #include "core/testing/test_app.h"
 #include "duck/duck_test_support.h"
 #include "duck/journal.h"
@@ -82,6 +83,18 @@ TEST_F(DuckingTest, TheLevelWordSetsHowFarTheServiceLowers) {
   ducking_level_apply(app(), settings);
   duck::ducker_lower(*ducker);
   EXPECT_FLOAT_EQ(volumes->volume_of("tv"), 0.8f * 0.2f);
+}
+
+TEST_F(DuckingTest, ASavedLevelReachesTheService) {
+  auto ducker = ducker_get(app());
+  std::optional<Result<nlohmann::json>> got;
+  ASSERT_TRUE(dispatch_command(
+      app(),
+      InvokeCall{"save_settings", CallArguments{nlohmann::json{{"patch", {{"dub_level", "slight"}}}}}, "settings",
+                 InvokeReply("test", [&](Result<nlohmann::json> reply) { got = std::move(reply); })}));
+  ASSERT_TRUE(got && *got) << (got && !*got ? got->error().message : "no reply");
+  duck::ducker_lower(*ducker);
+  EXPECT_FLOAT_EQ(volumes->volume_of("tv"), 0.8f * 0.5f);
 }
 
 TEST_F(DuckingTest, NoJournalAtStartCreatesNoService) {
