@@ -6,6 +6,7 @@
 #include "core/dispatch.h"
 #include "core/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
+#include "engine_host/dub_ducking.h"
 #include "engine_host/host_commands.h"
 #include "engine_host/host_services.h"
 #include "engine_host/pause_listening.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     tavro::engine_host::restart_engine(app, settings);
   };
   options.watch_spawn = tavro::engine_host::program_watch_spawn;
+  options.duck_volumes = tavro::engine_host::program_duck_volumes;
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

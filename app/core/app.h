@@ -27,6 +27,7 @@
 #include "base/files.h"
 #include "core/app_state.h"
 #include "core/boot_watchdog.h"
+#include "core/ducking_cell.h"
 #include "core/emitter.h"
 #include "core/managed_records.h"
 #include "core/opener.h"
@@ -89,6 +90,9 @@ struct AppParts {
   std::function<Result<engine::Watch>(App&, engine::AudioSource, vad::SegmenterConfig, std::uint8_t mode)> watch_spawn;
   // global_keys: makes the desktop's global-key facility over a press handler; none: no global shortcuts.
   std::function<Result<std::unique_ptr<platform::GlobalKeys>>(platform::KeyPressHandler)> global_keys;
+  // duck_volumes: starts the ducking service's volume worker over the sound server's sessions; none: the
+  // program has no ducking service.
+  DuckVolumesStart duck_volumes;
 };
 
 class App {
@@ -118,6 +122,9 @@ class App {
   const auto& watch_spawn() const { return parts_.watch_spawn; }
   const auto& restart_engine() const { return parts_.restart_engine; }
   const auto& global_keys() const { return parts_.global_keys; }
+  const DuckVolumesStart& duck_volumes() const { return parts_.duck_volumes; }
+  // ducking: the cell of the ducking service ("core/ducking.h"); shared with its restoring thread.
+  const std::shared_ptr<DuckingCell>& ducking() const { return ducking_; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;
@@ -151,6 +158,7 @@ class App {
   BootWatchdogs watchdogs_;
   ProfileLock profile_lock_;
   PickedPaths own_picked_paths_;
+  std::shared_ptr<DuckingCell> ducking_ = std::make_shared<DuckingCell>();
   std::unique_ptr<AppState> owned_state_;
   std::atomic<AppState*> state_{nullptr};
   std::mutex register_mutex_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/blocking_bodies.h"
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
 #include "core/face_commands.h"
@@ -49,6 +50,15 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"menu_room", &menu_room_command},
     // Face to face.
     ProgramHandler{"face_turn", &face_turn_command},
+    // The bodies on the blocking pool.
+    ProgramHandler{"selfcheck_run", &selfcheck_run_command, TaskPool::Blocking},
+    ProgramHandler{"phone_download", &phone_download_command, TaskPool::Blocking},
+    ProgramHandler{"phone_auto_packs", &phone_auto_packs_command, TaskPool::Blocking},
+    ProgramHandler{"phone_model_state", &phone_model_state_command, TaskPool::Blocking},
+    ProgramHandler{"phone_model_download", &phone_model_download_command, TaskPool::Blocking},
+    ProgramHandler{"refresh_phone_tier", &refresh_phone_tier_command, TaskPool::Blocking},
+    ProgramHandler{"crash_report", &crash_report_command, TaskPool::Blocking},
+    ProgramHandler{"audio_apps", &audio_apps_command, TaskPool::Blocking},
 };
 
 // Indices rather than pointers, and no test of the bodies' addresses: comparing pointers is not a constant

@@ -21,8 +21,6 @@ void theme_watcher_start(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
 void assist_give_way(App&) {}
-void ducking_journal_check(App&) {}
-void ducker_restore(App&) {}
 void meeting_housekeeping(App&) {}
 void rehearsal_drive_start(App&) {}
 void rehearsal_deliver(App&) {}

@@ -50,10 +50,6 @@ void assist_stop(App& app);
 // assist_give_way: a live run starts: the selection window's pending action closes and my speech stops.
 void assist_give_way(App& app);
 
-// --- ducking ---
-void ducking_journal_check(App& app);
-void ducker_restore(App& app);
-
 // --- meetings ---
 void meeting_housekeeping(App& app);
 void rehearsal_drive_start(App& app);

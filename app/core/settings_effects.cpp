@@ -2,6 +2,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "core/ducking.h"
 #include "core/later_steps.h"
 #include "core/live_windows.h"
 #include "core/prepare.h"
@@ -119,5 +120,7 @@ void AppApplyEffects::room_view_relayout() { switch_mode(app_); }
 void AppApplyEffects::session_restart(const settings::Settings& settings) {
   if (app_.restart_engine()) app_.restart_engine()(app_, settings);
 }
+
+void AppApplyEffects::duck_level_apply(const settings::Settings& settings) { ducking_level_apply(app_, settings); }
 
 }  // namespace tavro::app

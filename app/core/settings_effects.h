@@ -54,7 +54,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void live_activity_set(bool on) override;
   void phone_model_log_state() override {}
   void usage_counts_set(bool on) override;
-  void duck_level_apply(const settings::Settings&) override {}
+  void duck_level_apply(const settings::Settings& settings) override;
   void warm_request(std::uint64_t seconds) override;
   void prepare_for_listening(const settings::Settings&) override;
   void controls_set_condensed(bool on) override;

@@ -5,6 +5,7 @@
 #include "audio/capture.h"
 #include "base/log.h"
 #include "core/app.h"
+#include "core/ducking.h"
 #include "core/later_steps.h"
 #include "core/main_window.h"
 #include "core/prepare.h"

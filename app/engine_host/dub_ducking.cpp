@@ -1,36 +1,41 @@
 #include "engine_host/dub_ducking.h"
 
-#include <mutex>
 #include <utility>
 
-#include "duck/journal.h"
+#include "core/ducking.h"
 #include "duck/volume_thread.h"
 #include "platform/linux/proc_processes.h"
 #include "platform/linux/pulse_app_audio.h"
 #include "platform/process_watch.h"
+#include "settings/features.h"
+#include "settings/voice.h"
 
 namespace tavro::engine_host {
 
-std::shared_ptr<duck::Ducker> ducker_get(const std::filesystem::path& journal) {
-  static std::mutex mutex;
-  static std::shared_ptr<duck::Ducker> ducker;
-  std::lock_guard lock(mutex);
-  if (ducker) return ducker;
+Result<std::shared_ptr<duck::SessionVolumes>> program_duck_volumes() {
   auto volumes =
       duck::volume_thread_start({.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
                                  .processes = std::shared_ptr<platform::Processes>(platform::linux_processes()),
                                  .own_pid = platform::own_pid()});
-  if (!volumes) return nullptr;
-  ducker = duck::ducker_new(journal, {}, *volumes, std::make_shared<duck::ClockSleeper>());
-  return ducker;
+  if (!volumes) return std::unexpected(volumes.error());
+  return std::shared_ptr<duck::SessionVolumes>(std::move(*volumes));
 }
 
 void dub_ducking_prepare(speech::VoiceConfig& config, std::shared_ptr<duck::Ducker> ducker) {
   if (ducker) config.observer = std::make_shared<DuckingObserver>(std::move(ducker));
 }
 
-std::filesystem::path ducking_journal_path(const std::filesystem::path& settings_file) {
-  return settings_file.parent_path() / duck::kJournalFileName;
+void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings::Settings& settings,
+                         bool loopback_supported) {
+  auto* config = std::get_if<speech::VoiceConfig>(&request);
+  if (config == nullptr || !settings::dub_wanted(settings) || !loopback_supported) return;
+  std::shared_ptr<duck::Ducker> ducker = app::ducker_get(app);
+  if (!ducker) {
+    request = SpeakingRefusal{.reason = std::string(settings::kDubUnsupported)};
+    return;
+  }
+  duck::ducker_set_level(*ducker, app::ducking_level(settings.dub_level));
+  dub_ducking_prepare(*config, std::move(ducker));
 }
 
 }  // namespace tavro::engine_host

@@ -1,16 +1,23 @@
 // The ducking of the viewing dub: while a dubbed line plays, the other applications' sound is lowered, and it
 // comes back once the speaking engine has gone idle.
 //
-//   speech::VoiceConfig config = ...;
-//   if (settings::dub_wanted(settings)) dub_ducking_prepare(config, ducker_get(journal));
-//   whisper_start(app, config, services);   // the engine tells the observer on its worker thread
+//   SpeakingRequest request = speaking_request(voice);
+//   dub_ducking_prepare(app, request, settings, loopback_supported);   // the dub voice now ducks, or is refused
+//   whisper_start(app, request, services);
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
+#include "base/error.h"
 #include "duck/ducker.h"
+#include "duck/session_volumes.h"
+#include "engine_host/whisper_start.h"
+#include "settings/record.h"
 #include "speech/voice_config.h"
+
+namespace tavro::app {
+class App;
+}
 
 namespace tavro::engine_host {
 
@@ -25,15 +32,18 @@ class DuckingObserver final : public speech::SpeakingObserver {
   std::shared_ptr<duck::Ducker> ducker_;  // never null
 };
 
-// ducker_get: the program's one Ducker, started on the first call: the volume thread over the sound server's
-// application sessions (this program's own process tree left alone), with its journal at `journal` (only the
-// first call's path counts). None when the volume thread does not start; a later call tries again.
-std::shared_ptr<duck::Ducker> ducker_get(const std::filesystem::path& journal);
+// program_duck_volumes: the volume thread over the sound server's application sessions, this program's own
+// process tree left alone (AppParts::duck_volumes of the program).
+Result<std::shared_ptr<duck::SessionVolumes>> program_duck_volumes();
 
 // dub_ducking_prepare: with a ducker, the config's observer ducks the other applications while it speaks.
 void dub_ducking_prepare(speech::VoiceConfig& config, std::shared_ptr<duck::Ducker> ducker);
 
-// ducking_journal_path: the journal beside the settings file, "ducked.json".
-std::filesystem::path ducking_journal_path(const std::filesystem::path& settings_file);
+// dub_ducking_prepare: a session's speech request for `settings`: when they dub a video (settings::dub_wanted),
+// one application's sound can be captured (`loopback_supported`) and the request holds the voice, the voice
+// ducks through the program's service at the `dub_level` level, or, without a service, the request becomes
+// the refusal "dub-unsupported". Any other request is left as it is.
+void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings::Settings& settings,
+                         bool loopback_supported);
 
 }  // namespace tavro::engine_host

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "core/app.h"
+#include "core/ducking.h"
+#include "core/testing/test_app.h"
 #include "duck/duck_test_support.h"
 #include "speech/speaking_engine.h"
 #include "speech/testing/scripted_lines.h"
@@ -57,8 +60,69 @@ TEST_F(DubDuckingTest, WithoutADuckerNothingObserves) {
   EXPECT_EQ(config.observer, nullptr);
 }
 
-TEST(DuckingJournalPath, LivesBesideTheSettingsFile) {
-  EXPECT_EQ(ducking_journal_path("/home/u/.config/tavro/config.json"), "/home/u/.config/tavro/ducked.json");
+settings::Settings dubbing() {
+  settings::Settings settings;
+  settings.profile = "viewing";
+  settings.viewing_dub = true;
+  settings.dub_level = "quiet";
+  return settings;
+}
+
+class DubPlanTest : public DubDuckingTest {
+ protected:
+  DubPlanTest() {
+    t.duck_volumes = [this]() -> Result<std::shared_ptr<duck::SessionVolumes>> {
+      if (!worker) return fail(ErrorKind::Unavailable, "no sound server");
+      return std::shared_ptr<duck::SessionVolumes>(volumes);
+    };
+  }
+  app::App& app() { return t.app ? *t.app : t.make_with({}); }
+
+  app::testing::TestApp t;
+  bool worker = true;
+};
+
+TEST_F(DubPlanTest, TheDubVoiceDucksThroughTheServiceAtTheChosenLevel) {
+  SpeakingRequest request = speech::VoiceConfig{.language = "en"};
+  dub_ducking_prepare(app(), request, dubbing(), true);
+  auto* config = std::get_if<speech::VoiceConfig>(&request);
+  ASSERT_NE(config, nullptr);
+  ASSERT_NE(config->observer, nullptr);
+  config->observer->line_started();
+  EXPECT_FLOAT_EQ(volumes->volume_of("tv"), 0.8f * 0.1f);
+  config->observer->went_idle();
+  EXPECT_FLOAT_EQ(volumes->volume_of("tv"), 0.8f);
+}
+
+TEST_F(DubPlanTest, WithoutTheVolumeWorkerTheDubIsRefused) {
+  worker = false;
+  SpeakingRequest request = speech::VoiceConfig{.language = "en"};
+  dub_ducking_prepare(app(), request, dubbing(), true);
+  ASSERT_TRUE(std::holds_alternative<SpeakingRefusal>(request));
+  EXPECT_EQ(std::get<SpeakingRefusal>(request).reason, "dub-unsupported");
+}
+
+TEST_F(DubPlanTest, NoDubNoDuckingAndNoRefusal) {
+  worker = false;  // a service asked for would be refused
+  settings::Settings recording = dubbing();
+  recording.recording = "/home/me/film.wav";
+  settings::Settings same = dubbing();
+  same.caption_language = "same";
+  settings::Settings meeting = dubbing();
+  meeting.profile = "meeting";
+  for (const settings::Settings& settings : {recording, same, meeting}) {
+    SpeakingRequest request = speech::VoiceConfig{.language = "en"};
+    dub_ducking_prepare(app(), request, settings, true);
+    ASSERT_TRUE(std::holds_alternative<speech::VoiceConfig>(request));
+    EXPECT_EQ(std::get<speech::VoiceConfig>(request).observer, nullptr);
+  }
+  SpeakingRequest request = speech::VoiceConfig{.language = "en"};
+  dub_ducking_prepare(app(), request, dubbing(), false);  // one application's sound cannot be captured
+  EXPECT_TRUE(std::holds_alternative<speech::VoiceConfig>(request));
+  SpeakingRequest nothing;
+  dub_ducking_prepare(app(), nothing, dubbing(), true);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(nothing));
+  EXPECT_EQ(app::ducker_existing(app()), nullptr);
 }
 
 }  // namespace

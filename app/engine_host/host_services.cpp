@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "audio/capture.h"
 #include "core/app.h"
 #include "engine/boost/cloud_boost.h"
 #include "engine/captions/caption_worker.h"
@@ -73,9 +74,9 @@ HostServices program_host_services(app::App& app) {
                         .ocr = std::make_shared<NoScreenOcr>(),
                         .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
                           SpeakingRequest request = speaking_request(voice);
-                          auto* config = std::get_if<speech::VoiceConfig>(&request);
-                          if (config != nullptr && settings::dub_wanted(app.state().settings_in_force())) {
-                            dub_ducking_prepare(*config, ducker_get(ducking_journal_path(app.state().settings_path())));
+                          const settings::Settings settings = app.state().settings_in_force();
+                          if (settings::dub_wanted(settings)) {
+                            dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(nullptr));
                           }
                           return whisper_start(app, request, program_whisper_services());
                         }};

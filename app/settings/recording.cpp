@@ -62,13 +62,17 @@ Result<std::vector<float>> read_recording(const std::filesystem::path& path) {
     return fail(ErrorKind::InvalidInput, where + "longer than two hours");
   }
 
-  std::vector<short> pcm(static_cast<std::size_t>(info.frames));
+  std::vector<std::int16_t> pcm(static_cast<std::size_t>(info.frames));
   const sf_count_t read = sf_readf_short(file.get(), pcm.data(), info.frames);
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) return fail(ErrorKind::Io, where + reader_text(sf_strerror(file.get())));
   if (read != info.frames) {
     return fail(ErrorKind::InvalidInput, where + "the audio data is shorter than its header says");
   }
 
+  return recording_samples(pcm);
+}
+
+std::vector<float> recording_samples(std::span<const std::int16_t> pcm) {
   std::vector<float> samples(pcm.size());
   for (std::size_t i = 0; i < pcm.size(); ++i) samples[i] = static_cast<float>(pcm[i]) / 32768.0f;
   return samples;

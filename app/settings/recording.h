@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "base/error.h"
@@ -29,5 +30,8 @@ inline constexpr std::uint64_t kMaxRecordingSamples = 2ull * 60 * 60 * 16000;
 //                                                           "system error: No such file or directory",
 //                                                           "format not recognised"
 Result<std::vector<float>> read_recording(const std::filesystem::path& path);
+
+// recording_samples: 16-bit samples as the engine's, each sample / 32768.
+std::vector<float> recording_samples(std::span<const std::int16_t> pcm);
 
 }  // namespace tavro::settings

@@ -53,6 +53,12 @@ std::string wav_bytes(const WavShape& shape) {
   return out;
 }
 
+TEST(RecordingSamples, EachSampleOver32768) {
+  const std::int16_t pcm[] = {0, 16384, -32768, 32767, -1};
+  EXPECT_EQ(recording_samples(pcm), (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -1.0f / 32768.0f}));
+  EXPECT_TRUE(recording_samples({}).empty());
+}
+
 TEST(ReadRecording, A16KhzMono16BitWavIsReadWhole) {
   base::testing::TempFolder folder;
   const auto path = folder.file("speech.wav", wav_bytes({}));

@@ -19,6 +19,7 @@
 #include "core/app_context.h"
 #include "core/entry.h"
 #include "core/exit_steps.h"
+#include "core/failure_hook.h"
 #include "core/fatal.h"
 #include "core/later_steps.h"
 #include "core/profile_lock.h"
@@ -94,7 +95,7 @@ AppContext build_context(const AssetMap& assets) {
 }  // namespace
 
 int run_app(int argc, char** argv, UiOptions options) {
-  install_panic_hook([] { app_bar_remove(); });
+  app_bar_failure_hook();
   const base::EnvLookup env = process_env();
   const base::UserFolders folders = base::user_folders();
   SingleInstanceGuard guard;
@@ -171,6 +172,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.pause_listening = options.pause_listening;
   parts.restart_engine = options.restart_engine;
   parts.watch_spawn = options.watch_spawn;
+  parts.duck_volumes = options.duck_volumes;
   parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
   App app(std::move(parts));
   app_handle = &app;

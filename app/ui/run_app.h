@@ -45,6 +45,7 @@ struct UiOptions {
   std::function<void(App&, bool)> pause_listening;
   std::function<void(App&, const settings::Settings&)> restart_engine;
   decltype(AppParts::watch_spawn) watch_spawn;
+  DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
 };
 
 // run_app: runs the program; answers the process's exit code.

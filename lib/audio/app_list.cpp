@@ -120,7 +120,13 @@ AudioResult<std::string> audio_apps(const AppSoundSystem& system, const std::opt
     if (app.path) icon = app_icon_data_url(system.catalog.get(), *app.path);
     entries.push_back(AppEntry{app.name, app.exe, app.playing, std::move(icon), false});
   }
-  return app_entries_json(app_list_with_current(std::move(entries), current));
+  entries = app_list_with_current(std::move(entries), current);
+  // The chosen application that is not running is known by its executable's name alone: the catalog may
+  // still have its icon.
+  if (!entries.empty() && entries.back().missing && entries.back().exe.find('/') == std::string::npos) {
+    entries.back().icon = app_icon_data_url(system.catalog.get(), entries.back().exe);
+  }
+  return app_entries_json(entries);
 }
 
 }  // namespace tavro::audio

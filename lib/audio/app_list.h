@@ -75,7 +75,8 @@ std::vector<AppEntry> app_list_with_current(std::vector<AppEntry> entries, const
 std::string app_entries_json(const std::vector<AppEntry>& entries);
 
 // audio_apps: the answer of the page command: audio_apps_list made into entries (icons from the catalog),
-// app_list_with_current with `current`, as app_entries_json. Fails as audio_apps_list does.
+// app_list_with_current with `current` (the added entry with the catalog's icon for that executable name,
+// when it has one and the name holds no "/"), as app_entries_json. Fails as audio_apps_list does.
 [[nodiscard]] AudioResult<std::string> audio_apps(const AppSoundSystem& system,
                                                   const std::optional<std::string>& current);
 

@@ -136,6 +136,12 @@ TEST_F(AudioAppsTest, FailsWithTheAudioSystemsTextAndIsEmptyWithoutSessions) {
   EXPECT_EQ(audio_apps(system(), std::nullopt).value(), "[]");
   EXPECT_EQ(audio_apps(system(), "Player.exe").value(),
             R"([{"name":"Player","exe":"Player.exe","playing":null,"icon":null,"missing":true}])");
+  catalog->set("vlc", "VLC media player", std::vector<std::uint8_t>{'V', 'L', 'C'});
+  catalog->set("/usr/bin/vlc", "VLC media player", std::vector<std::uint8_t>{'V', 'L', 'C'});
+  EXPECT_EQ(audio_apps(system(), " vlc ").value(),
+            R"([{"name":"vlc","exe":"vlc","playing":null,"icon":"data:image/png;base64,VkxD","missing":true}])");
+  EXPECT_EQ(audio_apps(system(), "/usr/bin/vlc").value(),
+            R"([{"name":"/usr/bin/vlc","exe":"/usr/bin/vlc","playing":null,"icon":null,"missing":true}])");
   apps->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
   auto failed = audio_apps(system(), std::nullopt);
   ASSERT_FALSE(failed);

@@ -51,6 +51,7 @@ App& TestApp::make() {
   parts.restart_engine = restart_engine;
   parts.watch_spawn = watch_spawn;
   parts.global_keys = global_keys;
+  parts.duck_volumes = duck_volumes;
   parts.gpu = &gpu;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {

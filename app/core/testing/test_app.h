@@ -65,6 +65,7 @@ struct TestApp {
   std::function<void(App&, const settings::Settings&)> restart_engine;
   decltype(AppParts::watch_spawn) watch_spawn;
   decltype(AppParts::global_keys) global_keys;
+  DuckVolumesStart duck_volumes;
   std::atomic<int> exit_code{-1};  // the code of the last exit asked for
   std::unique_ptr<App> app;
 };

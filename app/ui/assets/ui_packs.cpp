@@ -131,4 +131,16 @@ std::string pack_text(const nlohmann::json& chosen, const nlohmann::json& englis
   return std::string(key);
 }
 
+std::optional<std::vector<std::string>> pack_texts_all(const nlohmann::json& pack,
+                                                       std::span<const std::string_view> keys) {
+  std::vector<std::string> texts;
+  texts.reserve(keys.size());
+  for (std::string_view key : keys) {
+    const nlohmann::json* found = walk(pack, key);
+    if (found == nullptr || !found->is_string()) return std::nullopt;
+    texts.push_back(found->get<std::string>());
+  }
+  return texts;
+}
+
 }  // namespace tavro::app

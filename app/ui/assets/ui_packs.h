@@ -10,6 +10,7 @@
 //   std::string label = pack_text(packs.chosen, packs.english, "tray.quit");   // "Quit Tavro"
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,5 +59,10 @@ PackPair ui_packs(const AssetLookup& assets, std::string_view ui_language,
 // pack_text: the string at the dotted `key` ("tray.auto.waiting": "tray" → "auto" → "waiting") in `chosen`,
 // else in `english`, else the key itself. A key that ends at an object or a number is not a text.
 std::string pack_text(const nlohmann::json& chosen, const nlohmann::json& english, std::string_view key);
+
+// pack_texts_all: the strings at every dotted key, in order, walked as pack_text walks but in `pack` alone;
+// none at all when any key does not end at a string.
+std::optional<std::vector<std::string>> pack_texts_all(const nlohmann::json& pack,
+                                                       std::span<const std::string_view> keys);
 
 }  // namespace tavro::app

@@ -89,6 +89,18 @@ TEST(PackText, FallsBackToEnglishThenToTheKey) {
   EXPECT_EQ(pack_text(nullptr, nullptr, "tray.quit"), "tray.quit");
 }
 
+TEST(PackTextsAll, EveryKeyAStringOrNoTextsAtAll) {
+  const auto pack = nlohmann::json::parse(R"({"notice": {"a": "Captions are on.", "b": "Ask me to stop.",
+                                           "group": {"x": "y"}}})");
+  const std::string_view both[] = {"notice.b", "notice.a"};
+  EXPECT_EQ(pack_texts_all(pack, both), (std::vector<std::string>{"Ask me to stop.", "Captions are on."}));
+  const std::string_view with_object[] = {"notice.a", "notice.group", "notice.b"};
+  EXPECT_FALSE(pack_texts_all(pack, with_object));
+  const std::string_view missing[] = {"notice.a", "notice.c"};
+  EXPECT_FALSE(pack_texts_all(pack, missing));
+  EXPECT_EQ(pack_texts_all(pack, {}), std::vector<std::string>{});
+}
+
 TEST(UiPacks, ReadsTheIndexAndBothPacksFromTheAssets) {
   const auto assets = map_of({
       {"i18n/index.json", R"([{"code": "en", "name": "English"}, {"code": "ko", "name": "한국어"}, 5])"},

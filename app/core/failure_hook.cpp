@@ -1,0 +1,12 @@
+#include "core/failure_hook.h"
+
+#include "core/fatal.h"
+#include "core/later_steps.h"
+
+namespace tavro::app {
+
+void app_bar_failure_hook() {
+  install_panic_hook([] { app_bar_remove(); });
+}
+
+}  // namespace tavro::app

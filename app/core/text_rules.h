@@ -1,0 +1,36 @@
+// Small text rules that several features apply: escaping for a page, blanking control characters and the
+// separators of meeting materials, a file name's unsafe characters, and the comma lists of the settings.
+// Each works character by character on UTF-8; bytes that are not valid UTF-8 are copied as they are.
+//
+//   std::string title = file_name_safe("Q3: plan/budget?");   // "Q3- plan-budget-"
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::app {
+
+// page_text_escape: `"` → "&quot;", `&` → "&amp;", `<` → "&lt;", `>` → "&gt;"; everything else, the
+// apostrophe included, is copied. The result is safe only as element text or inside a double-quoted
+// attribute value: never put it in a single-quoted or unquoted attribute, a script or a style.
+std::string page_text_escape(std::string_view text);
+
+// control_to_blank: every character below U+0020, U+007F and U+0080..U+009F becomes a blank (the caller
+// trims).
+std::string control_to_blank(std::string_view text);
+
+// material_blanks: each of "|,;~()" and every white-space character (Unicode White_Space: the ideographic
+// and no-break spaces too) becomes a blank.
+std::string material_blanks(std::string_view text);
+
+// file_name_safe: each character below U+0020, each of U+007F..U+009F and each of `"*/:<>?\|` becomes "-".
+std::string file_name_safe(std::string_view text);
+
+// comma_list: the pieces of `text` between commas, trimmed of white space, empty ones dropped, in order.
+std::vector<std::string> comma_list(std::string_view text);
+
+// my_names_list: the setting `my_names` as a comma list; none while the profile is "viewing".
+std::vector<std::string> my_names_list(std::string_view my_names, std::string_view profile);
+
+}  // namespace tavro::app

@@ -1,0 +1,52 @@
+#include "engine_host/host_side.h"
+
+#include <algorithm>
+
+#include "core/app.h"
+#include "core/session_operations.h"
+#include "translate/packs/language_pack.h"
+
+namespace tavro::engine_host {
+
+std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& meeting,
+                                                 std::span<const std::string> listeners) {
+  std::vector<engine::LanguagePair> pairs;
+  for (const std::string& language : listeners) {
+    if (language == meeting.target) continue;
+    if (!translate::pack_by_code(meeting.source + "-" + language)) continue;
+    engine::LanguagePair pair{.source = meeting.source, .target = language};
+    if (std::ranges::find(pairs, pair) == pairs.end()) pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+void nearby_listeners_changed(app::App& app, const std::optional<engine::LanguagePair>& meeting,
+                              std::span<const std::string> listeners) {
+  if (!meeting) return;
+  app::session_targets_update(app.state().engine, listener_pairs(*meeting, listeners));
+}
+
+void phones_changed(app::App& app, std::vector<engine::LanguagePair> pairs) {
+  app::session_targets_update(app.state().engine, std::move(pairs));
+}
+
+bool engine_loading_check(app::App& app) {
+  const app::EngineSlot& slot = app.state().engine;
+  return slot.engine_alive() && slot.cells().status->read([](const std::optional<nlohmann::json>& status) noexcept {
+    if (!status || !status->is_object()) return false;
+    const auto state = status->find("state");
+    return state != status->end() && state->is_string() && state->get_ref<const std::string&>() == "loading";
+  });
+}
+
+nlohmann::json system_problem_json(const SystemProblem& problem) {
+  switch (problem.kind) {
+    case SystemProblemKind::NoAvx2: return {{"kind", "no_avx2"}};
+    case SystemProblemKind::LowRam: return {{"gb", problem.gb}, {"kind", "low_ram"}};
+    case SystemProblemKind::BusyRam: return {{"gb", problem.gb}, {"kind", "busy_ram"}};
+    case SystemProblemKind::LowDisk: return {{"gb", problem.gb}, {"kind", "low_disk"}};
+  }
+  return {{"kind", "no_avx2"}};
+}
+
+}  // namespace tavro::engine_host

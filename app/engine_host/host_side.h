@@ -1,0 +1,53 @@
+// Small services beside the engine host that other features call: the listeners' languages of the nearby
+// and phones servers fed into the running session, whether the engine is still loading, and the JSON form of a
+// system-check finding.
+//
+//   nearby_listeners_changed(app, meeting_pair, {"ja", "es"});   // the session now also translates to ja, es
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/language_pair.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::engine_host {
+
+// listener_pairs: for each listener language in order, the pair from the meeting's source to it; a language
+// the program has no pair for (any text a phone sends, the source itself), the meeting's own target and a
+// language already listed add nothing.
+std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& meeting,
+                                                 std::span<const std::string> listeners);
+
+// nearby_listeners_changed: with the meeting's pair, gives the listener pairs to the running session
+// (session_targets_update, which sends them only when they changed); without one, nothing. The nearby
+// server's status is its own to emit.
+void nearby_listeners_changed(app::App& app, const std::optional<engine::LanguagePair>& meeting,
+                              std::span<const std::string> listeners);
+
+// phones_changed: gives the pairs the phones room needs to the running session.
+void phones_changed(app::App& app, std::vector<engine::LanguagePair> pairs);
+
+// engine_loading_check: an engine is alive and its last reported state is "loading" (nothing reported yet
+// does not count).
+bool engine_loading_check(app::App& app);
+
+// SystemProblem: one finding of the set-up's system check.
+enum class SystemProblemKind : std::uint8_t { NoAvx2 = 0, LowRam = 1, BusyRam = 2, LowDisk = 3 };
+struct SystemProblem {
+  SystemProblemKind kind = SystemProblemKind::NoAvx2;
+  std::uint64_t gb = 0;  // the amount, for all but NoAvx2
+};
+
+// system_problem_json: {"kind": "no_avx2"}, or {"gb": n, "kind": "low_ram" | "busy_ram" | "low_disk"}.
+nlohmann::json system_problem_json(const SystemProblem& problem);
+
+}  // namespace tavro::engine_host

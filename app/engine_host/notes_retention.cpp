@@ -1,0 +1,36 @@
+#include "engine_host/notes_retention.h"
+
+#include "core/app.h"
+
+namespace tavro::engine_host {
+
+bool notes_retention_due(std::uint64_t& last_run_ms, std::uint64_t now_ms) {
+  if (now_ms < last_run_ms) last_run_ms = now_ms;
+  if (now_ms - last_run_ms < kRetentionEveryMs) return false;
+  last_run_ms = now_ms;
+  return true;
+}
+
+std::uint64_t wall_ms(const base::Clock& clock) {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(clock.wall_now().time_since_epoch());
+  return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
+}
+
+void notes_retention_pass(app::App&) {}
+
+void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop) {
+  std::uint64_t last_run = 0;
+  while (!stop.load()) {
+    if (notes_retention_due(last_run, wall_ms(clock))) pass();
+    clock.sleep_for(kRetentionCheckEvery);
+  }
+}
+
+void notes_retention_loop(app::App& app) {
+  const base::StopFlag never{false};
+  for (;;)
+    notes_retention_run(
+        app.clock(), [&app] { notes_retention_pass(app); }, never);
+}
+
+}  // namespace tavro::engine_host

@@ -1,0 +1,44 @@
+// The daily clean-up of old saved notes: a thread that looks every 15 minutes whether a day has passed since
+// the last pass and then runs it. A wall clock set back makes the time it was set to the last run, so that
+// the next pass comes a day after it rather than once the clock has caught up with the old time.
+//
+//   std::uint64_t last = 0;
+//   if (notes_retention_due(last, now_ms)) notes_retention_pass(app);
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "base/clock.h"
+#include "base/stop_flag.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::engine_host {
+
+inline constexpr std::uint64_t kRetentionEveryMs = 86'400'000;  // a day
+inline constexpr std::chrono::seconds kRetentionCheckEvery{900};
+
+// notes_retention_due: whether the pass is due at `now_ms` (milliseconds since 1970): at least a day after
+// `last_run_ms` (0 before the first pass). A due pass makes `now_ms` the last run, and so does a `now_ms`
+// before the last run (the clock was set back).
+bool notes_retention_due(std::uint64_t& last_run_ms, std::uint64_t now_ms);
+
+// wall_ms: the wall time of `clock` in milliseconds since 1970; 0 before 1970.
+std::uint64_t wall_ms(const base::Clock& clock);
+
+// notes_retention_pass: deletes the saved notes older than the user keeps them. Saved notes are not kept
+// by this program yet: nothing to do.
+void notes_retention_pass(app::App& app);
+
+// notes_retention_run: checks at once and then every kRetentionCheckEvery on `clock`, running `pass` when
+// it is due, until `stop` is raised (looked at after each sleep).
+void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop);
+
+// notes_retention_loop: notes_retention_run over the App's clock and notes_retention_pass; never returns.
+[[noreturn]] void notes_retention_loop(app::App& app);
+
+}  // namespace tavro::engine_host

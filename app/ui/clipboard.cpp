@@ -1,0 +1,84 @@
+#include "ui/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+
+namespace tavro::app::ui {
+namespace {
+
+Error unusable() { return Error{ErrorKind::Unavailable, std::string(kClipboardUnusable)}; }
+
+QMimeData* mime_of(const SavedClipboard& saved) {
+  auto* data = new QMimeData();
+  for (const auto& [format, bytes] : saved.formats) {
+    data->setData(QString::fromStdString(format), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  }
+  return data;
+}
+
+Result<SavedClipboard> save_now(std::size_t saved_most) {
+  const QMimeData* current = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  SavedClipboard saved;
+  if (current == nullptr) return saved;
+  std::size_t total = 0;
+  for (const QString& format : current->formats()) {
+    const QByteArray bytes = current->data(format);
+    total += static_cast<std::size_t>(bytes.size());
+    if (total > saved_most) return std::unexpected(unusable());
+    saved.formats.emplace_back(format.toStdString(),
+                               std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  }
+  return saved;
+}
+
+}  // namespace
+
+ProgramClipboard::ProgramClipboard(UiInvoker& invoker, std::size_t saved_most)
+    : invoker_(invoker), saved_most_(saved_most) {
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes_; });
+}
+
+bool ProgramClipboard::clipboard_open() {
+  return invoker_.run([] {});
+}
+
+Result<SavedClipboard> ProgramClipboard::clipboard_save() {
+  return invoker_.call<SavedClipboard>([this] { return save_now(saved_most_); });
+}
+
+Result<PutText> ProgramClipboard::clipboard_put_text(std::string_view text) {
+  if (!clipboard_open()) return std::unexpected(unusable());
+  return invoker_.call<PutText>([&]() -> Result<PutText> {
+    auto saved = save_now(saved_most_);
+    if (!saved) return std::unexpected(saved.error());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    auto* data = new QMimeData();
+    data->setData(QString::fromUtf8(kPrivateHintFormat.data(), kPrivateHintFormat.size()),
+                  QByteArray(kPrivateHintValue.data(), static_cast<qsizetype>(kPrivateHintValue.size())));
+    data->setText(wanted);
+    clipboard->setMimeData(data, QClipboard::Clipboard);  // the clipboard owns it now
+    const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
+    if (now == nullptr || !now->hasText() || now->text() != wanted) {
+      clipboard->setMimeData(mime_of(*saved), QClipboard::Clipboard);
+      return std::unexpected(unusable());
+    }
+    // The change signal is emitted from within setMimeData: the count already holds this change.
+    return PutText{.saved = std::move(*saved), .sequence = changes_.load()};
+  });
+}
+
+Result<void> ProgramClipboard::clipboard_restore(const SavedClipboard& saved) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    if (saved.formats.empty()) {
+      QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    } else {
+      QGuiApplication::clipboard()->setMimeData(mime_of(saved), QClipboard::Clipboard);
+    }
+    return {};
+  });
+}
+
+}  // namespace tavro::app::ui
