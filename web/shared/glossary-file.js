@@ -305,9 +305,16 @@ const GlossaryFile = (function () {
         at += c === "\r" && s[at + 1] === "\n" ? 2 : 1;
         endRow();
       } else {
+        // a run of plain characters, taken at once
         started = true;
-        cell += c;
-        at++;
+        let end = at + 1;
+        while (end < s.length) {
+          const d = s[end];
+          if (d === sep || d === "\r" || d === "\n") break;
+          end++;
+        }
+        cell += s.slice(at, end);
+        at = end;
       }
     }
     if (started || cell !== "" || cells.length > 0) endRow();
@@ -432,7 +439,6 @@ const GlossaryFile = (function () {
 
   // ---- XML (just enough for a workbook: elements by local name, attributes, text) ----
 
-  const TOKEN = /<(\/?)(?:[A-Za-z_][\w.-]*:)?([A-Za-z_][\w.-]*)((?:[^<>"']|"[^"]*"|'[^']*')*?)(\/?)>|<!\[CDATA\[([\s\S]*?)\]\]>|<\?[\s\S]*?\?>|<!--[\s\S]*?-->|<![^>]*>|([^<]+)/g;
   const ATTRIBUTE = /(?:[A-Za-z_][\w.-]*:)?([A-Za-z_][\w.-]*)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
 
   function attributes(text) {
@@ -444,22 +450,67 @@ const GlossaryFile = (function () {
     return out;
   }
 
-  // walk: calls open(name, attrs, empty), close(name) and text(decoded) over the document.
+  // localName: the element name at `from` in `tag` (after "<" or "</") without its prefix, and where it ends.
+  function localName(xml, from, to) {
+    let end = from;
+    while (end < to) {
+      const c = xml.charCodeAt(end);
+      if (c === 32 || c === 9 || c === 10 || c === 13 || c === 47 || c === 62) break;
+      end++;
+    }
+    const name = xml.slice(from, end);
+    const colon = name.indexOf(":");
+    return { name: colon >= 0 ? name.slice(colon + 1) : name, end };
+  }
+
+  // walk: calls open(name, attributeText), close(name) and text(decoded) over the document, in one pass.
   function walk(xml, on) {
-    TOKEN.lastIndex = 0;
-    let m;
-    while ((m = TOKEN.exec(xml))) {
-      if (m[2] !== undefined) {
-        if (m[1]) on.close(m[2]);
-        else {
-          on.open(m[2], m[3]);
-          if (m[4]) on.close(m[2]);
-        }
-      } else if (m[5] !== undefined) {
-        on.text(m[5]);
-      } else if (m[6] !== undefined) {
-        on.text(xmlText(m[6]));
+    const n = xml.length;
+    let at = 0;
+    while (at < n) {
+      const lt = xml.indexOf("<", at);
+      if (lt < 0) {
+        on.text(xmlText(xml.slice(at)));
+        return;
       }
+      if (lt > at) on.text(xmlText(xml.slice(at, lt)));
+      if (xml.startsWith("<![CDATA[", lt)) {
+        const close = xml.indexOf("]]>", lt + 9);
+        on.text(xml.slice(lt + 9, close < 0 ? n : close));
+        at = close < 0 ? n : close + 3;
+        continue;
+      }
+      if (xml.startsWith("<!--", lt)) {
+        const close = xml.indexOf("-->", lt + 4);
+        at = close < 0 ? n : close + 3;
+        continue;
+      }
+      // the tag's end: the first ">" outside quoted attribute values
+      let gt = lt + 1;
+      let quote = 0;
+      for (; gt < n; gt++) {
+        const c = xml.charCodeAt(gt);
+        if (quote) {
+          if (c === quote) quote = 0;
+        } else if (c === 34 || c === 39) {
+          quote = c;
+        } else if (c === 62) {
+          break;
+        }
+      }
+      if (gt >= n) return;
+      at = gt + 1;
+      const first = xml.charCodeAt(lt + 1);
+      if (first === 63 || first === 33) continue; // <? ?> and <! >
+      if (first === 47) {
+        on.close(localName(xml, lt + 2, gt).name);
+        continue;
+      }
+      const empty = xml.charCodeAt(gt - 1) === 47;
+      const { name, end } = localName(xml, lt + 1, gt);
+      if (!name) continue;
+      on.open(name, xml.slice(end, empty ? gt - 1 : gt));
+      if (empty) on.close(name);
     }
   }
 
@@ -470,6 +521,7 @@ const GlossaryFile = (function () {
   }
 
   function xmlText(text) {
+    if (text.indexOf("&") < 0 && text.indexOf("_x") < 0) return text;
     return text
       .replace(/&(?:#x([0-9a-fA-F]+)|#([0-9]+)|([a-zA-Z]+));/g, (whole, hex, dec, name) => {
         if (hex !== undefined) return codePoint(parseInt(hex, 16));
