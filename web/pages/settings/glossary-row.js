@@ -211,7 +211,7 @@ function mountGlossaryRow(row, page) {
   function buttons(dialog, list) {
     const bar = glossaryElement(doc, "div", "glossary-dialog-buttons");
     const made = list.map(([label, primary, act]) => {
-      const b = glossaryElement(doc, "button", primary ? "btn primary" : "btn", label);
+      const b = glossaryElement(doc, "button", primary ? "btn pri" : "btn", label);
       b.type = "button";
       b.addEventListener("click", act);
       bar.append(b);

@@ -84,7 +84,7 @@ test("import into a full box offers add (chosen) and replace", async () => {
     assert.match(plans[0].textContent, /New: 1 · Updated: 1/);
     assert.match(plans[1].textContent, /Your 3 terms are replaced/);
     if (choice === "replace") plans[1].click();
-    p.document.querySelector(".glossary-dialog .btn.primary").click();
+    p.document.querySelector(".glossary-dialog .btn.pri").click();
     if (choice === "merge") {
       assert.equal($(".glossary-box").value, "minsu (김민수)\nSeoul (서울)\nBusan (부산)\nJeju (제주)");
       assert.deepEqual(p.toasts.at(-1), ["Imported 2 entries · New: 1 · Updated: 1", 3200]);
@@ -112,7 +112,7 @@ test("a refused import says why and leaves the glossary alone", async () => {
     await row.importFile();
     assert.equal($(".glossary-refused .glossary-dialog-title").textContent, "Couldn't import " + path.split("/").pop());
     assert.equal($(".glossary-reason").textContent, reason);
-    $(".glossary-refused .btn.primary").click();
+    $(".glossary-refused .btn.pri").click();
     assert.equal($(".glossary-box").value, "keep (me)");
     assert.deepEqual(p.saves, []);
   }

@@ -32,7 +32,7 @@ function mountMaterialRow(row, page) {
   const inUse = materialNode(doc, "span", "material-in-use");
   inUse.setAttribute("aria-live", "polite");
   const clear = materialNode(doc, "button", "btn material-clear", t("settings.fields.material.clear"));
-  const use = materialNode(doc, "button", "btn primary material-use", t("settings.fields.material.use"));
+  const use = materialNode(doc, "button", "btn pri material-use", t("settings.fields.material.use"));
   clear.type = use.type = "button";
   line.append(inUse, clear, use);
   row.append(box, line);
