@@ -516,8 +516,11 @@ const GlossaryFile = (function () {
 
   const ENTITIES = { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" };
 
+  // codePoint: the character of a reference, or nothing for one XML does not allow (NUL, other controls, halves
+  // of surrogate pairs, past U+10FFFF).
   function codePoint(n) {
-    return Number.isInteger(n) && n >= 0 && n <= 0x10ffff && !(n >= 0xd800 && n <= 0xdfff) ? String.fromCodePoint(n) : "";
+    const allowed = n === 9 || n === 10 || n === 13 || (n >= 0x20 && n <= 0x10ffff && !(n >= 0xd800 && n <= 0xdfff));
+    return Number.isInteger(n) && allowed ? String.fromCodePoint(n) : "";
   }
 
   function xmlText(text) {
@@ -593,7 +596,9 @@ const GlossaryFile = (function () {
       else if (cell.type === "e") value = "";
       else value = cell.value;
       if (cell.column < MAX_COLUMN) {
-        while (row.cells.length < cell.column) row.cells.push("");
+        // Small gaps are filled; a cell far to the right leaves a sparse row (a hole reads as empty), so a sheet
+        // of far-off cells cannot fill the page's memory.
+        if (cell.column - row.cells.length <= 64) while (row.cells.length < cell.column) row.cells.push("");
         row.cells[cell.column] = value;
       }
       cell = null;
@@ -717,7 +722,7 @@ const GlossaryFile = (function () {
   }
 
   function rowsToEntries(rows) {
-    const cleaned = rows.map((row) => ({ n: row.n, cells: row.cells.map(clean) }));
+    const cleaned = rows.map((row) => ({ n: row.n, cells: row.cells.map(clean) })); // holes stay holes
     let place = { source: 0, target: 1, note: 2, also: 3 };
     let header = false;
     let headerIndex = -1;

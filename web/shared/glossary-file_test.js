@@ -274,6 +274,24 @@ test("broken and hostile workbooks fail with their codes, never throwing anythin
   assert.equal(await refusal(G.readGlossaryFile("book.xlsx", book, "en", failing)), "unreadable");
 });
 
+test("hostile sheets: far-off cells, runaway tags and escapes stay cheap and read as text", async () => {
+  const sheet = (body) => G.zip([["xl/worksheets/sheet1.xml", enc(
+    '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>' + body +
+    "</sheetData></worksheet>")]]);
+  const far = Array.from({ length: 20000 }, (_, i) =>
+    `<row r="${i + 2}"><c r="XFC${i + 2}" t="inlineStr"><is><t>x</t></is></c></row>`).join("");
+  const rows = await G.readXlsx(sheet('<row r="1"><c r="A1" t="inlineStr"><is><t>Term</t></is></c></row>' + far));
+  assert.equal(rows.length, 20001);
+  assert.equal(rows[1].cells.length, 16383);
+  assert.equal(Object.keys(rows[1].cells).length, 1, "a far cell leaves the row sparse");
+  assert.equal(await refusal(G.readGlossaryFile("far.xlsx", sheet(far), "en")), "empty", "cells past the four columns count for nothing");
+  const runaway = sheet("<".repeat(200000) + '<row><c t="inlineStr"><is><t>a</t></is></c></row>');
+  assert.ok(["empty", "unreadable"].includes(await refusal(G.readGlossaryFile("lt.xlsx", runaway, "en"))));
+  const odd = sheet('<row><c t="inlineStr"><is><t>&lt;b&gt;x&#x1F600;&#0;&#xD800;_x0041__x005F_x0042_ &unknown;</t></is></c>' +
+    '<c r="ZZZZZZZZZZ1" t="s"><v>7</v></c></row>');
+  assert.deepEqual((await G.readXlsx(odd))[0].cells, ["<b>x\u{1F600}A_x0042_ &unknown;"]);
+});
+
 test("CSV export: a mark, the header, guards and quotes", async () => {
   const entries = [
     E("-ing", "=SUM(A1)", " padded "),
