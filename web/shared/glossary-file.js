@@ -391,11 +391,23 @@ const GlossaryFile = (function () {
   }
 
   // pageInflater: the page's own decompression stream. Qt 6.4's Chromium has no "deflate-raw", so each part
-  // goes through "gzip" as a member of its own.
+  // goes through "gzip" as a member of its own. The stream turns each written chunk into all of its output at
+  // once, so the input goes in small slices, each written only once the output before it was taken: a bomb's
+  // output then stops at the reader's limit instead of filling the page's memory.
+  const INFLATE_SLICE = 8192; // at most about 8 MiB of output per slice (deflate's densest is 1:1032)
   async function* pageInflater(raw, part) {
-    const stream = new Blob([gzipMember(raw, part.crc, part.size)]).stream()
-      .pipeThrough(new DecompressionStream("gzip"));
-    const read = stream.getReader();
+    const member = gzipMember(raw, part.crc, part.size);
+    const stream = new DecompressionStream("gzip");
+    const writer = stream.writable.getWriter();
+    const read = stream.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < member.length; at += INFLATE_SLICE) {
+        await writer.ready;
+        await writer.write(member.subarray(at, at + INFLATE_SLICE));
+      }
+      await writer.close();
+    })();
+    feeding.catch(() => {}); // its failure reaches the reader as the stream's error
     try {
       for (;;) {
         const { done, value } = await read.read();
@@ -404,6 +416,7 @@ const GlossaryFile = (function () {
       }
     } finally {
       read.cancel().catch(() => {});
+      writer.abort().catch(() => {});
     }
   }
 

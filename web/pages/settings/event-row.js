@@ -27,6 +27,14 @@ function eventNode(doc, tag, className, text) {
   return node;
 }
 
+// eventIcon: the calendar picture of the icon family (fixed markup, no outside text).
+function eventIcon(doc) {
+  const holder = doc.createElement("span");
+  holder.className = "row-icon event-icon";
+  if (typeof icon === "function") holder.innerHTML = icon("calendar");
+  return holder;
+}
+
 // eventStartParts: the start as a Date to show and whether it has a time; null without a valid date. A time
 // marked UTC is shown in local time, any other time as written.
 function eventStartParts(start) {
@@ -49,7 +57,8 @@ function eventStartText(start, lang, t) {
   const when = parts.timed
     ? parts.date.toLocaleTimeString(lang, { hour: "numeric", minute: "2-digit" })
     : t("settings.fields.meeting_event.all_day");
-  return day + " · " + when;
+  // Some ICU versions put a narrow no-break space before "AM"; the card reads the same in every engine.
+  return (day + " · " + when).replace(/\u202f/g, " ");
 }
 
 function eventTile(start, lang) {
@@ -79,15 +88,15 @@ function mountEventRow(row, page) {
     view = next && typeof next === "object" ? next : { terms: [], event: null };
     const event = view.event && typeof view.event === "object" ? view.event : null;
     open.textContent = "";
-    open.append(eventNode(doc, "span", "event-icon", "📅"),
-      doc.createTextNode(" " + t(event ? "settings.fields.meeting_event.replace" : "settings.fields.meeting_event.open")));
+    open.append(eventIcon(doc),
+      doc.createTextNode(t(event ? "settings.fields.meeting_event.replace" : "settings.fields.meeting_event.open")));
     card.textContent = "";
     card.hidden = !event;
     if (!event) return;
     const tile = eventTile(event.start, lang());
     const date = eventNode(doc, "div", tile ? "event-tile" : "event-tile none");
     if (tile) date.append(eventNode(doc, "span", "event-month", tile.month), eventNode(doc, "span", "event-day", tile.day));
-    else date.append(eventNode(doc, "span", "event-icon", "📅"));
+    else date.append(eventIcon(doc));
     const body = eventNode(doc, "div", "event-body");
     const title = typeof event.title === "string" && event.title.trim() ? event.title : t("settings.fields.meeting_event.no_title");
     body.append(eventNode(doc, "div", "event-title", title));

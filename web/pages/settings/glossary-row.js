@@ -35,6 +35,15 @@ function glossaryText(t, key, values, fallback) {
   return fallback.replace(/\{(\w+)\}/g, (whole, name) => (values && name in values ? String(values[name]) : whole));
 }
 
+// glossaryIcon: the icon family's picture `name` (fixed markup, no outside text), or `fallback` as text.
+function glossaryIcon(doc, name, fallback) {
+  const holder = doc.createElement("span");
+  holder.className = "row-icon";
+  if (typeof icon === "function") holder.innerHTML = icon(name);
+  else holder.textContent = fallback;
+  return holder;
+}
+
 function glossaryFileName(path) {
   return String(path).split(/[\\/]/).pop();
 }
@@ -130,10 +139,11 @@ function mountGlossaryRow(row, page) {
       add.dataset.term = s.term;
       add.title = fromText(s);
       add.setAttribute("aria-label", t("settings.fields.glossary.suggest.add") + ": " + s.term);
-      add.append(glossaryElement(doc, "span", "glossary-chip-plus", "+"),
+      add.append(glossaryIcon(doc, "plus", "+"),
         glossaryElement(doc, "span", "glossary-chip-term", s.term),
         glossaryElement(doc, "span", "glossary-chip-from", fromText(s)));
-      const dismiss = glossaryElement(doc, "button", "glossary-chip-dismiss", "×");
+      const dismiss = glossaryElement(doc, "button", "glossary-chip-dismiss");
+      dismiss.append(glossaryIcon(doc, "x", "×"));
       dismiss.type = "button";
       dismiss.setAttribute("aria-label", t("settings.fields.glossary.suggest.not_now") + ": " + s.term);
       add.addEventListener("click", () => addSuggestion(s.term, chips));
@@ -306,7 +316,7 @@ function mountGlossaryRow(row, page) {
           : t("settings.glossary_file.done", { count: plan.entries.length });
         page.toast(done, GLOSSARY_TOAST_MS);
       }],
-      [t("common.cancel"), false, () => closeDialog(veil)],
+      [glossaryText(t, "common.cancel", {}, "Cancel"), false, () => closeDialog(veil)],
     ]);
     doc.body.append(veil);
     go.focus();

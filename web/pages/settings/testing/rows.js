@@ -17,7 +17,7 @@ function rowPage(scripts, { commands = {}, dialogs = {}, settings = {}, locked =
     url: "https://app.invalid/settings.html",
   });
   const window = dom.window;
-  for (const file of ["shared/i18n.js"].concat(scripts.map((s) => "pages/settings/" + s))) {
+  for (const file of ["shared/icons.js", "shared/i18n.js"].concat(scripts.map((s) => "pages/settings/" + s))) {
     const script = window.document.createElement("script");
     script.textContent = fs.readFileSync(path.join(WEB, file), "utf8");
     window.document.head.appendChild(script);
