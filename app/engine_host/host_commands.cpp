@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "context/context_commands.h"
 #include "core/app.h"
 #include "core/fatal.h"
 #include "core/later_steps.h"
@@ -100,6 +101,8 @@ const app::CommandHandlers& host_command_handlers() {
       app::fatal("the engine host's command handlers: " + added.error().message);
     if (auto added = app::setup_commands_add(made, {}); !added)
       app::fatal("the set-up commands: " + added.error().message);
+    if (auto added = app::context::context_commands_add(made); !added)
+      app::fatal("the meeting context's commands: " + added.error().message);
     return made;
   }();
   return handlers;

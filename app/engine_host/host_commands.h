@@ -30,8 +30,8 @@ std::string_view warm_word(int status);
 
 // host_command_handlers: the program's command handlers (app::program_command_handlers), the commands
 // above, those of a running meeting ("engine_host/meeting_commands.h"), say_phrase
-// ("engine_host/phrase_command.h") and the set-up page's ("setup/setup_commands.h"), made on first use. A name the
-// table refuses ends the process.
+// ("engine_host/phrase_command.h"), the set-up page's ("setup/setup_commands.h") and the meeting context's
+// ("context/context_commands.h"), made on first use. A name the table refuses ends the process.
 const app::CommandHandlers& host_command_handlers();
 
 }  // namespace tavro::engine_host

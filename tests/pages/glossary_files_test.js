@@ -1,0 +1,80 @@
+// The glossary file commands in the real program: a path no dialog of the window returned is refused, a picked
+// workbook's bytes come back as Base64 and read as its entries, and an export written at a picked path opens in
+// openpyxl with the same entries. (The settings window's own import and export wait for its page.)
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { spawnSync } = require("node:child_process");
+const harness = require("./harness");
+const G = require("../../web/shared/glossary-file.js");
+
+test("glossary files through the program's commands", async (t) => {
+  const run = await harness.start({ name: "glossary-files", program: harness.programs.tavro, settings: {} });
+  t.after(() => run.stop());
+  const target = await harness.eventually(
+    "the first page",
+    async () => {
+      if (run.exited()) throw harness.hopeless("the program ended:\n" + run.errors());
+      return run.browser.targets().find((candidate) => candidate.url().startsWith("tavro://app/setup.html"));
+    },
+    60000
+  );
+  const page = await target.page();
+  const call = (fn, ...args) =>
+    page.evaluate(
+      "(async () => { try { return { value: await (" + fn.toString() + ")(..." + JSON.stringify(args) + ") }; }" +
+        " catch (e) { return { error: String(e) }; } })()"
+    );
+  const folder = path.join(run.home, "files");
+  fs.mkdirSync(folder);
+  const made = spawnSync("/usr/bin/python3", [path.join(__dirname, "../../web/shared/testing/glossary-fixtures.py"), folder], {
+    encoding: "utf8",
+  });
+  assert.equal(made.status, 0, made.stderr);
+  const book = path.join(folder, "openpyxl.xlsx");
+
+  await t.test("a path no dialog returned is refused", async () => {
+    assert.deepEqual(await call((p) => tavro.invoke("glossary_file_read", { path: p }), book), {
+      error: "the file was not picked",
+    });
+    const out = path.join(folder, "out.xlsx");
+    assert.deepEqual(await call((p) => tavro.invoke("glossary_file_write", { path: p, data: "UEs=" }), out), {
+      error: "the file was not picked",
+    });
+    assert.equal(fs.existsSync(out), false);
+  });
+
+  await t.test("a picked workbook reads as its entries", async () => {
+    run.answerDialogs({ open: book });
+    const picked = await call(() => tavro.dialog.open({ filters: [{ name: "CSV or Excel", extensions: ["xlsx", "csv"] }] }));
+    assert.deepEqual(picked, { value: book });
+    const data = await call((p) => tavro.invoke("glossary_file_read", { path: p }), book);
+    assert.equal(data.value, fs.readFileSync(book).toString("base64"));
+    const read = await G.readGlossaryFile("openpyxl.xlsx", G.fromBase64(data.value), "en");
+    assert.deepEqual(read.entries.map((e) => e.source), ["Minsu Kim", "GPU", "R&D", "-ing"]);
+  });
+
+  await t.test("an export written at a picked path opens in openpyxl with the same entries", async () => {
+    const out = path.join(folder, "export.xlsx");
+    run.answerDialogs({ save: out });
+    assert.deepEqual(await call(() => tavro.dialog.save({ defaultPath: "Tavro names and terms.xlsx" })), { value: out });
+    const entries = [G.entriesFromText("Minsu (민수)")[0], { source: "=SUM", target: "<b>", note: "n", also: ["~ack"] }];
+    const data = G.toBase64(G.writeXlsx(entries, ["Term", "Translation", "Note", "Also heard as"], "Names and terms"));
+    assert.deepEqual(await call((p, d) => tavro.invoke("glossary_file_write", { path: p, data: d }), out, data), { value: null });
+    const script = "import json,sys,openpyxl\ns=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n" +
+      "print(json.dumps([[c.value for c in r] for r in s.iter_rows()]))";
+    const readBack = spawnSync("/usr/bin/python3", ["-c", script, out], { encoding: "utf8" });
+    assert.equal(readBack.status, 0, readBack.stderr);
+    assert.deepEqual(JSON.parse(readBack.stdout), [
+      ["Term", "Translation", "Note", "Also heard as"],
+      ["Minsu", "민수", null, null],
+      ["=SUM", "<b>", "n", "~ack"],
+    ]);
+    assert.deepEqual(await call((p) => tavro.invoke("glossary_file_write", { path: p, data: "not base64" }), out), {
+      error: "io:not base64 text",
+    });
+  });
+  assert.equal(run.exited(), null, run.errors());
+});

@@ -1,0 +1,106 @@
+// The settings rows in jsdom for their node tests: the scripts loaded as the page loads them, the English
+// pack behind t, and a fake page whose commands answer from a table and whose timers run by hand.
+//
+//   const p = rowPage(["glossary-row.js"], { commands: { glossary_suggestions: () => [] } });
+//   const row = p.window.mountGlossaryRow(p.element(), p.page);
+//   p.tick(600);   // runs the timers due
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { JSDOM } = require("jsdom");
+
+const WEB = path.join(__dirname, "../../..");
+
+function rowPage(scripts, { commands = {}, dialogs = {}, settings = {}, locked = false } = {}) {
+  const dom = new JSDOM("<!doctype html><html><body></body></html>", {
+    runScripts: "dangerously",
+    url: "https://app.invalid/settings.html",
+  });
+  const window = dom.window;
+  for (const file of ["shared/icons.js", "shared/i18n.js"].concat(scripts.map((s) => "pages/settings/" + s))) {
+    const script = window.document.createElement("script");
+    script.textContent = fs.readFileSync(path.join(WEB, file), "utf8");
+    window.document.head.appendChild(script);
+  }
+  const en = JSON.parse(fs.readFileSync(path.join(WEB, "i18n/en.json"), "utf8"));
+  const i18n = window.eval("I18N");
+  i18n.lang = "en";
+  i18n.pack = en;
+  i18n.fallback = en;
+
+  // out of the page's realm, so that deepEqual compares plain values
+  const plain = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+  const calls = [];
+  const toasts = [];
+  const saves = [];
+  const opened = [];
+  let now = 0;
+  let timers = [];
+  let nextTimer = 1;
+  const page = {
+    // node's own copy: jsdom's window has no TextDecoder
+    GlossaryFile: require(path.join(WEB, "shared/glossary-file.js")),
+    t: (key, values) => window.eval("t")(key, values),
+    settings: Object.assign({ glossary: "", ui_language: "en" }, settings),
+    locked,
+    invoke(name, args) {
+      calls.push([name, plain(args)]);
+      const answer = commands[name];
+      if (!answer) return Promise.reject(new Error("not available yet"));
+      return Promise.resolve().then(() => answer(plain(args)));
+    },
+    dialog: {
+      open(options) {
+        opened.push(["open", plain(options)]);
+        return Promise.resolve(dialogs.open === undefined ? null : dialogs.open);
+      },
+      save(options) {
+        opened.push(["save", plain(options)]);
+        return Promise.resolve(dialogs.save === undefined ? null : dialogs.save);
+      },
+    },
+    toast: (text, ms) => toasts.push([text, ms]),
+    save: (patch) => saves.push([now, plain(patch)]),
+    later(fn, ms) {
+      const id = nextTimer++;
+      timers.push({ id, at: now + ms, fn });
+      return id;
+    },
+    cancel(id) {
+      timers = timers.filter((x) => x.id !== id);
+    },
+  };
+  return {
+    window,
+    document: window.document,
+    page,
+    calls,
+    toasts,
+    saves,
+    opened,
+    dialogs,
+    global: (name) => window.eval(name),
+    element() {
+      const el = window.document.createElement("div");
+      window.document.body.append(el);
+      return el;
+    },
+    tick(ms) {
+      now += ms;
+      const due = timers.filter((x) => x.at <= now);
+      timers = timers.filter((x) => x.at > now);
+      for (const x of due) x.fn();
+    },
+    type(box, text) {
+      box.value = text;
+      box.dispatchEvent(new window.Event("input", { bubbles: true }));
+    },
+  };
+}
+
+// settle: lets the promises of clicks and commands run.
+async function settle() {
+  for (let i = 0; i < 20; i++) await new Promise((resolve) => setImmediate(resolve));
+}
+
+module.exports = { rowPage, settle };
