@@ -107,6 +107,18 @@ test("the settings window: pages, themes, the preview, the interface language an
     await run.screenshot("-preview-44");
   });
 
+  await t.test("the names-and-terms row counts typed terms and saves them", async () => {
+    await openPage(page, "translation");
+    assert.ok(await page.$("#row-glossary .glossary-import"), "the Import button");
+    assert.ok(await page.$("#row-meeting_event button"), "the event row's button");
+    await page.focus("#glossary-box");
+    await page.keyboard.type("Tavro = 타브로");
+    await harness.eventually("the term saved", () => ((savedSettings(run) || {}).glossary || "").includes("Tavro"));
+    assert.match(await page.$eval("#row-glossary .glossary-count", (e) => e.textContent), /1/);
+    await painted(page);
+    await run.screenshot("-terms");
+  });
+
   await t.test("a page another window asks for opens that page", async () => {
     await live.evaluate(() => tavro.invoke("open_window", { label: "settings", page: "about" }));
     await harness.eventually("About shown", async () => (await shown(page).catch(() => ({}))).hash === "#about");

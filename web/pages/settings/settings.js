@@ -23,7 +23,7 @@ const PREVIEW_ON_SCREEN_MS = 6000;
 const PREVIEW_SHOW_MS = 39000;
 const STACK_MARGIN = 120;
 // Kinds whose control is a list that spans the row, under its label.
-const SPANNING_KINDS = ["languages", "packs", "subtitles", "privacy"];
+const SPANNING_KINDS = ["languages", "packs", "subtitles", "privacy", "glossary", "material"];
 
 // showsHint: the rows whose hint line is drawn: the few that keep it and those that send something away.
 function showsHint(row) {
