@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/clock.h"
 #include "base/files.h"
 #include "core/app_state.h"
@@ -42,6 +44,7 @@
 #include "engine/watch/watch.h"
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
+#include "platform/window_manager.h"
 #include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
@@ -89,6 +92,11 @@ struct AppParts {
   std::function<Result<engine::Watch>(App&, engine::AudioSource, vad::SegmenterConfig, std::uint8_t mode)> watch_spawn;
   // global_keys: makes the desktop's global-key facility over a press handler; none: no global shortcuts.
   std::function<Result<std::unique_ptr<platform::GlobalKeys>>(platform::KeyPressHandler)> global_keys;
+  // window_manager: the desktop's window manager (stacking, keep-on-top, reserved edges); none: the program
+  // does without (no z-order changes, no reserved edge).
+  platform::WindowManager* window_manager = nullptr;
+  // trace: writes a record to the trace log when tracing is on; none: nothing is traced.
+  std::function<void(const nlohmann::json& record)> trace;
 };
 
 class App {
@@ -118,6 +126,12 @@ class App {
   const auto& watch_spawn() const { return parts_.watch_spawn; }
   const auto& restart_engine() const { return parts_.restart_engine; }
   const auto& global_keys() const { return parts_.global_keys; }
+  // window_manager: the desktop's window manager, or null.
+  platform::WindowManager* window_manager() const { return parts_.window_manager; }
+  // trace: hands `record` to the trace log (AppParts::trace), when there is one.
+  void trace(const nlohmann::json& record) const {
+    if (parts_.trace) parts_.trace(record);
+  }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;

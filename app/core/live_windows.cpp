@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/app.h"
+#include "core/app_bar.h"
 #include "core/later_steps.h"
 #include "core/main_window.h"
 #include "core/modes.h"

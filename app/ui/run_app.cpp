@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "core/app.h"
+#include "core/app_bar.h"
 #include "core/app_context.h"
 #include "core/entry.h"
 #include "core/exit_steps.h"
