@@ -14,8 +14,8 @@ std::int32_t sat(std::int64_t value) { return static_cast<std::int32_t>(std::cla
 
 std::int32_t rounded(double value) {
   if (!std::isfinite(value)) return value > 0 ? static_cast<std::int32_t>(kIntMax) : 0;
-  return sat(static_cast<std::int64_t>(std::clamp(std::round(value), static_cast<double>(kIntMin),
-                                                  static_cast<double>(kIntMax))));
+  return sat(static_cast<std::int64_t>(
+      std::clamp(std::round(value), static_cast<double>(kIntMin), static_cast<double>(kIntMax))));
 }
 
 std::int64_t right_of(const WmRect& r) { return std::int64_t{r.x} + r.width; }
@@ -45,12 +45,9 @@ CaptionForm caption_form(const settings::Settings& settings, std::string_view ma
 
 std::optional<Bar> caption_bar(const settings::Settings& settings, std::string_view main_window) {
   switch (caption_form(settings, main_window)) {
-    case CaptionForm::Band:
-      return Bar::Bottom;
-    case CaptionForm::Strip:
-      return settings.caption_position == "top" ? Bar::Top : Bar::Bottom;
-    default:
-      return std::nullopt;
+    case CaptionForm::Band: return Bar::Bottom;
+    case CaptionForm::Strip: return settings.caption_position == "top" ? Bar::Top : Bar::Bottom;
+    default: return std::nullopt;
   }
 }
 
@@ -61,14 +58,12 @@ bool caption_docked(const settings::Settings& settings, std::string_view main_wi
 
 SizeLimits caption_size_limits(CaptionForm form, std::optional<LogicalSize> floating_min) {
   switch (form) {
-    case CaptionForm::Mini:
-      return {LogicalSize{260, 64}, LogicalSize{100000, 240}};
+    case CaptionForm::Mini: return {LogicalSize{260, 64}, LogicalSize{100000, 240}};
     case CaptionForm::Band:
     case CaptionForm::Strip:
       return {LogicalSize{static_cast<std::uint32_t>(kStripMinWidth), static_cast<std::uint32_t>(kBarMin)},
               std::nullopt};
-    case CaptionForm::Floating:
-      break;
+    case CaptionForm::Floating: break;
   }
   return {floating_min, std::nullopt};
 }
@@ -76,8 +71,8 @@ SizeLimits caption_size_limits(CaptionForm form, std::optional<LogicalSize> floa
 std::vector<std::string> caption_class_scripts(CaptionForm form, const settings::Settings& settings) {
   const bool bottom_strip = form == CaptionForm::Strip && settings.caption_position == "bottom";
   const bool top = form == CaptionForm::Strip || form == CaptionForm::Band;
-  return {std::string("document.documentElement.classList.toggle('dock-bottom', ") +
-              (bottom_strip ? "true" : "false") + ")",
+  return {std::string("document.documentElement.classList.toggle('dock-bottom', ") + (bottom_strip ? "true" : "false") +
+              ")",
           top ? "document.documentElement.classList.add('top')" : "document.documentElement.classList.remove('top')"};
 }
 
@@ -122,8 +117,8 @@ bool floating_visible(const settings::Geometry& geometry, std::span<const Screen
 }
 
 std::optional<settings::Geometry> caption_window_saved(const settings::Settings& settings,
-                                                      const std::optional<std::string>& monitor,
-                                                      std::span<const Screen> screens) {
+                                                       const std::optional<std::string>& monitor,
+                                                       std::span<const Screen> screens) {
   std::optional<settings::Geometry> saved;
   if (monitor) {
     if (const auto found = settings.caption_windows.find(*monitor); found != settings.caption_windows.end()) {
@@ -166,7 +161,8 @@ bool notes_window_above(const settings::Settings& settings) {
 
 WmRect app_bar_request(bool bottom, std::int32_t thickness, const WmRect& monitor) {
   const std::int64_t top = bottom ? bottom_of(monitor) - thickness : monitor.y;
-  return from_edges(monitor.x, top, right_of(monitor), bottom ? bottom_of(monitor) : monitor.y + std::int64_t{thickness});
+  return from_edges(monitor.x, top, right_of(monitor),
+                    bottom ? bottom_of(monitor) : monitor.y + std::int64_t{thickness});
 }
 
 WmRect free_area(const WmRect& monitor, std::span<const platform::WindowReservation> reservations,
@@ -203,8 +199,7 @@ WmRect app_bar_grant(const WmRect& request, const WmRect& area, bool bottom, std
 platform::ReservedEdge app_bar_edge(const WmRect& granted, bool bottom, const WmRect& desktop) {
   platform::ReservedEdge edge;
   const auto first_x = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{granted.x} - desktop.x));
-  const auto last_x = static_cast<std::uint32_t>(
-      std::max<std::int64_t>(first_x, right_of(granted) - desktop.x - 1));
+  const auto last_x = static_cast<std::uint32_t>(std::max<std::int64_t>(first_x, right_of(granted) - desktop.x - 1));
   if (bottom) {
     edge.bottom = static_cast<std::uint32_t>(std::max<std::int64_t>(0, bottom_of(desktop) - granted.y));
     edge.bottom_first_x = first_x;
@@ -245,8 +240,6 @@ const Screen* screen_at(std::span<const Screen> screens, std::int32_t x, std::in
   return nullptr;
 }
 
-WmRect screen_rect(const Screen& screen) {
-  return WmRect{screen.x, screen.y, sat(screen.width), sat(screen.height)};
-}
+WmRect screen_rect(const Screen& screen) { return WmRect{screen.x, screen.y, sat(screen.width), sat(screen.height)}; }
 
 }  // namespace tavro::app

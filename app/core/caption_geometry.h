@@ -76,8 +76,8 @@ bool floating_visible(const settings::Geometry& geometry, std::span<const Screen
 // caption_window_saved: the `caption_windows` entry of `monitor`, else `caption_window`; none when there is
 // neither or it is strip-shaped on any monitor.
 std::optional<settings::Geometry> caption_window_saved(const settings::Settings& settings,
-                                                      const std::optional<std::string>& monitor,
-                                                      std::span<const Screen> screens);
+                                                       const std::optional<std::string>& monitor,
+                                                       std::span<const Screen> screens);
 // centred_in: the corner of a window of `width` × `height` in the middle of `work` (at its left or top edge
 // when it does not fit).
 WmRect centred_in(std::int32_t width, std::int32_t height, const WmRect& work);

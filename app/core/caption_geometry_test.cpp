@@ -71,8 +71,8 @@ TEST(CaptionForm, SizeLimitsAndPageClassesPerForm) {
     std::vector<std::string> scripts;
   };
   const Row rows[] = {
-      {CaptionForm::Strip, "bottom", {on, add}},    {CaptionForm::Strip, "top", {off, add}},
-      {CaptionForm::Band, "bottom", {off, add}},    {CaptionForm::Mini, "bottom", {off, remove}},
+      {CaptionForm::Strip, "bottom", {on, add}},        {CaptionForm::Strip, "top", {off, add}},
+      {CaptionForm::Band, "bottom", {off, add}},        {CaptionForm::Mini, "bottom", {off, remove}},
       {CaptionForm::Floating, "bottom", {off, remove}},
   };
   for (const auto& row : rows) {
@@ -123,8 +123,8 @@ TEST(CaptionGeometry, FloatingGeometryMustStayVisibleAndNotStripShaped) {
   };
   const Row rows[] = {
       {{100, 100, 800, 300}, true},   {{100, 1050, 800, 300}, false},  // top 30 above the bottom
-      {{100, 1040, 800, 300}, true},  {{100, -1, 800, 300}, false},    {{1800, 100, 800, 300}, true},
-      {{1801, 100, 800, 300}, false}, {{-680, 100, 800, 300}, true},   {{-681, 100, 800, 300}, false},
+      {{100, 1040, 800, 300}, true},  {{100, -1, 800, 300}, false},   {{1800, 100, 800, 300}, true},
+      {{1801, 100, 800, 300}, false}, {{-680, 100, 800, 300}, true},  {{-681, 100, 800, 300}, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(floating_visible(row.g, screens), row.visible) << row.g.x << "," << row.g.y;

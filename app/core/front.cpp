@@ -56,14 +56,10 @@ void float_windows(App& app, const std::vector<std::string>& labels) {
 
 std::string_view front_kind_name(FrontKind kind) {
   switch (kind) {
-    case FrontKind::Ordinary:
-      return "Ordinary";
-    case FrontKind::Floating:
-      return "Floating";
-    case FrontKind::Other:
-      return "Other";
-    case FrontKind::Unknown:
-      break;
+    case FrontKind::Ordinary: return "Ordinary";
+    case FrontKind::Floating: return "Floating";
+    case FrontKind::Other: return "Other";
+    case FrontKind::Unknown: break;
   }
   return "Unknown";
 }
@@ -177,8 +173,7 @@ FrontKind front_watch(App& app) {
 void front_float_again(App& app, FrontKind answer) {
   if (front_kind(app) == FrontKind::Ordinary) return;
   if (!given_way.exchange(false)) return;
-  const std::string why =
-      "front " + std::string(front_kind_name(answer)) + ", class " + foreground_class(app);
+  const std::string why = "front " + std::string(front_kind_name(answer)) + ", class " + foreground_class(app);
   base::log_line("front", "the floating windows float again (" + why + ")");
   app.trace({{"kind", "window"}, {"what", "float-again"}, {"why", why}});
   float_windows(app, floating_windows(app));

@@ -225,14 +225,14 @@ Result<void> QtWindows::set_size(std::string_view label, std::uint32_t width, st
     const auto side = [&](std::uint32_t v) {
       return static_cast<int>(std::min<double>(std::round(v / scale), QWIDGETSIZE_MAX));
     };
-    w.resize(side(width), side(height));
+    w.set_inner_size(QSize(side(width), side(height)));
   });
 }
 
 Result<void> QtWindows::set_logical_size(std::string_view label, LogicalSize size) {
   return with_window(label, [&](ShellWindow& w) {
-    w.resize(static_cast<int>(std::min<std::uint32_t>(size.width, QWIDGETSIZE_MAX)),
-             static_cast<int>(std::min<std::uint32_t>(size.height, QWIDGETSIZE_MAX)));
+    w.set_inner_size(QSize(static_cast<int>(std::min<std::uint32_t>(size.width, QWIDGETSIZE_MAX)),
+                           static_cast<int>(std::min<std::uint32_t>(size.height, QWIDGETSIZE_MAX))));
   });
 }
 

@@ -126,6 +126,14 @@ void ShellWindow::set_resizable(bool resizable) {
                            : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
+void ShellWindow::set_inner_size(QSize size) {
+  if (resizable_) {
+    resize(size);
+  } else {
+    setFixedSize(size);
+  }
+}
+
 void ShellWindow::set_on_top(bool on) {
   // Through the window handle: changing the widget's flags would unmap and map the window again.
   if (QWindow* handle = windowHandle()) {

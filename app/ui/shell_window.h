@@ -43,6 +43,8 @@ class ShellWindow final : public QWidget {
   // resizable keeps its size until it is made resizable again, when the limits come back.
   void set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max);
   void set_resizable(bool resizable);
+  // set_inner_size: its size, also for a window the user cannot resize.
+  void set_inner_size(QSize size);
   // set_on_top: keeps it above the other windows, or no longer, without hiding it.
   void set_on_top(bool on);
 

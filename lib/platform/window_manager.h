@@ -57,9 +57,9 @@ struct WindowReservation {
 
 // WindowStates: the states a window manager keeps for a window.
 struct WindowStates {
-  bool hidden = false;      // minimised or otherwise not shown
+  bool hidden = false;  // minimised or otherwise not shown
   bool fullscreen = false;
-  bool above = false;       // kept on top
+  bool above = false;  // kept on top
 
   friend bool operator==(const WindowStates&, const WindowStates&) = default;
 };

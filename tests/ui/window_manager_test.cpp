@@ -137,7 +137,8 @@ TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {
   ASSERT_TRUE(floating && ordinary);
 
   ASSERT_TRUE(wm->set_keep_on_top(*floating, true));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return wm->window_states(*floating).value_or(platform::WindowStates{}).above; }));
+  ASSERT_TRUE(
+      wait_until(seconds(20), [&] { return wm->window_states(*floating).value_or(platform::WindowStates{}).above; }));
   ASSERT_TRUE(wait_until(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
 
   // Stepping back: out of the kept-on-top layer, then directly below the ordinary window.
@@ -153,7 +154,8 @@ TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {
   ASSERT_TRUE(wait_until(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
 
   ASSERT_TRUE(session->run("xdotool", {"windowminimize", std::to_string(*ordinary)}));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return wm->window_states(*ordinary).value_or(platform::WindowStates{}).hidden; }));
+  ASSERT_TRUE(
+      wait_until(seconds(20), [&] { return wm->window_states(*ordinary).value_or(platform::WindowStates{}).hidden; }));
 }
 
 }  // namespace

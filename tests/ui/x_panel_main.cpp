@@ -4,6 +4,7 @@
 //   tavro_x_panel NAME [top|bottom THICKNESS]
 //
 // It runs until it is killed. It prints nothing; the tests find its window by name.
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {
@@ -41,14 +40,15 @@ int main(int argc, char** argv) {
   const xcb_window_t window = xcb_generate_id(connection);
   const std::uint32_t values[] = {screen->white_pixel};
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, static_cast<std::int16_t>(y),
-                    static_cast<std::uint16_t>(docked ? width : 320), static_cast<std::uint16_t>(docked ? thickness : 200),
-                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                    static_cast<std::uint16_t>(docked ? width : 320),
+                    static_cast<std::uint16_t>(docked ? thickness : 200), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL, values);
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(name.size()), name.data());
   xcb_ewmh_set_wm_name(&ewmh, window, static_cast<std::uint32_t>(name.size()), name.data());
   static constexpr char kClass[] = "tavro_x_panel\0TavroPanel";
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                      sizeof(kClass), kClass);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass),
+                      kClass);
   xcb_ewmh_set_wm_pid(&ewmh, window, static_cast<std::uint32_t>(getpid()));
   if (docked) {
     xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_DOCK;

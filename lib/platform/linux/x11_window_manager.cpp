@@ -182,8 +182,8 @@ class X11WindowManager final : public WindowManager {
   Result<WmRect> work_area() override {
     std::lock_guard lock(mutex_);
     std::uint32_t desktop = 0;
-    if (xcb_ewmh_get_current_desktop_reply(&ewmh_, xcb_ewmh_get_current_desktop(&ewmh_, screen_), &desktop,
-                                           nullptr) == 0) {
+    if (xcb_ewmh_get_current_desktop_reply(&ewmh_, xcb_ewmh_get_current_desktop(&ewmh_, screen_), &desktop, nullptr) ==
+        0) {
       desktop = 0;
     }
     xcb_ewmh_get_workarea_reply_t areas;
@@ -214,9 +214,10 @@ class X11WindowManager final : public WindowManager {
     xcb_ewmh_wm_strut_partial_t strut;
     if (xcb_ewmh_get_wm_strut_partial_reply(&ewmh_, xcb_ewmh_get_wm_strut_partial(&ewmh_, window), &strut, nullptr) !=
         0) {
-      return ReservedEdge{strut.left,         strut.right,       strut.top,           strut.bottom,
-                          strut.left_start_y, strut.left_end_y,  strut.right_start_y, strut.right_end_y,
-                          strut.top_start_x,  strut.top_end_x,   strut.bottom_start_x, strut.bottom_end_x};
+      return ReservedEdge{strut.left,          strut.right,          strut.top,
+                          strut.bottom,        strut.left_start_y,   strut.left_end_y,
+                          strut.right_start_y, strut.right_end_y,    strut.top_start_x,
+                          strut.top_end_x,     strut.bottom_start_x, strut.bottom_end_x};
     }
     xcb_ewmh_get_extents_reply_t full;
     if (xcb_ewmh_get_wm_strut_reply(&ewmh_, xcb_ewmh_get_wm_strut(&ewmh_, window), &full, nullptr) != 0) {
