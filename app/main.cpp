@@ -13,6 +13,7 @@
 #include "engine_host/session_build.h"
 #include "engine_host/start_listening.h"
 #include "engine_host/stop_listening.h"
+#include "engine_host/trace_log.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     tavro::engine_host::restart_engine(app, settings);
   };
   options.watch_spawn = tavro::engine_host::program_watch_spawn;
+  options.trace = [](const nlohmann::json& record) { tavro::engine_host::trace_event(record); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -108,9 +108,9 @@ void dock_floating(App& app, const settings::Settings& settings, const ScreenLis
   if (!screen) return;
   auto placement = app.windows().placement(kCaptions);
   if (!placement) return;
-  const WmRect corner = centred_in(static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.width, INT32_MAX)),
-                                   static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.height, INT32_MAX)),
-                                   screen->work);
+  const WmRect corner =
+      centred_in(static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.width, INT32_MAX)),
+                 static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.height, INT32_MAX)), screen->work);
   (void)app.windows().set_position(kCaptions, corner.x, corner.y);
 }
 
@@ -162,8 +162,8 @@ void caption_dock(App& app, const settings::Settings& settings, bool app_bar_all
 void caption_redock(App& app, const settings::Settings& settings) {
   const std::string live = main_window(settings, one_on_one());
   if (live == "room") return;
-  const bool bar = settings.profile == "viewing" || settings.caption_position == "top" ||
-                   settings.caption_position == "bottom";
+  const bool bar =
+      settings.profile == "viewing" || settings.caption_position == "top" || settings.caption_position == "bottom";
   caption_dock(app, settings, bar);
 }
 

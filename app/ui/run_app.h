@@ -45,6 +45,8 @@ struct UiOptions {
   std::function<void(App&, bool)> pause_listening;
   std::function<void(App&, const settings::Settings&)> restart_engine;
   decltype(AppParts::watch_spawn) watch_spawn;
+  // trace: AppParts' trace (the trace log).
+  decltype(AppParts::trace) trace;
 };
 
 // run_app: runs the program; answers the process's exit code.
