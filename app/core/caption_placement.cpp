@@ -45,7 +45,9 @@ nlohmann::json geometry_map_json(const settings::GeometryMap& map) {
 }
 
 // now_geometry: outer position, inner size.
-settings::Geometry now_geometry(const WindowPlacement& p) { return {p.outer.x, p.outer.y, p.inner.width, p.inner.height}; }
+settings::Geometry now_geometry(const WindowPlacement& p) {
+  return {p.outer.x, p.outer.y, p.inner.width, p.inner.height};
+}
 
 WmRect as_rect(const settings::Geometry& g) {
   const auto side = [](std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, INT32_MAX)); };
@@ -94,9 +96,9 @@ void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionFo
   WmRect expected = registered ? *registered : screen->work;
   if (!registered) {
     // The band's own rectangle belongs to the viewing band; until then it is expected on the work area's edge.
-    expected.y = bar == Bar::Top ? screen->work.y
-                                 : static_cast<std::int32_t>(std::int64_t{screen->work.y} + screen->work.height -
-                                                             now.height);
+    expected.y = bar == Bar::Top
+                     ? screen->work.y
+                     : static_cast<std::int32_t>(std::int64_t{screen->work.y} + screen->work.height - now.height);
   }
   if (!logical || bar_moved_away(now, expected, registered.has_value())) caption_dock(app, settings, true);
 }

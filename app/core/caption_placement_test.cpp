@@ -36,8 +36,8 @@ class PlacementSave : public testing::WindowFixture {
     s.caption_mini = mini;
     s.top_height = 176;
     App& app = t.make_with(s);
-    t.windows.set_screens({{monitor("DP-1", 0, 1920, 1080), monitor("HDMI-1", 1920, 1280, 1024)},
-                           std::optional<std::string>("DP-1")});
+    t.windows.set_screens(
+        {{monitor("DP-1", 0, 1920, 1080), monitor("HDMI-1", 1920, 1280, 1024)}, std::optional<std::string>("DP-1")});
     open("captions", 1);
     t.windows.set_state("captions", true, false);
     return app;

@@ -19,13 +19,13 @@ class NotesWindow : public testing::WindowFixture {
     s.hide_from_screen_capture = false;
     App& app = t.make_with(s);
     const auto side = [scale](double v) { return static_cast<std::uint32_t>(v * scale); };
-    t.windows.set_screens({{Screen{.name = "DP-1",
-                                   .width = side(1920),
-                                   .height = side(1080),
-                                   .work = {0, 0, static_cast<std::int32_t>(side(1920)),
-                                            static_cast<std::int32_t>(side(1080))},
-                                   .scale = scale}},
-                           std::optional<std::string>("DP-1")});
+    t.windows.set_screens(
+        {{Screen{.name = "DP-1",
+                 .width = side(1920),
+                 .height = side(1080),
+                 .work = {0, 0, static_cast<std::int32_t>(side(1920)), static_cast<std::int32_t>(side(1080))},
+                 .scale = scale}},
+         std::optional<std::string>("DP-1")});
     open("captions", 1);
     return app;
   }
