@@ -1,5 +1,8 @@
 #include "core/caption_dock.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #include "core/caption_placement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>

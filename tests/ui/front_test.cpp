@@ -1,5 +1,7 @@
 // The floating windows on a real X server with openbox: stepping back behind the settings window, and floating
 // again once another application's window has had the focus for three polls.
+#include "core/front.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,7 +16,6 @@
 
 #include "base/log.h"
 #include "core/app.h"
-#include "core/front.h"
 #include "core/testing/fake_emitter.h"
 #include "core/testing/fake_opener.h"
 #include "core/testing/fake_tasks.h"
@@ -117,13 +118,15 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
   app::App& app = *the_app;
   const platform::WindowId typing = open("typing");
   const platform::WindowId settings = open("settings");
-  ASSERT_TRUE(spin_until(seconds(20), [&] { return wm->window_states(typing).value_or(platform::WindowStates{}).above; }));
+  ASSERT_TRUE(
+      spin_until(seconds(20), [&] { return wm->window_states(typing).value_or(platform::WindowStates{}).above; }));
   ASSERT_TRUE(spin_until(seconds(20), [&] { return place_in_stack(typing) > place_in_stack(settings); }));
 
   app::front_on_window_event(app, {"settings", WindowEventKind::Focused});
   EXPECT_TRUE(logged("front: the floating windows give way to settings"));
   ASSERT_TRUE(spin_until(seconds(20), [&] {
-    return place_in_stack(typing) < place_in_stack(settings) && !wm->window_states(typing).value_or(platform::WindowStates{}).above;
+    return place_in_stack(typing) < place_in_stack(settings) &&
+           !wm->window_states(typing).value_or(platform::WindowStates{}).above;
   }));
 
   auto run = session->launch("xlogo", {});
@@ -136,7 +139,8 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
   ASSERT_TRUE(spin_until(seconds(20), [&] { return !app::front_given_way(); }));
   EXPECT_TRUE(logged("front: the floating windows float again (front Other, class XLogo)"));
   EXPECT_TRUE(spin_until(seconds(20), [&] {
-    return wm->window_states(typing).value_or(platform::WindowStates{}).above && place_in_stack(typing) > place_in_stack(settings);
+    return wm->window_states(typing).value_or(platform::WindowStates{}).above &&
+           place_in_stack(typing) > place_in_stack(settings);
   }));
 }
 
