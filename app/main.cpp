@@ -14,6 +14,7 @@
 #include "engine_host/session_build.h"
 #include "engine_host/start_listening.h"
 #include "engine_host/stop_listening.h"
+#include "engine_host/trace_log.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   };
   options.watch_spawn = tavro::engine_host::program_watch_spawn;
   options.duck_volumes = tavro::engine_host::program_duck_volumes;
+  options.trace = [](const nlohmann::json& record) { tavro::engine_host::trace_event(record); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/clock.h"
 #include "base/files.h"
 #include "core/app_state.h"
@@ -43,6 +45,7 @@
 #include "engine/watch/watch.h"
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
+#include "platform/window_manager.h"
 #include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
@@ -93,6 +96,11 @@ struct AppParts {
   // duck_volumes: starts the ducking service's volume worker over the sound server's sessions; none: the
   // program has no ducking service.
   DuckVolumesStart duck_volumes;
+  // window_manager: the desktop's window manager (stacking, keep-on-top, reserved edges); none: the program
+  // does without (no z-order changes, no reserved edge).
+  platform::WindowManager* window_manager = nullptr;
+  // trace: writes a record to the trace log when tracing is on; none: nothing is traced.
+  std::function<void(const nlohmann::json& record)> trace;
 };
 
 class App {
@@ -125,6 +133,12 @@ class App {
   const DuckVolumesStart& duck_volumes() const { return parts_.duck_volumes; }
   // ducking: the cell of the ducking service ("core/ducking.h"); shared with its restoring thread.
   const std::shared_ptr<DuckingCell>& ducking() const { return ducking_; }
+  // window_manager: the desktop's window manager, or null.
+  platform::WindowManager* window_manager() const { return parts_.window_manager; }
+  // trace: hands `record` to the trace log (AppParts::trace), when there is one.
+  void trace(const nlohmann::json& record) const {
+    if (parts_.trace) parts_.trace(record);
+  }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;

@@ -10,6 +10,7 @@
 #include "core/face_commands.h"
 #include "core/fatal.h"
 #include "core/modes.h"
+#include "core/notes_window.h"
 #include "core/settings_commands.h"
 #include "core/window_commands.h"
 
@@ -48,6 +49,7 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"open_window", &open_window_command},
     ProgramHandler{"open_setup_models", &open_setup_models_command},
     ProgramHandler{"menu_room", &menu_room_command},
+    ProgramHandler{"notes_window", &notes_window_command},
     // Face to face.
     ProgramHandler{"face_turn", &face_turn_command},
     // The bodies on the blocking pool.

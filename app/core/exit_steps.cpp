@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
+#include "core/app_bar.h"
 #include "core/ducking.h"
 #include "core/later_steps.h"
 #include "core/share_folder.h"

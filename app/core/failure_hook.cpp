@@ -1,7 +1,7 @@
 #include "core/failure_hook.h"
 
 #include "core/fatal.h"
-#include "core/later_steps.h"
+#include "core/app_bar.h"
 
 namespace tavro::app {
 

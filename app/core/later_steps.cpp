@@ -41,7 +41,6 @@ void start_session(App& app) {
 void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
 }
-void app_bar_remove() {}
 std::string menu_room_apply(App&, bool, double, bool) { return ""; }
 
 }  // namespace tavro::app

@@ -91,9 +91,7 @@ void start_session(App& app);
 // clock; a host still running then is let go.
 void engine_end_within(App& app);
 
-// --- floating windows ---
-// app_bar_remove: removes the docked caption strip's reservation of screen space.
-void app_bar_remove();
+// --- the caption window's menu ---
 // menu_room_apply: gives the caption window room for its More menu (`height` logical pixels, `open` or
 // closing, `modal` for a question) and answers on which side it grew: "below", "above", or "" (nothing
 // grows until the caption window's placing is built).

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "core/app.h"
+#include "core/app_bar.h"
 #include "core/later_steps.h"
 #include "core/main_window.h"
 #include "core/modes.h"
+#include "core/notes_window.h"
 #include "core/tray.h"
 #include "core/window_open.h"
 
@@ -55,6 +57,7 @@ void switch_mode(App& app) {
 
 void caption_window_hide(App& app) {
   app_bar_remove();
+  notes_window_hide(app);
   (void)app.windows().hide("captions");
 }
 

@@ -36,7 +36,7 @@ void mode_menu_task(App& app);
 // the caption window); when it was visible, the resume task brings the new live window up.
 void switch_mode(App& app);
 
-// caption_window_hide: removes the app bar, then hides the caption window.
+// caption_window_hide: removes the app bar, hides the notes window, then hides the caption window.
 void caption_window_hide(App& app);
 
 }  // namespace tavro::app

@@ -128,7 +128,9 @@ TEST_F(Modes, TheModeInForceWritesAndSendsNothingYetStartsWhenAsked) {
   EXPECT_FALSE(t.app->records().recent.switched.copy());
   EXPECT_GE(t.tasks.run_all(), 1u);  // the resume task brings the live window up
   EXPECT_TRUE(t.windows.exists("captions"));
-  EXPECT_TRUE(t.emitter.sent().empty());
+  // Only the caption window's own notice that its notes panel is closed (it opens as a floating window).
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].event, "notes-window");
   EXPECT_EQ(listings, 0);
 }
 

@@ -12,13 +12,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/window_manager.h"
+
 namespace tavro::app {
 
-// Screen: one monitor as the window system lists it; its size in physical pixels.
+// Screen: one monitor as the window system lists it, in physical pixels of the whole desktop: its size, its
+// place, the work area the panels leave on it, and its scale factor (physical pixels per logical pixel).
 struct Screen {
   std::optional<std::string> name;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  platform::WmRect work;
+  double scale = 1.0;
 };
 
 // ScreenList: the monitors in the window system's order, and the primary one's name when a primary monitor is

@@ -2,9 +2,12 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "core/caption_dock.h"
 #include "core/ducking.h"
+#include "core/front.h"
 #include "core/later_steps.h"
 #include "core/live_windows.h"
+#include "core/notes_window.h"
 #include "core/prepare.h"
 #include "core/process_flags.h"
 #include "core/settings_services.h"
@@ -90,8 +93,13 @@ void AppApplyEffects::room_content_protect(bool on) {
 }
 
 // The notes window follows the room view's mark.
-void AppApplyEffects::content_protection_apply(bool on) {
-  if (app_.windows().exists("notes")) (void)app_.windows().set_content_protected("notes", on);
+void AppApplyEffects::content_protection_apply(bool on) { notes_window_protect(app_, on); }
+
+void AppApplyEffects::always_on_top_apply(const settings::Settings& settings) { on_top_apply(app_, settings); }
+
+// A new profile may change the caption window's form (the band while watching).
+void AppApplyEffects::captions_window_relayout(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) caption_redock(app_, settings);
 }
 
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }

@@ -58,7 +58,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void warm_request(std::uint64_t seconds) override;
   void prepare_for_listening(const settings::Settings&) override;
   void controls_set_condensed(bool on) override;
-  void always_on_top_apply(const settings::Settings&) override {}
+  void always_on_top_apply(const settings::Settings& settings) override;
   void captions_look_apply(const settings::Settings&) override {}
   void room_content_protect(bool on) override;
   void content_protection_apply(bool on) override;
@@ -67,7 +67,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void sharing_stop() override {}
   void notes_saving_announce() override;
   void subtitles_keeping_emit() override {}
-  void captions_window_relayout(const settings::Settings&) override {}
+  void captions_window_relayout(const settings::Settings& settings) override;
   void controls_set_viewing(bool viewing) override;
   void controls_send_glossary(const std::string& text) override;
   void controls_send_names(const std::vector<std::string>& names) override;

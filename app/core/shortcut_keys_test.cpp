@@ -127,7 +127,8 @@ TEST_F(Shortcuts, ShowHideHidesTheVisibleCaptionWindowAndBringsItBackWithResume)
   t.tasks.run_all();
   ASSERT_TRUE(t.windows.exists("captions"));
   t.windows.set_state("captions", true, false);
-  EXPECT_TRUE(events().empty());  // a window made now starts on loading
+  // A window made now starts on loading; placing it as a floating window closes the notes panel.
+  EXPECT_THAT(events(), ElementsAre("notes-window"));
 
   ASSERT_TRUE(press("CommandOrControl+Shift+Space"));
   auto state = t.windows.state("captions");
@@ -140,7 +141,8 @@ TEST_F(Shortcuts, ShowHideHidesTheVisibleCaptionWindowAndBringsItBackWithResume)
   state = t.windows.state("captions");
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->visible);
-  EXPECT_THAT(events(), ElementsAre("resume"));
+  // Hiding and showing again each close the notes panel too.
+  EXPECT_THAT(events(), ElementsAre("notes-window", "notes-window", "notes-window", "resume"));
   (void)app;
 }
 
@@ -162,7 +164,9 @@ TEST_F(Shortcuts, ListenPauseHistoryAndAskAct) {
   ASSERT_TRUE(press("CommandOrControl+Shift+H"));
   ASSERT_TRUE(press("CommandOrControl+Shift+Slash"));
   t.tasks.run_all();
-  EXPECT_THAT(events(), ElementsAre("toggle-history", "ask-meeting", "resume", "resume"));
+  // Each time the caption window comes back as a floating window its notes panel is closed.
+  EXPECT_THAT(events(), ElementsAre("notes-window", "toggle-history", "ask-meeting", "notes-window", "resume",
+                                    "notes-window", "resume"));
 }
 
 TEST_F(Shortcuts, AskDoesNothingWhileWatching) {

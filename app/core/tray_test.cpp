@@ -162,8 +162,11 @@ TEST(TrayLive, ToggleAndTheIconBringTheLiveWindowBackAndPauseAsksThePause) {
   EXPECT_THAT(pauses, ::testing::ElementsAre(true, false));
   icon->choose("mode");
   t.tasks.run_all();
-  ASSERT_EQ(t.emitter.sent().size(), 1u);
-  EXPECT_EQ(t.emitter.sent()[0].event, "mode-menu");  // the caption window was there: its page opens the menu
+  // Placing the caption window as a floating window (made, then brought back) closes its notes panel.
+  ASSERT_EQ(t.emitter.sent().size(), 3u);
+  EXPECT_EQ(t.emitter.sent()[0].event, "notes-window");
+  EXPECT_EQ(t.emitter.sent()[1].event, "notes-window");
+  EXPECT_EQ(t.emitter.sent()[2].event, "mode-menu");  // the caption window was there: its page opens the menu
 }
 
 TEST_F(TrayClicks, ClosingTheLastWindowKeepsTheProgramOnlyWithADockedIcon) {

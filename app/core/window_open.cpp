@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/boot_watchdog.h"
+#include "core/caption_dock.h"
 #include "core/prepare.h"
 #include "settings/features.h"
 #include "settings/record.h"
@@ -59,7 +60,6 @@ Result<WindowOpening> window_opening_for(std::span<const WindowDecl> table, std:
 }
 
 Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed, std::optional<std::string_view> page) {
-  (void)app_bar_allowed;  // the caption window's docking takes it
   const settings::Settings in_force = settings_now(app);
   auto opening = window_opening_for(app.window_table(), label, in_force, page,
                                     [&app](std::string_view path) { return app.asset(path); });
@@ -69,6 +69,7 @@ Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
   if (label == "room") {
     (void)app.windows().set_content_protected(label, settings::screen_capture_hidden(in_force));
   }
+  if (label == "captions") caption_dock(app, in_force, app_bar_allowed);
   if (label == "setup") {
     app.window_handlers().add("setup", [&app](const WindowEvent& event) {
       if (event.kind == WindowEventKind::Destroyed) setup_closed_discard(app);
@@ -86,6 +87,7 @@ Result<void> open(App& app, std::string_view label) {
   }
   (void)app.windows().unminimize(label);
   (void)app.windows().show(label);
+  if (label == "captions") caption_redock(app, settings_now(app));
   (void)app.windows().focus(label);
   return {};
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "base/error.h"
 #include "core/screens.h"
 #include "core/window_decl.h"
+#include "platform/window_manager.h"
 
 namespace tavro::app {
 
@@ -35,6 +37,15 @@ struct WindowRect {
   std::uint32_t height = 0;
 
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+// WindowPlacement: where a window is: its outer rectangle (with the frame the window manager draws) and its
+// inner one (the page's area), physical pixels.
+struct WindowPlacement {
+  WindowRect outer;
+  WindowRect inner;
+
+  friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
 enum class WindowEventKind {
@@ -86,6 +97,26 @@ class Windows {
   [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
   // screens: the monitors a window can be placed on; none while the program is closing.
   virtual ScreenList screens() = 0;
+
+  // native_id: the window's id in the window system.
+  [[nodiscard]] virtual Result<platform::WindowId> native_id(std::string_view label) = 0;
+  // placement: the window's outer and inner rectangles.
+  [[nodiscard]] virtual Result<WindowPlacement> placement(std::string_view label) = 0;
+  // screen_of: the monitor the window is on (most of it).
+  [[nodiscard]] virtual Result<Screen> screen_of(std::string_view label) = 0;
+  // set_size_limits: the smallest and largest size the user can give it (logical pixels); none: no limit.
+  [[nodiscard]] virtual Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
+                                                     std::optional<LogicalSize> max) = 0;
+  [[nodiscard]] virtual Result<void> set_resizable(std::string_view label, bool resizable) = 0;
+  // set_size: the inner size in physical pixels; set_logical_size the same in logical pixels.
+  [[nodiscard]] virtual Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) = 0;
+  [[nodiscard]] virtual Result<void> set_logical_size(std::string_view label, LogicalSize size) = 0;
+  // set_position: the outer top-left corner, physical pixels.
+  [[nodiscard]] virtual Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
+  // set_on_top: keeps the window above the others, or no longer.
+  [[nodiscard]] virtual Result<void> set_on_top(std::string_view label, bool on) = 0;
+  // redraw: repaints the window's frame and contents.
+  [[nodiscard]] virtual Result<void> redraw(std::string_view label) = 0;
   // destroy: closes the window for good, without asking its page (a Destroyed event follows).
   [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };

@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
+#include <cmath>
 
 namespace tavro::app::ui {
 namespace {
@@ -16,6 +17,29 @@ std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string
 std::optional<std::string> screen_name(const QScreen& screen) {
   if (screen.name().isEmpty()) return std::nullopt;
   return screen.name().toStdString();
+}
+
+std::int32_t physical(int logical, qreal scale) { return static_cast<std::int32_t>(std::lround(logical * scale)); }
+
+WindowRect physical_rect(const QRect& r, qreal scale) {
+  return WindowRect{physical(r.x(), scale), physical(r.y(), scale),
+                    static_cast<std::uint32_t>(std::max(0, physical(r.width(), scale))),
+                    static_cast<std::uint32_t>(std::max(0, physical(r.height(), scale)))};
+}
+
+// Sizes in physical pixels: the logical size times the screen's pixel ratio.
+Screen screen_of_qt(const QScreen& screen) {
+  const qreal scale = screen.devicePixelRatio();
+  const QRect whole = screen.geometry();
+  const QRect work = screen.availableGeometry();
+  return Screen{.name = screen_name(screen),
+                .width = static_cast<std::uint32_t>(std::max(0, physical(whole.width(), scale))),
+                .height = static_cast<std::uint32_t>(std::max(0, physical(whole.height(), scale))),
+                .x = physical(whole.x(), scale),
+                .y = physical(whole.y(), scale),
+                .work = platform::WmRect{physical(work.x(), scale), physical(work.y(), scale),
+                                         physical(work.width(), scale), physical(work.height(), scale)},
+                .scale = scale};
 }
 
 }  // namespace
@@ -153,21 +177,81 @@ void QtWindows::close_all() {
   for (auto& [label, entry] : windows) delete entry.window.data();
 }
 
-// Sizes in physical pixels: the logical size times the screen's pixel ratio.
 ScreenList QtWindows::screens() {
   return invoker_
       .call<ScreenList>([]() -> Result<ScreenList> {
         ScreenList list;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-          const QSize size = screen->size() * screen->devicePixelRatio();
-          list.screens.push_back({.name = screen_name(*screen),
-                                  .width = static_cast<std::uint32_t>(std::max(size.width(), 0)),
-                                  .height = static_cast<std::uint32_t>(std::max(size.height(), 0))});
-        }
+        for (const QScreen* screen : QGuiApplication::screens()) list.screens.push_back(screen_of_qt(*screen));
         if (const QScreen* primary = QGuiApplication::primaryScreen()) list.primary = screen_name(*primary);
         return list;
       })
       .value_or(ScreenList{});
+}
+
+Result<platform::WindowId> QtWindows::native_id(std::string_view label) {
+  return read_window<platform::WindowId>(label,
+                                         [](ShellWindow& w) { return static_cast<platform::WindowId>(w.winId()); });
+}
+
+Result<WindowPlacement> QtWindows::placement(std::string_view label) {
+  return read_window<WindowPlacement>(label, [](ShellWindow& w) {
+    const qreal scale = w.devicePixelRatioF();
+    return WindowPlacement{physical_rect(w.frameGeometry(), scale), physical_rect(w.geometry(), scale)};
+  });
+}
+
+Result<Screen> QtWindows::screen_of(std::string_view label) {
+  return invoker_.call<Screen>([&]() -> Result<Screen> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    const QScreen* screen = w->screen();
+    if (screen == nullptr) return fail(ErrorKind::NotFound, "the window is on no monitor");
+    return screen_of_qt(*screen);
+  });
+}
+
+Result<void> QtWindows::set_size_limits(std::string_view label, std::optional<LogicalSize> min,
+                                        std::optional<LogicalSize> max) {
+  return with_window(label, [&](ShellWindow& w) { w.set_size_limits(min, max); });
+}
+
+Result<void> QtWindows::set_resizable(std::string_view label, bool resizable) {
+  return with_window(label, [&](ShellWindow& w) { w.set_resizable(resizable); });
+}
+
+Result<void> QtWindows::set_size(std::string_view label, std::uint32_t width, std::uint32_t height) {
+  return with_window(label, [&](ShellWindow& w) {
+    const qreal scale = w.devicePixelRatioF() > 0 ? w.devicePixelRatioF() : 1.0;
+    const auto side = [&](std::uint32_t v) {
+      return static_cast<int>(std::min<double>(std::round(v / scale), QWIDGETSIZE_MAX));
+    };
+    w.set_inner_size(QSize(side(width), side(height)));
+  });
+}
+
+Result<void> QtWindows::set_logical_size(std::string_view label, LogicalSize size) {
+  return with_window(label, [&](ShellWindow& w) {
+    w.set_inner_size(QSize(static_cast<int>(std::min<std::uint32_t>(size.width, QWIDGETSIZE_MAX)),
+                           static_cast<int>(std::min<std::uint32_t>(size.height, QWIDGETSIZE_MAX))));
+  });
+}
+
+Result<void> QtWindows::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
+  return with_window(label, [&](ShellWindow& w) {
+    const qreal scale = w.devicePixelRatioF() > 0 ? w.devicePixelRatioF() : 1.0;
+    w.move(static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale)));
+  });
+}
+
+Result<void> QtWindows::set_on_top(std::string_view label, bool on) {
+  return with_window(label, [&](ShellWindow& w) { w.set_on_top(on); });
+}
+
+Result<void> QtWindows::redraw(std::string_view label) {
+  return with_window(label, [](ShellWindow& w) {
+    w.update();
+    w.view()->update();
+  });
 }
 
 }  // namespace tavro::app::ui

@@ -37,6 +37,17 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
+  [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
+  [[nodiscard]] Result<WindowPlacement> placement(std::string_view label) override;
+  [[nodiscard]] Result<Screen> screen_of(std::string_view label) override;
+  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
+                                             std::optional<LogicalSize> max) override;
+  [[nodiscard]] Result<void> set_resizable(std::string_view label, bool resizable) override;
+  [[nodiscard]] Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
+  [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
+  [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
+  [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
+  [[nodiscard]] Result<void> redraw(std::string_view label) override;
 
   // window: the window of `label`, or null. User interface thread only.
   ShellWindow* window(std::string_view label) const;

@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "core/app.h"
+#include "core/app_bar.h"
 #include "core/app_context.h"
 #include "core/entry.h"
 #include "core/exit_steps.h"
@@ -31,6 +32,7 @@
 #include "embedded/web_assets.h"
 #include "platform/linux/linux_gpu.h"
 #include "platform/linux/x11_hotkeys.h"
+#include "platform/linux/x11_window_manager.h"
 #include "ui/app_icon.h"
 #include "ui/assets/ui_packs.h"
 #include "ui/instance_server.h"
@@ -174,6 +176,14 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.watch_spawn = options.watch_spawn;
   parts.duck_volumes = options.duck_volumes;
   parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
+  // Made before the App and gone after it: the exit steps clear the docked strip's reserved edge through it.
+  auto made_window_manager = platform::x11_window_manager();
+  if (!made_window_manager)
+    base::log_line("windows", "no window manager hints: " + made_window_manager.error().message);
+  const std::unique_ptr<platform::WindowManager> window_manager =
+      made_window_manager ? std::move(*made_window_manager) : nullptr;
+  parts.window_manager = window_manager.get();
+  parts.trace = options.trace;
   App app(std::move(parts));
   app_handle = &app;
 

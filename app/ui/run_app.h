@@ -46,6 +46,8 @@ struct UiOptions {
   std::function<void(App&, const settings::Settings&)> restart_engine;
   decltype(AppParts::watch_spawn) watch_spawn;
   DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
+  // trace: AppParts' trace (the trace log).
+  decltype(AppParts::trace) trace;
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -10,6 +10,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
 
 #include "ui/x11_window.h"
 
@@ -73,6 +75,8 @@ ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::fun
   }
 
   const QSize size(static_cast<int>(decl.size.width), static_cast<int>(decl.size.height));
+  resizable_ = decl.resizable;
+  min_size_ = decl.min_size;
   if (!decl.resizable) {
     setFixedSize(size);
   } else {
@@ -102,6 +106,41 @@ void ShellWindow::show_as_declared() {
 void ShellWindow::set_content_protected(bool hidden) {
   content_protected_ = hidden;
   setProperty("tavro_hidden_from_capture", hidden);
+}
+
+void ShellWindow::set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max) {
+  min_size_ = min;
+  max_size_ = max;
+  set_resizable(resizable_);
+}
+
+void ShellWindow::set_resizable(bool resizable) {
+  resizable_ = resizable;
+  if (!resizable) {
+    setFixedSize(size());
+    return;
+  }
+  const auto side = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, QWIDGETSIZE_MAX)); };
+  setMinimumSize(min_size_ ? QSize(side(min_size_->width), side(min_size_->height)) : QSize(0, 0));
+  setMaximumSize(max_size_ ? QSize(side(max_size_->width), side(max_size_->height))
+                           : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void ShellWindow::set_inner_size(QSize size) {
+  if (resizable_) {
+    resize(size);
+  } else {
+    setFixedSize(size);
+  }
+}
+
+void ShellWindow::set_on_top(bool on) {
+  // Through the window handle: changing the widget's flags would unmap and map the window again.
+  if (QWindow* handle = windowHandle()) {
+    handle->setFlag(Qt::WindowStaysOnTopHint, on);
+  } else {
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  }
 }
 
 void ShellWindow::setVisible(bool visible) {

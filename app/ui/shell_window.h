@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/window_decl.h"
 #include "core/windows.h"
@@ -38,6 +39,15 @@ class ShellWindow final : public QWidget {
   // on_closed: `closed` runs when a close request was accepted (the window is about to go).
   void on_closed(std::function<void()> closed) { closed_ = std::move(closed); }
 
+  // set_size_limits, set_resizable: the sizes the user can give it (logical pixels); a window made not
+  // resizable keeps its size until it is made resizable again, when the limits come back.
+  void set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max);
+  void set_resizable(bool resizable);
+  // set_inner_size: its size, also for a window the user cannot resize.
+  void set_inner_size(QSize size);
+  // set_on_top: keeps it above the other windows, or no longer, without hiding it.
+  void set_on_top(bool on);
+
   void setVisible(bool visible) override;
 
  protected:
@@ -52,6 +62,9 @@ class ShellWindow final : public QWidget {
   std::function<void(WindowEventKind)> report_;
   std::function<void()> closed_;
   bool content_protected_ = false;
+  bool resizable_ = true;
+  std::optional<LogicalSize> min_size_;
+  std::optional<LogicalSize> max_size_;
 };
 
 }  // namespace tavro::app::ui

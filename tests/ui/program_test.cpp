@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,40 @@ TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
   ASSERT_TRUE(captions) << tavro.errors();
   EXPECT_NE(session->size_of(*captions), std::make_pair(560, 760)) << "the start window came up instead";
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+}
+
+// work_area_top: the top of the root window's work area (_NET_WORKAREA), or -1.
+int work_area_top(const XSession& session) {
+  auto said = session.run("xprop", {"-root", "_NET_WORKAREA"});
+  if (!said) return -1;
+  const auto equals = said->find("= ");
+  if (equals == std::string::npos) return -1;
+  int x = 0, y = -1;
+  if (std::sscanf(said->c_str() + equals + 2, "%d, %d", &x, &y) != 2) return -1;
+  return y;
+}
+
+TEST_F(ProgramTest, ACaptionStripDockedAtTheTopKeepsThatEdgeFree) {
+  fs::create_directories(session->config_home() / "tavro");
+  std::ofstream(session->config_home() / "tavro" / "config.json")
+      << R"({"caption_position": "top", "top_height": 120})";
+  ProgramRun tavro = launch();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << tavro.errors();
+  EXPECT_EQ(work_area_top(*session), 0);
+  ASSERT_TRUE(tavro.wait_for_error_line("shortcuts: the global keys are held", seconds(30))) << tavro.errors();
+  ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
+  const auto captions = session->wait_for_window("Tavro", kWindowWait);
+  ASSERT_TRUE(captions) << tavro.errors();
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; })) << work_area_top(*session);
+  EXPECT_TRUE(eventually(kWindowWait, [&] {
+    auto size = session->size_of(*captions);
+    return size && size->second == 120;
+  }));
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+
+  // Hidden again (the show-hide shortcut): the edge is free again.
+  ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+space"}));
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << tavro.errors();
 }
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {

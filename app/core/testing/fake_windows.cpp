@@ -1,11 +1,26 @@
 #include "core/testing/fake_windows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace tavro::app::testing {
 namespace {
 
 std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
+std::unexpected<Error> no_answer() { return fail(ErrorKind::Unavailable, "the window system did not answer"); }
+
+const Screen* screen_holding(const ScreenList& list, const WindowRect& outer) {
+  const std::int64_t cx = std::int64_t{outer.x} + outer.width / 2;
+  const std::int64_t cy = std::int64_t{outer.y} + outer.height / 2;
+  for (const auto& screen : list.screens) {
+    if (cx >= screen.x && cy >= screen.y && cx < std::int64_t{screen.x} + screen.width &&
+        cy < std::int64_t{screen.y} + screen.height) {
+      return &screen;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -214,6 +229,113 @@ ScreenList FakeWindows::screens() {
 void FakeWindows::set_screens(ScreenList screens) {
   std::lock_guard lock(mutex_);
   screens_ = std::move(screens);
+}
+
+}  // namespace tavro::app::testing
+
+namespace tavro::app::testing {
+
+Result<platform::WindowId> FakeWindows::native_id(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  if (failing_) return no_answer();
+  return found->second.native_id;
+}
+
+Result<WindowPlacement> FakeWindows::placement(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  if (failing_) return no_answer();
+  const State& w = found->second;
+  const WindowRect inner{w.geometry.x + w.frame_left, w.geometry.y + w.frame_top,
+                         w.geometry.width - static_cast<std::uint32_t>(w.frame_left + w.frame_right),
+                         w.geometry.height - static_cast<std::uint32_t>(w.frame_top + w.frame_bottom)};
+  return WindowPlacement{w.geometry, inner};
+}
+
+Result<Screen> FakeWindows::screen_of(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  if (failing_) return no_answer();
+  const Screen* screen = screen_holding(screens_, found->second.geometry);
+  if (screen == nullptr) return fail(ErrorKind::NotFound, "the window is on no monitor");
+  return *screen;
+}
+
+Result<void> FakeWindows::set_size_limits(std::string_view label, std::optional<LogicalSize> min,
+                                          std::optional<LogicalSize> max) {
+  return change("limits", label, [&](State& w) {
+    w.min_size = min;
+    w.max_size = max;
+  });
+}
+
+Result<void> FakeWindows::set_resizable(std::string_view label, bool resizable) {
+  return change("resizable", label, [&](State& w) { w.resizable = resizable; });
+}
+
+Result<void> FakeWindows::set_size(std::string_view label, std::uint32_t width, std::uint32_t height) {
+  return change("size " + std::to_string(width) + "x" + std::to_string(height), label, [&](State& w) {
+    w.geometry.width = width + static_cast<std::uint32_t>(w.frame_left + w.frame_right);
+    w.geometry.height = height + static_cast<std::uint32_t>(w.frame_top + w.frame_bottom);
+  });
+}
+
+Result<void> FakeWindows::set_logical_size(std::string_view label, LogicalSize size) {
+  double scale = 1.0;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = windows_.find(label);
+    if (found != windows_.end()) {
+      if (const Screen* screen = screen_holding(screens_, found->second.geometry)) scale = screen->scale;
+    }
+  }
+  return set_size(label, static_cast<std::uint32_t>(std::lround(size.width * scale)),
+                  static_cast<std::uint32_t>(std::lround(size.height * scale)));
+}
+
+Result<void> FakeWindows::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
+  return change("position " + std::to_string(x) + "," + std::to_string(y), label, [&](State& w) {
+    w.geometry.x = x;
+    w.geometry.y = y;
+  });
+}
+
+Result<void> FakeWindows::set_on_top(std::string_view label, bool on) {
+  return change(on ? "on-top" : "not-on-top", label, [&](State& w) { w.on_top = on; });
+}
+
+Result<void> FakeWindows::redraw(std::string_view label) {
+  return change("redraw", label, [](State&) {});
+}
+
+void FakeWindows::set_geometry(std::string_view label, WindowRect outer) {
+  std::lock_guard lock(mutex_);
+  if (const auto found = windows_.find(label); found != windows_.end()) found->second.geometry = outer;
+}
+
+void FakeWindows::set_frame(std::string_view label, std::int32_t left, std::int32_t top, std::int32_t right,
+                            std::int32_t bottom) {
+  std::lock_guard lock(mutex_);
+  if (const auto found = windows_.find(label); found != windows_.end()) {
+    found->second.frame_left = left;
+    found->second.frame_top = top;
+    found->second.frame_right = right;
+    found->second.frame_bottom = bottom;
+  }
+}
+
+void FakeWindows::set_native_id(std::string_view label, platform::WindowId id) {
+  std::lock_guard lock(mutex_);
+  if (const auto found = windows_.find(label); found != windows_.end()) found->second.native_id = id;
+}
+
+void FakeWindows::fail_queries(bool fail) {
+  std::lock_guard lock(mutex_);
+  failing_ = fail;
 }
 
 }  // namespace tavro::app::testing

@@ -30,7 +30,13 @@ class FakeWindows final : public Windows {
     bool content_protected = false;
     std::string address = "about:blank";
     std::vector<std::string> scripts_run;
-    WindowRect geometry;
+    WindowRect geometry;  // the outer rectangle
+    // The frame the window manager adds around the inner rectangle: left, top, right, bottom.
+    std::int32_t frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
+    platform::WindowId native_id = 0;
+    std::optional<LogicalSize> min_size, max_size;
+    bool resizable = true;
+    bool on_top = false;
   };
 
   bool exists(std::string_view label) override;
@@ -49,6 +55,17 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
+  [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
+  [[nodiscard]] Result<WindowPlacement> placement(std::string_view label) override;
+  [[nodiscard]] Result<Screen> screen_of(std::string_view label) override;
+  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
+                                             std::optional<LogicalSize> max) override;
+  [[nodiscard]] Result<void> set_resizable(std::string_view label, bool resizable) override;
+  [[nodiscard]] Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
+  [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
+  [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
+  [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
+  [[nodiscard]] Result<void> redraw(std::string_view label) override;
 
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
@@ -57,6 +74,13 @@ class FakeWindows final : public Windows {
   void set_state(std::string_view label, bool visible, bool minimized);
   void set_address(std::string_view label, std::string address);
   void set_screens(ScreenList screens);
+  // set_geometry: the window's outer rectangle, as a user moving it (no event is sent).
+  void set_geometry(std::string_view label, WindowRect outer);
+  // set_frame: the frame around the inner rectangle (sizes then count the inner one, positions the outer).
+  void set_frame(std::string_view label, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+  void set_native_id(std::string_view label, platform::WindowId id);
+  // fail_queries: placement, screen_of and native_id fail, as a window system that does not answer.
+  void fail_queries(bool fail);
 
   // What happened.
   std::vector<std::string> requests() const;
@@ -77,6 +101,7 @@ class FakeWindows final : public Windows {
   std::vector<std::string> requests_;
   std::optional<std::string> refuse_;
   ScreenList screens_;
+  bool failing_ = false;
   std::function<void(const WindowEvent&)> sink_;
 };
 

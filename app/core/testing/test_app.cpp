@@ -53,6 +53,11 @@ App& TestApp::make() {
   parts.global_keys = global_keys;
   parts.duck_volumes = duck_volumes;
   parts.gpu = &gpu;
+  parts.window_manager = wm_attached ? &window_manager : nullptr;
+  parts.trace = [this](const nlohmann::json& record) {
+    std::lock_guard lock(trace_mutex);
+    trace_records.push_back(record);
+  };
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
     if (path == "/proc/meminfo") return meminfo_copy;
@@ -69,6 +74,11 @@ App& TestApp::make_with(settings::Settings in_force) {
   made.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), false,
                                                  engine::LiveWarmShare::warm_share_new(made.warm_share_options())));
   return made;
+}
+
+std::vector<nlohmann::json> TestApp::traced() const {
+  std::lock_guard lock(trace_mutex);
+  return trace_records;
 }
 
 }  // namespace tavro::app::testing

@@ -15,8 +15,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/testing/temp_folder.h"
@@ -27,6 +29,7 @@
 #include "core/testing/fake_tray.h"
 #include "core/testing/fake_windows.h"
 #include "platform/fake/fake_gpu.h"
+#include "platform/fake/fake_window_manager.h"
 
 namespace tavro::app::testing {
 
@@ -66,6 +69,13 @@ struct TestApp {
   decltype(AppParts::watch_spawn) watch_spawn;
   decltype(AppParts::global_keys) global_keys;
   DuckVolumesStart duck_volumes;
+  // window_manager: the App's window manager; set wm_attached to false for an App without one.
+  platform::FakeWindowManager window_manager;
+  bool wm_attached = true;
+  // traced: the records the App traced so far (any thread traces).
+  std::vector<nlohmann::json> traced() const;
+  mutable std::mutex trace_mutex;
+  std::vector<nlohmann::json> trace_records;
   std::atomic<int> exit_code{-1};  // the code of the last exit asked for
   std::unique_ptr<App> app;
 };

@@ -1,0 +1,41 @@
+// Shaping and placing the caption window ("captions") for its form: the docked strip, the band, mini
+// captions or a floating window (caption_geometry.h computes every rectangle).
+//
+//   caption_dock(app, settings, /*app_bar_allowed=*/true);   // after the form may have changed
+//   dock_monitor_set("HDMI-1");                               // the next docking goes to that monitor
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/record.h"
+
+namespace tavro::app {
+
+class App;
+
+// caption_dock: gives the caption window the size limits, page classes, size and place of its form for
+// `settings`; a docked strip reserves its edge when `app_bar_allowed`. Every window request that fails is
+// skipped. Any thread.
+void caption_dock(App& app, const settings::Settings& settings, bool app_bar_allowed);
+// caption_redock: for a caption window shown again: nothing while the live window is the room view, else
+// caption_dock, with the app bar for the band and the strip.
+void caption_redock(App& app, const settings::Settings& settings);
+
+// dock_monitor_set: the monitor the next caption_dock places the window on (taken once).
+void dock_monitor_set(std::string name);
+// dock_monitor_last: the monitor the strip was last docked on, taken (the next answer is none).
+std::optional<std::string> dock_monitor_last_take();
+// undock_mark_set: the strip was dragged loose: the next floating placement leaves the window where it is.
+void undock_mark_set();
+// undock_mark_take: whether the mark was set; it is clear afterwards.
+bool undock_mark_take();
+
+// position_fix: moves the window so that its content lands at (x, y), when its outer and inner corners differ.
+void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t y);
+// frame_redraw: repaints the window's frame and contents.
+void frame_redraw(App& app, std::string_view label);
+
+}  // namespace tavro::app

@@ -1,0 +1,171 @@
+#include "core/caption_placement.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/app_bar.h"
+#include "core/caption_dock.h"
+#include "core/caption_geometry.h"
+#include "core/fatal.h"
+#include "core/main_window.h"
+#include "core/program_changes.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr std::string_view kCaptions = "captions";
+constexpr auto kPoll = std::chrono::milliseconds(250);
+constexpr auto kRest = std::chrono::milliseconds(500);
+
+struct MoveStamp {
+  std::mutex mutex;
+  std::optional<base::SteadyTime> at;
+};
+
+MoveStamp& move_stamp() {
+  static MoveStamp stamp;
+  return stamp;
+}
+
+std::atomic<bool> saver_running{false};
+
+nlohmann::json geometry_json(const settings::Geometry& g) {
+  return {{"x", g.x}, {"y", g.y}, {"width", g.width}, {"height", g.height}};
+}
+
+nlohmann::json geometry_map_json(const settings::GeometryMap& map) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, g] : map) out[name] = geometry_json(g);
+  return out;
+}
+
+// now_geometry: outer position, inner size.
+settings::Geometry now_geometry(const WindowPlacement& p) {
+  return {p.outer.x, p.outer.y, p.inner.width, p.inner.height};
+}
+
+WmRect as_rect(const settings::Geometry& g) {
+  const auto side = [](std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, INT32_MAX)); };
+  return {g.x, g.y, side(g.width), side(g.height)};
+}
+
+bool shown(App& app) {
+  auto visible = app.windows().visible(kCaptions);
+  return visible && *visible;
+}
+
+bool minimized(App& app) {
+  auto is = app.windows().minimized(kCaptions);
+  return is && *is;
+}
+
+bool viewing_monitor_present(App& app, const std::string& name) {
+  if (name.empty()) return true;
+  return screen_named(app.windows().screens().screens, name) != nullptr;
+}
+
+void mini_record(App& app, const settings::Settings& settings, nlohmann::json& patch) {
+  auto placement = app.windows().placement(kCaptions);
+  auto screen = app.windows().screen_of(kCaptions);
+  if (!placement || !screen || !screen->name) return;
+  const settings::Geometry g = now_geometry(*placement);
+  settings::GeometryMap map = settings.mini_windows;
+  if (auto found = map.find(*screen->name); found != map.end() && found->second == g) return;
+  map[*screen->name] = g;
+  patch["mini_windows"] = geometry_map_json(map);
+}
+
+void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionForm form, std::string_view live,
+                nlohmann::json& patch) {
+  auto placement = app.windows().placement(kCaptions);
+  auto screen = app.windows().screen_of(kCaptions);
+  if (!placement || !screen) return;
+  const auto logical = top_height_saved(placement->inner.height, screen->scale);
+  if (logical) patch["top_height"] = *logical;
+  if (settings.profile == "viewing" && viewing_monitor_present(app, settings.viewing_monitor) && screen->name &&
+      *screen->name != settings.viewing_monitor) {
+    patch["viewing_monitor"] = *screen->name;
+  }
+  const WmRect now = as_rect(now_geometry(*placement));
+  const auto registered = form == CaptionForm::Strip && caption_docked(settings, live) ? app_bar_rect() : std::nullopt;
+  WmRect expected = registered ? *registered : screen->work;
+  if (!registered) {
+    // The band's own rectangle belongs to the viewing band; until then it is expected on the work area's edge.
+    expected.y = bar == Bar::Top
+                     ? screen->work.y
+                     : static_cast<std::int32_t>(std::int64_t{screen->work.y} + screen->work.height - now.height);
+  }
+  if (!logical || bar_moved_away(now, expected, registered.has_value())) caption_dock(app, settings, true);
+}
+
+}  // namespace
+
+void caption_move_stamp_set(App& app) {
+  MoveStamp& stamp = move_stamp();
+  std::lock_guard lock(stamp.mutex);
+  stamp.at = app.clock().now();
+}
+
+void caption_placement_saver_start(App& app) {
+  if (saver_running.exchange(true)) return;
+  auto saver = base::spawn_thread({.name = "tavro-placement"}, [&app] {
+    caption_placement_saver(app);
+    saver_running.store(false);
+  });
+  if (!saver) fatal("failed to spawn thread");
+  saver->detach();
+}
+
+void caption_placement_saver(App& app) {
+  do {
+    app.clock().sleep_for(kPoll);
+  } while (!caption_placement_saver_poll(app));
+}
+
+bool caption_placement_saver_poll(App& app) {
+  MoveStamp& stamp = move_stamp();
+  {
+    std::lock_guard lock(stamp.mutex);
+    if (!stamp.at || app.clock().now() - *stamp.at < kRest) return false;
+    stamp.at.reset();
+  }
+  caption_placement_save(app);
+  return true;
+}
+
+void caption_placement_save(App& app) {
+  if (!app.windows().exists(kCaptions) || minimized(app) || !shown(app)) return;
+  const settings::Settings settings =
+      app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
+  const std::string live = main_window(app);
+  const CaptionForm form = caption_form(settings, live);
+  nlohmann::json patch = nlohmann::json::object();
+  if (form == CaptionForm::Mini) {
+    mini_record(app, settings, patch);
+  } else if (const auto bar = caption_bar(settings, live)) {
+    bar_record(app, settings, *bar, form, live, patch);
+  } else if (!caption_floating_record(app, settings, patch)) {
+    return;
+  }
+  if (!patch.empty() && app.state_registered()) (void)settings_patch_unless_held(app, patch);
+}
+
+bool caption_floating_record(App& app, const settings::Settings& settings, nlohmann::json& patch) {
+  auto placement = app.windows().placement(kCaptions);
+  auto screen = app.windows().screen_of(kCaptions);
+  if (!placement || !screen || !screen->name) return false;
+  const settings::Geometry g = now_geometry(*placement);
+  if (strip_shaped(g, *screen)) return false;
+  settings::GeometryMap map = settings.caption_windows;
+  map[*screen->name] = g;
+  patch["caption_windows"] = geometry_map_json(map);
+  return true;
+}
+
+}  // namespace tavro::app

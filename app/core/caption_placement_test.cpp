@@ -1,0 +1,158 @@
+#include "core/caption_placement.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app_bar.h"
+#include "core/caption_dock.h"
+#include "core/testing/window_fixture.h"
+
+namespace tavro::app {
+namespace {
+
+using std::chrono::milliseconds;
+
+Screen monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint32_t h, double scale = 1.0) {
+  return Screen{.name = std::move(name),
+                .width = w,
+                .height = h,
+                .x = x,
+                .y = 0,
+                .work = {x, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
+                .scale = scale};
+}
+
+class PlacementSave : public testing::WindowFixture {
+ protected:
+  PlacementSave() { (void)dock_monitor_last_take(); }
+
+  App& make(const std::string& position, const std::string& profile = "meeting", bool mini = false) {
+    settings::Settings s = settings::settings_default();
+    s.caption_position = position;
+    s.profile = profile;
+    s.caption_mini = mini;
+    s.top_height = 176;
+    App& app = t.make_with(s);
+    t.windows.set_screens(
+        {{monitor("DP-1", 0, 1920, 1080), monitor("HDMI-1", 1920, 1280, 1024)}, std::optional<std::string>("DP-1")});
+    open("captions", 1);
+    t.windows.set_state("captions", true, false);
+    return app;
+  }
+  settings::Settings in_force() { return t.app->state().settings_in_force(); }
+  WindowRect where() { return t.windows.state("captions")->geometry; }
+};
+
+TEST_F(PlacementSave, MovingForTwoSecondsSavesOnceHalfASecondAfterTheLastMove) {
+  App& app = make("floating");
+  for (int step = 0; step < 20; ++step) {
+    t.windows.set_geometry("captions", {100 + step, 100, 800, 300});
+    caption_move_stamp_set(app);
+    t.clock.advance(milliseconds(100));
+    EXPECT_FALSE(caption_placement_saver_poll(app));
+  }
+  EXPECT_TRUE(in_force().caption_windows.empty());
+  // The last move was 100 ms ago; the polls come every 250 ms.
+  t.clock.advance(milliseconds(250));
+  EXPECT_FALSE(caption_placement_saver_poll(app));
+  t.clock.advance(milliseconds(250));
+  EXPECT_TRUE(caption_placement_saver_poll(app));
+  EXPECT_EQ(in_force().caption_windows.at("DP-1"), (settings::Geometry{119, 100, 800, 300}));
+  t.clock.advance(milliseconds(250));
+  EXPECT_FALSE(caption_placement_saver_poll(app));  // the stamp was cleared: nothing more to save
+}
+
+TEST_F(PlacementSave, TheSaverThreadEndsOnceItSaved) {
+  App& app = make("floating");
+  t.windows.set_geometry("captions", {10, 20, 800, 300});
+  caption_move_stamp_set(app);
+  std::atomic<bool> done{false};
+  std::thread saver([&] {
+    caption_placement_saver(app);
+    done = true;
+  });
+  while (!done) {
+    if (t.clock.waiters() > 0) t.clock.advance(milliseconds(250));
+    std::this_thread::yield();
+  }
+  saver.join();
+  EXPECT_EQ(in_force().caption_windows.at("DP-1"), (settings::Geometry{10, 20, 800, 300}));
+}
+
+TEST_F(PlacementSave, AStripKeepsItsNewHeightWithinTheLimitsAndIsDockedAgainWhenTooTall) {
+  App& app = make("top");
+  t.windows.set_geometry("captions", {0, 0, 1920, 70});
+  caption_placement_save(app);
+  EXPECT_EQ(in_force().top_height, 84u);
+
+  t.windows.set_geometry("captions", {0, 0, 1920, 400});
+  caption_placement_save(app);
+  EXPECT_EQ(in_force().top_height, 84u);
+  EXPECT_EQ(where(), (WindowRect{0, 0, 1920, 84}));  // docked again at its height
+}
+
+TEST_F(PlacementSave, AStripDragged30PixelsSnapsBackOne20PixelsDoesNot) {
+  App& app = make("top");
+  caption_dock(app, in_force(), true);
+  ASSERT_EQ(where(), (WindowRect{0, 0, 1920, 176}));
+  t.windows.set_geometry("captions", {0, 20, 1920, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(where(), (WindowRect{0, 20, 1920, 176}));
+  t.windows.set_geometry("captions", {0, 30, 1920, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(where(), (WindowRect{0, 0, 1920, 176}));
+}
+
+TEST_F(PlacementSave, AStripShapedFloatingWindowIsNotRecorded) {
+  App& app = make("floating");
+  t.windows.set_geometry("captions", {0, 100, 1900, 200});
+  caption_placement_save(app);
+  EXPECT_TRUE(in_force().caption_windows.empty());
+  nlohmann::json patch = nlohmann::json::object();
+  EXPECT_FALSE(caption_floating_record(app, in_force(), patch));
+  EXPECT_TRUE(patch.empty());
+}
+
+TEST_F(PlacementSave, MiniCaptionsOnASecondMonitorAddAnEntryAndKeepTheFirst) {
+  App& app = make("floating", "meeting", /*mini=*/true);
+  t.windows.set_geometry("captions", {1400, 900, 460, 92});
+  caption_placement_save(app);
+  t.windows.set_geometry("captions", {2500, 800, 460, 92});
+  caption_placement_save(app);
+  const auto minis = in_force().mini_windows;
+  ASSERT_EQ(minis.size(), 2u);
+  EXPECT_EQ(minis.at("DP-1"), (settings::Geometry{1400, 900, 460, 92}));
+  EXPECT_EQ(minis.at("HDMI-1"), (settings::Geometry{2500, 800, 460, 92}));
+}
+
+TEST_F(PlacementSave, TheBandsMonitorIsRememberedUnlessTheRememberedOneIsUnplugged) {
+  App& app = make("floating", "viewing");
+  t.windows.set_geometry("captions", {1920, 1024 - 176, 1280, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(in_force().viewing_monitor, "HDMI-1");
+
+  settings::Settings s = in_force();
+  s.viewing_monitor = "VGA-9";  // not connected
+  app.state().settings.replace(s);
+  t.windows.set_geometry("captions", {0, 1080 - 176, 1920, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(in_force().viewing_monitor, "VGA-9");
+}
+
+TEST_F(PlacementSave, NothingIsSavedWhileTheWindowIsHiddenOrMinimised) {
+  App& app = make("floating");
+  t.windows.set_state("captions", false, false);
+  caption_placement_save(app);
+  t.windows.set_state("captions", true, true);
+  caption_placement_save(app);
+  t.windows.set_state("captions", true, false);
+  t.windows.fail_queries(true);
+  caption_placement_save(app);
+  EXPECT_TRUE(in_force().caption_windows.empty());
+}
+
+}  // namespace
+}  // namespace tavro::app
