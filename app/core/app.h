@@ -34,6 +34,7 @@
 #include "core/profile_lock.h"
 #include "core/settings_derived.h"
 #include "core/tasks.h"
+#include "core/theme_source.h"
 #include "core/tray_icon.h"
 #include "core/window_decl.h"
 #include "core/window_events.h"
@@ -87,6 +88,8 @@ struct AppParts {
   // watch_spawn: starts the auto-listen watcher over a session's input with the timing record and the start
   // state (engine::spawn_watch_thread over the program's capture); none: no watcher starts.
   std::function<Result<engine::Watch>(App&, engine::AudioSource, vad::SegmenterConfig, std::uint8_t mode)> watch_spawn;
+  // theme_source: the desktop's light or dark preference; none: always light, never changing.
+  ThemeSource* theme_source = nullptr;
   // global_keys: makes the desktop's global-key facility over a press handler; none: no global shortcuts.
   std::function<Result<std::unique_ptr<platform::GlobalKeys>>(platform::KeyPressHandler)> global_keys;
 };
@@ -118,6 +121,8 @@ class App {
   const auto& watch_spawn() const { return parts_.watch_spawn; }
   const auto& restart_engine() const { return parts_.restart_engine; }
   const auto& global_keys() const { return parts_.global_keys; }
+  // theme_source: the desktop's preference, or null when the shell has none.
+  ThemeSource* theme_source() const { return parts_.theme_source; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;
@@ -134,6 +139,8 @@ class App {
   WindowHandlers& window_handlers() { return handlers_; }
   BootWatchdogs& watchdogs() { return watchdogs_; }
   ProfileLock& profile_lock() { return profile_lock_; }
+  // followed_theme: the system theme the theme follower last acted on; none before it started.
+  Guarded<std::optional<std::string>>& followed_theme() { return followed_theme_; }
   // picked_paths: the paths the user picked in each window's dialogs (see "core/picked_paths.h").
   PickedPaths& picked_paths() { return parts_.picked_paths != nullptr ? *parts_.picked_paths : own_picked_paths_; }
 
@@ -151,6 +158,7 @@ class App {
   BootWatchdogs watchdogs_;
   ProfileLock profile_lock_;
   PickedPaths own_picked_paths_;
+  Guarded<std::optional<std::string>> followed_theme_;
   std::unique_ptr<AppState> owned_state_;
   std::atomic<AppState*> state_{nullptr};
   std::mutex register_mutex_;

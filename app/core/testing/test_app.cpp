@@ -52,6 +52,7 @@ App& TestApp::make() {
   parts.watch_spawn = watch_spawn;
   parts.global_keys = global_keys;
   parts.gpu = &gpu;
+  parts.theme_source = theme_source != nullptr ? theme_source : &theme;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
     if (path == "/proc/meminfo") return meminfo_copy;
