@@ -167,6 +167,32 @@ TEST_F(WindowHandlersTest, TheSettingsAndSpeechWindowsHandTheirEndsToTasks) {
   }
 }
 
+TEST_F(WindowHandlersTest, EventsOfAnyKindInAnyOrderLeaveEveryWindowWhole) {
+  const std::vector<WindowEventKind> kinds = {
+      WindowEventKind::ThemeChanged,   WindowEventKind::Unfocused, WindowEventKind::Destroyed, WindowEventKind::Moved,
+      WindowEventKind::CloseRequested, WindowEventKind::Focused,   WindowEventKind::Resized};
+  for (const auto& decl : app.window_table()) {
+    // Events for a window that does not exist yet, then for the open window, in two orders.
+    for (const WindowEventKind kind : kinds) t.windows.send(decl.label, kind);
+    ASSERT_TRUE(create_with(app, decl.label, true, {})) << decl.label;
+    for (const WindowEventKind kind : kinds) {
+      if (kind != WindowEventKind::Destroyed) t.windows.send(decl.label, kind);
+    }
+    for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
+      if (*kind != WindowEventKind::Destroyed) t.windows.send(decl.label, *kind);
+    }
+    t.tasks.run_all();
+    EXPECT_TRUE(t.windows.exists(decl.label)) << decl.label;  // nothing live: nothing closed it either
+  }
+  for (const auto& decl : app.window_table()) (void)t.windows.close(decl.label);
+  t.tasks.run_all();
+  for (const auto& decl : app.window_table()) {
+    if (decl.label != "start") {
+      EXPECT_EQ(app.window_handlers().count(decl.label), 0u) << decl.label;
+    }
+  }
+}
+
 TEST_F(WindowHandlersTest, ASecondAndThirdSessionStartNoSecondLevelEmitter) {
   int started = 0;
   for (int session = 0; session < 3; ++session) started += level_emitter_start(app) ? 1 : 0;
