@@ -85,6 +85,8 @@ TEST_F(ThemeTest, AnAnswerThatIsNotDarkIsLight) {
   App& app = start("system", "no preference");
   EXPECT_EQ(system_theme(app), "light");
   EXPECT_EQ(theme_of("start"), WindowTheme::Light);
+  EXPECT_EQ(t.windows.opening("start")->theme, WindowTheme::Light);  // built light, never shown dark first
+  EXPECT_EQ(t.windows.opening("captions")->theme, std::nullopt);     // transparent: no background of its own
 }
 
 TEST_F(ThemeTest, DarkStaysDarkWhileTheDesktopTurnsLightAndThePagesAreStillTold) {

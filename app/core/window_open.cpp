@@ -66,6 +66,8 @@ Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
   auto opening = window_opening_for(app.window_table(), label, in_force, page,
                                     [&app](std::string_view path) { return app.asset(path); });
   if (!opening) return std::unexpected(opening.error());
+  // Built in the theme in force, so that it never shows the other one first.
+  if (opening->theme) opening->theme = window_theme(app);
   if (auto built = app.windows().create(*opening); !built) return built;
 
   (void)app.windows().set_theme(label, window_theme(app));

@@ -50,15 +50,10 @@ ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::fun
   if (decl.transparent) {
     setAttribute(Qt::WA_TranslucentBackground);
   } else if (decl.background) {
-    const QColor background(QString::fromStdString(*decl.background));
-    QPalette palette = opening_.theme == WindowTheme::Dark ? dark_palette(background) : this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
     setAutoFillBackground(true);
   }
-  theme_ = opening_.theme.value_or(WindowTheme::Light);
+  set_theme(opening_.theme.value_or(WindowTheme::Light));
   effect_ = decl.transparent ? WindowEffect::Glass : WindowEffect::Solid;
-  setProperty("tavro_theme", theme_ == WindowTheme::Dark ? "dark" : "light");
 
   view_ = pages.make_view(opening_, this);
   auto* layout = new QVBoxLayout(this);
