@@ -37,6 +37,7 @@
 #include "core/profile_lock.h"
 #include "core/settings_derived.h"
 #include "core/tasks.h"
+#include "core/theme_source.h"
 #include "core/tray_icon.h"
 #include "core/window_decl.h"
 #include "core/window_events.h"
@@ -91,6 +92,8 @@ struct AppParts {
   // watch_spawn: starts the auto-listen watcher over a session's input with the timing record and the start
   // state (engine::spawn_watch_thread over the program's capture); none: no watcher starts.
   std::function<Result<engine::Watch>(App&, engine::AudioSource, vad::SegmenterConfig, std::uint8_t mode)> watch_spawn;
+  // theme_source: the desktop's light or dark preference; none: always light, never changing.
+  ThemeSource* theme_source = nullptr;
   // global_keys: makes the desktop's global-key facility over a press handler; none: no global shortcuts.
   std::function<Result<std::unique_ptr<platform::GlobalKeys>>(platform::KeyPressHandler)> global_keys;
   // duck_volumes: starts the ducking service's volume worker over the sound server's sessions; none: the
@@ -139,6 +142,8 @@ class App {
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);
   }
+  // theme_source: the desktop's preference, or null when the shell has none.
+  ThemeSource* theme_source() const { return parts_.theme_source; }
 
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;
@@ -155,6 +160,8 @@ class App {
   WindowHandlers& window_handlers() { return handlers_; }
   BootWatchdogs& watchdogs() { return watchdogs_; }
   ProfileLock& profile_lock() { return profile_lock_; }
+  // followed_theme: the system theme the theme follower last acted on; none before it started.
+  Guarded<std::optional<std::string>>& followed_theme() { return followed_theme_; }
   // picked_paths: the paths the user picked in each window's dialogs (see "core/picked_paths.h").
   PickedPaths& picked_paths() { return parts_.picked_paths != nullptr ? *parts_.picked_paths : own_picked_paths_; }
 
@@ -173,6 +180,7 @@ class App {
   ProfileLock profile_lock_;
   PickedPaths own_picked_paths_;
   std::shared_ptr<DuckingCell> ducking_ = std::make_shared<DuckingCell>();
+  Guarded<std::optional<std::string>> followed_theme_;
   std::unique_ptr<AppState> owned_state_;
   std::atomic<AppState*> state_{nullptr};
   std::mutex register_mutex_;

@@ -23,16 +23,6 @@ constexpr std::string_view kCaptions = "captions";
 constexpr auto kPoll = std::chrono::milliseconds(250);
 constexpr auto kRest = std::chrono::milliseconds(500);
 
-struct MoveStamp {
-  std::mutex mutex;
-  std::optional<base::SteadyTime> at;
-};
-
-MoveStamp& move_stamp() {
-  static MoveStamp stamp;
-  return stamp;
-}
-
 std::atomic<bool> saver_running{false};
 
 nlohmann::json geometry_json(const settings::Geometry& g) {
@@ -107,9 +97,8 @@ void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionFo
 }  // namespace
 
 void caption_move_stamp_set(App& app) {
-  MoveStamp& stamp = move_stamp();
-  std::lock_guard lock(stamp.mutex);
-  stamp.at = app.clock().now();
+  const base::SteadyTime now = app.clock().now();
+  app.records().tray.moved_at.with([now](std::optional<base::SteadyTime>& at) noexcept { at = now; });
 }
 
 void caption_placement_saver_start(App& app) {
@@ -129,12 +118,13 @@ void caption_placement_saver(App& app) {
 }
 
 bool caption_placement_saver_poll(App& app) {
-  MoveStamp& stamp = move_stamp();
-  {
-    std::lock_guard lock(stamp.mutex);
-    if (!stamp.at || app.clock().now() - *stamp.at < kRest) return false;
-    stamp.at.reset();
-  }
+  const base::SteadyTime now = app.clock().now();
+  const bool rested = app.records().tray.moved_at.with([now](std::optional<base::SteadyTime>& at) noexcept {
+    if (!at || now - *at < kRest) return false;
+    at.reset();
+    return true;
+  });
+  if (!rested) return false;
   caption_placement_save(app);
   return true;
 }

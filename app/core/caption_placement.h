@@ -16,7 +16,8 @@ namespace tavro::app {
 
 class App;
 
-// caption_move_stamp_set: the caption window moved or was resized now (the App's clock).
+// caption_move_stamp_set: the caption window moved or was resized now (the App's clock); the stamp is the
+// tray record's `moved_at`.
 void caption_move_stamp_set(App& app);
 
 // caption_placement_saver_start: starts the saver thread "tavro-placement" unless one runs: every 250 ms it

@@ -7,8 +7,10 @@
 #include "core/app.h"
 #include "core/app_state.h"
 #include "core/device_list.h"
+#include "core/later_steps.h"
 #include "core/modes.h"
 #include "core/session_operations.h"
+#include "core/shell_commands.h"
 #include "engine/controls.h"
 #include "platform/linux/pulse_playback.h"
 
@@ -70,8 +72,19 @@ CommandResult whisper_play_aloud_command(AppState& state) {
 CommandResult set_mode_command(App& app, std::string_view mode, std::optional<bool> start, std::optional<bool> face) {
   return set_mode(app, mode, start.value_or(false), face.value_or(false), program_microphones());
 }
-CommandResult hide_captions_command(App&) { return not_available_yet(); }
-CommandResult open_speech_settings_command(App&) { return not_available_yet(); }
+CommandResult hide_captions_command(App& app) {
+  if (caption_sample_current(app)) {
+    caption_sample_end(app);  // the session, if any, keeps running
+  } else if (app.stop_listening()) {
+    app.stop_listening()(app);
+  }
+  return nullptr;
+}
+
+// The desktop has no page of system speech settings to hand to the opener.
+CommandResult open_speech_settings_command(App&) {
+  return fail(ErrorKind::Unavailable, std::string(kNoSpeechSettingsPage));
+}
 CommandResult disconnect_computer_command(App&) { return not_available_yet(); }
 CommandResult interrupted_meeting_dismiss_command() { return not_available_yet(); }
 

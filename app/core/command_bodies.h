@@ -47,9 +47,11 @@ std::uint32_t recall_span(std::uint32_t seconds);
 // set_mode_command: set_mode ("core/modes.h") over the system's microphones; an absent flag is false.
 [[nodiscard]] CommandResult set_mode_command(App& app, std::string_view mode, std::optional<bool> start,
                                              std::optional<bool> face);
-// hide_captions_command: ends a caption sample on show, else stops the captions; null.
+// hide_captions_command: ends a caption sample on show (a live session keeps running), else stops the
+// captions as the tray's stop does; null.
 [[nodiscard]] CommandResult hide_captions_command(App& app);
-// open_speech_settings_command: opens the system's speech settings; null, or the opener's error.
+// open_speech_settings_command: this desktop has no system speech settings page: always the error
+// Unavailable "this system has no speech settings page".
 [[nodiscard]] CommandResult open_speech_settings_command(App& app);
 
 // --- the phones server and connected mode ---

@@ -12,6 +12,7 @@
 #include "core/modes.h"
 #include "core/notes_window.h"
 #include "core/settings_commands.h"
+#include "core/shell_commands.h"
 #include "core/window_commands.h"
 
 namespace tavro::app {
@@ -36,6 +37,11 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"disconnect_computer", &disconnect_computer_arm},
     ProgramHandler{"open_speech_settings", &open_speech_settings_arm},
     ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},
+
+    // The program's own small commands.
+    ProgramHandler{"haptic", &haptic_command},
+    ProgramHandler{"open_help", &open_help_command},
+    ProgramHandler{"open_keyboard_settings", &open_keyboard_settings_command},
 
     // Settings and policy.
     ProgramHandler{"get_settings", &get_settings_command},

@@ -296,8 +296,9 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
     const char* args;
     const char* refused;  // the same command with a bad key
     const char* error;
-    bool landed = false;  // the body answers `answer`; else "not available yet"
+    bool landed = false;  // the body answers `answer`; else the error `refusal`
     const char* answer = "null";
+    std::string_view refusal = kNotAvailableYet;
   };
   const Case cases[] = {
       {"ask", R"({"id": 1, "question": "  why?  "})", R"({"id": -1, "question": "q"})",
@@ -307,12 +308,12 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
       {"set_mode", R"({"mode": "online", "start": null})", R"({"mode": "online", "face": "yes"})",
        R"(invalid args `face` for command `set_mode`: invalid type: string "yes", expected a boolean)", true,
        R"({"mode": "online"})"},  // the mode in force: nothing is written or sent
-      {"hide_captions", R"({})", nullptr, nullptr},
+      {"hide_captions", R"({})", nullptr, nullptr, true},
       {"tell_participants", R"({"saving": true})", R"({"saving": "no"})",
        R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)"},
       {"whisper_play_aloud", R"({})", nullptr, nullptr, true},
       {"disconnect_computer", R"({})", nullptr, nullptr},
-      {"open_speech_settings", R"({})", nullptr, nullptr},
+      {"open_speech_settings", R"({})", nullptr, nullptr, false, "null", "this system has no speech settings page"},
       {"interrupted_meeting_dismiss", R"({})", nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -329,7 +330,7 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
     if (c.landed) {
       EXPECT_EQ(replies.got[0].second, Result<json>(json::parse(c.answer))) << c.name;
     } else {
-      EXPECT_EQ(error_of(replies.got[0].second), kNotAvailableYet) << c.name;
+      EXPECT_EQ(error_of(replies.got[0].second), c.refusal) << c.name;
     }
     if (c.refused != nullptr) {
       EXPECT_EQ(error_of(replies.got[1].second), c.error);

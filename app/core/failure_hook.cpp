@@ -1,7 +1,7 @@
 #include "core/failure_hook.h"
 
-#include "core/fatal.h"
 #include "core/app_bar.h"
+#include "core/fatal.h"
 
 namespace tavro::app {
 

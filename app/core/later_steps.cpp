@@ -17,7 +17,6 @@ std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
 void preview_host_body(App&, std::uint64_t, HostStart) {}
 void usage_counts_set(App&, bool) {}
 void usage_summary_send(App&) {}
-void theme_watcher_start(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
 void assist_give_way(App&) {}
@@ -42,5 +41,17 @@ void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
 }
 std::string menu_room_apply(App&, bool, double, bool) { return ""; }
+
+void snap_follow_start(App&) {}
+void band_watch_start(App&) {}
+std::optional<std::string> caption_sample_current(App&) { return std::nullopt; }
+void caption_sample_end(App&) {}
+void level_emitter_run(App&) {}
+
+void ended_card_clear(App&) {}
+void own_voice_record_cancel(App&) {}
+void my_speech_pending_end(App&) {}
+void my_speech_end(App&, std::string_view) {}
+void rehearsal_release(App&) {}
 
 }  // namespace tavro::app

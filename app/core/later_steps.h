@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "core/host_run.h"
+#include "core/windows.h"
 #include "engine/notice.h"
 
 namespace tavro::app {
@@ -40,9 +41,6 @@ void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 void usage_counts_set(App& app, bool on);
 // usage_summary_send: sends the waiting usage summary, when there is one; there never is yet.
 void usage_summary_send(App& app);
-
-// --- theme following ---
-void theme_watcher_start(App& app);
 
 // --- assist ---
 void own_voice_check(App& app);
@@ -96,5 +94,29 @@ void engine_end_within(App& app);
 // closing, `modal` for a question) and answers on which side it grew: "below", "above", or "" (nothing
 // grows until the caption window's placing is built).
 std::string menu_room_apply(App& app, bool open, double height, bool modal);
+
+// --- caption window forms, snapping, the band and levels ---
+// snap_follow_start: the caption window was moved: follows the drag towards a screen edge.
+void snap_follow_start(App& app);
+// band_watch_start: starts watching the viewing band under the caption window.
+void band_watch_start(App& app);
+// caption_sample_current: the label of the window showing a caption sample; none.
+std::optional<std::string> caption_sample_current(App& app);
+// caption_sample_end: ends the caption sample on show, hiding its window.
+void caption_sample_end(App& app);
+// level_emitter_run: the live input level's emitter, the body of its thread; returns at once until built.
+void level_emitter_run(App& app);
+
+// --- meetings, my speech and the own voice ---
+// ended_card_clear: empties the end-of-meeting card slot.
+void ended_card_clear(App& app);
+// own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.
+void own_voice_record_cancel(App& app);
+// my_speech_pending_end: ends the pending my-speech recording, if any.
+void my_speech_pending_end(App& app);
+// my_speech_end: ends the my-speech run of the window `label`.
+void my_speech_end(App& app, std::string_view label);
+// rehearsal_release: takes the running rehearsal out of its slot, which stops it.
+void rehearsal_release(App& app);
 
 }  // namespace tavro::app

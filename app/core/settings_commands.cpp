@@ -8,6 +8,7 @@
 #include "core/screens.h"
 #include "core/settings_effects.h"
 #include "core/settings_services.h"
+#include "core/theme.h"
 #include "core/window_events.h"
 #include "platform/linux/espeak_voices.h"
 #include "settings/languages_payload.h"
@@ -44,7 +45,7 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   facts.usage_offered = service_base_url(app).has_value();
   facts.dub_supported = audio::process_loopback_supported(nullptr);
   facts.models_folder = std::string(base::trim(settings.models_dir));
-  facts.system_theme = "light";  // until the theme follower reads the system's
+  facts.system_theme = system_theme(app);
 
   return facts;
 }

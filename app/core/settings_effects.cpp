@@ -12,6 +12,7 @@
 #include "core/process_flags.h"
 #include "core/settings_services.h"
 #include "core/shortcut_keys.h"
+#include "core/theme.h"
 #include "core/tray.h"
 #include "core/watch_slot.h"
 #include "engine/controls.h"
@@ -88,6 +89,14 @@ void AppApplyEffects::controls_set_condensed(bool on) {
 }
 
 // A window closed meanwhile drops the mark: nobody waits for it.
+void AppApplyEffects::theme_follow_apply() { system_theme_emit(app_); }
+
+void AppApplyEffects::theme_windows_refresh() { theme_apply_all(app_); }
+
+void AppApplyEffects::captions_look_apply(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) window_look_apply(app_, "captions", settings);
+}
+
 void AppApplyEffects::room_content_protect(bool on) {
   if (app_.windows().exists("room")) (void)app_.windows().set_content_protected("room", on);
 }

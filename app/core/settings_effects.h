@@ -4,13 +4,13 @@
 // A patch naming `room_view` ends a one-on-one meeting's hold on the live window. The settings event and the
 // engine notices reach every window, the running session takes the changes it follows live (condensed
 // captions, the viewing flag, the glossary, the own names, a new language pack), the warm-up its keep time
-// and the models it prepares, the room view and the notes window their marks against screen capture, the
-// microphone its voice mode, the live status words the live-activity flag and
-// the tray its menu; usage counting, the notes-saving announcement and the auto-listen watcher go to their
-// steps in "core/later_steps.h". A profile change while a session exists is measured against the GPU's free
-// memory (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built
-// yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global shortcuts, the
-// window layer's theme, look, placement and mode switch, the band, the caption sample, the ducking level, the
+// and the models it prepares, the room view and the notes window their marks against screen capture, every window its
+// theme and the pages the system's ("core/theme.h"), the caption window its look, the microphone its voice mode, the
+// live status words the live-activity flag and the tray its menu; usage counting, the notes-saving announcement and the
+// auto-listen watcher go to their steps in "core/later_steps.h". A profile change while a session exists is measured
+// against the GPU's free memory (refused when the new recognizer would not fit beside what is in use). The calls whose
+// owners are not built yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global
+// shortcuts, the window layer's placement and mode switch, the band, the caption sample, the ducking level, the
 // background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
@@ -43,12 +43,12 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void my_speech_meeting_check() override {}
   void recognizer_option_store(const translate::LanguagePack& pack) override;
   void engine_notice(const nlohmann::json& notice) override;
-  void theme_follow_apply() override {}
+  void theme_follow_apply() override;
   void settings_event(const std::string& text) override;
   void caption_sample_end() override {}
   void nearby_cloud_translation(bool) override {}
   void nearby_set_theme(std::string_view) override {}
-  void theme_windows_refresh() override {}
+  void theme_windows_refresh() override;
   void saved_notes_settings_changed(std::span<const std::string>) override {}
   void set_voice_capture(bool on) override;
   void live_activity_set(bool on) override;
@@ -59,7 +59,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void prepare_for_listening(const settings::Settings&) override;
   void controls_set_condensed(bool on) override;
   void always_on_top_apply(const settings::Settings& settings) override;
-  void captions_look_apply(const settings::Settings&) override {}
+  void captions_look_apply(const settings::Settings& settings) override;
   void room_content_protect(bool on) override;
   void content_protection_apply(bool on) override;
   void nearby_room_remask() override {}

@@ -13,6 +13,7 @@
 #include "core/profile_lock.h"
 #include "core/share_folder.h"
 #include "core/shortcut_keys.h"
+#include "core/theme.h"
 #include "core/tray.h"
 #include "core/usage_loop.h"
 #include "core/watch_slot.h"

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/live_windows.h"
+#include "core/shell_commands.h"
 #include "core/window_open.h"
 
 namespace tavro::app {
@@ -163,6 +164,8 @@ void tray_menu_click(App& app, std::string_view id) {
     if (app.pause_listening()) app.pause_listening()(app, on);
   } else if (id == "mode") {
     mode_menu_task(app);
+  } else if (id == "help") {
+    open_help(app);
   }
   tray_refresh(app);
 }

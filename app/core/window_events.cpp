@@ -1,6 +1,9 @@
 #include "core/window_events.h"
 
 #include "core/app.h"
+#include "core/front.h"
+#include "core/later_steps.h"
+#include "core/theme.h"
 
 namespace tavro::app {
 
@@ -55,6 +58,8 @@ void theme_shown_forget(std::string_view label) {
 }
 
 void app_window_event(App& app, const WindowEvent& event) {
+  if (event.kind == WindowEventKind::ThemeChanged) theme_recheck(app);
+  front_on_window_event(app, event);
   app.window_handlers().deliver(event);
   if (event.kind == WindowEventKind::Destroyed) {
     theme_shown_forget(event.label);

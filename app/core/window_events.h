@@ -1,9 +1,7 @@
 // Window events: the one hook the shell calls for every event of every window, and the handlers that window
 // creation attaches to single windows.
 //
-//   app.window_handlers().add("setup", [&app](const WindowEvent& e) {
-//     if (e.kind == WindowEventKind::Destroyed) setup_closed_discard(app);
-//   });
+//   app.window_handlers().add("setup", [&app](const WindowEvent& e) { setup_window_events(app, e); });
 //   // the shell, for each event, on the user interface thread:
 //   app_window_event(app, event);
 #pragma once
@@ -47,9 +45,11 @@ Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record();
 // windows' themes are compared.
 void theme_shown_forget(std::string_view label);
 
-// app_window_event: the hook for every window event (user interface thread): hands it to the window's own
-// handlers; after a Destroyed event forgets the window's theme report, its handlers and the paths picked in
-// its dialogs.
+// app_window_event: the hook for every window event (user interface thread): a theme change has the system's
+// theme read again and followed (theme_recheck: the pages told and every window themed, once per real change
+// however many windows report it); every event goes to the floating caption windows' handling
+// (front_on_window_event), then to the window's own handlers; after a Destroyed event the window's theme
+// report, its handlers and the paths picked in its dialogs are forgotten.
 void app_window_event(App& app, const WindowEvent& event);
 
 }  // namespace tavro::app

@@ -6,6 +6,8 @@
 #include "core/boot_watchdog.h"
 #include "core/caption_dock.h"
 #include "core/prepare.h"
+#include "core/theme.h"
+#include "core/window_handlers.h"
 #include "settings/features.h"
 #include "settings/record.h"
 
@@ -64,17 +66,17 @@ Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
   auto opening = window_opening_for(app.window_table(), label, in_force, page,
                                     [&app](std::string_view path) { return app.asset(path); });
   if (!opening) return std::unexpected(opening.error());
+  // Built in the theme in force, so that it never shows the other one first.
+  if (opening->theme) opening->theme = window_theme(app);
   if (auto built = app.windows().create(*opening); !built) return built;
 
+  (void)app.windows().set_theme(label, window_theme(app));
+  if (label == "captions") window_look_apply(app, label, in_force);
   if (label == "room") {
     (void)app.windows().set_content_protected(label, settings::screen_capture_hidden(in_force));
   }
   if (label == "captions") caption_dock(app, in_force, app_bar_allowed);
-  if (label == "setup") {
-    app.window_handlers().add("setup", [&app](const WindowEvent& event) {
-      if (event.kind == WindowEventKind::Destroyed) setup_closed_discard(app);
-    });
-  }
+  window_handlers_attach(app, label);
   if (has_boot_watchdog(label)) boot_watchdog(app, label);
   return {};
 }

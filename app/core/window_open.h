@@ -44,9 +44,10 @@ std::vector<std::string> window_scripts(const AssetLookup& assets);
                                                        std::optional<std::string_view> page, const AssetLookup& assets);
 
 // create_with: builds the window `label` (see window_opening_for; the settings in force, or the defaults before
-// set-up registered them), then per label: "room" is hidden from screen capture when `hide_from_screen_capture`,
-// `screen_terms` or `slide_translation` is on or the profile is "viewing"; "setup" drops the prepared models
-// when it is destroyed before set-up is done (setup_closed_discard); "setup", "settings", "start", "saved",
+// set-up registered them) and gives it window_theme, then per label: "captions" takes its look
+// (window_look_apply); "room" is hidden from screen capture when `hide_from_screen_capture`, `screen_terms` or
+// `slide_translation` is on or the profile is "viewing"; the window's own handlers are attached
+// (window_handlers_attach, "core/window_handlers.h"); "setup", "settings", "start", "saved",
 // "ended" and "speak" get their boot watchdog. `app_bar_allowed` is the caption window's permission to dock as
 // an app bar. Fails with "no window {label}" (nothing is created) or with the shell's text (no window exists
 // then); window requests after the build that fail are ignored.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,13 +59,39 @@ enum class WindowEventKind {
   ThemeChanged,  // the system switched between light and dark
 };
 
+// CloseHold: how a handler keeps a window open when the user asked to close it. The copies of one
+// CloseRequested event share it; other events carry an empty one, which ignores keep_open.
+class CloseHold {
+ public:
+  // asked: the hold of a new close request.
+  static CloseHold asked() {
+    CloseHold hold;
+    hold.kept_ = std::make_shared<bool>(false);
+    return hold;
+  }
+  void keep_open() const {
+    if (kept_) *kept_ = true;
+  }
+  bool kept() const { return kept_ && *kept_; }
+  // Not part of what happened: two events are the same whatever their handlers did.
+  friend bool operator==(const CloseHold&, const CloseHold&) { return true; }
+
+ private:
+  std::shared_ptr<bool> kept_;
+};
+
 // WindowEvent: what the shell reports of a window, on the user interface thread (app_window_event).
 struct WindowEvent {
   std::string label;
   WindowEventKind kind = WindowEventKind::Moved;
+  CloseHold hold;  // CloseRequested: keep_open refuses the close
 
   friend bool operator==(const WindowEvent&, const WindowEvent&) = default;
 };
+
+// WindowEffect: a translucent window whose page shows the desktop through it (glass, no blur here), or an
+// opaque one.
+enum class WindowEffect { Glass, Solid };
 
 class Windows {
  public:
@@ -95,6 +122,11 @@ class Windows {
   // such exclusion: the mark is recorded on the window, and the program's own screen reading skips it.
   [[nodiscard]] virtual Result<void> set_content_protected(std::string_view label, bool hidden) = 0;
   [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
+  // set_theme: the window's own background and palette in the light or dark theme (transparent windows keep
+  // none and only record it).
+  [[nodiscard]] virtual Result<void> set_theme(std::string_view label, WindowTheme theme) = 0;
+  // set_window_effect: glass or solid, recorded on the window; the page draws the difference.
+  [[nodiscard]] virtual Result<void> set_window_effect(std::string_view label, WindowEffect effect) = 0;
   // screens: the monitors a window can be placed on; none while the program is closing.
   virtual ScreenList screens() = 0;
 

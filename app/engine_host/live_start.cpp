@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/engine_actions.h"
 #include "core/later_steps.h"
+#include "core/window_handlers.h"
 
 namespace tavro::engine_host {
 namespace {
@@ -67,7 +68,7 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
       LivePieces{.config = std::move(config), .options = std::move(options), .screen = screen});
   bool abandoned = false;
   std::optional<app::CaptureShare> dropped;
-  (void)slot.host_install([&]() -> std::optional<app::HostBody> {
+  const bool installed = slot.host_install([&]() -> std::optional<app::HostBody> {
     const bool restart_pending = cells.pending_restarts->load() > 0;
     if (restart && restart_pending && engine::flag_is_set(cells.stop_asked)) {
       abandoned = true;
@@ -90,6 +91,7 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
                         .host = std::move(start)});
     };
   });
+  if (installed) app::level_emitter_start(app);  // once per process
   if (dropped) app::capture_share_clear(*dropped);
   if (abandoned) {
     app::capture_share_release(app);

@@ -63,7 +63,14 @@ TEST_F(StopListening, TheLiveWindowsAreHiddenAndAOneOnOneMeetingGivesTheRoomBack
   auto captions = t.windows.state("captions");
   ASSERT_TRUE(captions);
   EXPECT_FALSE(captions->visible);
-  EXPECT_EQ(t.tasks.run_all(), 0u);  // the room view had been hidden: nothing comes up
+  // The room view had been hidden: nothing comes up (its own end, my speech's, may still run as a task).
+  t.windows.clear_requests();
+  t.tasks.run_all();
+  for (const std::string& request : t.windows.requests()) {
+    EXPECT_FALSE(request.starts_with("create") || request.starts_with("show")) << request;
+  }
+  EXPECT_FALSE(t.windows.exists("room"));
+  EXPECT_FALSE(t.windows.state("captions")->visible);
   EXPECT_THAT(engine_states(), ::testing::ElementsAre("stopped"));
 }
 

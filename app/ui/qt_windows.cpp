@@ -86,7 +86,11 @@ Result<void> QtWindows::create(const WindowOpening& opening) {
     const std::string label = opening.decl.label;
     if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
     auto* w = new ShellWindow(opening, pages_, [this, label](WindowEventKind kind) {
-      if (reporting_ && sink_) sink_({label, kind});
+      if (!reporting_ || !sink_) return false;
+      WindowEvent event{label, kind};
+      if (kind == WindowEventKind::CloseRequested) event.hold = CloseHold::asked();
+      sink_(event);
+      return event.hold.kept();
     });
     windows_[label] = Entry{QPointer<ShellWindow>(w), w};
     order_.push_back(label);
@@ -150,6 +154,14 @@ Result<void> QtWindows::set_content_protected(std::string_view label, bool hidde
 
 Result<bool> QtWindows::content_protected(std::string_view label) {
   return read_window<bool>(label, [](ShellWindow& w) { return w.content_protected(); });
+}
+
+Result<void> QtWindows::set_theme(std::string_view label, WindowTheme theme) {
+  return with_window(label, [theme](ShellWindow& w) { w.set_theme(theme); });
+}
+
+Result<void> QtWindows::set_window_effect(std::string_view label, WindowEffect effect) {
+  return with_window(label, [effect](ShellWindow& w) { w.set_window_effect(effect); });
 }
 
 Result<void> QtWindows::destroy(std::string_view label) {

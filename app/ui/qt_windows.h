@@ -35,6 +35,8 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
+  [[nodiscard]] Result<void> set_theme(std::string_view label, WindowTheme theme) override;
+  [[nodiscard]] Result<void> set_window_effect(std::string_view label, WindowEffect effect) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
   [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;

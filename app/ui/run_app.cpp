@@ -40,6 +40,7 @@
 #include "ui/page_host/page_events.h"
 #include "ui/page_host/program_page_host.h"
 #include "ui/page_host/web_engine_start.h"
+#include "ui/portal_theme.h"
 #include "ui/qt_opener.h"
 #include "ui/qt_tray.h"
 #include "ui/qt_windows.h"
@@ -143,6 +144,7 @@ int run_app(int argc, char** argv, UiOptions options) {
     if (app_handle != nullptr) app_window_event(*app_handle, event);
   });
   QtTrayIcons trays(invoker, app_icon());
+  PortalTheme theme;
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
 
@@ -151,6 +153,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.emitter = &events;
   parts.opener = &opener;
   parts.trays = &trays;
+  parts.theme_source = &theme;
   parts.tasks = &tasks;
   // Task replies travel to the pages through the event loop; what is posted after it ends never runs.
   parts.post_to_ui = [&qt](std::function<void()> work) {

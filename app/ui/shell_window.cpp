@@ -27,6 +27,9 @@ Qt::WindowFlags flags_for(const WindowDecl& decl) {
   return flags;
 }
 
+// The light theme's own background, shown before the page paints.
+constexpr QRgb kLightBackground = 0xF4F5F7;
+
 QPalette dark_palette(const QColor& background) {
   QPalette palette;
   palette.setColor(QPalette::Window, background);
@@ -38,7 +41,7 @@ QPalette dark_palette(const QColor& background) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<void(WindowEventKind)> report)
+ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report)
     : QWidget(nullptr, flags_for(opening.decl)), opening_(opening), report_(std::move(report)) {
   const WindowDecl& decl = opening_.decl;
   setAttribute(Qt::WA_DeleteOnClose);
@@ -49,12 +52,10 @@ ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::fun
   if (decl.transparent) {
     setAttribute(Qt::WA_TranslucentBackground);
   } else if (decl.background) {
-    const QColor background(QString::fromStdString(*decl.background));
-    QPalette palette = opening_.theme == WindowTheme::Dark ? dark_palette(background) : this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
     setAutoFillBackground(true);
   }
+  set_theme(opening_.theme.value_or(WindowTheme::Light));
+  effect_ = decl.transparent ? WindowEffect::Glass : WindowEffect::Solid;
 
   view_ = pages.make_view(opening_, this);
   auto* layout = new QVBoxLayout(this);
@@ -143,6 +144,25 @@ void ShellWindow::set_on_top(bool on) {
   }
 }
 
+void ShellWindow::set_theme(WindowTheme theme) {
+  theme_ = theme;
+  setProperty("tavro_theme", theme == WindowTheme::Dark ? "dark" : "light");
+  const WindowDecl& decl = opening_.decl;
+  if (decl.transparent || !decl.background) return;
+  if (theme == WindowTheme::Dark) {
+    setPalette(dark_palette(QColor(QString::fromStdString(*decl.background))));
+  } else {
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Window, QColor(kLightBackground));
+    setPalette(palette);
+  }
+}
+
+void ShellWindow::set_window_effect(WindowEffect effect) {
+  effect_ = effect;
+  setProperty("tavro_window_effect", effect == WindowEffect::Glass ? "glass" : "solid");
+}
+
 void ShellWindow::setVisible(bool visible) {
   // The skip-taskbar mark must be on the window before the window manager sees it mapped.
   if (visible && !isVisible() && opening_.decl.skip_taskbar) x11_skip_taskbar(*this);
@@ -150,7 +170,10 @@ void ShellWindow::setVisible(bool visible) {
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
-  report_(WindowEventKind::CloseRequested);
+  if (report_(WindowEventKind::CloseRequested)) {
+    event->ignore();
+    return;
+  }
   event->accept();
   if (closed_) closed_();
 }
@@ -169,7 +192,8 @@ void ShellWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) {
     report_(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
-  } else if (event->type() == QEvent::ThemeChange) {
+  } else if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) {
+    // Not PaletteChange: the window's own palette changes with every set_theme.
     report_(WindowEventKind::ThemeChanged);
   }
 }

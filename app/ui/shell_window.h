@@ -4,7 +4,8 @@
 // The declaration maps onto Qt as follows: no native frame (FramelessWindowHint); keeps on top
 // (WindowStaysOnTopHint); never focused (WindowDoesNotAcceptFocus); no taskbar button (the X11 skip-taskbar
 // state); transparent (a translucent window and page); full screen; centred on the primary screen; the
-// declared background colour, in a dark palette for the dark theme. "Hidden from capture" is a mark on the
+// declared background colour, in a dark palette for the dark theme, or a light one for the light theme. A close
+// request that a handler refuses leaves the window open. "Hidden from capture" is a mark on the
 // window, since X11 has no exclusion: the program's own screen reading skips marked windows. Window effects and
 // shadows are left to the desktop.
 #pragma once
@@ -24,8 +25,9 @@ namespace tavro::app::ui {
 class ShellWindow final : public QWidget {
  public:
   // ShellWindow: the window of `opening`, its view from `pages` (which outlives it), loading its page. Hidden
-  // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that).
-  ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<void(WindowEventKind)> report);
+  // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that) and
+  // answers whether a handler kept the window open (heeded for CloseRequested only).
+  ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report);
 
   const WindowOpening& opening() const { return opening_; }
   QWebEngineView* view() const { return view_; }
@@ -35,7 +37,12 @@ class ShellWindow final : public QWidget {
   // content_protected, set_content_protected: the capture mark.
   bool content_protected() const { return content_protected_; }
   void set_content_protected(bool hidden);
-
+  // theme, set_theme: the window's own background and palette (transparent windows only record it).
+  WindowTheme theme() const { return theme_; }
+  void set_theme(WindowTheme theme);
+  // window_effect, set_window_effect: glass or solid, a mark on the window (its page draws the look).
+  WindowEffect window_effect() const { return effect_; }
+  void set_window_effect(WindowEffect effect);
   // on_closed: `closed` runs when a close request was accepted (the window is about to go).
   void on_closed(std::function<void()> closed) { closed_ = std::move(closed); }
 
@@ -59,12 +66,14 @@ class ShellWindow final : public QWidget {
  private:
   WindowOpening opening_;
   QWebEngineView* view_ = nullptr;
-  std::function<void(WindowEventKind)> report_;
+  std::function<bool(WindowEventKind)> report_;
   std::function<void()> closed_;
   bool content_protected_ = false;
   bool resizable_ = true;
   std::optional<LogicalSize> min_size_;
   std::optional<LogicalSize> max_size_;
+  WindowTheme theme_ = WindowTheme::Light;
+  WindowEffect effect_ = WindowEffect::Glass;
 };
 
 }  // namespace tavro::app::ui

@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -78,7 +79,11 @@ class QtWindowsTest : public ::testing::Test {
   QWebEngineProfile* profile = new QWebEngineProfile();  // off the record: nothing on disk
   app::ui::BlankPageHost pages{[this] { return profile; }};
   std::vector<WindowEvent> events;
-  QtWindows windows{invoker, pages, [this](const WindowEvent& e) { events.push_back(e); }};
+  bool keep_open = false;  // the handlers refuse every close request
+  QtWindows windows{invoker, pages, [this](const WindowEvent& e) {
+                      events.push_back(e);
+                      if (keep_open && e.kind == WindowEventKind::CloseRequested) e.hold.keep_open();
+                    }};
 };
 
 TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
@@ -198,6 +203,47 @@ TEST_F(QtWindowsTest, AClosedWindowIsGoneAtOnceAndReportsItsEnd) {
   EXPECT_EQ(last, (std::vector<WindowEvent>{{"saved", WindowEventKind::CloseRequested},
                                             {"saved", WindowEventKind::Destroyed}}));
   ASSERT_TRUE(windows.create(opening("saved")));  // the label is free again
+}
+
+TEST_F(QtWindowsTest, AHandlerThatKeepsTheWindowRefusesTheWindowManagersClose) {
+  ShellWindow* saved = open("saved");
+  ASSERT_NE(saved, nullptr);
+  keep_open = true;
+  // The window manager's close (alt+F4 in openbox) arrives as a close request.
+  ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", x_id(*saved), "key", "--clearmodifiers", "alt+F4"}));
+  ASSERT_TRUE(spin_until(seconds(20), [&] {
+    return std::ranges::count(events, WindowEvent{"saved", WindowEventKind::CloseRequested}) > 0;
+  }));
+  spin_until(milliseconds(300), [] { return false; });  // time for a close that was not refused
+  EXPECT_TRUE(windows.exists("saved"));
+  EXPECT_TRUE(mapped(*saved));
+  keep_open = false;
+  saved->close();
+  EXPECT_FALSE(windows.exists("saved"));
+}
+
+TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
+  ShellWindow* settings = open("settings");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(windows.set_theme("settings", app::WindowTheme::Light));
+  EXPECT_EQ(settings->theme(), app::WindowTheme::Light);
+  const QColor light = settings->palette().color(QPalette::Window);
+  ASSERT_TRUE(windows.set_theme("settings", app::WindowTheme::Dark));
+  EXPECT_EQ(settings->property("tavro_theme").toString(), "dark");
+  const QColor dark = settings->palette().color(QPalette::Window);
+  EXPECT_GT(light.lightness(), dark.lightness());
+  EXPECT_EQ(dark, QColor(QString::fromStdString(*settings->opening().decl.background)));
+
+  ShellWindow* captions = open("captions");
+  ASSERT_NE(captions, nullptr);
+  ASSERT_TRUE(windows.set_window_effect("captions", app::WindowEffect::Solid));
+  EXPECT_EQ(captions->property("tavro_window_effect").toString(), "solid");
+  ASSERT_TRUE(windows.set_theme("captions", app::WindowTheme::Dark));  // transparent: recorded only
+  EXPECT_TRUE(captions->testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_FALSE(windows.set_theme("nothing-here", app::WindowTheme::Dark));
+  // Setting a window's own theme reports no theme change of the system.
+  EXPECT_EQ(std::ranges::count_if(events, [](const WindowEvent& e) { return e.kind == WindowEventKind::ThemeChanged; }),
+            0);
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ Result<bool> FakeWindows::content_protected(std::string_view label) {
   return found->second.content_protected;
 }
 
+Result<void> FakeWindows::set_theme(std::string_view label, WindowTheme theme) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  found->second.theme = theme;
+  ++found->second.themes_set;
+  return {};
+}
+
+Result<void> FakeWindows::set_window_effect(std::string_view label, WindowEffect effect) {
+  std::lock_guard lock(mutex_);
+  const auto found = windows_.find(label);
+  if (found == windows_.end()) return not_open();
+  found->second.effect = effect;
+  return {};
+}
+
 Result<void> FakeWindows::destroy(std::string_view label) {
   {
     std::lock_guard lock(mutex_);
@@ -164,15 +181,24 @@ void FakeWindows::refuse_create(std::optional<std::string> error) {
   refuse_ = std::move(error);
 }
 
-void FakeWindows::close(std::string_view label) {
-  if (!exists(label)) return;
-  emit({std::string(label), WindowEventKind::CloseRequested});
+bool FakeWindows::close(std::string_view label) {
+  if (!exists(label)) return false;
+  const WindowEvent asked{std::string(label), WindowEventKind::CloseRequested, CloseHold::asked()};
+  emit(asked);
+  if (asked.hold.kept()) return false;
   {
     std::lock_guard lock(mutex_);
     windows_.erase(windows_.find(label));
     std::erase(order_, std::string(label));
   }
   emit({std::string(label), WindowEventKind::Destroyed});
+  return true;
+}
+
+void FakeWindows::send(std::string_view label, WindowEventKind kind) {
+  WindowEvent event{std::string(label), kind};
+  if (kind == WindowEventKind::CloseRequested) event.hold = CloseHold::asked();
+  emit(event);
 }
 
 void FakeWindows::set_state(std::string_view label, bool visible, bool minimized) {

@@ -37,6 +37,9 @@ class FakeWindows final : public Windows {
     std::optional<LogicalSize> min_size, max_size;
     bool resizable = true;
     bool on_top = false;
+    std::optional<WindowTheme> theme;  // the last set_theme (not in requests(), which many tests compare whole)
+    std::size_t themes_set = 0;
+    std::optional<WindowEffect> effect;  // the last set_window_effect (not in requests() either)
   };
 
   bool exists(std::string_view label) override;
@@ -53,6 +56,8 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
+  [[nodiscard]] Result<void> set_theme(std::string_view label, WindowTheme theme) override;
+  [[nodiscard]] Result<void> set_window_effect(std::string_view label, WindowEffect effect) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
   [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
@@ -70,7 +75,10 @@ class FakeWindows final : public Windows {
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
   void refuse_create(std::optional<std::string> error);  // every create fails with this text; nullopt: none
-  void close(std::string_view label);                    // as a user closing it
+  // close: as a user closing it; a handler that keeps it open leaves it there. Answers whether it went.
+  bool close(std::string_view label);
+  // send: reports `kind` of the window `label` to the event sink, as the shell would.
+  void send(std::string_view label, WindowEventKind kind);
   void set_state(std::string_view label, bool visible, bool minimized);
   void set_address(std::string_view label, std::string address);
   void set_screens(ScreenList screens);

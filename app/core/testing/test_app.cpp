@@ -58,6 +58,7 @@ App& TestApp::make() {
     std::lock_guard lock(trace_mutex);
     trace_records.push_back(record);
   };
+  parts.theme_source = theme_source != nullptr ? theme_source : &theme;
   const auto meminfo_copy = meminfo;
   parts.read_system_file = [meminfo_copy](const std::filesystem::path& path) -> std::optional<std::string> {
     if (path == "/proc/meminfo") return meminfo_copy;

@@ -26,6 +26,7 @@
 #include "core/testing/fake_emitter.h"
 #include "core/testing/fake_opener.h"
 #include "core/testing/fake_tasks.h"
+#include "core/testing/fake_theme_source.h"
 #include "core/testing/fake_tray.h"
 #include "core/testing/fake_windows.h"
 #include "platform/fake/fake_gpu.h"
@@ -55,6 +56,8 @@ struct TestApp {
   FakeOpener opener;
   FakeTrays trays;
   FakeTasks tasks;
+  FakeThemeSource theme;                // the desktop's light or dark preference (light unless the test sets it)
+  ThemeSource* theme_source = nullptr;  // when set, the App's in place of `theme`
   // gpu: the system's GPU facts; unknown (as on this build's machines) unless the test sets them.
   platform::FakeGpuFacts gpu;
   // runtime: when set, the App's task runtime in place of the `tasks` queue (a PoolTasks for threaded tests).
