@@ -152,6 +152,8 @@ class Run {
     if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
 
     auto ended = turns();
+    // Lines still waiting for the other side's check are decided and sent before the check goes.
+    steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, true);
     input_.reset();
     if (reverse_) reverse_->hand_over();
     // What the session keeps afterwards is kept under the configuration its recognizers were loaded for.
@@ -184,7 +186,7 @@ class Run {
       }
       take_changed_pack();
       take_changed_terms();
-      if (reverse_) reverse_->poll();
+      steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, false);
       relay_status();
       check_lost_audio();
 
@@ -810,6 +812,8 @@ void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
 std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
 
 OtherSideCut LoopSteps::other_side_cut() { return {}; }
+
+void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
 
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                              std::span<const float> samples) {

@@ -97,6 +97,10 @@ class LoopSteps {
   // `words_unsure` itself. Default: no other side (never check-ready).
   virtual OtherSideCut other_side_cut();
 
+  // other_side_turn: at the top of every turn, with the other side's check state once it has arrived (null
+  // before and without one), and once more with `final` when the loop ends. Default: nothing.
+  virtual void other_side_turn(LineOutput& out, ReverseCheck* state, bool final);
+
   // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
   // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the
   // watch's vote (engine/languages/language_detection.h), the recognizer's own language for the piece unknown.

@@ -126,8 +126,8 @@ bool foreign_language_judge(const ReverseCheck& state, const std::optional<asr::
          std::none_of(languages.begin(), languages.end(), spoken);
 }
 
-bool foreign_language_check(ReverseCheck& state, std::span<const asr::TimedWord> words,
-                            std::span<const float> samples, std::span<const std::string> languages) {
+bool foreign_language_check(ReverseCheck& state, std::span<const asr::TimedWord> words, std::span<const float> samples,
+                            std::span<const std::string> languages) {
   if (!foreign_check_needed(state, words, samples.size(), languages)) return false;
   std::optional<asr::LanguageGuess> guess;
   const std::optional<SyncGuess> sync = std::exchange(state.sync_result, std::nullopt);

@@ -64,8 +64,8 @@ bool foreign_language_judge(const ReverseCheck& state, const std::optional<asr::
 // foreign_language_check: true when the line is to be dropped as foreign. Uses the last identification on
 // this thread once when it heard the same audio; else identifies the whole line here after any pending job
 // (a slow GPU identification pauses checks), spending no budget and recording nothing.
-bool foreign_language_check(ReverseCheck& state, std::span<const asr::TimedWord> words,
-                            std::span<const float> samples, std::span<const std::string> languages);
+bool foreign_language_check(ReverseCheck& state, std::span<const asr::TimedWord> words, std::span<const float> samples,
+                            std::span<const std::string> languages);
 
 // line_counts_for_heard: whether the line's language may be recorded as heard: not with turns, a found pack,
 // under 1 s, unusable or unsure pieces, nor for a text that fits an extra pack's source language.

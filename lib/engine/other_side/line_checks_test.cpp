@@ -19,8 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CheckScript;
 using testing::filled;
-using testing::ScriptedCheck;
 using testing::scored_words;
+using testing::ScriptedCheck;
 using Words = std::vector<asr::TimedWord>;
 
 // words_scored: one word piece per score, each " wN".
@@ -64,30 +64,47 @@ TEST_F(LineChecksTest, WhichLinesWaitForTheDeviceAndAtWhichThreshold) {
   };
   const std::vector<Case> cases = {
       {"2 scored pieces, both unsure", RunsOn::Gpu, not_other, words_scored({-0.9f, -0.9f}), 32000, {}},
-      {"3 scored pieces, 1 unsure", RunsOn::Gpu, not_other, words_scored({-0.9f, -0.1f, -0.1f}), 32000,
-       {true, 0.5f}},
+      {"3 scored pieces, 1 unsure", RunsOn::Gpu, not_other, words_scored({-0.9f, -0.1f, -0.1f}), 32000, {true, 0.5f}},
       {"-0.5 exactly is not unsure", RunsOn::Gpu, not_other, words_scored({-0.5f, -0.1f, -0.1f}), 32000, {}},
       {"sure words", RunsOn::Gpu, undecided, sure, 32000, {}},
       {"15,999 samples", RunsOn::Gpu, undecided, words_scored({-0.9f, -0.9f, -0.9f}), 15999, {}},
-      {"already the other side's", RunsOn::Gpu, CheckAnswer::other_side("ko"), words_scored({-0.9f, -0.9f, -0.9f}),
-       32000, {}},
-      {"undecided, nothing heard in 3 s", RunsOn::Gpu, undecided, scored_words({{" ...", 0, -0.1f}}), 48000,
+      {"already the other side's",
+       RunsOn::Gpu,
+       CheckAnswer::other_side("ko"),
+       words_scored({-0.9f, -0.9f, -0.9f}),
+       32000,
+       {}},
+      {"undecided, nothing heard in 3 s",
+       RunsOn::Gpu,
+       undecided,
+       scored_words({{" ...", 0, -0.1f}}),
+       48000,
        {true, 0.5f}},
-      {"not the other side's, nothing heard in 3 s", RunsOn::Gpu, not_other, scored_words({{" ...", 0, -0.1f}}),
-       48000, {}},
+      {"not the other side's, nothing heard in 3 s",
+       RunsOn::Gpu,
+       not_other,
+       scored_words({{" ...", 0, -0.1f}}),
+       48000,
+       {}},
       {"undecided, no pieces: strict", RunsOn::Gpu, undecided, {}, 32000, {true, 0.8f}},
       {"not the other side's, no pieces", RunsOn::Gpu, not_other, {}, 32000, {}},
-      {"CPU, unsure pieces of a decided line", RunsOn::Cpu, not_other, words_scored({-0.9f, -0.9f, -0.9f}), 32000,
-       {}},
-      {"CPU, unsure pieces of an undecided line: strict", RunsOn::Cpu, undecided,
-       words_scored({-0.9f, -0.9f, -0.9f}), 32000, {true, 0.8f}},
-      {"CPU for a GPU, unsure words", RunsOn::CpuInsteadOfGpu, not_other, words_scored({-0.9f, -0.1f, -0.1f}),
-       32000, {true, 0.5f}},
+      {"CPU, unsure pieces of a decided line", RunsOn::Cpu, not_other, words_scored({-0.9f, -0.9f, -0.9f}), 32000, {}},
+      {"CPU, unsure pieces of an undecided line: strict",
+       RunsOn::Cpu,
+       undecided,
+       words_scored({-0.9f, -0.9f, -0.9f}),
+       32000,
+       {true, 0.8f}},
+      {"CPU for a GPU, unsure words",
+       RunsOn::CpuInsteadOfGpu,
+       not_other,
+       words_scored({-0.9f, -0.1f, -0.1f}),
+       32000,
+       {true, 0.5f}},
   };
   for (const Case& c : cases) {
     state.runs_on = c.runs_on;
-    EXPECT_EQ(needs_device_check(state, c.decision, c.words, asr::words_text(c.words), c.samples), c.want)
-        << c.name;
+    EXPECT_EQ(needs_device_check(state, c.decision, c.words, asr::words_text(c.words), c.samples), c.want) << c.name;
   }
   state.runs_on = RunsOn::Gpu;
   const Words unsure = words_scored({-0.9f, -0.9f, -0.9f});
@@ -101,7 +118,8 @@ TEST_F(LineChecksTest, WhichLinesWaitForTheDeviceAndAtWhichThreshold) {
 TEST_F(LineChecksTest, TheStrictRuleByWhereTheModelRuns) {
   const auto words_of = [](int n) {
     Words out;
-    for (int i = 0; i < n; ++i) out.push_back({.text = " word", .start = 0.5f * static_cast<float>(i), .confidence = -0.1f});
+    for (int i = 0; i < n; ++i)
+      out.push_back({.text = " word", .start = 0.5f * static_cast<float>(i), .confidence = -0.1f});
     return out;
   };
   struct Case {

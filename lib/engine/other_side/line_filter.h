@@ -16,10 +16,10 @@
 namespace tavro::engine {
 
 // Drop reasons of line_drop_check.
-inline constexpr std::uint8_t kDropSkipped = 0;     // the caller asked to skip the line
-inline constexpr std::uint8_t kDropLowScore = 1;    // the transcription's score lies below -1.0
-inline constexpr std::uint8_t kDropNoLetters = 2;   // no letter or digit in the text
-inline constexpr std::uint8_t kDropWordList = 3;    // the text is (or, strict, begins with) a closing phrase
+inline constexpr std::uint8_t kDropSkipped = 0;    // the caller asked to skip the line
+inline constexpr std::uint8_t kDropLowScore = 1;   // the transcription's score lies below -1.0
+inline constexpr std::uint8_t kDropNoLetters = 2;  // no letter or digit in the text
+inline constexpr std::uint8_t kDropWordList = 3;   // the text is (or, strict, begins with) a closing phrase
 
 // line_drop_check: not strict, kDropWordList when the whole text is in the pack's word list. Strict:
 // kDropSkipped when `skip`; kDropLowScore below -1.0; kDropWordList when a text with a letter or digit

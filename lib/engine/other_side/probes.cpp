@@ -38,8 +38,8 @@ bool probe_send(ReverseCheck& state, std::span<const float> samples) {
   }
   const base::SteadyTime now = state.clock->now();
   if (checks_paused(state, now) || !other_side_window_open(state, now)) return false;
-  if (!spawn_reverse_check(state, samples, now, false, CheckPayload{CheckPayload::Probe{std::string(state.pack.source)}},
-                           {}, false)) {
+  if (!spawn_reverse_check(state, samples, now, false,
+                           CheckPayload{CheckPayload::Probe{std::string(state.pack.source)}}, {}, false)) {
     return false;
   }
   state.pending->kind = PendingKind::Probe;
@@ -58,7 +58,9 @@ bool probe_live(ReverseCheck& state, const Utterance& utterance) {
     if (cached && utterance.samples.size() < cache.samples + kProbeAgain) return cache.answer == 1;
     const CheckAnswer answer = probe_check(state, utterance.samples, now, false);
     const bool other_side = answer.kind == CheckAnswer::Kind::OtherSide;
-    cache = ProbeCache{.key = utterance.key, .samples = utterance.samples.size(), .answer = other_side ? std::uint8_t{1} : std::uint8_t{0}};
+    cache = ProbeCache{.key = utterance.key,
+                       .samples = utterance.samples.size(),
+                       .answer = other_side ? std::uint8_t{1} : std::uint8_t{0}};
     return other_side;
   }
   cache.answer = 2;
@@ -95,8 +97,7 @@ CheckAnswer probe_final(ReverseCheck& state, std::span<const float> samples) {
   return probe_check(state, samples, state.clock->now(), true);
 }
 
-std::optional<CheckAnswer> probe_result_use(ReverseCheck& state, std::span<const float> samples,
-                                            base::SteadyTime now) {
+std::optional<CheckAnswer> probe_result_use(ReverseCheck& state, std::span<const float> samples, base::SteadyTime now) {
   const AudioFingerprint fingerprint = audio_fingerprint(samples);
   if (state.pending && state.pending->kind == PendingKind::Probe && state.pending->fingerprint == fingerprint) {
     const bool look_only = state.pack_origin != PackOrigin::OwnPair && !other_side_window_open(state, now);

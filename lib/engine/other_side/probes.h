@@ -53,8 +53,7 @@ CheckAnswer probe_final(ReverseCheck& state, std::span<const float> samples);
 
 // probe_result_use: the final check's reuse of the last probe's result for the same audio, collecting a live
 // probe out on it first (NoCheck while it is still out). None when there is nothing to reuse.
-std::optional<CheckAnswer> probe_result_use(ReverseCheck& state, std::span<const float> samples,
-                                            base::SteadyTime now);
+std::optional<CheckAnswer> probe_result_use(ReverseCheck& state, std::span<const float> samples, base::SteadyTime now);
 
 // last_result_use: uses the kept probe result (it must exist). The first use records it as a finished
 // check would (an empty result counts once per audio); later uses only repeat its answer.

@@ -17,7 +17,8 @@ using Words = std::vector<asr::TimedWord>;
 
 Words words_of(int n, float score = -0.1f) {
   Words out;
-  for (int i = 0; i < n; ++i) out.push_back({.text = " word", .start = 0.4f * static_cast<float>(i), .confidence = score});
+  for (int i = 0; i < n; ++i)
+    out.push_back({.text = " word", .start = 0.4f * static_cast<float>(i), .confidence = score});
   return out;
 }
 
@@ -77,16 +78,21 @@ TEST(WordChecksTest, UnsureCloudWords) {
   };
   const std::vector<Case> cases = {
       {"two scored pieces, both unsure", words_of(2, -0.9f), "en", {2, false}},
-      {"three pieces, one unsure", scored_words({{" a", 0, -0.9f}, {" b", 0.3f, -0.1f}, {" c", 0.6f, -0.1f}}), "en",
+      {"three pieces, one unsure",
+       scored_words({{" a", 0, -0.9f}, {" b", 0.3f, -0.1f}, {" c", 0.6f, -0.1f}}),
+       "en",
        {1, true}},
       {"-0.5 is sure", scored_words({{" a", 0, -0.5f}, {" b", 0.3f, -0.1f}, {" c", 0.6f, -0.1f}}), "en", {0, false}},
       {"sure words", words_of(3, 0), "en", {0, false}},
-      {"Korean read for English", scored_words({{" 안녕하세요", 0, std::nullopt}, {" 반갑습니다", 0.4f, std::nullopt}}), "en",
+      {"Korean read for English",
+       scored_words({{" 안녕하세요", 0, std::nullopt}, {" 반갑습니다", 0.4f, std::nullopt}}),
+       "en",
        {0, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(cloud_words_unsure(c.words, c.language), c.want) << c.name;
   // Word pieces of one word count as one word: three words, one with an unsure piece.
-  Words pieces = scored_words({{" al", 0, -0.1f}, {"pha", 0.1f, -0.9f}, {" beta", 0.3f, -0.1f}, {" gamma", 0.6f, -0.1f}});
+  Words pieces =
+      scored_words({{" al", 0, -0.1f}, {"pha", 0.1f, -0.9f}, {" beta", 0.3f, -0.1f}, {" gamma", 0.6f, -0.1f}});
   EXPECT_EQ(cloud_words_unsure(pieces, "en"), (CloudDoubt{1, true}));
 }
 
@@ -95,7 +101,8 @@ TEST(WordChecksTest, ADoubtfulLineLastsASecond) {
   EXPECT_FALSE(line_words_doubtful(unsure, "en", 15999));
   EXPECT_TRUE(line_words_doubtful(unsure, "en", 16000));
   EXPECT_FALSE(line_words_doubtful(scored_words({{" hello", 0, -0.1f}, {" there", 0.4f, -0.1f}}), "en", 32000));
-  EXPECT_TRUE(line_words_doubtful(scored_words({{" 안녕하세요", 0, -0.1f}, {" 반갑습니다", 0.4f, -0.1f}}), "en", 32000));
+  EXPECT_TRUE(
+      line_words_doubtful(scored_words({{" 안녕하세요", 0, -0.1f}, {" 반갑습니다", 0.4f, -0.1f}}), "en", 32000));
 }
 
 TEST(WordChecksTest, AHeardLanguageOfAnotherBaseReplacesTheNote) {
