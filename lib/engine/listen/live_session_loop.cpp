@@ -17,6 +17,7 @@
 #include "engine/listen/recording_input.h"
 #include "engine/models/face_to_face.h"
 #include "engine/models/session_models.h"
+#include "engine/other_side/other_side_steps.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/session_config.h"
@@ -874,7 +875,10 @@ void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& c
 
 Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
                                                std::unique_ptr<AudioInput> input) {
-  LoopSteps& steps = options_.steps ? *options_.steps : default_steps();
+  // A session with the other side's check hands its lines to the other side's steps.
+  std::unique_ptr<OtherSideSteps> other_side;
+  if (!options_.steps && models.reverse) other_side = std::make_unique<OtherSideSteps>(config.pack);
+  LoopSteps& steps = options_.steps ? *options_.steps : other_side ? *other_side : default_steps();
   Run run(options_, steps, models, config, links, std::move(input));
   return run.run();
 }

@@ -141,7 +141,7 @@ struct SessionLoopOptions {
   std::uint32_t chunk_count = 0;                      // chunks of a turn and of the running recognition's rhythm
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;    // an unpaced RecordingToEnd stays in place while paused
-  std::shared_ptr<LoopSteps> steps;  // none: the defaults
+  std::shared_ptr<LoopSteps> steps;  // none: the other side's steps with its check, else the defaults
   // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
   // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
   // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. Default: the

@@ -36,7 +36,8 @@ std::optional<CheckEntry> take_entry(CheckLines& queue, std::uint64_t id) {
 
 // send_as_it_stood: the line's own words; an empty line is dropped.
 void send_as_it_stood(LineOutput& out, CheckEntry entry, const LineFinish& finish) {
-  if (entry.line.text.empty() && !entry.line.words.empty()) entry.line.text = base::trim(asr::words_text(entry.line.words));
+  if (entry.line.text.empty() && !entry.line.words.empty())
+    entry.line.text = base::trim(asr::words_text(entry.line.words));
   if (entry.line.text.empty()) return;
   out.heard_mark = entry.heard_mark;
   finish(out, piece_of(std::move(entry.line)));

@@ -62,7 +62,6 @@ void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& que
 // the outcomes. The other side's words make the other side's line; a joined result makes one line over the
 // joined audio, its span from the first start to the latest end; any other outcome sends the line as it
 // stood. An outcome for an id not queued changes nothing.
-void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue, bool final,
-                         const LineFinish& finish);
+void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue, bool final, const LineFinish& finish);
 
 }  // namespace tavro::engine

@@ -74,10 +74,11 @@ class OtherSideLoopTest : public ::testing::Test {
   // with_state: the other side's check for a ko-en pack, on `accelerator`, handed to the loop as arrived.
   void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on) {
     auto state = std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock_),
-                                                                  translate::pack_by_code("ko-en").value(),
-                                                                  accelerator, clock_));
+                                                                  translate::pack_by_code("ko-en").value(), accelerator,
+                                                                  clock_));
     state->runs_on = runs_on;
-    models_.reverse = std::make_shared<ReverseHold>(ReverseStart{ReverseStart::Ready{std::move(state)}}, links_.stop.get());
+    models_.reverse =
+        std::make_shared<ReverseHold>(ReverseStart{ReverseStart::Ready{std::move(state)}}, links_.stop.get());
   }
 
   // say: one stretch, heard by the session's recognizer as `words`.
@@ -141,12 +142,23 @@ TEST_F(OtherSideLoopTest, AnUnsureLineTheDeviceHearsInKoreanIsTheOtherSidesLine)
   EXPECT_EQ(steps_->waiting(), 0u);
 }
 
+TEST_F(OtherSideLoopTest, ASessionWithTheCheckTakesTheseStepsWhenNoneAreGiven) {
+  options_.steps.reset();
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  say(input(), 0, unsure_words());
+  ASSERT_TRUE(run());
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "안녕하세요");
+}
+
 TEST_F(OtherSideLoopTest, AnUnsureLineInAThirdLanguageAt08IsDroppedAndASureEnglishLineStays) {
   script->markers[kLevel] = {.guess = asr::LanguageGuess{"fr", 0.8f}};
   with_state(runtime::Cuda{}, RunsOn::Gpu);
   ScriptInput& in = input();
   say(in, 0, unsure_words());
-  say(in, 1, {{.text = " we", .start = 0.0f, .confidence = -0.1f}, {.text = " shipped", .start = 0.4f, .confidence = -0.1f}});
+  say(in, 1,
+      {{.text = " we", .start = 0.0f, .confidence = -0.1f}, {.text = " shipped", .start = 0.4f, .confidence = -0.1f}});
   ASSERT_TRUE(run());
   const std::vector<FinishedLine> sent = lines();
   ASSERT_EQ(sent.size(), 1u);
