@@ -651,6 +651,7 @@ class Run {
     if (languages_.applied != read_in) early.reset();  // read before the recognizer was switched
 
     std::vector<asr::TimedWord> words;
+    std::optional<std::string> named;
     const bool reused = early.has_value();
     if (reused) {
       words = std::move(*early);
@@ -662,6 +663,7 @@ class Run {
       }
       recognition_succeeded(recovery_);
       words = std::move(transcript->words);
+      named = recognizer_->heard_language();
     }
     // An early result had its head checked against the last line already.
     if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);
@@ -697,7 +699,8 @@ class Run {
                         .start = start,
                         .instant = sample_instant(end),
                         .pair = std::move(direction.direction),
-                        .kind = kind_of_role(direction.role)};
+                        .kind = kind_of_role(direction.role),
+                        .named = std::move(named)};
     steps_.finish_line(out_, std::move(piece));
     return {};
   }

@@ -73,10 +73,11 @@ struct FinishedPiece {
   std::vector<std::string> unsure;  // the words the recognizer was unsure of (backchannel_line)
   std::vector<asr::TimedWord> words;
   std::vector<float> audio;
-  std::uint64_t start = 0;       // sample position of its first sample
-  Instant instant;               // when its last sample was captured
-  LanguagePair pair;             // the direction it is translated in (the session's pair for its own language)
-  std::uint8_t kind = kPairOwn;  // its pair kind (line_output.h)
+  std::uint64_t start = 0;           // sample position of its first sample
+  Instant instant;                   // when its last sample was captured
+  LanguagePair pair;                 // the direction it is translated in (the session's pair for its own language)
+  std::uint8_t kind = kPairOwn;      // its pair kind (line_output.h)
+  std::optional<std::string> named;  // the language Boost named, when the words are the cloud's
 };
 
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the

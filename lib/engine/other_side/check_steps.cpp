@@ -75,7 +75,7 @@ void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& que
                 .instant = sentence.instant,
                 .pair = std::move(sentence.pair),
                 .start = sentence.start,
-                .kind = kPairOwn};
+                .kind = sentence.kind};
   if (!state) {
     base::log_line("tavro-engine",
                    sentence_log_line(sentence.named, "no check loaded", CheckVerdict{.tag = CheckVerdict::kNoCheck}));

@@ -43,6 +43,7 @@ struct BoostSentence {
   std::uint64_t start = 0;
   Instant instant;
   LanguagePair pair;
+  std::uint8_t kind = kPairOwn;
 };
 
 // other_side_piece: a line of the other side in `language` with `words`: the pair of the pack that serves the

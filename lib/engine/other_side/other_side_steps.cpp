@@ -26,6 +26,18 @@ HeldLine held_of(FinishedPiece piece) {
 }  // namespace
 
 void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
+  if (piece.named && !piece.text.empty()) {
+    BoostSentence sentence{.named = std::move(*piece.named),
+                           .words = std::move(piece.words),
+                           .audio = std::move(piece.audio),
+                           .start = piece.start,
+                           .instant = piece.instant,
+                           .pair = std::move(piece.pair),
+                           .kind = piece.kind};
+    finish_boost_sentence(out, state_, queue_, std::move(sentence),
+                          [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+    return;
+  }
   if (!state_ || piece.text.empty()) return send(out, std::move(piece));
   ReverseCheck& state = *state_;
   const std::vector<std::string> languages = {piece.pair.source, session_.source, session_.target};

@@ -24,7 +24,8 @@ class OtherSideSteps : public LoopSteps {
  public:
   explicit OtherSideSteps(LanguagePair session) : session_(std::move(session)) {}
 
-  // finish_line: as above; without a state the default.
+  // finish_line: as above; without a state the default. A line in Boost's words is a Boost sentence
+  // (finish_boost_sentence): judged now, queued for the check, or sent as Boost heard it.
   void finish_line(LineOutput& out, FinishedPiece piece) override;
   // shared_cut: the end of the other side's last line, while it lies inside the segment.
   std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override;
