@@ -40,7 +40,8 @@ CheckOutcome line_outcome(ReverseCheck& state, std::uint64_t id, CheckResult res
     state.transcript_failed = true;
     return {id, CheckOutcome::OtherSide{std::move(failed->language), std::unexpected(std::move(failure))}};
   }
-  return {id, CheckOutcome::NotOtherSide{}};
+  auto* none = std::get_if<CheckResult::NoLanguage>(&result.value);
+  return {id, CheckOutcome::NotOtherSide{.guess = none ? std::move(none->guess) : std::nullopt}};
 }
 
 void hand_over_all(ReverseCheck& state) {

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "engine/other_side/boost_check.h"
 #include "engine/other_side/check_queue.h"
+#include "engine/other_side/line_checks.h"
 #include "engine/other_side/word_checks.h"
 #include "engine/shared_mic/language_match.h"
 
@@ -41,6 +42,17 @@ void send_as_it_stood(LineOutput& out, CheckEntry entry, const LineFinish& finis
   if (entry.line.text.empty()) return;
   out.heard_mark = entry.heard_mark;
   finish(out, piece_of(std::move(entry.line)));
+}
+
+// foreign_doubtful_line: the line's words are doubtful and the device heard a language nobody speaks.
+bool foreign_doubtful_line(const ReverseCheck& state, const HeldLine& line,
+                           const std::optional<asr::LanguageGuess>& guess, const LanguagePair& session) {
+  const std::uint64_t samples = line.audio.size();
+  const bool doubtful = (samples >= kCheckLeast && cloud_words_unsure(line.words, line.language).doubtful) ||
+                        line_words_doubtful(line.words, line.language, samples);
+  if (!doubtful) return false;
+  const std::vector<std::string> languages = {line.language, session.source, session.target};
+  return foreign_language_judge(state, guess, languages);
 }
 
 }  // namespace
@@ -95,7 +107,7 @@ void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& que
 }
 
 void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue, bool final,
-                         const LineFinish& finish) {
+                         const LanguagePair& session, const LineFinish& finish) {
   std::vector<CheckOutcome> outcomes = check_outcomes_take(state, final);
   if (outcomes.empty()) return;
   retract_partial(out);
@@ -129,6 +141,8 @@ void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue
       out.heard_mark = entry->heard_mark;
       finish(out, other_side_piece(state, joined->language, std::move(joined->words), std::move(entry->line)));
     } else {
+      const auto& none = std::get<CheckOutcome::NotOtherSide>(outcome.value);
+      if (foreign_doubtful_line(state, entry->line, none.guess, session)) continue;
       send_as_it_stood(out, std::move(*entry), finish);
     }
   }

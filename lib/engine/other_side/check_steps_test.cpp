@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "asr/transcript.h"
 #include "base/log.h"
 #include "base/testing/eventually.h"
+#include "base/text.h"
 #include "base/thread.h"
 #include "engine/testing/scripted_check.h"
 
@@ -19,6 +21,8 @@ namespace {
 using testing::CheckScript;
 using testing::filled;
 using testing::ScriptedCheck;
+
+const LanguagePair kSession{.source = "en", .target = "ko"};
 
 bool check_thread_live() {
   const auto names = base::live_thread_names();
@@ -107,7 +111,7 @@ TEST_F(CheckStepsTest, ABoostSentenceForAFreeCheckWaitsUntilItsOutcome) {
   EXPECT_TRUE(queue.front().heard_mark);
   EXPECT_FALSE(out.heard_mark);
   EXPECT_TRUE(lines().empty());
-  apply_check_results(out, state, queue, true, finish);
+  apply_check_results(out, state, queue, true, kSession, finish);
   EXPECT_TRUE(queue.empty());
   const std::vector<FinishedLine> sent = lines();
   ASSERT_EQ(sent.size(), 1u);
@@ -120,9 +124,11 @@ TEST_F(CheckStepsTest, AJoinedResultMakesOneLineFromTheFirstStartToTheLatestEnd)
   queue.push_back(CheckEntry{.line = HeldLine{.text = "two", .audio = filled(32000, 1.0f), .start = 40000}, .id = 2});
   queue.push_back(CheckEntry{.line = HeldLine{.text = "three", .audio = filled(16000, 1.0f), .start = 80000}, .id = 3});
   state.outcomes.push_back(CheckOutcome{
-      .id = 1, .value = CheckOutcome::Joined{.words = {{.text = " 하나"}, {.text = " 둘"}}, .language = "ko", .other_ids = {2}}});
+      .id = 1,
+      .value =
+          CheckOutcome::Joined{.words = {{.text = " 하나"}, {.text = " 둘"}}, .language = "ko", .other_ids = {2}}});
   state.outcomes.push_back(CheckOutcome{.id = 99, .value = CheckOutcome::NotOtherSide{}});  // not queued
-  apply_check_results(out, state, queue, false, finish);
+  apply_check_results(out, state, queue, false, kSession, finish);
   const std::vector<FinishedLine> sent = lines();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].text, "하나 둘");
@@ -143,12 +149,46 @@ TEST_F(CheckStepsTest, ALineThatIsNotTheOtherSidesGoesOutAsItStoodAndAFailedDevi
   state.outcomes.emplace_back();
   state.outcomes.back().id = 2;
   state.outcomes.back().value = std::move(failed);
-  apply_check_results(out, state, queue, false, finish);
+  apply_check_results(out, state, queue, false, kSession, finish);
   const std::vector<FinishedLine> sent = lines();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].text, "we shipped");
   EXPECT_EQ(sent[1].text, "on monday");
   EXPECT_TRUE(queue.empty());
+}
+
+TEST_F(CheckStepsTest, ALineWithoutWordsFromTheDeviceIsDroppedOnlyWhenDoubtfulAndForeignAtPoint8) {
+  const std::vector<asr::TimedWord> unsure = {{.text = " table", .start = 0, .confidence = -0.9f},
+                                              {.text = " river", .start = 0.3f, .confidence = -0.9f},
+                                              {.text = " cloud", .start = 0.6f, .confidence = -0.9f}};
+  const std::vector<asr::TimedWord> sure = {{.text = " we", .start = 0, .confidence = -0.1f},
+                                            {.text = " shipped", .start = 0.3f, .confidence = -0.1f}};
+  struct Case {
+    const char* name;
+    std::vector<asr::TimedWord> words;
+    std::optional<asr::LanguageGuess> guess;
+    bool dropped;
+  };
+  const std::vector<Case> cases = {
+      {"doubtful, French at 0.8", unsure, asr::LanguageGuess{"fr", 0.8f}, true},
+      {"doubtful, French at 0.79", unsure, asr::LanguageGuess{"fr", 0.79f}, false},
+      {"doubtful, the session's Korean at 0.9", unsure, asr::LanguageGuess{"ko", 0.9f}, false},
+      {"doubtful, no guess", unsure, std::nullopt, false},
+      {"sure words, French at 0.9", sure, asr::LanguageGuess{"fr", 0.9f}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string text(base::trim(asr::words_text(c.words)));
+    queue.push_back(CheckEntry{
+        .line = HeldLine{.text = text, .audio = filled(32000, 1.0f), .words = c.words, .language = "en"}, .id = 1});
+    CheckOutcome::NotOtherSide none;
+    none.guess = c.guess;
+    state.outcomes.emplace_back();
+    state.outcomes.back().id = 1;
+    state.outcomes.back().value = std::move(none);
+    apply_check_results(out, state, queue, false, kSession, finish);
+    EXPECT_EQ(lines().size(), c.dropped ? 0u : 1u) << c.name;
+    EXPECT_TRUE(queue.empty()) << c.name;
+  }
 }
 
 TEST_F(CheckStepsTest, TheDevicesWordsMakeTheOtherSidesLineInItsPair) {

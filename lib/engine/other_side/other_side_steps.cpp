@@ -76,7 +76,7 @@ OtherSideCut OtherSideSteps::other_side_cut() {
 void OtherSideSteps::other_side_turn(LineOutput& out, ReverseCheck* state, bool final) {
   state_ = state;
   if (!state_) return;
-  apply_check_results(out, *state_, queue_, final,
+  apply_check_results(out, *state_, queue_, final, session_,
                       [this](LineOutput& line_out, FinishedPiece piece) { send(line_out, std::move(piece)); });
 }
 
