@@ -514,6 +514,7 @@ class Run {
 
     const std::uint64_t start = segment.start;
     const std::vector<float> samples = segment.samples;
+    steps_.other_side_growing(samples, start);
     const auto began = clock_.now();
     auto transcript = recognizer_->transcribe_stretch(start, samples, true);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
@@ -818,6 +819,8 @@ std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return s
 OtherSideCut LoopSteps::other_side_cut() { return {}; }
 
 void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
+
+void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t) {}
 
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                              std::span<const float> samples) {

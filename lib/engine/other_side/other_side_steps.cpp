@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/other_side/line_checks.h"
+#include "engine/other_side/probes.h"
 #include "engine/other_side/word_checks.h"
 
 namespace tavro::engine {
@@ -45,7 +46,9 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_partial(out);  // nobody in the session speaks it
     return;
   }
-  CheckAnswer decision = CheckAnswer::no_check();
+  // The final check of the closed stretch, reusing the live probe of the same audio.
+  CheckAnswer decision = probe_final(state, piece.audio);
+  if (decision.kind == CheckAnswer::Kind::OtherSide) return send_other_side(out, decision.language, std::move(piece));
   const DeviceWait wait = needs_device_check(state, decision, piece.words, piece.text, piece.audio.size());
   if (wait.wait && check_state_if_ready(&state, flag_is_set(out.music), nullptr)) {
     queue_for_check(out, state, queue_, wait.threshold, held_of(std::move(piece)));
@@ -54,11 +57,21 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   const std::optional<std::string> language =
       line_other_side_language(state, decision, piece.words, piece.text, piece.audio);
   if (!language) return send(out, std::move(piece));
+  send_other_side(out, *language, std::move(piece));
+}
+
+void OtherSideSteps::send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece) {
+  ReverseCheck& state = *state_;
   const std::uint64_t end = piece.start + piece.audio.size();
-  DeviceTranscript heard = device_transcript(state, *language, piece.audio);
+  DeviceTranscript heard = device_transcript(state, language, piece.audio);
+  // Without the device's words the line keeps its own, in the other side's pair.
   std::vector<asr::TimedWord> words = heard && !heard->words.empty() ? std::move(heard->words) : piece.words;
   state.other_line_end = end;
-  send(out, other_side_piece(state, *language, std::move(words), held_of(std::move(piece))));
+  send(out, other_side_piece(state, language, std::move(words), held_of(std::move(piece))));
+}
+
+void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t) {
+  if (state_ && !state_->pending) probe_send(*state_, samples);
 }
 
 std::optional<std::uint64_t> OtherSideSteps::shared_cut(const CutStretch& segment) {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "engine/listen/live_session_loop.h"
 #include "engine/other_side/check_steps.h"
@@ -33,12 +35,16 @@ class OtherSideSteps : public LoopSteps {
   OtherSideCut other_side_cut() override;
   // other_side_turn: takes the state and hands on the queued lines whose checks are done.
   void other_side_turn(LineOutput& out, ReverseCheck* state, bool final) override;
+  // other_side_growing: sends a live probe of the growing stretch, whose answer the line's final check reuses.
+  void other_side_growing(std::span<const float> samples, std::uint64_t start) override;
 
   // waiting: the lines in the check queue.
   std::size_t waiting() const { return queue_.size(); }
 
  private:
   void send(LineOutput& out, FinishedPiece piece) { LoopSteps::finish_line(out, std::move(piece)); }
+  // send_other_side: the line as the other side's in `language`, in the device's words.
+  void send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece);
 
   LanguagePair session_;
   ReverseCheck* state_ = nullptr;
