@@ -514,7 +514,7 @@ class Run {
 
     const std::uint64_t start = segment.start;
     const std::vector<float> samples = segment.samples;
-    steps_.other_side_growing(samples, start);
+    steps_.other_side_growing(samples, start, detector_pauses(*detector_));
     const auto began = clock_.now();
     auto transcript = recognizer_->transcribe_stretch(start, samples, true);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
@@ -820,7 +820,7 @@ OtherSideCut LoopSteps::other_side_cut() { return {}; }
 
 void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
 
-void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t) {}
+void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
 
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                              std::span<const float> samples) {

@@ -102,9 +102,9 @@ class LoopSteps {
   // before and without one), and once more with `final` when the loop ends. Default: nothing.
   virtual void other_side_turn(LineOutput& out, ReverseCheck* state, bool final);
 
-  // other_side_growing: the open stretch while it grows, each time the running recognition reads it.
-  // Default: nothing.
-  virtual void other_side_growing(std::span<const float> samples, std::uint64_t start);
+  // other_side_growing: the open stretch while it grows, each time the running recognition reads it, with the
+  // detector's pauses. Default: nothing.
+  virtual void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses);
 
   // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
   // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the

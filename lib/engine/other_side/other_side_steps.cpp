@@ -6,6 +6,7 @@
 
 #include "engine/other_side/line_checks.h"
 #include "engine/other_side/probes.h"
+#include "engine/other_side/turn_steps.h"
 #include "engine/other_side/word_checks.h"
 
 namespace tavro::engine {
@@ -70,14 +71,20 @@ void OtherSideSteps::send_other_side(LineOutput& out, const std::string& languag
   send(out, other_side_piece(state, language, std::move(words), held_of(std::move(piece))));
 }
 
-void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t) {
-  if (state_ && !state_->pending) probe_send(*state_, samples);
+void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) {
+  if (!state_) return;
+  if (auto change =
+          reverse_turn_probe(*state_, turn_probes_, ProbeBuffer{.samples = samples, .start = start}, pauses)) {
+    turn_cut_ = change->at;
+  }
+  if (!state_->pending) probe_send(*state_, samples);
 }
 
 std::optional<std::uint64_t> OtherSideSteps::shared_cut(const CutStretch& segment) {
-  if (!state_ || !state_->other_line_end) return std::nullopt;
-  const std::uint64_t at = *state_->other_line_end;
-  if (at > segment.start && at < segment.start + segment.length) return at;
+  const auto inside = [&](std::uint64_t at) { return at > segment.start && at < segment.start + segment.length; };
+  if (turn_cut_ && !inside(*turn_cut_) && *turn_cut_ <= segment.start) turn_cut_.reset();  // the stretch moved on
+  if (turn_cut_ && inside(*turn_cut_)) return turn_cut_;
+  if (state_ && state_->other_line_end && inside(*state_->other_line_end)) return state_->other_line_end;
   return std::nullopt;
 }
 

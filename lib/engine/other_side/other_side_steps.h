@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "engine/face_to_face/turn_probe.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/other_side/check_steps.h"
 #include "engine/other_side/reverse_check.h"
@@ -29,14 +30,16 @@ class OtherSideSteps : public LoopSteps {
   // finish_line: as above; without a state the default. A line in Boost's words is a Boost sentence
   // (finish_boost_sentence): judged now, queued for the check, or sent as Boost heard it.
   void finish_line(LineOutput& out, FinishedPiece piece) override;
-  // shared_cut: the end of the other side's last line, while it lies inside the segment.
+  // shared_cut: a turn found while the stretch grew, else the end of the other side's last line, while it lies
+  // inside the segment.
   std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override;
   // other_side_cut: whether the state is check-ready, and the other side's language.
   OtherSideCut other_side_cut() override;
   // other_side_turn: takes the state and hands on the queued lines whose checks are done.
   void other_side_turn(LineOutput& out, ReverseCheck* state, bool final) override;
-  // other_side_growing: sends a live probe of the growing stretch, whose answer the line's final check reuses.
-  void other_side_growing(std::span<const float> samples, std::uint64_t start) override;
+  // other_side_growing: looks for a turn to the other side inside the growing stretch (reverse_turn_probe),
+  // which shared_cut then offers, and sends a live probe whose answer the line's final check reuses.
+  void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) override;
 
   // waiting: the lines in the check queue.
   std::size_t waiting() const { return queue_.size(); }
@@ -49,6 +52,8 @@ class OtherSideSteps : public LoopSteps {
   LanguagePair session_;
   ReverseCheck* state_ = nullptr;
   CheckLines queue_;
+  std::vector<TurnProbe> turn_probes_;
+  std::optional<std::uint64_t> turn_cut_;
 };
 
 }  // namespace tavro::engine

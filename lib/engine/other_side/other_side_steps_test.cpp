@@ -191,5 +191,38 @@ TEST_F(OtherSideLoopTest, ALineQueuedForACpuCheckModelGoesOutAfterItsCheck) {
   EXPECT_GE(script->transcribes, 1);  // on the check thread, once the line was queued
 }
 
+TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+  script->markers[3.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}};
+  ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                         translate::pack_by_code("ko-en").value(), runtime::Cuda{}, clock);
+  OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+  std::vector<float> audio(48000, 1.0f);
+  audio.insert(audio.end(), 48000, 3.0f);
+  const std::uint64_t start = 160000;
+  Pauses pauses;
+  pauses.quiet_point = [&](std::uint64_t from, std::uint64_t to, std::uint64_t) -> std::optional<std::uint64_t> {
+    const std::uint64_t at = start + 48000;
+    if (at < from || at > to) return std::nullopt;
+    return at;
+  };
+  pauses.longest = [](std::uint64_t, std::uint64_t) { return std::optional<std::uint64_t>(); };
+  LineOutput out;
+  steps.other_side_turn(out, &state, false);
+  state.queue.push_back(QueuedCheck{.id = 1});  // no live probe goes out: only the turn step runs
+  const CutStretch segment{.start = start, .length = audio.size()};
+  // Outside the window the turn is not looked for.
+  steps.other_side_growing(audio, start, pauses);
+  EXPECT_EQ(steps.shared_cut(segment), std::nullopt);
+  state.last_heard = clock.now();
+  steps.other_side_growing(audio, start, pauses);
+  EXPECT_EQ(steps.shared_cut(segment), std::optional<std::uint64_t>(start + 48000));
+  // Once the stretch starts after it, the cut is forgotten.
+  EXPECT_EQ(steps.shared_cut(CutStretch{.start = start + 60000, .length = 1000}), std::nullopt);
+  EXPECT_EQ(steps.shared_cut(segment), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavro::engine
