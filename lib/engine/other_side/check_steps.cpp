@@ -148,4 +148,25 @@ void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue
   }
 }
 
+void release_cloud_lines(LineOutput& out, std::vector<HeldLine> lines, ReverseCheck* state, const LanguagePair& session,
+                         const LineFinish& finish) {
+  if (lines.empty()) return;
+  retract_partial(out);
+  for (HeldLine& line : lines) {
+    line.instant = wall_instant(*out.clock);
+    if (state) {
+      if (std::optional<std::string> language = device_words(*state, line.audio)) {
+        DeviceTranscript heard = device_transcript(*state, *language, line.audio);
+        std::vector<asr::TimedWord> words = heard && !heard->words.empty() ? std::move(heard->words) : line.words;
+        finish(out, other_side_piece(*state, *language, std::move(words), std::move(line)));
+        continue;
+      }
+      const std::vector<std::string> languages = {line.language, session.source, session.target};
+      if (foreign_language_check(*state, line.words, line.audio, languages)) continue;
+    }
+    if (line.text.empty()) continue;
+    finish(out, piece_of(std::move(line)));
+  }
+}
+
 }  // namespace tavro::engine

@@ -68,4 +68,11 @@ void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& que
 void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue, bool final,
                          const LanguagePair& session, const LineFinish& finish);
 
+// release_cloud_lines: hands on lines that were held while the device listened, in order. With a state, a
+// line the device hears in one of the other side's languages goes out as the other side's line in the
+// device's words, and one in a language nobody in the session speaks is dropped (foreign_language_check);
+// the others go out as they stood, stamped now; an empty line is dropped.
+void release_cloud_lines(LineOutput& out, std::vector<HeldLine> lines, ReverseCheck* state, const LanguagePair& session,
+                         const LineFinish& finish);
+
 }  // namespace tavro::engine

@@ -191,6 +191,31 @@ TEST_F(CheckStepsTest, ALineWithoutWordsFromTheDeviceIsDroppedOnlyWhenDoubtfulAn
   }
 }
 
+TEST_F(CheckStepsTest, ReleasedLinesAreTheOtherSidesDroppedAsForeignOrSentAsTheyStood) {
+  script->markers[2.0f] = {.guess = asr::LanguageGuess{"fr", 0.9f}};
+  script->markers[3.0f] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+  const std::vector<asr::TimedWord> unsure = {{.text = " table", .start = 0, .confidence = -0.9f},
+                                              {.text = " river", .start = 0.3f, .confidence = -0.9f},
+                                              {.text = " cloud", .start = 0.6f, .confidence = -0.9f}};
+  std::vector<HeldLine> held = {
+      HeldLine{.text = "ne", .audio = filled(32000, 1.0f), .words = unsure, .language = "en"},
+      HeldLine{.text = "table river cloud", .audio = filled(32000, 2.0f), .words = unsure, .language = "en"},
+      HeldLine{.text = "we shipped", .audio = filled(32000, 3.0f), .language = "en"},
+      HeldLine{.text = "", .audio = filled(32000, 3.0f), .language = "en"},
+  };
+  release_cloud_lines(out, held, &state, kSession, finish);
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text, "네");
+  EXPECT_TRUE(sent[0].main_pair);
+  EXPECT_EQ(sent[1].text, "we shipped");
+  release_cloud_lines(out, {}, &state, kSession, finish);
+  release_cloud_lines(out, {HeldLine{.text = "alone", .audio = filled(8000, 3.0f)}}, nullptr, kSession, finish);
+  const std::vector<FinishedLine> without = lines();
+  ASSERT_EQ(without.size(), 1u);
+  EXPECT_EQ(without[0].text, "alone");
+}
+
 TEST_F(CheckStepsTest, TheDevicesWordsMakeTheOtherSidesLineInItsPair) {
   state.extra_packs = {translate::pack_by_code("ja-en").value()};
   const FinishedPiece korean = other_side_piece(state, "ko", {{.text = " 네"}}, HeldLine{.text = "ne"});
