@@ -17,6 +17,7 @@
 #include "engine/listen/recording_input.h"
 #include "engine/models/face_to_face.h"
 #include "engine/models/session_models.h"
+#include "engine/other_side/other_side_steps.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/session_config.h"
@@ -152,6 +153,8 @@ class Run {
     if (!is_capture_source(config_.audio_source)) watch_.mode = NoSoundWatch::Mode::Off;
 
     auto ended = turns();
+    // Lines still waiting for the other side's check are decided and sent before the check goes.
+    steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, true);
     input_.reset();
     if (reverse_) reverse_->hand_over();
     // What the session keeps afterwards is kept under the configuration its recognizers were loaded for.
@@ -184,7 +187,7 @@ class Run {
       }
       take_changed_pack();
       take_changed_terms();
-      if (reverse_) reverse_->poll();
+      steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, false);
       relay_status();
       check_lost_audio();
 
@@ -511,6 +514,7 @@ class Run {
 
     const std::uint64_t start = segment.start;
     const std::vector<float> samples = segment.samples;
+    steps_.other_side_growing(samples, start, detector_pauses(*detector_));
     const auto began = clock_.now();
     auto transcript = recognizer_->transcribe_stretch(start, samples, true);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
@@ -648,6 +652,7 @@ class Run {
     if (languages_.applied != read_in) early.reset();  // read before the recognizer was switched
 
     std::vector<asr::TimedWord> words;
+    std::optional<std::string> named;
     const bool reused = early.has_value();
     if (reused) {
       words = std::move(*early);
@@ -659,6 +664,7 @@ class Run {
       }
       recognition_succeeded(recovery_);
       words = std::move(transcript->words);
+      named = recognizer_->heard_language();
     }
     // An early result had its head checked against the last line already.
     if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);
@@ -694,7 +700,8 @@ class Run {
                         .start = start,
                         .instant = sample_instant(end),
                         .pair = std::move(direction.direction),
-                        .kind = kind_of_role(direction.role)};
+                        .kind = kind_of_role(direction.role),
+                        .named = std::move(named)};
     steps_.finish_line(out_, std::move(piece));
     return {};
   }
@@ -811,6 +818,10 @@ std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return s
 
 OtherSideCut LoopSteps::other_side_cut() { return {}; }
 
+void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
+
+void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
+
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                              std::span<const float> samples) {
   return engine::heard_language_vote(watch, recognizer, samples, std::nullopt);
@@ -870,7 +881,10 @@ void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& c
 
 Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
                                                std::unique_ptr<AudioInput> input) {
-  LoopSteps& steps = options_.steps ? *options_.steps : default_steps();
+  // A session with the other side's check hands its lines to the other side's steps.
+  std::unique_ptr<OtherSideSteps> other_side;
+  if (!options_.steps && models.reverse) other_side = std::make_unique<OtherSideSteps>(config.pack);
+  LoopSteps& steps = options_.steps ? *options_.steps : other_side ? *other_side : default_steps();
   Run run(options_, steps, models, config, links, std::move(input));
   return run.run();
 }

@@ -73,10 +73,11 @@ struct FinishedPiece {
   std::vector<std::string> unsure;  // the words the recognizer was unsure of (backchannel_line)
   std::vector<asr::TimedWord> words;
   std::vector<float> audio;
-  std::uint64_t start = 0;       // sample position of its first sample
-  Instant instant;               // when its last sample was captured
-  LanguagePair pair;             // the direction it is translated in (the session's pair for its own language)
-  std::uint8_t kind = kPairOwn;  // its pair kind (line_output.h)
+  std::uint64_t start = 0;           // sample position of its first sample
+  Instant instant;                   // when its last sample was captured
+  LanguagePair pair;                 // the direction it is translated in (the session's pair for its own language)
+  std::uint8_t kind = kPairOwn;      // its pair kind (line_output.h)
+  std::optional<std::string> named;  // the language Boost named, when the words are the cloud's
 };
 
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
@@ -96,6 +97,14 @@ class LoopSteps {
   // other_side_cut: the other side's state for the CJK pause rule; the loop fills in `music` and
   // `words_unsure` itself. Default: no other side (never check-ready).
   virtual OtherSideCut other_side_cut();
+
+  // other_side_turn: at the top of every turn, with the other side's check state once it has arrived (null
+  // before and without one), and once more with `final` when the loop ends. Default: nothing.
+  virtual void other_side_turn(LineOutput& out, ReverseCheck* state, bool final);
+
+  // other_side_growing: the open stretch while it grows, each time the running recognition reads it, with the
+  // detector's pauses. Default: nothing.
+  virtual void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses);
 
   // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
   // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the
@@ -137,7 +146,7 @@ struct SessionLoopOptions {
   std::uint32_t chunk_count = 0;                      // chunks of a turn and of the running recognition's rhythm
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;    // an unpaced RecordingToEnd stays in place while paused
-  std::shared_ptr<LoopSteps> steps;  // none: the defaults
+  std::shared_ptr<LoopSteps> steps;  // none: the other side's steps with its check, else the defaults
   // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
   // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
   // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. Default: the

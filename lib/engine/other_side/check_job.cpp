@@ -64,6 +64,9 @@ CheckJobRun check_job_run(asr::Recognizer& model, std::span<const float> samples
       } else {
         run.results.push_back({CheckResult::Failed{std::move(heard.error()), *run.language}});
       }
+    } else {
+      // Kept as the probe's result all the same: the final check of the same audio reuses "nothing heard".
+      run.results.push_back({CheckResult::NoLanguage{}});
     }
   } else if (const auto* one = std::get_if<CheckPayload::Single>(&payload.value)) {
     run.results.push_back(single(model, samples, languages, one->current, one->threshold, run.language));

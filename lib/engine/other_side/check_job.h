@@ -111,8 +111,8 @@ std::optional<std::string> identify_twice(asr::Recognizer& model, std::span<cons
                                           std::span<const std::string> languages, float threshold = 0.8f);
 
 // check_job_run: runs one job: Plain identifies twice; Probe identifies twice and transcribes in the language
-// found; Single identifies at its threshold and transcribes; Spans identifies the joined stretch at its
-// threshold (at least 0.8) and transcribes it whole, or checks each span when that gives no words; Named
+// found (NoLanguage when none is); Single identifies at its threshold and transcribes; Spans identifies the joined
+// stretch at its threshold (at least 0.8) and transcribes it whole, or checks each span when that gives no words; Named
 // transcribes in the named language without identifying.
 CheckJobRun check_job_run(asr::Recognizer& model, std::span<const float> samples,
                           std::span<const std::string> languages, const CheckPayload& payload);

@@ -78,6 +78,12 @@ TEST_F(CheckJobTest, PlainAndProbeIdentifyTheLastThreeSecondsAndTheWholeStretch)
   ASSERT_EQ(probe.results.size(), 1u);
   ASSERT_NE(heard(probe.results[0]), nullptr);
   EXPECT_TRUE(script->switched_to.empty());  // already Korean
+  // A probe that hears none of the languages still has its one result: nothing heard.
+  script->markers[2.0f] = {.guess = asr::LanguageGuess{"fr", 0.9f}};
+  CheckJobRun empty = check_job_run(model, filled(48000, 2.0f), languages, {CheckPayload::Probe{"ko"}});
+  EXPECT_EQ(empty.language, std::nullopt);
+  ASSERT_EQ(empty.results.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<CheckResult::NoLanguage>(empty.results[0].value));
 
   // A silent last three seconds that hear nothing: the whole stretch does not count alone.
   std::vector<float> ends_quiet = filled(96000, 1.0f);

@@ -40,7 +40,8 @@ CheckOutcome line_outcome(ReverseCheck& state, std::uint64_t id, CheckResult res
     state.transcript_failed = true;
     return {id, CheckOutcome::OtherSide{std::move(failed->language), std::unexpected(std::move(failure))}};
   }
-  return {id, CheckOutcome::NotOtherSide{}};
+  auto* none = std::get_if<CheckResult::NoLanguage>(&result.value);
+  return {id, CheckOutcome::NotOtherSide{.guess = none ? std::move(none->guess) : std::nullopt}};
 }
 
 void hand_over_all(ReverseCheck& state) {
@@ -143,13 +144,17 @@ JudgedSentence sentence_judge(const CheckResult& result, std::vector<asr::TimedW
 }
 
 std::string sentence_log_line(std::string_view named, const CheckVerdict& verdict) {
+  return sentence_log_line(named, "handed over on the CPU", verdict);
+}
+
+std::string sentence_log_line(std::string_view named, std::string_view status, const CheckVerdict& verdict) {
   std::string tag;
   for (const char c : named) {
     const bool kept =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (kept && tag.size() < kNamedTagMost) tag += c;
   }
-  return "a sentence Boost named " + tag + ", handed over on the CPU: " + verdict.display();
+  return "a sentence Boost named " + tag + ", " + std::string(status) + ": " + verdict.display();
 }
 
 void sentence_results_apply(ReverseCheck& state, std::span<const std::uint64_t> ids, std::vector<CheckResult> results) {

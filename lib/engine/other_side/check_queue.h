@@ -54,6 +54,8 @@ JudgedSentence sentence_judge(const CheckResult& result, std::vector<asr::TimedW
 // sentence_log_line: "a sentence Boost named {named}, handed over on the CPU: {verdict}", with `named` cut to
 // its letters, digits, "-" and "_" (at most 35).
 std::string sentence_log_line(std::string_view named, const CheckVerdict& verdict);
+// sentence_log_line: the same line with another status ("checked on the GPU", "not checked").
+std::string sentence_log_line(std::string_view named, std::string_view status, const CheckVerdict& verdict);
 
 // sentence_results_apply: turns the results of a job into outcomes, pairing ids and results in order.
 void sentence_results_apply(ReverseCheck& state, std::span<const std::uint64_t> ids, std::vector<CheckResult> results);

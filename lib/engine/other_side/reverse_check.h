@@ -126,7 +126,9 @@ struct CheckOutcome {
     std::string language;  // the named one for a sentence, the one found for a held line
     std::expected<std::vector<asr::TimedWord>, TranscriptFailure> words;
   };
-  struct NotOtherSide {};
+  struct NotOtherSide {  // for a held line, the language the device identified instead, if any
+    std::optional<asr::LanguageGuess> guess;
+  };
   struct Joined {  // one transcription for several held lines; carries the first line's id
     std::vector<asr::TimedWord> words;
     std::string language;

@@ -1,0 +1,59 @@
+// The session loop's steps for a session with the other side's check: each finished line is first dropped
+// when it is in a language neither side speaks, then either waits in the check queue (where the check runs
+// on its thread) or is asked about now; a line the device hears in the other side's language goes out as
+// the other side's line, in the device's words and the other side's pair. The queue's lines come out by
+// their job's id at the top of each turn, and all of them when the loop ends.
+//
+//   auto steps = std::make_shared<OtherSideSteps>(config.pack);   // the session's pair
+//   options.steps = steps;
+//
+// The listening thread; the state belongs to the loop (ReverseHold), the queue to these steps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/face_to_face/turn_probe.h"
+#include "engine/listen/live_session_loop.h"
+#include "engine/other_side/check_steps.h"
+#include "engine/other_side/reverse_check.h"
+#include "engine/services/language_pair.h"
+
+namespace tavro::engine {
+
+class OtherSideSteps : public LoopSteps {
+ public:
+  explicit OtherSideSteps(LanguagePair session) : session_(std::move(session)) {}
+
+  // finish_line: as above; without a state the default. A line in Boost's words is a Boost sentence
+  // (finish_boost_sentence): judged now, queued for the check, or sent as Boost heard it.
+  void finish_line(LineOutput& out, FinishedPiece piece) override;
+  // shared_cut: a turn found while the stretch grew, else the end of the other side's last line, while it lies
+  // inside the segment.
+  std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override;
+  // other_side_cut: whether the state is check-ready, and the other side's language.
+  OtherSideCut other_side_cut() override;
+  // other_side_turn: takes the state and hands on the queued lines whose checks are done.
+  void other_side_turn(LineOutput& out, ReverseCheck* state, bool final) override;
+  // other_side_growing: looks for a turn to the other side inside the growing stretch (reverse_turn_probe),
+  // which shared_cut then offers, and sends a live probe whose answer the line's final check reuses.
+  void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) override;
+
+  // waiting: the lines in the check queue.
+  std::size_t waiting() const { return queue_.size(); }
+
+ private:
+  void send(LineOutput& out, FinishedPiece piece) { LoopSteps::finish_line(out, std::move(piece)); }
+  // send_other_side: the line as the other side's in `language`, in the device's words.
+  void send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece);
+
+  LanguagePair session_;
+  ReverseCheck* state_ = nullptr;
+  CheckLines queue_;
+  std::vector<TurnProbe> turn_probes_;
+  std::optional<std::uint64_t> turn_cut_;
+};
+
+}  // namespace tavro::engine
