@@ -1,10 +1,11 @@
 // The tiny model store served over HTTPS on 127.0.0.1 for the page and program tests: a CA made here (the program
-// trusts it through SSL_CERT_FILE), the store's files with ranges at a rate the test sets, and faults a test
-// arms for the next request of one file: its bytes changed (a wrong digest) or its connection cut half-way.
+// trusts it through SSL_CERT_FILE), the store's files with ranges at a rate the test sets, and a fault a test sets
+// for the requests of some files until it clears it: their bytes changed (a wrong digest) or their connection
+// cut half-way.
 //
 //   const keys = store.certificates();
 //   const served = await store.serve(keys, STORE_FOLDER, 0).ready;    // served.address: "https://127.0.0.1:<port>"
-//   served.fault = { file: /\.gguf$/, kind: "corrupt" };             // or "cut"; cleared once it has happened
+//   served.fault = { file: /\.gguf$/, kind: "corrupt" };             // or "cut"; served.faulted counts them
 //   served.hold();  ...  served.release();                          // answers wait in between
 //   await served.stop();
 "use strict";
@@ -37,7 +38,7 @@ function withResolvers() {
 function serve(keys, folder, rate) {
   const root = path.resolve(folder);
   const sockets = new Set();
-  const store = { rate, address: "", fault: null, requests: [] };
+  const store = { rate, address: "", fault: null, faulted: 0, requests: [] };
   let held = null;
   store.hold = () => {
     if (!held) held = withResolvers();
@@ -57,7 +58,7 @@ function serve(keys, folder, rate) {
     }
     let data = fs.readFileSync(file);
     const fault = store.fault && store.fault.file.test(name) ? store.fault : null;
-    if (fault) store.fault = null;
+    if (fault) store.faulted += 1;
     if (fault && fault.kind === "corrupt") {
       data = Buffer.from(data);
       data[data.length >> 1] ^= 0xff; // same size, other bytes

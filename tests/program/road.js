@@ -55,16 +55,9 @@ async function setupPage(run) {
   return { page, installs };
 }
 
-// installFirstRun: the first-run screens as a Korean-speaking user in online meetings takes them (Korean
-// captions of English speech), Start, and the download's wait until the set-up window gives way to the start
-// window. The store holds its answers until Start: screens booted after the models are in place skip to the
-// notice. Gives the "install" events seen.
-async function installFirstRun(run, store) {
-  store.hold();
-  const { page, installs } = await setupPage(run).catch((e) => {
-    store.release();
-    throw e;
-  });
+// firstRunScreens: the first-run screens as a Korean-speaking user in online meetings takes them (Korean
+// captions of English speech), up to the notice with its box ticked.
+async function firstRunScreens(page) {
   await harness.eventually("the language screen", async () => (await screenOf(page)) === "language");
   await page.click('[data-language="ko"]');
   await harness.eventually("Korean chosen", () => page.evaluate(() => document.querySelector('[data-language="ko"]').getAttribute("aria-checked") === "true"));
@@ -74,6 +67,18 @@ async function installFirstRun(run, store) {
   if ((await screenOf(page)) === "field") await next(page, "field");
   await page.click("#fr-agree");
   await harness.eventually("Start enabled", () => page.evaluate(() => !document.getElementById("fr-next").disabled));
+}
+
+// installFirstRun: the first-run screens, Start, and the download's wait until the set-up window gives way to
+// the start window. The store holds its answers until Start: screens booted after the models are in place skip
+// to the notice. Gives the "install" events seen.
+async function installFirstRun(run, store) {
+  store.hold();
+  const { page, installs } = await setupPage(run).catch((e) => {
+    store.release();
+    throw e;
+  });
+  await firstRunScreens(page);
   await page.click("#fr-next");
   store.release();
   await harness.eventually(
@@ -221,4 +226,4 @@ function journalEmpty(run) {
   return !fs.existsSync(file) || JSON.parse(fs.readFileSync(file, "utf8")).length === 0;
 }
 
-module.exports = { start, installFirstRun, startMeeting, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, screenOf };
+module.exports = { start, installFirstRun, startMeeting, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, firstRunScreens, screenOf };
