@@ -77,8 +77,7 @@ test("the whole road: install, speak, three translated lines on the captions pag
 
   // stop, then quit from the tray: the program and every process it started end.
   await road.stopFromTray();
-  await harness.eventually("the session stopped", () =>
-    seen.some((e) => e.payload.kind === "state" && e.payload.state === "stopped"), 60000);
+  await harness.eventually("the session stopped", () => seen.some((e) => e.payload.kind === "state" && e.payload.state === "stopped"), 60000);
   const family = road.processesOf(run);
   assert.ok(family.some((p) => /llama-server/.test(p.name)), "llama-server ran: " + JSON.stringify(family));
   await road.quitFromTray(run);
@@ -91,6 +90,8 @@ test("the whole road: install, speak, three translated lines on the captions pag
   const saved = harness.savedSettings(run);
   assert.ok(saved, "the settings file");
   assert.equal(saved.notice_accepted, 4);
+  assert.equal(saved.ui_language, "ko");
+  assert.equal(saved.meeting_pair, "en-ko");
   assert.equal(saved.mode, "online");
   assert.equal(saved.source, "system");
   for (const key of ["asr_model", "llama_server", "translation_model"]) {
