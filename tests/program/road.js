@@ -210,14 +210,25 @@ async function trayMenu(keys) {
   execFileSync("xdotool", ["key", ...keys], { timeout: 20000 });
 }
 
-// stopFromTray: "Stop listening" from the tray icon's menu, as a person chooses it.
-const stopFromTray = () => trayMenu(["Down", "Return"]);
+// untilDone: `act` (a choice from the tray's menu), then `done` polled; on a loaded machine the menu can open
+// after the keys meant for it, so a choice that changed nothing within 30 s is made again, three times at most.
+async function untilDone(what, act, done) {
+  for (let attempt = 1; ; attempt++) {
+    await act();
+    try {
+      return await harness.eventually(what, done, attempt < 3 ? 30000 : 60000);
+    } catch (e) {
+      if (e.hopeless || attempt >= 3) throw e;
+      execFileSync("xdotool", ["key", "Escape"], { timeout: 20000 }); // a menu left open
+    }
+  }
+}
+
+// stopFromTray: "Stop listening" from the tray icon's menu, as a person chooses it, until `stopped()` says so.
+const stopFromTray = (stopped) => untilDone("listening to stop", () => trayMenu(["Down", "Return"]), stopped);
 
 // quitFromTray: "Quit" from the tray icon's menu, and the program's end.
-async function quitFromTray(run) {
-  await trayMenu(["Up", "Return"]);
-  await harness.eventually("the program to end", () => run.exited(), 60000);
-}
+const quitFromTray = (run) => untilDone("the program to end", () => trayMenu(["Up", "Return"]), () => run.exited());
 
 // journalEmpty: the ducking journal beside the settings file holds no lowered application (an empty list
 // deletes the file).

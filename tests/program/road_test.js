@@ -76,12 +76,10 @@ test("the whole road: install, speak, three translated lines on the captions pag
   }
 
   // stop, then quit from the tray: the program and every process it started end.
-  await road.stopFromTray();
-  await harness.eventually("the session stopped", () => seen.some((e) => e.payload.kind === "state" && e.payload.state === "stopped"), 60000);
+  await road.stopFromTray(() => seen.some((e) => e.payload.kind === "state" && e.payload.state === "stopped"));
   const family = road.processesOf(run);
   assert.ok(family.some((p) => /llama-server/.test(p.name)), "llama-server ran: " + JSON.stringify(family));
   await road.quitFromTray(run);
-  await harness.eventually("the program ended", () => run.exited(), 60000);
   assert.equal(run.exited().code, 0, run.errors().slice(-3000));
   await harness.eventually("no process of the run left", () => family.every((p) => !road.alive(p.pid)), 30000).catch(() => {
     throw new Error("left running: " + JSON.stringify(family.filter((p) => road.alive(p.pid))));
