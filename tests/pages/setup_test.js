@@ -5,78 +5,15 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const https = require("node:https");
-const os = require("node:os");
-const path = require("node:path");
 const harness = require("./harness");
+const modelStore = require("./store");
 
 const TINY = process.env.TAVRO_TINY;
 const STORE = process.env.TAVRO_TINY_STORE;
 
-// certificates: a CA and a server certificate for 127.0.0.1 signed by it.
-function certificates() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-store-ca-"));
-  const at = (name) => path.join(dir, name);
-  const ssl = (...args) => execFileSync("openssl", args, { stdio: "ignore" });
-  ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Tavro test store CA", "-keyout", at("ca.key"), "-out", at("ca.pem"));
-  ssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", at("server.key"), "-out", at("server.csr"));
-  fs.writeFileSync(at("server.ext"), "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-  ssl("x509", "-req", "-in", at("server.csr"), "-CA", at("ca.pem"), "-CAkey", at("ca.key"), "-CAcreateserial", "-days", "2", "-extfile", at("server.ext"), "-out", at("server.pem"));
-  return { dir, ca: at("ca.pem"), key: fs.readFileSync(at("server.key")), cert: fs.readFileSync(at("server.pem")) };
-}
-
-// serveStore: the store's files with ranges, `rate` bytes a second (0: as fast as it goes).
-function serveStore(keys, rate) {
-  const sockets = new Set();
-  const store = { rate, address: "" };
-  const server = https.createServer({ key: keys.key, cert: keys.cert }, (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "https://127.0.0.1").pathname);
-    const file = path.resolve(STORE, "." + name);
-    if (!file.startsWith(path.resolve(STORE) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    const data = fs.readFileSync(file);
-    const range = /^bytes=(\d+)-(\d*)$/.exec(request.headers.range || "");
-    let from = 0;
-    let to = data.length;
-    if (range) {
-      from = Number(range[1]);
-      to = range[2] ? Number(range[2]) + 1 : data.length;
-      response.writeHead(206, { "Content-Length": to - from, "Content-Range": "bytes " + from + "-" + (to - 1) + "/" + data.length });
-    } else response.writeHead(200, { "Content-Length": data.length });
-    const part = data.subarray(from, to);
-    let at = 0;
-    const step = 65536;
-    const more = () => {
-      if (response.destroyed) return;
-      if (at >= part.length) return response.end();
-      response.write(part.subarray(at, at + step));
-      at += step;
-      if (store.rate > 0) setTimeout(more, (step / store.rate) * 1000);
-      else setImmediate(more);
-    };
-    more();
-  });
-  server.on("connection", (socket) => {
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-  });
-  store.ready = new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => {
-      store.address = "https://127.0.0.1:" + server.address().port;
-      resolve(store);
-    })
-  );
-  store.stop = () =>
-    new Promise((resolve) => {
-      for (const socket of sockets) socket.destroy();
-      server.close(() => resolve());
-    });
-  return store;
-}
+const certificates = modelStore.certificates;
+const serveStore = (keys, rate) => modelStore.serve(keys, STORE, rate);
 
 async function setupRun(name, keys, address, settings) {
   const run = await harness.start({

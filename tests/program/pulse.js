@@ -1,0 +1,121 @@
+// A private PulseAudio daemon for the program tests: the native protocol on a socket in a folder of its own and
+// one null sink, "speakers", as the default output (so its monitor is the PC's sound). The program reaches it
+// through PULSE_SERVER; speech made with espeak-ng is played into the sink with paplay.
+//
+//   const pulse = await start();                 // pulse.server: "unix:<folder>/native"
+//   const [hello] = speech(folder, ["Hello there.", "Good morning."], 1);   // a file each, 1 s of silence around
+//   await pulse.play(hello);                     // resolves once paplay has played it all
+//   pulse.kill();                                // SIGKILL, as a crashed daemon; start() again for a new one
+//   await pulse.stop();
+"use strict";
+const { spawn, execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
+const missing = () => ["pulseaudio", "pactl", "paplay", "espeak-ng", "sox"].filter((program) => {
+  try {
+    execFileSync("sh", ["-c", "command -v " + program], { stdio: "ignore" });
+    return false;
+  } catch (e) {
+    return true;
+  }
+});
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The daemon's and its tools' environment: its own folder, nothing of the user's session.
+function daemonEnv(folder) {
+  const env = { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder, XDG_CONFIG_HOME: path.join(folder, "config") };
+  delete env.PULSE_SERVER;
+  delete env.PULSE_RUNTIME_PATH;
+  return env;
+}
+
+function alive(pid) {
+  try {
+    const stat = fs.readFileSync("/proc/" + pid + "/stat", "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch (e) {
+    return false;
+  }
+}
+
+// start: a daemon in `folder` (a fresh one when not given; the same folder again after kill() gives the same
+// socket path, so the program's PULSE_SERVER still names it).
+async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-"))) {
+  fs.chmodSync(folder, 0o700);
+  const socket = path.join(folder, "native");
+  // A killed daemon leaves its socket and its pid file (whose process may wait to be reaped): gone first.
+  fs.rmSync(socket, { force: true });
+  fs.rmSync(path.join(folder, "pulse", "pid"), { force: true });
+  fs.writeFileSync(
+    path.join(folder, "daemon.pa"),
+    "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n" +
+      'load-module module-null-sink sink_name=speakers rate=48000 channels=2 sink_properties="device.description=Speakers"\n' +
+      "set-default-sink speakers\n"
+  );
+  const env = daemonEnv(folder);
+  const args = ["-n", "-F", path.join(folder, "daemon.pa"), "--exit-idle-time=-1", "--daemonize=yes", "--log-target=file:" + path.join(folder, "log")];
+  execFileSync("pulseaudio", args, { env, stdio: "ignore", timeout: 30000 });
+  for (let i = 0; i < 600 && !fs.existsSync(socket); i++) await sleep(50);
+  if (!fs.existsSync(socket)) throw new Error("the PulseAudio daemon has no socket:\n" + readLog(folder));
+  const server = "unix:" + socket;
+  const pid = () => {
+    try {
+      return Number(fs.readFileSync(path.join(folder, "pulse", "pid"), "utf8").trim()) || null;
+    } catch (e) {
+      return null;
+    }
+  };
+  const daemon = {
+    folder,
+    server,
+    pid,
+    pactl: (...more) => execFileSync("pactl", ["--server=" + server, ...more], { env, encoding: "utf8", timeout: 20000 }),
+    play: (wav) =>
+      new Promise((resolve, reject) => {
+        const player = spawn("paplay", ["--server=" + server, "--device=speakers", wav], { env, stdio: "ignore" });
+        player.on("error", reject);
+        player.on("exit", (code) => (code === 0 ? resolve() : reject(new Error("paplay ended with " + code))));
+      }),
+    kill: async () => {
+      const at = pid();
+      if (at) process.kill(at, "SIGKILL");
+      while (at && alive(at)) await sleep(20);
+    },
+    stop: async () => {
+      const at = pid();
+      try {
+        execFileSync("pulseaudio", ["--kill"], { env, stdio: "ignore", timeout: 20000 });
+      } catch (e) {
+        // gone already
+      }
+      for (let i = 0; at && alive(at) && i < 200; i++) await sleep(20);
+      if (at && alive(at)) process.kill(at, "SIGKILL");
+    },
+  };
+  return daemon;
+}
+
+function readLog(folder) {
+  try {
+    return fs.readFileSync(path.join(folder, "log"), "utf8");
+  } catch (e) {
+    return "(no log)";
+  }
+}
+
+// speech: a WAV file in `folder` for each English sentence, spoken by espeak-ng at 48 kHz stereo with `gap`
+// seconds of silence before and after it.
+function speech(folder, sentences, gap) {
+  return sentences.map((sentence, i) => {
+    const spoken = path.join(folder, "spoken-" + i + ".wav");
+    const out = path.join(folder, "sentence-" + i + ".wav");
+    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", spoken, sentence], { stdio: "ignore" });
+    execFileSync("sox", [spoken, "-r", "48000", "-c", "2", "-b", "16", out, "pad", String(gap), String(gap)], { stdio: "ignore" });
+    return out;
+  });
+}
+
+module.exports = { start, speech, missing };
