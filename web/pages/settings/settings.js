@@ -11,7 +11,8 @@
 //   function mountGlossaryRow(ctx) { ctx.box.append(...); return { update() {} }; }
 //
 // ctx: { row, box (the control's element), rowEl, settings() (the copy), caps, set(key, value, delay),
-// patch(changes, delay), flush(), invoke, locked }. A kind with no mount gets the frame's plain control.
+// patch(changes, delay), flush(), invoke, locked, timers (the page's clock), shortcuts() (the list read at
+// start) }. A kind with no mount gets the frame's plain control.
 //
 //   settingsPage({ invoke, listen, win, storage: sessionStorage, place: location, past: history });
 "use strict";
@@ -192,7 +193,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     }
     const ctx = {
       row, box, rowEl, caps: state.caps, locked: isLocked, invoke, updates: state.updates, checked: view.checked,
-      settings: () => state.settings, set, patch, flush, switchMode,
+      settings: () => state.settings, set, patch, flush, switchMode, timers, shortcuts: () => state.shortcuts,
     };
     let mounted = {};
     try {
