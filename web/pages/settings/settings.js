@@ -12,7 +12,10 @@
 //
 // ctx: { row, box (the control's element), rowEl, settings() (the copy), caps, set(key, value, delay),
 // patch(changes, delay), flush(), invoke, locked, timers (the page's clock), shortcuts() (the list read at
-// start) }. A kind with no mount gets the frame's plain control.
+// start), opener (openUrl), files (the save dialog) }. A kind with no mount gets the frame's plain control.
+//
+// A script that acts on the whole page (a dialog the core asks for) adds a start to SETTINGS_PAGE_STARTS, run
+// once the page is drawn: start({ invoke, listen, opener, files, timers, doc, openPage, settings(), caps() }).
 //
 //   settingsPage({ invoke, listen, win, storage: sessionStorage, place: location, past: history });
 "use strict";
@@ -45,7 +48,7 @@ function settingsText(key, raw) {
   return typeof found === "string" ? found : "";
 }
 
-function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload }) {
+function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload, opener, files }) {
   const timers = clock || { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
   const view = { page: null, query: "", drawnLanguage: "auto", openedOn: null, screen: "page", checked: false };
   const state = { settings: {}, caps: {}, pending: {}, timer: null, updates: null, shortcuts: [], mounts: new Map(), sample: false };
@@ -194,6 +197,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     const ctx = {
       row, box, rowEl, caps: state.caps, locked: isLocked, invoke, updates: state.updates, checked: view.checked,
       settings: () => state.settings, set, patch, flush, switchMode, timers, shortcuts: () => state.shortcuts,
+      opener, files,
     };
     let mounted = {};
     try {
@@ -630,6 +634,15 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       draw();
       const key = keyFromHash(place.hash, pages);
       if (key) openPage(view.page, key);
+      const starts = typeof SETTINGS_PAGE_STARTS === "object" && Array.isArray(SETTINGS_PAGE_STARTS) ? SETTINGS_PAGE_STARTS : [];
+      const api = { invoke, listen, opener, files, timers, doc, openPage, settings: () => state.settings, caps: () => state.caps };
+      for (const start of starts) {
+        try {
+          start(api);
+        } catch (e) {
+          // the page works without that part
+        }
+      }
       doc.documentElement.dataset.ready = "1";
     },
     () => {
@@ -644,6 +657,8 @@ if (typeof module === "object" && module.exports) {
   settingsPage({
     invoke, listen,
     win: kitBridge ? kitBridge.window : { close() {}, minimize() {}, setTitle() {}, startDragging() {} },
+    opener: kitBridge ? kitBridge.opener : { openUrl: () => Promise.reject("the page bridge is not available") },
+    files: kitBridge ? kitBridge.dialog : { save: () => Promise.reject("the page bridge is not available") },
     storage: sessionStorage, place: location, past: history,
   });
 }

@@ -58,7 +58,8 @@ function fakeClock() {
   return clock;
 }
 
-async function openSettings({ over = {}, caps = {}, answers = {}, hash = "" } = {}) {
+// openSettings: the page over the settings `over` the defaults; `save` answers the save dialog (a path or null).
+async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", save = null } = {}) {
   const settings = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
   let saved = Object.assign({}, settings);
   const bridge = fakeBridge(
@@ -92,6 +93,8 @@ async function openSettings({ over = {}, caps = {}, answers = {}, hash = "" } = 
   const handle = await run.global("settingsPage")({
     invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
     clock, doc: w.document, reload: () => {}, narrowQuery: { matches: false, addEventListener() {} },
+    opener: { openUrl: (url) => (bridge.sent.push(["opener.openUrl", url]), Promise.resolve(null)) },
+    files: { save: (options) => (bridge.sent.push(["dialog.save", JSON.parse(JSON.stringify(options))]), Promise.resolve(save)) },
   });
   await flush();
   const doc = w.document;
