@@ -351,7 +351,7 @@ function readyModelsSize(answer) {
 }
 
 // improveDeletion: the deletion of the lines this device sent, its button and message line; also the
-// contribution row's own dialog.
+// contribution row's own dialog (improve.js reads the refusals).
 function improveDeletion(invoke, button, line) {
   button.addEventListener("click", () => {
     if (button.disabled) return;
@@ -366,8 +366,7 @@ function improveDeletion(invoke, button, line) {
       },
       (error) => {
         const code = String(error);
-        const key = { "no-server": "unavailable", none: "nothing", rate_limited: "rate_limited" }[code] || "failed";
-        line.textContent = t("settings.improve_delete." + key, { error: code });
+        line.textContent = t("settings.improve_delete." + improveDeleteWords(code), { error: code });
         line.className = "rows-msg err";
         button.disabled = false;
       }

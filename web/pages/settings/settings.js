@@ -15,7 +15,8 @@
 // start), opener (openUrl), files (the save dialog) }. A kind with no mount gets the frame's plain control.
 //
 // A script that acts on the whole page (a dialog the core asks for) adds a start to SETTINGS_PAGE_STARTS, run
-// once the page is drawn: start({ invoke, listen, opener, files, timers, doc, openPage, settings(), caps() }).
+// once the page is drawn: start({ invoke, listen, opener, files, timers, doc, openPage, set, redraw, settings(),
+// caps() }).
 //
 //   settingsPage({ invoke, listen, win, storage: sessionStorage, place: location, past: history });
 "use strict";
@@ -635,7 +636,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       const key = keyFromHash(place.hash, pages);
       if (key) openPage(view.page, key);
       const starts = typeof SETTINGS_PAGE_STARTS === "object" && Array.isArray(SETTINGS_PAGE_STARTS) ? SETTINGS_PAGE_STARTS : [];
-      const api = { invoke, listen, opener, files, timers, doc, openPage, settings: () => state.settings, caps: () => state.caps };
+      const api = { invoke, listen, opener, files, timers, doc, openPage, set, redraw: draw, settings: () => state.settings, caps: () => state.caps };
       for (const start of starts) {
         try {
           start(api);
