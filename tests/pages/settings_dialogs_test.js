@@ -23,6 +23,10 @@ const CANNED = {
     ],
   },
   models: { components: [{ ready: true, size: 412e6 }] },
+  improve_preview: [
+    { pair: "en-ko", source: "We ship on [NAME]'s birthday.", translation: "[NAME]의 생일에 출시합니다.", app_version: "0.1.0", model_id: "m" },
+    { pair: "en-ko", source: "The budget is [NUMBER].", translation: "예산은 [NUMBER]입니다.", correction: "예산은 [NUMBER]원입니다.", app_version: "0.1.0", model_id: "m" },
+  ],
   my_voice_status: { supported: true, voice: false, consent: null, expired: false, model: true, size: 412e6 },
 };
 
@@ -32,6 +36,8 @@ const DIALOGS = [
   ["crash-dialog", () => openCrashReport(api)],
   ["about-dialog", () => openLicences(Object.assign({ caps: () => ({ version: "0.1.0" }) }, api), canned.licenses)],
   ["erase-dialog", () => openErase(Object.assign({ settings: () => ({ improve_contributor: "c-test" }) }, api), readyModelsSize(canned.models))],
+  ["improve-consent", () => openImproveConsent(document, () => {})],
+  ["improve-review", () => openImproveReview(document, cannedInvoke, () => {})],
   ["own-voice-consent", () => voiceSwitch().then((b) => b.click())],
   ["own-voice-record", () =>
     voiceSwitch().then((b) => {
@@ -99,6 +105,7 @@ test("the settings window's dialogs open, hold the focus, close with Escape", as
       await page.keyboard.press("Tab");
       await page.keyboard.up("Shift");
       assert.equal(await inside(), true, "Shift+Tab too");
+      await harness.eventually(id + " still", () => page.evaluate((i) => document.getElementById(i).getAnimations({ subtree: true }).length === 0, id));
       await run.screenshot("-" + id);
       await page.keyboard.press("Escape");
       await harness.eventually(id + " closed", () => page.evaluate((i) => !document.getElementById(i), id));
