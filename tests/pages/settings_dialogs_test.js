@@ -112,6 +112,28 @@ test("the settings window's dialogs open, hold the focus, close with Escape", as
     });
   }
 
+  await t.test("the shortcut rows: key caps, the reset, recording a partial press", async () => {
+    await page.evaluate(() => {
+      location.hash = "#general";
+      const keys = (k) => "CommandOrControl+Shift+" + k;
+      shortcutRows.list = SHORTCUT_ACTIONS.map((id, i) => ({
+        id, keys: id === "listen" ? "CommandOrControl+Alt+KeyL" : keys("Key" + "HLEMASBTYP"[i]), default: keys("Key" + "HLEMASBTYP"[i]),
+        changed: id === "listen", busy: id === "history",
+      }));
+      shortcutsRedrawAll(document);
+      document.getElementById("row-shortcut_listen").scrollIntoView({ block: "center" });
+    });
+    await page.click("#keys-ask");
+    await page.keyboard.down("Control");
+    const caps = await page.evaluate(() => Array.from(document.querySelectorAll("#keys-ask kbd"), (k) => k.textContent));
+    assert.deepEqual(caps, ["Ctrl", "…"]);
+    await run.screenshot("-shortcuts");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("Escape");
+    const after = await page.evaluate(() => Array.from(document.querySelectorAll("#keys-ask kbd"), (k) => k.textContent));
+    assert.deepEqual(after, ["Ctrl", "Shift", "A"]);
+  });
+
   await t.test("the report's file goes where the save dialog said", async () => {
     const target = path.join(folder, "report.txt");
     await run.answerDialogs({ save: target });
