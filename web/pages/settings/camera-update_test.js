@@ -78,6 +78,26 @@ test("approval: waiting, no poll while it runs, its answer becomes the status", 
   assert.deepEqual(p.sent("open_window"), [{ label: "speak" }]);
 });
 
+test("turned on, the camera is asked 400 ms after its row shows; off, it has no status", async () => {
+  const p = await camera({ on: true }, {}, { virtual_camera: false });
+  assert.equal(p.$("row-camera_state").hidden, true);
+  const before = p.sent("camera_status").length;
+  p.clock.advance(4000);
+  await flush();
+  assert.equal(p.sent("camera_status").length, before, "no asking while off");
+  p.doc.querySelector('#row-virtual_camera [role="switch"]').click();
+  await flush();
+  assert.equal(p.$("row-camera_state").hidden, false);
+  assert.equal(p.line().textContent, "Checking the camera…");
+  p.clock.advance(399);
+  await flush();
+  assert.equal(p.sent("camera_status").length, before);
+  p.clock.advance(1);
+  await flush();
+  assert.equal(p.sent("camera_status").length, before + 1);
+  assert.equal(p.line().textContent, "On");
+});
+
 async function update(answers = {}, caps = {}) {
   const p = await openSettings({
     hash: "#about", caps,

@@ -228,7 +228,7 @@ test("Cancel stops what runs: the microphone while recording, the download while
     p.bridge.fire("my-voice-install", { state: "progress", done: 50, total: 200 });
     assert.equal(p.line(), "Downloading… 25%");
     assert.equal(p.step().disabled, true);
-    p.$("own-voice-record").dispatchEvent(new p.window.MouseEvent("click", { bubbles: true }));
+    p.$("own-voice-record").dispatchEvent(new p.window.MouseEvent("click", { bubbles: true, clientX: -10, clientY: -10 }));
     await flush();
     assert.equal(p.sent("install_cancel").length, 1);
     assert.equal(p.sent("my_voice_record_cancel").length, 1, "only the load's");

@@ -139,7 +139,7 @@ test("the crash dialog: Send only when the core can send, any other close discar
   });
   for (const [how, close] of [
     ["Don't send", (p) => p.$("crash-dont").click()],
-    ["beside it", (p) => p.$("crash-dialog").dispatchEvent(new p.window.MouseEvent("click", { bubbles: true }))],
+    ["beside it", (p) => p.$("crash-dialog").dispatchEvent(new p.window.MouseEvent("click", { bubbles: true, clientX: -10, clientY: -10 }))],
     ["Escape", (p) => p.key(p.$("crash-dialog"), { key: "Escape" })],
   ]) {
     await t.test("closed by " + how + ": discarded", async () => {
@@ -150,6 +150,13 @@ test("the crash dialog: Send only when the core can send, any other close discar
       assert.equal(p.sent("crash_report_discard").length, 1);
     });
   }
+  await t.test("a click on the dialog's own padding keeps it", async () => {
+    const p = await open(crash(true));
+    p.$("crash-dialog").dispatchEvent(new p.window.MouseEvent("click", { bubbles: true, clientX: 0, clientY: 0 }));
+    await flush();
+    assert.ok(p.$("crash-dialog"));
+    assert.deepEqual(p.sent("crash_report_discard"), []);
+  });
   await t.test("sent: nothing discarded", async () => {
     const p = await open(Object.assign(crash(true), { crash_report_send: null }));
     p.$("crash-send").click();

@@ -56,8 +56,11 @@ function settingsDialog(doc, { id, title, className = "", onClose }) {
     close("escape");
   });
   dialog.addEventListener("close", () => close("escape"));
+  // A click on the dialog element itself lands on its padding or on the backdrop: only the backdrop closes.
   dialog.addEventListener("click", (e) => {
-    if (e.target === dialog) close("outside");
+    if (e.target !== dialog) return;
+    const r = dialog.getBoundingClientRect();
+    if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) close("outside");
   });
   dialog.addEventListener("keydown", (e) => {
     if (e.key === "Escape") {
