@@ -11,7 +11,12 @@
 //   function mountGlossaryRow(ctx) { ctx.box.append(...); return { update() {} }; }
 //
 // ctx: { row, box (the control's element), rowEl, settings() (the copy), caps, set(key, value, delay),
-// patch(changes, delay), flush(), invoke, locked }. A kind with no mount gets the frame's plain control.
+// patch(changes, delay), flush(), invoke, locked, timers (the page's clock), shortcuts() (the list read at
+// start), opener (openUrl), files (the save dialog) }. A kind with no mount gets the frame's plain control.
+//
+// A script that acts on the whole page (a dialog the core asks for) adds a start to SETTINGS_PAGE_STARTS, run
+// once the page is drawn: start({ invoke, listen, opener, files, timers, doc, openPage, set, redraw, settings(),
+// caps() }).
 //
 //   settingsPage({ invoke, listen, win, storage: sessionStorage, place: location, past: history });
 "use strict";
@@ -44,7 +49,7 @@ function settingsText(key, raw) {
   return typeof found === "string" ? found : "";
 }
 
-function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload }) {
+function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload, opener, files }) {
   const timers = clock || { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
   const view = { page: null, query: "", drawnLanguage: "auto", openedOn: null, screen: "page", checked: false };
   const state = { settings: {}, caps: {}, pending: {}, timer: null, updates: null, shortcuts: [], mounts: new Map(), sample: false };
@@ -192,7 +197,8 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     }
     const ctx = {
       row, box, rowEl, caps: state.caps, locked: isLocked, invoke, updates: state.updates, checked: view.checked,
-      settings: () => state.settings, set, patch, flush, switchMode,
+      settings: () => state.settings, set, patch, flush, switchMode, timers, shortcuts: () => state.shortcuts,
+      opener, files,
     };
     let mounted = {};
     try {
@@ -629,6 +635,15 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       draw();
       const key = keyFromHash(place.hash, pages);
       if (key) openPage(view.page, key);
+      const starts = typeof SETTINGS_PAGE_STARTS === "object" && Array.isArray(SETTINGS_PAGE_STARTS) ? SETTINGS_PAGE_STARTS : [];
+      const api = { invoke, listen, opener, files, timers, doc, openPage, set, redraw: draw, settings: () => state.settings, caps: () => state.caps };
+      for (const start of starts) {
+        try {
+          start(api);
+        } catch (e) {
+          // the page works without that part
+        }
+      }
       doc.documentElement.dataset.ready = "1";
     },
     () => {
@@ -643,6 +658,8 @@ if (typeof module === "object" && module.exports) {
   settingsPage({
     invoke, listen,
     win: kitBridge ? kitBridge.window : { close() {}, minimize() {}, setTitle() {}, startDragging() {} },
+    opener: kitBridge ? kitBridge.opener : { openUrl: () => Promise.reject("the page bridge is not available") },
+    files: kitBridge ? kitBridge.dialog : { save: () => Promise.reject("the page bridge is not available") },
     storage: sessionStorage, place: location, past: history,
   });
 }

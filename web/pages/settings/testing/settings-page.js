@@ -1,0 +1,110 @@
+// The settings window in jsdom for the tests of its rows: the real page body, catalogue, controls and packs,
+// the rows' own scripts loaded where the page loads them, a fake bridge, and a clock the test moves on.
+//
+//   const p = await openSettings({ answers: { shortcuts_status: LIST }, hash: "#general" });
+//   p.clock.advance(2000); p.sent("shortcuts_pause");
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { page, fakeBridge, flush } = require("../../../shared/testing/page.js");
+
+const WEB = path.join(__dirname, "..", "..", "..");
+const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "settings", "testdata", "config.json"), "utf8"));
+const HTML = fs.readFileSync(path.join(WEB, "settings.html"), "utf8");
+const BODY = HTML.replace(/^[\s\S]*<body[^>]*>/, "")
+  .replace(/<\/body>[\s\S]*$/, "")
+  .replace(/<script[^>]*><\/script>/g, "")
+  .replace(/<!--[\s\S]*?-->/g, "");
+// The scripts of the page in its order, less the bridge's, named from web/shared.
+const SCRIPTS = Array.from(HTML.matchAll(/<script src="([^"]+)"><\/script>/g), (m) => m[1])
+  .filter((src) => !/qwebchannel|bridge\.js/.test(src))
+  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
+const CAPS = {
+  platform: "linux", mobile: false, app_capture: true, meeting_pairs: [], own_key: false, usage_offered: true,
+  camera_support: "unsupported", understandable_languages: ["en"], policy: { locked: [] }, version: "0.1.0", updates: true,
+};
+
+function packFetch(file) {
+  const text = fs.readFileSync(path.join(WEB, file), "utf8");
+  return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
+}
+
+// fakeClock: timers that run only when the test moves the time on; also the page's own setTimeout.
+function fakeClock() {
+  let now = 0;
+  let next = 1;
+  const due = new Map();
+  const clock = {
+    setTimeout(fn, ms) {
+      const id = next++;
+      due.set(id, { at: now + (ms || 0), fn });
+      return id;
+    },
+    clearTimeout(id) {
+      due.delete(id);
+    },
+    advance(ms) {
+      const end = now + ms;
+      for (;;) {
+        const ready = [...due.entries()].filter(([, d]) => d.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+        if (!ready) break;
+        due.delete(ready[0]);
+        now = ready[1].at;
+        ready[1].fn();
+      }
+      now = end;
+    },
+  };
+  return clock;
+}
+
+// openSettings: the page over the settings `over` the defaults; `save` answers the save dialog (a path or null).
+async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", save = null } = {}) {
+  const settings = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
+  let saved = Object.assign({}, settings);
+  const bridge = fakeBridge(
+    Object.assign(
+      {
+        get_settings: () => Object.assign({}, CAPS, caps, { settings: Object.assign({}, saved) }),
+        save_settings: ({ patch }) => {
+          saved = Object.assign({}, saved, patch);
+          return { settings: saved, restarting: false };
+        },
+        update_status: null,
+        shortcuts_status: [],
+      },
+      answers
+    )
+  );
+  const clock = fakeClock();
+  const run = page(SCRIPTS, {
+    body: BODY,
+    root: ' data-page="settings-test"',
+    prepare: (w) => {
+      w.fetch = packFetch;
+      w.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {} });
+      w.HTMLElement.prototype.scrollIntoView = function () {};
+      w.setTimeout = (fn, ms) => clock.setTimeout(fn, ms);
+      w.clearTimeout = (id) => clock.clearTimeout(id);
+    },
+  });
+  if (hash) run.window.history.replaceState(null, "", hash);
+  const w = run.window;
+  const handle = await run.global("settingsPage")({
+    invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
+    clock, doc: w.document, reload: () => {}, narrowQuery: { matches: false, addEventListener() {} },
+    opener: { openUrl: (url) => (bridge.sent.push(["opener.openUrl", url]), Promise.resolve(null)) },
+    files: { save: (options) => (bridge.sent.push(["dialog.save", JSON.parse(JSON.stringify(options))]), Promise.resolve(save)) },
+  });
+  await flush();
+  const doc = w.document;
+  return {
+    run, doc, bridge, clock, handle, window: w,
+    sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a),
+    $: (id) => doc.getElementById(id),
+    key: (target, init) => target.dispatchEvent(new w.KeyboardEvent("keydown", Object.assign({ bubbles: true, cancelable: true }, init))),
+    keyUp: (target, init) => target.dispatchEvent(new w.KeyboardEvent("keyup", Object.assign({ bubbles: true, cancelable: true }, init))),
+  };
+}
+
+module.exports = { openSettings, flush, fakeClock };
