@@ -128,8 +128,13 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
 
   // Closing the last window leaves the program in the tray.
-  ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
-  EXPECT_TRUE(eventually(seconds(5), [&] { return setup_windows(*session).empty(); }));
+  // The window manager can miss a key pressed before the window has the keyboard's focus: press again.
+  bool closed = false;
+  for (int attempt = 0; attempt < 4 && !closed; ++attempt) {
+    ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
+    closed = eventually(seconds(5), [&] { return setup_windows(*session).empty(); });
+  }
+  EXPECT_TRUE(closed);
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_TRUE(tavro.running()) << tavro.errors();
 
@@ -237,8 +242,12 @@ TEST(ProgramWithoutTray, ClosingTheLastWindowEndsTheProgramWhenNoTrayCanShowIt) 
   ASSERT_TRUE(tavro);
   const auto setup = wait_for_setup(**session, kWindowWait);
   ASSERT_TRUE(setup) << tavro->errors();
-  ASSERT_TRUE((*session)->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
-  const auto ended = tavro->wait_exit(seconds(20));
+  // The window manager can miss a key pressed before the window has the keyboard's focus: press again.
+  std::optional<base::ExitStatus> ended;
+  for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+    ASSERT_TRUE((*session)->run("xdotool", {"windowactivate", "--sync", *setup, "key", "--clearmodifiers", "alt+F4"}));
+    ended = tavro->wait_exit(seconds(8));
+  }
   ASSERT_TRUE(ended) << "still running with no way back";
   EXPECT_EQ(ended->code, 0) << tavro->errors();
 }
