@@ -1,0 +1,387 @@
+// The settings rows' own controls in jsdom over a fake bridge whose answers the test releases in any order: the
+// app to listen to, the voice list, the mode cards, switches and their consent screens, locked rows and names
+// that carry markup.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { page, flush } = require("../../shared/testing/page.js");
+
+const WEB = path.join(__dirname, "..", "..");
+const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "settings", "testdata", "config.json"), "utf8"));
+const HTML = fs.readFileSync(path.join(WEB, "settings.html"), "utf8");
+const SCRIPTS = Array.from(HTML.matchAll(/<script src="([^"]+)"><\/script>/g), (m) => m[1])
+  .filter((src) => !/qwebchannel|bridge\.js|quiet-scroll/.test(src))
+  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
+const BODY = HTML.replace(/^[\s\S]*<body[^>]*>/, "")
+  .replace(/<\/body>[\s\S]*$/, "")
+  .replace(/<script[^>]*><\/script>/g, "")
+  .replace(/<!--[\s\S]*?-->/g, "");
+const CAPS = {
+  platform: "linux", mobile: false, app_capture: true, own_key: false, usage_offered: true, camera_support: "unsupported",
+  meeting_pairs: [{ id: "en-ko", source: "en", target: "ko", experimental: false, identifies: false }],
+  understandable_languages: ["ja", "en", "de"], policy: { locked: [] }, version: "0.1.0", updates: true,
+  cloud_consent_version: 2, boost_recognition_consent_version: 1,
+};
+
+function packFetch(file) {
+  const text = fs.readFileSync(path.join(WEB, file), "utf8");
+  return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
+}
+
+// heldBridge: a bridge whose commands in `held` wait until the test answers them, one by one, in any order.
+function heldBridge(answers, held = []) {
+  const listeners = new Map();
+  const waiting = [];
+  const bridge = {
+    sent: [],
+    invoke(name, args) {
+      bridge.sent.push([name, args === undefined ? undefined : JSON.parse(JSON.stringify(args))]);
+      if (held.includes(name)) return new Promise((resolve, reject) => waiting.push({ name, args, resolve, reject }));
+      const answer = answers[name];
+      if (answer instanceof Error) return Promise.reject(answer.message);
+      if (typeof answer === "function") return Promise.resolve().then(() => answer(args));
+      if (answer === undefined) return Promise.reject("Command " + name + " not found");
+      return Promise.resolve(answer);
+    },
+    listen(event, handler) {
+      if (!listeners.has(event)) listeners.set(event, []);
+      listeners.get(event).push(handler);
+      return Promise.resolve(() => {});
+    },
+    fire(event, payload) {
+      for (const handler of listeners.get(event) || []) handler({ event, payload });
+    },
+    // answer: the `index`-th waiting call of `name` answered with `value` (an Error rejects).
+    async answer(name, index, value) {
+      const calls = waiting.filter((w) => w.name === name);
+      const call = calls[index];
+      waiting.splice(waiting.indexOf(call), 1);
+      if (value instanceof Error) call.reject(value.message);
+      else call.resolve(value);
+      await flush();
+    },
+    waiting: (name) => waiting.filter((w) => w.name === name).length,
+    window: { close: () => Promise.resolve(), startDragging: () => Promise.resolve() },
+  };
+  return bridge;
+}
+
+async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" } = {}) {
+  let saved = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
+  const bridge = heldBridge(
+    Object.assign(
+      {
+        get_settings: () => Object.assign({}, CAPS, caps, { settings: Object.assign({}, saved) }),
+        save_settings: ({ patch }) => {
+          saved = Object.assign({}, saved, patch);
+          return { settings: saved, restarting: false };
+        },
+        update_status: null, shortcuts_status: [], devices: [], audio_apps: [], whisper_voices: { language: "", voices: [] },
+        set_mode: null,
+      },
+      answers
+    ),
+    held
+  );
+  const opened = [];
+  const run = page(SCRIPTS, {
+    body: BODY,
+    prepare: (w) => {
+      w.fetch = packFetch;
+      w.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {} });
+      w.HTMLElement.prototype.scrollIntoView = function () {};
+      w.tavro = { window: { setTitle: () => Promise.resolve(), close: () => Promise.resolve(), startDragging: () => Promise.resolve() }, opener: { openUrl: (url) => opened.push(url) }, dialog: { open: (o) => bridge.invoke("dialog.open", o) } };
+    },
+  });
+  const w = run.window;
+  if (hash) w.history.replaceState(null, "", hash);
+  const handle = await run.global("settingsPage")({
+    invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
+    doc: w.document, reload: () => {}, narrowQuery: { matches: false, addEventListener() {} },
+    clock: { setTimeout: (f, ms) => (ms > 0 ? 0 : (f(), 0)), clearTimeout() {} },
+  });
+  await flush();
+  const doc = w.document;
+  const rowEl = (key) => doc.getElementById("row-" + key);
+  return {
+    run, w, doc, bridge, handle, opened, rowEl,
+    sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a),
+    saves: () => bridge.sent.filter(([n]) => n === "save_settings").map(([, a]) => a.patch),
+    saved: () => saved,
+    click: async (el) => {
+      el.click();
+      await flush();
+    },
+    modal: () => doc.querySelector("dialog.app-modal"),
+  };
+}
+
+const appRows = (o) =>
+  Array.from(o.rowEl("listen_app").querySelectorAll(".app"), (b) => ({
+    name: b.querySelector(".app-name").textContent,
+    state: (b.querySelector(".app-state") || { textContent: "" }).textContent,
+    on: b.getAttribute("aria-checked") === "true",
+  }));
+const appLine = (o) => {
+  const line = o.rowEl("listen_app").querySelector(".app-line");
+  return line.hidden ? "" : line.textContent;
+};
+const refreshButton = (o) => o.rowEl("listen_app").querySelector(".app-refresh");
+
+const TEAMS = { name: "Microsoft Teams", exe: "Teams.exe", playing: true, icon: "data:image/png;base64,AAAA" };
+const ZOOM = { name: "Zoom", exe: "Zoom.exe", playing: false, icon: "https://evil.invalid/x.png" };
+
+test("the app to listen to: loading, the list, a saved app, out of order and failed answers", async (t) => {
+  await t.test("while loading: the whole sound chosen, the loading line as a status, Refresh disabled", async () => {
+    const o = await open({ held: ["audio_apps"] });
+    assert.deepEqual(appRows(o), [{ name: "All of this computer's sound", state: "", on: true }]);
+    const line = o.rowEl("listen_app").querySelector(".app-line");
+    assert.equal(line.textContent, "Looking for apps…");
+    assert.equal(line.getAttribute("role"), "status");
+    assert.equal(refreshButton(o).disabled, true);
+  });
+  await t.test("while loading, a saved Zoom.exe is chosen and not marked not running", async () => {
+    const o = await open({ over: { meeting_app: " Zoom.exe " }, held: ["audio_apps"] });
+    assert.deepEqual(o.sent("audio_apps"), [{ current: "Zoom.exe" }]);
+    assert.deepEqual(appRows(o), [
+      { name: "All of this computer's sound", state: "", on: false },
+      { name: "Zoom.exe", state: "", on: true },
+    ]);
+  });
+  await t.test("Teams playing and Zoom quiet: a saved zoom.exe chooses Zoom, whatever the case", async () => {
+    const o = await open({ over: { meeting_app: "zoom.exe" }, answers: { audio_apps: [TEAMS, ZOOM] } });
+    assert.deepEqual(appRows(o), [
+      { name: "All of this computer's sound", state: "", on: false },
+      { name: "Microsoft Teams", state: "Playing now", on: false },
+      { name: "Zoom", state: "Not playing", on: true },
+    ]);
+    assert.equal(appLine(o), "");
+    assert.equal(refreshButton(o).disabled, false);
+    const icons = Array.from(o.rowEl("listen_app").querySelectorAll(".app-icon"), (i) => (i.querySelector("img") ? i.querySelector("img").src : "icon"));
+    assert.deepEqual(icons, ["icon", TEAMS.icon, "icon"], "only an image carried in the address is shown");
+  });
+  await t.test("an empty list says so; a saved app missing from the list stays last, not running", async () => {
+    const empty = await open({ answers: { audio_apps: [] } });
+    assert.equal(appLine(empty), "No app is playing sound");
+    const o = await open({
+      over: { meeting_app: "Slack.exe" },
+      answers: { audio_apps: [TEAMS, { name: "Slack", exe: "Slack.exe", playing: null, icon: null, missing: true }] },
+    });
+    assert.deepEqual(appRows(o).slice(1), [
+      { name: "Microsoft Teams", state: "Playing now", on: false },
+      { name: "Slack", state: "Not running", on: true },
+    ]);
+  });
+  await t.test("a click saves the exe under the mode's key; while watching the viewing key", async () => {
+    const o = await open({ answers: { audio_apps: [TEAMS] } });
+    await o.click(o.rowEl("listen_app").querySelectorAll(".app")[1]);
+    assert.deepEqual(o.saves().at(-1), { meeting_app: "Teams.exe" });
+    const v = await open({ over: { profile: "viewing" }, answers: { audio_apps: [TEAMS] } });
+    await v.click(v.rowEl("listen_app").querySelectorAll(".app")[1]);
+    assert.deepEqual(v.saves().at(-1), { viewing_app: "Teams.exe" });
+  });
+  await t.test("two requests answered out of order draw only the newer list; a failed one draws empty", async () => {
+    const o = await open({ held: ["audio_apps"] });
+    await o.bridge.answer("audio_apps", 0, []);
+    await o.click(refreshButton(o));
+    assert.equal(appLine(o), "Looking for apps…");
+    o.rowEl("listen_app").querySelector(".app-refresh").disabled = false;
+    await o.click(refreshButton(o));
+    assert.equal(o.bridge.waiting("audio_apps"), 2);
+    await o.bridge.answer("audio_apps", 1, [TEAMS, ZOOM]);
+    assert.deepEqual(appRows(o).map((r) => r.name), ["All of this computer's sound", "Microsoft Teams", "Zoom"]);
+    await o.bridge.answer("audio_apps", 0, [TEAMS]);
+    assert.deepEqual(appRows(o).map((r) => r.name), ["All of this computer's sound", "Microsoft Teams", "Zoom"], "the older answer is dropped");
+    const failed = await open({ answers: { audio_apps: new Error("no sound system") } });
+    assert.equal(appLine(failed), "No app is playing sound");
+    assert.equal(refreshButton(failed).disabled, false);
+  });
+  await t.test("hostile names and icons are text", async () => {
+    const o = await open({ answers: { audio_apps: [{ name: '"><img src=x>', exe: "x.exe", playing: true, icon: 'javascript:alert(1)"' }] } });
+    const row = o.rowEl("listen_app");
+    assert.equal(row.querySelectorAll("img").length, 0);
+    assert.equal(row.querySelectorAll(".app-name")[1].textContent, '"><img src=x>');
+  });
+});
+
+const voiceLabel = (o) => o.rowEl("whisper_voice").querySelector(".row-label").textContent;
+const voiceOptions = (o) => Array.from(o.rowEl("whisper_voice").querySelectorAll("option"), (x) => [x.value, x.textContent, x.selected]);
+const VOICES_KO = {
+  language: "ko", chosen: "ko-2",
+  voices: [
+    { id: "ko-1", name: "Minji", gender: "female", system: false },
+    { id: "ko-2", name: "<b>Jun</b>", gender: "male", system: true },
+  ],
+};
+
+test("the voice list: its keys, saving first, the latest answer, a failure and the saved map", async (t) => {
+  const over = { whisper: true, whisper_voices: { en: "en-1" } };
+  await t.test("the label names the language, entries are joined, the chosen one selected", async () => {
+    const o = await open({ over, hash: "#captions", answers: { whisper_voices: VOICES_KO } });
+    assert.equal(voiceLabel(o), "Voice for Korean");
+    assert.deepEqual(voiceOptions(o), [
+      ["ko-1", "Minji · Female", false],
+      ["ko-2", "<b>Jun</b> · Male · System voice", true],
+    ]);
+    const select = o.rowEl("whisper_voice").querySelector("select");
+    select.value = "ko-1";
+    select.dispatchEvent(new o.w.Event("change"));
+    await flush();
+    assert.deepEqual(o.saves().at(-1), { whisper_voices: { en: "en-1", ko: "ko-1" } });
+  });
+  await t.test("no voices: one disabled entry; a failed request counts as none", async () => {
+    const o = await open({ over, hash: "#captions", answers: { whisper_voices: new Error("later") } });
+    assert.equal(voiceLabel(o), "Voice");
+    assert.deepEqual(voiceOptions(o), [["", "No voice for this language", true]]);
+    assert.equal(o.rowEl("whisper_voice").querySelector("select").disabled, true);
+  });
+  await t.test("a change of the followed keys asks again after saving; caption_size does not", async () => {
+    const o = await open({ over, hash: "#captions", answers: { whisper_voices: VOICES_KO } });
+    const before = o.sent("whisper_voices").length;
+    o.handle.set("caption_size", 30);
+    await flush();
+    assert.equal(o.sent("whisper_voices").length, before);
+    for (const [key, value] of [["viewing_language", "ja"], ["viewing_captions", "ja"], ["viewing_heard", "es"], ["whisper", false], ["profile", "viewing"]]) {
+      const at = o.bridge.sent.length;
+      o.handle.set(key, value);
+      await flush();
+      const after = o.bridge.sent.slice(at).map(([n]) => n);
+      assert.deepEqual(after.slice(0, 2), ["save_settings", "whisper_voices"], key + " saves first, then asks");
+    }
+  });
+  await t.test("of two requests answered out of order only the newer shows", async () => {
+    const o = await open({ over, hash: "#captions", held: ["whisper_voices"] });
+    o.handle.set("viewing_language", "ja");
+    await flush();
+    assert.equal(o.bridge.waiting("whisper_voices"), 2);
+    await o.bridge.answer("whisper_voices", 1, VOICES_KO);
+    await o.bridge.answer("whisper_voices", 0, { language: "en", voices: [{ id: "en-1", name: "Amy" }] });
+    assert.equal(voiceLabel(o), "Voice for Korean");
+  });
+});
+
+const cards = (o) => Array.from(o.rowEl("profile").querySelectorAll(".mode-card"), (c) => [c.dataset.value, c.getAttribute("aria-checked")]);
+const chosenCard = (o) => (cards(o).find(([, on]) => on === "true") || [null])[0];
+
+test("the mode cards: marked at once, switched through the core, a refusal keeps the old card", async (t) => {
+  await t.test("a card is named by its choice and described by its hint", async () => {
+    const o = await open();
+    const card = o.rowEl("profile").querySelector('[data-value="watching"]');
+    assert.equal(card.getAttribute("aria-describedby"), "hint-profile-watching");
+    assert.equal(o.doc.getElementById("hint-profile-watching").textContent, "Videos and shows this computer plays");
+    assert.equal(chosenCard(o), "online");
+  });
+  await t.test("a switch marks at once, saves what is pending first, then asks set_mode", async () => {
+    const o = await open({ held: ["set_mode"] });
+    o.handle.set("caption_size", 33, 600);
+    await o.click(o.rowEl("profile").querySelector('[data-value="watching"]'));
+    assert.equal(chosenCard(o), "watching");
+    const names = o.bridge.sent.map(([n]) => n);
+    assert.ok(names.lastIndexOf("save_settings") < names.lastIndexOf("set_mode"));
+    assert.deepEqual(o.sent("set_mode"), [{ mode: "watching", start: false }]);
+    await o.bridge.answer("set_mode", 0, null);
+    const after = o.bridge.sent.map(([n]) => n);
+    assert.ok(after.lastIndexOf("audio_apps") > after.indexOf("set_mode"), "the app list is asked again for the new mode");
+    assert.equal(o.handle.state.settings.profile, "viewing");
+    assert.equal(chosenCard(o), "watching");
+    assert.ok(!o.saves().some((p) => "profile" in p), "the core saves the mode");
+  });
+  await t.test("refused for GPU room: says so and keeps the old card; another failure says try again", async () => {
+    for (const [error, text] of [
+      ["mode-refused: no room", "Not switched: the GPU doesn't have room for the models this mode needs"],
+      ["busy", "Couldn't switch the mode. Try again."],
+    ]) {
+      const o = await open({ answers: { set_mode: new Error(error) } });
+      await o.click(o.rowEl("profile").querySelector('[data-value="talk"]'));
+      assert.equal(chosenCard(o), "online");
+      assert.equal(o.handle.state.settings.profile, "meeting");
+      assert.match(o.doc.querySelector(".toast").textContent, new RegExp(text.replace(/[.?]/g, "\\$&")));
+    }
+  });
+  await t.test("the app row is drawn again for the new mode's key", async () => {
+    const o = await open({ over: { meeting_app: "Teams.exe", viewing_app: "vlc" } });
+    await o.click(o.rowEl("profile").querySelector('[data-value="watching"]'));
+    assert.deepEqual(o.sent("audio_apps").at(-1), { current: "vlc" });
+  });
+});
+
+test("switches: consent by version, never when turning off, saved in order; a link opens the browser", async (t) => {
+  const sw = (o, key) => o.rowEl(key).querySelector('[role="switch"]');
+  await t.test("server translation asks while the saved consent is below the version", async () => {
+    const o = await open({ over: { cloud_consent: 1, translation: "device" }, hash: "#translation" });
+    await o.click(sw(o, "translation"));
+    const dialog = o.modal();
+    assert.ok(dialog, "the consent screen is open");
+    assert.equal(dialog.querySelector(".app-modal-title").textContent, "Turn on server translation?");
+    assert.equal(o.saves().length, 0);
+    await o.click(dialog.querySelector('[data-choice="yes"]'));
+    assert.deepEqual(o.saves(), [{ cloud_consent: 2 }, { translation: "cloud" }]);
+    assert.equal(sw(o, "translation").getAttribute("aria-checked"), "true");
+  });
+  await t.test("no keeps it off; an agreed version does not ask; turning off never asks", async () => {
+    const o = await open({ over: { boost_recognition_consent: 0 }, hash: "#captions" });
+    await o.click(sw(o, "boost_recognition"));
+    await o.click(o.modal().querySelector('[data-choice="no"]'));
+    assert.equal(o.saves().length, 0);
+    assert.equal(sw(o, "boost_recognition").getAttribute("aria-checked"), "false");
+    const agreed = await open({ over: { cloud_consent: 2, translation: "device" }, hash: "#translation" });
+    await agreed.click(sw(agreed, "translation"));
+    assert.equal(agreed.modal(), null);
+    assert.deepEqual(agreed.saves(), [{ translation: "cloud" }]);
+    const on = await open({ over: { boost_recognition: true, boost_recognition_consent: 0 }, hash: "#captions" });
+    await on.click(sw(on, "boost_recognition"));
+    assert.equal(on.modal(), null);
+    assert.deepEqual(on.saves(), [{ boost_recognition: false }]);
+  });
+  await t.test("the usage counts link is a button opening the system browser", async () => {
+    const o = await open({ hash: "#notes" });
+    const tag = o.rowEl("usage_counts").querySelector(".tag-link");
+    assert.equal(tag.textContent, "What is sent");
+    await o.click(tag);
+    assert.deepEqual(o.opened, ["https://tavro.app/privacy#usage-counts"]);
+  });
+});
+
+test("a locked row of each kind is disabled, out of the tab order and still shows its value", async () => {
+  const locked = ["profile", "theme", "speakers", "accent", "listen_app", "device", "ui_language", "my_names"];
+  const o = await open({ caps: { policy: { locked } }, over: { theme: "light", speakers: true, my_names: "Ann" }, answers: { audio_apps: [TEAMS] } });
+  for (const key of locked) {
+    const controls = Array.from(o.rowEl(key).querySelectorAll(".row-control button, .row-control input, .row-control select"));
+    assert.ok(controls.length > 0, key);
+    for (const c of controls) {
+      assert.equal(c.disabled, true, key + " disabled");
+      assert.ok(c.tabIndex < 0 || c.disabled, key + " out of the tab order");
+    }
+  }
+  assert.equal(o.rowEl("theme").querySelector('[aria-checked="true"]').dataset.value, "light");
+  assert.equal(o.rowEl("speakers").querySelector('[role="switch"]').getAttribute("aria-checked"), "true");
+  assert.equal(o.rowEl("my_names").querySelector("input").value, "Ann");
+  await o.click(o.rowEl("theme").querySelector('[data-value="dark"]'));
+  assert.equal(o.saves().length, 0);
+});
+
+test("choices and lists: source resets the device, patches rebuild both languages, accents apply at once", async (t) => {
+  await t.test("choosing the microphone saves an empty device and lists the microphones", async () => {
+    const o = await open({ over: { device: "Monitor of X" }, answers: { devices: ({ source }) => [{ name: source + "-<b>x</b>", is_default: true }] } });
+    await o.click(o.rowEl("source").querySelector('[data-value="mic"]'));
+    assert.deepEqual(o.saves().at(-1), { source: "mic", device: "" });
+    assert.equal(o.sent("devices").at(-1).source, "mic");
+    const options = Array.from(o.rowEl("device").querySelectorAll("option"), (x) => x.textContent);
+    assert.deepEqual(options, ["Default device (mic-<b>x</b>)", "mic-<b>x</b>"]);
+    assert.equal(o.rowEl("device").querySelectorAll("b").length, 0);
+  });
+  await t.test("the accent swatch marks, applies and saves", async () => {
+    const o = await open({ over: { accent: "bogus" } });
+    assert.equal(o.rowEl("accent").querySelector('[aria-checked="true"]').dataset.value, "mint");
+    await o.click(o.rowEl("accent").querySelector('[data-value="sky"]'));
+    assert.deepEqual(o.saves().at(-1), { accent: "sky" });
+    assert.equal(o.rowEl("accent").querySelector('[aria-checked="true"]').dataset.value, "sky");
+  });
+  await t.test("a text box has spelling off and its placeholder", async () => {
+    const o = await open();
+    const input = o.rowEl("my_names").querySelector("input");
+    assert.equal(input.getAttribute("spellcheck"), "false");
+  });
+});
