@@ -136,7 +136,7 @@ const ZOOM = { name: "Zoom", exe: "Zoom.exe", playing: false, icon: "https://evi
 test("the app to listen to: loading, the list, a saved app, out of order and failed answers", async (t) => {
   await t.test("while loading: the whole sound chosen, the loading line as a status, Refresh disabled", async () => {
     const o = await open({ held: ["audio_apps"] });
-    assert.deepEqual(appRows(o), [{ name: "All of this computer's sound", state: "", on: true }]);
+    assert.deepEqual(appRows(o), [{ name: "All computer sound", state: "", on: true }]);
     const line = o.rowEl("listen_app").querySelector(".app-line");
     assert.equal(line.textContent, "Looking for apps…");
     assert.equal(line.getAttribute("role"), "status");
@@ -146,16 +146,16 @@ test("the app to listen to: loading, the list, a saved app, out of order and fai
     const o = await open({ over: { meeting_app: " Zoom.exe " }, held: ["audio_apps"] });
     assert.deepEqual(o.sent("audio_apps"), [{ current: "Zoom.exe" }]);
     assert.deepEqual(appRows(o), [
-      { name: "All of this computer's sound", state: "", on: false },
+      { name: "All computer sound", state: "", on: false },
       { name: "Zoom.exe", state: "", on: true },
     ]);
   });
   await t.test("Teams playing and Zoom quiet: a saved zoom.exe chooses Zoom, whatever the case", async () => {
     const o = await open({ over: { meeting_app: "zoom.exe" }, answers: { audio_apps: [TEAMS, ZOOM] } });
     assert.deepEqual(appRows(o), [
-      { name: "All of this computer's sound", state: "", on: false },
-      { name: "Microsoft Teams", state: "Playing now", on: false },
-      { name: "Zoom", state: "Not playing", on: true },
+      { name: "All computer sound", state: "", on: false },
+      { name: "Microsoft Teams", state: "Playing", on: false },
+      { name: "Zoom", state: "Quiet now", on: true },
     ]);
     assert.equal(appLine(o), "");
     assert.equal(refreshButton(o).disabled, false);
@@ -164,13 +164,13 @@ test("the app to listen to: loading, the list, a saved app, out of order and fai
   });
   await t.test("an empty list says so; a saved app missing from the list stays last, not running", async () => {
     const empty = await open({ answers: { audio_apps: [] } });
-    assert.equal(appLine(empty), "No app is playing sound");
+    assert.equal(appLine(empty), "No other app has sound open. Play something in the app, then refresh.");
     const o = await open({
       over: { meeting_app: "Slack.exe" },
       answers: { audio_apps: [TEAMS, { name: "Slack", exe: "Slack.exe", playing: null, icon: null, missing: true }] },
     });
     assert.deepEqual(appRows(o).slice(1), [
-      { name: "Microsoft Teams", state: "Playing now", on: false },
+      { name: "Microsoft Teams", state: "Playing", on: false },
       { name: "Slack", state: "Not running", on: true },
     ]);
   });
@@ -191,11 +191,11 @@ test("the app to listen to: loading, the list, a saved app, out of order and fai
     await o.click(refreshButton(o));
     assert.equal(o.bridge.waiting("audio_apps"), 2);
     await o.bridge.answer("audio_apps", 1, [TEAMS, ZOOM]);
-    assert.deepEqual(appRows(o).map((r) => r.name), ["All of this computer's sound", "Microsoft Teams", "Zoom"]);
+    assert.deepEqual(appRows(o).map((r) => r.name), ["All computer sound", "Microsoft Teams", "Zoom"]);
     await o.bridge.answer("audio_apps", 0, [TEAMS]);
-    assert.deepEqual(appRows(o).map((r) => r.name), ["All of this computer's sound", "Microsoft Teams", "Zoom"], "the older answer is dropped");
+    assert.deepEqual(appRows(o).map((r) => r.name), ["All computer sound", "Microsoft Teams", "Zoom"], "the older answer is dropped");
     const failed = await open({ answers: { audio_apps: new Error("no sound system") } });
-    assert.equal(appLine(failed), "No app is playing sound");
+    assert.equal(appLine(failed), "No other app has sound open. Play something in the app, then refresh.");
     assert.equal(refreshButton(failed).disabled, false);
   });
   await t.test("hostile names and icons are text", async () => {
@@ -222,8 +222,8 @@ test("the voice list: its keys, saving first, the latest answer, a failure and t
     const o = await open({ over, hash: "#captions", answers: { whisper_voices: VOICES_KO } });
     assert.equal(voiceLabel(o), "Voice for Korean");
     assert.deepEqual(voiceOptions(o), [
-      ["ko-1", "Minji · Female", false],
-      ["ko-2", "<b>Jun</b> · Male · System voice", true],
+      ["ko-1", "Minji · female", false],
+      ["ko-2", "<b>Jun</b> · male · system voice", true],
     ]);
     const select = o.rowEl("whisper_voice").querySelector("select");
     select.value = "ko-1";
@@ -234,7 +234,7 @@ test("the voice list: its keys, saving first, the latest answer, a failure and t
   await t.test("no voices: one disabled entry; a failed request counts as none", async () => {
     const o = await open({ over, hash: "#captions", answers: { whisper_voices: new Error("later") } });
     assert.equal(voiceLabel(o), "Voice");
-    assert.deepEqual(voiceOptions(o), [["", "No voice for this language", true]]);
+    assert.deepEqual(voiceOptions(o), [["", "No voice for this language yet", true]]);
     assert.equal(o.rowEl("whisper_voice").querySelector("select").disabled, true);
   });
   await t.test("a change of the followed keys asks again after saving; caption_size does not", async () => {
