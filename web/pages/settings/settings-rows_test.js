@@ -385,3 +385,156 @@ test("choices and lists: source resets the device, patches rebuild both language
     assert.equal(input.getAttribute("spellcheck"), "false");
   });
 });
+
+test("how long meetings are kept: at once when nothing goes, asked first otherwise, the last deletion shown", async (t) => {
+  const seg = (o) => o.rowEl("notes_keep");
+  const chosen = (o) => seg(o).querySelector('[aria-checked="true"]').dataset.value;
+  await t.test("a time that deletes nothing is taken at once", async () => {
+    const o = await open({ hash: "#notes", answers: { saved_notes_older_than: 0, saved_notes_retention: {} } });
+    assert.deepEqual(Array.from(seg(o).querySelectorAll("button"), (b) => b.textContent), ["Never", "7 days", "30 days", "90 days"]);
+    await o.click(seg(o).querySelector('[data-value="30"]'));
+    assert.deepEqual(o.sent("saved_notes_older_than"), [{ days: 30 }]);
+    assert.equal(o.modal(), null);
+    assert.deepEqual(o.saves(), [{ notes_keep: "30" }]);
+    assert.equal(chosen(o), "30");
+    assert.equal(o.sent("saved_notes_retention").length, 2, "asked again to show what went");
+  });
+  await t.test("one that deletes 3 asks with the count; keeping them changes nothing, deleting takes it", async () => {
+    const o = await open({ hash: "#notes", answers: { saved_notes_older_than: 3, saved_notes_retention: new Error("x") } });
+    await o.click(seg(o).querySelector('[data-value="7"]'));
+    assert.equal(o.modal().querySelector(".app-modal-title").textContent, "Delete 3 saved meetings now?");
+    assert.equal(o.modal().querySelector('[data-choice="go"]').textContent, "Delete 3 meetings");
+    assert.match(o.modal().querySelector('[data-choice="go"]').className, /danger/);
+    await o.click(o.modal().querySelector('[data-choice="keep"]'));
+    assert.deepEqual(o.saves(), []);
+    assert.equal(chosen(o), "forever");
+    await o.click(seg(o).querySelector('[data-value="7"]'));
+    await o.click(o.modal().querySelector('[data-choice="go"]'));
+    assert.deepEqual(o.saves(), [{ notes_keep: "7" }]);
+    assert.equal(chosen(o), "7");
+  });
+  await t.test("the last deletion is a line under the row; a policy's own number reads as days", async () => {
+    const at = Date.UTC(2026, 0, 5, 9, 30);
+    const o = await open({
+      hash: "#notes", caps: { policy: { locked: [], notes_keep_days: 14 } },
+      answers: { saved_notes_retention: { expired: { count: 2, days: 14, at } } },
+    });
+    assert.deepEqual(Array.from(seg(o).querySelectorAll("button"), (b) => b.textContent), ["7 days", "14 days"]);
+    assert.match(seg(o).querySelector(".keep-deleted").textContent, /^Deleted 2 saved meetings older than 14 days on .*2026.*\.$/);
+  });
+});
+
+test("term packs and understood languages: count, ticking, a broken pack, sorting, hostile titles", async (t) => {
+  const PACKS = [
+    { id: "med", title: "<i>Medicine</i>", titles: { en: "<b>Medicine</b>" }, entries: 120, version: 3, session: false },
+    { id: "law", title: "Law", titles: {}, entries: 1, version: 1, session: true },
+    { error: "bad line 3", file: "<img src=x>.txt" },
+  ];
+  await t.test("packs: the broken one is a warning and not counted; ticking saves the ticked ids", async () => {
+    const o = await open({ hash: "#translation", over: { term_packs: ["med", "gone"] }, answers: { glossary_packs: PACKS } });
+    const row = o.rowEl("term_packs");
+    const toggle = row.querySelector(".list-toggle");
+    assert.equal(toggle.textContent, "1 on");
+    assert.equal(toggle.getAttribute("aria-expanded"), "false");
+    await o.click(toggle);
+    assert.equal(toggle.getAttribute("aria-expanded"), "true");
+    const ticks = Array.from(row.querySelectorAll('[role="checkbox"]'), (x) => [x.dataset.value, x.textContent, x.getAttribute("aria-checked")]);
+    assert.deepEqual(ticks, [
+      ["med", "<b>Medicine</b>120 entries · version 3", "true"],
+      ["law", "Law1 entry · version 1 · On for now: its terms were heard", "false"],
+    ]);
+    const broken = row.querySelector(".broken");
+    assert.equal(broken.textContent, "<img src=x>.txt can't be read");
+    assert.equal(broken.title, "bad line 3");
+    assert.equal(row.querySelectorAll("img, b, i").length, 0);
+    await o.click(row.querySelector('[data-value="law"]'));
+    assert.deepEqual(o.saves().at(-1), { term_packs: ["med", "gone", "law"] });
+    assert.equal(toggle.textContent, "2 on");
+    row.querySelector('[data-value="med"]').dispatchEvent(new o.w.KeyboardEvent("keydown", { key: " ", bubbles: true }));
+    await flush();
+    assert.deepEqual(o.saves().at(-1), { term_packs: ["gone", "law"] });
+  });
+  await t.test("no packs at all says so and still offers the folder", async () => {
+    const o = await open({ hash: "#translation", answers: { glossary_packs: new Error("later"), glossary_open_folder: null } });
+    const row = o.rowEl("term_packs");
+    assert.equal(row.querySelector(".list-toggle").textContent, "None");
+    assert.match(row.querySelector(".tick-list").textContent, /No packs yet\. Put pack files \(\.txt\) in the folder\./);
+    await o.click(Array.from(row.querySelectorAll(".tick-list button")).at(-1));
+    assert.equal(o.sent("glossary_open_folder").length, 1);
+  });
+  await t.test("languages are sorted by their names, marked with their language, ticked into the list", async () => {
+    const o = await open({ over: { understood_languages: ["ja"] } });
+    const row = o.rowEl("understood_languages");
+    assert.equal(row.querySelector(".list-toggle").textContent, "1 on");
+    const ticks = Array.from(row.querySelectorAll('[role="checkbox"]'), (x) => [x.textContent, x.lang]);
+    assert.deepEqual(ticks, [["English", "en"], ["German", "de"], ["Japanese", "ja"]]);
+    await o.click(row.querySelector('[data-value="de"]'));
+    assert.deepEqual(o.saves().at(-1), { understood_languages: ["ja", "de"] });
+  });
+});
+
+test("folders and kept subtitles: paths as text, the picker, the set-up window, deleting after asking", async (t) => {
+  await t.test("the notes folder shows the path and saves a picked folder at once", async () => {
+    const o = await open({ hash: "#notes", answers: { notes_saving_status: { dir: "/home/u/<b>notes</b>" }, "dialog.open": "/data/notes", open_window: null } });
+    const row = o.rowEl("notes_dir");
+    assert.equal(row.querySelector(".folder-line").title, "/home/u/<b>notes</b>");
+    assert.equal(row.querySelectorAll("b").length, 0);
+    const [change, openIt] = row.querySelectorAll(".row-control button");
+    await o.click(change);
+    assert.equal(o.sent("dialog.open")[0].directory, true);
+    assert.equal(o.sent("dialog.open")[0].defaultPath, "/home/u/<b>notes</b>");
+    assert.equal(o.sent("dialog.open")[0].title, "Folder for saved meeting notes");
+    assert.deepEqual(o.saves().at(-1), { notes_dir: "/data/notes" });
+    await o.click(openIt);
+    assert.deepEqual(o.sent("open_window").at(-1), { label: "saved" });
+  });
+  await t.test("the model folder: ready or not, and which window its button opens", async () => {
+    for (const [answer, button, command] of [
+      [{ configured: true }, "Move", "open_window"],
+      [{ configured: false }, "Download", "open_window"],
+      [{ configured: true, cpu_translation_build: true }, "Get the faster version", "open_setup_models"],
+    ]) {
+      const o = await open({
+        hash: "#translation", over: { show_advanced: true, models_dir: "/m", asr_model: "/m/asr/model.onnx" },
+        answers: { models: answer, open_window: null, open_setup_models: null },
+      });
+      const row = o.rowEl("models_dir");
+      assert.equal(row.querySelector(".folder-line").title, "/m");
+      assert.match(row.querySelector(".folder-state").textContent, answer.configured ? /Ready/ : /Not downloaded yet/);
+      const b = row.querySelector(".row-control button");
+      assert.equal(b.textContent, button);
+      await o.click(b);
+      assert.equal(o.sent(command).length, 1, button);
+    }
+  });
+  await t.test("kept subtitles: each session as text with a delete that asks first", async () => {
+    let sessions = [
+      { id: "s1", started: Date.UTC(2026, 1, 2, 10, 0), languages: { source: "ko", target: "en" }, cues: 42, srt: "/n/<b>a</b>.srt" },
+      { id: "s2", started: Date.UTC(2026, 1, 1, 10, 0), languages: {}, cues: 1, srt: "/n/b.srt" },
+    ];
+    const o = await open({
+      hash: "#notes",
+      answers: {
+        saved_subtitles_list: () => ({ sessions }),
+        saved_subtitles_delete: ({ id }) => {
+          sessions = sessions.filter((s) => s.id !== id);
+          return null;
+        },
+      },
+    });
+    const row = o.rowEl("saved_subtitles");
+    const lines = () => Array.from(row.querySelectorAll(".subtitle-words"), (x) => x.textContent);
+    assert.match(lines()[0], /2026.* · Korean → English · 42 captions$/);
+    assert.match(lines()[1], /2026.* · 1 caption$/);
+    assert.equal(row.querySelector(".subtitle").title, "/n/<b>a</b>.srt");
+    await o.click(row.querySelector(".subtitle button"));
+    assert.equal(o.modal().querySelector(".app-modal-title").textContent, "Delete these subtitles?");
+    await o.click(o.modal().querySelector('[data-choice="go"]'));
+    assert.deepEqual(o.sent("saved_subtitles_delete"), [{ id: "s1" }]);
+    assert.equal(lines().length, 1);
+    await o.click(row.querySelector(".subtitle button"));
+    await o.click(o.modal().querySelector('[data-choice="keep"]'));
+    sessions = [];
+    assert.equal(o.sent("saved_subtitles_delete").length, 1);
+  });
+});
