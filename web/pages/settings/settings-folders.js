@@ -38,6 +38,7 @@ function folderLine(doc, path, empty) {
   // the path reads left to right inside the cut-at-its-start box
   words.append(doc.createTextNode("\u200e"));
   if (path) line.title = path;
+  else if (!empty) line.hidden = true;
   line.append(words);
   return line;
 }
