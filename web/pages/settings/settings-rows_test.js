@@ -68,6 +68,31 @@ function heldBridge(answers, held = []) {
   return bridge;
 }
 
+// fakeClock: timers that run only when the test moves the time on.
+function fakeClock() {
+  let now = 0;
+  let next = 1;
+  const due = new Map();
+  return {
+    setTimeout(fn, ms) {
+      due.set(next, { at: now + (ms || 0), fn });
+      return next++;
+    },
+    clearTimeout: (id) => due.delete(id),
+    advance(ms) {
+      const end = now + ms;
+      for (;;) {
+        const ready = [...due.entries()].filter(([, d]) => d.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+        if (!ready) break;
+        due.delete(ready[0]);
+        now = ready[1].at;
+        ready[1].fn();
+      }
+      now = end;
+    },
+  };
+}
+
 async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" } = {}) {
   let saved = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
   const bridge = heldBridge(
@@ -96,17 +121,18 @@ async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" }
     },
   });
   const w = run.window;
+  const clock = fakeClock();
   if (hash) w.history.replaceState(null, "", hash);
   const handle = await run.global("settingsPage")({
     invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
     doc: w.document, reload: () => {}, narrowQuery: { matches: false, addEventListener() {} },
-    clock: { setTimeout: (f, ms) => (ms > 0 ? 0 : (f(), 0)), clearTimeout() {} },
+    clock,
   });
   await flush();
   const doc = w.document;
   const rowEl = (key) => doc.getElementById("row-" + key);
   return {
-    run, w, doc, bridge, handle, opened, rowEl,
+    run, w, doc, bridge, handle, opened, rowEl, clock,
     sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a),
     saves: () => bridge.sent.filter(([n]) => n === "save_settings").map(([, a]) => a.patch),
     saved: () => saved,
@@ -537,4 +563,70 @@ test("folders and kept subtitles: paths as text, the picker, the set-up window, 
     sessions = [];
     assert.equal(o.sent("saved_subtitles_delete").length, 1);
   });
+});
+
+test("sliders save 250 ms after the last move, text 600 ms after the last key; language lists follow each other", async (t) => {
+  await t.test("the slider and the text box wait for the last change", async () => {
+    const o = await open({ hash: "#captions" });
+    const slider = o.rowEl("caption_size").querySelector("input");
+    for (const v of ["31", "32", "33"]) {
+      slider.value = v;
+      slider.dispatchEvent(new o.w.Event("input"));
+      o.clock.advance(100);
+    }
+    assert.equal(o.rowEl("caption_size").querySelector("output").textContent, "33");
+    assert.equal(o.saves().length, 0);
+    o.clock.advance(150);
+    await flush();
+    assert.deepEqual(o.saves(), [{ caption_size: 33 }]);
+    const g = await open();
+    const input = g.rowEl("keywords").querySelector("input");
+    input.value = "Kubernetes";
+    input.dispatchEvent(new g.w.Event("input"));
+    g.clock.advance(599);
+    assert.equal(g.saves().length, 0);
+    g.clock.advance(1);
+    await flush();
+    assert.deepEqual(g.saves(), [{ keywords: "Kubernetes" }]);
+  });
+  await t.test("my language saves its whole patch and the other side's list is rebuilt", async () => {
+    const pairs = [
+      { id: "en-ko", source: "en", target: "ko", experimental: false, identifies: false },
+      { id: "ko-en", source: "ko", target: "en", experimental: false, identifies: true },
+      { id: "ja-en", source: "ja", target: "en", experimental: false, identifies: false },
+    ];
+    const o = await open({ caps: { meeting_pairs: pairs } });
+    const mine = o.rowEl("my_language").querySelector("select");
+    const others = () => Array.from(o.rowEl("other_language").querySelectorAll("option"), (x) => x.value);
+    const before = others();
+    mine.value = Array.from(mine.options).find((x) => x.value !== mine.value).value;
+    mine.dispatchEvent(new o.w.Event("change"));
+    await flush();
+    const patch = o.saves().at(-1);
+    assert.ok("meeting_pair" in patch, JSON.stringify(patch));
+    assert.notDeepEqual(others(), before, "the other side's languages follow");
+  });
+});
+
+test("voice quality: the download job's line, its progress, the end and a failure's toast", async () => {
+  const o = await open({ hash: "#captions", over: { whisper: true, voice_quality: "fast" }, held: ["voice_quality"] });
+  const row = o.rowEl("voice_quality");
+  const line = () => row.querySelector(".voice-job");
+  const chosen = () => row.querySelector('[aria-checked="true"]').dataset.value;
+  await o.click(row.querySelector('[data-value="high"]'));
+  assert.deepEqual(o.sent("voice_quality"), [{ quality: "high" }]);
+  assert.equal(chosen(), "high");
+  assert.equal(line().textContent, "Checking the voice files…");
+  o.bridge.fire("voice-install", { state: "progress", step: "download", done: 333, total: 1000 });
+  assert.equal(line().textContent, "Downloading the voice… 33%");
+  o.handle.set("caption_size", 31);
+  await flush();
+  assert.equal(chosen(), "high", "left alone by the updates while the job runs");
+  o.bridge.fire("voice-install", { state: "failed", error: "<b>disk full</b>" });
+  await flush();
+  assert.equal(o.rowEl("voice_quality").querySelector('[aria-checked="true"]').dataset.value, "fast", "the old choice stays");
+  const toast = o.doc.querySelector(".toast");
+  assert.equal(toast.textContent, "The voice couldn't be downloaded: <b>disk full</b>");
+  assert.equal(toast.querySelectorAll("b").length, 0);
+  assert.ok(!o.saves().some((p) => "voice_quality" in p), "the core saves the quality");
 });
