@@ -386,6 +386,31 @@ test("a locked row of each kind is disabled, out of the tab order and still show
   assert.equal(o.rowEl("my_names").querySelector("input").value, "Ann");
   await o.click(o.rowEl("theme").querySelector('[data-value="dark"]'));
   assert.equal(o.saves().length, 0);
+  const elsewhere = [
+    ["#captions", ["caption_size", "whisper_voice", "voice_quality"]],
+    ["#translation", ["term_packs", "models_dir", "translation_gpu"]],
+    ["#notes", ["notes_keep", "notes_dir"]],
+    ["#general", ["understood_languages", "whisper_device"]],
+  ];
+  for (const [hash, keys] of elsewhere) {
+    const p = await open({
+      hash, caps: { policy: { locked: keys } }, over: { whisper: true, show_advanced: true, notes_keep: "30" },
+      answers: { whisper_voices: VOICES_KO, glossary_packs: [{ id: "law", title: "Law", entries: 1, version: 1 }], models: { configured: true } },
+    });
+    for (const key of keys) {
+      assert.ok(p.rowEl(key), key + " drawn");
+      const controls = Array.from(p.rowEl(key).querySelectorAll("button, input, select"));
+      assert.ok(controls.length > 0, key);
+      for (const c of controls.filter((x) => !/^Open/.test(x.textContent))) {
+        assert.equal(c.disabled, true, key + " disabled: " + c.outerHTML.slice(0, 80));
+      }
+    }
+    if (hash === "#notes") {
+      assert.equal(p.rowEl("notes_keep").querySelector('[aria-checked="true"]').dataset.value, "30");
+      await p.click(p.rowEl("notes_keep").querySelector('[data-value="7"]'));
+      assert.equal(p.sent("saved_notes_older_than").length, 0);
+    }
+  }
 });
 
 test("choices and lists: source resets the device, patches rebuild both languages, accents apply at once", async (t) => {
