@@ -1,7 +1,7 @@
 // The settings window's rows in the real program over a private PulseAudio daemon with null sinks: the device
 // lists show the sinks, a paplay stream makes its app appear as playing in the app list, the mode cards switch
 // the captions window's mode, and changes survive closing and opening the window again; screenshots beside
-// the log.
+// the log; every switch and choice of the Captions page is changed and read again after reopening.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -167,5 +167,69 @@ test("the settings rows in the real program: devices, the app list, the mode car
       mode: document.querySelector('#row-profile [aria-checked="true"]').dataset.value,
     }));
     assert.deepEqual(seen, { theme: "light", accent: "coral", speakers, names: "Kim Ana", mode: "watching" });
+  });
+
+  await t.test("every switch and choice of the Captions page can be changed and stays changed", async () => {
+    await page.click('#nav [data-page="captions"]');
+    await harness.eventually("the captions page", () => page.evaluate(() => location.hash === "#captions"));
+    const rows = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("#fields .row"))
+        .filter((r) => !r.hidden && !r.closest(".group[hidden]") && ["toggle", "seg"].includes(r.dataset.kind))
+        .filter((r) => !["boost_recognition"].includes(r.dataset.key))
+        .map((r) => r.dataset.key)
+    );
+    assert.ok(rows.length >= 5, rows.join(" "));
+    const stateOf = () =>
+      page.evaluate(
+        (keys) =>
+          Object.fromEntries(
+            keys
+              .filter((k) => document.getElementById("row-" + k) && !document.getElementById("row-" + k).hidden)
+              .map((k) => {
+                const row = document.getElementById("row-" + k);
+                const sw = row.querySelector('[role="switch"]');
+                return [k, sw ? sw.getAttribute("aria-checked") : (row.querySelector('[aria-checked="true"]') || { dataset: {} }).dataset.value];
+              })
+          ),
+        rows
+      );
+    for (const key of rows) {
+      const changed = await page.evaluate((k) => {
+        const row = document.getElementById("row-" + k);
+        if (!row || row.hidden) return false;
+        const target = row.querySelector('[role="switch"]') || row.querySelector('[role="radio"]:not([aria-checked="true"])');
+        if (!target || target.disabled) return false;
+        target.click();
+        return true;
+      }, key);
+      // a choice can show or hide the rows after it; the next one is read once this one is drawn
+      if (changed) await painted(page);
+    }
+    const before = await stateOf();
+    await painted(page);
+    await run.screenshot("-captions-changed");
+    await page.evaluate(() => tavro.window.close()).catch(() => {});
+    await harness.eventually("the window closed", async () => !(await run.pages()).some((p) => p.url().includes("/settings.html")), 30000);
+    page = await openSettings();
+    await page.click('#nav [data-page="captions"]');
+    await harness.eventually("the captions page again", () => page.evaluate(() => location.hash === "#captions"));
+    assert.deepEqual(await stateOf(), before);
+  });
+
+  await t.test("the voice rows, the packs list and the notes rows as drawn", async () => {
+    await page.evaluate(() => document.getElementById("row-whisper_voice").scrollIntoView({ block: "center" }));
+    await painted(page);
+    await run.screenshot("-voices");
+    await page.click('#nav [data-page="translation"]');
+    await harness.eventually("the translation page", () => page.evaluate(() => location.hash === "#translation"));
+    await page.click("#row-term_packs .list-toggle");
+    assert.equal(await page.$eval("#row-term_packs .list-toggle", (b) => b.getAttribute("aria-expanded")), "true");
+    await page.evaluate(() => document.getElementById("row-term_packs").scrollIntoView({ block: "center" }));
+    await painted(page);
+    await run.screenshot("-packs");
+    await page.click('#nav [data-page="notes"]');
+    await harness.eventually("the notes page", () => page.evaluate(() => location.hash === "#notes"));
+    await painted(page);
+    await run.screenshot("-notes");
   });
 });
