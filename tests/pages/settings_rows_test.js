@@ -232,4 +232,12 @@ test("the settings rows in the real program: devices, the app list, the mode car
     await painted(page);
     await run.screenshot("-notes");
   });
+
+  await t.test("a folder picked for the notes is saved", async () => {
+    const picked = path.join(folder, "my notes");
+    fs.mkdirSync(picked, { recursive: true });
+    run.answerDialogs({ open: picked });
+    await page.click("#row-notes_dir .row-control button");
+    await harness.eventually("the notes folder saved", () => (savedSettings(run) || {}).notes_dir === picked, 30000);
+  });
 });
