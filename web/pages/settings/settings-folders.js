@@ -117,7 +117,7 @@ function mountNotesFolder(ctx) {
     Promise.resolve(host.dialog.open({ title: t(base + "pick"), directory: true, multiple: false, defaultPath: dir || undefined }))
       .then((picked) => {
         if (typeof picked !== "string" || !picked) return;
-        ctx.set(row.key, picked);
+        ctx.set(row.key, picked, SAVE_DELAY.text);
         return Promise.resolve(ctx.flush()).then(() => ctx.redraw());
       })
       .catch(() => {});
@@ -170,10 +170,11 @@ function mountKeep(ctx) {
           extra.hidden = true;
         }
       );
+  // Taking a choice sends it at once and asks what went only once the core has it.
   const take = (value) => {
     mark(value);
-    ctx.set(row.key, value);
-    return Promise.resolve(ctx.flush()).then(lastDeletion);
+    ctx.set(row.key, value, SAVE_DELAY.text);
+    return Promise.resolve(ctx.flush()).then(lastDeletion, lastDeletion);
   };
   let busy = false;
   const choose = (value) => {

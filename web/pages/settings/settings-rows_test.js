@@ -449,6 +449,8 @@ test("how long meetings are kept: at once when nothing goes, asked first otherwi
     assert.deepEqual(o.saves(), [{ notes_keep: "30" }]);
     assert.equal(chosen(o), "30");
     assert.equal(o.sent("saved_notes_retention").length, 2, "asked again to show what went");
+    const order = o.bridge.sent.map(([n]) => n).filter((n) => n === "save_settings" || n === "saved_notes_retention");
+    assert.deepEqual(order, ["saved_notes_retention", "save_settings", "saved_notes_retention"], "once the core has the new time");
   });
   await t.test("one that deletes 3 asks with the count; keeping them changes nothing, deleting takes it", async () => {
     const o = await open({ hash: "#notes", answers: { saved_notes_older_than: 3, saved_notes_retention: new Error("x") } });
