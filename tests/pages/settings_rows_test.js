@@ -240,4 +240,19 @@ test("the settings rows in the real program: devices, the app list, the mode car
     await page.click("#row-notes_dir .row-control button");
     await harness.eventually("the notes folder saved", () => (savedSettings(run) || {}).notes_dir === picked, 30000);
   });
+
+  await t.test("server translation asks for consent first; no keeps it off", async () => {
+    await page.click('#nav [data-page="translation"]');
+    await harness.eventually("the translation page", () => page.evaluate(() => location.hash === "#translation"));
+    await page.click("#row-translation [role=switch]");
+    await harness.eventually("the consent screen", () => page.evaluate(() => !!document.querySelector("dialog.app-modal[open]")));
+    const title = await page.$eval("dialog.app-modal .app-modal-title", (e) => e.textContent);
+    assert.equal(title, "Turn on server translation?");
+    await painted(page);
+    await run.screenshot("-consent");
+    await page.click('dialog.app-modal [data-choice="no"]');
+    await harness.eventually("the screen closed", () => page.evaluate(() => !document.querySelector("dialog.app-modal")));
+    assert.equal(await page.$eval("#row-translation [role=switch]", (b) => b.getAttribute("aria-checked")), "false");
+    assert.notEqual((savedSettings(run) || {}).translation, "cloud");
+  });
 });

@@ -77,7 +77,7 @@ function mountVoices(ctx) {
   }
 
   select.addEventListener("change", () => {
-    if (ctx.locked || !answer.voices.length) return;
+    if (ctx.locked || !answer.voices.length || !answer.language) return;
     const now = ctx.settings().whisper_voices;
     const kept = now && typeof now === "object" && !Array.isArray(now) ? Object.assign({}, now) : {};
     kept[answer.language] = select.value;
