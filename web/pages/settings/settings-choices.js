@@ -1,5 +1,9 @@
 // The settings rows of choices and switches: choice buttons, the mode cards, switches with the consent screens
 // that guard them, and the accent swatches. Each mount is registered in SETTINGS_ROW_MOUNTS (see settings.js).
+// A switch whose turning on opens another row's screen instead registers a guard, which answers true when it
+// took the click (nothing is saved then):
+//
+//   SETTINGS_SWITCH_GUARDS.improve = (ctx) => { openContributionConsent(ctx); return true; };
 "use strict";
 
 // The voice list follows these keys: the earphone voice's language is derived from them.

@@ -361,6 +361,19 @@ test("switches: consent by version, never when turning off, saved in order; a li
     assert.equal(on.modal(), null);
     assert.deepEqual(on.saves(), [{ boost_recognition: false }]);
   });
+  await t.test("a guarded switch turned on opens its own screen instead; turned off it saves", async () => {
+    const o = await open({ hash: "#notes", over: { show_advanced: true } });
+    const asked = [];
+    o.run.global("SETTINGS_SWITCH_GUARDS").improve = (ctx) => asked.push(ctx.row.key) > 0;
+    await o.click(sw(o, "improve"));
+    assert.deepEqual(asked, ["improve"]);
+    assert.deepEqual(o.saves(), []);
+    assert.equal(sw(o, "improve").getAttribute("aria-checked"), "false");
+    const on = await open({ hash: "#notes", over: { show_advanced: true, improve: true } });
+    on.run.global("SETTINGS_SWITCH_GUARDS").improve = () => true;
+    await on.click(sw(on, "improve"));
+    assert.deepEqual(on.saves(), [{ improve: false }]);
+  });
   await t.test("the usage counts link is a button opening the system browser", async () => {
     const o = await open({ hash: "#notes" });
     const tag = o.rowEl("usage_counts").querySelector(".tag-link");
