@@ -120,17 +120,29 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     );
   }
 
-  // switchMode: the mode changes through set_mode once what is pending is saved; shown at once, and drawn
-  // again from what is saved when the switch is refused.
+  // switchMode: the mode changes through set_mode once what is pending is saved. The rows follow the new mode
+  // at once; the core saves both keys, so they are not saved again. Once switched, the rows that depend on the
+  // running mode ask again (`afterMode`); a refusal puts the old mode back and says why. Answers whether it
+  // switched.
   function switchMode(mode) {
+    const before = { profile: state.settings.profile, mode: state.settings.mode };
     Object.assign(state.settings, modePatch(mode));
     afterChange(["profile", "mode"]);
     return flush()
       .then(() => invoke("set_mode", { mode, start: false }))
-      .catch(() => {
-        toast(icon("warn") + th("modes.failed"), TOAST_FAILED_MS);
-        return resync();
-      });
+      .then(
+        () => {
+          for (const mounted of state.mounts.values()) if (typeof mounted.afterMode === "function") mounted.afterMode();
+          return true;
+        },
+        (error) => {
+          Object.assign(state.settings, before);
+          afterChange(["profile", "mode"]);
+          const text = typeof settingsModeRefusal === "function" ? settingsModeRefusal(error) : t("modes.failed");
+          toast(icon("warn") + esc(text), TOAST_FAILED_MS);
+          return false;
+        }
+      );
   }
 
   function afterChange(keys) {
@@ -197,8 +209,8 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     }
     const ctx = {
       row, box, rowEl, caps: state.caps, locked: isLocked, invoke, updates: state.updates, checked: view.checked,
-      settings: () => state.settings, set, patch, flush, switchMode, timers, shortcuts: () => state.shortcuts,
-      opener, files,
+      settings: () => state.settings, set, patch, flush, switchMode, listen, redraw: () => draw(), timers,
+      shortcuts: () => state.shortcuts, opener, files,
     };
     let mounted = {};
     try {
