@@ -263,7 +263,7 @@ function mountImproveDeleteRow(ctx) {
   return {};
 }
 
-// improveStart: the waiting count follows the core's event, and turning the switch on asks first.
+// improveStart: the waiting count follows the core's event.
 function improveStart(api) {
   if (improveRows.listening) return;
   improveRows.listening = true;
@@ -274,21 +274,18 @@ function improveStart(api) {
       if (improveRows.draw) improveRows.draw();
     })
   ).catch(() => {});
-  api.doc.addEventListener(
-    "click",
-    (e) => {
-      const sw = e.target && e.target.closest ? e.target.closest('#row-improve [role="switch"]') : null;
-      if (!sw || sw.disabled || sw.getAttribute("aria-checked") === "true") return;
-      e.preventDefault();
-      e.stopImmediatePropagation();
-      openImproveConsent(api.doc, () => {
-        api.set("improve", true);
-        api.redraw();
-      });
-    },
-    true
-  );
 }
+
+// Turning the switch on asks for the consent first; the switch's own control hands the click over here.
+var SETTINGS_SWITCH_GUARDS = Object.assign(globalThis.SETTINGS_SWITCH_GUARDS || {}, {
+  improve(ctx) {
+    openImproveConsent(ctx.box.ownerDocument, () => {
+      ctx.set("improve", true);
+      ctx.redraw();
+    });
+    return true;
+  },
+});
 
 var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
   improve: mountImproveRow,
