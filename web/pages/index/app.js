@@ -325,7 +325,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             page.linesSeen += 1;
           },
           mineShown: () => ready && typeof ready.mineShown === "function" && ready.mineShown(),
-          chip: (speaker) => drawParticipants(speaker),
+          chip: (speaker) => showChip(speaker),
           participants: () => drawParticipants(0),
           reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
           historyRow: (line) => captionHistory && captionHistory.addHistory(line),
@@ -333,6 +333,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
           historyNames: () => captionHistory && captionHistory.redrawAll(),
           openFix: (id, anchor) => openFixFor(id, anchor),
+          keywordList: () => (cards ? cards.keywords() : []),
+          keywordAlert: (line) => alerts && page.settings.profile !== "viewing" && alerts.keywordCame(line),
+          calledCheck: () => alerts && alerts.callInView(),
         })
       : null;
     // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
@@ -347,8 +350,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             if (!area) return;
             if (name) area.model.names.set(speaker, name);
             else area.model.names.delete(speaker);
-            quiet(invoke("name_speaker", { speaker, name }));
-            drawParticipants(0);
+            quiet(invoke("name_speaker", { speaker, name: name || null }));
+            if (speakers) speakers.closeSuggestion(speaker);
+            showName(speaker, name || "");
           },
           merge: (retired, kept) => {
             quiet(invoke("merge_speakers", { retired, kept }));
@@ -358,6 +362,48 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         })
       : null;
     let participantsDrawn = "";
+    // showName: a speaker's name (or none, for "") in the history's chips, the header and the bubbles.
+    function showName(speaker, name) {
+      if (!area) return;
+      if (name) area.model.names.set(speaker, name);
+      else area.model.names.delete(speaker);
+      for (const chip of doc.querySelectorAll('#hist .chip[data-s="' + speaker + '"]')) {
+        const icon = chip.querySelector("i");
+        chip.textContent = nameOf(speaker);
+        if (icon) chip.prepend(icon);
+      }
+      showChip(Number(el("chip").dataset.s) === speaker ? speaker : 0);
+      areaCall("redrawBubbleSpeakers", area.model.lines.filter((l) => l.speaker === speaker), !!area.model.draft && area.model.draft.speaker === speaker, false);
+    }
+    // showChip: the speaker heard now in the header's chip and the participants row; hidden for 0.
+    function showChip(n) {
+      const chip = el("chip");
+      const on = Number.isInteger(n) && n > 0 && page.settings.profile !== "viewing";
+      chip.hidden = !on;
+      if (on) {
+        chip.dataset.s = String(n);
+        chip.style.setProperty("--sc", has_("speakerColour") ? speakerColour(n) : "");
+        chip.querySelector("span").textContent = nameOf(n);
+        if (speakers) speakers.applyChip(chip);
+      }
+      drawParticipants(on ? n : 0);
+    }
+    // forgetVoices: voices turned off: the window drops every name, voice and speaker it holds.
+    function forgetVoices() {
+      if (!area) return;
+      const m = area.model;
+      m.names.clear();
+      m.voicesHeard.clear();
+      m.retiredVoices.clear();
+      for (const line of m.lines) delete line.speaker;
+      if (m.draft) delete m.draft.speaker;
+      for (const chip of doc.querySelectorAll("#hist .chip")) chip.remove();
+      areaCall("checkGroup");
+      participantsDrawn = "";
+      if (participants) participants.render({ list: [], talking: 0 });
+      areaCall("redrawBubbleSpeakers", m.lines.slice(), true, true);
+    }
+    const speakers = mount("mountSpeakers", doc, { t: tt, invoke, nameOf, showName, forget: forgetVoices }) || null;
     // drawParticipants: draws the row again only when who is heard, their names or who talks changed, since
     // every draft of a speaker asks for it.
     function drawParticipants(talking) {
@@ -463,6 +509,48 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     }
     if (captionHistory && page.settings.profile !== "viewing") call("watchTermFix", el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
     el("recall").addEventListener("click", () => captionHistory && captionHistory.recall());
+    // The header's alerts: the user's name and the alert words.
+    const lineOnScreen = (id) => !!doc.querySelector('#cur .row[data-id="' + id + '"], #prev .row[data-id="' + id + '"]');
+    const alerts =
+      mount("mountAlerts", doc, {
+        t: tt,
+        lineOf: keptOf,
+        timeOf: (line) => appLineTime(line || { at: Date.now() }, (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+        history: (line) => captionHistory && captionHistory.redrawRow(line),
+        relayout: (line) => {
+          if (area && root.classList.contains("bubbles") && area.model.lines.slice(-4).includes(line)) areaCall("relayout");
+        },
+        inView: lineOnScreen,
+        bubbles: () => root.classList.contains("bubbles"),
+        open: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
+        wake: () => areaCall("wake"),
+      }) || null;
+    // The cards: the keyword editor, the say card and the notice cards with a fix.
+    let phrases = null;
+    const cards =
+      mount("mountCards", doc, {
+        t: tt,
+        invoke,
+        flash: (text) => flash(text),
+        settings: () => page.settings,
+        keywordsSaved: (words) => {
+          page.settings = Object.assign({}, page.settings, { keywords: words.join(", ") });
+        },
+        unheard: () => page.unheard,
+        clearUnheard: () => {
+          page.unheard = null;
+        },
+        mac: () => page.mac,
+        langName,
+        pair: () => page.pair,
+        phrases: () => phrases,
+        viewing: () => page.settings.profile === "viewing",
+      }) || null;
+    el("english").addEventListener("click", () => {
+      page.settings = Object.assign({}, page.settings, { show_english: !showEnglishFor(page.settings), show_english_chosen: true });
+      applySettings(page.settings);
+      quiet(invoke("save_settings", { patch: { show_english: page.settings.show_english } }));
+    });
     // A wheel turn upwards over the captions opens the history, except in mini captions.
     doc.querySelector(".body").addEventListener("wheel", (e) => {
       if (e.deltaY < 0 && !historyOpen() && !root.classList.contains("mini")) el("history").click();
@@ -772,6 +860,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         page.recognitionDevice = "";
         page.unheard = null;
         page.tellOffered = false;
+        if (speakers) speakers.voiceButtons(false);
         setHidden("cpu-slow", true);
         setHidden("unheard", true);
       }
@@ -796,7 +885,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (n === "speakers-unavailable") el("voices").title = tt("captions.speakers.unavailable");
       else if (n === "reverse-unheard") {
         page.unheard = { reason: appText(e.reason), language: appText(e.language) };
-        if (page.settings.profile !== "viewing") setHidden("unheard", false);
+        if (cards) cards.drawUnheard();
       } else if (n === "file-captions-busy") flash(tt("captions.file.busy"));
       else if (APP_CARD_NOTICES[n]) setHidden(APP_CARD_NOTICES[n], false);
       else if (n === "no-microphone") flash(tt("setup.sound.no_mic", { device: tt(page.mac ? "common.this_mac" : "common.this_pc") }));
@@ -856,8 +945,22 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           setHidden("whisper-tool", false);
           return;
         case "offer-speakers":
-          setHidden("voices", false);
-          setHidden("consent", false);
+          if (speakers) speakers.offer();
+          return;
+        case "speakers-agreed":
+          if (speakers) speakers.agreed();
+          return;
+        case "speaker-name":
+          if (speakers) speakers.suggest(e);
+          return;
+        case "offer-speaker-voices":
+          if (speakers) speakers.voiceButtons(true);
+          return;
+        case "name-called":
+          if (alerts) alerts.nameCalled(e);
+          return;
+        case "reply":
+          if (cards) cards.replied(e);
           return;
         case "labelled":
           areaCall("labelled", e);
@@ -1041,6 +1144,23 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         if (askBox) askBox.focus();
       });
       mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      phrases =
+        mount("mountPhrases", el("phrases"), { voice: el("phrase-voice"), edit: el("phrase-edit"), reset: el("phrase-reset"), done: el("phrase-done") }, {
+          t: tt,
+          esc,
+          invoke,
+          toast: (text) => flash(text),
+          languageName: langName,
+          settings: () => page.settings,
+          uiLanguage: typeof I18N === "object" ? I18N.lang : "en",
+          loadPack: (code) => (has_("loadPack") ? loadPack(code) : Promise.resolve(null)),
+          mac: page.mac,
+        }) || null;
+      el("tell-copy").addEventListener("click", () => {
+        setHidden("tell-ask", true);
+        el("tell").click();
+      });
+      el("tell-dismiss").addEventListener("click", () => setHidden("tell-ask", true));
       mount("mountPillGroup", doc, {
         invoke,
         listen,
