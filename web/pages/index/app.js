@@ -428,7 +428,13 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         })
       : null;
     const jump = has_("mountJumpBack") ? mount("mountJumpBack", { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) : null;
-    const tabs = has_("mountViewTabs") ? mount("mountViewTabs", doc, { closedByUser: () => (page.notesClosedByUser = true) }) : null;
+    const tabs = has_("mountViewTabs")
+      ? mount("mountViewTabs", doc, {
+          closedByUser: () => notesPanel && (notesPanel.state.notesClosed = true),
+          redrawNotes: () => notesPanel && notesPanel.drawNotes(),
+          notesNew: () => el("notes-tool").classList.contains("new"),
+        })
+      : null;
     const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
     // Asking: the box in the ask view, and the floating field that only opens it.
     let askBox = null;
@@ -438,9 +444,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (askBar) askBar.hint(key);
     };
     function openAskView() {
+      if (notesPanel) notesPanel.reopen();
       if (tabs && tabs.tabbed()) tabs.pick("ask");
       else if (el("notes") && el("notes").hidden) {
-        if (tabs) tabs.pick("ask");
+        if (notesPanel) notesPanel.showNotesPanel(true, true, false);
+        else if (tabs) tabs.pick("ask");
         else setHidden("notes", false);
       }
     }
@@ -546,6 +554,44 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         phrases: () => phrases,
         viewing: () => page.settings.profile === "viewing",
       }) || null;
+    // The notes, the slide and the marks.
+    const notesPanel =
+      mount("mountNotesPanel", doc, {
+        t: tt,
+        esc,
+        invoke,
+        emitTo: (label, event, payload) => (typeof tavro === "object" && tavro && typeof tavro.emitTo === "function" ? tavro.emitTo(label, event, payload) : undefined),
+        settings: () => page.settings,
+        tabs,
+        relayout: () => areaCall("relayout"),
+        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+        notesSlow: () => page.notesSlow,
+        mac: page.mac,
+        openHistoryAt: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
+        askFocus: () => askBox && askBox.focus(),
+        wake: () => areaCall("wake"),
+        linesOnScreen: () => Array.from(doc.querySelectorAll("#cur .row[data-id], #prev .row[data-id]"), (n) => Number(n.getAttribute("data-id"))),
+      }) || null;
+    const marking =
+      mount("mountMarks", el("marks"), {
+        t: tt,
+        esc,
+        invoke,
+        listen,
+        flash: (text) => flash(text),
+        openHistory: (ids) => (captionHistory && Array.isArray(ids) ? captionHistory.openHistoryAt(ids) : el("history").click()),
+        changed: (marks) => notesPanel && notesPanel.marksChanged(marks),
+        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+      }) || null;
+    // markNow: the line the mark tool marks: the other side's draft on screen, else their newest line.
+    function markNow() {
+      if (!marking || !area || page.settings.profile === "viewing") return;
+      const d = area.model.draft;
+      const newest = keptLines().at(-1);
+      const id = d && !d.mine && Number.isInteger(d.id) ? d.id : newest ? newest.id : null;
+      if (Number.isInteger(id)) marking.mark(id);
+    }
+    el("mark-tool").addEventListener("click", markNow);
     el("english").addEventListener("click", () => {
       page.settings = Object.assign({}, page.settings, { show_english: !showEnglishFor(page.settings), show_english_chosen: true });
       applySettings(page.settings);
@@ -809,6 +855,13 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (o.participant_reminder !== true) setHidden("tell-ask", true);
       if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
       drawVideoPill();
+      if (notesPanel) {
+        notesPanel.slideMode();
+        if (!classes.viewing) {
+          const docked = has_("notesDocked") && notesDocked(o);
+          if ((notesPanel.state.dockOpen && !docked) || (docked && !el("notes").hidden)) notesPanel.showNotesPanel(true, false, false);
+        }
+      }
       syncView();
     }
 
@@ -857,6 +910,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (startsNew) {
         if (askBox) askBox.reset();
         page.notesModel = "";
+        if (notesPanel) notesPanel.model(null);
         page.recognitionDevice = "";
         page.unheard = null;
         page.tellOffered = false;
@@ -928,7 +982,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         const n = appText(e.notice);
         if (APP_NOTES_MODEL[n]) {
           page.notesModel = APP_NOTES_MODEL[n];
-          call("notesModelChanged", page.notesModel);
+          if (notesPanel) notesPanel.model(page.notesModel);
           return;
         }
         onNotice(e);
@@ -982,7 +1036,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           return;
         case "notes":
           page.topics = topicsOf(e);
+          if (notesPanel) notesPanel.notesCame(e);
           if (captionHistory) captionHistory.placeTopics();
+          return;
+        case "slide":
+          if (notesPanel) notesPanel.slideCame(e);
           return;
         case "line":
           areaCall("line", e);
@@ -1123,7 +1181,6 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       mount("mountSaving", el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
       mount("mountSubtitles", el("subtitles-card"), el("subtitles-tool"), {});
       mount("mountFileCaptions", el("file-card"), el("file-tool"), {});
-      mount("mountMarks", el("marks"), { openHistory: () => el("history").click() });
       askBox =
         mount("mountAsk", el("ask"), {
           t: tt,
@@ -1138,10 +1195,14 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         }) || null;
       askBar = mount("mountAskBar", el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
       if (askBar) setHidden("ask-bar", false);
-      follow("ask-meeting", () => {
-        if (page.settings.profile === "viewing") return;
-        openAskView();
-        if (askBox) askBox.focus();
+      follow("ask-meeting", () => (notesPanel ? notesPanel.askNow() : openAskView()));
+      follow("mark-moment", markNow);
+      follow("notes-window", (ev) => notesPanel && notesPanel.windowSaid(!!(appObject(ev && ev.payload) || {}).open));
+      follow("notes-window-closed", () => notesPanel && notesPanel.windowClosed());
+      follow("notes-wanted", () => notesPanel && notesPanel.wanted());
+      follow("notes-show-lines", (ev) => {
+        const ids = Array.isArray(ev && ev.payload) ? ev.payload.filter((n) => Number.isInteger(n)) : [];
+        if (ids.length && captionHistory) captionHistory.openHistoryAt(ids);
       });
       mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
       phrases =
