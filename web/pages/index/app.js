@@ -667,6 +667,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 
     let status = null;
+    let sharing = null;
     let ready = null;
     let live = null;
     let modeSwitch = null;
@@ -855,6 +856,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (o.participant_reminder !== true) setHidden("tell-ask", true);
       if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
       drawVideoPill();
+      if (sharing) sharing.mode();
       if (notesPanel) {
         notesPanel.slideMode();
         if (!classes.viewing) {
@@ -1259,9 +1261,28 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         flash(tt("notes.keep.deleted", { count: p.count, days: p.days }));
       });
 
+      sharing =
+        mount("mountSharing", doc, {
+          t: tt,
+          has: hasKey,
+          invoke,
+          listen,
+          flash: (text) => flash(text),
+          settings: () => page.settings,
+          save: (patch) => quiet(Promise.resolve(invoke("save_settings", { patch })).catch((err) => flash(appText(err && err.message ? err.message : err)))),
+          closeOthers: () => call("closeOtherCards", doc, "sharing"),
+          uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
+          packs: () => (has_("loadEveryPack") ? loadEveryPack() : Promise.resolve(null)),
+          tIn: (code) => (has_("tIn") ? tIn(code) : tt),
+          autonym: (code) => {
+            const list = typeof I18N === "object" && Array.isArray(I18N.list) ? I18N.list : [];
+            const entry = list.find((e) => e && e.code === code);
+            return entry && typeof entry.name === "string" ? entry.name : null;
+          },
+        }) || null;
       quiet(
         Promise.resolve(invoke("nearby_status")).then((n) => {
-          if (n && n.on === true) setHidden("sharing-pill", false);
+          if (n && n.on === true && sharing) sharing.showSharing(true, n);
         })
       );
 
