@@ -1,7 +1,7 @@
 // The captions window's tools in the real program, tried as a new user would over a scripted meeting: the ⋯
 // menu lists the offered tools and a row acts once it is closed; the floating window's ask field asks in the
-// ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first in the app's modal and "keep" keeps the meeting. A screenshot of
-// the open menu, of the answer and of the end question beside the log.
+// ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first in the app's modal and "keep" keeps the meeting; sharing says it could not start.
+// A screenshot of the open menu, of the answer, of the sharing card and of the end question beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -78,6 +78,27 @@ test("the captions window's tools", async (t) => {
     // A line chip opens the earlier captions at its line.
     await page.evaluate(() => document.querySelector("#ask .ask-src").click());
     await harness.eventually("the earlier captions open", () => page.evaluate(() => document.getElementById("panel").classList.contains("open")));
+    assert.equal(run.exited(), null, run.errors());
+  });
+
+  await t.test("sharing from the menu says it could not start while no sharing server runs", async () => {
+    await page.evaluate(() => document.getElementById("more-tool").click());
+    await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
+    await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
+    await harness.eventually("the sharing card", () => page.evaluate(() => !document.getElementById("sharing").hidden && document.getElementById("more-menu").hidden), 15000);
+    await page.evaluate(() => document.getElementById("sharing-start").click());
+    await harness.eventually("the error line", () => page.evaluate(() => !document.getElementById("sharing-error").hidden), 15000);
+    await harness.painted(page);
+    const shown = await page.evaluate(() => ({
+      error: document.getElementById("sharing-error").textContent,
+      asking: !document.getElementById("sharing-ask").hidden,
+      on: !document.getElementById("sharing-on").hidden,
+      pill: !document.getElementById("sharing-pill").hidden,
+    }));
+    assert.match(shown.error, /^Sharing could not start: ./, JSON.stringify(shown));
+    assert.deepEqual([shown.asking, shown.on, shown.pill], [true, false, false]);
+    await run.screenshot("-sharing");
+    await page.evaluate(() => document.getElementById("sharing-cancel").click());
     assert.equal(run.exited(), null, run.errors());
   });
 
