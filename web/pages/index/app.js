@@ -336,6 +336,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           keywordList: () => (cards ? cards.keywords() : []),
           keywordAlert: (line) => alerts && page.settings.profile !== "viewing" && alerts.keywordCame(line),
           calledCheck: () => alerts && alerts.callInView(),
+          afterMerge: (merged, names) => speakers && speakers.afterMerge(merged, names),
+          star: (item) =>
+            marking && item && !item.mine && Number.isInteger(item.id) && marking.has(item.id) && has_("starBadge") ? starBadge(tt, esc, typeof STAR_SVG === "string" ? STAR_SVG : "") : "",
         })
       : null;
     // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
@@ -740,6 +743,21 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       areaCall("showStartLine");
     }
 
+    // showPair: the language pair heard and shown, in the live chip, the EN tool and the reply's words.
+    function showPair(p) {
+      if (!p || !appText(p.source) || !appText(p.target)) return;
+      page.pair = { source: p.source, target: p.target };
+      if (live) live.draw(page.settings, page.pair);
+      const en = el("english");
+      const theirs = langName(p.source);
+      const mine = langName(p.target);
+      en.textContent = p.source.toUpperCase();
+      en.title = tt("captions.english", { language: theirs });
+      en.setAttribute("aria-label", en.title);
+      el("reply-tool").title = tt("captions.reply.tool", { mine, theirs });
+      el("reply-in").placeholder = tt("captions.reply.placeholder", { mine });
+    }
+
     // The video language pill.
     function drawVideoPill() {
       const pill = el("video-lang");
@@ -902,8 +920,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (page.engineState === "listening") {
         if (e.video_language) page.videoLanguage = e.video_language;
         if (appObject(e.languages) && appText(e.languages.source)) {
-          page.pair = { source: e.languages.source, target: appText(e.languages.target) };
-          if (live) live.draw(page.settings, page.pair);
+          showPair({ source: e.languages.source, target: appText(e.languages.target) });
         }
       }
       drawVideoPill();
@@ -1163,7 +1180,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             page.meanings = appObject(m) || {};
           })
         );
-        if (appObject(answer.pair) && appText(answer.pair.source)) page.pair = { source: answer.pair.source, target: appText(answer.pair.target) };
+        if (appObject(answer.pair)) showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target) });
         applySettings(answer.settings);
         root.classList.toggle("solid", answer.solid === true);
       }

@@ -230,6 +230,13 @@ function mountNotesPanel(doc, options) {
   }
   const CSS_ESCAPE = (s) => String(s).replace(/["\\]/g, "\\$&");
   for (const id of ["notes-body", "now-card"]) if (el(id)) el(id).addEventListener("click", clickedIn);
+  // The now card's place line keeps the notes' own.
+  if (el("notes-where") && typeof doc.defaultView.MutationObserver === "function") {
+    new doc.defaultView.MutationObserver(() => {
+      const where = doc.getElementById("now-where");
+      if (where) where.textContent = el("notes-where").textContent;
+    }).observe(el("notes-where"), { childList: true, characterData: true, subtree: true });
+  }
 
   // askNow: the ask shortcut: the box takes the focus wherever the notes are.
   function askNow() {

@@ -13,7 +13,7 @@ function namingShort(name) {
 // mountSpeakers: the cards `consent` and `naming`, the tool `voices` and the speaker chips of `doc`.
 // Options: t, invoke(name, args) (a promise), nameOf(n), showName(speaker, name) (draws a name everywhere;
 // "" removes it), forget() (the window drops every voice, name and speaker: voices turned off).
-// Returns offer(), agreed(), on(), set(voices, withNames), suggest(e), closeSuggestion(speaker),
+// Returns offer(), agreed(), on(), set(voices, withNames), suggest(e), closeSuggestion(speaker), afterMerge(merged, names),
 // voiceButtons(on) and chipAttrs(n).
 function mountSpeakers(doc, options) {
   const o = options || {};
@@ -89,6 +89,14 @@ function mountSpeakers(doc, options) {
       input.value = "";
     }
     hide("naming", false);
+  }
+
+  // afterMerge: the open question follows a merge to the kept label, or goes when that one has a name.
+  function afterMerge(merged, names) {
+    if (!state.suggestion) return;
+    const next = (typeof suggestionAfter === "function" ? suggestionAfter : require("../../captions/speaker-names.js").suggestionAfter)(state.suggestion, merged, names);
+    if (!next) closeCard();
+    else if (next.speaker !== state.suggestion.speaker) suggest(next);
   }
 
   function closeSuggestion(speaker) {
@@ -185,6 +193,7 @@ function mountSpeakers(doc, options) {
     set,
     suggest,
     closeSuggestion,
+    afterMerge,
     suggestion: () => state.suggestion,
     voiceButtons,
     applyChip,

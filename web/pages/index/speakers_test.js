@@ -125,3 +125,15 @@ test("speaker chips become voice buttons and take the new voice's name", async (
   s.voiceButtons(false);
   assert.equal(chips[0].hasAttribute("role"), false);
 });
+
+test("a merge moves the open question to the kept label, or ends it when that one has a name", () => {
+  const { s, el } = setup();
+  s.agreed();
+  s.suggest({ speaker: 3, name: "Jo" });
+  s.afterMerge([[3, 1]], new Map());
+  assert.deepEqual(s.suggestion(), { speaker: 1, name: "Jo" });
+  assert.equal(el("naming-text").textContent, 'captions.naming.ask {"name":"Jo","speaker":"Speaker 1"}');
+  s.afterMerge([[1, 2]], new Map([[2, "Mina"]]));
+  assert.equal(s.suggestion(), null);
+  assert.equal(el("naming").hidden, true);
+});
