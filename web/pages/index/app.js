@@ -556,6 +556,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         pair: () => page.pair,
         phrases: () => phrases,
         viewing: () => page.settings.profile === "viewing",
+        clearNotice: (key) => status && typeof status.clearNotice === "function" && status.clearNotice(key),
       }) || null;
     // The notes, the slide and the marks.
     const notesPanel =

@@ -62,9 +62,9 @@ function cardErrorText(err) {
 
 // mountCards: the cards of `doc`. Options: t, invoke (promise), flash(text), settings() (the settings in
 // force), keywordsSaved(list) (the page's settings take the saved list at once), unheard() and
-// clearUnheard(), mac (or mac()), langName(code), pair() ({source, target}), phrases() (the mounted quick phrases or
-// null), viewing(). Returns the keyword list in force (keywords()), openKeywords(), openSay(tab), reply
-// answers (replied(e)), and drawUnheard().
+// clearUnheard(), mac (or mac()), langName(code), pair() ({source, target}), phrases() (the mounted quick
+// phrases or null), viewing(), clearNotice(key) (the status line's lasting note). Returns the keyword list in
+// force (keywords()), openKeywords(), openSay(tab), reply answers (replied(e)), and drawUnheard().
 function mountCards(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
@@ -223,6 +223,7 @@ function mountCards(doc, options) {
   const fail = (key) => (err) => o.flash(o.t(key, { error: cardErrorText(err) }));
   on("cpu-slow-fix", "click", () => {
     hide("cpu-slow", true);
+    if (typeof o.clearNotice === "function") o.clearNotice("captions.cpu_slow.note");
     send("save_settings", { patch: { accelerator: "auto" } }).catch(fail("captions.cpu_slow.failed"));
   });
   on("cpu-slow-dismiss", "click", () => hide("cpu-slow", true));
