@@ -512,6 +512,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           captionsTab: () => tabs && tabs.tabbed() && tabs.view() !== "captions" && tabs.pick("captions"),
           follow: followList,
           jump,
+          markRow: (row, line) => {
+            const mark = marking && typeof marking.list === "function" ? (marking.list() || []).find((m) => m && m.id === line.id) : null;
+            if (has_("markRow")) markRow(row, mark || null, tt);
+          },
         })
       : null;
     function openFixFor(id, anchor) {
@@ -527,7 +531,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         t: tt,
         lineOf: keptOf,
         timeOf: (line) => appLineTime(line || { at: Date.now() }, (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
-        history: (line) => captionHistory && captionHistory.redrawRow(line),
+        history: (line) => captionHistory && captionHistory.called(line),
         relayout: (line) => {
           if (area && root.classList.contains("bubbles") && area.model.lines.slice(-4).includes(line)) areaCall("relayout");
         },
