@@ -879,6 +879,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (o.participant_reminder !== true) setHidden("tell-ask", true);
       if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
       drawVideoPill();
+      const replyTab = doc.querySelector('#say-tabs [data-tab="reply"]');
+      if (replyTab) replyTab.hidden = classes.same;
+      call("phonesMode", o);
       if (sharing) sharing.mode();
       if (notesPanel) {
         notesPanel.slideMode();
