@@ -375,7 +375,8 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         chip.textContent = nameOf(speaker);
         if (icon) chip.prepend(icon);
       }
-      showChip(Number(el("chip").dataset.s) === speaker ? speaker : 0);
+      const chip = el("chip");
+      showChip(chip.hidden ? 0 : Number(chip.dataset.s) || 0);
       areaCall("redrawBubbleSpeakers", area.model.lines.filter((l) => l.speaker === speaker), !!area.model.draft && area.model.draft.speaker === speaker, false);
     }
     // showChip: the speaker heard now in the header's chip and the participants row; hidden for 0.
