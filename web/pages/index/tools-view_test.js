@@ -28,10 +28,11 @@ test("turning voices off drops every speaker chip and every line's speaker", asy
   assert.equal(doc.getElementById("chip").hidden, true);
   assert.equal(doc.getElementById("ppl").children.length, 0);
   assert.equal(got.errors.length, 0, got.errors.join("\n"));
+  win.close();
 });
 
 test("a name called and an alert word in the header; a keyword never hides someone speaking to the user", async () => {
-  const { doc, got, send } = await openPage({ answers: { caption_sample: "idle", get_settings: settings({ keywords: "budget" }) } });
+  const { doc, win, got, send } = await openPage({ answers: { caption_sample: "idle", get_settings: settings({ keywords: "budget" }) } });
   send({ kind: "state", state: "listening" });
   send(line(1, 1, "Jo, what do you think?"));
   send({ kind: "name-called", line: 1, name: "Jo", addressed: true });
@@ -51,12 +52,13 @@ test("a name called and an alert word in the header; a keyword never hides someo
   await tick();
   assert.equal(doc.getElementById("kw-call").hidden, false);
   assert.equal(got.errors.length, 0, got.errors.join("\n"));
+  win.close();
 });
 
 test("the sharing card shows the code the core made, as an image", async () => {
   const svg = '<svg xmlns="http://www.w3.org/2000/svg"><rect width="1" height="1"/></svg>';
   const status = { on: true, session: 1, viewers: 0, qr: svg, url: "http://192.168.0.9:7000/abc", talk: false };
-  const { doc, got } = await openPage({ answers: { caption_sample: "idle", nearby_networks: [{ ip: "192.168.0.9", interface: "wlan0", chosen: true }], nearby_start: status } });
+  const { doc, win, got } = await openPage({ answers: { caption_sample: "idle", nearby_networks: [{ ip: "192.168.0.9", interface: "wlan0", chosen: true }], nearby_start: status } });
   doc.getElementById("keywords-tool").click();
   doc.getElementById("share-tool").click();
   await tick();
@@ -72,4 +74,5 @@ test("the sharing card shows the code the core made, as an image", async () => {
   assert.equal(doc.getElementById("sharing-url").textContent, "http://192.168.0.9:7000/abc");
   assert.equal(doc.getElementById("sharing-pill").hidden, false);
   assert.equal(got.errors.length, 0, got.errors.join("\n"));
+  win.close();
 });
