@@ -1,7 +1,9 @@
 // The captions window's tools in the real program, tried as a new user would over a scripted meeting: the ⋯
 // menu lists the offered tools and a row acts once it is closed; the floating window's ask field asks in the
-// ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first in the app's modal and "keep" keeps the meeting. A screenshot of
-// the open menu, of the answer and of the end question beside the log.
+// ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first
+// in the app's modal and "keep" keeps the meeting; the alert words and the say card open from the menu;
+// sharing says it could not start. A screenshot of the open menu, of the answer, of the keyword editor, of
+// the say card, of the sharing card and of the end question beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -78,6 +80,58 @@ test("the captions window's tools", async (t) => {
     // A line chip opens the earlier captions at its line.
     await page.evaluate(() => document.querySelector("#ask .ask-src").click());
     await harness.eventually("the earlier captions open", () => page.evaluate(() => document.getElementById("panel").classList.contains("open")));
+    assert.equal(run.exited(), null, run.errors());
+  });
+
+  await t.test("the alert words and the say card open from the menu, each closing the other", async () => {
+    const fromMenu = async (src) => {
+      await page.evaluate(() => document.getElementById("more-tool").click());
+      await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
+      await page.evaluate((id) => document.querySelector('#more-menu [data-src="' + id + '"]').click(), src);
+      await harness.eventually("the menu closed", () => page.evaluate(() => document.getElementById("more-menu").hidden), 15000);
+    };
+    await fromMenu("keywords-tool");
+    await harness.eventually("the keyword editor", () => page.evaluate(() => !document.getElementById("keywords").hidden));
+    await page.focus("#keywords-in");
+    await page.keyboard.type("launch, deck");
+    await page.keyboard.press("Enter");
+    await harness.eventually("the editor closed", () => page.evaluate(() => document.getElementById("keywords").hidden));
+    await fromMenu("keywords-tool");
+    await harness.eventually("the keyword editor again", () => page.evaluate(() => !document.getElementById("keywords").hidden));
+    const kept = await page.evaluate(() => ({ words: document.getElementById("keywords-in").value, note: document.getElementById("keywords-note").textContent }));
+    assert.deepEqual(kept, { words: "launch, deck", note: "This meeting only" });
+    await harness.painted(page);
+    await run.screenshot("-keywords");
+    await fromMenu("reply-tool");
+    await harness.eventually("the say card", () => page.evaluate(() => !document.getElementById("replying").hidden));
+    assert.equal(await page.evaluate(() => document.getElementById("keywords").hidden), true, "one own card at a time");
+    await page.evaluate(() => document.querySelector('#say-tabs [data-tab="reply"]').click());
+    await harness.eventually("the reply field focused", () => page.evaluate(() => document.activeElement && document.activeElement.id === "reply-in"));
+    await harness.painted(page);
+    await run.screenshot("-say");
+    await page.keyboard.press("Escape");
+    await harness.eventually("the say card closed", () => page.evaluate(() => document.getElementById("replying").hidden));
+    assert.equal(run.exited(), null, run.errors());
+  });
+
+  await t.test("sharing from the menu says it could not start while no sharing server runs", async () => {
+    await page.evaluate(() => document.getElementById("more-tool").click());
+    await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
+    await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
+    await harness.eventually("the sharing card", () => page.evaluate(() => !document.getElementById("sharing").hidden && document.getElementById("more-menu").hidden), 15000);
+    await page.evaluate(() => document.getElementById("sharing-start").click());
+    await harness.eventually("the error line", () => page.evaluate(() => !document.getElementById("sharing-error").hidden), 15000);
+    await harness.painted(page);
+    const shown = await page.evaluate(() => ({
+      error: document.getElementById("sharing-error").textContent,
+      asking: !document.getElementById("sharing-ask").hidden,
+      on: !document.getElementById("sharing-on").hidden,
+      pill: !document.getElementById("sharing-pill").hidden,
+    }));
+    assert.match(shown.error, /^Sharing could not start: ./, JSON.stringify(shown));
+    assert.deepEqual([shown.asking, shown.on, shown.pill], [true, false, false]);
+    await run.screenshot("-sharing");
+    await page.evaluate(() => document.getElementById("sharing-cancel").click());
     assert.equal(run.exited(), null, run.errors());
   });
 

@@ -340,7 +340,8 @@ function savedSettings(run) {
 
 // captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/),
 // its captions page started and three lines of the meeting shown. Stopped and cleaned after the test `t`.
-async function captionsMeeting(t, name, script) {
+// `more(folder)` gives settings of the test's own on top.
+async function captionsMeeting(t, name, script, more = () => ({})) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-" + name + "-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const run = await start({
@@ -354,6 +355,7 @@ async function captionsMeeting(t, name, script) {
       source: "system",
       auto_listen: false,
       caption_position: "floating",
+      ...more(folder),
     },
     env: { TAVRO_TEST_SESSION: path.join(__dirname, "meetings", script) },
   });

@@ -784,6 +784,12 @@ function mountStatusRow(root, ctx) {
       if (row.state === "listening") showListening();
       else if (notes) notes.hide();
     },
+    // clearNotice: the lasting note goes when it is the one under `key` (its card's fix was taken).
+    clearNotice(key) {
+      if (slKeyOf(row.notice) !== key) return;
+      row.notice = null;
+      redraw();
+    },
     pauseAsked(asked) {
       if (row.state !== "loading") return;
       row.pauseAsked = asked === true;

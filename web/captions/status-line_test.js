@@ -351,6 +351,16 @@ test("every notice reaches the row: its note, its tooltip and its flash", () => 
   }
 });
 
+test("a card's fix clears its own lasting note and no other", () => {
+  const m = mounted();
+  m.row.state(listening);
+  m.row.event({ kind: "notice", notice: "cpu-recognition-slow" });
+  m.row.clearNotice("captions.cpu_build.note");
+  assert.equal(m.chip(), "captions.cpu_slow.note");
+  m.row.clearNotice("captions.cpu_slow.note");
+  assert.equal(m.chip(), "");
+});
+
 test("a notice under captions.notices with a long form takes it as tooltip; the next one without brings the lines back", () => {
   const packs = { "captions.notices.audio-dropped": 1, "captions.notice_tips.audio-dropped": 1, "captions.notices.recognition-skipped": 1 };
   const m = mounted({ has: (key) => key in packs });

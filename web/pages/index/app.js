@@ -325,7 +325,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             page.linesSeen += 1;
           },
           mineShown: () => ready && typeof ready.mineShown === "function" && ready.mineShown(),
-          chip: (speaker) => drawParticipants(speaker),
+          chip: (speaker) => showChip(speaker),
           participants: () => drawParticipants(0),
           reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
           historyRow: (line) => captionHistory && captionHistory.addHistory(line),
@@ -333,6 +333,12 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
           historyNames: () => captionHistory && captionHistory.redrawAll(),
           openFix: (id, anchor) => openFixFor(id, anchor),
+          keywordList: () => (cards ? cards.keywords() : []),
+          keywordAlert: (line) => alerts && page.settings.profile !== "viewing" && alerts.keywordCame(line),
+          calledCheck: () => alerts && alerts.callInView(),
+          afterMerge: (merged, names) => speakers && speakers.afterMerge(merged, names),
+          star: (item) =>
+            marking && item && !item.mine && Number.isInteger(item.id) && marking.has(item.id) && has_("starBadge") ? starBadge(tt, esc, typeof STAR_SVG === "string" ? STAR_SVG : "") : "",
         })
       : null;
     // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
@@ -347,8 +353,9 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             if (!area) return;
             if (name) area.model.names.set(speaker, name);
             else area.model.names.delete(speaker);
-            quiet(invoke("name_speaker", { speaker, name }));
-            drawParticipants(0);
+            quiet(invoke("name_speaker", { speaker, name: name || null }));
+            if (speakers) speakers.closeSuggestion(speaker);
+            showName(speaker, name || "");
           },
           merge: (retired, kept) => {
             quiet(invoke("merge_speakers", { retired, kept }));
@@ -358,6 +365,49 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         })
       : null;
     let participantsDrawn = "";
+    // showName: a speaker's name (or none, for "") in the history's chips, the header and the bubbles.
+    function showName(speaker, name) {
+      if (!area) return;
+      if (name) area.model.names.set(speaker, name);
+      else area.model.names.delete(speaker);
+      for (const chip of doc.querySelectorAll('#hist .chip[data-s="' + speaker + '"]')) {
+        const icon = chip.querySelector("i");
+        chip.textContent = nameOf(speaker);
+        if (icon) chip.prepend(icon);
+      }
+      const chip = el("chip");
+      showChip(chip.hidden ? 0 : Number(chip.dataset.s) || 0);
+      areaCall("redrawBubbleSpeakers", area.model.lines.filter((l) => l.speaker === speaker), !!area.model.draft && area.model.draft.speaker === speaker, false);
+    }
+    // showChip: the speaker heard now in the header's chip and the participants row; hidden for 0.
+    function showChip(n) {
+      const chip = el("chip");
+      const on = Number.isInteger(n) && n > 0 && page.settings.profile !== "viewing";
+      chip.hidden = !on;
+      if (on) {
+        chip.dataset.s = String(n);
+        chip.style.setProperty("--sc", has_("speakerColour") ? speakerColour(n) : "");
+        chip.querySelector("span").textContent = nameOf(n);
+        if (speakers) speakers.applyChip(chip);
+      }
+      drawParticipants(on ? n : 0);
+    }
+    // forgetVoices: voices turned off: the window drops every name, voice and speaker it holds.
+    function forgetVoices() {
+      if (!area) return;
+      const m = area.model;
+      m.names.clear();
+      m.voicesHeard.clear();
+      m.retiredVoices.clear();
+      for (const line of m.lines) delete line.speaker;
+      if (m.draft) delete m.draft.speaker;
+      for (const chip of doc.querySelectorAll("#hist .chip")) chip.remove();
+      areaCall("checkGroup");
+      participantsDrawn = "";
+      if (participants) participants.render({ list: [], talking: 0 });
+      areaCall("redrawBubbleSpeakers", m.lines.slice(), true, true);
+    }
+    const speakers = mount("mountSpeakers", doc, { t: tt, invoke, nameOf, showName, forget: forgetVoices }) || null;
     // drawParticipants: draws the row again only when who is heard, their names or who talks changed, since
     // every draft of a speaker asks for it.
     function drawParticipants(talking) {
@@ -382,7 +432,13 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         })
       : null;
     const jump = has_("mountJumpBack") ? mount("mountJumpBack", { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) : null;
-    const tabs = has_("mountViewTabs") ? mount("mountViewTabs", doc, { closedByUser: () => (page.notesClosedByUser = true) }) : null;
+    const tabs = has_("mountViewTabs")
+      ? mount("mountViewTabs", doc, {
+          closedByUser: () => notesPanel && (notesPanel.state.notesClosed = true),
+          redrawNotes: () => notesPanel && notesPanel.drawNotes(),
+          notesNew: () => el("notes-tool").classList.contains("new"),
+        })
+      : null;
     const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
     // Asking: the box in the ask view, and the floating field that only opens it.
     let askBox = null;
@@ -392,9 +448,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (askBar) askBar.hint(key);
     };
     function openAskView() {
+      if (notesPanel) notesPanel.reopen();
       if (tabs && tabs.tabbed()) tabs.pick("ask");
       else if (el("notes") && el("notes").hidden) {
-        if (tabs) tabs.pick("ask");
+        if (notesPanel) notesPanel.showNotesPanel(true, true, false);
+        else if (tabs) tabs.pick("ask");
         else setHidden("notes", false);
       }
     }
@@ -455,6 +513,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           captionsTab: () => tabs && tabs.tabbed() && tabs.view() !== "captions" && tabs.pick("captions"),
           follow: followList,
           jump,
+          markRow: (row, line) => {
+            const mark = marking && typeof marking.list === "function" ? (marking.list() || []).find((m) => m && m.id === line.id) : null;
+            if (has_("markRow")) markRow(row, mark || null, tt);
+          },
         })
       : null;
     function openFixFor(id, anchor) {
@@ -463,6 +525,87 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     }
     if (captionHistory && page.settings.profile !== "viewing") call("watchTermFix", el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
     el("recall").addEventListener("click", () => captionHistory && captionHistory.recall());
+    // The header's alerts: the user's name and the alert words.
+    const lineOnScreen = (id) => !!doc.querySelector('#cur .row[data-id="' + id + '"], #prev .row[data-id="' + id + '"]');
+    const alerts =
+      mount("mountAlerts", doc, {
+        t: tt,
+        lineOf: keptOf,
+        timeOf: (line) => appLineTime(line || { at: Date.now() }, (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+        history: (line) => captionHistory && captionHistory.called(line),
+        relayout: (line) => {
+          if (area && root.classList.contains("bubbles") && area.model.lines.slice(-4).includes(line)) areaCall("relayout");
+        },
+        inView: lineOnScreen,
+        bubbles: () => root.classList.contains("bubbles"),
+        open: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
+        wake: () => areaCall("wake"),
+      }) || null;
+    // The cards: the keyword editor, the say card and the notice cards with a fix.
+    let phrases = null;
+    const cards =
+      mount("mountCards", doc, {
+        t: tt,
+        invoke,
+        flash: (text) => flash(text),
+        settings: () => page.settings,
+        keywordsSaved: (words) => {
+          page.settings = Object.assign({}, page.settings, { keywords: words.join(", ") });
+        },
+        unheard: () => page.unheard,
+        clearUnheard: () => {
+          page.unheard = null;
+        },
+        mac: () => page.mac,
+        langName,
+        pair: () => page.pair,
+        phrases: () => phrases,
+        viewing: () => page.settings.profile === "viewing",
+        clearNotice: (key) => status && typeof status.clearNotice === "function" && status.clearNotice(key),
+      }) || null;
+    // The notes, the slide and the marks.
+    const notesPanel =
+      mount("mountNotesPanel", doc, {
+        t: tt,
+        esc,
+        invoke,
+        emitTo: (label, event, payload) => (typeof tavro === "object" && tavro && typeof tavro.emitTo === "function" ? tavro.emitTo(label, event, payload) : undefined),
+        settings: () => page.settings,
+        tabs,
+        relayout: () => areaCall("relayout"),
+        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+        notesSlow: () => page.notesSlow,
+        mac: page.mac,
+        openHistoryAt: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
+        askFocus: () => askBox && askBox.focus(),
+        wake: () => areaCall("wake"),
+        linesOnScreen: () => Array.from(doc.querySelectorAll("#cur .row[data-id], #prev .row[data-id]"), (n) => Number(n.getAttribute("data-id"))),
+      }) || null;
+    const marking =
+      mount("mountMarks", el("marks"), {
+        t: tt,
+        esc,
+        invoke,
+        listen,
+        flash: (text) => flash(text),
+        openHistory: (ids) => (captionHistory && Array.isArray(ids) ? captionHistory.openHistoryAt(ids) : el("history").click()),
+        changed: (marks) => notesPanel && notesPanel.marksChanged(marks),
+        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+      }) || null;
+    // markNow: the line the mark tool marks: the other side's draft on screen, else their newest line.
+    function markNow() {
+      if (!marking || !area || page.settings.profile === "viewing") return;
+      const d = area.model.draft;
+      const newest = keptLines().at(-1);
+      const id = d && !d.mine && Number.isInteger(d.id) ? d.id : newest ? newest.id : null;
+      if (Number.isInteger(id)) marking.mark(id);
+    }
+    el("mark-tool").addEventListener("click", markNow);
+    el("english").addEventListener("click", () => {
+      page.settings = Object.assign({}, page.settings, { show_english: !showEnglishFor(page.settings), show_english_chosen: true });
+      applySettings(page.settings);
+      quiet(invoke("save_settings", { patch: { show_english: page.settings.show_english } }));
+    });
     // A wheel turn upwards over the captions opens the history, except in mini captions.
     doc.querySelector(".body").addEventListener("wheel", (e) => {
       if (e.deltaY < 0 && !historyOpen() && !root.classList.contains("mini")) el("history").click();
@@ -533,6 +676,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 
     let status = null;
+    let sharing = null;
     let ready = null;
     let live = null;
     let modeSwitch = null;
@@ -603,6 +747,21 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (lineSeen()) return;
       if (page.earphoneNote && showWhisperAction(page.earphoneNote)) return;
       areaCall("showStartLine");
+    }
+
+    // showPair: the language pair heard and shown, in the live chip, the EN tool and the reply's words.
+    function showPair(p) {
+      if (!p || !appText(p.source) || !appText(p.target)) return;
+      page.pair = { source: p.source, target: p.target };
+      if (live) live.draw(page.settings, page.pair);
+      const en = el("english");
+      const theirs = langName(p.source);
+      const mine = langName(p.target);
+      en.textContent = p.source.toUpperCase();
+      en.title = tt("captions.english", { language: theirs });
+      en.setAttribute("aria-label", en.title);
+      el("reply-tool").title = tt("captions.reply.tool", { mine, theirs });
+      el("reply-in").placeholder = tt("captions.reply.placeholder", { mine });
     }
 
     // The video language pill.
@@ -721,6 +880,17 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (o.participant_reminder !== true) setHidden("tell-ask", true);
       if (!lineSeen() && page.engineState === "listening" && !el("cur").classList.contains("pending")) startLine();
       drawVideoPill();
+      const replyTab = doc.querySelector('#say-tabs [data-tab="reply"]');
+      if (replyTab) replyTab.hidden = classes.same;
+      call("phonesMode", o);
+      if (sharing) sharing.mode();
+      if (notesPanel) {
+        notesPanel.slideMode();
+        if (!classes.viewing) {
+          const docked = has_("notesDocked") && notesDocked(o);
+          if ((notesPanel.state.dockOpen && !docked) || (docked && !el("notes").hidden)) notesPanel.showNotesPanel(true, false, false);
+        }
+      }
       syncView();
     }
 
@@ -759,8 +929,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (page.engineState === "listening") {
         if (e.video_language) page.videoLanguage = e.video_language;
         if (appObject(e.languages) && appText(e.languages.source)) {
-          page.pair = { source: e.languages.source, target: appText(e.languages.target) };
-          if (live) live.draw(page.settings, page.pair);
+          showPair({ source: e.languages.source, target: appText(e.languages.target) });
         }
       }
       drawVideoPill();
@@ -769,9 +938,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (startsNew) {
         if (askBox) askBox.reset();
         page.notesModel = "";
+        if (notesPanel) notesPanel.model(null);
         page.recognitionDevice = "";
         page.unheard = null;
         page.tellOffered = false;
+        if (speakers) speakers.voiceButtons(false);
         setHidden("cpu-slow", true);
         setHidden("unheard", true);
       }
@@ -796,7 +967,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (n === "speakers-unavailable") el("voices").title = tt("captions.speakers.unavailable");
       else if (n === "reverse-unheard") {
         page.unheard = { reason: appText(e.reason), language: appText(e.language) };
-        if (page.settings.profile !== "viewing") setHidden("unheard", false);
+        if (cards) cards.drawUnheard();
       } else if (n === "file-captions-busy") flash(tt("captions.file.busy"));
       else if (APP_CARD_NOTICES[n]) setHidden(APP_CARD_NOTICES[n], false);
       else if (n === "no-microphone") flash(tt("setup.sound.no_mic", { device: tt(page.mac ? "common.this_mac" : "common.this_pc") }));
@@ -839,7 +1010,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         const n = appText(e.notice);
         if (APP_NOTES_MODEL[n]) {
           page.notesModel = APP_NOTES_MODEL[n];
-          call("notesModelChanged", page.notesModel);
+          if (notesPanel) notesPanel.model(page.notesModel);
           return;
         }
         onNotice(e);
@@ -856,8 +1027,22 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           setHidden("whisper-tool", false);
           return;
         case "offer-speakers":
-          setHidden("voices", false);
-          setHidden("consent", false);
+          if (speakers) speakers.offer();
+          return;
+        case "speakers-agreed":
+          if (speakers) speakers.agreed();
+          return;
+        case "speaker-name":
+          if (speakers) speakers.suggest(e);
+          return;
+        case "offer-speaker-voices":
+          if (speakers) speakers.voiceButtons(true);
+          return;
+        case "name-called":
+          if (alerts) alerts.nameCalled(e);
+          return;
+        case "reply":
+          if (cards) cards.replied(e);
           return;
         case "labelled":
           areaCall("labelled", e);
@@ -879,7 +1064,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           return;
         case "notes":
           page.topics = topicsOf(e);
+          if (notesPanel) notesPanel.notesCame(e);
           if (captionHistory) captionHistory.placeTopics();
+          return;
+        case "slide":
+          if (notesPanel) notesPanel.slideCame(e);
           return;
         case "line":
           areaCall("line", e);
@@ -1000,7 +1189,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
             page.meanings = appObject(m) || {};
           })
         );
-        if (appObject(answer.pair) && appText(answer.pair.source)) page.pair = { source: answer.pair.source, target: appText(answer.pair.target) };
+        if (appObject(answer.pair)) showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target) });
         applySettings(answer.settings);
         root.classList.toggle("solid", answer.solid === true);
       }
@@ -1020,7 +1209,6 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       mount("mountSaving", el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
       mount("mountSubtitles", el("subtitles-card"), el("subtitles-tool"), {});
       mount("mountFileCaptions", el("file-card"), el("file-tool"), {});
-      mount("mountMarks", el("marks"), { openHistory: () => el("history").click() });
       askBox =
         mount("mountAsk", el("ask"), {
           t: tt,
@@ -1035,12 +1223,33 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         }) || null;
       askBar = mount("mountAskBar", el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
       if (askBar) setHidden("ask-bar", false);
-      follow("ask-meeting", () => {
-        if (page.settings.profile === "viewing") return;
-        openAskView();
-        if (askBox) askBox.focus();
+      follow("ask-meeting", () => (notesPanel ? notesPanel.askNow() : openAskView()));
+      follow("mark-moment", markNow);
+      follow("notes-window", (ev) => notesPanel && notesPanel.windowSaid(!!(appObject(ev && ev.payload) || {}).open));
+      follow("notes-window-closed", () => notesPanel && notesPanel.windowClosed());
+      follow("notes-wanted", () => notesPanel && notesPanel.wanted());
+      follow("notes-show-lines", (ev) => {
+        const ids = Array.isArray(ev && ev.payload) ? ev.payload.filter((n) => Number.isInteger(n)) : [];
+        if (ids.length && captionHistory) captionHistory.openHistoryAt(ids);
       });
       mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      phrases =
+        mount("mountPhrases", el("phrases"), { voice: el("phrase-voice"), edit: el("phrase-edit"), reset: el("phrase-reset"), done: el("phrase-done") }, {
+          t: tt,
+          esc,
+          invoke,
+          toast: (text) => flash(text),
+          languageName: langName,
+          settings: () => page.settings,
+          uiLanguage: typeof I18N === "object" ? I18N.lang : "en",
+          loadPack: (code) => (has_("loadPack") ? loadPack(code) : Promise.resolve(null)),
+          mac: page.mac,
+        }) || null;
+      el("tell-copy").addEventListener("click", () => {
+        setHidden("tell-ask", true);
+        el("tell").click();
+      });
+      el("tell-dismiss").addEventListener("click", () => setHidden("tell-ask", true));
       mount("mountPillGroup", doc, {
         invoke,
         listen,
@@ -1078,9 +1287,28 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         flash(tt("notes.keep.deleted", { count: p.count, days: p.days }));
       });
 
+      sharing =
+        mount("mountSharing", doc, {
+          t: tt,
+          has: hasKey,
+          invoke,
+          listen,
+          flash: (text) => flash(text),
+          settings: () => page.settings,
+          save: (patch) => quiet(Promise.resolve(invoke("save_settings", { patch })).catch((err) => flash(appText(err && err.message ? err.message : err)))),
+          closeOthers: () => call("closeOtherCards", doc, "sharing"),
+          uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
+          packs: () => (has_("loadEveryPack") ? loadEveryPack() : Promise.resolve(null)),
+          tIn: (code) => (has_("tIn") ? tIn(code) : tt),
+          autonym: (code) => {
+            const list = typeof I18N === "object" && Array.isArray(I18N.list) ? I18N.list : [];
+            const entry = list.find((e) => e && e.code === code);
+            return entry && typeof entry.name === "string" ? entry.name : null;
+          },
+        }) || null;
       quiet(
         Promise.resolve(invoke("nearby_status")).then((n) => {
-          if (n && n.on === true) setHidden("sharing-pill", false);
+          if (n && n.on === true && sharing) sharing.showSharing(true, n);
         })
       );
 

@@ -46,7 +46,8 @@ function historyAnswerKey(why, lineFix) {
 // langTagHtml(line) ("" when the line has no label), kept(id) (the kept line or null), keptLines(),
 // topics() ([{line, title}]), mask(text), markRow(row, line), lineFix(anchor, line, answers),
 // captionsTab() (a tabbed window shows the captions), follow (the list's following) and jump (the
-// jump-back). `clock` gives now(), setInterval and clearInterval.
+// jump-back). `clock` gives now(), setInterval and clearInterval. Its answer's called(line) tags the row of a
+// line the user's name was said in.
 function mountHistory(doc, api, clock = {}) {
   const el = (id) => doc.getElementById(id);
   const hist = el("hist");
@@ -177,6 +178,12 @@ function mountHistory(doc, api, clock = {}) {
     if (old && tag) old.outerHTML = tag;
     else if (old) old.remove();
     else if (tag && heard) heard.insertAdjacentHTML("afterend", tag);
+  }
+
+  // called: the row of a line the user's name was said in takes its tag, once.
+  function called(line) {
+    const row = line ? rowOf(line.id) : null;
+    if (row) calledTag(row, line);
   }
 
   function redrawAll() {
@@ -358,6 +365,7 @@ function mountHistory(doc, api, clock = {}) {
   return {
     addHistory,
     redrawRow,
+    called,
     redrawAll,
     openHistoryAt,
     placeTopics,

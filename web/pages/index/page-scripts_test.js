@@ -20,6 +20,7 @@ const PAGE_SCRIPTS = [
   "captions/getting-ready.js", "captions/remind.js", "captions/caption-preview.js", "shared/modes.js",
   "captions/keywords.js", "captions/terms.js", "captions/tips.js", "captions/heard-lang.js", "pages/index/term-fix.js",
   "captions/speaker-names.js", "shared/motion.js", "captions/bubbles.js", "pages/index/participants.js",
+  "captions/alerts.js", "pages/index/speakers.js", "pages/index/cards.js", "pages/index/notes-panel.js", "pages/index/sharing.js",
   "shared/shortcut-keys.js", "captions/more.js", "pages/index/app.js", "pages/index/head-notice.js",
   "pages/index/phones.js", "pages/index/band.js",
 ];

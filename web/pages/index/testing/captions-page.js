@@ -17,7 +17,9 @@ const PAGE_SCRIPTS = [
   "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js",
   "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "shared/shortcut-keys.js", "captions/ask.js",
   "pages/index/ask-bar.js", "captions/more.js", "pages/index/tool-clicks.js", "captions/end-ask.js",
-  "pages/index/pill-group.js", "pages/index/app.js",
+  "pages/index/pill-group.js", "captions/keywords.js", "captions/speaker-names.js", "captions/notes.js", "pages/index/slide.js",
+  "captions/marks.js", "pages/index/phrases.js", "captions/alerts.js", "pages/index/speakers.js", "pages/index/cards.js",
+  "pages/index/notes-panel.js", "pages/index/sharing.js", "pages/index/app.js",
 ];
 
 async function openPage({ ended = false, answers = {} } = {}) {

@@ -1,0 +1,266 @@
+// Sharing the captions to a screen nearby, or a talk to its listeners' phones: the card's question with the
+// network to serve on, the code and address once on, the listeners, their languages and raised hands. The
+// core serves the read-only page; everything it sends back is outside input and is drawn as text, the code
+// only as an image.
+"use strict";
+
+const SHARING_ERRORS = ["no-network", "not-private", "viewing", "policy", "unavailable"];
+const TALK_LANGUAGE_NAMES = Object.freeze({ en: "English", ko: "한국어", ja: "日本語", zh: "中文", es: "Español" });
+const CONFIRMATION_KEYS = ["title", "meaning", "correct", "needs", "original", "translation", "answered", "unavailable", "consent"];
+const VIEWER_KEYS = ["waiting", "ended", "offline"];
+const LISTENER_KEYS = ["pick", "change", "full", "original", "listen", "mute", "hand", "lower", "raised", "taken", "keep"];
+
+// talkLanguageName: a listener language's own name; the code for one outside the table.
+function talkLanguageName(code) {
+  const c = typeof code === "string" ? code : "";
+  return Object.prototype.hasOwnProperty.call(TALK_LANGUAGE_NAMES, c) ? TALK_LANGUAGE_NAMES[c] : c;
+}
+
+// sharingError: the error line for a refusal "code: reason", in the pack's words.
+function sharingError(err, t, has) {
+  const message = typeof err === "string" ? err : err && typeof err.message === "string" ? err.message : String(err == null ? "" : err);
+  const cut = message.indexOf(": ");
+  const code = cut > 0 ? message.slice(0, cut) : message;
+  const reason = cut > 0 ? message.slice(cut + 2) : "";
+  if (SHARING_ERRORS.includes(code) && has("captions.nearby.error." + code)) return t("captions.nearby.error." + code, { reason });
+  return t("captions.nearby.error.unavailable", { reason: message });
+}
+
+// sharingLabels: the shared page's words in one interface language: `tr` translates in that language,
+// `autonym` is its own name (or null).
+function sharingLabels(code, tr, talk, autonym) {
+  const confirmation = {};
+  for (const k of CONFIRMATION_KEYS) confirmation[k] = tr("confirmation." + k);
+  const out = {
+    lang: code,
+    confirmation,
+    autonym: autonym || code,
+    page_language: tr("captions.page_language"),
+    title: tr(talk ? "captions.talk.listener.title" : "captions.nearby.viewer.title"),
+    made: tr(talk ? "captions.made.voice" : "captions.made.text"),
+    made_server: tr(talk ? "captions.made.voice_server" : "captions.made.text_server"),
+  };
+  for (const k of VIEWER_KEYS) out[k] = tr("captions.nearby.viewer." + k);
+  for (const k of LISTENER_KEYS) out[k] = tr("captions.talk.listener." + k);
+  return out;
+}
+
+// qrImage: the address an image of the core's SVG takes; "" for anything that is not an SVG.
+function qrImage(svg) {
+  if (typeof svg !== "string" || !/^\s*(<\?xml[^>]*>\s*)?<svg[\s>]/i.test(svg)) return "";
+  return "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+}
+
+// sharingPillText: the header pill's words while sharing, and the hands not yet taken.
+function sharingPillText(t, status) {
+  const s = status || {};
+  const count = Number.isFinite(s.viewers) ? s.viewers : 0;
+  if (!s.talk) return count > 0 ? t("captions.nearby.on", { count }) : t("captions.nearby.on_none");
+  const base = count > 0 ? t("captions.talk.on", { count, max: s.max }) : t("captions.talk.on_none");
+  const up = (Array.isArray(s.hands) ? s.hands : []).filter((h) => h && !h.taken).length;
+  return up > 0 ? base + " · " + t("captions.talk.hands_up", { count: up }) : base;
+}
+
+// mountSharing: the card `sharing`, the share tool and the pill of `doc`. Options: t, has(key), invoke (a
+// promise), listen, flash(text), settings(), save(patch), closeOthers(), uiLanguage(), packs() (a promise of
+// the pack languages [{code, name}] once every pack is loaded, in a talk), tIn(code), autonym(code).
+function mountSharing(doc, options) {
+  const o = options || {};
+  const el = (id) => doc.getElementById(id);
+  const send = (name, args) => {
+    try {
+      return Promise.resolve(o.invoke(name, args));
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  };
+  const card = el("sharing");
+  const settings = () => (typeof o.settings === "function" && o.settings()) || {};
+  const talk = () => settings().profile === "talk";
+  const state = { sharing: false, sharingOff: 0, lastHand: 0, networks: [] };
+  const has = (key) => (typeof o.has === "function" ? o.has(key) : false);
+
+  function mode() {
+    const inTalk = talk();
+    card.classList.toggle("talk", inTalk);
+    const tool = el("share-tool");
+    if (tool) tool.title = o.t(inTalk ? "captions.talk.tool" : "captions.nearby.tool");
+    const s = settings();
+    const input = s.source === "mic" ? "mic" : "system";
+    const language = s.talk_language === "ko" ? "ko" : "en";
+    for (const [id, value] of [["talk-input", input], ["talk-language", language]]) {
+      for (const b of el(id).querySelectorAll("[data-value]")) b.classList.toggle("on", b.getAttribute("data-value") === value);
+    }
+  }
+  el("talk-input").addEventListener("click", (e) => {
+    const b = e.target.closest("[data-value]");
+    if (b && !b.classList.contains("on")) o.save({ source: b.getAttribute("data-value") });
+  });
+  el("talk-language").addEventListener("click", (e) => {
+    const b = e.target.closest("[data-value]");
+    if (b && !b.classList.contains("on")) o.save({ talk_language: b.getAttribute("data-value") });
+  });
+
+  function drawHands(hands) {
+    const box = el("talk-hands");
+    box.replaceChildren();
+    for (const h of hands) {
+      const row = doc.createElement("div");
+      row.className = "hand" + (h.taken ? " taken" : "");
+      const text = doc.createElement("span");
+      const lang = talkLanguageName(h.lang);
+      text.textContent = "✋ " + o.t(h.taken ? "captions.talk.hand_taken" : "captions.talk.hand", { n: h.n, lang, name: lang });
+      row.appendChild(text);
+      const buttons = h.taken ? [["captions.talk.done", 0]] : [["captions.talk.take", 1], ["captions.talk.dismiss", 0]];
+      for (const [key, take] of buttons) {
+        const b = doc.createElement("button");
+        b.type = "button";
+        b.textContent = o.t(key);
+        b.addEventListener("click", () => send("talk_hand", { n: h.n, take }).catch(() => {}));
+        row.appendChild(b);
+      }
+      box.appendChild(row);
+    }
+  }
+
+  function handsOf(status) {
+    const list = Array.isArray(status && status.hands) ? status.hands : [];
+    return list.filter((h) => h && Number.isInteger(h.n)).sort((a, b) => a.n - b.n);
+  }
+
+  // showSharing: sharing drawn on or off with the viewer count and the status record.
+  function showSharing(on, status) {
+    const s = status || {};
+    state.sharing = !!on;
+    const tool = el("share-tool");
+    if (tool) tool.classList.toggle("on", state.sharing);
+    const pill = el("sharing-pill");
+    pill.hidden = !state.sharing;
+    if (!state.sharing) {
+      el("sharing-on").hidden = true;
+      el("sharing-ask").hidden = false;
+      card.hidden = true;
+      el("talk-hands").replaceChildren();
+      return;
+    }
+    const inTalk = !!s.talk;
+    pill.querySelector("span").textContent = sharingPillText(o.t, s);
+    if (!inTalk) return;
+    const count = Number.isFinite(s.viewers) ? s.viewers : 0;
+    el("talk-count").textContent = o.t("captions.talk.listeners", { count, max: s.max });
+    const langs = (Array.isArray(s.languages) ? s.languages : []).filter((l) => l && typeof l.lang === "string");
+    el("talk-langs").textContent = langs.map((l) => talkLanguageName(l.lang) + " " + (Number.isFinite(l.count) ? l.count : 0)).join(" · ");
+    const speech = (Array.isArray(s.speech) ? s.speech : []).filter((c) => typeof c === "string");
+    el("talk-speech").hidden = !speech.length;
+    el("talk-speech").textContent = speech.length ? o.t("captions.talk.speech", { languages: speech.map(talkLanguageName).join(", ") }) : "";
+    const hands = handsOf(s);
+    drawHands(hands);
+    const newest = hands.at(-1);
+    if (newest && newest.n > state.lastHand) {
+      state.lastHand = newest.n;
+      const lang = talkLanguageName(newest.lang);
+      o.flash(o.t("captions.talk.hand_new", { name: lang, lang }));
+    }
+  }
+
+  // showCode: the code and the address of the session that is on.
+  function showCode(status) {
+    const s = status || {};
+    el("sharing-qr").src = qrImage(s.qr);
+    el("sharing-url").textContent = typeof s.url === "string" ? s.url : "";
+    if (typeof o.closeOthers === "function") o.closeOthers();
+    el("sharing-ask").hidden = true;
+    el("sharing-on").hidden = false;
+    card.hidden = false;
+    showSharing(true, s);
+  }
+
+  function drawNetworks(list) {
+    state.networks = (Array.isArray(list) ? list : []).filter((n) => n && typeof n.ip === "string" && n.ip);
+    const select = el("sharing-network");
+    select.replaceChildren();
+    for (const n of state.networks) {
+      const option = doc.createElement("option");
+      option.value = n.ip;
+      option.textContent = n.ip + (typeof n.interface === "string" && n.interface ? " (" + n.interface + ")" : "");
+      option.selected = n.chosen === true;
+      select.appendChild(option);
+    }
+    el("sharing-net").hidden = state.networks.length < 2;
+  }
+
+  function open() {
+    mode();
+    if (state.sharing) {
+      send("nearby_status").then(showCode, () => {});
+      return;
+    }
+    el("sharing-error").hidden = true;
+    el("sharing-on").hidden = true;
+    el("sharing-ask").hidden = false;
+    card.hidden = !card.hidden;
+    if (card.hidden) return;
+    if (typeof o.closeOthers === "function") o.closeOthers();
+    send("nearby_networks").then(drawNetworks, () => drawNetworks([]));
+  }
+
+  async function labels() {
+    const ui = typeof o.uiLanguage === "function" ? o.uiLanguage() : "en";
+    const inTalk = talk();
+    const out = sharingLabels(ui, o.t, inTalk, typeof o.autonym === "function" ? o.autonym(ui) : null);
+    if (!inTalk || typeof o.packs !== "function") return out;
+    const list = await Promise.resolve(o.packs()).catch(() => null);
+    if (!Array.isArray(list)) return out;
+    out.packs = {};
+    for (const entry of list) {
+      if (!entry || typeof entry.code !== "string") continue;
+      out.packs[entry.code] = sharingLabels(entry.code, o.tIn(entry.code), true, entry.name || null);
+    }
+    return out;
+  }
+
+  function start() {
+    el("sharing-error").hidden = true;
+    const address = el("sharing-net").hidden ? null : el("sharing-network").value || null;
+    return labels()
+      .then((l) => send("nearby_start", { labels: l, address }))
+      .then(showCode, (err) => {
+        const line = el("sharing-error");
+        line.textContent = sharingError(err, o.t, has);
+        line.hidden = false;
+        card.hidden = false;
+      });
+  }
+
+  el("share-tool").addEventListener("click", open);
+  el("sharing-pill").addEventListener("click", open);
+  el("sharing-start").addEventListener("click", start);
+  el("talk-start").addEventListener("click", start);
+  for (const id of ["sharing-cancel", "sharing-hide"]) el(id).addEventListener("click", () => (card.hidden = true));
+  for (const id of ["sharing-stop", "talk-stop"]) el(id).addEventListener("click", () => send("nearby_stop").catch(() => {}));
+
+  // The `nearby` event: an "off" closes its session and every older one; a late "on" of one is dropped.
+  function nearby(p) {
+    if (!p || typeof p !== "object") return;
+    const session = Number.isFinite(p.session) ? p.session : 0;
+    if (p.on !== true) {
+      state.sharingOff = Math.max(state.sharingOff, session);
+      const was = state.sharing;
+      showSharing(false, p);
+      if (was) o.flash(o.t("captions.nearby.ended"));
+      return;
+    }
+    if (session <= state.sharingOff) return;
+    showSharing(true, p);
+  }
+  if (typeof o.listen === "function") {
+    Promise.resolve(o.listen("nearby", (ev) => nearby(ev && ev.payload))).catch(() => {});
+  }
+
+  mode();
+  return { mode, open, start, nearby, showSharing, sharing: () => state.sharing, state };
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { TALK_LANGUAGE_NAMES, talkLanguageName, sharingError, sharingLabels, qrImage, sharingPillText, mountSharing };
+}
