@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "engine/testing/scripted_check.h"
+#include "engine/testing/scripted_check_state.h"
 
 namespace tavro::engine {
 namespace {
@@ -24,20 +25,9 @@ using testing::ScriptedCheck;
 
 const LanguagePair kSession{.source = "en", .target = "ko"};
 
-bool check_thread_live() {
-  const auto names = base::live_thread_names();
-  return std::find(names.begin(), names.end(), "reverse-check") != names.end();
-}
-
-class CheckStepsTest : public ::testing::Test {
+class CheckStepsTest : public ::testing::Test, protected testing::ScriptedCheckState {
  protected:
-  CheckStepsTest()
-      : script(std::make_shared<CheckScript>()),
-        owned(std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
-                                                               translate::pack_by_code("ko-en").value(),
-                                                               runtime::Cuda{}, clock))),
-        state(*owned) {
-    state.stop = &stop;
+  CheckStepsTest() {
     auto [events_tx, events_rx] = base::unbounded_channel<Event>();
     auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
     events_ = std::move(events_rx);
@@ -50,10 +40,8 @@ class CheckStepsTest : public ::testing::Test {
     finish = [this](LineOutput& line_out, FinishedPiece piece) { LoopSteps{}.finish_line(line_out, std::move(piece)); };
     script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 네"}}, .score = -0.1f};
   }
-  ~CheckStepsTest() override {
-    owned.reset();
-    EXPECT_TRUE(base::testing::eventually([] { return !check_thread_live(); }));
-  }
+  // The check thread ends before the channels and the line output it may still be handing to go.
+  ~CheckStepsTest() override { owned.reset(); }
 
   std::vector<FinishedLine> lines() {
     std::vector<FinishedLine> all;
@@ -71,11 +59,6 @@ class CheckStepsTest : public ::testing::Test {
                          .pair = {.source = "ko", .target = "en"}};
   }
 
-  base::ManualClock clock;
-  base::StopFlag stop{false};
-  std::shared_ptr<CheckScript> script;
-  std::unique_ptr<ReverseCheck> owned;
-  ReverseCheck& state;
   LineOutput out;
   CheckLines queue;
   LineFinish finish;

@@ -12,6 +12,7 @@
 #include "asr/transcript.h"
 #include "engine/testing/scored_words.h"
 #include "engine/testing/scripted_check.h"
+#include "engine/testing/scripted_check_state.h"
 
 namespace tavro::engine {
 namespace {
@@ -32,23 +33,7 @@ Words words_scored(std::vector<std::optional<float>> scores) {
   return out;
 }
 
-class LineChecksTest : public ::testing::Test {
- protected:
-  LineChecksTest()
-      : script(std::make_shared<CheckScript>()),
-        owned(std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
-                                                               translate::pack_by_code("ko-en").value(),
-                                                               runtime::Cuda{}, clock))),
-        state(*owned) {
-    state.stop = &stop;
-  }
-
-  base::ManualClock clock;
-  base::StopFlag stop{false};
-  std::shared_ptr<CheckScript> script;
-  std::unique_ptr<ReverseCheck> owned;
-  ReverseCheck& state;
-};
+class LineChecksTest : public ::testing::Test, protected testing::ScriptedCheckState {};
 
 TEST_F(LineChecksTest, WhichLinesWaitForTheDeviceAndAtWhichThreshold) {
   const CheckAnswer undecided = CheckAnswer::no_check();

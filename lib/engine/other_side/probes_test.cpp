@@ -12,6 +12,7 @@
 #include "base/testing/eventually.h"
 #include "base/thread.h"
 #include "engine/testing/scripted_check.h"
+#include "engine/testing/scripted_check_state.h"
 
 namespace tavro::engine {
 namespace {
@@ -21,36 +22,12 @@ using testing::CheckScript;
 using testing::filled;
 using testing::ScriptedCheck;
 
-bool check_thread_live() {
-  const auto names = base::live_thread_names();
-  return std::find(names.begin(), names.end(), "reverse-check") != names.end();
-}
-
-class ProbesTest : public ::testing::Test {
+class ProbesTest : public ::testing::Test, protected testing::ScriptedCheckState {
  protected:
-  ProbesTest()
-      : script(std::make_shared<CheckScript>()),
-        owned(std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
-                                                               translate::pack_by_code("ko-en").value(),
-                                                               runtime::Cuda{}, clock))),
-        state(*owned) {
-    state.stop = &stop;
-  }
-  ~ProbesTest() override {
-    owned.reset();
-    EXPECT_TRUE(base::testing::eventually([] { return !check_thread_live(); }));
-  }
-
   int detects() {
     std::lock_guard lock(script->mutex);
     return script->detects;
   }
-
-  base::ManualClock clock;
-  base::StopFlag stop{false};
-  std::shared_ptr<CheckScript> script;
-  std::unique_ptr<ReverseCheck> owned;
-  ReverseCheck& state;
 };
 
 TEST_F(ProbesTest, TheWindowIsOpenForFewerThan120WholeSeconds) {
