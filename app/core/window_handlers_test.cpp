@@ -1,10 +1,14 @@
 #include "core/window_handlers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+#include "base/thread.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
@@ -113,6 +117,12 @@ TEST_F(WindowHandlersTest, TheCaptionWindowCarriesItsTwoHandlersAndTheRoomItsTwo
   // The window's events reach its handler through the hook: a move stamps the caption window.
   t.windows.send("captions", WindowEventKind::Moved);
   EXPECT_TRUE(app.records().tray.moved_at.copy().has_value());
+  // The move started the placement saver: let it rest, save and end before the App goes.
+  EXPECT_TRUE(base::testing::eventually([&] {
+    if (t.clock.waiters() > 0) t.clock.advance(std::chrono::milliseconds(250));
+    const auto names = base::live_thread_names();
+    return std::find(names.begin(), names.end(), "tavro-placement") == names.end();
+  }));
 }
 
 TEST_F(WindowHandlersTest, ClosingTheEndedWindowWithNothingLiveOpensStart) {

@@ -111,10 +111,14 @@ TEST_F(WindowManagerTest, AReservedEdgeShrinksTheWorkAreaUntilItIsCleared) {
 }
 
 TEST_F(WindowManagerTest, TheActiveWindowNamesItsProcessAndClass) {
-  auto run = session->launch("xlogo", {});
-  ASSERT_TRUE(run) << run.error().message;
-  runs.push_back(std::move(*run));
-  auto found = session->wait_for_window("xlogo", seconds(20));
+  // openbox, still starting on a loaded machine, can drop a map request: start xlogo again then.
+  std::optional<std::string> found;
+  for (int attempt = 0; attempt < 3 && !found; ++attempt) {
+    auto run = session->launch("xlogo", {});
+    ASSERT_TRUE(run) << run.error().message;
+    runs.push_back(std::move(*run));
+    found = session->wait_for_window("xlogo", seconds(20));
+  }
   ASSERT_TRUE(found);
   const auto logo = static_cast<WindowId>(std::stoul(*found));
   ASSERT_TRUE(session->run("xdotool", {"windowactivate", *found}));

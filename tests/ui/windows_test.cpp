@@ -249,10 +249,6 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
 }  // namespace
 }  // namespace tavro::testing
 
-// In sanitizer builds: this process hosts Qt WebEngine, whose Chromium frees some objects through a base type
-// of another size and leaves allocations at exit; neither is the program's.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
