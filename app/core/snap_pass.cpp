@@ -63,7 +63,8 @@ SnapStep snap_pass(SnapFollow& follow, const SnapReading& reading, double top_he
   }
   const bool counts = candidate && now - follow.settling_since >= kSnapSettle;
   if (counts) {
-    const bool differs = !follow.shown || follow.shown->edge != candidate->edge || follow.shown->strip != candidate->strip;
+    const bool differs =
+        !follow.shown || follow.shown->edge != candidate->edge || follow.shown->strip != candidate->strip;
     if (differs) {
       follow.shown = candidate;
       step.show = candidate;

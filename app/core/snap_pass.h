@@ -20,8 +20,8 @@
 
 namespace tavro::app {
 
-inline constexpr double kSnapReach = 24.0;         // logical pixels from a monitor's edge
-inline constexpr double kSnapResizeSlack = 4.0;    // logical pixels of size change still counted as a move
+inline constexpr double kSnapReach = 24.0;       // logical pixels from a monitor's edge
+inline constexpr double kSnapResizeSlack = 4.0;  // logical pixels of size change still counted as a move
 inline constexpr auto kSnapSettle = std::chrono::milliseconds(300);
 inline constexpr auto kSnapPoll = std::chrono::milliseconds(24);
 inline constexpr auto kSnapDockPause = std::chrono::milliseconds(80);

@@ -1,8 +1,8 @@
 #include "core/snap_pass.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tavro::app {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 
 Screen monitor(double scale = 1.0) {
-  return Screen{.name = "DP-1", .width = 1920, .height = 1080, .x = 0, .y = 0, .work = {0, 0, 1920, 1040},
-                .scale = scale};
+  return Screen{
+      .name = "DP-1", .width = 1920, .height = 1080, .x = 0, .y = 0, .work = {0, 0, 1920, 1040}, .scale = scale};
 }
 
 // A floating 620 × 300 window in the middle of the monitor, the pointer on it.
@@ -44,8 +44,11 @@ TEST(SnapCandidate, TheEdgeComesFromThePointerOrTheWindow) {
       {"the window's bottom 24 past the monitor's bottom", reading(540, 1080 + 24 - 300), std::nullopt},
       {"the window's top 25 above the monitor", reading(540, -25), Bar::Top},
       {"both, the pointer near the top", reading(10, 1080 + 30 - 300), Bar::Top},
-      {"both, the pointer exactly in the middle", SnapReading{.button_down = true, .pointer = PointF{0, 540},
-                                                             .monitor = monitor(), .outer = WindowRect{0, -100, 10, 1300}},
+      {"both, the pointer exactly in the middle",
+       SnapReading{.button_down = true,
+                   .pointer = PointF{0, 540},
+                   .monitor = monitor(),
+                   .outer = WindowRect{0, -100, 10, 1300}},
        Bar::Bottom},
       {"no pointer", no_pointer, std::nullopt},
       {"no monitor", no_monitor, std::nullopt},
@@ -138,27 +141,24 @@ TEST(SnapPass, AFollowSettlesShowsHidesAndEnds) {
        {348ms, released(30), std::nullopt, false, true, Bar::Top}});
   run("a release before 300 ms docks nowhere",
       {{0ms, reading(5)}, {240ms, reading(5)}, {264ms, released(5), std::nullopt, false, true, std::nullopt}});
-  run("from the bottom to the top: hidden at once, the top only after 300 ms",
-      {{0ms, reading(1075)},
-       {300ms, reading(1075), Bar::Bottom},
-       {324ms, reading(5), std::nullopt, true},
-       {600ms, reading(5)},
-       {624ms, reading(5), Bar::Top}});
-  run("leaving the edge hides the board and restarts the settling",
-      {{0ms, reading(5)},
-       {300ms, reading(5), Bar::Top},
-       {324ms, reading(540), std::nullopt, true},
-       {348ms, reading(5)},
-       {600ms, reading(5)},
-       {648ms, reading(5), Bar::Top}});
+  run("from the bottom to the top: hidden at once, the top only after 300 ms", {{0ms, reading(1075)},
+                                                                                {300ms, reading(1075), Bar::Bottom},
+                                                                                {324ms, reading(5), std::nullopt, true},
+                                                                                {600ms, reading(5)},
+                                                                                {624ms, reading(5), Bar::Top}});
+  run("leaving the edge hides the board and restarts the settling", {{0ms, reading(5)},
+                                                                     {300ms, reading(5), Bar::Top},
+                                                                     {324ms, reading(540), std::nullopt, true},
+                                                                     {348ms, reading(5)},
+                                                                     {600ms, reading(5)},
+                                                                     {648ms, reading(5), Bar::Top}});
   run("a resize by more than 4 logical pixels ends the follow without a target",
       {{0ms, reading(5)},
        {300ms, sized(624, 296), Bar::Top},
        {324ms, sized(625, 300), std::nullopt, false, true, std::nullopt}});
   SnapReading unread = reading(5);
   unread.size.reset();
-  run("a size that cannot be read skips the test in that pass",
-      {{0ms, unread}, {300ms, unread, Bar::Top}});
+  run("a size that cannot be read skips the test in that pass", {{0ms, unread}, {300ms, unread, Bar::Top}});
 }
 
 TEST(SnapPass, TheSameStripIsNotShownTwiceButAMovedOneIs) {
