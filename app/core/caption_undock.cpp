@@ -59,8 +59,8 @@ LogicalSize floating_default(App& app) {
 
 }  // namespace
 
-WindowRect undock_rect(PointF at, double across, double down, double scale, std::uint32_t width,
-                       std::uint32_t height, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+WindowRect undock_rect(PointF at, double across, double down, double scale, std::uint32_t width, std::uint32_t height,
+                       std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   const std::int64_t w = x1 < x0 ? 0 : std::min<std::int64_t>(width, x1 - x0);
   const std::int64_t h = y1 < y0 ? 0 : std::min<std::int64_t>(height, y1 - y0);
   const double share = std::isfinite(across) ? std::clamp(across, 0.0, 1.0) : 0.0;
@@ -75,7 +75,8 @@ WindowRect undock_rect(PointF at, double across, double down, double scale, std:
 nlohmann::json caption_undock(App& app, double across, double down) {
   const settings::Settings s = app.state().settings_in_force();
   const std::string live = main_window(app);
-  if (s.profile == "viewing" || mini_applies(s, live) || (s.caption_position != "top" && s.caption_position != "bottom")) {
+  if (s.profile == "viewing" || mini_applies(s, live) ||
+      (s.caption_position != "top" && s.caption_position != "bottom")) {
     return nullptr;
   }
   Windows& windows = app.windows();

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/caption_geometry.h"
-#include "core/snap_pass.h"
 #include "core/screens.h"
+#include "core/snap_pass.h"
 #include "core/windows.h"
 
 namespace tavro::app {
@@ -25,8 +25,8 @@ inline constexpr LogicalSize kFloatingDefault{620, 520};
 // `across` (clamped to 0..1) of the width and `down` logical pixels (times `scale`) of the height, then kept
 // within `area` (left, top, right, bottom), narrower or lower when the area is; a negative `down` puts the
 // top at the pointer. 32-bit saturating.
-WindowRect undock_rect(PointF at, double across, double down, double scale, std::uint32_t width,
-                       std::uint32_t height, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+WindowRect undock_rect(PointF at, double across, double down, double scale, std::uint32_t width, std::uint32_t height,
+                       std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
 // caption_undock: for a docked strip (not watching, not mini captions): removes its app bar, floats it under
 // the pointer at its saved floating size for the monitor (else 620 × 520 scaled), starts the system move and

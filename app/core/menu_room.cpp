@@ -62,7 +62,8 @@ std::string open_room(App& app, const settings::Settings& s, double height, bool
 
   const WindowRect& outer = place->outer;
   const std::int64_t above = std::int64_t{outer.y} - screen->work.y;
-  const std::int64_t below = std::int64_t{screen->work.y} + screen->work.height - (std::int64_t{outer.y} + outer.height);
+  const std::int64_t below =
+      std::int64_t{screen->work.y} + screen->work.height - (std::int64_t{outer.y} + outer.height);
   bool up = layout == Layout::Bottom;
   if (layout == Layout::Floating) up = below < growth && below < above;
   const std::string side = up ? "above" : "below";

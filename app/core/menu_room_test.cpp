@@ -1,9 +1,9 @@
 #include "core/menu_room.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <limits>
 
 #include "core/app_bar.h"
 #include "core/testing/window_fixture.h"
@@ -29,9 +29,9 @@ class MenuRoom : public testing::WindowFixture {
     s.caption_mini = mini;
     s.top_height = 176;
     App& app = t.make_with(s);
-    t.windows.set_screens({{Screen{.name = "DP-1", .width = 1920, .height = 1080, .work = {0, 0, 1920, 1040},
-                                   .scale = scale}},
-                           std::optional<std::string>("DP-1")});
+    t.windows.set_screens(
+        {{Screen{.name = "DP-1", .width = 1920, .height = 1080, .work = {0, 0, 1920, 1040}, .scale = scale}},
+         std::optional<std::string>("DP-1")});
     open("captions", 1);
     return app;
   }
@@ -51,7 +51,10 @@ TEST_F(MenuRoom, AFloatingWindowGrowsOnTheSideWithRoom) {
       {"50 above the bottom, 600 above it: above", {300, 600, 620, 390}, 300, "above", {300, 300, 620, 690}},
       {"too little room on both sides, more above", {300, 500, 620, 500}, 300, "above", {300, 200, 620, 800}},
       {"2000 is taken as 960", {0, 0, 620, 40}, 2000, "below", {0, 0, 620, 1000}},
-      {"a height that is not finite is none", {0, 0, 620, 40}, std::numeric_limits<double>::quiet_NaN(), "",
+      {"a height that is not finite is none",
+       {0, 0, 620, 40},
+       std::numeric_limits<double>::quiet_NaN(),
+       "",
        {0, 0, 620, 40}},
       {"a negative height is none", {0, 0, 620, 40}, -5, "", {0, 0, 620, 40}},
   };

@@ -69,7 +69,8 @@ void board_show(App& app, const SnapTarget& target) {
   (void)windows.set_size(kSnapBoard, static_cast<std::uint32_t>(std::max(0, target.strip.width)),
                          static_cast<std::uint32_t>(std::max(0, target.strip.height)));
   (void)windows.set_position(kSnapBoard, target.strip.x, target.strip.y);
-  nlohmann::json payload = {{"edge", target.edge == Bar::Top ? "top" : "bottom"}, {"text", board_line(app, target.edge)}};
+  nlohmann::json payload = {{"edge", target.edge == Bar::Top ? "top" : "bottom"},
+                            {"text", board_line(app, target.edge)}};
   snap_board_last(payload);
   (void)windows.run_script(kSnapBoard, "window.snapShow && window.snapShow(" + payload.dump() + ")");
   (void)windows.show(kSnapBoard);
