@@ -27,17 +27,21 @@ TEST(UndockRect, ThePointerKeepsItsPlaceOnTheWindow) {
       {"across 1.7 is 1", {2000, 100}, 1.7, 0, 1.0, 620, 520, {1380, 100, 620, 520}},
       {"across below 0 is 0", {2000, 100}, -3, 0, 1.0, 620, 520, {2000, 100, 620, 520}},
       {"a negative down puts the top at the pointer", {2000, 700}, 0, -40, 1.0, 620, 520, {2000, 700, 620, 520}},
-      {"down past the height stops one short of the bottom", {2000, 900}, 0, 5000, 1.0, 620, 520,
+      {"down past the height stops one short of the bottom",
+       {2000, 900},
+       0,
+       5000,
+       1.0,
+       620,
+       520,
        {2000, 381, 620, 520}},
-      {"wider than the area: the area's width from its left", {1000, 100}, 0.5, 0, 1.0, 5000, 520,
-       {0, 100, 3840, 520}},
+      {"wider than the area: the area's width from its left", {1000, 100}, 0.5, 0, 1.0, 5000, 520, {0, 100, 3840, 520}},
       {"kept inside on the right and the bottom", {3830, 2070}, 0, 0, 1.0, 620, 520, {3220, 1560, 620, 520}},
       {"kept inside on the top", {100, -50}, 0, 0, 1.0, 620, 520, {100, 0, 620, 520}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(undock_rect(row.at, row.across, row.down, row.scale, row.width, row.height, 0, 0, 3840, 2080),
-              row.place);
+    EXPECT_EQ(undock_rect(row.at, row.across, row.down, row.scale, row.width, row.height, 0, 0, 3840, 2080), row.place);
   }
 }
 
@@ -53,7 +57,9 @@ class CaptionUndock : public testing::WindowFixture {
     App& app = t.make_with(s);
     const auto side = static_cast<std::uint32_t>(1920 * scale);
     const auto tall = static_cast<std::uint32_t>(1080 * scale);
-    t.windows.set_screens({{Screen{.name = "DP-1", .width = side, .height = tall,
+    t.windows.set_screens({{Screen{.name = "DP-1",
+                                   .width = side,
+                                   .height = tall,
                                    .work = {0, 0, static_cast<std::int32_t>(side), static_cast<std::int32_t>(tall)},
                                    .scale = scale}},
                            std::optional<std::string>("DP-1")});

@@ -96,7 +96,7 @@ void snap_follow_start(App& app) {
 }
 
 void snap_follow_start(App& app, const SnapThreadStart& start) {
-  if (following.load() || !primary_down(app)) return;
+  if (!app.state_registered() || following.load() || !primary_down(app)) return;
   if (!caption_snappable(app.state().settings_in_force(), one_on_one())) return;
   if (caption_sample_current(app)) return;
   if (following.exchange(true)) return;

@@ -1,9 +1,9 @@
 #include "core/snap.h"
 
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "core/caption_dock.h"
 #include "core/snap_board.h"
@@ -142,7 +142,10 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
     return true;
   });
   EXPECT_TRUE(snap_following());
-  snap_follow_start(app, [](std::function<void()>) -> bool { ADD_FAILURE() << "a second follow"; return false; });
+  snap_follow_start(app, [](std::function<void()>) -> bool {
+    ADD_FAILURE() << "a second follow";
+    return false;
+  });
 
   for (int pass = 0; pass < 12; ++pass) tick();  // 288 ms: not settled yet
   t.clock.await_waiters(1);
