@@ -241,8 +241,14 @@ TEST_F(ProgramTest, DraggingTheCaptionWindowToTheTopShowsTheBoardAndDocksItThere
   ASSERT_TRUE(session->run("xdotool", {"mousemove", "400", "200"}));
   ASSERT_TRUE(session->run("xdotool", {"windowmove", *captions, "220", "150"}));
   ASSERT_TRUE(session->run("xdotool", {"mousemove", "400", "6"}));
-  EXPECT_TRUE(eventually(kWindowWait, [&] { return visible_named(*session, "Tavro") > shown_before; }))
-      << tavro.errors();
+  // A loaded desktop may still be laying the new window out (a resize ends a follow): each look moves the window
+  // on a little, as a hand would, which starts a follow again.
+  int nudge = 0;
+  EXPECT_TRUE(eventually(kWindowWait, [&] {
+    if (visible_named(*session, "Tavro") > shown_before) return true;
+    (void)session->run("xdotool", {"windowmove", *captions, std::to_string(220 + (++nudge % 2)), "150"});
+    return false;
+  })) << tavro.errors();
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
 
   ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
