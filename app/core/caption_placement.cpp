@@ -14,7 +14,9 @@
 #include "core/caption_geometry.h"
 #include "core/fatal.h"
 #include "core/main_window.h"
+#include "core/menu_room.h"
 #include "core/program_changes.h"
+#include "core/snap.h"
 
 namespace tavro::app {
 namespace {
@@ -130,7 +132,7 @@ bool caption_placement_saver_poll(App& app) {
 }
 
 void caption_placement_save(App& app) {
-  if (!app.windows().exists(kCaptions) || minimized(app) || !shown(app)) return;
+  if (menu_room_grown() || !app.windows().exists(kCaptions) || minimized(app) || !shown(app)) return;
   const settings::Settings settings =
       app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
   const std::string live = main_window(app);
@@ -147,6 +149,7 @@ void caption_placement_save(App& app) {
 }
 
 bool caption_floating_record(App& app, const settings::Settings& settings, nlohmann::json& patch) {
+  if (snap_following()) return false;
   auto placement = app.windows().placement(kCaptions);
   auto screen = app.windows().screen_of(kCaptions);
   if (!placement || !screen || !screen->name) return false;

@@ -40,9 +40,7 @@ void start_session(App& app) {
 void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
 }
-std::string menu_room_apply(App&, bool, double, bool) { return ""; }
 
-void snap_follow_start(App&) {}
 void band_watch_start(App&) {}
 std::optional<std::string> caption_sample_current(App&) { return std::nullopt; }
 void caption_sample_end(App&) {}

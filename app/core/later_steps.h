@@ -89,15 +89,7 @@ void start_session(App& app);
 // clock; a host still running then is let go.
 void engine_end_within(App& app);
 
-// --- the caption window's menu ---
-// menu_room_apply: gives the caption window room for its More menu (`height` logical pixels, `open` or
-// closing, `modal` for a question) and answers on which side it grew: "below", "above", or "" (nothing
-// grows until the caption window's placing is built).
-std::string menu_room_apply(App& app, bool open, double height, bool modal);
-
 // --- caption window forms, snapping, the band and levels ---
-// snap_follow_start: the caption window was moved: follows the drag towards a screen edge.
-void snap_follow_start(App& app);
 // band_watch_start: starts watching the viewing band under the caption window.
 void band_watch_start(App& app);
 // caption_sample_current: the label of the window showing a caption sample; none.

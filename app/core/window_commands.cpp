@@ -4,7 +4,10 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/caption_undock.h"
 #include "core/later_steps.h"
+#include "core/menu_room.h"
+#include "core/snap_board.h"
 #include "core/window_open.h"
 
 namespace tavro::app {
@@ -41,6 +44,14 @@ CommandResult open_setup_models_command(const CommandContext& call) {
 CommandResult menu_room_command(const CommandContext& call) {
   return menu_room_apply(call.app, call.args.flag("open"), call.args.optional_number("height").value_or(0.0),
                          call.args.optional_flag("modal").value_or(false));
+}
+
+CommandResult snap_board_command(const CommandContext&) {
+  return snap_board_payload().value_or(nlohmann::json(nullptr));
+}
+
+CommandResult caption_undock_command(const CommandContext& call) {
+  return caption_undock(call.app, call.args.number("across"), call.args.number("down"));
 }
 
 }  // namespace tavro::app

@@ -37,7 +37,8 @@ struct WindowDecl {
   bool content_protected = false;       // hidden from screen capture
   bool skip_taskbar = false;            // no taskbar button
   bool resizable = true;
-  bool focusable = true;  // false: never takes the keyboard focus
+  bool focusable = true;       // false: never takes the keyboard focus
+  bool click_through = false;  // true: the pointer's clicks and moves reach the windows below it
   bool shadow = true;
   bool fullscreen = false;
   bool centred = false;                   // opens in the middle of its screen

@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "core/later_steps.h"
 #include "core/prepare.h"
+#include "core/snap.h"
 #include "core/window_open.h"
 
 namespace tavro::app {

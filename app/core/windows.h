@@ -93,6 +93,16 @@ struct WindowEvent {
 // opaque one.
 enum class WindowEffect { Glass, Solid };
 
+// Pointer: where the mouse pointer is (physical pixels of the whole desktop) and whether its primary button
+// (the right one when the mouse's buttons are swapped) is held down.
+struct Pointer {
+  double x = 0;
+  double y = 0;
+  bool primary_down = false;
+
+  friend bool operator==(const Pointer&, const Pointer&) = default;
+};
+
 class Windows {
  public:
   virtual ~Windows() = default;
@@ -149,6 +159,11 @@ class Windows {
   [[nodiscard]] virtual Result<void> set_on_top(std::string_view label, bool on) = 0;
   // redraw: repaints the window's frame and contents.
   [[nodiscard]] virtual Result<void> redraw(std::string_view label) = 0;
+  // pointer: the mouse pointer now.
+  [[nodiscard]] virtual Result<Pointer> pointer() = 0;
+  // start_system_move: hands the window to the window manager's move by the pointer, so that the press in
+  // progress drags it on.
+  [[nodiscard]] virtual Result<void> start_system_move(std::string_view label) = 0;
   // destroy: closes the window for good, without asking its page (a Destroyed event follows).
   [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };

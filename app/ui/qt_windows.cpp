@@ -1,13 +1,17 @@
 #include "ui/qt_windows.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/x11_window.h"
 
 namespace tavro::app::ui {
 namespace {
@@ -263,6 +267,31 @@ Result<void> QtWindows::redraw(std::string_view label) {
   return with_window(label, [](ShellWindow& w) {
     w.update();
     w.view()->update();
+  });
+}
+
+Result<Pointer> QtWindows::pointer() {
+  return invoker_.call<Pointer>([]() -> Result<Pointer> {
+    const QPoint at = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    Pointer pointer{.x = at.x() * scale, .y = at.y() * scale};
+    auto down = x11_primary_button_down();
+    if (!down) return std::unexpected(down.error());
+    pointer.primary_down = *down;
+    return pointer;
+  });
+}
+
+Result<void> QtWindows::start_system_move(std::string_view label) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    QWindow* handle = w->windowHandle();
+    if (handle == nullptr || !handle->startSystemMove()) {
+      return fail(ErrorKind::Unavailable, "the window manager does not move the window");
+    }
+    return {};
   });
 }
 

@@ -50,6 +50,8 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
+  [[nodiscard]] Result<Pointer> pointer() override;
+  [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
 
   // window: the window of `label`, or null. User interface thread only.
   ShellWindow* window(std::string_view label) const;

@@ -23,6 +23,7 @@ Qt::WindowFlags flags_for(const WindowDecl& decl) {
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
   if (decl.on_top) flags |= Qt::WindowStaysOnTopHint;
   if (!decl.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
+  if (decl.click_through) flags |= Qt::WindowTransparentForInput;
   if (!decl.shadow) flags |= Qt::NoDropShadowWindowHint;
   return flags;
 }

@@ -91,6 +91,7 @@ std::vector<WindowDecl> build_table() {
   snapboard.transparent = true;
   snapboard.resizable = false;
   snapboard.focusable = false;
+  snapboard.click_through = true;
   snapboard.on_top = true;
   snapboard.skip_taskbar = true;
   snapboard.shadow = false;

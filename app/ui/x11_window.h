@@ -3,11 +3,17 @@
 
 #include <QWidget>
 
+#include "base/error.h"
+
 namespace tavro::app::ui {
 
 // x11_skip_taskbar: marks the (not yet mapped) window `window` with _NET_WM_STATE_SKIP_TASKBAR and
 // _NET_WM_STATE_SKIP_PAGER, which Qt keeps when it maps the window. A window manager drops the marks when the
 // window is hidden, so call it before every show.
 void x11_skip_taskbar(QWidget& window);
+
+// x11_primary_button_down: whether the pointer's primary button is held now (the right one when the pointer
+// mapping swaps them). Fails off X11.
+[[nodiscard]] Result<bool> x11_primary_button_down();
 
 }  // namespace tavro::app::ui

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -202,6 +203,64 @@ TEST_F(ProgramTest, ACaptionStripDockedAtTheTopKeepsThatEdgeFree) {
   // Hidden again (the show-hide shortcut): the edge is free again.
   ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+space"}));
   EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << tavro.errors();
+}
+
+// visible_named: how many shown windows are named exactly `name`.
+std::size_t visible_named(const XSession& session, const std::string& name) {
+  auto found = session.run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+  if (!found) return 0;
+  std::size_t lines = 0;
+  for (const char c : *found) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+// saved_position: the caption_position in the settings file, or the empty text.
+std::string saved_position(const XSession& session) {
+  std::ifstream file(session.config_home() / "tavro" / "config.json");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const std::string edge : {"top", "bottom", "floating"}) {
+    if (text.find("\"caption_position\": \"" + edge + "\"") != std::string::npos ||
+        text.find("\"caption_position\":\"" + edge + "\"") != std::string::npos) {
+      return edge;
+    }
+  }
+  return "";
+}
+
+TEST_F(ProgramTest, DraggingTheCaptionWindowToTheTopShowsTheBoardAndDocksItThere) {
+  fs::create_directories(session->config_home() / "tavro");
+  std::ofstream(session->config_home() / "tavro" / "config.json")
+      << R"({"caption_position": "floating", "caption_snap": true, "top_height": 120})";
+  ProgramRun tavro = launch();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << tavro.errors();
+  ASSERT_TRUE(tavro.wait_for_error_line("shortcuts: the global keys are held", seconds(30))) << tavro.errors();
+  ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
+  const auto captions = session->wait_for_window("Tavro", kWindowWait);
+  ASSERT_TRUE(captions) << tavro.errors();
+  EXPECT_EQ(work_area_top(*session), 0);
+  const std::size_t shown_before = visible_named(*session, "Tavro");
+
+  // Press on the window, move it, and bring the pointer to the top edge with the button held.
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *captions, "60", "30", "mousedown", "1"}));
+  ASSERT_TRUE(session->run("xdotool", {"windowmove", *captions, "200", "300"}));
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "400", "200"}));
+  ASSERT_TRUE(session->run("xdotool", {"windowmove", *captions, "220", "150"}));
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "400", "6"}));
+  // A loaded desktop may still be laying the new window out (a resize ends a follow): each look moves the window
+  // on a little, as a hand would, which starts a follow again.
+  int nudge = 0;
+  EXPECT_TRUE(eventually(kWindowWait, [&] {
+    if (visible_named(*session, "Tavro") > shown_before) return true;
+    (void)session->run("xdotool", {"windowmove", *captions, std::to_string(220 + (++nudge % 2)), "150"});
+    return false;
+  })) << tavro.errors();
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+
+  ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return saved_position(*session) == "top"; })) << tavro.errors();
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; })) << work_area_top(*session);
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return visible_named(*session, "Tavro") == shown_before; }));
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + "-docked.png")));
 }
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {

@@ -338,6 +338,36 @@ Result<void> FakeWindows::redraw(std::string_view label) {
   return change("redraw", label, [](State&) {});
 }
 
+Result<Pointer> FakeWindows::pointer() {
+  std::lock_guard lock(mutex_);
+  if (!pointer_) return fail(ErrorKind::Unavailable, "no pointer");
+  return *pointer_;
+}
+
+Result<void> FakeWindows::start_system_move(std::string_view label) {
+  std::optional<std::string> refused;
+  {
+    std::lock_guard lock(mutex_);
+    refused = refuse_move_;
+  }
+  if (refused) {
+    auto done = change("system-move", label, [](State&) {});
+    if (!done) return done;
+    return fail(ErrorKind::Unavailable, *refused);
+  }
+  return change("system-move", label, [](State&) {});
+}
+
+void FakeWindows::set_pointer(std::optional<Pointer> pointer) {
+  std::lock_guard lock(mutex_);
+  pointer_ = pointer;
+}
+
+void FakeWindows::refuse_system_move(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  refuse_move_ = std::move(error);
+}
+
 void FakeWindows::set_geometry(std::string_view label, WindowRect outer) {
   std::lock_guard lock(mutex_);
   if (const auto found = windows_.find(label); found != windows_.end()) found->second.geometry = outer;

@@ -71,6 +71,8 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
+  [[nodiscard]] Result<Pointer> pointer() override;
+  [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
 
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
@@ -89,6 +91,9 @@ class FakeWindows final : public Windows {
   void set_native_id(std::string_view label, platform::WindowId id);
   // fail_queries: placement, screen_of and native_id fail, as a window system that does not answer.
   void fail_queries(bool fail);
+  // set_pointer: what pointer() answers; none: it fails. refuse_system_move: start_system_move fails so.
+  void set_pointer(std::optional<Pointer> pointer);
+  void refuse_system_move(std::optional<std::string> error);
 
   // What happened.
   std::vector<std::string> requests() const;
@@ -110,6 +115,8 @@ class FakeWindows final : public Windows {
   std::optional<std::string> refuse_;
   ScreenList screens_;
   bool failing_ = false;
+  std::optional<Pointer> pointer_;
+  std::optional<std::string> refuse_move_;
   std::function<void(const WindowEvent&)> sink_;
 };
 
