@@ -55,6 +55,8 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"open_window", &open_window_command},
     ProgramHandler{"open_setup_models", &open_setup_models_command},
     ProgramHandler{"menu_room", &menu_room_command},
+    ProgramHandler{"caption_sample", &caption_sample_command},
+    ProgramHandler{"caption_sample_show", &caption_sample_show_command},
     ProgramHandler{"notes_window", &notes_window_command},
     // Face to face.
     ProgramHandler{"face_turn", &face_turn_command},

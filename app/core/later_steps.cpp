@@ -44,11 +44,7 @@ std::string menu_room_apply(App&, bool, double, bool) { return ""; }
 
 void snap_follow_start(App&) {}
 void band_watch_start(App&) {}
-std::optional<std::string> caption_sample_current(App&) { return std::nullopt; }
-void caption_sample_end(App&) {}
-void level_emitter_run(App&) {}
 
-void ended_card_clear(App&) {}
 void own_voice_record_cancel(App&) {}
 void my_speech_pending_end(App&) {}
 void my_speech_end(App&, std::string_view) {}

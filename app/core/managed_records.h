@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "core/guarded.h"
+#include "core/sample_record.h"
 #include "core/tray_icon.h"
 #include "engine/face_to_face/turns.h"
 
@@ -28,9 +29,6 @@ struct Tray {
 
 // Band: the viewing band window's state (viewing).
 struct Band {};
-
-// Sample: the caption sample's state (the caption sample).
-struct Sample {};
 
 // ModeSwitch: the last successful mode switch: the mode's index ("core/modes.h") and when it happened.
 struct ModeSwitch {

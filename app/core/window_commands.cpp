@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/caption_sample.h"
 #include "core/later_steps.h"
 #include "core/window_open.h"
 
@@ -42,5 +43,13 @@ CommandResult menu_room_command(const CommandContext& call) {
   return menu_room_apply(call.app, call.args.flag("open"), call.args.optional_number("height").value_or(0.0),
                          call.args.optional_flag("modal").value_or(false));
 }
+
+CommandResult caption_sample_show_command(const CommandContext& call) {
+  Result<std::string> answer = caption_sample_show(call.app);
+  if (!answer) return std::unexpected(answer.error());
+  return *answer;
+}
+
+CommandResult caption_sample_command(const CommandContext& call) { return caption_sample_seen(call.app, call.window); }
 
 }  // namespace tavro::app

@@ -1,6 +1,6 @@
 // The page commands that open or shape windows on a page's request: open_window (another window, optionally
-// at one of its sub-pages), open_setup_models (the set-up window at its models sheet) and menu_room (room for
-// the caption window's More menu). Task commands, listed in the program's handlers.
+// at one of its sub-pages), open_setup_models (the set-up window at its models sheet), menu_room (room for
+// the caption window's More menu) and the caption sample's two. Listed in the program's handlers.
 #pragma once
 
 #include <array>
@@ -31,5 +31,9 @@ inline constexpr std::array<std::string_view, 7> kPageOpenedWindows = {"room",  
 [[nodiscard]] CommandResult open_setup_models_command(const CommandContext& call);  // -
 // menu_room_command: menu_room_apply's answer as a JSON string; an absent height is 0, an absent modal false.
 [[nodiscard]] CommandResult menu_room_command(const CommandContext& call);  // open, height?, modal?
+// caption_sample_show_command: caption_sample_show's answer ("core/caption_sample.h"). caption_sample_command:
+// caption_sample_seen for the calling window.
+[[nodiscard]] CommandResult caption_sample_show_command(const CommandContext& call);  // -
+[[nodiscard]] CommandResult caption_sample_command(const CommandContext& call);       // -
 
 }  // namespace tavro::app

@@ -10,8 +10,10 @@
 #include "core/caption_dock.h"
 #include "core/caption_placement.h"
 #include "core/fatal.h"
+#include "core/input_level.h"
 #include "core/later_steps.h"
 #include "core/prepare.h"
+#include "core/status_slots.h"
 #include "core/window_open.h"
 
 namespace tavro::app {
