@@ -96,7 +96,8 @@ void caption_sample_hide(App& app, std::string_view label) {
 }
 
 void caption_sample_end(App& app) {
-  if (std::optional<std::string> label = caption_sample_take(record(app), std::nullopt)) caption_sample_hide(app, *label);
+  if (std::optional<std::string> label = caption_sample_take(record(app), std::nullopt))
+    caption_sample_hide(app, *label);
 }
 
 void caption_sample_drop(App& app) {
@@ -140,7 +141,8 @@ Result<std::string> caption_sample_show(App& app) {
   if (current && *current != target) {
     if (std::optional<std::string> other = caption_sample_take(sample, std::nullopt)) caption_sample_hide(app, *other);
   }
-  const bool opening_matches = sample.opening.read([&target](const std::string& opening) noexcept { return opening == target; });
+  const bool opening_matches =
+      sample.opening.read([&target](const std::string& opening) noexcept { return opening == target; });
   const SampleBegun begun = caption_sample_begin(sample, target, opening_matches);
 
   if (!exists) {

@@ -40,9 +40,9 @@ struct CaptionSampleTest : ::testing::Test {
       if (!t.emitter.await_sent(sent + 1)) return false;
     }
   }
-  // elapse: moves the clock once `waiting` timers wait on it.
+  // elapse: moves the clock once `waiting` timers wait on it, and the caption window's band watcher.
   void elapse(std::size_t waiting, base::Duration d) {
-    t.clock.await_waiters(waiting);
+    t.clock.await_waiters(waiting + 1);
     t.clock.advance(d);
   }
   // made_hidden: the caption window exists and is hidden, as after hide_captions.
@@ -189,8 +189,9 @@ TEST_F(CaptionSampleTest, ADropLeavesTheWindowAndTellsThePages) {
 // call: the reply of the page command `name` from the window `window`, run at once.
 Result<json> call(App& app, std::string name, json args, std::string window) {
   std::optional<Result<json>> got;
-  EXPECT_TRUE(dispatch_command(app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
-                                               InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+  EXPECT_TRUE(
+      dispatch_command(app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
+                                       InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
   if (!got) return fail(ErrorKind::Internal, "no reply");
   return std::move(*got);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/band.h"
 #include "core/blocking_bodies.h"
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
@@ -56,6 +57,7 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"open_setup_models", &open_setup_models_command},
     ProgramHandler{"menu_room", &menu_room_command},
     ProgramHandler{"caption_sample", &caption_sample_command},
+    ProgramHandler{"band_handle", &band_handle_command},
     ProgramHandler{"caption_sample_show", &caption_sample_show_command},
     ProgramHandler{"notes_window", &notes_window_command},
     // Face to face.

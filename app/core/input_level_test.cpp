@@ -56,8 +56,14 @@ TEST(LevelStep, ClampsAndRounds) {
     float raw;
     int step;
   };
-  const Row rows[] = {{0.0F, 0},  {-3.0F, 0}, {1.7F, 20}, {1.0F, 20},
-                      {0.52F, 10}, {0.024F, 0}, {0.026F, 1}, {std::numeric_limits<float>::quiet_NaN(), 0},
+  const Row rows[] = {{0.0F, 0},
+                      {-3.0F, 0},
+                      {1.7F, 20},
+                      {1.0F, 20},
+                      {0.52F, 10},
+                      {0.024F, 0},
+                      {0.026F, 1},
+                      {std::numeric_limits<float>::quiet_NaN(), 0},
                       {std::numeric_limits<float>::infinity(), 20}};
   for (const Row& row : rows) EXPECT_EQ(level_step(row.raw), row.step) << row.raw;
 }

@@ -43,7 +43,6 @@ void engine_end_within(App& app) {
 std::string menu_room_apply(App&, bool, double, bool) { return ""; }
 
 void snap_follow_start(App&) {}
-void band_watch_start(App&) {}
 
 void own_voice_record_cancel(App&) {}
 void my_speech_pending_end(App&) {}

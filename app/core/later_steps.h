@@ -98,8 +98,6 @@ std::string menu_room_apply(App& app, bool open, double height, bool modal);
 // --- caption window forms, snapping, the band and levels ---
 // snap_follow_start: the caption window was moved: follows the drag towards a screen edge.
 void snap_follow_start(App& app);
-// band_watch_start: starts watching the viewing band under the caption window.
-void band_watch_start(App& app);
 
 // --- meetings, my speech and the own voice ---
 // own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.

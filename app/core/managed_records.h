@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "core/band_record.h"
 #include "core/guarded.h"
 #include "core/sample_record.h"
 #include "core/tray_icon.h"
@@ -26,9 +27,6 @@ struct Tray {
   Guarded<std::shared_ptr<TrayIcon>> icon;
   Guarded<std::optional<base::SteadyTime>> moved_at;
 };
-
-// Band: the viewing band window's state (viewing).
-struct Band {};
 
 // ModeSwitch: the last successful mode switch: the mode's index ("core/modes.h") and when it happened.
 struct ModeSwitch {

@@ -7,6 +7,7 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/app_bar.h"
+#include "core/band.h"
 #include "core/caption_dock.h"
 #include "core/caption_placement.h"
 #include "core/fatal.h"

@@ -1,0 +1,54 @@
+// The viewing band: while watching (profile "viewing") the caption window is a band along the bottom of a
+// screen, over the video. Clicks reach the video through it except over its page's tools; the unlock shortcut
+// makes the whole band take clicks. One watcher thread per caption window decides every kBandCycle.
+//
+//   band_handle_set(app.records().band, rects);   // the band's page reports its tools (band_handle)
+//   band_unlock_toggle(app);                      // the shortcut band_unlock
+//   band_watch_start(app);                        // the caption window's handlers are attached
+//
+// The caption window hears "band" {"through": bool, "unlocked": bool} whenever either changes.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/clock.h"
+#include "core/band_record.h"
+#include "core/command_handlers.h"
+#include "core/windows.h"
+
+namespace tavro::app {
+
+class App;
+
+inline constexpr base::Duration kBandCycle = std::chrono::milliseconds(80);
+// kBandToolMargin: page pixels around a tool rectangle that still count as over it.
+inline constexpr double kBandToolMargin = 6.0;
+
+// band_rects_of: the rectangles of the page's list, each {x, y, width, height} or [x, y, width, height]; an
+// entry of another shape is dropped.
+std::vector<BandRect> band_rects_of(const nlohmann::json& rects);
+// band_handle_set: replaces the tool rectangles with those of `rects` whose four numbers are finite.
+void band_handle_set(Band& band, std::span<const BandRect> rects);
+// band_handle_command: the command band_handle (rects) → null.
+[[nodiscard]] CommandResult band_handle_command(const CommandContext& call);
+
+// band_unlock_toggle: while watching, flips `unlocked` and tells an open caption window.
+void band_unlock_toggle(App& app);
+
+// band_pointer_over: the pointer at `at` is over one of `rects`, kBandToolMargin included.
+bool band_pointer_over(std::span<const BandRect> rects, PagePoint at);
+
+// band_pass_through: clicks pass through the caption window while `active`, not unlocked and the pointer not
+// over a tool (a failed pointer query counts as over). When that changes, the window is told to let clicks
+// through or take them again and its page hears "band".
+void band_pass_through(App& app, bool active);
+
+// band_watch_start: clears `through` and starts the watcher unless one runs (`watching`). The watcher ends
+// within a cycle of the caption window's end; a caption window made again starts exactly one new watcher.
+// A thread that cannot be started ends the program ("failed to spawn thread").
+void band_watch_start(App& app);
+
+}  // namespace tavro::app

@@ -1,0 +1,160 @@
+#include "core/band.h"
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/managed_records.h"
+#include "core/testing/test_app.h"
+#include "core/window_open.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+namespace {
+
+using nlohmann::json;
+using testing::FakeEmitter;
+using testing::TestApp;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(BandHandle, KeepsOnlyFiniteRectangles) {
+  Band band;
+  const std::vector<BandRect> given = {
+      {10, 0, 40, 30}, {kNaN, 0, 1, 1}, {0, kInf, 1, 1}, {0, 0, -kInf, 1}, {0, 0, 1, kNaN}, {100, 5, 20, 20}};
+  band_handle_set(band, given);
+  EXPECT_EQ(band.handle.copy(), (std::vector<BandRect>{{10, 0, 40, 30}, {100, 5, 20, 20}}));
+}
+
+TEST(BandHandle, ReadsThePagesListAndDropsOtherShapes) {
+  const json rects = json::parse(R"([{"x": 1, "y": 2, "width": 3, "height": 4}, [5, 6, 7, 8], {"x": 1},
+                                      [1, 2, 3], ["a", 1, 2, 3], 9])");
+  EXPECT_EQ(band_rects_of(rects), (std::vector<BandRect>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+  EXPECT_TRUE(band_rects_of(json::object()).empty());
+}
+
+TEST(BandPointer, ASixPixelMarginAroundEachTool) {
+  const std::vector<BandRect> tools = {{100, 20, 50, 30}};
+  struct Row {
+    PagePoint at;
+    bool over;
+  };
+  const Row rows[] = {
+      {{95, 30}, true},    // 5 left of the tool
+      {{93, 30}, false},   // 7 left
+      {{156, 50}, true},   // 6 right and 0 below the bottom edge
+      {{120, 57}, false},  // 7 below
+      {{120, 14}, true},   // 6 above
+      {{125, 35}, true},   // inside
+  };
+  for (const Row& row : rows) EXPECT_EQ(band_pointer_over(tools, row.at), row.over) << row.at.x << "," << row.at.y;
+  EXPECT_FALSE(band_pointer_over({}, {0, 0}));
+}
+
+// BandWatchTest: the program watching, its caption window open and shown.
+struct BandWatchTest : ::testing::Test {
+  BandWatchTest() : app(t.make_with(viewing())) {}
+
+  static settings::Settings viewing() {
+    settings::Settings s = settings::settings_default();
+    s.profile = "viewing";
+    return s;
+  }
+  Band& band() { return app.records().band; }
+  void open_captions() {
+    ASSERT_TRUE(create_with(app, "captions", true, {}));
+    t.windows.set_state("captions", true, false);
+  }
+  // cycle: one watcher cycle.
+  void cycle() {
+    t.clock.await_waiters(1);
+    t.clock.advance(kBandCycle);
+    t.clock.await_waiters(1);  // back asleep: the cycle is done
+  }
+  std::vector<json> bands() const {
+    std::vector<json> out;
+    for (const FakeEmitter::Sent& sent : t.emitter.sent()) {
+      if (sent.event == "band" && sent.target == "captions") out.push_back(sent.payload);
+    }
+    return out;
+  }
+  bool passing() { return t.windows.state("captions")->pass_through; }
+
+  TestApp t;
+  App& app;
+};
+
+TEST_F(BandWatchTest, ClicksPassThroughExceptOverTheTools) {
+  open_captions();
+  band_handle_set(band(), std::vector<BandRect>{{100, 20, 50, 30}});
+  t.windows.set_pointer(PagePoint{10, 10});
+  cycle();
+  EXPECT_TRUE(passing());
+  EXPECT_EQ(bands(), (std::vector<json>{{{"through", true}, {"unlocked", false}}}));
+
+  t.windows.set_pointer(PagePoint{95, 30});  // near a tool: the band takes the click
+  cycle();
+  EXPECT_FALSE(passing());
+  t.windows.set_pointer(std::nullopt);  // the pointer cannot be read: the band keeps taking clicks
+  cycle();
+  EXPECT_FALSE(passing());
+  EXPECT_EQ(bands().size(), 2U);
+}
+
+TEST_F(BandWatchTest, TheUnlockShortcutTakesClicksUntilPressedAgain) {
+  open_captions();
+  t.windows.set_pointer(PagePoint{10, 10});
+  cycle();
+  ASSERT_TRUE(passing());
+  band_unlock_toggle(app);
+  EXPECT_EQ(bands().back(), (json{{"through", true}, {"unlocked", true}}));
+  cycle();
+  EXPECT_FALSE(passing());
+  EXPECT_EQ(bands().back(), (json{{"through", false}, {"unlocked", true}}));
+  band_unlock_toggle(app);
+  EXPECT_EQ(bands().back(), (json{{"through", false}, {"unlocked", false}}));
+  cycle();
+  EXPECT_TRUE(passing());
+}
+
+TEST_F(BandWatchTest, AHiddenBandTakesClicks) {
+  open_captions();
+  t.windows.set_pointer(PagePoint{10, 10});
+  cycle();
+  ASSERT_TRUE(passing());
+  t.windows.set_state("captions", false, false);
+  cycle();
+  EXPECT_FALSE(passing());
+}
+
+TEST_F(BandWatchTest, ClosingTheCaptionWindowEndsItsWatcherAndReopeningStartsOne) {
+  open_captions();
+  EXPECT_TRUE(band().watching.load());
+  ASSERT_TRUE(t.windows.destroy("captions").has_value());
+  t.clock.await_waiters(1);
+  t.clock.advance(kBandCycle);
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (band().watching.load() && std::chrono::steady_clock::now() < patience) std::this_thread::yield();
+  EXPECT_FALSE(band().watching.load());
+
+  open_captions();
+  band_watch_start(app);  // a second start while one runs starts nothing
+  t.clock.await_waiters(1);
+  std::this_thread::yield();
+  EXPECT_EQ(t.clock.waiters(), 1U);
+}
+
+TEST(BandUnlock, OnlyWhileWatching) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  band_unlock_toggle(app);
+  EXPECT_FALSE(app.records().band.unlocked.load());
+}
+
+}  // namespace
+}  // namespace tavro::app
