@@ -1,10 +1,14 @@
 #include "core/band.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/app.h"
 #include "core/app_state.h"
+#include "core/caption_geometry.h"
 #include "core/emitter.h"
 #include "core/fatal.h"
 #include "core/managed_records.h"
@@ -127,6 +131,59 @@ void band_pass_through(App& app, bool active) {
   if (band.through.exchange(through) == through) return;
   (void)app.windows().set_pass_through(kCaptions, through);
   band_event(app, through, unlocked);
+}
+
+namespace {
+
+bool same_monitor(const Screen& a, const Screen& b) { return a.name == b.name && a.x == b.x && a.y == b.y; }
+
+const Screen* find_in(const ScreenList& list, const std::optional<Screen>& wanted) {
+  if (!wanted) return nullptr;
+  for (const Screen& screen : list.screens) {
+    if (same_monitor(screen, *wanted)) return &screen;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Screen> band_monitor_pick(const ScreenList& list, const std::optional<Screen>& current,
+                                        const std::string& viewing_monitor) {
+  if (list.screens.empty()) return std::nullopt;
+  const Screen* primary = nullptr;
+  if (list.primary) {
+    for (const Screen& screen : list.screens) {
+      if (screen.name == *list.primary) primary = &screen;
+    }
+  }
+  const Screen* here = find_in(list, current);
+  if (!viewing_monitor.empty()) {
+    if (const Screen* named = screen_named(list.screens, viewing_monitor)) return *named;
+    if (primary != nullptr) return *primary;
+    if (here != nullptr) return *here;
+    return list.screens.front();
+  }
+  if (here != nullptr) return *here;
+  if (primary != nullptr) return *primary;
+  return list.screens.front();
+}
+
+std::optional<Screen> band_monitor(App& app, const settings::Settings& settings) {
+  std::optional<Screen> current;
+  if (Result<Screen> own = app.windows().screen_of(kCaptions)) current = *own;
+  return band_monitor_pick(app.windows().screens(), current, settings.viewing_monitor);
+}
+
+platform::WmRect band_area(App& app, const Screen& screen) {
+  if (!band_of(app).full_screen.load()) return screen.work;
+  static constexpr std::int64_t kMost = INT32_MAX;
+  const auto limited = [](std::int64_t start, std::uint32_t length) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(start + length, kMost) - start);
+  };
+  return platform::WmRect{.x = screen.x,
+                          .y = screen.y,
+                          .width = limited(screen.x, screen.width),
+                          .height = limited(screen.y, screen.height)};
 }
 
 void band_watch_start(App& app) {

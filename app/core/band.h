@@ -17,7 +17,9 @@
 #include "base/clock.h"
 #include "core/band_record.h"
 #include "core/command_handlers.h"
+#include "core/screens.h"
 #include "core/windows.h"
+#include "settings/record.h"
 
 namespace tavro::app {
 
@@ -45,6 +47,17 @@ bool band_pointer_over(std::span<const BandRect> rects, PagePoint at);
 // over a tool (a failed pointer query counts as over). When that changes, the window is told to let clicks
 // through or take them again and its page hears "band".
 void band_pass_through(App& app, bool active);
+
+// band_monitor_pick: the band's screen among `list`: the one `viewing_monitor` names; while that one is
+// unplugged the primary, else `current`, else the first; with no name chosen `current`, else the primary, else
+// the first. A monitor matches by name and position. An empty list: none.
+std::optional<Screen> band_monitor_pick(const ScreenList& list, const std::optional<Screen>& current,
+                                        const std::string& viewing_monitor);
+// band_monitor: band_monitor_pick over the App's monitors and the caption window's own one.
+std::optional<Screen> band_monitor(App& app, const settings::Settings& settings);
+// band_area: where the band docks on `screen`: the whole screen while another program fills it
+// (`full_screen`), else its work area.
+platform::WmRect band_area(App& app, const Screen& screen);
 
 // band_watch_start: clears `through` and starts the watcher unless one runs (`watching`). The watcher ends
 // within a cycle of the caption window's end; a caption window made again starts exactly one new watcher.

@@ -25,8 +25,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(BandHandle, KeepsOnlyFiniteRectangles) {
   Band band;
-  const std::vector<BandRect> given = {
-      {10, 0, 40, 30}, {kNaN, 0, 1, 1}, {0, kInf, 1, 1}, {0, 0, -kInf, 1}, {0, 0, 1, kNaN}, {100, 5, 20, 20}};
+  const std::vector<BandRect> given = {{10, 0, 40, 30},  {kNaN, 0, 1, 1}, {0, kInf, 1, 1},
+                                       {0, 0, -kInf, 1}, {0, 0, 1, kNaN}, {100, 5, 20, 20}};
   band_handle_set(band, given);
   EXPECT_EQ(band.handle.copy(), (std::vector<BandRect>{{10, 0, 40, 30}, {100, 5, 20, 20}}));
 }
@@ -147,6 +147,54 @@ TEST_F(BandWatchTest, ClosingTheCaptionWindowEndsItsWatcherAndReopeningStartsOne
   t.clock.await_waiters(1);
   std::this_thread::yield();
   EXPECT_EQ(t.clock.waiters(), 1U);
+}
+
+Screen monitor(std::string name, std::int32_t x) {
+  return Screen{.name = std::move(name),
+                .width = 1920,
+                .height = 1080,
+                .x = x,
+                .y = 0,
+                .work = {.x = x, .y = 0, .width = 1920, .height = 1040}};
+}
+
+TEST(BandMonitor, TheChosenScreenElseAFallback) {
+  const ScreenList two{.screens = {monitor("LEFT", 0), monitor("RIGHT", 1920)},
+                       .primary = std::optional<std::string>("LEFT")};
+  const std::optional<Screen> on_right = monitor("RIGHT", 1920);
+  struct Row {
+    std::optional<Screen> current;
+    std::string chosen;
+    std::optional<std::string> picked;
+  };
+  const Row rows[] = {
+      {on_right, "LEFT", "LEFT"},
+      {std::nullopt, "RIGHT", "RIGHT"},
+      {on_right, "UNPLUGGED", "LEFT"},  // the primary while the chosen one is away
+      {on_right, "", "RIGHT"},          // none chosen: where the window is
+      {std::nullopt, "", "LEFT"},
+      {monitor("RIGHT", 0), "", "LEFT"},  // a name alone does not match: the position must too
+  };
+  for (const Row& row : rows) {
+    const std::optional<Screen> picked = band_monitor_pick(two, row.current, row.chosen);
+    EXPECT_EQ(picked ? picked->name : std::nullopt, row.picked) << row.chosen;
+  }
+  const ScreenList no_primary{.screens = {monitor("A", 0), monitor("B", 1920)}};
+  EXPECT_EQ(band_monitor_pick(no_primary, on_right, "GONE")->name, "A");
+  EXPECT_EQ(band_monitor_pick(no_primary, monitor("B", 1920), "GONE")->name, "B");
+  EXPECT_FALSE(band_monitor_pick(ScreenList{}, on_right, "").has_value());
+}
+
+TEST(BandArea, TheWholeScreenWhileAVideoFillsIt) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  const Screen screen = monitor("RIGHT", 1920);
+  EXPECT_EQ(band_area(app, screen), screen.work);
+  app.records().band.full_screen.store(true);
+  EXPECT_EQ(band_area(app, screen), (platform::WmRect{.x = 1920, .y = 0, .width = 1920, .height = 1080}));
+  Screen far = screen;
+  far.x = INT32_MAX - 100;
+  EXPECT_EQ(band_area(app, far).width, 100);
 }
 
 TEST(BandUnlock, OnlyWhileWatching) {
