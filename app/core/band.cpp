@@ -1,5 +1,7 @@
 #include "core/band.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -8,9 +10,11 @@
 
 #include "core/app.h"
 #include "core/app_state.h"
+#include "core/caption_dock.h"
 #include "core/caption_geometry.h"
 #include "core/emitter.h"
 #include "core/fatal.h"
+#include "core/front.h"
 #include "core/managed_records.h"
 
 namespace tavro::app {
@@ -59,8 +63,66 @@ bool band_active(App& app) {
   return !(minimized && *minimized);
 }
 
+// BandLook: what the watcher keeps between its full-screen looks.
+struct BandLook {
+  std::uint64_t cycle = 0;
+  std::optional<platform::WindowId> last_foreground;
+  std::optional<std::vector<Screen>> screens;
+};
+
+bool same_screens(const std::vector<Screen>& a, const std::vector<Screen>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].name != b[i].name || a[i].x != b[i].x || a[i].y != b[i].y || a[i].width != b[i].width ||
+        a[i].height != b[i].height || !(a[i].work == b[i].work)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void band_raise(App& app) {
+  platform::WindowManager* wm = app.window_manager();
+  if (wm == nullptr) return;
+  if (Result<platform::WindowId> id = app.windows().native_id(kCaptions)) (void)wm->raise_on_top(*id);
+}
+
+// band_look: the tenth cycle's check of the screens and of a window filling the band's screen.
+void band_look(App& app, const settings::Settings& settings, BandLook& look) {
+  Band& band = band_of(app);
+  const std::vector<Screen> now = app.windows().screens().screens;
+  const bool screens_changed = look.screens && !same_screens(*look.screens, now);
+  look.screens = now;
+  const std::optional<Screen> monitor = band_monitor(app, settings);
+  bool full = band.full_screen.load();
+  platform::WindowManager* wm = app.window_manager();
+  if (monitor && wm != nullptr) {
+    const platform::WmRect whole{
+        .x = monitor->x,
+        .y = monitor->y,
+        .width = static_cast<std::int32_t>(std::min<std::uint32_t>(monitor->width, INT32_MAX)),
+        .height = static_cast<std::int32_t>(std::min<std::uint32_t>(monitor->height, INT32_MAX))};
+    const Covering found = band_foreground_covers(*wm, whole, static_cast<std::uint32_t>(::getpid()));
+    bool raise = false;
+    if (found.answer == Covering::Answer::NoForeground) {
+      raise = found.foreground != look.last_foreground;
+    } else {
+      full = found.answer == Covering::Answer::Covered;
+      raise = found.foreground != look.last_foreground || full;
+    }
+    if (raise) {
+      const bool on_top = settings.profile == "viewing" ? settings.viewing_on_top : settings.caption_on_top;
+      if (!front_given_way() && on_top) band_raise(app);
+      look.last_foreground = found.foreground;
+    }
+  }
+  const bool was = band.full_screen.exchange(full);
+  if (screens_changed || was != full) caption_dock(app, settings, true);
+}
+
 void band_watcher_run(App& app) {
   Band& band = band_of(app);
+  BandLook look;
   for (;;) {
     if (!watcher_sleep(app, band.watchers)) return;
     if (!app.windows().exists(kCaptions)) {
@@ -70,7 +132,11 @@ void band_watcher_run(App& app) {
       if (band.watching.exchange(true)) return;
       continue;
     }
-    band_pass_through(app, band_active(app));
+    const settings::Settings settings = app.state().settings_in_force();
+    ++look.cycle;
+    const bool active = band_active(app);
+    band_pass_through(app, active);
+    if (active && look.cycle % 10 == 0) band_look(app, settings, look);
   }
 }
 
@@ -184,6 +250,43 @@ platform::WmRect band_area(App& app, const Screen& screen) {
                           .y = screen.y,
                           .width = limited(screen.x, screen.width),
                           .height = limited(screen.y, screen.height)};
+}
+
+Covering band_foreground_covers(platform::WindowManager& wm, const platform::WmRect& screen, std::uint32_t own_pid) {
+  Covering covering;
+  const Result<std::optional<platform::WindowId>> active = wm.active_window();
+  if (!active || !*active) return covering;
+  covering.foreground = **active;
+  covering.answer = Covering::Answer::NotCovered;
+  const Result<std::vector<platform::WindowId>> order = wm.stacking();  // bottom first
+  if (!order) return covering;
+  const auto top = std::find(order->rbegin(), order->rend(), **active);
+  if (top == order->rend()) return covering;
+  std::size_t looked = 0;
+  for (auto at = top; at != order->rend() && looked < kCoverWalk; ++at, ++looked) {
+    const platform::WindowId window = *at;
+    const Result<std::uint32_t> pid = wm.window_pid(window);
+    if (pid && *pid == own_pid) continue;
+    const Result<platform::WindowStates> states = wm.window_states(window);
+    if (!states || states->hidden) continue;
+    const Result<std::vector<platform::WindowType>> types = wm.window_types(window);
+    if (!types) continue;
+    const auto has = [&types](platform::WindowType type) { return std::ranges::find(*types, type) != types->end(); };
+    if (has(platform::WindowType::Utility) || has(platform::WindowType::Toolbar)) continue;
+    const Result<platform::WmRect> rect = wm.window_rect(window);
+    if (!rect) continue;
+    const std::int64_t left = rect->x, top_edge = rect->y;
+    const std::int64_t right = left + rect->width, bottom = top_edge + rect->height;
+    const std::int64_t s_left = screen.x, s_top = screen.y;
+    const std::int64_t s_right = s_left + screen.width, s_bottom = s_top + screen.height;
+    if (!(left < s_right && right > s_left && top_edge < s_bottom && bottom > s_top)) continue;
+    if (has(platform::WindowType::Desktop)) return covering;
+    if (left <= s_left && top_edge <= s_top && right >= s_right && bottom >= s_bottom) {
+      covering.answer = Covering::Answer::Covered;
+    }
+    return covering;
+  }
+  return covering;
 }
 
 void band_watch_start(App& app) {

@@ -19,6 +19,7 @@
 #include "core/command_handlers.h"
 #include "core/screens.h"
 #include "core/windows.h"
+#include "platform/window_manager.h"
 #include "settings/record.h"
 
 namespace tavro::app {
@@ -58,6 +59,21 @@ std::optional<Screen> band_monitor(App& app, const settings::Settings& settings)
 // band_area: where the band docks on `screen`: the whole screen while another program fills it
 // (`full_screen`), else its work area.
 platform::WmRect band_area(App& app, const Screen& screen);
+
+// Covering: what band_foreground_covers found, with the foreground window (none when nothing has it).
+struct Covering {
+  enum class Answer { Covered, NotCovered, NoForeground } answer = Answer::NoForeground;
+  std::optional<platform::WindowId> foreground;
+};
+
+// kCoverWalk: how many windows down from the foreground one band_foreground_covers looks at.
+inline constexpr std::size_t kCoverWalk = 512;
+
+// band_foreground_covers: walks down the stacking order from the foreground window, skipping the windows of
+// process `own_pid`, hidden ones and utility and toolbar windows; the first that overlaps `screen` decides:
+// covered when it holds the whole screen, except the desktop, which never covers. Nothing overlapping: not
+// covered. A failed query of a window skips it.
+Covering band_foreground_covers(platform::WindowManager& wm, const platform::WmRect& screen, std::uint32_t own_pid);
 
 // band_watch_start: clears `through` and starts the watcher unless one runs (`watching`). The watcher ends
 // within a cycle of the caption window's end; a caption window made again starts exactly one new watcher.

@@ -1,5 +1,7 @@
 #include "core/band.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -195,6 +197,61 @@ TEST(BandArea, TheWholeScreenWhileAVideoFillsIt) {
   Screen far = screen;
   far.x = INT32_MAX - 100;
   EXPECT_EQ(band_area(app, far).width, 100);
+}
+
+using platform::FakeWindowManager;
+using platform::WindowType;
+using platform::WmRect;
+
+TEST(BandCovers, TheFirstOtherWindowOverTheScreenDecides) {
+  const WmRect screen{0, 0, 1920, 1080};
+  constexpr std::uint32_t kOwn = 77;
+  FakeWindowManager wm;
+  EXPECT_EQ(band_foreground_covers(wm, screen, kOwn).answer, Covering::Answer::NoForeground);
+
+  wm.add(1, {.pid = 5, .types = {WindowType::Desktop}, .rect = {0, 0, 1920, 1080}});
+  wm.add(2, {.pid = 6, .rect = {0, 0, 1920, 1080}});                                // a full-screen video
+  wm.add(3, {.pid = 7, .types = {WindowType::Utility}, .rect = {0, 0, 200, 200}});  // a palette: skipped
+  wm.add(4, {.pid = kOwn, .rect = {0, 900, 1920, 180}});                            // the band: skipped
+  wm.add(5, {.pid = 8, .states = {.hidden = true}, .rect = {10, 10, 300, 300}});    // minimised: skipped
+  wm.add(6, {.pid = 9, .rect = {1920, 0, 1920, 1080}});                             // on the other screen
+  wm.set_active(6);
+  Covering found = band_foreground_covers(wm, screen, kOwn);
+  EXPECT_EQ(found.answer, Covering::Answer::Covered);
+  EXPECT_EQ(found.foreground, 6U);
+
+  wm.set_active(1);  // the desktop in front never counts as full screen
+  EXPECT_EQ(band_foreground_covers(wm, screen, kOwn).answer, Covering::Answer::NotCovered);
+
+  wm.add(10, {.pid = 9, .rect = {100, 100, 800, 600}});  // an ordinary window over the video
+  wm.set_active(10);
+  EXPECT_EQ(band_foreground_covers(wm, screen, kOwn).answer, Covering::Answer::NotCovered);
+}
+
+TEST_F(BandWatchTest, AFullScreenVideoOnTheBandsScreenBringsTheBandOverTheWholeScreen) {
+  t.windows.set_screens(ScreenList{.screens = {monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
+  open_captions();
+  t.windows.set_native_id("captions", 40);
+  t.window_manager.add(40, {.pid = static_cast<std::uint32_t>(::getpid()), .rect = {0, 864, 1920, 176}});
+  t.windows.set_pointer(PagePoint{10, 10});
+  t.window_manager.add(9, {.pid = 5, .rect = {0, 0, 1920, 1080}});
+  t.window_manager.set_active(9);
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_TRUE(band().full_screen.load());
+  EXPECT_THAT(t.window_manager.requests(), ::testing::Contains("top 40"));
+  EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,904 captions"));  // above the screen's edge
+
+  t.window_manager.remove(9);
+  t.window_manager.set_active(std::nullopt);
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  // No foreground window: the last answer stands until a window is in front again.
+  EXPECT_TRUE(band().full_screen.load());
+  t.window_manager.add(11, {.pid = 5, .rect = {100, 100, 400, 300}});
+  t.window_manager.set_active(11);
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_FALSE(band().full_screen.load());
+  EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,864 captions"));  // back above the work area
 }
 
 TEST(BandUnlock, OnlyWhileWatching) {
