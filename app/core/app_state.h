@@ -26,6 +26,7 @@
 #include "core/kept_lines.h"
 #include "core/level_job.h"
 #include "core/shortcut_keys.h"
+#include "core/status_slots.h"
 #include "core/usage_loop.h"
 #include "core/watch_slot.h"
 #include "engine/listen/phone_audio.h"
@@ -99,6 +100,10 @@ class AppState {
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;
   Guarded<MeetingMaterials> materials;
+  // ended_card: the card the ended window shows; empty without one.
+  Guarded<std::optional<nlohmann::json>> ended_card;
+  // camera: the virtual camera's message and running writer.
+  CameraState camera;
   Guarded<MeetingNotesState> meeting_notes;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback

@@ -8,6 +8,7 @@
 
 #include "core/app.h"
 #include "core/app_bar.h"
+#include "core/band.h"
 #include "core/caption_geometry.h"
 #include "core/main_window.h"
 #include "core/notes_window.h"
@@ -124,8 +125,11 @@ void caption_dock(App& app, const settings::Settings& settings, bool app_bar_all
   const std::string live = main_window(settings, one_on_one());
   const CaptionForm form = caption_form(settings, live);
   const ScreenList list = app.windows().screens();
-  // The band's own monitor choice belongs to the viewing band; until then it docks like the strip.
-  const std::optional<Screen> screen = dock_screen(app, list, pending);
+  std::optional<Screen> screen = dock_screen(app, list, pending);
+  if (form == CaptionForm::Band) {
+    if (std::optional<Screen> band = band_monitor(app, settings)) screen = band;
+    if (screen) screen->work = band_area(app, *screen);
+  }
 
   const WindowDecl* decl = find_window_decl(app.window_table(), kCaptions);
   const SizeLimits limits = caption_size_limits(form, decl != nullptr ? decl->min_size : std::nullopt);

@@ -12,6 +12,7 @@
 #include "core/app_bar.h"
 #include "core/caption_dock.h"
 #include "core/caption_geometry.h"
+#include "core/caption_sample.h"
 #include "core/fatal.h"
 #include "core/main_window.h"
 #include "core/menu_room.h"
@@ -132,7 +133,9 @@ bool caption_placement_saver_poll(App& app) {
 }
 
 void caption_placement_save(App& app) {
-  if (menu_room_grown() || !app.windows().exists(kCaptions) || minimized(app) || !shown(app)) return;
+  if (menu_room_grown() || caption_sample_current(app) || !app.windows().exists(kCaptions) || minimized(app) ||
+      !shown(app))
+    return;
   const settings::Settings settings =
       app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
   const std::string live = main_window(app);

@@ -30,7 +30,7 @@ void caption_placement_saver(App& app);
 bool caption_placement_saver_poll(App& app);
 
 // caption_placement_save: saves the caption window's placement for its form, unless it is minimised or not
-// shown; the keys go through the settings patch path together.
+// shown, grown for its menu, or showing a caption sample; the keys go through the settings patch path together.
 void caption_placement_save(App& app);
 
 // caption_floating_record: puts the floating window's geometry under its monitor into `patch`

@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/app_state.h"
+#include "core/caption_sample.h"
 #include "core/device_list.h"
 #include "core/later_steps.h"
 #include "core/modes.h"

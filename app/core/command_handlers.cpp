@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/band.h"
 #include "core/blocking_bodies.h"
 #include "core/command_rows.h"
 #include "core/dispatch_arms.h"
@@ -57,6 +58,9 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"menu_room", &menu_room_command},
     ProgramHandler{"snap_board", &snap_board_command},
     ProgramHandler{"caption_undock", &caption_undock_command},
+    ProgramHandler{"caption_sample", &caption_sample_command},
+    ProgramHandler{"band_handle", &band_handle_command},
+    ProgramHandler{"caption_sample_show", &caption_sample_show_command},
     ProgramHandler{"notes_window", &notes_window_command},
     // Face to face.
     ProgramHandler{"face_turn", &face_turn_command},

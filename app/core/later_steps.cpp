@@ -41,12 +41,6 @@ void engine_end_within(App& app) {
   if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
 }
 
-void band_watch_start(App&) {}
-std::optional<std::string> caption_sample_current(App&) { return std::nullopt; }
-void caption_sample_end(App&) {}
-void level_emitter_run(App&) {}
-
-void ended_card_clear(App&) {}
 void own_voice_record_cancel(App&) {}
 void my_speech_pending_end(App&) {}
 void my_speech_end(App&, std::string_view) {}

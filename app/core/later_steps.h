@@ -89,19 +89,7 @@ void start_session(App& app);
 // clock; a host still running then is let go.
 void engine_end_within(App& app);
 
-// --- caption window forms, snapping, the band and levels ---
-// band_watch_start: starts watching the viewing band under the caption window.
-void band_watch_start(App& app);
-// caption_sample_current: the label of the window showing a caption sample; none.
-std::optional<std::string> caption_sample_current(App& app);
-// caption_sample_end: ends the caption sample on show, hiding its window.
-void caption_sample_end(App& app);
-// level_emitter_run: the live input level's emitter, the body of its thread; returns at once until built.
-void level_emitter_run(App& app);
-
 // --- meetings, my speech and the own voice ---
-// ended_card_clear: empties the end-of-meeting card slot.
-void ended_card_clear(App& app);
 // own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.
 void own_voice_record_cancel(App& app);
 // my_speech_pending_end: ends the pending my-speech recording, if any.

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "base/clock.h"
+#include "core/band_record.h"
 #include "core/guarded.h"
+#include "core/sample_record.h"
 #include "core/tray_icon.h"
 #include "engine/face_to_face/turns.h"
 
@@ -25,12 +27,6 @@ struct Tray {
   Guarded<std::shared_ptr<TrayIcon>> icon;
   Guarded<std::optional<base::SteadyTime>> moved_at;
 };
-
-// Band: the viewing band window's state (viewing).
-struct Band {};
-
-// Sample: the caption sample's state (the caption sample).
-struct Sample {};
 
 // ModeSwitch: the last successful mode switch: the mode's index ("core/modes.h") and when it happened.
 struct ModeSwitch {

@@ -3,6 +3,7 @@
 #include "audio/capture.h"
 #include "core/app.h"
 #include "core/caption_dock.h"
+#include "core/caption_sample.h"
 #include "core/ducking.h"
 #include "core/front.h"
 #include "core/later_steps.h"
@@ -139,5 +140,7 @@ void AppApplyEffects::session_restart(const settings::Settings& settings) {
 }
 
 void AppApplyEffects::duck_level_apply(const settings::Settings& settings) { ducking_level_apply(app_, settings); }
+
+void AppApplyEffects::caption_sample_end() { app::caption_sample_end(app_); }
 
 }  // namespace tavro::app

@@ -45,7 +45,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void engine_notice(const nlohmann::json& notice) override;
   void theme_follow_apply() override;
   void settings_event(const std::string& text) override;
-  void caption_sample_end() override {}
+  void caption_sample_end() override;
   void nearby_cloud_translation(bool) override {}
   void nearby_set_theme(std::string_view) override {}
   void theme_windows_refresh() override;

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
+#include "core/band.h"
 #include "core/live_windows.h"
 #include "core/main_window.h"
 #include "core/tray.h"
@@ -169,7 +170,8 @@ void on_shortcut(App& app, const platform::Accelerator& pressed) {
       resume_task(app);
       emit(app, "ask-meeting");
       break;
-    default:  // marking the moment, the band, the selection and speak-to-type belong to features not built
+    case kBandUnlock: band_unlock_toggle(app); break;
+    default:  // marking the moment, the selection and speak-to-type belong to features not built
       break;
   }
 }

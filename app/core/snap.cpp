@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/caption_dock.h"
 #include "core/caption_placement.h"
+#include "core/caption_sample.h"
 #include "core/later_steps.h"
 #include "core/main_window.h"
 #include "core/process_flags.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/caption_sample.h"
 #include "core/caption_undock.h"
 #include "core/later_steps.h"
 #include "core/menu_room.h"
@@ -53,5 +54,12 @@ CommandResult snap_board_command(const CommandContext&) {
 CommandResult caption_undock_command(const CommandContext& call) {
   return caption_undock(call.app, call.args.number("across"), call.args.number("down"));
 }
+CommandResult caption_sample_show_command(const CommandContext& call) {
+  Result<std::string> answer = caption_sample_show(call.app);
+  if (!answer) return std::unexpected(answer.error());
+  return *answer;
+}
+
+CommandResult caption_sample_command(const CommandContext& call) { return caption_sample_seen(call.app, call.window); }
 
 }  // namespace tavro::app

@@ -1,6 +1,6 @@
 // The page commands that open or shape windows on a page's request: open_window (another window, optionally
-// at one of its sub-pages), open_setup_models (the set-up window at its models sheet) and menu_room (room for
-// the caption window's More menu). Task commands, listed in the program's handlers.
+// at one of its sub-pages), open_setup_models (the set-up window at its models sheet), menu_room (room for
+// the caption window's More menu) and the caption sample's two. Listed in the program's handlers.
 #pragma once
 
 #include <array>
@@ -35,5 +35,9 @@ inline constexpr std::array<std::string_view, 7> kPageOpenedWindows = {"room",  
 [[nodiscard]] CommandResult snap_board_command(const CommandContext& call);
 // caption_undock_command: caption_undock's answer (null or an error's text).
 [[nodiscard]] CommandResult caption_undock_command(const CommandContext& call);  // across, down
+// caption_sample_show_command: caption_sample_show's answer ("core/caption_sample.h"). caption_sample_command:
+// caption_sample_seen for the calling window.
+[[nodiscard]] CommandResult caption_sample_show_command(const CommandContext& call);  // -
+[[nodiscard]] CommandResult caption_sample_command(const CommandContext& call);       // -
 
 }  // namespace tavro::app

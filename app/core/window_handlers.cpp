@@ -7,12 +7,15 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/app_bar.h"
+#include "core/band.h"
 #include "core/caption_dock.h"
 #include "core/caption_placement.h"
 #include "core/fatal.h"
+#include "core/input_level.h"
 #include "core/later_steps.h"
 #include "core/prepare.h"
 #include "core/snap.h"
+#include "core/status_slots.h"
 #include "core/window_open.h"
 
 namespace tavro::app {

@@ -40,6 +40,14 @@ struct WindowRect {
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
+// PagePoint: a point in a window's page, page pixels from its top left.
+struct PagePoint {
+  double x = 0;
+  double y = 0;
+
+  friend bool operator==(const PagePoint&, const PagePoint&) = default;
+};
+
 // WindowPlacement: where a window is: its outer rectangle (with the frame the window manager draws) and its
 // inner one (the page's area), physical pixels.
 struct WindowPlacement {
@@ -157,6 +165,10 @@ class Windows {
   [[nodiscard]] virtual Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
   // set_on_top: keeps the window above the others, or no longer.
   [[nodiscard]] virtual Result<void> set_on_top(std::string_view label, bool on) = 0;
+  // pointer_in: the mouse pointer's position relative to the window's page, in page pixels.
+  [[nodiscard]] virtual Result<PagePoint> pointer_in(std::string_view label) = 0;
+  // set_pass_through: clicks go through the window to whatever is below it (`through`), or reach it again.
+  [[nodiscard]] virtual Result<void> set_pass_through(std::string_view label, bool through) = 0;
   // redraw: repaints the window's frame and contents.
   [[nodiscard]] virtual Result<void> redraw(std::string_view label) = 0;
   // pointer: the mouse pointer now.

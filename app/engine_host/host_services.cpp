@@ -4,6 +4,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "core/input_level.h"
 #include "engine/boost/cloud_boost.h"
 #include "engine/captions/caption_worker.h"
 #include "engine/listen/capture_input.h"
@@ -44,6 +45,7 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
   };
   loop.pack_for_pair = [translation](const engine::LanguagePair& pair) { return translation->pack_for_pair(pair); };
   loop.first_line_id = start.first_line_id;
+  loop.level = app::live_level_cell();
 
   engine::EngineServices services;
   services.audio = loop.audio;

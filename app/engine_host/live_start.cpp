@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "core/app.h"
+#include "core/caption_sample.h"
 #include "core/engine_actions.h"
+#include "core/input_level.h"
 #include "core/later_steps.h"
+#include "core/status_slots.h"
 #include "core/window_handlers.h"
 
 namespace tavro::engine_host {
@@ -58,6 +61,8 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
   if (app::file_captions_running(app)) return;
   app::rehearsal_deliver(app);
   app::assist_give_way(app);
+  app::caption_sample_drop(app);  // the session's captions take the sample's place
+  app::ended_card_hint_off(app.state());
   hand_shared_records(app, config);
   app::AppState& state = app.state();
   app::EngineSlot& slot = state.engine;
@@ -91,7 +96,7 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
                         .host = std::move(start)});
     };
   });
-  if (installed) app::level_emitter_start(app);  // once per process
+  if (installed) (void)app::input_level_start(app);  // once per process
   if (dropped) app::capture_share_clear(*dropped);
   if (abandoned) {
     app::capture_share_release(app);

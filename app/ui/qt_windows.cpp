@@ -263,6 +263,20 @@ Result<void> QtWindows::set_on_top(std::string_view label, bool on) {
   return with_window(label, [&](ShellWindow& w) { w.set_on_top(on); });
 }
 
+Result<PagePoint> QtWindows::pointer_in(std::string_view label) {
+  return read_window<PagePoint>(label, [](ShellWindow& w) {
+    const QPointF at = w.mapFromGlobal(QPointF(QCursor::pos()));
+    return PagePoint{.x = at.x(), .y = at.y()};
+  });
+}
+
+Result<void> QtWindows::set_pass_through(std::string_view label, bool through) {
+  // On the window handle, so that the native window keeps living: on X11 this sets an empty input shape.
+  return with_window(label, [through](ShellWindow& w) {
+    if (QWindow* handle = w.windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, through);
+  });
+}
+
 Result<void> QtWindows::redraw(std::string_view label) {
   return with_window(label, [](ShellWindow& w) {
     w.update();

@@ -49,6 +49,8 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
+  [[nodiscard]] Result<PagePoint> pointer_in(std::string_view label) override;
+  [[nodiscard]] Result<void> set_pass_through(std::string_view label, bool through) override;
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
   [[nodiscard]] Result<Pointer> pointer() override;
   [[nodiscard]] Result<void> start_system_move(std::string_view label) override;

@@ -94,6 +94,8 @@ class WindowManager {
   [[nodiscard]] virtual Result<WmRect> desktop_size() = 0;
   // work_area: the area of the current desktop the panels leave, as the window manager says.
   [[nodiscard]] virtual Result<WmRect> work_area() = 0;
+  // window_rect: the window's place on the desktop and its size, pixels.
+  [[nodiscard]] virtual Result<WmRect> window_rect(WindowId window) = 0;
 };
 
 }  // namespace tavro::platform

@@ -334,6 +334,22 @@ Result<void> FakeWindows::set_on_top(std::string_view label, bool on) {
   return change(on ? "on-top" : "not-on-top", label, [&](State& w) { w.on_top = on; });
 }
 
+Result<PagePoint> FakeWindows::pointer_in(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (windows_.find(label) == windows_.end()) return not_open();
+  if (!page_pointer_) return fail(ErrorKind::Unavailable, "no pointer");
+  return *page_pointer_;
+}
+
+Result<void> FakeWindows::set_pass_through(std::string_view label, bool through) {
+  return change(through ? "pass-through" : "take-clicks", label, [&](State& w) { w.pass_through = through; });
+}
+
+void FakeWindows::set_page_pointer(std::optional<PagePoint> point) {
+  std::lock_guard lock(mutex_);
+  page_pointer_ = point;
+}
+
 Result<void> FakeWindows::redraw(std::string_view label) {
   return change("redraw", label, [](State&) {});
 }

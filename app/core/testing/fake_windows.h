@@ -37,6 +37,7 @@ class FakeWindows final : public Windows {
     std::optional<LogicalSize> min_size, max_size;
     bool resizable = true;
     bool on_top = false;
+    bool pass_through = false;
     std::optional<WindowTheme> theme;  // the last set_theme (not in requests(), which many tests compare whole)
     std::size_t themes_set = 0;
     std::optional<WindowEffect> effect;  // the last set_window_effect (not in requests() either)
@@ -70,6 +71,8 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
+  [[nodiscard]] Result<PagePoint> pointer_in(std::string_view label) override;
+  [[nodiscard]] Result<void> set_pass_through(std::string_view label, bool through) override;
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
   [[nodiscard]] Result<Pointer> pointer() override;
   [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
@@ -89,6 +92,8 @@ class FakeWindows final : public Windows {
   // set_frame: the frame around the inner rectangle (sizes then count the inner one, positions the outer).
   void set_frame(std::string_view label, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
   void set_native_id(std::string_view label, platform::WindowId id);
+  // set_page_pointer: where the mouse pointer is, in page pixels of every window; none: the query fails.
+  void set_page_pointer(std::optional<PagePoint> point);
   // fail_queries: placement, screen_of and native_id fail, as a window system that does not answer.
   void fail_queries(bool fail);
   // set_pointer: what pointer() answers; none: it fails. refuse_system_move: start_system_move fails so.
@@ -118,6 +123,7 @@ class FakeWindows final : public Windows {
   std::optional<Pointer> pointer_;
   std::optional<std::string> refuse_move_;
   std::function<void(const WindowEvent&)> sink_;
+  std::optional<PagePoint> page_pointer_;
 };
 
 }  // namespace tavro::app::testing

@@ -105,6 +105,12 @@ Result<WmRect> FakeWindowManager::desktop_size() {
   return desktop_;
 }
 
+Result<WmRect> FakeWindowManager::window_rect(WindowId window) {
+  std::lock_guard lock(mutex_);
+  TAVRO_TRY(known(window));
+  return windows_.at(window).rect;
+}
+
 Result<WmRect> FakeWindowManager::work_area() {
   std::lock_guard lock(mutex_);
   if (failing_) return no_answer();

@@ -22,6 +22,7 @@ class FakeWindowManager final : public WindowManager {
     WindowStates states;
     std::vector<WindowType> types = {WindowType::Normal};
     ReservedEdge edge;
+    WmRect rect{0, 0, 100, 100};
   };
 
   Result<std::optional<WindowId>> active_window() override;
@@ -37,6 +38,7 @@ class FakeWindowManager final : public WindowManager {
   Result<std::vector<WindowReservation>> reserved_edges() override;
   Result<WmRect> desktop_size() override;
   Result<WmRect> work_area() override;
+  Result<WmRect> window_rect(WindowId window) override;
 
   // Test controls.
   void add(WindowId id, Window window);  // on top of the stacking order

@@ -179,6 +179,20 @@ class X11WindowManager final : public WindowManager {
     return WmRect{0, 0, screen->width_in_pixels, screen->height_in_pixels};
   }
 
+  Result<WmRect> window_rect(WindowId window) override {
+    std::lock_guard lock(mutex_);
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
+    if (!geometry) return query_failed();
+    const xcb_window_t root = ewmh_.screens[screen_]->root;
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!at) return query_failed();
+    return WmRect{at->dst_x, at->dst_y, geometry->width, geometry->height};
+  }
+
   Result<WmRect> work_area() override {
     std::lock_guard lock(mutex_);
     std::uint32_t desktop = 0;

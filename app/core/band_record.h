@@ -1,0 +1,60 @@
+// Band: the viewing band's record (the managed record app.records().band): the page's tool rectangles, where
+// clicks must reach the band, and the flags its watcher keeps. The operations are in "core/band.h".
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "base/thread.h"
+#include "core/guarded.h"
+
+namespace tavro::app {
+
+// BandRect: one tool rectangle of the band's page, page pixels from the window's top left.
+struct BandRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  friend bool operator==(const BandRect&, const BandRect&) = default;
+};
+
+// BandWatcherHold: the watcher threads and what wakes them when the program goes, so that none outlives it.
+struct BandWatcherHold {
+  BandWatcherHold() = default;
+  BandWatcherHold(const BandWatcherHold&) = delete;
+  BandWatcherHold& operator=(const BandWatcherHold&) = delete;
+  ~BandWatcherHold() {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+    }
+    woken.notify_all();
+    std::vector<base::Thread> all;
+    {
+      std::lock_guard lock(threads_mutex);
+      all.swap(threads);
+    }
+    for (base::Thread& thread : all) thread.join();
+  }
+
+  std::mutex mutex;  // guards `closing`, the watchers' sleep
+  std::condition_variable woken;
+  bool closing = false;
+  std::mutex threads_mutex;
+  std::vector<base::Thread> threads;
+};
+
+struct Band {
+  Guarded<std::vector<BandRect>> handle;
+  std::atomic<bool> unlocked{false};     // the user unlocked the band: it takes every click
+  std::atomic<bool> through{false};      // clicks pass through the band now
+  std::atomic<bool> full_screen{false};  // another program's window fills the band's screen
+  std::atomic<bool> watching{false};     // a watcher runs
+  BandWatcherHold watchers;              // last: its threads go before the parts they read
+};
+
+}  // namespace tavro::app

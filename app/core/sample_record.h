@@ -1,0 +1,70 @@
+// Sample: the caption sample's record (the managed record app.records().sample): which live window shows a
+// sample, its generation and whether its page has confirmed it, the window being made for a sample, and the
+// timers that end samples. The operations are in "core/caption_sample.h".
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "core/guarded.h"
+
+namespace tavro::app {
+
+// SampleCurrent: the sample on screen: the window's label (empty: none), the generation of the latest sample
+// begun (raised for every one, so that a late timer of an older sample does nothing) and whether its page
+// has still to confirm it.
+struct SampleCurrent {
+  std::string label;
+  std::uint64_t generation = 0;
+  bool waiting = false;
+};
+
+// SampleTimers: the timer threads, one per sample timed. Each waits on the App's clock and this record's
+// condition, so that going (at the end of the program or a test) wakes and joins every one at once.
+struct SampleTimers {
+  SampleTimers() = default;
+  SampleTimers(const SampleTimers&) = delete;
+  SampleTimers& operator=(const SampleTimers&) = delete;
+  ~SampleTimers() {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+    }
+    woken.notify_all();
+    std::vector<base::Thread> all;
+    {
+      std::lock_guard lock(threads_mutex);
+      all.swap(threads);
+    }
+    for (base::Thread& thread : all) thread.join();
+  }
+
+  // await_done: true once `count` timers have finished (fired or been cut short), false when `patience`
+  // passes first; for tests, which see that a late timer did nothing.
+  bool await_done(std::size_t count, std::chrono::seconds patience = std::chrono::seconds(30)) {
+    std::unique_lock lock(mutex);
+    return finished.wait_for(lock, patience, [&] { return done >= count; });
+  }
+
+  std::mutex mutex;  // guards `closing` and `done`, the timers' wait
+  std::condition_variable woken;
+  std::condition_variable finished;
+  bool closing = false;
+  std::size_t done = 0;
+  std::mutex threads_mutex;
+  std::vector<base::Thread> threads;
+};
+
+struct Sample {
+  Guarded<SampleCurrent> current;
+  Guarded<std::string> opening;  // the label of a window made for a sample until its page asks; empty: none
+  SampleTimers timers;           // last: its threads go before the parts they read
+};
+
+}  // namespace tavro::app
