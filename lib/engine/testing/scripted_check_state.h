@@ -31,8 +31,8 @@ inline bool check_thread_live() {
 struct ScriptedCheckState {
   ScriptedCheckState()
       : owned(std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
-                                                             translate::pack_by_code("ko-en").value(),
-                                                             runtime::Cuda{}, clock))),
+                                                               translate::pack_by_code("ko-en").value(),
+                                                               runtime::Cuda{}, clock))),
         state(*owned) {
     state.stop = &stop;
   }
