@@ -7,7 +7,12 @@ namespace tavro::app {
 
 App::App(AppParts parts) : parts_(std::move(parts)), watchdogs_(*parts_.clock) {}
 
-App::~App() = default;
+// The threads that read the App's state are joined before the state goes.
+App::~App() {
+  records_.band.watchers.close();
+  records_.sample.timers.close();
+  records_.level_emitter.close();
+}
 
 void App::request_exit(int code) const {
   if (parts_.exit) parts_.exit(code);

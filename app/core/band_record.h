@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "core/closing_threads.h"
 #include "core/guarded.h"
 
 namespace tavro::app {
@@ -23,30 +24,7 @@ struct BandRect {
 };
 
 // BandWatcherHold: the watcher threads and what wakes them when the program goes, so that none outlives it.
-struct BandWatcherHold {
-  BandWatcherHold() = default;
-  BandWatcherHold(const BandWatcherHold&) = delete;
-  BandWatcherHold& operator=(const BandWatcherHold&) = delete;
-  ~BandWatcherHold() {
-    {
-      std::lock_guard lock(mutex);
-      closing = true;
-    }
-    woken.notify_all();
-    std::vector<base::Thread> all;
-    {
-      std::lock_guard lock(threads_mutex);
-      all.swap(threads);
-    }
-    for (base::Thread& thread : all) thread.join();
-  }
-
-  std::mutex mutex;  // guards `closing`, the watchers' sleep
-  std::condition_variable woken;
-  bool closing = false;
-  std::mutex threads_mutex;
-  std::vector<base::Thread> threads;
-};
+using BandWatcherHold = ClosingThreads;
 
 struct Band {
   Guarded<std::vector<BandRect>> handle;

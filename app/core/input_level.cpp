@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <mutex>
 
 #include "core/app.h"
 #include "core/emitter.h"
@@ -42,8 +43,14 @@ std::optional<double> level_emitter_tick(App& app, std::atomic<std::uint32_t>& c
 void level_emitter_run(App& app) {
   LevelEmitter emitter;
   std::atomic<std::uint32_t>& cell = *live_level_cell();
+  ClosingThreads& hold = app.records().level_emitter;
   for (;;) {
-    app.clock().sleep_for(kLevelTick);
+    {
+      std::unique_lock lock(hold.mutex);
+      if (app.clock().wait_until(lock, hold.woken, app.clock().now() + kLevelTick, [&hold] { return hold.closing; })) {
+        return;
+      }
+    }
     (void)level_emitter_tick(app, cell, emitter);
   }
 }

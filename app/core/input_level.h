@@ -44,7 +44,8 @@ struct LevelEmitter {
 // the value sent, if any.
 std::optional<double> level_emitter_tick(App& app, std::atomic<std::uint32_t>& cell, LevelEmitter& emitter);
 
-// level_emitter_run: the emitter thread's body: a tick every kLevelTick on the App's clock, forever.
+// level_emitter_run: the emitter thread's body: a tick every kLevelTick on the App's clock, until the App's
+// emitter hold closes.
 void level_emitter_run(App& app);
 
 }  // namespace tavro::app

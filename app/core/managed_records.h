@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "core/band_record.h"
+#include "core/closing_threads.h"
 #include "core/guarded.h"
 #include "core/sample_record.h"
 #include "core/tray_icon.h"
@@ -72,6 +73,9 @@ struct ManagedRecords {
   Selection selection;
   Rehearsal rehearsal;
   Connection connection;
+  // The live level's emitter: started once per App, its thread joined when the App goes.
+  std::atomic<bool> level_emitter_started{false};
+  ClosingThreads level_emitter;
 };
 
 }  // namespace tavro::app

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "core/closing_threads.h"
 #include "core/guarded.h"
 
 namespace tavro::app {
@@ -27,23 +28,9 @@ struct SampleCurrent {
 
 // SampleTimers: the timer threads, one per sample timed. Each waits on the App's clock and this record's
 // condition, so that going (at the end of the program or a test) wakes and joins every one at once.
-struct SampleTimers {
-  SampleTimers() = default;
-  SampleTimers(const SampleTimers&) = delete;
-  SampleTimers& operator=(const SampleTimers&) = delete;
-  ~SampleTimers() {
-    {
-      std::lock_guard lock(mutex);
-      closing = true;
-    }
-    woken.notify_all();
-    std::vector<base::Thread> all;
-    {
-      std::lock_guard lock(threads_mutex);
-      all.swap(threads);
-    }
-    for (base::Thread& thread : all) thread.join();
-  }
+struct SampleTimers : ClosingThreads {
+  // The timers are joined before `finished` and `done`, which they touch last, go.
+  ~SampleTimers() { close(); }
 
   // await_done: true once `count` timers have finished (fired or been cut short), false when `patience`
   // passes first; for tests, which see that a late timer did nothing.
@@ -52,13 +39,8 @@ struct SampleTimers {
     return finished.wait_for(lock, patience, [&] { return done >= count; });
   }
 
-  std::mutex mutex;  // guards `closing` and `done`, the timers' wait
-  std::condition_variable woken;
-  std::condition_variable finished;
-  bool closing = false;
+  std::condition_variable finished;  // under `mutex`, as `done`
   std::size_t done = 0;
-  std::mutex threads_mutex;
-  std::vector<base::Thread> threads;
 };
 
 struct Sample {

@@ -127,15 +127,13 @@ void window_handlers_attach(App& app, std::string_view label) {
 }
 
 bool level_emitter_start(App& app) {
-  static std::once_flag once;
-  bool started = false;
-  std::call_once(once, [&] {
-    auto thread = base::spawn_thread({.name = "tavro-level"}, [&app] { level_emitter_run(app); });
-    if (!thread) fatal("failed to spawn thread");
-    thread->detach();
-    started = true;
-  });
-  return started;
+  if (app.records().level_emitter_started.exchange(true)) return false;
+  auto thread = base::spawn_thread({.name = "tavro-level"}, [&app] { level_emitter_run(app); });
+  if (!thread) fatal("failed to spawn thread");
+  ClosingThreads& hold = app.records().level_emitter;
+  std::lock_guard lock(hold.threads_mutex);
+  hold.threads.push_back(std::move(*thread));
+  return true;
 }
 
 }  // namespace tavro::app
