@@ -1,5 +1,6 @@
 #include "engine/rework/refine_threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+#include "base/thread.h"
 #include "engine/publish/line_offers.h"
 #include "engine/rework/cloud_part.h"
 #include "engine/startup/thread_names.h"
@@ -182,6 +185,11 @@ TEST_F(CloudRefineTest, ACloudLineIsRefinedByTheStrongerModel) {
   EXPECT_EQ(line->via, LineVia::Refined);
   ASSERT_EQ(server().requests().size(), 1u);
   sender.reset();  // the thread ends with its sender
+  // ...and lets its cloud client and connections go before the test program ends and its leaks are counted.
+  EXPECT_TRUE(base::testing::eventually([] {
+    const auto names = base::live_thread_names();
+    return std::find(names.begin(), names.end(), std::string(kRefineThread)) == names.end();
+  }));
 }
 
 }  // namespace
