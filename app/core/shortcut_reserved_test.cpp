@@ -15,6 +15,8 @@ TEST(ShortcutReserved, EditingAndDesktopCombinationsAreRefused) {
   EXPECT_TRUE(reserved("Ctrl+C"));
   EXPECT_TRUE(reserved("Control+Shift+Z"));
   EXPECT_TRUE(reserved("Alt+Space"));
+  EXPECT_TRUE(reserved("Alt+F4"));
+  EXPECT_FALSE(reserved("Alt+F5"));
   EXPECT_FALSE(reserved("Control+Shift+S"));
   EXPECT_FALSE(reserved("Control+Alt+C"));
   EXPECT_FALSE(reserved("Shift+C"));
@@ -22,14 +24,13 @@ TEST(ShortcutReserved, EditingAndDesktopCombinationsAreRefused) {
 }
 
 TEST(ShortcutReserved, CombinationsTheParserCannotReadMatchNothing) {
-  // The user's shortcuts cannot name function, Tab, Escape or Delete keys, so those reserved combinations
-  // never match a parsed one.
+  // The user's shortcuts cannot name Tab, Escape or Delete keys, so those reserved combinations never match a
+  // parsed one.
   for (std::string_view text : reserved_shortcuts()) {
     if (auto accelerator = platform::accelerator_parse(text)) {
       EXPECT_TRUE(shortcut_reserved(*accelerator)) << text;
     } else {
-      EXPECT_TRUE(text.contains("F4") || text.contains("Tab") || text.contains("Escape") || text.contains("Delete"))
-          << text;
+      EXPECT_TRUE(text.contains("Tab") || text.contains("Escape") || text.contains("Delete")) << text;
     }
   }
   EXPECT_EQ(reserved_shortcuts().size(), 26u);

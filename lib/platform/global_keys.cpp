@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tavro::platform {
@@ -49,6 +50,13 @@ std::optional<std::string> key_of(std::string_view part) {
   }
   if (part.size() == 6 && same_text(part.substr(0, 5), "Digit") && std::isdigit(static_cast<unsigned char>(part[5]))) {
     return one(part[5]);
+  }
+  // F1..F24, the function keys a desktop can grab.
+  if ((part[0] == 'F' || part[0] == 'f') && part.size() >= 2 && part.size() <= 3 &&
+      std::ranges::all_of(part.substr(1), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    const int number = std::stoi(std::string(part.substr(1)));
+    if (number >= 1 && number <= 24 && part[1] != '0') return "F" + std::to_string(number);
+    return std::nullopt;
   }
   for (std::string_view name : {"Space", "Period", "Slash"}) {
     if (same_text(part, name)) return std::string(name);

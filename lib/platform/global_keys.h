@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kModShift = 2;
 inline constexpr std::uint8_t kModAlt = 4;
 inline constexpr std::uint8_t kModSuper = 8;
 
-// Accelerator: the modifiers and one key: "A".."Z", "0".."9", "Space", "Period" or "Slash".
+// Accelerator: the modifiers and one key: "A".."Z", "0".."9", "F1".."F24", "Space", "Period" or "Slash".
 struct Accelerator {
   std::uint8_t modifiers = 0;
   std::string key;
@@ -33,7 +33,7 @@ struct Accelerator {
 
 // accelerator_parse: "+"-separated modifiers, then one key. Modifiers (any case): "CommandOrControl",
 // "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys: a letter or "KeyX", a digit or
-// "DigitN", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for anything else, a
+// "DigitN", a function key "F1".."F24", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for anything else, a
 // repeated modifier or a missing key.
 [[nodiscard]] Result<Accelerator> accelerator_parse(std::string_view text);
 

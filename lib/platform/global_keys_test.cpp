@@ -13,12 +13,14 @@ TEST(AcceleratorParse, TheFormsTheSettingsHold) {
     std::uint8_t modifiers;
     std::string_view key;
   };
-  for (const Case& c : {Case{"CommandOrControl+Shift+9", kModControl | kModShift, "9"},
-                        Case{"CommandOrControl+Alt+KeyK", kModControl | kModAlt, "K"},
-                        Case{"ctrl+shift+space", kModControl | kModShift, "Space"},
-                        Case{"CmdOrCtrl+Shift+Period", kModControl | kModShift, "Period"},
-                        Case{"Control+Shift+Slash", kModControl | kModShift, "Slash"}, Case{"Alt+t", kModAlt, "T"},
-                        Case{"Super+Digit0", kModSuper, "0"}, Case{"Shift+/", kModShift, "Slash"}, Case{"H", 0, "H"}}) {
+  for (const Case& c :
+       {Case{"CommandOrControl+Shift+9", kModControl | kModShift, "9"},
+        Case{"CommandOrControl+Alt+KeyK", kModControl | kModAlt, "K"},
+        Case{"ctrl+shift+space", kModControl | kModShift, "Space"},
+        Case{"CmdOrCtrl+Shift+Period", kModControl | kModShift, "Period"},
+        Case{"Control+Shift+Slash", kModControl | kModShift, "Slash"}, Case{"Alt+t", kModAlt, "T"},
+        Case{"Super+Digit0", kModSuper, "0"}, Case{"F7", 0, "F7"}, Case{"Alt+f4", kModAlt, "F4"},
+        Case{"Control+F24", kModControl, "F24"}, Case{"Shift+/", kModShift, "Slash"}, Case{"H", 0, "H"}}) {
     auto parsed = accelerator_parse(c.text);
     ASSERT_TRUE(parsed) << c.text;
     EXPECT_EQ(parsed->modifiers, c.modifiers) << c.text;
@@ -29,8 +31,9 @@ TEST(AcceleratorParse, TheFormsTheSettingsHold) {
 }
 
 TEST(AcceleratorParse, AnythingElseIsInvalid) {
-  for (std::string_view text : {"", "Ctrl+", "+9", "Ctrl+Shift", "Ctrl+Ctrl+9", "Ctrl+Banana", "Ctrl+F4", "Hyper+9",
-                                "Ctrl+Shift+99", "Ctrl++9", "Ctrl+KeyKK", "Ctrl+Key1"}) {
+  for (std::string_view text :
+       {"", "Ctrl+", "+9", "Ctrl+Shift", "Ctrl+Ctrl+9", "Ctrl+Banana", "Ctrl+F0", "Ctrl+F25", "Ctrl+F07", "Ctrl+Fx",
+        "Hyper+9", "Ctrl+Shift+99", "Ctrl++9", "Ctrl+KeyKK", "Ctrl+Key1"}) {
     auto parsed = accelerator_parse(text);
     ASSERT_FALSE(parsed) << text;
     EXPECT_EQ(parsed.error().kind, ErrorKind::InvalidInput) << text;

@@ -39,6 +39,7 @@ KeySym key_sym(const std::string& key) {
   if (key == "Slash") return XK_slash;
   if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
+  if (key.size() >= 2 && key[0] == 'F') return XK_F1 + (std::stoi(key.substr(1)) - 1);
   return NoSymbol;
 }
 
