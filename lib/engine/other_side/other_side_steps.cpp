@@ -9,6 +9,7 @@
 #include "engine/other_side/heard_language.h"
 #include "engine/other_side/line_checks.h"
 #include "engine/other_side/line_filter.h"
+#include "engine/other_side/other_side_pack.h"
 #include "engine/other_side/probes.h"
 #include "engine/other_side/turn_steps.h"
 #include "engine/other_side/word_checks.h"
@@ -46,6 +47,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
                           [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
     return;
   }
+  if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
   if (!state_ || piece.text.empty()) return send(out, std::move(piece));
   ReverseCheck& state = *state_;
   if (dropped_as_made_up(out, piece)) {
@@ -81,6 +83,15 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   if (mostly_unsure_any(piece.words) && withhold(out, piece)) return;
   release_withheld(out, nullptr);
   send(out, std::move(piece));
+}
+
+void OtherSideSteps::in_other_side_pack(FinishedPiece& piece) const {
+  if (!pack_) return;
+  const std::optional<OtherSidePick> pick =
+      other_side_pack_for(*pack_, session_packs_, std::optional<std::string>(piece.pair.source), session_.source);
+  if (!pick) return;
+  piece.pair = LanguagePair{.source = pick->language, .target = std::string(pick->pack.target)};
+  piece.kind = pick->kind;
 }
 
 bool OtherSideSteps::dropped_as_made_up(const LineOutput& out, const FinishedPiece& piece) const {
@@ -183,6 +194,15 @@ HeardLanguage OtherSideSteps::heard_language_vote(LanguageWatch& watch, asr::Rec
                                                   std::span<const float> samples) {
   watch_ = &watch;
   return LoopSteps::heard_language_vote(watch, recognizer, samples);
+}
+
+std::unique_ptr<OtherSideSteps> other_side_steps_of(const SessionConfig& config) {
+  std::vector<translate::LanguagePack> packs;
+  for (const std::string& language : config.extra_languages) {
+    if (auto pack = translate::pack_by_code(language + "-" + config.pack.source)) packs.push_back(std::move(*pack));
+  }
+  return std::make_unique<OtherSideSteps>(config.pack, other_side_pack_of(config, check_option_of(config)),
+                                          std::move(packs));
 }
 
 }  // namespace tavro::engine

@@ -14,12 +14,17 @@
 //
 //   auto steps = std::make_shared<OtherSideSteps>(config.pack);   // the session's pair
 //   options.steps = steps;
+//   std::unique_ptr<OtherSideSteps> own = other_side_steps_of(config);   // with the session's packs
+//
+// Until the check state arrives (or when it never does), a line heard in the other side's language is taken in
+// the other side's pack (other_side_pack_for).
 //
 // The listening thread; the state belongs to the loop (ReverseHold), the queue to these steps.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,16 +32,21 @@
 #include "engine/face_to_face/turn_probe.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/other_side/check_steps.h"
+#include "engine/other_side/records.h"
 #include "engine/other_side/reverse_check.h"
 #include "engine/other_side/withheld_lines.h"
 #include "engine/other_side/word_checks.h"
 #include "engine/services/language_pair.h"
+#include "engine/session_config.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 
 class OtherSideSteps : public LoopSteps {
  public:
-  explicit OtherSideSteps(LanguagePair session) : session_(std::move(session)) {}
+  explicit OtherSideSteps(LanguagePair session, std::optional<OtherSidePack> pack = std::nullopt,
+                          std::vector<translate::LanguagePack> session_packs = {})
+      : session_(std::move(session)), pack_(std::move(pack)), session_packs_(std::move(session_packs)) {}
 
   // finish_line: as above; without a state the default. A line in Boost's words is a Boost sentence
   // (finish_boost_sentence): judged now, queued for the check, or sent as Boost heard it.
@@ -76,7 +86,12 @@ class OtherSideSteps : public LoopSteps {
   // release_withheld: the withheld lines, through the device with `state`, else as they stood.
   void release_withheld(LineOutput& out, ReverseCheck* state);
 
+  // in_other_side_pack: a line heard in the other side's language takes the pack that serves it.
+  void in_other_side_pack(FinishedPiece& piece) const;
+
   LanguagePair session_;
+  std::optional<OtherSidePack> pack_;                   // the pack the other side's lines take; none: as heard
+  std::vector<translate::LanguagePack> session_packs_;  // the packs of the session's further languages
   ReverseCheck* state_ = nullptr;
   CheckLines queue_;
   std::vector<TurnProbe> turn_probes_;
@@ -86,5 +101,9 @@ class OtherSideSteps : public LoopSteps {
   WithheldLines withheld_;     // the withheld lines' audio, oldest first
   std::deque<HeldLine> held_;  // the same lines, as they would go out
 };
+
+// other_side_steps_of: the steps of a session with the other side's check: its pair, its other side's pack and
+// the built-in packs from its further languages into its own.
+std::unique_ptr<OtherSideSteps> other_side_steps_of(const SessionConfig& config);
 
 }  // namespace tavro::engine

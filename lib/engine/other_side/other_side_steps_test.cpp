@@ -5,6 +5,7 @@
 // undecided are withheld and never lost; a line in romaji that fits an extra Japanese pack is heard as Japanese.
 #include "engine/other_side/other_side_steps.h"
 
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,7 +45,8 @@ std::vector<asr::TimedWord> sure_words(const std::string& first, const std::stri
   return {{.text = first, .start = 0.0f, .confidence = -0.1f}, {.text = second, .start = 0.4f, .confidence = -0.1f}};
 }
 
-// WatchedSteps: the other side's steps, noting how many lines are withheld after each finished line.
+// WatchedSteps: the other side's steps, noting how many lines are withheld after each finished line; each
+// piece is heard in the next of `heard_as` while it lasts.
 class WatchedSteps final : public OtherSideSteps {
  public:
   using OtherSideSteps::OtherSideSteps;
@@ -52,7 +54,17 @@ class WatchedSteps final : public OtherSideSteps {
     OtherSideSteps::finish_line(out, std::move(piece));
     withheld_after.push_back(withheld());
   }
+  HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                    std::span<const float> samples) override {
+    HeardLanguage heard = OtherSideSteps::heard_language_vote(watch, recognizer, samples);
+    if (heard_as.empty()) return heard;
+    heard.language = heard_as.front();
+    heard.role = heard.language == "en" ? kRoleA : kRoleOwnOrExtra;
+    heard_as.pop_front();
+    return heard;
+  }
   std::vector<std::size_t> withheld_after;
+  std::deque<std::string> heard_as;
 };
 
 class OtherSideLoopTest : public ::testing::Test {
@@ -276,6 +288,25 @@ TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapanes
   EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "arigatou gozaimasu"}));
   std::lock_guard lock(script->mutex);
   EXPECT_GE(script->detects, 4);  // each line once as it finished, and again as the other side's
+}
+
+TEST_F(OtherSideLoopTest, WithoutTheCheckStateALineHeardInTheOtherSidesLanguageTakesItsPack) {
+  steps_ =
+      std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"},
+                                     OtherSidePack{.pack = translate::pack_by_code("ko-en").value(), .own_pair = true});
+  steps_->heard_as = {"ko", "en", "fr"};
+  options_.steps = steps_;  // and no check state ever comes
+  ScriptInput& in = input();
+  say(in, 0, sure_words(" annyeong", " haseyo"));
+  say(in, 1, sure_words(" we", " shipped"));
+  say(in, 2, sure_words(" bonjour", " monsieur"));
+  ASSERT_TRUE(run());
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(sent[0].main_pair);  // ko → en, the other side's own pair
+  EXPECT_EQ(sent[0].language, std::nullopt);
+  EXPECT_FALSE(sent[1].main_pair);  // the session's own language
+  EXPECT_FALSE(sent[2].main_pair);  // nobody's: as the session heard it
 }
 
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {
