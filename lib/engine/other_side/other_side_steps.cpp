@@ -13,6 +13,7 @@
 #include "engine/other_side/probes.h"
 #include "engine/other_side/turn_steps.h"
 #include "engine/other_side/word_checks.h"
+#include "engine/shared_mic/language_match.h"
 #include "engine/stretches/word_confidence.h"
 #include "translate/packs/language_pack.h"
 
@@ -50,7 +51,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
   if (!state_ || piece.text.empty()) return send(out, std::move(piece));
   ReverseCheck& state = *state_;
-  if (dropped_as_made_up(out, piece)) {
+  if (dropped_as_made_up(state, out, piece)) {
     retract_or_music(out);
     return;
   }
@@ -94,9 +95,11 @@ void OtherSideSteps::in_other_side_pack(FinishedPiece& piece) const {
   piece.kind = pick->kind;
 }
 
-bool OtherSideSteps::dropped_as_made_up(const LineOutput& out, const FinishedPiece& piece) const {
-  const std::optional<translate::LanguagePack> pack =
-      translate::pack_by_code(piece.pair.source + "-" + piece.pair.target);
+bool OtherSideSteps::dropped_as_made_up(const ReverseCheck& state, const LineOutput& out,
+                                        const FinishedPiece& piece) const {
+  // The pack of the line's pair, else the other side's for a line in its language.
+  std::optional<translate::LanguagePack> pack = translate::pack_by_code(piece.pair.source + "-" + piece.pair.target);
+  if (!pack && same_base_language(state.pack.source, piece.pair.source)) pack = state.pack;
   if (!pack) return false;
   // Over music the rules are sharper, and a line without usable pieces is not shown at all.
   const bool music = flag_is_set(out.music);

@@ -76,8 +76,9 @@ class OtherSideSteps : public LoopSteps {
   void send(LineOutput& out, FinishedPiece piece) { LoopSteps::finish_line(out, std::move(piece)); }
   // send_other_side: the line as the other side's in `language`, in the device's words.
   void send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece);
-  // dropped_as_made_up: the text is one recognizers make up (line_drop_check), by the line's own pack.
-  bool dropped_as_made_up(const LineOutput& out, const FinishedPiece& piece) const;
+  // dropped_as_made_up: the text is one recognizers make up (line_drop_check), by the pack of the line's
+  // language.
+  bool dropped_as_made_up(const ReverseCheck& state, const LineOutput& out, const FinishedPiece& piece) const;
   // note_heard: notes the line's language (or an extra pack's Japanese it fits) as heard; the noted language.
   std::optional<std::string> note_heard(const ReverseCheck& state, const CheckAnswer& decision,
                                         const FinishedPiece& piece);

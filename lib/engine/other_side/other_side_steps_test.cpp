@@ -309,6 +309,18 @@ TEST_F(OtherSideLoopTest, WithoutTheCheckStateALineHeardInTheOtherSidesLanguageT
   EXPECT_FALSE(sent[2].main_pair);  // nobody's: as the session heard it
 }
 
+TEST_F(OtherSideLoopTest, APhraseRecognizersMakeUpIsDroppedByThePackOfTheLanguageItWasHeardIn) {
+  script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  steps_->heard_as = {"ko", "en"};
+  ScriptInput& in = input();
+  // The session's pack lists English phrases only; the Korean one is the other side's pack's.
+  say(in, 0, sure_words(" 시청해", " 주셔서 감사합니다"));
+  say(in, 1, sure_words(" we", " shipped"));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"we shipped"}));
+}
+
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {
   base::ManualClock clock;
   auto script = std::make_shared<CheckScript>();
