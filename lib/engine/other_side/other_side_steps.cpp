@@ -125,18 +125,20 @@ std::optional<std::string> OtherSideSteps::note_heard(const ReverseCheck& state,
 }
 
 bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
+  const bool full = held_.size() >= kWithheldMost;
   const float seconds = static_cast<float>(piece.audio.size()) / 16000.0f;
-  if (seconds < 1.0f) return false;
+  if (!recent_lines_push(withheld_, piece.audio, piece.words, seconds, piece.start + piece.audio.size(), piece.start,
+                         piece.kind)) {
+    return false;
+  }
   // The ring keeps three: the oldest goes out as it stood rather than being lost.
-  if (held_.size() >= kWithheldMost) {
+  if (full) {
     std::vector<HeldLine> oldest;
     oldest.push_back(std::move(held_.front()));
     held_.pop_front();
     release_cloud_lines(out, std::move(oldest), nullptr, session_,
                         [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
   }
-  (void)recent_lines_push(withheld_, piece.audio, piece.words, seconds, piece.start + piece.audio.size(), piece.start,
-                          piece.kind);
   retract_partial(out);
   held_.push_back(held_of(std::move(piece)));
   return true;
