@@ -48,7 +48,8 @@ class OtherSideSteps : public LoopSteps {
                           std::vector<translate::LanguagePack> session_packs = {})
       : session_(std::move(session)), pack_(std::move(pack)), session_packs_(std::move(session_packs)) {}
 
-  // finish_line: as above; without a state the default. A line in Boost's words is a Boost sentence
+  // finish_line: as above; without a state the default, in the other side's pack for a line heard in its
+  // language. A line in Boost's words is a Boost sentence
   // (finish_boost_sentence): judged now, queued for the check, or sent as Boost heard it.
   void finish_line(LineOutput& out, FinishedPiece piece) override;
   // shared_cut: a turn found while the stretch grew, else the end of the other side's last line, while it lies
@@ -97,7 +98,7 @@ class OtherSideSteps : public LoopSteps {
   CheckLines queue_;
   std::vector<TurnProbe> turn_probes_;
   std::optional<std::uint64_t> turn_cut_;
-  LanguageWatch* watch_ = nullptr;  // the loop's, once it voted
+  LanguageWatch* watch_ = nullptr;  // the loop's, set by the vote before each piece
   HeardNote note_;
   WithheldLines withheld_;     // the withheld lines' audio, oldest first
   std::deque<HeldLine> held_;  // the same lines, as they would go out
