@@ -883,7 +883,7 @@ Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConf
                                                std::unique_ptr<AudioInput> input) {
   // A session with the other side's check hands its lines to the other side's steps.
   std::unique_ptr<OtherSideSteps> other_side;
-  if (!options_.steps && models.reverse) other_side = std::make_unique<OtherSideSteps>(config.pack);
+  if (!options_.steps && models.reverse) other_side = other_side_steps_of(config);
   LoopSteps& steps = options_.steps ? *options_.steps : other_side ? *other_side : default_steps();
   Run run(options_, steps, models, config, links, std::move(input));
   return run.run();

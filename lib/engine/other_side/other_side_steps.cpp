@@ -1,13 +1,21 @@
 #include "engine/other_side/other_side_steps.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "asr/language_fit.h"
+#include "engine/other_side/heard_language.h"
 #include "engine/other_side/line_checks.h"
+#include "engine/other_side/line_filter.h"
+#include "engine/other_side/other_side_pack.h"
 #include "engine/other_side/probes.h"
 #include "engine/other_side/turn_steps.h"
 #include "engine/other_side/word_checks.h"
+#include "engine/shared_mic/language_match.h"
+#include "engine/stretches/word_confidence.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 namespace {
@@ -40,8 +48,13 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
                           [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
     return;
   }
+  if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
   if (!state_ || piece.text.empty()) return send(out, std::move(piece));
   ReverseCheck& state = *state_;
+  if (dropped_as_made_up(state, out, piece)) {
+    retract_or_music(out);
+    return;
+  }
   const std::vector<std::string> languages = {piece.pair.source, session_.source, session_.target};
   if (foreign_language_check(state, piece.words, piece.audio, languages)) {
     retract_partial(out);  // nobody in the session speaks it
@@ -50,6 +63,16 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   // The final check of the closed stretch, reusing the live probe of the same audio.
   CheckAnswer decision = probe_final(state, piece.audio);
   if (decision.kind == CheckAnswer::Kind::OtherSide) return send_other_side(out, decision.language, std::move(piece));
+  const std::optional<std::string> heard = note_heard(state, decision, piece);
+  if (piece.audio.size() >= kCheckLeast && other_side_language_of(state, heard, session_.source)) {
+    // Heard in the other side's language: the device hears it, and the lines withheld before it, itself.
+    retract_partial(out);
+    std::vector<HeldLine> newest = take_newest_lines(held_, held_of(std::move(piece)));
+    while (withheld_.size() > held_.size()) withheld_.pop_back();
+    release_cloud_lines(out, std::move(newest), &state, session_,
+                        [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+    return;
+  }
   const DeviceWait wait = needs_device_check(state, decision, piece.words, piece.text, piece.audio.size());
   if (wait.wait && check_state_if_ready(&state, flag_is_set(out.music), nullptr)) {
     queue_for_check(out, state, queue_, wait.threshold, held_of(std::move(piece)));
@@ -57,12 +80,82 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   }
   const std::optional<std::string> language =
       line_other_side_language(state, decision, piece.words, piece.text, piece.audio);
-  if (!language) return send(out, std::move(piece));
-  send_other_side(out, *language, std::move(piece));
+  if (language) return send_other_side(out, *language, std::move(piece));
+  if (mostly_unsure_any(piece.words) && withhold(out, piece)) return;
+  release_withheld(out, nullptr);
+  send(out, std::move(piece));
+}
+
+void OtherSideSteps::in_other_side_pack(FinishedPiece& piece) const {
+  if (!pack_) return;
+  const std::optional<OtherSidePick> pick =
+      other_side_pack_for(*pack_, session_packs_, std::optional<std::string>(piece.pair.source), session_.source);
+  if (!pick) return;
+  piece.pair = LanguagePair{.source = pick->language, .target = std::string(pick->pack.target)};
+  piece.kind = pick->kind;
+}
+
+bool OtherSideSteps::dropped_as_made_up(const ReverseCheck& state, const LineOutput& out,
+                                        const FinishedPiece& piece) const {
+  // The pack of the line's pair, else the other side's for a line in its language.
+  std::optional<translate::LanguagePack> pack = translate::pack_by_code(piece.pair.source + "-" + piece.pair.target);
+  if (!pack && same_base_language(state.pack.source, piece.pair.source)) pack = state.pack;
+  if (!pack) return false;
+  // Over music the rules are sharper, and a line without usable pieces is not shown at all.
+  const bool music = flag_is_set(out.music);
+  const asr::Transcript transcript{.words = piece.words};
+  return line_drop_check(music, *pack, music && tokens_unusable(piece.words), transcript, piece.text).has_value();
+}
+
+std::optional<std::string> OtherSideSteps::note_heard(const ReverseCheck& state, const CheckAnswer& decision,
+                                                      const FinishedPiece& piece) {
+  std::optional<std::string> heard;
+  if (line_counts_for_heard(state, piece.words, piece.text, piece.audio.size())) {
+    heard = piece.pair.source;
+  } else if (line_fits_extra_japanese(state, decision, piece.text)) {
+    for (const translate::LanguagePack& extra : state.extra_packs) {
+      if (asr::text_fits_japanese(piece.text, extra.source)) {
+        heard = std::string(extra.source);
+        break;
+      }
+    }
+  }
+  if (heard && watch_) note_heard_language(note_, *watch_, *heard);
+  return heard;
+}
+
+bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
+  const bool full = held_.size() >= kWithheldMost;
+  const float seconds = static_cast<float>(piece.audio.size()) / 16000.0f;
+  if (!recent_lines_push(withheld_, piece.audio, piece.words, seconds, piece.start + piece.audio.size(), piece.start,
+                         piece.kind)) {
+    return false;
+  }
+  // The ring keeps three: the oldest goes out as it stood rather than being lost.
+  if (full) {
+    std::vector<HeldLine> oldest;
+    oldest.push_back(std::move(held_.front()));
+    held_.pop_front();
+    release_cloud_lines(out, std::move(oldest), nullptr, session_,
+                        [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+  }
+  retract_partial(out);
+  held_.push_back(held_of(std::move(piece)));
+  return true;
+}
+
+void OtherSideSteps::release_withheld(LineOutput& out, ReverseCheck* state) {
+  if (held_.empty()) return;
+  std::vector<HeldLine> lines(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+  held_.clear();
+  withheld_.clear();
+  release_cloud_lines(out, std::move(lines), state, session_,
+                      [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
 }
 
 void OtherSideSteps::send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece) {
   ReverseCheck& state = *state_;
+  release_withheld(out, &state);  // the other side was heard: the device hears the lines withheld before
   const std::uint64_t end = piece.start + piece.audio.size();
   DeviceTranscript heard = device_transcript(state, language, piece.audio);
   // Without the device's words the line keeps its own, in the other side's pair.
@@ -95,9 +188,26 @@ OtherSideCut OtherSideSteps::other_side_cut() {
 
 void OtherSideSteps::other_side_turn(LineOutput& out, ReverseCheck* state, bool final) {
   state_ = state;
-  if (!state_) return;
-  apply_check_results(out, *state_, queue_, final, session_,
-                      [this](LineOutput& line_out, FinishedPiece piece) { send(line_out, std::move(piece)); });
+  if (state_) {
+    apply_check_results(out, *state_, queue_, final, session_,
+                        [this](LineOutput& line_out, FinishedPiece piece) { send(line_out, std::move(piece)); });
+  }
+  if (final) release_withheld(out, nullptr);  // the session ends: nothing withheld is lost
+}
+
+HeardLanguage OtherSideSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                                  std::span<const float> samples) {
+  watch_ = &watch;
+  return LoopSteps::heard_language_vote(watch, recognizer, samples);
+}
+
+std::unique_ptr<OtherSideSteps> other_side_steps_of(const SessionConfig& config) {
+  std::vector<translate::LanguagePack> packs;
+  for (const std::string& language : config.extra_languages) {
+    if (auto pack = translate::pack_by_code(language + "-" + config.pack.source)) packs.push_back(std::move(*pack));
+  }
+  return std::make_unique<OtherSideSteps>(config.pack, other_side_pack_of(config, check_option_of(config)),
+                                          std::move(packs));
 }
 
 }  // namespace tavro::engine

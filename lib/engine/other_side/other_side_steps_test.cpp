@@ -1,10 +1,13 @@
 // The other side's steps in the real session loop (en → ko) with an injected check state and a scripted
 // check model that tells lines by their level: an unsure line the device hears in Korean goes out as the
 // other side's line in the device's words; a line in a third language is dropped; a line queued for a check
-// model on a CPU that stands in for a GPU goes out once its check is done.
+// model on a CPU that stands in for a GPU goes out once its check is done; unsure lines the device leaves
+// undecided are withheld and never lost; a line in romaji that fits an extra Japanese pack is heard as Japanese.
 #include "engine/other_side/other_side_steps.h"
 
+#include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,11 +35,37 @@ using testing::SpanRecognizer;
 constexpr float kLevel = 0.5f;
 constexpr std::uint64_t kEach = 100 * 512;  // one stretch: 40 frames of speech, 60 of silence
 
-std::vector<asr::TimedWord> unsure_words() {
-  return {{.text = " table", .start = 0.0f, .confidence = -0.9f},
+std::vector<asr::TimedWord> unsure_words(const std::string& first = " table") {
+  return {{.text = first, .start = 0.0f, .confidence = -0.9f},
           {.text = " river", .start = 0.3f, .confidence = -0.9f},
           {.text = " cloud", .start = 0.6f, .confidence = -0.9f}};
 }
+
+std::vector<asr::TimedWord> sure_words(const std::string& first, const std::string& second) {
+  return {{.text = first, .start = 0.0f, .confidence = -0.1f}, {.text = second, .start = 0.4f, .confidence = -0.1f}};
+}
+
+// WatchedSteps: the other side's steps, noting how many lines are withheld after each finished line; each
+// piece is heard in the next of `heard_as` while it lasts.
+class WatchedSteps final : public OtherSideSteps {
+ public:
+  using OtherSideSteps::OtherSideSteps;
+  void finish_line(LineOutput& out, FinishedPiece piece) override {
+    OtherSideSteps::finish_line(out, std::move(piece));
+    withheld_after.push_back(withheld());
+  }
+  HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                    std::span<const float> samples) override {
+    HeardLanguage heard = OtherSideSteps::heard_language_vote(watch, recognizer, samples);
+    if (heard_as.empty()) return heard;
+    heard.language = heard_as.front();
+    heard.role = heard.language == "en" ? kRoleA : kRoleOwnOrExtra;
+    heard_as.pop_front();
+    return heard;
+  }
+  std::vector<std::size_t> withheld_after;
+  std::deque<std::string> heard_as;
+};
 
 class OtherSideLoopTest : public ::testing::Test {
  protected:
@@ -60,7 +89,7 @@ class OtherSideLoopTest : public ::testing::Test {
     options_.voice_detector = [this]() -> Result<vad::VoiceDetector> {
       return vad::voice_detector_with_scorer(std::make_unique<vad::testing::ScriptedScorer>(scores_), {}, 1000, 12000);
     };
-    steps_ = std::make_shared<OtherSideSteps>(LanguagePair{.source = "en", .target = "ko"});
+    steps_ = std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"});
     options_.steps = steps_;
     auto recognizer = std::make_unique<SpanRecognizer>();
     recognizer_ = recognizer.get();
@@ -72,11 +101,13 @@ class OtherSideLoopTest : public ::testing::Test {
   }
 
   // with_state: the other side's check for a ko-en pack, on `accelerator`, handed to the loop as arrived.
-  void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on) {
+  void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on,
+                  std::vector<translate::LanguagePack> extra_packs = {}) {
     auto state = std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock_),
                                                                   translate::pack_by_code("ko-en").value(), accelerator,
                                                                   clock_));
     state->runs_on = runs_on;
+    state->extra_packs = std::move(extra_packs);
     models_.reverse =
         std::make_shared<ReverseHold>(ReverseStart{ReverseStart::Ready{std::move(state)}}, links_.stop.get());
   }
@@ -109,6 +140,12 @@ class OtherSideLoopTest : public ::testing::Test {
     return loop.live_session_run(models_, config_, links_, nullptr);
   }
 
+  std::vector<std::string> texts() {
+    std::vector<std::string> all;
+    for (FinishedLine& line : lines()) all.push_back(std::move(line.text));
+    return all;
+  }
+
   std::vector<FinishedLine> lines() {
     std::vector<FinishedLine> all;
     while (auto command = commands_.try_recv()) {
@@ -121,7 +158,7 @@ class OtherSideLoopTest : public ::testing::Test {
   std::shared_ptr<CheckScript> script;
   std::shared_ptr<ScriptCapture> capture_ = std::make_shared<ScriptCapture>();
   std::shared_ptr<vad::testing::ScoreScript> scores_ = std::make_shared<vad::testing::ScoreScript>();
-  std::shared_ptr<OtherSideSteps> steps_;
+  std::shared_ptr<WatchedSteps> steps_;
   SpanRecognizer* recognizer_ = nullptr;
   SessionLoopOptions options_;
   SessionConfig config_;
@@ -189,6 +226,99 @@ TEST_F(OtherSideLoopTest, ALineQueuedForACpuCheckModelGoesOutAfterItsCheck) {
   EXPECT_EQ(steps_->waiting(), 0u);
   std::lock_guard lock(script->mutex);
   EXPECT_GE(script->transcribes, 1);  // on the check thread, once the line was queued
+}
+
+// WithheldCase: the third language's guess the device gives for every line, and what becomes of four unsure
+// lines.
+struct WithheldCase {
+  float guess;
+  std::vector<std::size_t> withheld_after;
+  std::vector<std::string> sent;
+};
+
+void PrintTo(const WithheldCase& c, std::ostream* os) { *os << "a guess of " << c.guess; }
+
+class OtherSideWithheldTest : public OtherSideLoopTest, public ::testing::WithParamInterface<WithheldCase> {};
+
+TEST_P(OtherSideWithheldTest, UnsureLinesTheDeviceLeavesUndecidedAreWithheldAndNoneIsLost) {
+  script->markers[kLevel] = {.guess = asr::LanguageGuess{"fr", GetParam().guess}};
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  ScriptInput& in = input();
+  say(in, 0, unsure_words(" table"));
+  say(in, 1, unsure_words(" lamp"));
+  say(in, 2, unsure_words(" stone"));
+  say(in, 3, unsure_words(" glass"));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(steps_->withheld_after, GetParam().withheld_after);
+  EXPECT_EQ(texts(), GetParam().sent);
+  EXPECT_EQ(steps_->withheld(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guesses, OtherSideWithheldTest,
+    ::testing::Values(
+        // Kept: three wait, the oldest goes out when a fourth comes, the rest when the loop ends.
+        WithheldCase{
+            0.79f, {1, 2, 3, 3}, {"table river cloud", "lamp river cloud", "stone river cloud", "glass river cloud"}},
+        // Dropped as foreign before anything is withheld.
+        WithheldCase{0.8f, {0, 0, 0, 0}, {}}));
+
+TEST_F(OtherSideLoopTest, ALineTheSessionSendsSendsTheWithheldLinesFirst) {
+  script->markers[kLevel] = {.guess = asr::LanguageGuess{"fr", 0.79f}};
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  ScriptInput& in = input();
+  say(in, 0, unsure_words());
+  say(in, 1, sure_words(" we", " shipped"));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(steps_->withheld_after, (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "we shipped"}));
+  EXPECT_EQ(steps_->heard().language, std::optional<std::string>("en"));  // the sure line was heard
+}
+
+TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapaneseAndTakesTheWithheldLines) {
+  script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+  with_state(runtime::Cuda{}, RunsOn::Gpu, {translate::pack_by_code("ja-en").value()});
+  ScriptInput& in = input();
+  say(in, 0, unsure_words());
+  say(in, 1, sure_words(" arigatou", " gozaimasu"));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(steps_->heard().language, std::optional<std::string>("ja"));
+  // Japanese is the other side's: both lines went to the device, which heard English, so they stand.
+  EXPECT_EQ(steps_->withheld_after, (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "arigatou gozaimasu"}));
+  std::lock_guard lock(script->mutex);
+  EXPECT_GE(script->detects, 4);  // each line once as it finished, and again as the other side's
+}
+
+TEST_F(OtherSideLoopTest, WithoutTheCheckStateALineHeardInTheOtherSidesLanguageTakesItsPack) {
+  steps_ =
+      std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"},
+                                     OtherSidePack{.pack = translate::pack_by_code("ko-en").value(), .own_pair = true});
+  steps_->heard_as = {"ko", "en", "fr"};
+  options_.steps = steps_;  // and no check state ever comes
+  ScriptInput& in = input();
+  say(in, 0, sure_words(" annyeong", " haseyo"));
+  say(in, 1, sure_words(" we", " shipped"));
+  say(in, 2, sure_words(" bonjour", " monsieur"));
+  ASSERT_TRUE(run());
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(sent[0].main_pair);  // ko → en, the other side's own pair
+  EXPECT_EQ(sent[0].language, std::nullopt);
+  EXPECT_FALSE(sent[1].main_pair);  // the session's own language
+  EXPECT_FALSE(sent[2].main_pair);  // nobody's: as the session heard it
+}
+
+TEST_F(OtherSideLoopTest, APhraseRecognizersMakeUpIsDroppedByThePackOfTheLanguageItWasHeardIn) {
+  script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  steps_->heard_as = {"ko", "en"};
+  ScriptInput& in = input();
+  // The session's pack lists English phrases only; the Korean one is the other side's pack's.
+  say(in, 0, sure_words(" 시청해", " 주셔서 감사합니다"));
+  say(in, 1, sure_words(" we", " shipped"));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"we shipped"}));
 }
 
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {
