@@ -16,6 +16,7 @@
 #include "core/fatal.h"
 #include "core/front.h"
 #include "core/managed_records.h"
+#include "core/shortcut_keys.h"
 
 namespace tavro::app {
 
@@ -172,6 +173,11 @@ void band_unlock_toggle(App& app) {
   const bool unlocked = !band.unlocked.load();
   band.unlocked.store(unlocked);
   if (app.windows().exists(kCaptions)) band_event(app, band.through.load(), unlocked);
+}
+
+void band_settings_applied(App& app, bool viewing) {
+  shortcuts_register(app);
+  if (!viewing) band_of(app).unlocked.store(false);
 }
 
 bool band_pointer_over(std::span<const BandRect> rects, PagePoint at) {
