@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/app.h"
 #include "core/app_state.h"
@@ -88,6 +89,18 @@ void band_raise(App& app) {
   if (Result<platform::WindowId> id = app.windows().native_id(kCaptions)) (void)wm->raise_on_top(*id);
 }
 
+// band_misplaced: the caption window is not where the band docks on `monitor`: a toolkit or window manager can
+// drop a placement made while the window is still being shown. A failed query counts as placed.
+bool band_misplaced(App& app, const settings::Settings& settings, const Screen& monitor) {
+  const Result<WindowPlacement> placement = app.windows().placement(kCaptions);
+  if (!placement) return false;
+  const platform::WmRect wanted =
+      bar_edge_rect(Bar::Bottom, strip_height(settings.top_height, monitor.scale), band_area(app, monitor));
+  const WindowRect& inner = placement->inner;
+  return inner.x != wanted.x || inner.y != wanted.y || std::cmp_not_equal(inner.width, wanted.width) ||
+         std::cmp_not_equal(inner.height, wanted.height);
+}
+
 // band_look: the tenth cycle's check of the screens and of a window filling the band's screen.
 void band_look(App& app, const settings::Settings& settings, BandLook& look) {
   Band& band = band_of(app);
@@ -118,7 +131,9 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
     }
   }
   const bool was = band.full_screen.exchange(full);
-  if (screens_changed || was != full) caption_dock(app, settings, true);
+  if (screens_changed || was != full || (monitor && band_misplaced(app, settings, *monitor))) {
+    caption_dock(app, settings, true);
+  }
 }
 
 void band_watcher_run(App& app) {

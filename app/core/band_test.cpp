@@ -304,6 +304,25 @@ TEST_F(BandWatchTest, AFullScreenVideoOnTheBandsScreenBringsTheBandOverTheWholeS
   EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,864 captions"));  // back above the work area
 }
 
+TEST_F(BandWatchTest, ABandThatLostItsPlaceIsDockedAgain) {
+  t.windows.set_screens(ScreenList{.screens = {monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
+  open_captions();
+  t.windows.set_page_pointer(PagePoint{10, 10});
+  const auto sized = [&] { return ::testing::Contains("size 1920x176 captions"); };
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), sized());  // never docked yet: docked at the tenth cycle
+
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), ::testing::Not(sized()));  // in place: left alone
+
+  ASSERT_TRUE(t.windows.set_size("captions", 620, 520));  // the toolkit went back to the first size
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), sized());
+  EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,864 captions"));
+}
+
 TEST(BandUnlock, OnlyWhileWatching) {
   TestApp t;
   App& app = t.make_with(settings::settings_default());
