@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "core/app.h"
 #include "core/app_state.h"
@@ -89,6 +89,9 @@ void band_raise(App& app) {
   if (Result<platform::WindowId> id = app.windows().native_id(kCaptions)) (void)wm->raise_on_top(*id);
 }
 
+// kBandPlaceSlack: physical pixels a placed band may be off by, the rounding of a scaled screen's logical pixels.
+constexpr std::int64_t kBandPlaceSlack = 2;
+
 // band_misplaced: the caption window is not where the band docks on `monitor`: a toolkit or window manager can
 // drop a placement made while the window is still being shown. A failed query counts as placed.
 bool band_misplaced(App& app, const settings::Settings& settings, const Screen& monitor) {
@@ -97,8 +100,9 @@ bool band_misplaced(App& app, const settings::Settings& settings, const Screen& 
   const platform::WmRect wanted =
       bar_edge_rect(Bar::Bottom, strip_height(settings.top_height, monitor.scale), band_area(app, monitor));
   const WindowRect& inner = placement->inner;
-  return inner.x != wanted.x || inner.y != wanted.y || std::cmp_not_equal(inner.width, wanted.width) ||
-         std::cmp_not_equal(inner.height, wanted.height);
+  const auto off = [](std::int64_t have, std::int64_t want) { return std::abs(have - want) > kBandPlaceSlack; };
+  return off(inner.x, wanted.x) || off(inner.y, wanted.y) || off(inner.width, wanted.width) ||
+         off(inner.height, wanted.height);
 }
 
 // band_look: the tenth cycle's check of the screens and of a window filling the band's screen.

@@ -316,6 +316,11 @@ TEST_F(BandWatchTest, ABandThatLostItsPlaceIsDockedAgain) {
   for (int i = 0; i < 10; ++i) cycle();
   EXPECT_THAT(t.windows.requests(), ::testing::Not(sized()));  // in place: left alone
 
+  ASSERT_TRUE(t.windows.set_size("captions", 1919, 178));  // a scaled screen's rounding: in place
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), ::testing::Not(::testing::Contains("position 0,864 captions")));
+
   ASSERT_TRUE(t.windows.set_size("captions", 620, 520));  // the toolkit went back to the first size
   t.windows.clear_requests();
   for (int i = 0; i < 10; ++i) cycle();

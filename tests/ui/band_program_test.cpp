@@ -88,7 +88,8 @@ class ViewingBandTest : public ::testing::Test {
   std::string band_said(WindowId band) {
     const auto rect = rect_of(band);
     if (!rect) return "the band's place cannot be read";
-    return session->run("xprop", {"-id", std::to_string(band), "WM_NORMAL_HINTS", "_NET_WM_STATE"}).value_or("") + "band at " + std::to_string(rect->x) + "," + std::to_string(rect->y) + " " + std::to_string(rect->width) +
+    return session->run("xprop", {"-id", std::to_string(band), "WM_NORMAL_HINTS", "_NET_WM_STATE"}).value_or("") +
+           "band at " + std::to_string(rect->x) + "," + std::to_string(rect->y) + " " + std::to_string(rect->width) +
            "x" + std::to_string(rect->height) + " on a desktop of " + std::to_string(desktop.width) + "x" +
            std::to_string(desktop.height);
   }
