@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "core/app.h"
@@ -16,6 +17,7 @@
 #include "core/fatal.h"
 #include "core/front.h"
 #include "core/managed_records.h"
+#include "core/shortcut_keys.h"
 
 namespace tavro::app {
 
@@ -87,6 +89,22 @@ void band_raise(App& app) {
   if (Result<platform::WindowId> id = app.windows().native_id(kCaptions)) (void)wm->raise_on_top(*id);
 }
 
+// kBandPlaceSlack: physical pixels a placed band may be off by, the rounding of a scaled screen's logical pixels.
+constexpr std::int64_t kBandPlaceSlack = 2;
+
+// band_misplaced: the caption window is not where the band docks on `monitor`: a toolkit or window manager can
+// drop a placement made while the window is still being shown. A failed query counts as placed.
+bool band_misplaced(App& app, const settings::Settings& settings, const Screen& monitor) {
+  const Result<WindowPlacement> placement = app.windows().placement(kCaptions);
+  if (!placement) return false;
+  const platform::WmRect wanted =
+      bar_edge_rect(Bar::Bottom, strip_height(settings.top_height, monitor.scale), band_area(app, monitor));
+  const WindowRect& inner = placement->inner;
+  const auto off = [](std::int64_t have, std::int64_t want) { return std::abs(have - want) > kBandPlaceSlack; };
+  return off(inner.x, wanted.x) || off(inner.y, wanted.y) || off(inner.width, wanted.width) ||
+         off(inner.height, wanted.height);
+}
+
 // band_look: the tenth cycle's check of the screens and of a window filling the band's screen.
 void band_look(App& app, const settings::Settings& settings, BandLook& look) {
   Band& band = band_of(app);
@@ -117,7 +135,9 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
     }
   }
   const bool was = band.full_screen.exchange(full);
-  if (screens_changed || was != full) caption_dock(app, settings, true);
+  if (screens_changed || was != full || (monitor && band_misplaced(app, settings, *monitor))) {
+    caption_dock(app, settings, true);
+  }
 }
 
 void band_watcher_run(App& app) {
@@ -172,6 +192,11 @@ void band_unlock_toggle(App& app) {
   const bool unlocked = !band.unlocked.load();
   band.unlocked.store(unlocked);
   if (app.windows().exists(kCaptions)) band_event(app, band.through.load(), unlocked);
+}
+
+void band_settings_applied(App& app, bool viewing) {
+  shortcuts_register(app);
+  if (!viewing) band_of(app).unlocked.store(false);
 }
 
 bool band_pointer_over(std::span<const BandRect> rects, PagePoint at) {

@@ -41,6 +41,10 @@ void band_handle_set(Band& band, std::span<const BandRect> rects);
 // band_unlock_toggle: while watching, flips `unlocked` and tells an open caption window.
 void band_unlock_toggle(App& app);
 
+// band_settings_applied: the profile changed: registers the global shortcuts again from the settings in force
+// (the unlock key is held only while watching); leaving watching locks the band again.
+void band_settings_applied(App& app, bool viewing);
+
 // band_pointer_over: the pointer at `at` is over one of `rects`, kBandToolMargin included.
 bool band_pointer_over(std::span<const BandRect> rects, PagePoint at);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -11,8 +12,11 @@
 
 #include "core/app.h"
 #include "core/managed_records.h"
+#include "core/program_changes.h"
+#include "core/shortcut_keys.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
+#include "platform/fake/fake_global_keys.h"
 #include "settings/record.h"
 
 namespace tavro::app {
@@ -151,6 +155,52 @@ TEST_F(BandWatchTest, ClosingTheCaptionWindowEndsItsWatcherAndReopeningStartsOne
   EXPECT_EQ(t.clock.waiters(), 1U);
 }
 
+// BandSettingsTest: the program talking, its global keys held by a fake.
+struct BandSettingsTest : ::testing::Test {
+  BandSettingsTest() {
+    t.global_keys = [this](platform::KeyPressHandler handler) -> Result<std::unique_ptr<platform::GlobalKeys>> {
+      auto made = std::make_unique<platform::FakeGlobalKeys>(std::move(handler));
+      keys = made.get();
+      return std::unique_ptr<platform::GlobalKeys>(std::move(made));
+    };
+    App& made = t.make_with(settings::settings_default());
+    shortcut_handler_install(made);
+    app = &made;
+  }
+  void save(const json& patch) { ASSERT_TRUE(settings_patch_unless_held(*app, patch).has_value()) << patch.dump(); }
+  bool unlock_key_held() {
+    const auto unlock = platform::accelerator_parse(shortcut_for(app->state().settings_in_force(), kBandUnlock));
+    const auto grabbed = keys->grabbed();
+    return unlock && std::ranges::find(grabbed, *unlock) != grabbed.end();
+  }
+
+  TestApp t;
+  platform::FakeGlobalKeys* keys = nullptr;
+  App* app = nullptr;
+};
+
+TEST_F(BandSettingsTest, WatchingHoldsTheUnlockKeyAndLeavingItLocksTheBand) {
+  ASSERT_NE(keys, nullptr);
+  EXPECT_FALSE(unlock_key_held());
+  save({{"profile", "viewing"}});
+  EXPECT_TRUE(unlock_key_held());  // the shortcuts follow the new profile
+  band_unlock_toggle(*app);
+  ASSERT_TRUE(app->records().band.unlocked.load());
+
+  save({{"caption_size", 40}});  // another change while watching keeps the band unlocked
+  EXPECT_TRUE(app->records().band.unlocked.load());
+
+  save({{"profile", "talk"}});
+  EXPECT_FALSE(app->records().band.unlocked.load());
+  EXPECT_FALSE(unlock_key_held());
+
+  // Watching again starts locked: the press unlocks it from there.
+  save({{"profile", "viewing"}});
+  EXPECT_FALSE(app->records().band.unlocked.load());
+  ASSERT_TRUE(keys->press(*platform::accelerator_parse(shortcut_for(app->state().settings_in_force(), kBandUnlock))));
+  EXPECT_TRUE(app->records().band.unlocked.load());
+}
+
 Screen monitor(std::string name, std::int32_t x) {
   return Screen{.name = std::move(name),
                 .width = 1920,
@@ -252,6 +302,30 @@ TEST_F(BandWatchTest, AFullScreenVideoOnTheBandsScreenBringsTheBandOverTheWholeS
   for (int i = 0; i < 10; ++i) cycle();
   EXPECT_FALSE(band().full_screen.load());
   EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,864 captions"));  // back above the work area
+}
+
+TEST_F(BandWatchTest, ABandThatLostItsPlaceIsDockedAgain) {
+  t.windows.set_screens(ScreenList{.screens = {monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
+  open_captions();
+  t.windows.set_page_pointer(PagePoint{10, 10});
+  const auto sized = [&] { return ::testing::Contains("size 1920x176 captions"); };
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), sized());  // never docked yet: docked at the tenth cycle
+
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), ::testing::Not(sized()));  // in place: left alone
+
+  ASSERT_TRUE(t.windows.set_size("captions", 1919, 178));  // a scaled screen's rounding: in place
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), ::testing::Not(::testing::Contains("position 0,864 captions")));
+
+  ASSERT_TRUE(t.windows.set_size("captions", 620, 520));  // the toolkit went back to the first size
+  t.windows.clear_requests();
+  for (int i = 0; i < 10; ++i) cycle();
+  EXPECT_THAT(t.windows.requests(), sized());
+  EXPECT_THAT(t.windows.requests(), ::testing::Contains("position 0,864 captions"));
 }
 
 TEST(BandUnlock, OnlyWhileWatching) {

@@ -42,7 +42,6 @@ void engine_end_within(App& app) {
 }
 
 void own_voice_record_cancel(App&) {}
-void my_speech_pending_end(App&) {}
 void my_speech_end(App&, std::string_view) {}
 void rehearsal_release(App&) {}
 

@@ -92,8 +92,6 @@ void engine_end_within(App& app);
 // --- meetings, my speech and the own voice ---
 // own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.
 void own_voice_record_cancel(App& app);
-// my_speech_pending_end: ends the pending my-speech recording, if any.
-void my_speech_pending_end(App& app);
 // my_speech_end: ends the my-speech run of the window `label`.
 void my_speech_end(App& app, std::string_view label);
 // rehearsal_release: takes the running rehearsal out of its slot, which stops it.

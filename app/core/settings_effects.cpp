@@ -2,6 +2,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "core/band.h"
 #include "core/caption_dock.h"
 #include "core/caption_sample.h"
 #include "core/ducking.h"
@@ -132,6 +133,8 @@ void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
 void AppApplyEffects::watcher_rearm(const settings::Settings&) { watch_start(app_); }
 
 void AppApplyEffects::shortcuts_register() { app::shortcuts_register(app_); }
+
+void AppApplyEffects::band_settings_applied(bool viewing) { app::band_settings_applied(app_, viewing); }
 
 void AppApplyEffects::room_view_relayout() { switch_mode(app_); }
 

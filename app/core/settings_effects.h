@@ -6,12 +6,13 @@
 // captions, the viewing flag, the glossary, the own names, a new language pack), the warm-up its keep time
 // and the models it prepares, the room view and the notes window their marks against screen capture, every window its
 // theme and the pages the system's ("core/theme.h"), the caption window its look, the microphone its voice mode, the
-// live status words the live-activity flag and the tray its menu; usage counting, the notes-saving announcement and the
+// live status words the live-activity flag, the tray its menu, the global shortcuts their keys and the viewing band
+// its lock; usage counting, the notes-saving announcement and the
 // auto-listen watcher go to their steps in "core/later_steps.h". A profile change while a session exists is measured
 // against the GPU's free memory (refused when the new recognizer would not fit beside what is in use). The calls whose
-// owners are not built yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, global
-// shortcuts, the window layer's placement and mode switch, the band, the caption sample, the ducking level, the
-// background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
+// owners are not built yet (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles,
+// the window layer's placement, the background restart, the preview engine, the missing-model event) do nothing here
+// until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
@@ -72,7 +73,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void controls_send_glossary(const std::string& text) override;
   void controls_send_names(const std::vector<std::string>& names) override;
   void missing_model_event(std::string_view) override {}
-  void band_window_follow(bool) override {}
+  void band_settings_applied(bool viewing) override;
   void shortcuts_register() override;
   void captions_window_place(const settings::Settings&) override {}
   void tray_refresh() override;

@@ -38,6 +38,10 @@ void camera_message_set(AppState& state, std::optional<std::string> message) {
 
 bool camera_running(AppState& state) { return state.camera.writer.copy() != nullptr; }
 
+void take_pending(CameraState& camera) {
+  (void)camera.writer.take();  // the writer goes here, after the lock
+}
+
 nlohmann::ordered_json camera_status(AppState& state, bool enabled) {
   const std::shared_ptr<CameraWriter> writer = state.camera.writer.copy();
   const std::optional<std::string> message = state.camera.message.copy();

@@ -27,8 +27,8 @@ struct CameraCaption {
   friend bool operator==(const CameraCaption&, const CameraCaption&) = default;
 };
 
-// CameraWriter: a running virtual camera: its painter and its own state. No writer is built on this system
-// yet, so the slot stays empty.
+// CameraWriter: a running virtual camera: its painter and its own state; letting its last owner go stops it.
+// No writer is built on this system yet, so the slot stays empty.
 class CameraWriter {
  public:
   virtual ~CameraWriter() = default;
@@ -62,6 +62,9 @@ void ended_ask_close(App& app, std::uint64_t started);
 // camera_message_set: replaces the camera's message. camera_running: a writer runs.
 void camera_message_set(AppState& state, std::optional<std::string> message);
 bool camera_running(AppState& state);
+// take_pending: takes the running writer out of the slot and lets it go outside the lock, which stops it;
+// nothing when none runs. The "speak" window's end does this before its my-speech run ends.
+void take_pending(CameraState& camera);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
 // `enabled` off the support word is "disabled" and nothing probes the camera.
 nlohmann::ordered_json camera_status(AppState& state, bool enabled);

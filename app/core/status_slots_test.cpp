@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/app_state.h"
+#include "core/testing/fake_camera_writer.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
 #include "settings/record.h"
@@ -101,6 +102,19 @@ TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
   camera_caption_event(app.state(), {{"kind", "state"}, {"state", "idle"}});
   EXPECT_THAT(writer->painted, ::testing::ElementsAre("a b", "<clear>"));
   EXPECT_EQ(camera_status(app.state(), true)["webcam"], "Cam");
+}
+
+TEST_F(StatusSlotsTest, TakingThePendingWriterStopsItOnce) {
+  take_pending(app.state().camera);  // none runs: nothing
+  int stops = 0;
+  app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
+  ASSERT_TRUE(camera_running(app.state()));
+  take_pending(app.state().camera);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(camera_running(app.state()));
+  EXPECT_EQ(camera_status(app.state(), true)["on"], false);
+  take_pending(app.state().camera);
+  EXPECT_EQ(stops, 1);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include "base/testing/eventually.h"
 #include "base/thread.h"
+#include "core/app_state.h"
+#include "core/status_slots.h"
+#include "core/testing/fake_camera_writer.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/window_open.h"
@@ -174,6 +177,23 @@ TEST_F(WindowHandlersTest, TheSettingsAndSpeechWindowsHandTheirEndsToTasks) {
     ASSERT_TRUE(create_with(app, label, true, {}));
     ASSERT_TRUE(t.windows.destroy(label));
     EXPECT_EQ(t.tasks.run_all(), 1u) << label;
+  }
+}
+
+TEST_F(WindowHandlersTest, TheSpeakWindowsEndStopsTheRunningCamera) {
+  struct Row {
+    const char* label;
+    bool stops;
+  };
+  for (const Row row : {Row{"room", false}, Row{"settings", false}, Row{"speak", true}}) {
+    int stops = 0;
+    app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
+    ASSERT_TRUE(create_with(app, row.label, true, {}));
+    ASSERT_TRUE(t.windows.destroy(row.label));
+    t.tasks.run_all();
+    EXPECT_EQ(stops, row.stops ? 1 : 0) << row.label;
+    EXPECT_EQ(camera_running(app.state()), !row.stops) << row.label;
+    app.state().camera.writer.replace(nullptr);
   }
 }
 

@@ -176,9 +176,9 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
       effects.controls_send_names(own_names(n));
     }
     if (missing) effects.missing_model_event(*missing);
-    effects.band_window_follow(viewing(n));
+    effects.band_settings_applied(viewing(n));
   }
-  if (has_any(k, {"speak_to_type", "shortcuts"})) effects.shortcuts_register();
+  if (!profile_changed && has_any(k, {"speak_to_type", "shortcuts"})) effects.shortcuts_register();
   if (has_any(k, {"viewing_monitor", "caption_mini", "caption_position"})) effects.captions_window_place(n);
   if (has_any(k, {"room_view", "mode"}) || room_view_asked) effects.room_view_relayout();
   if (has_any(k, {"mode", "profile", "ui_language", "caption_mini", "caption_position"})) effects.tray_refresh();

@@ -249,7 +249,11 @@ class ApplyEffects {
   virtual void controls_send_names(const std::vector<std::string>& names) = 0;
   // missing_model_event: handles the engine's missing-model event for `language` as if the session sent it.
   virtual void missing_model_event(std::string_view language) = 0;
-  virtual void band_window_follow(bool viewing) = 0;
+  // band_settings_applied: the profile changed: the global shortcuts are registered again for it (the band's
+  // unlock key is held only while watching) and, when not watching, the band is locked again.
+  virtual void band_settings_applied(bool viewing) = 0;
+  // shortcuts_register: registers the global shortcuts again; a profile change has them registered through
+  // band_settings_applied instead, once.
   virtual void shortcuts_register() = 0;
   // captions_window_place: places the caption window again for `settings`.
   virtual void captions_window_place(const Settings& settings) = 0;

@@ -234,10 +234,43 @@ TEST_F(ApplyTest, AProfileChangeWithoutRestartTellsTheSessionOnce) {
   EXPECT_THAT(effects_.named("controls_send_glossary"), ElementsAre("controls_send_glossary Tavro, Qt"));
   for (const char* call : {"sharing_stop", "notes_saving_announce", "subtitles_keeping_emit",
                            "captions_window_relayout", "controls_set_viewing false", "controls_send_names []",
-                           "band_window_follow false", "always_on_top_apply", "tray_refresh", "watcher_rearm"}) {
+                           "band_settings_applied false", "always_on_top_apply", "tray_refresh", "watcher_rearm"}) {
     EXPECT_TRUE(effects_.made(call)) << call;
   }
   EXPECT_FALSE(effects_.made("session_restart"));
+}
+
+TEST_F(ApplyTest, TheShortcutsAreRegisteredOnceForEachChange) {
+  struct Case {
+    json patch;
+    std::vector<std::string> band;  // what the band heard
+    std::size_t registered;         // shortcuts_register calls
+  };
+  const Case cases[] = {
+      {{{"profile", "viewing"}}, {"band_settings_applied true"}, 0},
+      {{{"profile", "viewing"}, {"shortcuts", {{"listen", "Ctrl+L"}}}}, {"band_settings_applied true"}, 0},
+      {{{"profile", "viewing"}, {"speak_to_type", false}}, {"band_settings_applied true"}, 0},
+      {{{"speak_to_type", false}}, {}, 1},
+      {{{"caption_size", 40}}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SettingsInForce in_force{settings_default()};
+    RecordingEffects effects;
+    auto applied = apply_settings_patch(in_force, file_, effects, c.patch);
+    ASSERT_TRUE(applied.has_value()) << c.patch.dump() << ": " << applied.error().message;
+    EXPECT_EQ(effects.named("band_settings_applied"), c.band) << c.patch.dump();
+    EXPECT_EQ(effects.named("shortcuts_register").size(), c.registered) << c.patch.dump();
+  }
+  // Back to talking: the band hears that watching ended.
+  SettingsInForce in_force{[] {
+    Settings s = settings_default();
+    s.profile = "viewing";
+    return s;
+  }()};
+  RecordingEffects effects;
+  ASSERT_TRUE(apply_settings_patch(in_force, file_, effects, {{"profile", "talk"}}).has_value());
+  EXPECT_THAT(effects.named("band_settings_applied"), ElementsAre("band_settings_applied false"));
+  EXPECT_THAT(effects.named("shortcuts_register"), ::testing::IsEmpty());
 }
 
 TEST_F(ApplyTest, ARestartingChangeRestartsTheSessionOnce) {

@@ -1,7 +1,8 @@
 // tavro_x_panel: another X client for the window tests: a window named NAME that, with an edge, docks along
-// the top or bottom of the screen and reserves THICKNESS pixels there, like a taskbar.
+// the top or bottom of the screen and reserves THICKNESS pixels there, like a taskbar; with "fullscreen" it asks
+// the window manager to show it over the whole screen, like a video player.
 //
-//   tavro_x_panel NAME [top|bottom THICKNESS]
+//   tavro_x_panel NAME [top|bottom THICKNESS | fullscreen]
 //
 // It runs until it is killed. It prints nothing; the tests find its window by name.
 #include <unistd.h>
@@ -15,8 +16,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: tavro_x_panel NAME [top|bottom THICKNESS]\n");
+  const bool fullscreen = argc == 3 && std::strcmp(argv[2], "fullscreen") == 0;
+  if (argc != 2 && argc != 4 && !fullscreen) {
+    std::fprintf(stderr, "usage: tavro_x_panel NAME [top|bottom THICKNESS | fullscreen]\n");
     return 2;
   }
   const std::string name = argv[1];
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
       strut.bottom_end_x = last_x;
     }
     xcb_ewmh_set_wm_strut_partial(&ewmh, window, strut);
+  }
+  if (fullscreen) {
+    xcb_atom_t state = ewmh._NET_WM_STATE_FULLSCREEN;
+    xcb_ewmh_set_wm_state(&ewmh, window, 1, &state);
   }
   xcb_map_window(connection, window);
   xcb_flush(connection);

@@ -117,7 +117,7 @@ class RecordingEffects : public ApplyEffects {
     note("controls_send_names " + nlohmann::json(names).dump());
   }
   void missing_model_event(std::string_view language) override { note("missing_model_event " + std::string(language)); }
-  void band_window_follow(bool viewing) override { note("band_window_follow " + word(viewing)); }
+  void band_settings_applied(bool viewing) override { note("band_settings_applied " + word(viewing)); }
   void shortcuts_register() override { note("shortcuts_register"); }
   void captions_window_place(const Settings&) override { note("captions_window_place"); }
   void tray_refresh() override { note("tray_refresh"); }

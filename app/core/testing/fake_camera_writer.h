@@ -1,0 +1,32 @@
+// FakeCameraWriter: a running camera for tests: it counts the captions it painted and how often it was stopped
+// (let go by its last owner) in a counter its test keeps.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/status_slots.h"
+
+namespace tavro::app::testing {
+
+class FakeCameraWriter final : public CameraWriter {
+ public:
+  explicit FakeCameraWriter(int& stops) : stops_(stops) {}
+  ~FakeCameraWriter() override { ++stops_; }
+  FakeCameraWriter(const FakeCameraWriter&) = delete;
+  FakeCameraWriter& operator=(const FakeCameraWriter&) = delete;
+
+  bool in_use() const override { return false; }
+  bool no_webcam() const override { return true; }
+  std::optional<std::string> webcam() const override { return std::nullopt; }
+  void show_caption(const std::string& text) override { painted.push_back(text); }
+  void clear_caption() override { painted.emplace_back("<clear>"); }
+
+  std::vector<std::string> painted;
+
+ private:
+  int& stops_;
+};
+
+}  // namespace tavro::app::testing
