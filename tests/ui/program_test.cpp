@@ -258,8 +258,10 @@ TEST_F(ProgramTest, DraggingTheCaptionWindowToTheTopShowsTheBoardAndDocksItThere
 
   ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
   EXPECT_TRUE(eventually(kWindowWait, [&] { return saved_position(*session) == "top"; })) << tavro.errors();
-  // The strip's reserved edge after a drag is not checked here: on a loaded desktop it is not always reserved
-  // yet (the docked start's own test checks the edge).
+  // The strip reserves its edge as soon as it docks, whatever the window manager and the placement saver do.
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; }))
+      << work_area_top(*session) << ", "
+      << session->run("xprop", {"-id", *captions, "_NET_WM_STRUT_PARTIAL"}).value_or("no strut") << tavro.errors();
   EXPECT_TRUE(eventually(kWindowWait, [&] { return visible_named(*session, "Tavro") == shown_before; }));
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + "-docked.png")));
 }
