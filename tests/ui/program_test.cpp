@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,13 +206,35 @@ TEST_F(ProgramTest, ACaptionStripDockedAtTheTopKeepsThatEdgeFree) {
   EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << tavro.errors();
 }
 
+// shown_named: the ids of the shown windows named exactly `name`.
+std::vector<std::string> shown_named(const XSession& session, const std::string& name) {
+  std::vector<std::string> ids;
+  auto found = session.run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+  if (!found) return ids;
+  std::istringstream lines(*found);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) ids.push_back(line);
+  }
+  return ids;
+}
+
 // visible_named: how many shown windows are named exactly `name`.
 std::size_t visible_named(const XSession& session, const std::string& name) {
-  auto found = session.run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
-  if (!found) return 0;
-  std::size_t lines = 0;
-  for (const char c : *found) lines += c == '\n' ? 1 : 0;
-  return lines;
+  return shown_named(session, name).size();
+}
+
+// input_rectangles: the rectangles of the window's input shape ("x y width height"), or nullopt when the X
+// server could not be asked.
+std::optional<std::vector<std::string>> input_rectangles(const XSession& session, const std::string& window) {
+  auto said = session.run(TAVRO_X_SHAPE, {window});
+  if (!said) return std::nullopt;
+  std::istringstream lines(*said);
+  std::string count;
+  if (!std::getline(lines, count)) return std::nullopt;
+  std::vector<std::string> rectangles;
+  for (std::string line; std::getline(lines, line);) rectangles.push_back(line);
+  if (std::to_string(rectangles.size()) != count) return std::nullopt;
+  return rectangles;
 }
 
 // saved_position: the caption_position in the settings file, or the empty text.
@@ -255,6 +278,19 @@ TEST_F(ProgramTest, DraggingTheCaptionWindowToTheTopShowsTheBoardAndDocksItThere
     return false;
   })) << tavro.errors();
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+  // The board lets every click through to what lies under it: its input shape is empty. It floats over
+  // everything and stays out of the taskbar.
+  std::vector<std::string> boards;
+  for (auto& id : shown_named(*session, "Tavro")) {
+    if (id != *captions) boards.push_back(std::move(id));
+  }
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_THAT(input_rectangles(*session, boards.front()), ::testing::Optional(::testing::IsEmpty()));
+  EXPECT_THAT(input_rectangles(*session, *captions), ::testing::Optional(::testing::Not(::testing::IsEmpty())));
+  const auto board_state = session->run("xprop", {"-id", boards.front(), "_NET_WM_STATE"});
+  ASSERT_TRUE(board_state);
+  EXPECT_THAT(*board_state, HasSubstr("_NET_WM_STATE_ABOVE"));
+  EXPECT_THAT(*board_state, HasSubstr("_NET_WM_STATE_SKIP_TASKBAR"));
 
   ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
   EXPECT_TRUE(eventually(kWindowWait, [&] { return saved_position(*session) == "top"; })) << tavro.errors();
