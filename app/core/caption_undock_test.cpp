@@ -81,8 +81,10 @@ TEST_F(CaptionUndock, TheStripFloatsUnderThePointerAndTheSystemMovesIt) {
   EXPECT_EQ(where(), (WindowRect{380, 40, 1240, 1040}));
   EXPECT_EQ(app_bar_rect(), std::nullopt);
   EXPECT_THAT(t.windows.requests(), Contains("system-move captions"));
-  EXPECT_TRUE(undock_mark_take());
   EXPECT_EQ(position(), "floating");
+  // The floating placement the new setting brings took the mark and left the window under the pointer.
+  EXPECT_FALSE(undock_mark_take());
+  EXPECT_EQ(t.window_manager.window(1)->edge, platform::ReservedEdge{});
 }
 
 TEST_F(CaptionUndock, TheStripsFormerSpaceCountsAsUsable) {

@@ -113,6 +113,12 @@ void AppApplyEffects::captions_window_relayout(const settings::Settings& setting
   if (app_.windows().exists("captions")) caption_redock(app_, settings);
 }
 
+// A new edge, mini captions or watching monitor: the caption window takes its form now, its edge reserved when
+// it docks; nothing else would lay it out again until it happens to move.
+void AppApplyEffects::captions_window_place(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) caption_dock(app_, settings, true);
+}
+
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
 
 void AppApplyEffects::controls_set_viewing(bool viewing) {

@@ -75,7 +75,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void missing_model_event(std::string_view) override {}
   void band_settings_applied(bool viewing) override;
   void shortcuts_register() override;
-  void captions_window_place(const settings::Settings&) override {}
+  void captions_window_place(const settings::Settings& settings) override;
   void tray_refresh() override;
   void nearby_set_style(const settings::CaptionStyle&) override {}
   void watcher_rearm(const settings::Settings&) override;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/app_bar.h"
 #include "core/caption_dock.h"
 #include "core/snap_board.h"
 #include "core/testing/window_fixture.h"
@@ -170,6 +171,10 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
   follow.join();
   EXPECT_EQ(position(), "top");
   EXPECT_EQ(snap_board_payload(), payload);  // kept after the board hid
+  // Docked at once, not at the window's next move: the strip along the top, its edge reserved.
+  EXPECT_EQ(t.windows.state("captions")->geometry, (WindowRect{0, 0, 1920, 176}));
+  EXPECT_EQ(app_bar_rect(), (WmRect{0, 0, 1920, 176}));
+  EXPECT_EQ(t.window_manager.window(1)->edge.top, 176u);
 }
 
 TEST_F(Snap, AReleaseBeforeTheBoardSettledDocksNowhere) {

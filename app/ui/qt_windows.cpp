@@ -301,6 +301,8 @@ Result<void> QtWindows::start_system_move(std::string_view label) {
   return invoker_.call<void>([&]() -> Result<void> {
     ShellWindow* w = window(label);
     if (w == nullptr) return not_open();
+    // On X11 from the pointer's true place: the window may have been moved from under it just now.
+    if (x11_start_move(*w)) return {};
     QWindow* handle = w->windowHandle();
     if (handle == nullptr || !handle->startSystemMove()) {
       return fail(ErrorKind::Unavailable, "the window manager does not move the window");

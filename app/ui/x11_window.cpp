@@ -21,6 +21,20 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// wm_supports: the window manager lists `atom` in the root window's _NET_SUPPORTED.
+bool wm_supports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t atom) {
+  const xcb_atom_t supported = intern(connection, "_NET_SUPPORTED");
+  if (supported == XCB_ATOM_NONE) return false;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
+  return std::find(atoms, atoms + count, atom) != atoms + count;
+}
+
 }  // namespace
 
 void x11_skip_taskbar(QWidget& window) {
@@ -62,6 +76,40 @@ Result<bool> x11_primary_button_down() {
   // The state mask names buttons after the pointer mapping: button 1 is the primary one, the right physical
   // button when a left-handed mapping swaps them.
   return (where->mask & XCB_BUTTON_MASK_1) != 0;
+}
+
+Result<void> x11_start_move(QWidget& window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return fail(ErrorKind::Unavailable, "the window is not on X11");
+  xcb_connection_t* connection = x11->connection();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (screen == nullptr) return fail(ErrorKind::Unavailable, "the X server has no screen");
+  const xcb_atom_t move_resize = intern(connection, "_NET_WM_MOVERESIZE");
+  if (move_resize == XCB_ATOM_NONE || !wm_supports(connection, screen->root, move_resize)) {
+    return fail(ErrorKind::Unavailable, "the window manager does not move the window");
+  }
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> where(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
+  if (!where) return fail(ErrorKind::Unavailable, "the X server did not answer the pointer query");
+
+  constexpr std::uint32_t kMove = 8;         // _NET_WM_MOVERESIZE_MOVE
+  constexpr std::uint32_t kFromProgram = 1;  // a normal application asks
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window.winId());
+  message.type = move_resize;
+  message.data.data32[0] = static_cast<std::uint32_t>(where->root_x);
+  message.data.data32[1] = static_cast<std::uint32_t>(where->root_y);
+  message.data.data32[2] = kMove;
+  message.data.data32[3] = XCB_BUTTON_INDEX_1;
+  message.data.data32[4] = kFromProgram;
+  // The press's implicit grab is this program's: the window manager can take the pointer only once it goes.
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  return {};
 }
 
 }  // namespace tavro::app::ui

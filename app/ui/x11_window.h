@@ -16,4 +16,10 @@ void x11_skip_taskbar(QWidget& window);
 // mapping swaps them). Fails off X11.
 [[nodiscard]] Result<bool> x11_primary_button_down();
 
+// x11_start_move: hands the held primary button to the window manager, which moves `window` with the pointer
+// from where the pointer is now (_NET_WM_MOVERESIZE). Unlike Qt's own system move, this is right also when the
+// window was just moved away from under the pointer, which Qt would take as the pointer's place in the window
+// still. Fails off X11 and when the window manager does not move windows for their programs.
+[[nodiscard]] Result<void> x11_start_move(QWidget& window);
+
 }  // namespace tavro::app::ui

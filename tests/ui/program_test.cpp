@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,13 +206,35 @@ TEST_F(ProgramTest, ACaptionStripDockedAtTheTopKeepsThatEdgeFree) {
   EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << tavro.errors();
 }
 
+// shown_named: the ids of the shown windows named exactly `name`.
+std::vector<std::string> shown_named(const XSession& session, const std::string& name) {
+  std::vector<std::string> ids;
+  auto found = session.run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+  if (!found) return ids;
+  std::istringstream lines(*found);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) ids.push_back(line);
+  }
+  return ids;
+}
+
 // visible_named: how many shown windows are named exactly `name`.
 std::size_t visible_named(const XSession& session, const std::string& name) {
-  auto found = session.run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
-  if (!found) return 0;
-  std::size_t lines = 0;
-  for (const char c : *found) lines += c == '\n' ? 1 : 0;
-  return lines;
+  return shown_named(session, name).size();
+}
+
+// input_rectangles: the rectangles of the window's input shape ("x y width height"), or nullopt when the X
+// server could not be asked.
+std::optional<std::vector<std::string>> input_rectangles(const XSession& session, const std::string& window) {
+  auto said = session.run(TAVRO_X_SHAPE, {window});
+  if (!said) return std::nullopt;
+  std::istringstream lines(*said);
+  std::string count;
+  if (!std::getline(lines, count)) return std::nullopt;
+  std::vector<std::string> rectangles;
+  for (std::string line; std::getline(lines, line);) rectangles.push_back(line);
+  if (std::to_string(rectangles.size()) != count) return std::nullopt;
+  return rectangles;
 }
 
 // saved_position: the caption_position in the settings file, or the empty text.
@@ -255,13 +278,97 @@ TEST_F(ProgramTest, DraggingTheCaptionWindowToTheTopShowsTheBoardAndDocksItThere
     return false;
   })) << tavro.errors();
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+  // The board lets every click through to what lies under it: its input shape is empty. It floats over
+  // everything and stays out of the taskbar.
+  std::vector<std::string> boards;
+  for (auto& id : shown_named(*session, "Tavro")) {
+    if (id != *captions) boards.push_back(std::move(id));
+  }
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_THAT(input_rectangles(*session, boards.front()), ::testing::Optional(::testing::IsEmpty()));
+  EXPECT_THAT(input_rectangles(*session, *captions), ::testing::Optional(::testing::Not(::testing::IsEmpty())));
+  const auto board_state = session->run("xprop", {"-id", boards.front(), "_NET_WM_STATE"});
+  ASSERT_TRUE(board_state);
+  EXPECT_THAT(*board_state, HasSubstr("_NET_WM_STATE_ABOVE"));
+  EXPECT_THAT(*board_state, HasSubstr("_NET_WM_STATE_SKIP_TASKBAR"));
 
   ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
   EXPECT_TRUE(eventually(kWindowWait, [&] { return saved_position(*session) == "top"; })) << tavro.errors();
-  // The strip's reserved edge after a drag is not checked here: on a loaded desktop it is not always reserved
-  // yet (the docked start's own test checks the edge).
+  // The strip reserves its edge as soon as it docks, whatever the window manager and the placement saver do.
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; }))
+      << work_area_top(*session) << ", "
+      << session->run("xprop", {"-id", *captions, "_NET_WM_STRUT_PARTIAL"}).value_or("no strut") << tavro.errors();
   EXPECT_TRUE(eventually(kWindowWait, [&] { return visible_named(*session, "Tavro") == shown_before; }));
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + "-docked.png")));
+}
+
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// window_rect: where the window is on the screen and its size (xwininfo), or nullopt.
+std::optional<ScreenRect> window_rect(const XSession& session, const std::string& window) {
+  auto info = session.run("xwininfo", {"-id", window});
+  if (!info) return std::nullopt;
+  ScreenRect rect{.width = -1, .height = -1};
+  std::istringstream lines(*info);
+  for (std::string line; std::getline(lines, line);) {
+    (void)(std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &rect.x) == 1 ||
+           std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &rect.y) == 1 ||
+           std::sscanf(line.c_str(), "  Width: %d", &rect.width) == 1 ||
+           std::sscanf(line.c_str(), "  Height: %d", &rect.height) == 1);
+  }
+  if (rect.width < 0 || rect.height < 0) return std::nullopt;
+  return rect;
+}
+
+TEST_F(ProgramTest, PullingTheDockedStripOffFloatsItUnderThePointer) {
+  fs::create_directories(session->config_home() / "tavro");
+  std::ofstream(session->config_home() / "tavro" / "config.json")
+      << R"({"caption_position": "top", "top_height": 120})";
+  ProgramRun tavro = launch();
+  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << tavro.errors();
+  ASSERT_TRUE(tavro.wait_for_error_line("shortcuts: the global keys are held", seconds(30))) << tavro.errors();
+  ASSERT_TRUE(session->run("xdotool", {"key", "ctrl+shift+9"}));
+  const auto captions = session->wait_for_window("Tavro", kWindowWait);
+  ASSERT_TRUE(captions) << tavro.errors();
+  ASSERT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; })) << work_area_top(*session);
+
+  // Press on the strip away from its controls and pull it down: past a few pixels it comes off its edge. The
+  // page may still be loading when the strip shows: a press it did not see is let go and made again.
+  bool undocked = false;
+  for (int attempt = 0; attempt < 12 && !undocked; ++attempt) {
+    ASSERT_TRUE(session->run("xdotool", {"mousemove", "800", "60", "mousedown", "1"}));
+    ASSERT_TRUE(session->run("xdotool", {"mousemove", "803", "68"}));
+    ASSERT_TRUE(session->run("xdotool", {"mousemove", "806", "76"}));
+    undocked = eventually(seconds(5), [&] { return saved_position(*session) == "floating"; });
+    if (!undocked) {
+      ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
+    }
+  }
+  if (!undocked) (void)session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + "-still-docked.png"));
+  ASSERT_TRUE(undocked) << tavro.errors();
+  // The edge is free again, and the window takes the floating size (none saved: 620 × 520) under the pointer.
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << work_area_top(*session);
+  EXPECT_THAT(session->run("xprop", {"-id", *captions, "_NET_WM_STRUT_PARTIAL"}).value_or(""), HasSubstr("not found"));
+  EXPECT_TRUE(eventually(kWindowWait, [&] { return session->size_of(*captions) == std::make_pair(620, 520); }))
+      << ::testing::PrintToString(session->size_of(*captions));
+  const auto pulled = window_rect(*session, *captions);
+  ASSERT_TRUE(pulled);
+  EXPECT_TRUE(pulled->holds(806, 76)) << pulled->x << "," << pulled->y;
+
+  // The window manager carries the press on: the window follows the pointer until the button goes up.
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "900", "500"}));
+  std::optional<ScreenRect> carried;
+  EXPECT_TRUE(eventually(kWindowWait, [&] {
+    carried = window_rect(*session, *captions);
+    return carried && carried->holds(900, 500) && carried->x != pulled->x;
+  })) << (carried ? std::to_string(carried->x) + "," + std::to_string(carried->y) : "no window");
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+  ASSERT_TRUE(session->run("xdotool", {"mouseup", "1"}));
+  EXPECT_EQ(saved_position(*session), "floating");
+  EXPECT_EQ(work_area_top(*session), 0);
 }
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
