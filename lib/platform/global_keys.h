@@ -33,8 +33,8 @@ struct Accelerator {
 
 // accelerator_parse: "+"-separated modifiers, then one key. Modifiers (any case): "CommandOrControl",
 // "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys: a letter or "KeyX", a digit or
-// "DigitN", a function key "F1".."F24", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for anything else, a
-// repeated modifier or a missing key.
+// "DigitN", a function key "F1".."F24", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for
+// anything else, a repeated modifier or a missing key.
 [[nodiscard]] Result<Accelerator> accelerator_parse(std::string_view text);
 
 // accelerator_text: the canonical text ("Control+Shift+9").
