@@ -136,7 +136,7 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
   }
   const bool was = band.full_screen.exchange(full);
   if (screens_changed || was != full || (monitor && band_misplaced(app, settings, *monitor))) {
-    caption_dock(app, settings, true);
+    caption_dock_in_force(app, true);
   }
 }
 

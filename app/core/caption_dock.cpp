@@ -166,6 +166,19 @@ void caption_dock(App& app, const settings::Settings& settings, bool app_bar_all
   frame_redraw(app, kCaptions);
 }
 
+void caption_dock_in_force(App& app, bool app_bar_allowed) {
+  if (!app.state_registered()) return caption_dock(app, settings::settings_default(), app_bar_allowed);
+  settings::Settings used = app.state().settings_in_force();
+  // A change's own dock runs after its settings are in force, so a dock that saw them unchanged came last or
+  // runs beside a dock of the same settings. Changes come at a person's pace: a few passes always settle.
+  for (int pass = 0; pass < 4; ++pass) {
+    caption_dock(app, used, app_bar_allowed);
+    settings::Settings now = app.state().settings_in_force();
+    if (now == used) return;
+    used = std::move(now);
+  }
+}
+
 void caption_redock(App& app, const settings::Settings& settings) {
   const std::string live = main_window(settings, one_on_one());
   if (live == "room") return;

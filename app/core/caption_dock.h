@@ -20,6 +20,11 @@ class App;
 // `settings`; a docked strip reserves its edge when `app_bar_allowed`. Every window request that fails is
 // skipped. Any thread.
 void caption_dock(App& app, const settings::Settings& settings, bool app_bar_allowed);
+// caption_dock_in_force: caption_dock with the settings in force, docked again while they changed during the
+// dock. For the threads that look at the window on their own (the placement saver, the band's watcher): a dock
+// from settings read a moment before a change would otherwise leave the window in the old form after the change's
+// own dock, e.g. a strip after the user chose a floating window.
+void caption_dock_in_force(App& app, bool app_bar_allowed);
 // caption_redock: for a caption window shown again: nothing while the live window is the room view, else
 // caption_dock, with the app bar for the band and the strip.
 void caption_redock(App& app, const settings::Settings& settings);

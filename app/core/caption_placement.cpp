@@ -94,7 +94,7 @@ void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionFo
                      ? screen->work.y
                      : static_cast<std::int32_t>(std::int64_t{screen->work.y} + screen->work.height - now.height);
   }
-  if (!logical || bar_moved_away(now, expected, registered.has_value())) caption_dock(app, settings, true);
+  if (!logical || bar_moved_away(now, expected, registered.has_value())) caption_dock_in_force(app, true);
 }
 
 }  // namespace

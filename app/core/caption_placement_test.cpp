@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,27 @@ TEST_F(PlacementSave, AStripDragged30PixelsSnapsBackOne20PixelsDoesNot) {
   t.windows.set_geometry("captions", {0, 30, 1920, 176});
   caption_placement_save(app);
   EXPECT_EQ(where(), (WindowRect{0, 0, 1920, 176}));
+}
+
+TEST_F(PlacementSave, AFloatingWindowChosenWhileTheSaverDocksTheStripStaysFloating) {
+  App& app = make("top");
+  t.windows.set_geometry("captions", {0, 30, 1920, 176});  // pulled off its edge: the saver docks it again
+  // The user chooses a floating window while the saver is in the middle of that dock; the change's own dock
+  // (not run here) has already happened or happens beside it.
+  bool chosen = false;
+  t.windows.before_change([&](std::string_view request) {
+    if (request != "limits" || std::exchange(chosen, true)) return;
+    settings::Settings s = in_force();
+    s.caption_position = "floating";
+    app.state().settings.replace(s);
+  });
+  caption_placement_save(app);
+  t.windows.before_change(nullptr);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(app_bar_rect(), std::nullopt);
+  const std::vector<std::string> scripts = t.windows.scripts_run("captions");
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.back(), "document.documentElement.classList.remove('top')");
 }
 
 TEST_F(PlacementSave, AStripShapedFloatingWindowIsNotRecorded) {

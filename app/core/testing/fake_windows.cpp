@@ -64,12 +64,23 @@ Result<void> FakeWindows::create(const WindowOpening& opening) {
 
 Result<void> FakeWindows::change(std::string_view request, std::string_view label,
                                  const std::function<void(State&)>& apply) {
+  std::function<void(std::string_view)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = before_change_;
+  }
+  if (hook) hook(request);
   std::lock_guard lock(mutex_);
   record(request, label);
   const auto found = windows_.find(label);
   if (found == windows_.end()) return not_open();
   apply(found->second);
   return {};
+}
+
+void FakeWindows::before_change(std::function<void(std::string_view request)> hook) {
+  std::lock_guard lock(mutex_);
+  before_change_ = std::move(hook);
 }
 
 Result<void> FakeWindows::show(std::string_view label) {

@@ -99,6 +99,9 @@ class FakeWindows final : public Windows {
   // set_pointer: what pointer() answers; none: it fails. refuse_system_move: start_system_move fails so.
   void set_pointer(std::optional<Pointer> pointer);
   void refuse_system_move(std::optional<std::string> error);
+  // before_change: runs `hook` with the request's name before each change of a window's state (show, limits,
+  // size, ...), outside the fake's lock, as another thread acting in the middle of a caller's requests would.
+  void before_change(std::function<void(std::string_view request)> hook);
 
   // What happened.
   std::vector<std::string> requests() const;
@@ -123,6 +126,7 @@ class FakeWindows final : public Windows {
   std::optional<Pointer> pointer_;
   std::optional<std::string> refuse_move_;
   std::function<void(const WindowEvent&)> sink_;
+  std::function<void(std::string_view)> before_change_;
   std::optional<PagePoint> page_pointer_;
 };
 
