@@ -80,6 +80,15 @@ class Snap : public testing::WindowFixture {
     auto board = t.windows.state(kSnapBoard);
     return board && board->visible;
   }
+  // follow_on_a_thread: starts following the drag on a thread of the test's own, for it to join.
+  std::thread follow_on_a_thread(App& app) {
+    std::thread follow;
+    snap_follow_start(app, [&](std::function<void()> body) {
+      follow = std::thread(std::move(body));
+      return true;
+    });
+    return follow;
+  }
   // tick: the follow is asleep on the clock; moves the time on by `step`.
   void tick(base::Duration step = kSnapPoll) {
     t.clock.await_waiters(1);
@@ -137,11 +146,7 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
   App& app = make();
   EXPECT_EQ(snap_board_payload(), std::nullopt);
   press_at(900, 10);
-  std::thread follow;
-  snap_follow_start(app, [&](std::function<void()> body) {
-    follow = std::thread(std::move(body));
-    return true;
-  });
+  std::thread follow = follow_on_a_thread(app);
   EXPECT_TRUE(snap_following());
   snap_follow_start(app, [](std::function<void()>) -> bool {
     ADD_FAILURE() << "a second follow";
@@ -180,11 +185,7 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
 TEST_F(Snap, AReleaseBeforeTheBoardSettledDocksNowhere) {
   App& app = make();
   press_at(900, 10);
-  std::thread follow;
-  snap_follow_start(app, [&](std::function<void()> body) {
-    follow = std::thread(std::move(body));
-    return true;
-  });
+  std::thread follow = follow_on_a_thread(app);
   for (int pass = 0; pass < 5; ++pass) tick();
   t.clock.await_waiters(1);
   release_at(900, 10);
@@ -198,11 +199,7 @@ TEST_F(Snap, AReleaseBeforeTheBoardSettledDocksNowhere) {
 TEST_F(Snap, AResizeEndsTheFollowWithoutDocking) {
   App& app = make();
   press_at(900, 10);
-  std::thread follow;
-  snap_follow_start(app, [&](std::function<void()> body) {
-    follow = std::thread(std::move(body));
-    return true;
-  });
+  std::thread follow = follow_on_a_thread(app);
   for (int pass = 0; pass < 14; ++pass) tick();
   t.clock.await_waiters(1);
   EXPECT_TRUE(board_shown());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_window_manager.h"
+#include "tests/ui/program_test_support.h"
 #include "tests/ui/x_session.h"
 
 namespace tavro::testing {
@@ -26,25 +27,6 @@ using std::chrono::seconds;
 // A loaded machine, under the sanitizers or beside a full parallel run, can take this long to show a window.
 constexpr auto kWindowWait = seconds(60);
 constexpr int kTaskbar = 40;
-
-fs::path log_folder() {
-  const fs::path folder = fs::path(TAVRO_UI_LOGS);
-  fs::create_directories(folder);
-  return folder;
-}
-
-std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-// eventually: polls `ready` until it holds (true) or `timeout` passes (false).
-template <class Ready>
-bool eventually(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
 
 class ViewingBandTest : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "tests/ui/program_test_support.h"
 #include "tests/ui/x_session.h"
 
 namespace tavro::testing {
@@ -37,24 +38,6 @@ using ::testing::Not;
 const std::vector<std::string> kSetupTitles = {"Tavro 시작하기", "Get started with Tavro"};
 // A loaded machine, under the sanitizers or beside a full parallel run, can take this long to show a window.
 constexpr auto kWindowWait = std::chrono::seconds(60);
-
-fs::path log_folder() {
-  const fs::path folder = fs::path(TAVRO_UI_LOGS);
-  fs::create_directories(folder);
-  return folder;
-}
-
-// eventually: polls `ready` until it holds (true) or `timeout` passes (false): the program and the desktop
-// take their time, and no test rule depends on how long.
-template <class Ready>
-bool eventually(milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return true;
-}
 
 // setup_windows: the set-up windows on the desktop, by either of their titles.
 std::vector<std::string> setup_windows(const XSession& session) {
@@ -75,8 +58,6 @@ std::optional<std::string> wait_for_setup(const XSession& session, milliseconds 
   });
   return found;
 }
-
-std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 // log_path: this test's log file beside its screenshots, emptied.
 fs::path log_path(const std::string& suffix = "") {
