@@ -44,8 +44,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
                            .instant = piece.instant,
                            .pair = std::move(piece.pair),
                            .kind = piece.kind};
-    finish_boost_sentence(out, state_, queue_, std::move(sentence),
-                          [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+    finish_boost_sentence(out, state_, queue_, std::move(sentence), sender());
     return;
   }
   if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
@@ -69,8 +68,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_partial(out);
     std::vector<HeldLine> newest = take_newest_lines(held_, held_of(std::move(piece)));
     while (withheld_.size() > held_.size()) withheld_.pop_back();
-    release_cloud_lines(out, std::move(newest), &state, session_,
-                        [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+    release_cloud_lines(out, std::move(newest), &state, session_, sender());
     return;
   }
   const DeviceWait wait = needs_device_check(state, decision, piece.words, piece.text, piece.audio.size());
@@ -136,8 +134,7 @@ bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
     std::vector<HeldLine> oldest;
     oldest.push_back(std::move(held_.front()));
     held_.pop_front();
-    release_cloud_lines(out, std::move(oldest), nullptr, session_,
-                        [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+    release_cloud_lines(out, std::move(oldest), nullptr, session_, sender());
   }
   retract_partial(out);
   held_.push_back(held_of(std::move(piece)));
@@ -149,8 +146,7 @@ void OtherSideSteps::release_withheld(LineOutput& out, ReverseCheck* state) {
   std::vector<HeldLine> lines(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   held_.clear();
   withheld_.clear();
-  release_cloud_lines(out, std::move(lines), state, session_,
-                      [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); });
+  release_cloud_lines(out, std::move(lines), state, session_, sender());
 }
 
 void OtherSideSteps::send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece) {
@@ -189,8 +185,7 @@ OtherSideCut OtherSideSteps::other_side_cut() {
 void OtherSideSteps::other_side_turn(LineOutput& out, ReverseCheck* state, bool final) {
   state_ = state;
   if (state_) {
-    apply_check_results(out, *state_, queue_, final, session_,
-                        [this](LineOutput& line_out, FinishedPiece piece) { send(line_out, std::move(piece)); });
+    apply_check_results(out, *state_, queue_, final, session_, sender());
   }
   if (final) release_withheld(out, nullptr);  // the session ends: nothing withheld is lost
 }

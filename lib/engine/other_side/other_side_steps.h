@@ -75,6 +75,10 @@ class OtherSideSteps : public LoopSteps {
 
  private:
   void send(LineOutput& out, FinishedPiece piece) { LoopSteps::finish_line(out, std::move(piece)); }
+  // sender: `send` as the check steps' finish, for the lines they hand back.
+  LineFinish sender() {
+    return [this](LineOutput& line_out, FinishedPiece line) { send(line_out, std::move(line)); };
+  }
   // send_other_side: the line as the other side's in `language`, in the device's words.
   void send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece);
   // dropped_as_made_up: the text is one recognizers make up (line_drop_check), by the pack of the line's
