@@ -16,6 +16,7 @@
 #include "engine/other_side/reverse_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
+#include "engine/testing/loop_links.h"
 #include "engine/testing/script_audio.h"
 #include "engine/testing/scripted_check.h"
 #include "engine/testing/span_recognizer.h"
@@ -70,18 +71,10 @@ class WatchedSteps final : public OtherSideSteps {
 class OtherSideLoopTest : public ::testing::Test {
  protected:
   OtherSideLoopTest() : script(std::make_shared<CheckScript>()) {
-    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
-    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-    events_ = std::move(events_rx);
-    commands_ = std::move(commands_rx);
-    links_.events = std::move(events_tx);
-    links_.commands = std::move(commands_tx);
-    links_.stop = make_flag(false);
-    links_.finishing = make_flag(false);
-    links_.paused = make_flag(false);
-    links_.pack_slot = std::make_shared<PackSlot>();
-    links_.speaker_slot = std::make_shared<SpeakerSlot>();
-    links_.loading = std::make_shared<LoadingStatus>();
+    auto ends = testing::loop_links();
+    links_ = std::move(ends.links);
+    events_ = std::move(ends.events);
+    commands_ = std::move(ends.commands);
     config_.pack = {.source = "en", .target = "ko"};
     options_.audio = capture_;
     options_.clock = &clock_;
