@@ -3,119 +3,22 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
-const { page, fakeBridge, flush } = require("../../shared/testing/page.js");
+const { openSettings, flush } = require("./testing/settings-page.js");
 
-const WEB = path.join(__dirname, "..", "..");
-const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "settings", "testdata", "config.json"), "utf8"));
 const LANGUAGES = ["en", "ko", "ja", "zh", "es"];
-const SCRIPTS = [
-  "icons.js", "accent.js", "../phone/phone-layout.js", "i18n.js", "kit.js", "../phone/phone-home.js", "modes.js", "look.js", "pairs.js",
-  "../pages/settings/settings-fields.js", "../captions/caption-preview.js", "../pages/settings/settings-search.js",
-  "../pages/settings/settings-controls.js", "../pages/settings/settings-preview.js", "../pages/settings/settings.js",
-];
-const BODY = fs
-  .readFileSync(path.join(WEB, "settings.html"), "utf8")
-  .replace(/^[\s\S]*<body[^>]*>/, "")
-  .replace(/<\/body>[\s\S]*$/, "")
-  .replace(/<script[^>]*><\/script>/g, "")
-  .replace(/<!--[\s\S]*?-->/g, "");
 const PAIRS = [
   { id: "en-ko", source: "en", target: "ko", experimental: false, identifies: false },
   { id: "ko-en", source: "ko", target: "en", experimental: false, identifies: true },
 ];
-const CAPS = {
-  platform: "linux", mobile: false, app_capture: true, meeting_pairs: PAIRS, own_key: false, usage_offered: true,
-  camera_support: "unsupported", understandable_languages: ["en", "ja"], policy: { locked: [] }, version: "0.1.0", updates: true,
-};
 
-// packFetch: the real packs of web/i18n, as the page reads them.
-function packFetch(file) {
-  const text = fs.readFileSync(path.join(WEB, file), "utf8");
-  return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
-}
-
-// fakeClock: timers that run only when the test moves the time on.
-function fakeClock() {
-  let now = 0;
-  let next = 1;
-  const due = new Map();
-  return {
-    setTimeout(fn, ms) {
-      const id = next++;
-      due.set(id, { at: now + (ms || 0), fn });
-      return id;
-    },
-    clearTimeout(id) {
-      due.delete(id);
-    },
-    advance(ms) {
-      const end = now + ms;
-      for (;;) {
-        const ready = [...due.entries()].filter(([, d]) => d.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!ready) break;
-        due.delete(ready[0]);
-        now = ready[1].at;
-        ready[1].fn();
-      }
-      now = end;
-    },
-  };
-}
-
-// open: the page in jsdom with the settings `over` the defaults, the capabilities and answers given.
-async function open({ over = {}, caps = {}, answers = {}, hash = "", language = "en", narrow = false } = {}) {
-  const settings = Object.assign({}, DEFAULTS, { ui_language: language }, over);
-  let saved = Object.assign({}, settings);
-  const bridge = fakeBridge(
-    Object.assign(
-      {
-        get_settings: () => Object.assign({}, CAPS, caps, { settings: Object.assign({}, saved) }),
-        save_settings: ({ patch }) => {
-          saved = Object.assign({}, saved, patch);
-          return { settings: saved, restarting: false };
-        },
-        update_status: null,
-        shortcuts_status: [],
-        caption_sample_show: "shown",
-      },
-      answers
-    )
-  );
-  const run = page(SCRIPTS, {
-    body: BODY,
-    prepare: (w) => {
-      w.fetch = packFetch;
-      w.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {} });
-      w.HTMLElement.prototype.scrollIntoView = function () {};
-    },
+// open: the frame with two meeting pairs, two understood languages and the caption sample on show.
+const open = (options = {}) =>
+  openSettings({
+    frame: true,
+    ...options,
+    caps: { meeting_pairs: PAIRS, understandable_languages: ["en", "ja"], ...options.caps },
+    answers: { caption_sample_show: "shown", ...options.answers },
   });
-  if (hash) run.window.history.replaceState(null, "", hash);
-  const clock = fakeClock();
-  const w = run.window;
-  let reloads = 0;
-  const handle = await run.global("settingsPage")({
-    invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
-    clock, doc: w.document, reload: () => reloads++, narrowQuery: { matches: narrow, addEventListener() {} },
-  });
-  await flush();
-  const doc = w.document;
-  return {
-    run, doc, bridge, clock, handle,
-    sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a),
-    rows: () => Array.from(doc.querySelectorAll("#fields .row"), (r) => r.dataset.key),
-    visible: () => Array.from(doc.querySelectorAll("#fields .row:not([hidden])"), (r) => r.dataset.key),
-    search: async (text) => {
-      const box = doc.getElementById("search");
-      box.value = text;
-      box.dispatchEvent(new w.Event("input"));
-      await flush();
-    },
-    setSaved: (over) => (saved = Object.assign({}, saved, over)),
-    reloads: () => reloads,
-  };
-}
 
 test("fold: NFKC, lower case, markup as a space, one space, trimmed", () => {
   const { fold } = require("./settings-search.js");

@@ -19,6 +19,8 @@ const BODY = HTML.replace(/^[\s\S]*<body[^>]*>/, "")
 const SCRIPTS = Array.from(HTML.matchAll(/<script src="([^"]+)"><\/script>/g), (m) => m[1])
   .filter((src) => !/qwebchannel|bridge\.js/.test(src))
   .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
+// The frame alone: the scripts up to the preview, and the page's own last, without the rows' own scripts.
+const FRAME = SCRIPTS.slice(0, SCRIPTS.indexOf("../pages/settings/settings-preview.js") + 1).concat(SCRIPTS.slice(-1));
 const CAPS = {
   platform: "linux", mobile: false, app_capture: true, meeting_pairs: [], own_key: false, usage_offered: true,
   camera_support: "unsupported", understandable_languages: ["en"], policy: { locked: [] }, version: "0.1.0", updates: true,
@@ -58,9 +60,13 @@ function fakeClock() {
   return clock;
 }
 
-// openSettings: the page over the settings `over` the defaults; `save` answers the save dialog (a path or null).
-async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", save = null } = {}) {
-  const settings = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
+// openSettings: the page in `language` over the settings `over` the defaults, with the capabilities and answers
+// given; `save` answers the save dialog (a path or null); `narrow` makes the window narrow; `frame` loads the frame's
+// scripts alone, so that the rows keep the catalogue's plain controls.
+async function openSettings({
+  over = {}, caps = {}, answers = {}, hash = "", save = null, language = "en", narrow = false, frame = false,
+} = {}) {
+  const settings = Object.assign({}, DEFAULTS, { ui_language: language }, over);
   let saved = Object.assign({}, settings);
   const bridge = fakeBridge(
     Object.assign(
@@ -77,7 +83,7 @@ async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", sav
     )
   );
   const clock = fakeClock();
-  const run = page(SCRIPTS, {
+  const run = page(frame ? FRAME : SCRIPTS, {
     body: BODY,
     root: ' data-page="settings-test"',
     prepare: (w) => {
@@ -90,9 +96,10 @@ async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", sav
   });
   if (hash) run.window.history.replaceState(null, "", hash);
   const w = run.window;
+  let reloads = 0;
   const handle = await run.global("settingsPage")({
     invoke: bridge.invoke, listen: bridge.listen, win: bridge.window, storage: w.sessionStorage, place: w.location, past: w.history,
-    clock, doc: w.document, reload: () => {}, narrowQuery: { matches: false, addEventListener() {} },
+    clock, doc: w.document, reload: () => reloads++, narrowQuery: { matches: narrow, addEventListener() {} },
     opener: { openUrl: (url) => (bridge.sent.push(["opener.openUrl", url]), Promise.resolve(null)) },
     files: { save: (options) => (bridge.sent.push(["dialog.save", JSON.parse(JSON.stringify(options))]), Promise.resolve(save)) },
   });
@@ -104,6 +111,16 @@ async function openSettings({ over = {}, caps = {}, answers = {}, hash = "", sav
     $: (id) => doc.getElementById(id),
     key: (target, init) => target.dispatchEvent(new w.KeyboardEvent("keydown", Object.assign({ bubbles: true, cancelable: true }, init))),
     keyUp: (target, init) => target.dispatchEvent(new w.KeyboardEvent("keyup", Object.assign({ bubbles: true, cancelable: true }, init))),
+    rows: () => Array.from(doc.querySelectorAll("#fields .row"), (r) => r.dataset.key),
+    visible: () => Array.from(doc.querySelectorAll("#fields .row:not([hidden])"), (r) => r.dataset.key),
+    search: async (text) => {
+      const box = doc.getElementById("search");
+      box.value = text;
+      box.dispatchEvent(new w.Event("input"));
+      await flush();
+    },
+    setSaved: (over) => (saved = Object.assign({}, saved, over)),
+    reloads: () => reloads,
   };
 }
 
