@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <QWebEngineProfile>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -150,13 +149,9 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto started = tavro::testing::XSession::start(/*with_tray=*/false);
-  if (!started) {
-    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
-    return 1;
-  }
-  tavro::testing::env_apply((*started)->env());
-  tavro::testing::session = started->get();
+  auto desktop = tavro::testing::desktop_for_tests();
+  if (!desktop) return 1;
+  tavro::testing::session = desktop.get();
   tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();

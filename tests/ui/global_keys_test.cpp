@@ -2,7 +2,6 @@
 // combination only, also with Num Lock on, and a combination another client holds is refused as busy.
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -111,12 +110,8 @@ TEST(X11GlobalKeys, ACombinationAnotherClientHoldsIsBusyUntilItLetsGo) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto started = tavro::testing::XSession::start(/*with_tray=*/false);
-  if (!started) {
-    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
-    return 1;
-  }
-  tavro::testing::env_apply((*started)->env());
-  tavro::testing::session = started->get();
+  auto desktop = tavro::testing::desktop_for_tests();
+  if (!desktop) return 1;
+  tavro::testing::session = desktop.get();
   return RUN_ALL_TESTS();
 }

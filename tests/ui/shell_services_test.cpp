@@ -180,13 +180,9 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   static std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   tavro::testing::self_path = self.c_str();
-  auto started = tavro::testing::XSession::start(false);
-  if (!started) {
-    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
-    return 1;
-  }
-  tavro::testing::env_apply((*started)->env());
-  tavro::testing::session = started->get();
+  auto desktop = tavro::testing::desktop_for_tests();
+  if (!desktop) return 1;
+  tavro::testing::session = desktop.get();
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,6 @@
 // The window manager's hints on a real X server with openbox: the active window and its class, keep-on-top
 // and restacking, a window's reserved edge and the work area the panels leave.
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,12 +167,8 @@ TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto started = tavro::testing::XSession::start(/*with_tray=*/false);
-  if (!started) {
-    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
-    return 1;
-  }
-  tavro::testing::env_apply((*started)->env());
-  tavro::testing::session = started->get();
+  auto desktop = tavro::testing::desktop_for_tests();
+  if (!desktop) return 1;
+  tavro::testing::session = desktop.get();
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -319,6 +320,16 @@ Result<void> XSession::screenshot(const std::string& shot_program, const std::fi
   auto shot = run(shot_program, {png.string()}, std::chrono::seconds(20));
   if (!shot) return std::unexpected(shot.error());
   return {};
+}
+
+std::unique_ptr<XSession> desktop_for_tests(bool with_tray) {
+  auto started = XSession::start(with_tray);
+  if (!started) {
+    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
+    return nullptr;
+  }
+  env_apply((*started)->env());
+  return std::move(*started);
 }
 
 }  // namespace tavro::testing

@@ -110,4 +110,9 @@ class XSession {
   base::Child tray_;
 };
 
+// desktop_for_tests: for a test program's main, a private desktop whose variables this process takes on, so
+// that the Qt application it makes next and the programs it starts show there; none, with the reason on
+// standard error, when it does not come up.
+std::unique_ptr<XSession> desktop_for_tests(bool with_tray = false);
+
 }  // namespace tavro::testing

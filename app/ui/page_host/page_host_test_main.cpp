@@ -1,6 +1,5 @@
 // The page host's tests run in a private desktop (Xvfb and a window manager), with a Qt application.
 #include <QApplication>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +13,8 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto started = tavro::testing::XSession::start(/*with_tray=*/false);
-  if (!started) {
-    std::fprintf(stderr, "no private desktop: %s\n", started.error().message.c_str());
-    return 1;
-  }
-  tavro::testing::env_apply((*started)->env());
+  auto desktop = tavro::testing::desktop_for_tests();
+  if (!desktop) return 1;
   tavro::app::ui::web_engine_prepare();
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
