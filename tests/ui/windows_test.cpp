@@ -209,11 +209,17 @@ TEST_F(QtWindowsTest, AHandlerThatKeepsTheWindowRefusesTheWindowManagersClose) {
   ShellWindow* saved = open("saved");
   ASSERT_NE(saved, nullptr);
   keep_open = true;
-  // The window manager's close (alt+F4 in openbox) arrives as a close request.
-  ASSERT_TRUE(session->run("xdotool", {"windowactivate", "--sync", x_id(*saved), "key", "--clearmodifiers", "alt+F4"}));
-  ASSERT_TRUE(spin_until(seconds(20), [&] {
+  // The window manager's close (alt+F4 in openbox) arrives as a close request. Under load the key can reach
+  // the desktop before the window has the focus; a refused close leaves the window, so the key is pressed again.
+  const auto close_asked = [&] {
     return std::ranges::count(events, WindowEvent{"saved", WindowEventKind::CloseRequested}) > 0;
-  }));
+  };
+  for (int attempt = 0; attempt < 8 && !close_asked(); ++attempt) {
+    ASSERT_TRUE(
+        session->run("xdotool", {"windowactivate", "--sync", x_id(*saved), "key", "--clearmodifiers", "alt+F4"}));
+    spin_until(seconds(3), close_asked);
+  }
+  ASSERT_TRUE(close_asked());
   spin_until(milliseconds(300), [] { return false; });  // time for a close that was not refused
   EXPECT_TRUE(windows.exists("saved"));
   EXPECT_TRUE(mapped(*saved));
