@@ -134,6 +134,7 @@ void ShellWindow::set_inner_size(QSize size) {
   } else {
     setFixedSize(size);
   }
+  size_keeper_.watch();
 }
 
 void ShellWindow::set_on_top(bool on) {
@@ -166,8 +167,10 @@ void ShellWindow::set_window_effect(WindowEffect effect) {
 
 void ShellWindow::setVisible(bool visible) {
   // The skip-taskbar mark must be on the window before the window manager sees it mapped.
-  if (visible && !isVisible() && opening_.decl.skip_taskbar) x11_skip_taskbar(*this);
+  const bool showing = visible && !isVisible();
+  if (showing && opening_.decl.skip_taskbar) x11_skip_taskbar(*this);
   QWidget::setVisible(visible);
+  if (showing) size_keeper_.watch();
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@
 #include "core/window_decl.h"
 #include "core/windows.h"
 #include "ui/page_host.h"
+#include "ui/size_keeper.h"
 
 class QWebEngineView;
 
@@ -74,6 +75,7 @@ class ShellWindow final : public QWidget {
   std::optional<LogicalSize> max_size_;
   WindowTheme theme_ = WindowTheme::Light;
   WindowEffect effect_ = WindowEffect::Glass;
+  SizeKeeper size_keeper_{*this};
 };
 
 }  // namespace tavro::app::ui

@@ -21,6 +21,7 @@
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
+#include "ui/size_keeper.h"
 #include "ui/window_table.h"
 
 namespace tavro::testing {
@@ -29,8 +30,10 @@ namespace {
 using app::WindowEvent;
 using app::WindowEventKind;
 using app::WindowOpening;
+using app::ui::NativeSize;
 using app::ui::QtWindows;
 using app::ui::ShellWindow;
+using app::ui::SizeKeeper;
 using app::ui::UiInvoker;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -250,6 +253,55 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
   // Setting a window's own theme reports no theme change of the system.
   EXPECT_EQ(std::ranges::count_if(events, [](const WindowEvent& e) { return e.kind == WindowEventKind::ThemeChanged; }),
             0);
+}
+
+// A size the window manager dropped behind Qt's back is asked for again once it stays dropped; a native size
+// that keeps changing (the user resizing) is left alone, and the keeper stops looking after its few seconds.
+TEST(SizeKeeperTest, AsksAgainOnlyForASizeThatStaysDropped) {
+  QWidget window;
+  window.resize(400, 120);
+  window.show();
+  ASSERT_TRUE(spin_until(seconds(10), [&] { return window.isVisible(); }));
+  const qreal scale = window.devicePixelRatioF();
+  const QSize held(static_cast<int>(400 * scale), static_cast<int>(120 * scale));
+  QSize native(620, 520);
+  std::vector<QSize> asked;
+  SizeKeeper keeper(window, NativeSize{.read = [&] { return std::optional<QSize>(native); },
+                                       .ask = [&](QSize size) { asked.push_back(size); }});
+  keeper.watch();
+  keeper.look();
+  EXPECT_TRUE(asked.empty());  // once could be a resize on its way
+  keeper.look();
+  EXPECT_THAT(asked, ::testing::ElementsAre(held));
+
+  asked.clear();
+  keeper.watch();
+  for (int i = 0; i < 6; ++i) {
+    native = QSize(620 + 10 * i, 520);  // the user is dragging an edge
+    keeper.look();
+  }
+  EXPECT_TRUE(asked.empty());
+
+  native = QSize(620, 520);
+  for (int i = 0; i < SizeKeeper::kLooks; ++i) keeper.look();  // the looks run out
+  asked.clear();
+  keeper.look();
+  keeper.look();
+  EXPECT_TRUE(asked.empty());
+}
+
+// On the real X server: the native size reads as Qt's, and a size asked for natively reaches Qt.
+TEST(SizeKeeperTest, TheX11WindowIsReadAndResizedNatively) {
+  QWidget window;
+  window.resize(400, 120);
+  window.show();
+  const NativeSize native = app::ui::x11_native_size(window);
+  const qreal scale = window.devicePixelRatioF();
+  const QSize held(static_cast<int>(400 * scale), static_cast<int>(120 * scale));
+  ASSERT_TRUE(spin_until(seconds(10), [&] { return native.read() == std::optional<QSize>(held); }));
+  native.ask(QSize(static_cast<int>(300 * scale), static_cast<int>(200 * scale)));
+  EXPECT_TRUE(spin_until(seconds(10), [&] { return window.size() == QSize(300, 200); }))
+      << window.width() << "x" << window.height();
 }
 
 }  // namespace

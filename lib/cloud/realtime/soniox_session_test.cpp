@@ -23,6 +23,12 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// audio_of: the messages hold at least `bytes` of audio (the writer thread sends them in its own time, beside
+// other messages).
+auto audio_of(std::size_t bytes) {
+  return [bytes](const std::vector<RecordedMessage>& messages) { return fakes::audio_bytes(messages) >= bytes; };
+}
+
 constexpr const char* kFinalize = R"({"type":"finalize"})";
 
 class SonioxSessionTest : public ::testing::Test {
@@ -120,7 +126,7 @@ TEST_F(SonioxSessionTest, AudioLeavesInStepsMappedBackToTheSessionsTimeline) {
   push(4800, 1600);
   ASSERT_TRUE(turn(session));
   EXPECT_EQ(session.segments, (std::vector<StreamSegment>{{0, 0}, {3200, 4800}}));
-  ASSERT_TRUE(server().await_messages(4));
+  ASSERT_TRUE(server().await_messages_that(audio_of(3u * 3200)));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 3u * 3200);
   EXPECT_EQ(record([](SonioxShared& s) { return s.since; }), 0u);
   EXPECT_EQ(record([](SonioxShared& s) { return s.sent_to; }), 6400u);
@@ -150,7 +156,7 @@ TEST_F(SonioxSessionTest, AFinalizeIsSentOnceTheAwaitedAudioIsOutAndItsAnswerMak
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 0u);
   record([](SonioxShared& s) { return s.finalize_to = 800; });
   ASSERT_TRUE(turn(session));  // the pending audio leaves at once, the finalize after it
-  ASSERT_TRUE(server().await_messages(3));
+  ASSERT_TRUE(server().await_messages_that(audio_of(1600)));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 1600u);
   EXPECT_EQ(texts_received().back(), kFinalize);
   EXPECT_EQ(record([](SonioxShared& s) { return s.finalize_sent_to; }), 800u);
@@ -260,7 +266,7 @@ TEST_F(SonioxSessionTest, AFailedRenewalKeepsTheConnectionUntilItsTimeEnds) {
   push(1600, 1600);
   ASSERT_TRUE(turn(session));
   EXPECT_EQ(tokens->fetches(), 2u);
-  ASSERT_TRUE(server().await_messages(3));
+  ASSERT_TRUE(server().await_messages_that(audio_of(6400)));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 6400u);
   clock.advance(1ms);
   ASSERT_TRUE(turn(session));

@@ -401,6 +401,11 @@ bool FakeCloudServer::await_messages(std::size_t n, base::Duration timeout) cons
   return await([&] { return impl_->messages.size() >= n; }, timeout);
 }
 
+bool FakeCloudServer::await_messages_that(const std::function<bool(const std::vector<RecordedMessage>&)>& ready,
+                                          base::Duration timeout) const {
+  return await([&] { return ready(impl_->messages); }, timeout);
+}
+
 bool FakeCloudServer::await_connections(std::size_t n, base::Duration timeout) const {
   return await([&] { return impl_->connections >= n; }, timeout);
 }

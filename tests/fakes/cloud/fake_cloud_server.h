@@ -161,6 +161,10 @@ class FakeCloudServer {
   bool await_requests(std::size_t n, base::Duration timeout = std::chrono::seconds(10)) const;
   bool await_messages(std::size_t n, base::Duration timeout = std::chrono::seconds(10)) const;
   bool await_connections(std::size_t n, base::Duration timeout = std::chrono::seconds(10)) const;
+  // await_messages_that: whether the messages so far came to satisfy `ready` within `timeout` (called under the
+  // server's lock: it must not call back into the server).
+  bool await_messages_that(const std::function<bool(const std::vector<RecordedMessage>&)>& ready,
+                           base::Duration timeout = std::chrono::seconds(10)) const;
 
   struct Impl;
 

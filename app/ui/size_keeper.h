@@ -1,0 +1,54 @@
+// Keeping a shown window's native size at the size Qt holds for it. On X11 a size asked for while the window
+// manager is still taking a window on can be dropped with Qt none the wiser: Qt then lays the page out at the
+// size it asked for, inside a native window of the first size (a docked strip drawn in a 620 × 520 window).
+// For a few seconds after each size request or show the keeper compares the two sizes, and asks again for
+// Qt's once they have differed the same way at two looks in a row; a window the user is resizing changes
+// between looks and is left alone.
+//
+//   SizeKeeper keeper(window);   // a member of the window
+//   window.resize(size);
+//   keeper.watch();
+#pragma once
+
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tavro::app::ui {
+
+// NativeSize: how the keeper reads the native window's size and asks for another (device pixels).
+struct NativeSize {
+  std::function<std::optional<QSize>()> read;  // none: unknown (off X11, no native window yet)
+  std::function<void(QSize)> ask;
+};
+
+// x11_native_size: `window`'s X11 window, read and resized on the X server directly.
+NativeSize x11_native_size(QWidget& window);
+
+class SizeKeeper {
+ public:
+  static constexpr int kLooks = 12;  // one every 250 ms: three seconds
+  static constexpr int kLookEveryMs = 250;
+
+  explicit SizeKeeper(QWidget& window) : SizeKeeper(window, x11_native_size(window)) {}
+  SizeKeeper(QWidget& window, NativeSize native);
+  SizeKeeper(const SizeKeeper&) = delete;
+  SizeKeeper& operator=(const SizeKeeper&) = delete;
+
+  // watch: (re)starts the looks.
+  void watch();
+  // look: one look (the timer's); does nothing once the looks ran out or while the window is hidden.
+  void look();
+
+ private:
+  QWidget& window_;
+  NativeSize native_;
+  QTimer timer_;
+  int looks_left_ = 0;
+  std::optional<std::pair<QSize, QSize>> differed_;  // native and Qt's at the last look, when they differed
+};
+
+}  // namespace tavro::app::ui
