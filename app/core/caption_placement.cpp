@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base/thread.h"
 #include "core/app.h"
@@ -105,19 +106,30 @@ void caption_move_stamp_set(App& app) {
 }
 
 void caption_placement_saver_start(App& app) {
-  if (saver_running.exchange(true)) return;
-  auto saver = base::spawn_thread({.name = "tavro-placement"}, [&app] {
-    caption_placement_saver(app);
-    saver_running.store(false);
+  caption_placement_saver_start(app, [](std::function<void()> body) {
+    auto saver = base::spawn_thread({.name = "tavro-placement"}, std::move(body));
+    if (!saver) fatal("failed to spawn thread");
+    saver->detach();
+    return true;
   });
-  if (!saver) fatal("failed to spawn thread");
-  saver->detach();
+}
+
+void caption_placement_saver_start(App& app, const SaverThreadStart& start) {
+  if (saver_running.exchange(true)) return;
+  if (!start([&app] { caption_placement_saver(app); })) saver_running.store(false);
 }
 
 void caption_placement_saver(App& app) {
+  const auto stamped = [&app] {
+    return app.records().tray.moved_at.with(
+        [](std::optional<base::SteadyTime>& at) noexcept { return at.has_value(); });
+  };
   do {
-    app.clock().sleep_for(kPoll);
-  } while (!caption_placement_saver_poll(app));
+    do {
+      app.clock().sleep_for(kPoll);
+    } while (!caption_placement_saver_poll(app));
+    saver_running.store(false);
+  } while (stamped() && !saver_running.exchange(true));
 }
 
 bool caption_placement_saver_poll(App& app) {

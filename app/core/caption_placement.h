@@ -8,6 +8,8 @@
 //   caption_placement_saver_start(app);
 #pragma once
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "settings/record.h"
@@ -23,7 +25,12 @@ void caption_move_stamp_set(App& app);
 // caption_placement_saver_start: starts the saver thread "tavro-placement" unless one runs: every 250 ms it
 // looks at the move stamp; once the stamp is 500 ms old it clears it, saves the placement and ends.
 void caption_placement_saver_start(App& app);
-// caption_placement_saver: the saver thread's body: caption_placement_saver_poll every 250 ms until it saved.
+// SaverThreadStart: runs the saver's body on a thread of its own; false when no thread started.
+using SaverThreadStart = std::function<bool(std::function<void()>)>;
+void caption_placement_saver_start(App& app, const SaverThreadStart& start);
+// caption_placement_saver: the saver thread's body: caption_placement_saver_poll every 250 ms until it saved,
+// and again while the window moved during the save (a dock of its own moves it): that move's start found this
+// saver still running.
 void caption_placement_saver(App& app);
 // caption_placement_saver_poll: one look at the move stamp: when it is set and at least 500 ms old, clears
 // it, saves the placement and answers true.

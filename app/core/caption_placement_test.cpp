@@ -10,6 +10,7 @@
 #include "core/app_bar.h"
 #include "core/caption_dock.h"
 #include "core/testing/window_fixture.h"
+#include "core/window_handlers.h"
 
 namespace tavro::app {
 namespace {
@@ -81,6 +82,42 @@ TEST_F(PlacementSave, TheSaverThreadEndsOnceItSaved) {
   }
   saver.join();
   EXPECT_EQ(in_force().caption_windows.at("DP-1"), (settings::Geometry{10, 20, 800, 300}));
+}
+
+// The saver's own dock of a strip pulled off its edge resizes the window: that resize reaches the caption
+// window's handler while the saver still runs, so its start is refused. The running saver takes it on.
+TEST_F(PlacementSave, AResizeDuringTheSaversOwnDockIsLookedAtByTheSameSaver) {
+  App& app = make("top");
+  t.windows.set_geometry("captions", {0, 30, 1920, 176});  // off its edge: the saver docks it again
+  int resizes = 0;
+  t.windows.before_change([&](std::string_view request) {
+    if (request != "limits" || resizes++ > 0) return;
+    caption_window_events(app, WindowEvent{.label = "captions", .kind = WindowEventKind::Resized},
+                          caption_window_steps());
+  });
+  caption_move_stamp_set(app);
+  std::atomic<bool> done{false};
+  std::thread saver;
+  caption_placement_saver_start(app, [&](std::function<void()> body) {
+    saver = std::thread([&done, body = std::move(body)] {
+      body();
+      done = true;
+    });
+    return true;
+  });
+  while (!done) {
+    if (t.clock.waiters() > 0) t.clock.advance(milliseconds(250));
+    std::this_thread::yield();
+  }
+  saver.join();
+  const auto stamped = [&] {
+    return app.records().tray.moved_at.with(
+        [](std::optional<base::SteadyTime>& at) noexcept { return at.has_value(); });
+  };
+  t.windows.before_change(nullptr);
+  EXPECT_EQ(resizes, 1);    // docked again once: at the second look it is in place
+  EXPECT_FALSE(stamped());  // not left set with no saver to clear it: later moves would never be saved
+  EXPECT_EQ(where(), (WindowRect{0, 0, 1920, 176}));
 }
 
 TEST_F(PlacementSave, AStripKeepsItsNewHeightWithinTheLimitsAndIsDockedAgainWhenTooTall) {
