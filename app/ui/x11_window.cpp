@@ -112,4 +112,25 @@ Result<void> x11_start_move(QWidget& window) {
   return {};
 }
 
+std::optional<QSize> x11_window_size(QWidget& window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto id = static_cast<xcb_window_t>(window.internalWinId());
+  if (x11 == nullptr || id == 0) return std::nullopt;
+  xcb_connection_t* connection = x11->connection();
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!reply) return std::nullopt;
+  return QSize(reply->width, reply->height);
+}
+
+void x11_window_resize(QWidget& window, QSize size) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto id = static_cast<xcb_window_t>(window.internalWinId());
+  if (x11 == nullptr || id == 0 || size.width() <= 0 || size.height() <= 0) return;
+  xcb_connection_t* connection = x11->connection();
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(connection);
+}
+
 }  // namespace tavro::app::ui

@@ -1,7 +1,9 @@
 // X11 window hints Qt has no setting for. User interface thread only; nothing happens off X11.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
+#include <optional>
 
 #include "base/error.h"
 
@@ -21,5 +23,13 @@ void x11_skip_taskbar(QWidget& window);
 // window was just moved away from under the pointer, which Qt would take as the pointer's place in the window
 // still. Fails off X11 and when the window manager does not move windows for their programs.
 [[nodiscard]] Result<void> x11_start_move(QWidget& window);
+
+// x11_window_size: the size of `window`'s X11 window on the X server (device pixels), which can differ from
+// the size Qt holds for it; none off X11 or before the native window exists.
+std::optional<QSize> x11_window_size(QWidget& window);
+
+// x11_window_resize: asks the X server (through the window manager) for `size` (device pixels) for `window`'s
+// X11 window. Nothing off X11, before the native window exists or for an empty size.
+void x11_window_resize(QWidget& window, QSize size);
 
 }  // namespace tavro::app::ui

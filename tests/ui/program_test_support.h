@@ -5,12 +5,12 @@
 //   session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png"));
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "tests/ui/eventually.h"
 
 namespace tavro::testing {
 
@@ -23,17 +23,5 @@ inline std::filesystem::path log_folder() {
 
 // test_name: the running test's name, for the files it leaves.
 inline std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-// eventually: polls `ready` until it holds (true) or `timeout` passes (false): the program and the desktop
-// take their time, and no test rule depends on how long.
-template <class Ready>
-bool eventually(std::chrono::milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 }  // namespace tavro::testing

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_window_manager.h"
+#include "tests/ui/eventually.h"
 #include "tests/ui/x_session.h"
 
 namespace tavro::testing {
@@ -19,16 +20,6 @@ using platform::WindowManager;
 using std::chrono::seconds;
 
 XSession* session = nullptr;
-
-template <class Ready>
-bool wait_until(std::chrono::milliseconds timeout, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 class WindowManagerTest : public ::testing::Test {
  protected:
@@ -84,7 +75,7 @@ TEST_F(WindowManagerTest, AReservedEdgeShrinksTheWorkAreaUntilItIsCleared) {
   ASSERT_TRUE(desktop);
   auto taskbar = panel("taskbar", "bottom", 40);
   ASSERT_TRUE(taskbar);
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return height_of_work_area() == desktop->height - 40; }));
+  ASSERT_TRUE(eventually(seconds(20), [&] { return height_of_work_area() == desktop->height - 40; }));
   auto edges = wm->reserved_edges();
   ASSERT_TRUE(edges);
   ASSERT_EQ(edges->size(), 1u);
@@ -99,12 +90,12 @@ TEST_F(WindowManagerTest, AReservedEdgeShrinksTheWorkAreaUntilItIsCleared) {
   ASSERT_TRUE(strip);
   platform::ReservedEdge top{.top = 84, .top_first_x = 0, .top_last_x = static_cast<std::uint32_t>(desktop->width - 1)};
   ASSERT_TRUE(wm->set_reserved_edge(*strip, top));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return height_of_work_area() == desktop->height - 40 - 84; }));
+  ASSERT_TRUE(eventually(seconds(20), [&] { return height_of_work_area() == desktop->height - 40 - 84; }));
   EXPECT_EQ(wm->work_area()->y, 84);
   EXPECT_EQ(wm->reserved_edges()->size(), 2u);
 
   ASSERT_TRUE(wm->set_reserved_edge(*strip, {}));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return height_of_work_area() == desktop->height - 40; }));
+  ASSERT_TRUE(eventually(seconds(20), [&] { return height_of_work_area() == desktop->height - 40; }));
   EXPECT_EQ(wm->work_area()->y, 0);
   EXPECT_EQ(wm->reserved_edges()->size(), 1u);
 }
@@ -121,7 +112,7 @@ TEST_F(WindowManagerTest, TheActiveWindowNamesItsProcessAndClass) {
   ASSERT_TRUE(found);
   const auto logo = static_cast<WindowId>(std::stoul(*found));
   ASSERT_TRUE(session->run("xdotool", {"windowactivate", *found}));
-  ASSERT_TRUE(wait_until(seconds(20), [&] {
+  ASSERT_TRUE(eventually(seconds(20), [&] {
     auto active = wm->active_window();
     return active && *active == logo;
   }));
@@ -141,24 +132,24 @@ TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {
 
   ASSERT_TRUE(wm->set_keep_on_top(*floating, true));
   ASSERT_TRUE(
-      wait_until(seconds(20), [&] { return wm->window_states(*floating).value_or(platform::WindowStates{}).above; }));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
+      eventually(seconds(20), [&] { return wm->window_states(*floating).value_or(platform::WindowStates{}).above; }));
+  ASSERT_TRUE(eventually(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
 
   // Stepping back: out of the kept-on-top layer, then directly below the ordinary window.
   ASSERT_TRUE(wm->set_keep_on_top(*floating, false));
   ASSERT_TRUE(wm->restack_below(*floating, *ordinary));
-  ASSERT_TRUE(wait_until(seconds(20), [&] {
+  ASSERT_TRUE(eventually(seconds(20), [&] {
     return !wm->window_states(*floating).value_or(platform::WindowStates{.above = true}).above &&
            place_in_stack(*floating) < place_in_stack(*ordinary);
   }));
 
   ASSERT_TRUE(wm->set_keep_on_top(*floating, true));
   ASSERT_TRUE(wm->raise_on_top(*floating));
-  ASSERT_TRUE(wait_until(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
+  ASSERT_TRUE(eventually(seconds(20), [&] { return place_in_stack(*floating) > place_in_stack(*ordinary); }));
 
   ASSERT_TRUE(session->run("xdotool", {"windowminimize", std::to_string(*ordinary)}));
   ASSERT_TRUE(
-      wait_until(seconds(20), [&] { return wm->window_states(*ordinary).value_or(platform::WindowStates{}).hidden; }));
+      eventually(seconds(20), [&] { return wm->window_states(*ordinary).value_or(platform::WindowStates{}).hidden; }));
 }
 
 }  // namespace
