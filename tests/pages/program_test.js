@@ -24,6 +24,10 @@ test("tavro's first window shows its page from tavro://app under the harness", a
   assert.equal(target.type(), "page");
   // The settings file is the run's own, and nothing of the user's home was touched.
   assert.equal(fs.existsSync(path.join(run.home, "config", "tavro")), true);
+  // The picture shows the first screen drawn, not the window before its page drew it.
+  const page = await target.page();
+  await harness.eventually("the first screen drawn", () => page.evaluate(() => !!document.querySelector("#fr-screen[data-page]")), 60000);
+  await harness.painted(page);
   const shot = await run.screenshot();
   assert.ok(fs.statSync(shot).size > 0);
   assert.equal(run.exited(), null, run.errors());
