@@ -14,6 +14,7 @@
 #include "platform/linux/pulse_app_audio.h"
 #include "platform/linux/pulse_test_daemon.h"
 #include "platform/process_watch.h"
+#include "test_paths.h"
 
 namespace tavro::engine_host {
 namespace {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/internal/fields.h"
+#include "test_paths.h"
 
 namespace tavro::settings {
 namespace {

@@ -19,6 +19,7 @@
 #include "engine/models/session_models.h"
 #include "engine/testing/fake_services.h"
 #include "settings/session_builders.h"
+#include "test_paths.h"
 
 namespace tavro::settings {
 namespace {

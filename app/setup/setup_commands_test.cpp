@@ -25,6 +25,7 @@
 #include "setup/system_check.h"
 #include "setup/testing/install_fixture.h"
 #include "speech/korean/files.h"
+#include "test_paths.h"
 
 namespace tavro::app {
 namespace {

@@ -13,6 +13,7 @@
 #include "asr/parakeet/parakeet.h"
 #include "asr/whisper/files.h"
 #include "base/testing/temp_folder.h"
+#include "test_paths.h"
 
 namespace tavro::asr {
 namespace {

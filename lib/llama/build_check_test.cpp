@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "base/stop_flag.h"
+#include "test_paths.h"
 
 namespace tavro::llama {
 namespace {

@@ -4,6 +4,7 @@
 #include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
 #include "llama/in_process.h"
+#include "test_paths.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/shared_engine.h"
 #include "translate/server/server_start.h"

@@ -14,6 +14,7 @@
 #include "llama/in_process.h"
 #include "llama/library.h"
 #include "llama/model_load.h"
+#include "test_paths.h"
 #include "translate/in_process/in_process.h"
 #include "translate/requests/request_flag.h"
 

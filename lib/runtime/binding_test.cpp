@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/session_builder.h"
+#include "test_paths.h"
 
 namespace tavro::runtime {
 namespace {

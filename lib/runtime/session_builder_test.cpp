@@ -12,6 +12,7 @@
 
 #include "runtime/environment.h"
 #include "runtime/gpu_turns.h"
+#include "test_paths.h"
 
 namespace tavro::runtime {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "separate/separator.h"
+#include "test_paths.h"
 
 namespace tavro::separate {
 namespace {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "separate/model.h"
+#include "test_paths.h"
 
 namespace tavro::separate {
 namespace {

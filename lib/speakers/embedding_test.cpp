@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "speakers/features.h"
+#include "test_paths.h"
 
 namespace tavro::speakers {
 namespace {

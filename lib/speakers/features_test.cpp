@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "test_paths.h"
 
 namespace tavro::speakers {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/linux/espeak_voices.h"
 #include "speech/play/resample_linear.h"
 #include "speech/wav_decode.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {

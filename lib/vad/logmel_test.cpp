@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "runtime/session_builder.h"
+#include "test_paths.h"
 #include "vad/turn.h"
 
 namespace tavro::vad {

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
 #include "vad/testing/speech.h"
 #include "vad/units.h"
 #include "vad/voice_detector.h"

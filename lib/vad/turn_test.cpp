@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.h"
+#include "test_paths.h"
 #include "vad/testing/scripted_scorer.h"
 #include "vad/units.h"
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/child.h"
+#include "test_paths.h"
 
 namespace {
 

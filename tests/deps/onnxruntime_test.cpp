@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <onnxruntime_cxx_api.h>
 
+#include "test_paths.h"
+
 namespace {
 
 std::vector<int> version_numbers(const std::string& text) {

@@ -26,6 +26,7 @@
 #include "engine/testing/fake_services.h"
 #include "engine/testing/server_engine.h"
 #include "scripted_session.h"
+#include "test_paths.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {

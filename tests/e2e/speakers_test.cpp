@@ -19,6 +19,7 @@
 #include "engine/speakers/speaker_thread.h"
 #include "engine/testing/fake_services.h"
 #include "scripted_session.h"
+#include "test_paths.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine {

@@ -33,6 +33,7 @@
 #include "engine/translation/translation_turns.h"
 #include "fakes/cloud/server_fixture.h"
 #include "scripted_session.h"
+#include "test_paths.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/requests/request_flag.h"
 #include "translate/testing/translator_fixture.h"

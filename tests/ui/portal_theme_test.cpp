@@ -19,6 +19,7 @@
 #include "core/testing/test_app.h"
 #include "core/theme.h"
 #include "core/window_open.h"
+#include "test_paths.h"
 #include "tests/ui/spin_until.h"
 
 namespace tavro::testing {

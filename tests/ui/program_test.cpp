@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "test_paths.h"
 #include "tests/ui/program_test_support.h"
 #include "tests/ui/x_session.h"
 

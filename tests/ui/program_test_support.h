@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
 #include "tests/ui/eventually.h"
 
 namespace tavro::testing {

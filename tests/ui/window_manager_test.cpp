@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_window_manager.h"
+#include "test_paths.h"
 #include "tests/ui/eventually.h"
 #include "tests/ui/x_session.h"
 

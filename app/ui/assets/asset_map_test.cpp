@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "embedded/asset_test_map.h"
 #include "embedded/web_assets.h"
+#include "test_paths.h"
 #include "ui/assets/brotli_decode.h"
 #include "ui/assets/pack/asset_pack.h"
 #include "ui/assets/page_policy.h"

@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/testing/temp_folder.h"
+#include "test_paths.h"
 
 namespace tavro::asr {
 namespace {

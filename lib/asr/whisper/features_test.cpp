@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "runtime/session_builder.h"
+#include "test_paths.h"
 
 namespace tavro::asr {
 namespace {

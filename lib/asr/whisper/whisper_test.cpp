@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/testing/temp_folder.h"
 #include "runtime/cpu_features.h"
+#include "test_paths.h"
 
 namespace tavro::asr {
 namespace {

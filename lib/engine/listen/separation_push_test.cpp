@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "separate/model.h"
+#include "test_paths.h"
 
 namespace tavro::engine {
 namespace {

@@ -19,6 +19,7 @@
 #include "engine/other_side/hand_over.h"
 #include "engine/testing/speed_recognizer.h"
 #include "runtime/session_builder.h"
+#include "test_paths.h"
 
 namespace tavro::engine {
 namespace {

@@ -9,6 +9,7 @@
 #include "asr/loader.h"
 #include "engine/other_side/check_queue.h"
 #include "engine/other_side/reverse_check.h"
+#include "test_paths.h"
 
 namespace tavro::engine {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/slow_clock.h"
+#include "test_paths.h"
 
 namespace tavro::engine {
 namespace {

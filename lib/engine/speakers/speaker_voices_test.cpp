@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/speakers/speaker_thread.h"
+#include "test_paths.h"
 #include "vad/testing/speech.h"
 
 namespace tavro::engine {

@@ -5,6 +5,7 @@
 
 #include "llama/bridge/internal/api.h"
 #include "llama/bridge/shim.h"
+#include "test_paths.h"
 
 namespace tavro::llama::bridge {
 namespace {

@@ -9,6 +9,7 @@
 #include "llama/bridge/internal/api.h"
 #include "llama/bridge/shim.h"
 #include "llama/library.h"
+#include "test_paths.h"
 
 namespace tavro::llama::bridge {
 namespace {

@@ -15,6 +15,7 @@
 #include "runtime/buffer.h"
 #include "runtime/model_writer.h"
 #include "runtime/session_builder.h"
+#include "test_paths.h"
 
 namespace tavro::runtime::testing {
 

@@ -13,6 +13,7 @@
 #include "speech/korean/generate.h"
 #include "speech/korean/model_set.h"
 #include "speech/testing/stepping_clock.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {

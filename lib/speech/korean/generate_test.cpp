@@ -14,6 +14,7 @@
 #include "speech/korean/sample.h"
 #include "speech/testing/scripted_korean.h"
 #include "speech/testing/stepping_clock.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {

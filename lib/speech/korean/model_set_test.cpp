@@ -12,6 +12,7 @@
 #include "base/testing/temp_folder.h"
 #include "runtime/tensor.h"
 #include "speech/korean/int8_compute/matmul_int8.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {

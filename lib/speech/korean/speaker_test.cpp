@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "speech/korean/decoder.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {

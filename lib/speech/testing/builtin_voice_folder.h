@@ -18,6 +18,7 @@
 #include "base/testing/temp_folder.h"
 #include "speech/builtin/style_rows.h"
 #include "speech/testing/english_voice_folder.h"
+#include "test_paths.h"
 
 namespace tavro::speech::testing {
 

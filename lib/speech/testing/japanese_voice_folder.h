@@ -14,6 +14,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "speech/g2p/ja/japanese_g2p.h"
+#include "test_paths.h"
 
 namespace tavro::speech::testing {
 

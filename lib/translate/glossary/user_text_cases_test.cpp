@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
+#include "test_paths.h"
 #include "translate/glossary/glossary_text.h"
 
 namespace tavro::translate {

@@ -5,6 +5,7 @@
 
 #include "base/child.h"
 #include "base/testing/temp_folder.h"
+#include "test_paths.h"
 #include "translate/in_process/in_process.h"
 
 namespace tavro::translate {

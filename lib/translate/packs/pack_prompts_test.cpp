@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "test_paths.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::translate {

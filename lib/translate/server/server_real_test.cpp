@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/stop_flag.h"
+#include "test_paths.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"
 #include "translate/testing/server_test_support.h"

@@ -26,11 +26,7 @@ using base::testing::eventually;  // the real-time wait for another process or t
 // removed with everything in it when the test ends.
 class FakeLlamaServerFolder {
  public:
-  FakeLlamaServerFolder() {
-    path_ = std::filesystem::temp_directory_path() / ("tavro-fake-llama-" + base::random_hex(8).value());
-    std::filesystem::create_directories(path_);
-    std::filesystem::create_symlink(TAVRO_FAKE_LLAMA_SERVER, path_ / "llama-server");
-  }
+  FakeLlamaServerFolder();
   ~FakeLlamaServerFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

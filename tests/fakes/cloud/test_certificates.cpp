@@ -12,6 +12,7 @@
 
 #include "base/child.h"
 #include "base/random.h"
+#include "test_paths.h"
 
 namespace tavro::cloud::fakes {
 namespace {

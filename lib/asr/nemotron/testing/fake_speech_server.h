@@ -16,6 +16,7 @@
 
 #include "asr/nemotron/server.h"
 #include "base/testing/temp_folder.h"
+#include "test_paths.h"
 
 namespace tavro::asr::testing {
 

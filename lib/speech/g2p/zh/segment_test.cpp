@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "speech/g2p/data_file.h"
+#include "test_paths.h"
 
 namespace tavro::speech {
 namespace {
