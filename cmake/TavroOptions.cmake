@@ -6,3 +6,12 @@ if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
 target_include_directories(tavro_options INTERFACE "${CMAKE_SOURCE_DIR}/lib")
+
+# What the tests' own code compiles with besides: every test program, test-support library and fake service links
+# it, privately, so that nothing built on a test-support library (a benchmark) inherits it (tavro_tests() and
+# tavro_testing() do). In the optimised build with debug information it compiles the tests at -Og, GCC's level for
+# debugging: the libraries under test stay at -O2, while the test bodies, fixtures and matchers, which make most of
+# the build's code and none of its speed, compile in about two thirds of the time. It also carries the folder of
+# "test_paths.h" (cmake/TavroTestPaths.cmake).
+add_library(tavro_test_options INTERFACE)
+target_compile_options(tavro_test_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-Og>)

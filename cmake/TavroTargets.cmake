@@ -28,7 +28,7 @@ function(tavro_testing name)
   set(target tavro_${name}_testing)
   if(ARG_SOURCES)
     add_library(${target} STATIC ${ARG_SOURCES})
-    target_link_libraries(${target} PUBLIC tavro_options tavro_test_paths ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC tavro_options tavro_test_paths ${ARG_DEPS} PRIVATE tavro_test_options)
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE tavro_options tavro_test_paths ${ARG_DEPS})
@@ -53,7 +53,7 @@ function(tavro_tests label)
   endif()
   set(target tavro_${label}_tests)
   add_executable(${target} ${tests} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE tavro_options tavro_test_paths ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE tavro_options tavro_test_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add
   # each parameter's bytes to the name.
   gtest_discover_tests(${target}

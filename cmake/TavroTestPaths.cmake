@@ -4,16 +4,17 @@
 # the header do.
 #
 #   tavro_test_path(TAVRO_FAKE_PORTAL "$<TARGET_FILE:tavro_fake_portal>")   # generator expressions allowed
-#   #include "test_paths.h"                     // in the test; its target links tavro_test_paths
+#   #include "test_paths.h"                     // in the test
 #
-# tavro_tests() and tavro_testing() link tavro_test_paths; the header is written once every folder has named its
-# paths (tavro_test_paths_write(), at the end of the top-level CMakeLists.txt). A name given twice must have the
-# same value.
+# tavro_test_paths carries the header's folder (tavro_test_options, cmake/TavroOptions.cmake, links it). The header is
+# written once every folder has named its paths (tavro_test_paths_write(), at the end of the top-level
+# CMakeLists.txt). A name given twice must have the same value.
 include_guard(GLOBAL)
 
 set(TAVRO_TEST_PATHS_FOLDER "${CMAKE_BINARY_DIR}/test_paths")
 add_library(tavro_test_paths INTERFACE)
 target_include_directories(tavro_test_paths INTERFACE "${TAVRO_TEST_PATHS_FOLDER}")
+target_link_libraries(tavro_test_options INTERFACE tavro_test_paths)
 
 function(tavro_test_path name value)
   if(NOT name MATCHES "^TAVRO_[A-Z0-9_]+$")

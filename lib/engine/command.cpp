@@ -1,8 +1,43 @@
 #include "engine/command.h"
 
 #include <array>
+#include <utility>
 
 namespace tavro::engine {
+
+Command::Command(Kind kind) : value(std::move(kind)) {}
+Command::Command(TranslatorReady kind) : value(std::move(kind)) {}
+Command::Command(Partial kind) : value(std::move(kind)) {}
+Command::Command(Line kind) : value(std::move(kind)) {}
+Command::Command(Retract kind) : value(std::move(kind)) {}
+Command::Command(LineDraft kind) : value(std::move(kind)) {}
+Command::Command(GlossaryText kind) : value(std::move(kind)) {}
+Command::Command(SecondGlossaryText kind) : value(std::move(kind)) {}
+Command::Command(Condensed kind) : value(std::move(kind)) {}
+Command::Command(Material kind) : value(std::move(kind)) {}
+Command::Command(SlideTerms kind) : value(std::move(kind)) {}
+Command::Command(ScreenText kind) : value(std::move(kind)) {}
+Command::Command(NameSpeaker kind) : value(std::move(kind)) {}
+Command::Command(ParticipantNames kind) : value(std::move(kind)) {}
+Command::Command(GlossaryFiles kind) : value(std::move(kind)) {}
+Command::Command(Recall kind) : value(std::move(kind)) {}
+Command::Command(Ask kind) : value(std::move(kind)) {}
+Command::Command(Reply kind) : value(std::move(kind)) {}
+Command::Command(SpeakToType kind) : value(std::move(kind)) {}
+Command::Command(Retranslate kind) : value(std::move(kind)) {}
+Command::Command(RetranslateText kind) : value(std::move(kind)) {}
+Command::Command(Consent kind) : value(std::move(kind)) {}
+Command::Command(Finish kind) : value(std::move(kind)) {}
+Command::Command(RecognitionEnded kind) : value(std::move(kind)) {}
+Command::Command(ExtendFinish kind) : value(std::move(kind)) {}
+Command::Command(NoSkip kind) : value(std::move(kind)) {}
+Command::Command(ListenerPacks kind) : value(std::move(kind)) {}
+Command::Command(LanguagesSwapped kind) : value(std::move(kind)) {}
+Command::Command(NotesTranslation kind) : value(std::move(kind)) {}
+Command::Command(TakeNotes kind) : value(std::move(kind)) {}
+Command::Command(Command&&) noexcept = default;
+Command& Command::operator=(Command&&) noexcept = default;
+Command::~Command() = default;
 
 std::size_t command_number(const Command& command) { return command.value.index(); }
 

@@ -156,10 +156,42 @@ struct Command {
                    ListenerPacks, LanguagesSwapped, NotesTranslation, TakeNotes>;
   Kind value;
 
+  // One constructor per kind, implicit on purpose, and the moves: all defined in command.cpp, so that the
+  // variant's machinery for 29 kinds is compiled there once and not in every file that sends a command.
   Command() = default;
-  template <class T>
-  requires std::is_constructible_v<Kind, T&&> Command(T&& kind)
-      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  Command(Kind kind);
+  Command(TranslatorReady kind);
+  Command(Partial kind);
+  Command(Line kind);
+  Command(Retract kind);
+  Command(LineDraft kind);
+  Command(GlossaryText kind);
+  Command(SecondGlossaryText kind);
+  Command(Condensed kind);
+  Command(Material kind);
+  Command(SlideTerms kind);
+  Command(ScreenText kind);
+  Command(NameSpeaker kind);
+  Command(ParticipantNames kind);
+  Command(GlossaryFiles kind);
+  Command(Recall kind);
+  Command(Ask kind);
+  Command(Reply kind);
+  Command(SpeakToType kind);
+  Command(Retranslate kind);
+  Command(RetranslateText kind);
+  Command(Consent kind);
+  Command(Finish kind);
+  Command(RecognitionEnded kind);
+  Command(ExtendFinish kind);
+  Command(NoSkip kind);
+  Command(ListenerPacks kind);
+  Command(LanguagesSwapped kind);
+  Command(NotesTranslation kind);
+  Command(TakeNotes kind);
+  Command(Command&&) noexcept;
+  Command& operator=(Command&&) noexcept;
+  ~Command();
 
   // is: whether the command is a T.
   template <class T>

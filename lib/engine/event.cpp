@@ -1,6 +1,7 @@
 #include "engine/event.h"
 
 #include <array>
+#include <utility>
 
 namespace tavro::engine {
 
@@ -21,6 +22,35 @@ std::string_view not_retranslated_reason_name(NotRetranslatedReason reason) {
   static constexpr std::array<std::string_view, 4> kNames = {"no-stronger-model", "forgotten", "same", "failed"};
   return kNames[static_cast<std::size_t>(reason)];
 }
+
+Event::Event(Kind kind) : value(std::move(kind)) {}
+Event::Event(Status kind) : value(std::move(kind)) {}
+Event::Event(Partial kind) : value(std::move(kind)) {}
+Event::Event(Draft kind) : value(std::move(kind)) {}
+Event::Event(Line kind) : value(std::move(kind)) {}
+Event::Event(Also kind) : value(std::move(kind)) {}
+Event::Event(SpeakerName kind) : value(std::move(kind)) {}
+Event::Event(Labelled kind) : value(std::move(kind)) {}
+Event::Event(Discard kind) : value(std::move(kind)) {}
+Event::Event(Heard kind) : value(std::move(kind)) {}
+Event::Event(Music kind) : value(std::move(kind)) {}
+Event::Event(NameCalled kind) : value(std::move(kind)) {}
+Event::Event(Recall kind) : value(std::move(kind)) {}
+Event::Event(Answer kind) : value(std::move(kind)) {}
+Event::Event(Notes kind) : value(std::move(kind)) {}
+Event::Event(FinalNotes kind) : value(std::move(kind)) {}
+Event::Event(NotesTranslated kind) : value(std::move(kind)) {}
+Event::Event(Slide kind) : value(std::move(kind)) {}
+Event::Event(Reply kind) : value(std::move(kind)) {}
+Event::Event(NotRetranslated kind) : value(std::move(kind)) {}
+Event::Event(Notice kind) : value(std::move(kind)) {}
+Event::Event(Timing kind) : value(std::move(kind)) {}
+Event::Event(const Event&) = default;
+Event::Event(Event&&) noexcept = default;
+Event& Event::operator=(const Event&) = default;
+Event& Event::operator=(Event&&) noexcept = default;
+Event::~Event() = default;
+bool operator==(const Event&, const Event&) = default;
 
 std::size_t event_number(const Event& event) { return event.value.index(); }
 

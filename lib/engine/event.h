@@ -289,12 +289,39 @@ struct Event {
                    Answer, Notes, FinalNotes, NotesTranslated, Slide, Reply, NotRetranslated, Notice, Timing>;
   Kind value;
 
+  // One constructor per kind, implicit on purpose, and the copies, moves and comparison: all defined in
+  // event.cpp, so that the variant's machinery for 21 kinds is compiled there once and not in every file that
+  // makes, copies or compares an event.
   Event() = default;
-  template <class T>
-  requires std::is_constructible_v<Kind, T&&> Event(T&& kind)
-      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  Event(Kind kind);
+  Event(Status kind);
+  Event(Partial kind);
+  Event(Draft kind);
+  Event(Line kind);
+  Event(Also kind);
+  Event(SpeakerName kind);
+  Event(Labelled kind);
+  Event(Discard kind);
+  Event(Heard kind);
+  Event(Music kind);
+  Event(NameCalled kind);
+  Event(Recall kind);
+  Event(Answer kind);
+  Event(Notes kind);
+  Event(FinalNotes kind);
+  Event(NotesTranslated kind);
+  Event(Slide kind);
+  Event(Reply kind);
+  Event(NotRetranslated kind);
+  Event(Notice kind);
+  Event(Timing kind);
+  Event(const Event&);
+  Event(Event&&) noexcept;
+  Event& operator=(const Event&);
+  Event& operator=(Event&&) noexcept;
+  ~Event();
 
-  friend bool operator==(const Event&, const Event&) = default;
+  friend bool operator==(const Event&, const Event&);
 };
 
 // event_number: the variant's fixed number, 0 (Status) to 20 (Timing).

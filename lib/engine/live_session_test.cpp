@@ -605,6 +605,7 @@ TEST_F(LiveSessionTest, ACleanEndResetsTheLanguageAndKeepsTheRecognizersWarm) {
 
 TEST_F(LiveSessionTest, ATranslatingSessionKeepsItsNotesInTheWorkerWithoutANotesThread) {
   config_.notes = true;
+  fake_.translation_worker->end_after = "RecognitionEnded";
   auto session = start();
   Controls controls = *live_session_controls(session);
   controls_take_notes(controls);
@@ -615,6 +616,7 @@ TEST_F(LiveSessionTest, ATranslatingSessionKeepsItsNotesInTheWorkerWithoutANotes
       EXPECT_NE(notice_name(notice_kind(notice->notice)), "notes-unavailable");
     }
   }
+  EXPECT_TRUE(session.events().try_recv().error() == base::RecvError::Closed);
   EXPECT_FALSE(fake_.journal->has("notes: start cancellable"));
   EXPECT_FALSE(fake_.journal->has("notes: start"));
 }
