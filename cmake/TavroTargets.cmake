@@ -35,6 +35,14 @@ function(tavro_testing name)
   endif()
 endfunction()
 
+# The headers nearly every test file includes, precompiled once per test program: GoogleTest and GoogleMock,
+# nlohmann/json and the C++ library's most used. Parsing them is about a sixth of a test file's compile; the
+# libraries' own files gain nothing from it (their time is in code generation), so only the tests use it.
+set(TAVRO_TEST_PRECOMPILED
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <expected> <filesystem> <functional> <map> <memory>
+  <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map> <variant> <vector>
+  <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+
 # tavro_tests(<label> [DIRS <subfolder>...] [DEPS <target>...] [SOURCES <extra>...])
 #   One test program, tavro_<label>_tests, from the *_test.cpp files of the current folder (and the named
 #   subfolders); its cases carry the label <label>, so `ctest -L <label>` runs them alone.
@@ -54,6 +62,7 @@ function(tavro_tests label)
   set(target tavro_${label}_tests)
   add_executable(${target} ${tests} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tavro_options tavro_test_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${target} PRIVATE ${TAVRO_TEST_PRECOMPILED})
   # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add
   # each parameter's bytes to the name.
   gtest_discover_tests(${target}
