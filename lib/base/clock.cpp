@@ -1,9 +1,14 @@
 #include "base/clock.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <thread>
 
+#include "base/log.h"
+
 namespace tavro::base {
+
 namespace {
 
 class SystemClock final : public Clock {
@@ -18,6 +23,20 @@ class SystemClock final : public Clock {
 };
 
 }  // namespace
+
+struct ManualClock::ThreadMark {
+  std::atomic<bool> ended = false;
+};
+
+// The mark is set to ended by the thread's own thread_local as the thread ends.
+std::shared_ptr<const ManualClock::ThreadMark> ManualClock::this_thread_mark() {
+  struct Holder {
+    std::shared_ptr<ThreadMark> mark = std::make_shared<ThreadMark>();
+    ~Holder() { mark->ended.store(true); }
+  };
+  thread_local Holder holder;
+  return holder.mark;
+}
 
 SteadyTime deadline_after(SteadyTime now, Duration d) {
   if (d <= Duration::zero()) return now;
@@ -62,7 +81,7 @@ void ManualClock::sleep_until(SteadyTime deadline) {
 // advance() takes that mutex before notifying: so a notify can never fall between a check and the wait.
 bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, SteadyTime deadline,
                              const std::function<bool()>& pred) {
-  Waiter self{lock.mutex(), &cv};
+  Waiter self{lock.mutex(), &cv, deadline, this_thread_mark()};
   std::unique_lock guard(mutex_);
   waiters_.push_back(&self);
   for (;;) {
@@ -75,6 +94,7 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
     if ((result || due) && self.pinned == 0) {
       set_blocked(self, false);
       waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
+      waiters_changed_.notify_all();  // a step() may have waited for this thread to look again
       return result;
     }
     // An advance() that came in meanwhile notifies us once we wait: we are not settled until we looked again.
@@ -86,18 +106,20 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
 }
 
 void ManualClock::advance(Duration d) {
+  std::unique_lock guard(mutex_);
+  advance_locked(guard, d);
+}
+
+void ManualClock::advance_locked(std::unique_lock<std::mutex>& guard, Duration d) {
   d = std::max(d, Duration::zero());
-  std::vector<Waiter*> woken;
-  {
-    std::lock_guard guard(mutex_);
-    now_ += d;
-    wall_ += std::chrono::duration_cast<WallTime::duration>(d);
-    woken = waiters_;
-    for (Waiter* w : woken) {
-      ++w->pinned;
-      set_blocked(*w, false);
-    }
+  now_ += d;
+  wall_ += std::chrono::duration_cast<WallTime::duration>(d);
+  const std::vector<Waiter*> woken = waiters_;
+  for (Waiter* w : woken) {
+    ++w->pinned;
+    set_blocked(*w, false);
   }
+  guard.unlock();
   for (Waiter* w : woken) {
     std::lock_guard waiter_lock(*w->mutex);
     std::condition_variable* cv = w->cv;
@@ -108,6 +130,45 @@ void ManualClock::advance(Duration d) {
     // Still under the waiter's mutex: it cannot leave wait_until (and free its cv) before this returns.
     cv->notify_all();
   }
+}
+
+bool ManualClock::step(Duration most, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  std::unique_lock guard(mutex_);
+  for (;;) {
+    guard.unlock();
+    const bool finished = done && done();  // outside mutex_: it may read this clock
+    guard.lock();
+    if (finished) return false;
+    const bool past_limit = std::chrono::steady_clock::now() >= give_up;
+    if (settled(past_limit, limit)) break;
+    if (past_limit && blocked_ == 0) return false;
+    // Woken as a thread blocks or leaves; the millisecond is for `done` and for threads that end.
+    waiters_changed_.wait_for(guard, std::chrono::milliseconds(1));
+  }
+  SteadyTime target = deadline_after(now_, most);
+  stepped_.clear();
+  for (const Waiter* w : waiters_) {
+    target = std::min(target, w->deadline);
+    stepped_.push_back(w->thread);
+  }
+  advance_locked(guard, target - now_);
+  return true;
+}
+
+bool ManualClock::settled(bool past_limit, std::chrono::milliseconds limit) {
+  if (blocked_ == 0 || blocked_ != waiters_.size()) return false;
+  const auto back = [&](const std::shared_ptr<const ThreadMark>& thread) {
+    return thread->ended.load() ||
+           std::any_of(waiters_.begin(), waiters_.end(), [&](const Waiter* w) { return w->thread == thread; });
+  };
+  const auto away = std::count_if(stepped_.begin(), stepped_.end(), [&](const auto& t) { return !back(t); });
+  if (away == 0) return true;
+  if (!past_limit) return false;
+  log_line("manual clock", std::to_string(away) + " thread(s) that waited on it neither waited again nor ended in " +
+                               std::to_string(limit.count()) + " ms; stepping on without them");
+  stepped_.clear();
+  return true;
 }
 
 void ManualClock::set_wall(WallTime t) {
