@@ -84,6 +84,7 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
   Waiter self{lock.mutex(), &cv, deadline, this_thread_mark()};
   std::unique_lock guard(mutex_);
   waiters_.push_back(&self);
+  std::erase(away_, self.thread);
   for (;;) {
     const bool due = now_ >= deadline;
     guard.unlock();
@@ -94,6 +95,7 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
     if ((result || due) && self.pinned == 0) {
       set_blocked(self, false);
       waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
+      away_.push_back(self.thread);   // what it does now comes before time moves on
       waiters_changed_.notify_all();  // a step() may have waited for this thread to look again
       return result;
     }
@@ -142,32 +144,27 @@ bool ManualClock::step(Duration most, const std::function<bool()>& done, std::ch
     if (finished) return false;
     const bool past_limit = std::chrono::steady_clock::now() >= give_up;
     if (settled(past_limit, limit)) break;
-    if (past_limit && blocked_ == 0) return false;
+    if (past_limit && waiters_.empty()) return false;  // a thread between a wake-up and its wait still counts
     // Woken as a thread blocks or leaves; the millisecond is for `done` and for threads that end.
     waiters_changed_.wait_for(guard, std::chrono::milliseconds(1));
   }
   SteadyTime target = deadline_after(now_, most);
-  stepped_.clear();
-  for (const Waiter* w : waiters_) {
-    target = std::min(target, w->deadline);
-    stepped_.push_back(w->thread);
-  }
+  for (const Waiter* w : waiters_) target = std::min(target, w->deadline);
   advance_locked(guard, target - now_);
   return true;
 }
 
 bool ManualClock::settled(bool past_limit, std::chrono::milliseconds limit) {
   if (blocked_ == 0 || blocked_ != waiters_.size()) return false;
-  const auto back = [&](const std::shared_ptr<const ThreadMark>& thread) {
-    return thread->ended.load() ||
-           std::any_of(waiters_.begin(), waiters_.end(), [&](const Waiter* w) { return w->thread == thread; });
-  };
-  const auto away = std::count_if(stepped_.begin(), stepped_.end(), [&](const auto& t) { return !back(t); });
-  if (away == 0) return true;
+  // The thread that steps does not wait for itself; a thread that has ended never comes back.
+  const std::shared_ptr<const ThreadMark> stepper = this_thread_mark();
+  std::erase_if(away_, [&](const auto& thread) { return thread == stepper || thread->ended.load(); });
+  if (away_.empty()) return true;
   if (!past_limit) return false;
-  log_line("manual clock", std::to_string(away) + " thread(s) that waited on it neither waited again nor ended in " +
+  log_line("manual clock", std::to_string(away_.size()) +
+                               " thread(s) that left a wait on it neither waited again nor ended in " +
                                std::to_string(limit.count()) + " ms; stepping on without them");
-  stepped_.clear();
+  away_.clear();
   return true;
 }
 

@@ -99,12 +99,13 @@ class ManualClock final : public Clock {
   void advance(Duration d);
   // step: moves time the way the code would see it on a machine of any speed. It waits until the code has
   // settled: a thread is blocked on this clock, none is between a wake-up and its next wait, and every
-  // thread that was blocked when the last step moved time has blocked again or ended, so a thread that
-  // returned from its wait does its work (and waits again) before time moves. Then it advances to the
-  // earliest deadline of the blocked threads, by at most `most` (> 0). Returns false without moving time
-  // once `done` holds (it is asked every millisecond or so while waiting), or when nothing blocked on the
-  // clock within `limit` of real time. A thread still away after `limit` (waiting on something else, or
-  // idle in a pool) is logged and no longer waited for.
+  // thread that returned from a wait on it (for its deadline or its predicate) has waited again or ended, so
+  // that what a thread does between two waits comes before time moves. Then it advances to the earliest
+  // deadline of the blocked threads, by at most `most` (> 0). Returns false without moving time once `done`
+  // holds (it is asked every millisecond or so while waiting), or when nothing is in a wait on the clock
+  // after `limit` of real time. The calling thread is never waited for; a thread still away after `limit`
+  // (waiting on something else, or idle in a pool) is logged and no longer waited for until it returns from
+  // a wait again.
   bool step(Duration most, const std::function<bool()>& done = nullptr, std::chrono::milliseconds limit = kSettleLimit);
   // set_wall: sets the wall time; steady time does not move and nobody is woken.
   void set_wall(WallTime t);
@@ -138,7 +139,7 @@ class ManualClock final : public Clock {
   WallTime wall_;
   std::vector<Waiter*> waiters_;
   std::size_t blocked_ = 0;
-  std::vector<std::shared_ptr<const ThreadMark>> stepped_;  // the threads blocked when step() last moved time
+  std::vector<std::shared_ptr<const ThreadMark>> away_;  // the threads that left a wait and have not waited since
 };
 
 }  // namespace tavro::base

@@ -153,8 +153,8 @@ TEST(ClockStepTest, AThreadThatEndsIsNotWaitedFor) {
   EXPECT_THAT(capture.lines(), ::testing::IsEmpty()) << "no step waited out its limit";
 }
 
-// A thread that left its wait for something the clock does not see holds the steps back only for the limit.
-TEST(ClockStepTest, AThreadAwayOnSomethingElseHoldsTheStepsForTheLimitOnly) {
+// A thread that left its wait for something the clock does not see holds the step back only for the limit.
+TEST(ClockStepTest, AThreadAwayOnSomethingElseHoldsTheStepForTheLimitOnly) {
   LogCapture capture;
   ManualClock clock;
   const SteadyTime start = clock.now();
@@ -163,15 +163,19 @@ TEST(ClockStepTest, AThreadAwayOnSomethingElseHoldsTheStepsForTheLimitOnly) {
     clock.sleep_until(start + 10ms);
     released.wait();
   });
-  auto ticker = std::async(std::launch::async, [&] { return ticks(clock, start, 10ms, 3); });
+  std::thread far([&] { clock.sleep_until(start + 1h); });
   clock.await_waiters(2);
-  ASSERT_TRUE(drive_until(clock, 10ms, [&] { return ticker.wait_for(0s) == std::future_status::ready; }, 50ms));
-  EXPECT_EQ(ticker.get(), multiples(10ms, 3));
+  ASSERT_TRUE(clock.step(10ms, nullptr, 50ms));
+  EXPECT_THAT(capture.lines(), ::testing::IsEmpty());
+  ASSERT_TRUE(clock.step(10ms, nullptr, 50ms)) << "the far thread still waits";
+  EXPECT_EQ(clock.now() - start, 20ms);
   EXPECT_THAT(capture.lines(),
-              ::testing::ElementsAre("manual clock: 1 thread(s) that waited on it neither waited again nor ended in 50 "
-                                     "ms; stepping on without them"));
+              ::testing::ElementsAre("manual clock: 1 thread(s) that left a wait on it neither waited again nor ended "
+                                     "in 50 ms; stepping on without them"));
   release.set_value();
   away.join();
+  clock.advance(1h);
+  far.join();
 }
 
 TEST(ClockStepTest, NoStepOnceDoneOrWhenNothingWaits) {
@@ -179,7 +183,8 @@ TEST(ClockStepTest, NoStepOnceDoneOrWhenNothingWaits) {
   const SteadyTime start = clock.now();
   EXPECT_FALSE(clock.step(10ms, [] { return true; }));
   EXPECT_FALSE(clock.step(10ms, nullptr, 10ms)) << "nothing waits on the clock";
-  EXPECT_FALSE(drive_until(clock, 10ms, [] { return false; }, 10ms));
+  EXPECT_FALSE(drive_until(
+      clock, 10ms, [] { return false; }, 10ms));
   EXPECT_EQ(clock.now(), start);
 }
 
