@@ -6,6 +6,11 @@ if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
 target_include_directories(tavro_options INTERFACE "${CMAKE_SOURCE_DIR}/lib")
+# Debug sections compressed (zlib) in every object and program: they are most of a build tree's size, a test tree
+# shrinks to about half, and neither GDB nor the sanitizers' reports lose anything by it.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 # Every program and shared library links with mold (Debian's, installed by tools/setup) where it is found: the test
 # programs with their debug information link about ten times faster than with GNU ld, and a change to a library
 # relinks every test program built on it. mold returns before a child it forks has let go of the output's writable

@@ -35,13 +35,28 @@ function(tavro_testing name)
   endif()
 endfunction()
 
-# The headers nearly every test file includes, precompiled once per test program: GoogleTest and GoogleMock,
-# nlohmann/json and the C++ library's most used. Parsing them is about a sixth of a test file's compile; the
-# libraries' own files gain nothing from it (their time is in code generation), so only the tests use it.
+# The headers nearly every test file includes, precompiled once per build tree and used by every test program:
+# GoogleTest and GoogleMock, nlohmann/json and the C++ library's most used. Parsing them is about a sixth of a test
+# file's compile; the libraries' own files gain nothing from it (their time is in code generation), so only the tests
+# use it. One header for all (REUSE_FROM) rather than one per program: each copy is about a hundred megabytes, and
+# the test programs compile with the same flags. The owner is a program like the tests, so that its header is made
+# with the flags they use (position-independent as an executable, the tests' optimisation).
 set(TAVRO_TEST_PRECOMPILED
   <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <expected> <filesystem> <functional> <map> <memory>
   <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map> <variant> <vector>
   <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+
+function(tavro_test_precompiled_headers target)
+  if(NOT TARGET tavro_test_precompiled)
+    set(source "${CMAKE_BINARY_DIR}/tavro_test_precompiled.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the owner of the tests' precompiled header.\n")
+    add_executable(tavro_test_precompiled EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(tavro_test_precompiled PRIVATE tavro_options tavro_test_options GTest::gmock
+      GTest::gtest_main)
+    target_precompile_headers(tavro_test_precompiled PRIVATE ${TAVRO_TEST_PRECOMPILED})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavro_test_precompiled)
+endfunction()
 
 # tavro_tests(<label> [DIRS <subfolder>...] [DEPS <target>...] [SOURCES <extra>...])
 #   One test program, tavro_<label>_tests, from the *_test.cpp files of the current folder (and the named
@@ -62,7 +77,7 @@ function(tavro_tests label)
   set(target tavro_${label}_tests)
   add_executable(${target} ${tests} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tavro_options tavro_test_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${target} PRIVATE ${TAVRO_TEST_PRECOMPILED})
+  tavro_test_precompiled_headers(${target})
   # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add
   # each parameter's bytes to the name.
   gtest_discover_tests(${target}
