@@ -68,3 +68,5 @@ foreach(pair IN ITEMS "ca-certificates;ca-certificates" "nlohmann-json3-dev;nloh
 endforeach()
 install(DIRECTORY "${CMAKE_BINARY_DIR}/web_fonts/fonts/" DESTINATION "${TAVRO_DOC_DIR}"
   FILES_MATCHING PATTERN "LICENSE-*.txt")
+install(FILES "${TAVRO_PACKAGING_DIR}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+  RENAME tavro)

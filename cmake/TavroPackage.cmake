@@ -24,9 +24,11 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Tavro")
 set(CPACK_PACKAGE_CONTACT "${TAVRO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live captions and translations of speech")
-set(CPACK_PACKAGE_DESCRIPTION "Tavro turns speech into live captions, translations and spoken output for meetings,
-videos and your own speech, in Korean, English, Japanese, Chinese and Spanish. It recognises speech with local
-neural models and translates finished lines with a local language model.")
+# Debian's lines: at most 80 characters each.
+set(CPACK_PACKAGE_DESCRIPTION "Tavro turns speech into live captions, translations and spoken output for
+meetings, videos and your own speech, in Korean, English, Japanese, Chinese and
+Spanish. It recognises speech with local neural models and translates finished
+lines with a local language model.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")

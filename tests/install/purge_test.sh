@@ -27,12 +27,12 @@ ana:x:47101:47101::/home/ana:/bin/sh
 ben:x:47102:47102::/home/ben:/bin/sh
 cid:x:47103:47103::/home/cid:/bin/sh
 PASSWD
-# user_data NAME UID: the user's two folders, settings naming /srv/NAME-models, and that folder with a catalogue
-# component, a part file and a file of the user's own.
+# user_data NAME UID SETTINGS: the user's two folders, the settings text (naming /srv/NAME-models), and that folder
+# with a catalogue component, a part file and a file of the user's own.
 user_data() {
   local home=$root/home/$1
   mkdir -p "$home/.config/tavro" "$home/.local/share/tavro/webengine" "$root/srv/$1-models/kokoro-82m-v1.0"
-  printf '{"models_dir": " /srv/%s-models/ ", "ui_language": "en"}\n' "$1" > "$home/.config/tavro/config.json"
+  printf '%s\n' "$3" > "$home/.config/tavro/config.json"
   : > "$home/.local/share/tavro/webengine.lock"
   echo weights > "$root/srv/$1-models/kokoro-82m-v1.0/model.onnx"
   echo part > "$root/srv/$1-models/gemma-4-E2B_q4_0-it.gguf.part"
@@ -40,8 +40,9 @@ user_data() {
   echo mine > "$home/keep.txt"
   chown -R "$2:$2" "$home" "$root/srv/$1-models"
 }
-user_data ana 47101
-user_data ben 47102
+# The settings name the folder as the program writes it, and with JSON escapes and a duplicate (the last counts).
+user_data ana 47101 '{"models_dir": " /srv/ana-models/ ", "ui_language": "en"}'
+user_data ben 47102 '{"models_dir": "/elsewhere", "hotkeys": {"models_dir": 1}, "models_dir": "\/srv\/ben\u002dmodels"}'
 mkdir -p "$root/run/user/47102/tavro"
 : > "$root/run/user/47102/tavro/instance.lock"
 # ben's running Tavro: a process that holds the lock as the program does, and nothing else.
