@@ -1,59 +1,13 @@
 #!/usr/bin/env bash
-# The installed program: `cmake --install` of this build tree into a temporary prefix, moved elsewhere, runs from
-# there: its desktop entry and AppStream metadata validate, it takes ONNX Runtime from its own lib/tavro, answers
-# "--uninstall-size", and opens its first window in the private desktop it is run in (tavro_x_session), with the
-# window class its desktop entry names. No installed file names a path of the source, the build tree or the
-# dependency cache.
+# The installed program: `cmake --install` of this build tree into a temporary prefix, moved elsewhere, passes
+# installed_check.sh there.
 #
 #   tavro_x_session tests/install/installed_test.sh BUILD_DIR SOURCE_DIR DEPENDENCY_FOLDER...
 set -euo pipefail
 build=$1 source=$2
 shift 2
 work=$(mktemp -d)
-program_pid=
-cleanup() {
-  if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "installed_test: $*" >&2; exit 1; }
-
+trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/staged" --strip >/dev/null
 mv "$work/staged" "$work/moved"
-prefix=$work/moved
-
-for path in "$source" "$build" "$@"; do
-  named=$(grep -rlF -- "$path" "$prefix" || true)
-  [[ -z $named ]] || fail "these installed files name $path: $named"
-done
-
-desktop=$prefix/share/applications/tavro.desktop
-desktop-file-validate "$desktop" | grep -v ': hint: ' || true
-desktop-file-validate "$desktop" >/dev/null || fail "the desktop entry does not validate"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.tavro.Tavro.metainfo.xml" >/dev/null ||
-  fail "the AppStream metadata does not validate"
-for size in 16 22 24 32 48 64 128 256; do
-  [[ -s $prefix/share/icons/hicolor/${size}x${size}/apps/tavro.png ]] || fail "no ${size}x${size} icon"
-done
-
-runtime=$(ldd "$prefix/bin/tavro" | awk '$1 == "libonnxruntime.so.1" { print $3 }' | xargs -r realpath)
-[[ $runtime == "$prefix/lib/tavro/libonnxruntime.so.1" ]] || fail "ONNX Runtime resolves to '$runtime'"
-
-"$prefix/bin/tavro" --uninstall-size "$work/size" || fail "--uninstall-size ended with $?"
-[[ -f $work/size ]] || fail "--uninstall-size wrote no file"
-
-"$prefix/bin/tavro" 2>"$work/program.log" &
-program_pid=$!
-window=
-for _ in $(seq 600); do
-  window=$(xdotool search --name '^(Tavro 시작하기|Get started with Tavro)$' 2>/dev/null | head -n 1 || true)
-  [[ -n $window ]] && break
-  kill -0 "$program_pid" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before its first window"; }
-  sleep 0.1
-done
-[[ -n $window ]] || { cat "$work/program.log" >&2; fail "no set-up window within 60 s"; }
-class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
-wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-[[ $class == "$wanted" ]] || fail "the window's class is '$class', the desktop entry names '$wanted'"
-grep -qF "$prefix/lib/tavro/libonnxruntime.so.1" "/proc/$program_pid/maps" || fail "ONNX Runtime is not mapped from the prefix"
-echo "installed_test: the moved install runs from $prefix"
+"$(dirname "$0")/installed_check.sh" "$work/moved" "$source" "$build" "$@"
