@@ -4,6 +4,7 @@
 #   share/applications/tavro.desktop            the desktop entry; share/metainfo/ its AppStream metadata
 #   share/icons/hicolor/<n>x<n>/apps/tavro.png  the icon at the sizes the program draws it; scalable/ the SVG
 #   share/doc/tavro/                            the copyright file, the changelog and the licences of what is shipped
+#   share/man/man1/tavro.1.gz                   the manual page
 # The Silero model and the pages are embedded in the program. llama.cpp is not shipped: the program loads the build
 # the set-up installs into the models folder (the catalogue's "llama-linux-cpu"). Nothing installed names a path of
 # the build tree or the dependency cache; install with --strip (the package does) to leave the debug information,
@@ -47,18 +48,26 @@ set(TAVRO_PACKAGE_MAINTAINER "Tavro developers <tavro@example.org>" CACHE STRING
 # The configure time (SOURCE_DATE_EPOCH when set, for a reproducible package).
 string(TIMESTAMP TAVRO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file("${TAVRO_PACKAGING_DIR}/changelog.in" "${TAVRO_PACKAGING_OUT}/changelog" @ONLY)
-add_custom_command(
-  OUTPUT "${TAVRO_PACKAGING_OUT}/changelog.gz"
-  COMMAND gzip -9nfk "${TAVRO_PACKAGING_OUT}/changelog"
-  DEPENDS "${TAVRO_PACKAGING_OUT}/changelog"
-  VERBATIM)
-add_custom_target(tavro_changelog ALL DEPENDS "${TAVRO_PACKAGING_OUT}/changelog.gz")
+# The changelog and the manual page go compressed, as Debian's rules want them (gzip -9n: no name, no time).
+set(compressed "")
+foreach(file IN ITEMS "${TAVRO_PACKAGING_OUT}/changelog" "${TAVRO_PACKAGING_DIR}/tavro.1")
+  get_filename_component(name "${file}" NAME)
+  add_custom_command(
+    OUTPUT "${TAVRO_PACKAGING_OUT}/gz/${name}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${file}" "${TAVRO_PACKAGING_OUT}/gz/${name}"
+    COMMAND gzip -9nf "${TAVRO_PACKAGING_OUT}/gz/${name}"
+    DEPENDS "${file}"
+    VERBATIM)
+  list(APPEND compressed "${TAVRO_PACKAGING_OUT}/gz/${name}.gz")
+endforeach()
+add_custom_target(tavro_compressed_docs ALL DEPENDS ${compressed})
+install(FILES "${TAVRO_PACKAGING_OUT}/gz/tavro.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 set(TAVRO_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/tavro")
 if(NOT EXISTS "${TAVRO_ONNXRUNTIME_DIR}/copyright")
   message(FATAL_ERROR "missing ${TAVRO_ONNXRUNTIME_DIR}/copyright: run tools/setup")
 endif()
-install(FILES "${TAVRO_PACKAGING_DIR}/copyright" "${TAVRO_PACKAGING_OUT}/changelog.gz"
+install(FILES "${TAVRO_PACKAGING_DIR}/copyright" "${TAVRO_PACKAGING_OUT}/gz/changelog.gz"
   "${TAVRO_PACKAGING_DIR}/licenses/silero-vad.txt" DESTINATION "${TAVRO_DOC_DIR}")
 install(FILES "${TAVRO_ONNXRUNTIME_DIR}/copyright" DESTINATION "${TAVRO_DOC_DIR}" RENAME onnxruntime.copyright)
 foreach(pair IN ITEMS "ca-certificates;ca-certificates" "nlohmann-json3-dev;nlohmann-json" "libboost1.81-dev;boost")
