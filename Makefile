@@ -13,8 +13,9 @@ WERROR := $(if $(TAVRO_WERROR),ON,OFF)
 BUILD := build/$(PRESET)
 LABELS ?=
 SKIP_LABELS ?=
-# The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer.
-SANITIZE_SKIP_LABELS := web
+# The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer. Nor do the
+# install tests: a sanitizer's build is never installed (its instrumentation names the source files).
+SANITIZE_SKIP_LABELS := web|install
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`.
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host|setup
