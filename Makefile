@@ -5,20 +5,23 @@
 #   make sanitize        every test under asan, then the tests of the threaded libraries under tsan
 #   make test-busy       the tests beside JOBS/2 busy processes, as on a loaded CI machine (tools/test-busy)
 #   make format          reformat every C and C++ file; make format-check fails on any file that differs
+#   make package         the Debian package from the release build (build/release/tavro_<version>_amd64.deb),
+#                        checked by lintian
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 WERROR := $(if $(TAVRO_WERROR),ON,OFF)
 BUILD := build/$(PRESET)
 LABELS ?=
 SKIP_LABELS ?=
-# The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer.
-SANITIZE_SKIP_LABELS := web
+# The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer. Nor do the
+# install tests: a sanitizer's build is never installed (its instrumentation names the source files).
+SANITIZE_SKIP_LABELS := web|install
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`.
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host|setup
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test test-busy bench sanitize format format-check run run-tiny clean
+.PHONY: all setup configure build test test-busy bench sanitize format format-check run run-tiny package clean
 
 all: build
 
@@ -66,6 +69,13 @@ run: configure
 run-tiny: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target tavro-tiny
 	@tools/run-tiny $(BUILD)
+
+# The package is made from the program as shipped: the release preset, whatever PRESET says.
+package: setup
+	@cmake --preset release -DTAVRO_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@cd build/release && cpack -G DEB
+	@lintian --fail-on error build/release/tavro_*_amd64.deb
 
 clean:
 	rm -rf build
