@@ -26,7 +26,12 @@ endif()
 # it, privately, so that nothing built on a test-support library (a benchmark) inherits it (tavro_tests() and
 # tavro_testing() do). In the optimised build with debug information it compiles the tests at -Og, GCC's level for
 # debugging: the libraries under test stay at -O2, while the test bodies, fixtures and matchers, which make most of
-# the build's code and none of its speed, compile in about two thirds of the time. It also carries the folder of
-# "test_paths.h" (cmake/TavroTestPaths.cmake).
+# the build's code and none of its speed, compile in about two thirds of the time. Their debug information is line
+# tables (-g1): a failing test's backtrace still names every file and line, and the full information of the test
+# bodies' templates took about a third of their compile; the libraries under test keep theirs.
+# TAVRO_TESTS_FULL_DEBUG_INFO gives the tests full information too, for stepping through one in a debugger. It also
+# carries the folder of "test_paths.h" (cmake/TavroTestPaths.cmake).
+option(TAVRO_TESTS_FULL_DEBUG_INFO "Compile the tests' own code with full debug information" OFF)
 add_library(tavro_test_options INTERFACE)
-target_compile_options(tavro_test_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-Og>)
+target_compile_options(tavro_test_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-Og>
+  $<$<AND:$<CONFIG:RelWithDebInfo>,$<NOT:$<BOOL:${TAVRO_TESTS_FULL_DEBUG_INFO}>>>:-g1>)
