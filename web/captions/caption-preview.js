@@ -90,21 +90,3 @@ function sampleFor(s) {
     prev_source: table[heard].prev,
   };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    PREVIEW_PAGES,
-    PREVIEW_AFTER,
-    MEETING_PAIR_IDS,
-    SAMPLE_VIDEO_LANGUAGES,
-    SAMPLE_SECONDS,
-    SAMPLE_WAIT_SECONDS,
-    MEETING,
-    VIDEO,
-    showsPreview,
-    previewSlot,
-    previewShape,
-    samplePair,
-    sampleFor,
-  };
-}

@@ -280,10 +280,3 @@ function mountGettingReady(parts, ctx) {
 
   return { gettingReady, readyGone, warmGone, mineShown, run: () => run };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    READY_STEPS, WARM_TITLES, readyLine, startsRun, clearsRunInfo, readyRow, readyFill, showReady, hideReady, readyLanguage,
-    warmStep, warmSteps, warmTitle, warmupHtml, showWarmup, hideWarmup, mountGettingReady,
-  };
-}

@@ -261,24 +261,3 @@ async function openLineFix(anchor, line, api) {
   focusPicked();
   return true;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    heardTag,
-    tagShown,
-    pinnable,
-    pinnedNote,
-    heardLanguage,
-    langTagHtml,
-    fixChoices,
-    restOffered,
-    fixSheetHtml,
-    fixAnswerKey,
-    fixClick,
-    fixPlace,
-    openLineFix,
-    improveArgs,
-    improveMark,
-    improveFixed,
-  };
-}

@@ -46,7 +46,3 @@ function linesOf(el) {
 function topicHeaders(notes) {
   return new Map();
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { STAR_SVG, sameLanguage, notesHtml, notesCardsHtml, nowCardHtml, sameLanguageNotesHtml, slowNotesHtml, linesOf, topicHeaders };
-}

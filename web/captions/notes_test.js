@@ -1,9 +1,11 @@
 // Same-language captions by the settings, and the line ids an item of the notes points at.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { sameLanguage, linesOf } = require("./notes.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/notes.js" });
+const { sameLanguage, linesOf } = loaded.globals;
 
 test("same-language captions", () => {
   const cases = [

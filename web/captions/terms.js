@@ -17,7 +17,3 @@ function withTerms(text, line, field, meanings, plain, inside) {
 function termMarks(line, meanings) {
   return "";
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountTermTips, withTerms, termMarks };
-}

@@ -174,7 +174,3 @@ function appToast(text, { doc = document, ms = 4000 } = {}) {
   modalToastTimer = setTimeout(() => element.classList.remove("on"), ms);
   return element;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { modalHtml, modalTab, modalRoom, appAsk, appToast };
-}

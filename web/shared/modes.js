@@ -49,8 +49,7 @@ function modesFor(caps) {
 
 // modeKeys: the key combination as the screens show it.
 function modeKeys(mac, keys = MODE_SHORTCUT) {
-  if (typeof keyLabel === "function") return keyLabel(keys, mac);
-  return mac ? "⇧⌘." : "Ctrl+Shift+.";
+  return keyLabel(keys, mac);
 }
 
 // menuPlace: "below" when the list fits below the pill, else "above" when it fits above, else "row".
@@ -181,7 +180,7 @@ const MODE_CHECK = '<svg class="mode-check" viewBox="0 0 24 24" aria-hidden="tru
 const MODE_CHEVRON = '<svg class="mode-chev" viewBox="0 0 24 24" aria-hidden="true"><path d="M6.75 9.75L12 15l5.25-5.25"/></svg>';
 
 function modeIcon(name, cls) {
-  return typeof icon === "function" ? icon(name, cls) : "";
+  return icon(name, cls);
 }
 
 // mountModeSwitch: puts the switch at the start of `head`; answers its controller.
@@ -402,12 +401,4 @@ function mountModeSwitch(head, options) {
     });
 
   return { update, open, close, choose, switched, state: stateAnswer, element: box };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    MODE_IDS, MODE_SHORTCUT, modeOf, modePatch, modesFor, modeKeys, menuPlace, menuStep, sameLanguageOffered, startOnLoad,
-    keepOnReload, keptOnReload, idleAfter, reloadsAtEnd, markEnded, takeEnded, afterEnd, phoneStartsAfresh,
-    startsAfreshAfterFailure, markNewMeeting, takeNewMeeting,
-  };
 }

@@ -3,11 +3,11 @@
 // late events, the switch mounted on a desktop and on an iPhone, the pairs' patches and what Auto hears.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const m = require("./modes.js");
-const pairs = require("./pairs.js");
-const { autoHeard } = require("./auto-languages.js");
-const { page, fakeBridge, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeBridge, flush } = require("../testing/page.js");
+const m = loadPage("start.html", { through: "shared/pairs.js" }).globals;
+const pairs = m;
+const { autoHeard } = loadPage("setup.html", { through: "shared/auto-languages.js" }).globals;
 
 test("every mode's patch reads back as that mode, from any other", () => {
   for (const from of m.MODE_IDS) {
@@ -32,7 +32,7 @@ test("every mode's patch reads back as that mode, from any other", () => {
 test("keys, menu place and menu steps", () => {
   assert.equal(m.modeKeys(false), "Ctrl+Shift+.", "without the label function");
   assert.equal(m.modeKeys(true), "⇧⌘.");
-  const run = page(["shortcut-keys.js", "modes.js"]);
+  const run = loadPage("start.html", { through: "shared/modes.js", body: "" });
   const modeKeys = run.global("modeKeys");
   assert.equal(modeKeys(false), "Ctrl+Shift+.");
   assert.equal(modeKeys(true), "⇧⌘.");
@@ -160,7 +160,7 @@ const TEXTS = {
 
 // switchPage: a dark header with the switch mounted over a fake bridge.
 function switchPage(answers, options = {}, prepare = undefined) {
-  const run = page(["icons.js", "shortcut-keys.js", "modes.js"], { body: '<header id="head"><span id="title">x</span></header>', prepare });
+  const run = loadPage("start.html", { through: "shared/modes.js", body: "",  body: '<header id="head"><span id="title">x</span></header>', prepare });
   const bridge = fakeBridge(answers);
   const said = [];
   const t = (key, vars) => String(TEXTS[key] || key).replace(/\{(\w+)\}/g, (w, n) => (vars && n in vars ? vars[n] : w));

@@ -62,10 +62,3 @@ function otherLanguagePatch(s, caps, value) {
   if (!pair || value === "auto") return { other_language: "auto" };
   return { meeting_pair: pair.id, other_language: value };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    meetingPairs, pairOf, myLanguageOf, otherLanguageOf, otherLanguageApplies, myLanguages, otherLanguages, myLanguagePatch,
-    otherLanguagePatch,
-  };
-}

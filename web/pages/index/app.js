@@ -23,8 +23,7 @@ const appObject = (v) => (v && typeof v === "object" && !Array.isArray(v) ? v : 
 
 // appModeOf: the window's mode for a settings record, as the mode switch names it.
 function appModeOf(s) {
-  if (typeof modeOf === "function") return modeOf(s || {});
-  return require("../../shared/modes.js").modeOf(s || {});
+  return modeOf(s || {});
 }
 
 // failedAction: the action line for a failed state's code: the message key and up to two buttons, each
@@ -58,8 +57,7 @@ function englishPatch(settings) {
 
 // sameLanguageOn: same-language captions (the words heard are the captions), never in a talk.
 function sameLanguageOn(s) {
-  if (typeof sameLanguage === "function") return !!sameLanguage(s || {});
-  return !!s && s.caption_language === "same" && s.profile !== "talk";
+  return !!sameLanguage(s || {});
 }
 
 // showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
@@ -499,7 +497,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           esc,
           invoke,
           flash: (text) => flash(text),
-          locale: () => (typeof I18N === "object" && I18N.lang) || root.lang || "en",
+          locale: () => I18N.lang,
           mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
           captionHtml: (line) => (area ? area.captionHtml(call("captionText", line) || "", line) : esc(line.target || line.source)),
           marksHtml: (line) => (area ? area.marksAfter(line) : ""),
@@ -531,7 +529,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       mount("mountAlerts", doc, {
         t: tt,
         lineOf: keptOf,
-        timeOf: (line) => appLineTime(line || { at: Date.now() }, (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+        timeOf: (line) => appLineTime(line || { at: Date.now() }, I18N.lang),
         history: (line) => captionHistory && captionHistory.called(line),
         relayout: (line) => {
           if (area && root.classList.contains("bubbles") && area.model.lines.slice(-4).includes(line)) areaCall("relayout");
@@ -990,7 +988,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       const after = typeof afterEnd === "function" ? afterEnd(page.endedLoad, e) : { drop: false, ended: false };
       page.endedLoad = after.ended;
       if (after.drop) return;
-      if (typeof idleAfter === "function") page.idleNow = idleAfter(page.idleNow, e);
+      page.idleNow = idleAfter(page.idleNow, e);
       if (page.settings.profile === "viewing") {
         if (APP_MEETING_ONLY.includes(e.kind)) return;
         if ("speaker" in e) {
@@ -1163,7 +1161,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           {
             t: tt,
             escape: esc,
-            uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
+            uiLanguage: () => (I18N.lang),
             target: () => page.pair.target,
             seen: lineSeen,
             translates: () => !sameLanguageOn(page.settings),
@@ -1185,7 +1183,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           });
         }
         quiet(
-          Promise.resolve(invoke("term_meanings", { lang: typeof I18N === "object" ? I18N.lang : "en" })).then((m) => {
+          Promise.resolve(invoke("term_meanings", { lang: I18N.lang })).then((m) => {
             page.meanings = appObject(m) || {};
           })
         );
@@ -1218,7 +1216,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           mac: page.mac,
           chips: true,
           showLines: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
-          timeOf: (id) => appLineTime(keptOf(id), (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+          timeOf: (id) => appLineTime(keptOf(id), I18N.lang),
           text: (s) => esc(personal && personal.on && typeof personal.hide === "function" ? personal.hide(s) : s),
         }) || null;
       askBar = mount("mountAskBar", el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
@@ -1241,7 +1239,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           toast: (text) => flash(text),
           languageName: langName,
           settings: () => page.settings,
-          uiLanguage: typeof I18N === "object" ? I18N.lang : "en",
+          uiLanguage: I18N.lang,
           loadPack: (code) => (has_("loadPack") ? loadPack(code) : Promise.resolve(null)),
           mac: page.mac,
         }) || null;
@@ -1297,11 +1295,11 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           settings: () => page.settings,
           save: (patch) => quiet(Promise.resolve(invoke("save_settings", { patch })).catch((err) => flash(appText(err && err.message ? err.message : err)))),
           closeOthers: () => call("closeOtherCards", doc, "sharing"),
-          uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
+          uiLanguage: () => (I18N.lang),
           packs: () => (has_("loadEveryPack") ? loadEveryPack() : Promise.resolve(null)),
           tIn: (code) => (has_("tIn") ? tIn(code) : tt),
           autonym: (code) => {
-            const list = typeof I18N === "object" && Array.isArray(I18N.list) ? I18N.list : [];
+            const list = I18N.list;
             const entry = list.find((e) => e && e.code === code);
             return entry && typeof entry.name === "string" ? entry.name : null;
           },
@@ -1350,26 +1348,4 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     window.tavroCaptions = { page, onEngine: engineEvent, applySettings, linesKept: () => (area ? area.model.lines.length : 0) };
     startUp().catch((err) => console.error("captions: start-up failed", err && err.stack ? err.stack : err));
   })();
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    failedAction,
-    englishPatch,
-    showEnglishFor,
-    rootClasses,
-    endLabelKey,
-    toolsShown,
-    startInputs,
-    videoPill,
-    videoAfterDetected,
-    retranslateWhy,
-    panelMarks,
-    topicsOf,
-    whisperAction,
-    reloadAtStop,
-    safely,
-    eventOf,
-    appLineTime,
-  };
 }

@@ -4,10 +4,13 @@
 // "stopped" reloads once but not again on a page that was loaded at the end of that meeting.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const app = require("./app.js");
-const modes = require("../../shared/modes.js");
+const assert = require("../../testing/assert.js");
 const { openPage } = require("./testing/captions-page.js");
+const { loadPage, closePages } = require("../../testing/page.js");
+test.after(closePages);
+const loaded = loadPage("index.html", { through: "pages/index/app.js" });
+const app = loaded.globals;
+const modes = loaded.globals;
 
 test("the failed state's action line by code", () => {
   const meeting = { profile: "meeting", mode: "online" };

@@ -141,7 +141,3 @@ function marksAfter(line, ctx) {
   if (terms) out += terms(line, ctx.meanings);
   return out;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { REASON_MARKS, captionHtml, sourceHtml, settle, lineTime, marksAfter };
-}

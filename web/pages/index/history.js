@@ -33,8 +33,7 @@ function historyTime(ms, t, locale) {
 // stronger model's button's.
 function historyAnswerKey(why, lineFix) {
   if (lineFix) {
-    if (typeof fixAnswerKey === "function") return fixAnswerKey(why);
-    return require("../../captions/heard-lang.js").fixAnswerKey(why);
+    return fixAnswerKey(why);
   }
   if (!why) return "captions.retranslate.done";
   return "captions.retranslate." + (HISTORY_RETRANSLATE_WHY.includes(why) ? why : "failed");
@@ -377,8 +376,4 @@ function mountHistory(doc, api, clock = {}) {
     isOpen,
     fixing: (id) => fixingBefore.get(id) || null,
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { HISTORY_KEEP, historyTime, historyAnswerKey, mountHistory };
 }

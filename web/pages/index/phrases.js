@@ -259,7 +259,3 @@ function mountPhrases(box, tools, ctx) {
   redraw();
   return { pick, escape, refresh, redraw };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { PHRASE_IDS, PHRASE_MAX, phraseList, phrasesToSave, phraseKey, phraseRefusal, phrasesHtml, mountPhrases };
-}

@@ -260,7 +260,3 @@ function mountSharing(doc, options) {
   mode();
   return { mode, open, start, nearby, showSharing, sharing: () => state.sharing, state };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { TALK_LANGUAGE_NAMES, talkLanguageName, sharingError, sharingLabels, qrImage, sharingPillText, mountSharing };
-}

@@ -37,7 +37,3 @@ function wireToolClicks(doc, { invoke, settings, say, t }) {
     if (b) b.addEventListener("click", () => act(c));
   }
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { TOOL_CLICKS, wireToolClicks };
-}

@@ -112,8 +112,4 @@ function mountCameraRow(ctx) {
   return { update };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { camera: mountCameraRow });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountCameraRow, CAMERA_POLL_MS };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { camera: mountCameraRow });

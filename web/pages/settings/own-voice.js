@@ -315,9 +315,5 @@ function ownVoiceStart(api) {
   Promise.resolve(api.invoke("my_voice_record_cancel")).catch(() => {});
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { own_voice: mountOwnVoiceRow });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([ownVoiceStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { ownVoiceView, ownVoicePercent };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { own_voice: mountOwnVoiceRow });
+SETTINGS_PAGE_STARTS.push(ownVoiceStart);

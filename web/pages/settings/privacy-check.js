@@ -120,8 +120,4 @@ function mountPrivacyRow(ctx) {
   return {};
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { privacy: mountPrivacyRow });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { privacyVerdict, privacyPolicyLine, privacyAnswer, PRIVACY_FEATURES };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { privacy: mountPrivacyRow });

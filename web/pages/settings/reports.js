@@ -350,30 +350,6 @@ function readyModelsSize(answer) {
   return total;
 }
 
-// improveDeletion: the deletion of the lines this device sent, its button and message line; also the
-// contribution row's own dialog (improve.js reads the refusals).
-function improveDeletion(invoke, button, line) {
-  button.addEventListener("click", () => {
-    if (button.disabled) return;
-    button.disabled = true;
-    line.className = "rows-msg";
-    line.textContent = t("settings.improve_delete.deleting");
-    Promise.resolve(invoke("improve_delete")).then(
-      (count) => {
-        const n = Number(count) || 0;
-        line.textContent = n > 0 ? t("settings.improve_delete.done", { count: n }) : t("settings.improve_delete.nothing");
-        line.className = "rows-msg ok";
-      },
-      (error) => {
-        const code = String(error);
-        line.textContent = t("settings.improve_delete." + improveDeleteWords(code), { error: code });
-        line.className = "rows-msg err";
-        button.disabled = false;
-      }
-    );
-  });
-}
-
 function openErase(api, size) {
   const { doc, invoke } = api;
   const d = settingsDialog(doc, { id: "erase-dialog", title: t("settings.erase.title") });
@@ -432,14 +408,10 @@ function mountEraseRow(ctx) {
   return {};
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   help: mountHelpRow,
   report: mountReportRow,
   about: mountAboutRow,
   erase: mountEraseRow,
 });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([reportsStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { bareAddress, readyModelsSize, openProblemReport, openCrashReport, improveDeletion };
-}
+SETTINGS_PAGE_STARTS.push(reportsStart);

@@ -33,20 +33,6 @@ const desktop = (caps) => !isPhone(caps) && (!caps || caps.platform === "windows
 const page = (id, icon, advanced) => ({ kind: "page", id, icon, advanced: advanced === true });
 const group = (id, home) => (home ? { kind: "group", id, home } : { kind: "group", id });
 
-// languageName: the language's name in the interface language, first letter upper-cased by its rules; the code
-// itself when the system has no name for it.
-function languageName(code, lang) {
-  const ui = typeof lang === "string" && lang ? lang : "en";
-  let name = "";
-  try {
-    name = new Intl.DisplayNames([ui], { type: "language" }).of(code) || "";
-  } catch (e) {
-    name = "";
-  }
-  if (!name || name === code) return String(code);
-  return name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
-}
-
 function meetingPairOf(s, caps) {
   const id = (s && s.meeting_pair) || "en-ko";
   const pairs = caps && Array.isArray(caps.meeting_pairs) ? caps.meeting_pairs : [];
@@ -177,11 +163,11 @@ function screenOptions(caps, s) {
 }
 
 function uiLanguageOptions() {
-  const list = typeof I18N === "object" && I18N && Array.isArray(I18N.list) ? I18N.list : [];
+  const list = I18N.list;
   return [["auto", { key: "auto" }]].concat(list.filter((e) => e && e.code).map((e) => [e.code, String(e.name || e.code)]));
 }
 
-const uiLang = () => (typeof I18N === "object" && I18N && I18N.lang) || "en";
+const uiLang = () => I18N.lang;
 
 const cameraShown = (s, caps) => desktop(caps) && !cameraBlocked(caps);
 
@@ -588,13 +574,4 @@ function shownKeys(fields = FIELDS) {
     for (const key of row.saves || []) keys.add(key);
   }
   return keys;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    PAGE_IDS, KEEPS_HINT, FIELDS, NOT_SHOWN, CONSENT_LINES, RECOGNITION_CONSENT_LINES, SHORTCUT_ACTIONS, rowsOf, rule,
-    isHidden, pagesOf, hasAdvanced, isAdvancedKey, pageOfKey, pageFromHash, keyFromHash, applies, toggleOn, toggleValue,
-    sidePages, languageName, identifiesLanguages, experimentalPair, keepOptions, keepChosen, cameraBlocked, cameraSettingView,
-    updateView, installFailedKey, boostNote, asksConsent, consentPatch, consentLines, rowValue, rowPatch, rowOptions, shownKeys,
-  };
 }

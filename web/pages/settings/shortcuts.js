@@ -252,11 +252,7 @@ function mountShortcutsReset(ctx) {
   return { update: draw };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   shortcut: mountShortcutRow,
   shortcuts: mountShortcutsReset,
 });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { shortcutReason, mountShortcutRow, mountShortcutsReset };
-}

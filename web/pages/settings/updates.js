@@ -107,9 +107,5 @@ function updatesStart(api) {
   ).catch(() => {});
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { update: mountUpdateRow });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([updatesStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { updateStatusOf };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { update: mountUpdateRow });
+SETTINGS_PAGE_STARTS.push(updatesStart);

@@ -95,7 +95,7 @@ function mountVoices(ctx) {
 
 // voiceLanguageName: the language's name as the interface language writes it inside a sentence.
 function voiceLanguageName(code) {
-  const ui = (typeof I18N === "object" && I18N && I18N.lang) || "en";
+  const ui = I18N.lang;
   try {
     const name = new Intl.DisplayNames([ui], { type: "language" }).of(code);
     if (name && name !== code) return name;
@@ -195,8 +195,4 @@ function mountVoiceQuality(ctx) {
   };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { voices: mountVoices, voice: mountVoiceQuality });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { voiceListKeysOf, voiceEntryLabel, voiceAnswer, voiceInstallText, mountVoices, mountVoiceQuality };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { voices: mountVoices, voice: mountVoiceQuality });

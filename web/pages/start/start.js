@@ -349,11 +349,6 @@ function startPage({ invoke, listen, win, storage }) {
     });
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    START_MODES, START_LABELS, RESUME_LABELS, DEFAULT_TERM_PACKS, startLabelKey, resumeLabelKey, termsOn, termsPatch,
-    ownTermCount, termsLabelKey, chosenMode, roomViewShown, startArgs, startRows, startRowStep,
-  };
-} else if (typeof document === "object" && document.documentElement.dataset.page === "start") {
-  startPage({ invoke, listen, win: kitBridge ? kitBridge.window : { close() {}, minimize() {}, setTitle() {}, startDragging() {} }, storage: localStorage });
+if (document.documentElement.dataset.page === "start") {
+  startPage({ invoke, listen, win: tavro.window, storage: localStorage });
 }
