@@ -1,19 +1,24 @@
 # Front door: `make test` sets up the dependencies, configures, builds and runs every test.
 #   PRESET=asan|tsan     the sanitizer builds (dev by default)
 #   LABELS=<regex>       run only the tests whose label matches (and build only their test programs)
+#   SKIP_LABELS=<regex>  leave out the tests whose label matches
 #   make sanitize        every test under asan, then the tests of the threaded libraries under tsan
+#   make test-busy       the tests beside JOBS/2 busy processes, as on a loaded CI machine (tools/test-busy)
 #   make format          reformat every C and C++ file; make format-check fails on any file that differs
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 WERROR := $(if $(TAVRO_WERROR),ON,OFF)
 BUILD := build/$(PRESET)
 LABELS ?=
+SKIP_LABELS ?=
+# The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer.
+SANITIZE_SKIP_LABELS := web
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`.
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|speech|models|app|engine_host|setup
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test bench sanitize format format-check run run-tiny clean
+.PHONY: all setup configure build test test-busy bench sanitize format format-check run run-tiny clean
 
 all: build
 
@@ -28,11 +33,18 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) \
 	  $(if $(LABELS),--target $(patsubst %,tavro_%_tests,$(subst |, ,$(LABELS))))
 
+CTEST_ARGS = --preset $(PRESET) -j $(JOBS) --timeout 600 $(if $(LABELS),-L '^($(LABELS))$$') \
+  $(if $(SKIP_LABELS),-LE '^($(SKIP_LABELS))$$')
+
 test: build
-	@ctest --preset $(PRESET) -j $(JOBS) --timeout 600 $(if $(LABELS),-L '^($(LABELS))$$')
+	@ctest $(CTEST_ARGS)
+
+# JOBS counts the cores: under taskset, set it to the cores given, and the busy processes share them.
+test-busy: build
+	@tools/test-busy $(JOBS) $(CTEST_ARGS)
 
 sanitize:
-	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=asan SKIP_LABELS='$(SANITIZE_SKIP_LABELS)'
 	@$(MAKE) --no-print-directory test PRESET=tsan LABELS='$(THREADED_LABELS)'
 
 bench: build

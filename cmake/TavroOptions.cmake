@@ -6,6 +6,16 @@ if(TAVRO_WERROR)
   target_compile_options(tavro_options INTERFACE -Werror)
 endif()
 target_include_directories(tavro_options INTERFACE "${CMAKE_SOURCE_DIR}/lib")
+# Every program and shared library links with mold (Debian's, installed by tools/setup) where it is found: the test
+# programs with their debug information link about ten times faster than with GNU ld, and a change to a library
+# relinks every test program built on it. mold returns before a child it forks has let go of the output's writable
+# mapping; until then the new program cannot be run ("Text file busy"), and the build runs some programs (the asset
+# packer) the moment they are linked, so it links without forking.
+find_program(TAVRO_MOLD mold)
+option(TAVRO_LINK_WITH_MOLD "Link with mold" ON)
+if(TAVRO_LINK_WITH_MOLD AND TAVRO_MOLD)
+  add_link_options(-fuse-ld=mold -Wl,--no-fork)
+endif()
 
 # What the tests' own code compiles with besides: every test program, test-support library and fake service links
 # it, privately, so that nothing built on a test-support library (a benchmark) inherits it (tavro_tests() and

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/clock_drive.h"
 #include "core/app_bar.h"
 #include "core/caption_dock.h"
 #include "core/testing/window_fixture.h"
@@ -76,10 +77,7 @@ TEST_F(PlacementSave, TheSaverThreadEndsOnceItSaved) {
     caption_placement_saver(app);
     done = true;
   });
-  while (!done) {
-    if (t.clock.waiters() > 0) t.clock.advance(milliseconds(250));
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(base::testing::drive_until(t.clock, milliseconds(250), [&] { return done.load(); }));
   saver.join();
   EXPECT_EQ(in_force().caption_windows.at("DP-1"), (settings::Geometry{10, 20, 800, 300}));
 }
@@ -105,10 +103,7 @@ TEST_F(PlacementSave, AResizeDuringTheSaversOwnDockIsLookedAtByTheSameSaver) {
     });
     return true;
   });
-  while (!done) {
-    if (t.clock.waiters() > 0) t.clock.advance(milliseconds(250));
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(base::testing::drive_until(t.clock, milliseconds(250), [&] { return done.load(); }));
   saver.join();
   const auto stamped = [&] {
     return app.records().tray.moved_at.with(

@@ -51,15 +51,7 @@ class Front : public testing::WindowFixture {
       done = true;
     });
     int polls = 0;
-    for (;;) {
-      while (!done && t.clock.waiters() == 0) std::this_thread::yield();
-      if (done) break;
-      const std::size_t asked = t.window_manager.active_queries();
-      ++polls;
-      t.clock.advance(std::chrono::milliseconds(150));
-      while (!done && t.window_manager.active_queries() == asked) std::this_thread::yield();
-      while (!done && t.clock.waiters() == 0) std::this_thread::yield();
-    }
+    while (t.clock.step(std::chrono::milliseconds(150), [&] { return done.load(); })) ++polls;
     watcher.join();
     return {answer, polls};
   }

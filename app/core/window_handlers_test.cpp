@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/testing/eventually.h"
+#include "base/testing/clock_drive.h"
 #include "base/thread.h"
 #include "core/app_state.h"
 #include "core/status_slots.h"
@@ -121,8 +121,7 @@ TEST_F(WindowHandlersTest, TheCaptionWindowCarriesItsTwoHandlersAndTheRoomItsTwo
   t.windows.send("captions", WindowEventKind::Moved);
   EXPECT_TRUE(app.records().tray.moved_at.copy().has_value());
   // The move started the placement saver: let it rest, save and end before the App goes.
-  EXPECT_TRUE(base::testing::eventually([&] {
-    if (t.clock.waiters() > 0) t.clock.advance(std::chrono::milliseconds(250));
+  EXPECT_TRUE(base::testing::drive_until(t.clock, std::chrono::milliseconds(250), [&] {
     const auto names = base::live_thread_names();
     return std::find(names.begin(), names.end(), "tavro-placement") == names.end();
   }));

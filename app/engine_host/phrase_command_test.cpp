@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/clock_drive.h"
 #include "core/app.h"
 #include "core/testing/fake_preview.h"
 #include "engine_host/testing/host_app_test.h"
@@ -141,19 +142,15 @@ TEST_F(PhraseTest, TheSpeakingEngineReadsThePhraseInTheSystemsVoice) {
   });
   ASSERT_TRUE(said) << said.error().message;
   // The engine plays on the fake device as its clock moves.
-  ASSERT_TRUE(speech::testing::eventually([&] {
-    if (clock.waiters() > 0) clock.advance(std::chrono::milliseconds(10));
-    return !system->calls().empty() && !playback->written("hp").empty();
-  }));
+  ASSERT_TRUE(base::testing::drive_until(clock, std::chrono::milliseconds(10),
+                                         [&] { return !system->calls().empty() && !playback->written("hp").empty(); }));
   EXPECT_EQ(system->calls()[0].text, "잠시만요.");
   EXPECT_EQ(system->calls()[0].name, "Heami");
   std::lock_guard lock(fresh.mutex);
   ASSERT_TRUE(fresh.output);
   std::thread closer([&] { fresh.output.reset(); });
-  ASSERT_TRUE(speech::testing::eventually([&] {
-    if (clock.waiters() > 0) clock.advance(std::chrono::milliseconds(10));
-    return playback->open_now() == 0;
-  }));
+  ASSERT_TRUE(
+      base::testing::drive_until(clock, std::chrono::milliseconds(10), [&] { return playback->open_now() == 0; }));
   closer.join();
 }
 

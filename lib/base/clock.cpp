@@ -1,9 +1,14 @@
 #include "base/clock.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <thread>
 
+#include "base/log.h"
+
 namespace tavro::base {
+
 namespace {
 
 class SystemClock final : public Clock {
@@ -18,6 +23,20 @@ class SystemClock final : public Clock {
 };
 
 }  // namespace
+
+struct ManualClock::ThreadMark {
+  std::atomic<bool> ended = false;
+};
+
+// The mark is set to ended by the thread's own thread_local as the thread ends.
+std::shared_ptr<const ManualClock::ThreadMark> ManualClock::this_thread_mark() {
+  struct Holder {
+    std::shared_ptr<ThreadMark> mark = std::make_shared<ThreadMark>();
+    ~Holder() { mark->ended.store(true); }
+  };
+  thread_local Holder holder;
+  return holder.mark;
+}
 
 SteadyTime deadline_after(SteadyTime now, Duration d) {
   if (d <= Duration::zero()) return now;
@@ -62,9 +81,10 @@ void ManualClock::sleep_until(SteadyTime deadline) {
 // advance() takes that mutex before notifying: so a notify can never fall between a check and the wait.
 bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, SteadyTime deadline,
                              const std::function<bool()>& pred) {
-  Waiter self{lock.mutex(), &cv};
+  Waiter self{lock.mutex(), &cv, deadline, this_thread_mark()};
   std::unique_lock guard(mutex_);
   waiters_.push_back(&self);
+  std::erase(away_, self.thread);
   for (;;) {
     const bool due = now_ >= deadline;
     guard.unlock();
@@ -75,6 +95,8 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
     if ((result || due) && self.pinned == 0) {
       set_blocked(self, false);
       waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
+      away_.push_back(self.thread);   // what it does now comes before time moves on
+      waiters_changed_.notify_all();  // a step() may have waited for this thread to look again
       return result;
     }
     // An advance() that came in meanwhile notifies us once we wait: we are not settled until we looked again.
@@ -86,18 +108,20 @@ bool ManualClock::wait_until(std::unique_lock<std::mutex>& lock, std::condition_
 }
 
 void ManualClock::advance(Duration d) {
+  std::unique_lock guard(mutex_);
+  advance_locked(guard, d);
+}
+
+void ManualClock::advance_locked(std::unique_lock<std::mutex>& guard, Duration d) {
   d = std::max(d, Duration::zero());
-  std::vector<Waiter*> woken;
-  {
-    std::lock_guard guard(mutex_);
-    now_ += d;
-    wall_ += std::chrono::duration_cast<WallTime::duration>(d);
-    woken = waiters_;
-    for (Waiter* w : woken) {
-      ++w->pinned;
-      set_blocked(*w, false);
-    }
+  now_ += d;
+  wall_ += std::chrono::duration_cast<WallTime::duration>(d);
+  const std::vector<Waiter*> woken = waiters_;
+  for (Waiter* w : woken) {
+    ++w->pinned;
+    set_blocked(*w, false);
   }
+  guard.unlock();
   for (Waiter* w : woken) {
     std::lock_guard waiter_lock(*w->mutex);
     std::condition_variable* cv = w->cv;
@@ -108,6 +132,40 @@ void ManualClock::advance(Duration d) {
     // Still under the waiter's mutex: it cannot leave wait_until (and free its cv) before this returns.
     cv->notify_all();
   }
+}
+
+bool ManualClock::step(Duration most, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  std::unique_lock guard(mutex_);
+  for (;;) {
+    guard.unlock();
+    const bool finished = done && done();  // outside mutex_: it may read this clock
+    guard.lock();
+    if (finished) return false;
+    const bool past_limit = std::chrono::steady_clock::now() >= give_up;
+    if (settled(past_limit, limit)) break;
+    if (past_limit && waiters_.empty()) return false;  // a thread between a wake-up and its wait still counts
+    // Woken as a thread blocks or leaves; the millisecond is for `done` and for threads that end.
+    waiters_changed_.wait_for(guard, std::chrono::milliseconds(1));
+  }
+  SteadyTime target = deadline_after(now_, most);
+  for (const Waiter* w : waiters_) target = std::min(target, w->deadline);
+  advance_locked(guard, target - now_);
+  return true;
+}
+
+bool ManualClock::settled(bool past_limit, std::chrono::milliseconds limit) {
+  if (blocked_ == 0 || blocked_ != waiters_.size()) return false;
+  // The thread that steps does not wait for itself; a thread that has ended never comes back.
+  const std::shared_ptr<const ThreadMark> stepper = this_thread_mark();
+  std::erase_if(away_, [&](const auto& thread) { return thread == stepper || thread->ended.load(); });
+  if (away_.empty()) return true;
+  if (!past_limit) return false;
+  log_line("manual clock", std::to_string(away_.size()) +
+                               " thread(s) that left a wait on it neither waited again nor ended in " +
+                               std::to_string(limit.count()) + " ms; stepping on without them");
+  away_.clear();
+  return true;
 }
 
 void ManualClock::set_wall(WallTime t) {

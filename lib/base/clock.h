@@ -13,12 +13,16 @@
 //   std::thread worker([&] { heartbeat.run(clock); });
 //   clock.await_waiters(1);                  // the worker is now asleep on the clock
 //   clock.advance(std::chrono::seconds(1));  // and wakes up exactly once
+//
+//   // A test that only needs the code to run its course on the clock:
+//   while (clock.step(std::chrono::milliseconds(10), [&] { return done.load(); })) {}
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -71,10 +75,13 @@ Clock& system_clock();
 //   clock.await_waiters(1);   // it looked at the new time and blocked again: no timeout yet
 //   clock.advance(1ms);       // now it times out
 //
-// The clock must outlive every wait on it, and advance() must not be called while holding a mutex that a
-// thread waits with on this clock (advance() locks each waiter's mutex to wake it).
+// The clock must outlive every wait on it, and advance() and step() must not be called while holding a mutex
+// that a thread waits with on this clock (they lock each waiter's mutex to wake it).
 class ManualClock final : public Clock {
  public:
+  // How long step() waits, in real time, for the code to settle: far beyond what a busy machine needs.
+  static constexpr std::chrono::milliseconds kSettleLimit{30'000};
+
   // ManualClock: starts at an arbitrary fixed steady point and at wall time 2026-01-01T00:00:00Z.
   ManualClock();
   ManualClock(const ManualClock&) = delete;
@@ -90,6 +97,16 @@ class ManualClock final : public Clock {
   // thread to look at the new time. When it returns, none of the threads it woke counts as blocked until
   // it has checked its deadline and predicate again.
   void advance(Duration d);
+  // step: moves time the way the code would see it on a machine of any speed. It waits until the code has
+  // settled: a thread is blocked on this clock, none is between a wake-up and its next wait, and every
+  // thread that returned from a wait on it (for its deadline or its predicate) has waited again or ended, so
+  // that what a thread does between two waits comes before time moves. Then it advances to the earliest
+  // deadline of the blocked threads, by at most `most` (> 0). Returns false without moving time once `done`
+  // holds (it is asked every millisecond or so while waiting), or when nothing is in a wait on the clock
+  // after `limit` of real time. The calling thread is never waited for; a thread still away after `limit`
+  // (waiting on something else, or idle in a pool) is logged and no longer waited for until it returns from
+  // a wait again.
+  bool step(Duration most, const std::function<bool()>& done = nullptr, std::chrono::milliseconds limit = kSettleLimit);
   // set_wall: sets the wall time; steady time does not move and nobody is woken.
   void set_wall(WallTime t);
 
@@ -99,14 +116,22 @@ class ManualClock final : public Clock {
   void await_waiters(std::size_t n) const;
 
  private:
+  struct ThreadMark;  // one per thread that has waited on a manual clock; says when the thread has ended
   struct Waiter {
     std::mutex* mutex;  // the waiting thread's mutex, which guards `cv` and its predicate
     std::condition_variable* cv;
+    SteadyTime deadline;
+    std::shared_ptr<const ThreadMark> thread;
     bool blocked = false;    // settled in cv.wait after finding nothing to return for
     std::size_t pinned = 0;  // advance() calls still about to lock `mutex`: keep the waiter alive
   };
 
+  static std::shared_ptr<const ThreadMark> this_thread_mark();
   void set_blocked(Waiter& w, bool blocked);  // requires mutex_
+  // settled: whether step() may move time now; past `limit`, forgets the threads still away. Requires mutex_.
+  bool settled(bool past_limit, std::chrono::milliseconds limit);
+  // advance_locked: advance() with mutex_ held by `guard`, which it releases.
+  void advance_locked(std::unique_lock<std::mutex>& guard, Duration d);
 
   mutable std::mutex mutex_;  // lock order: a waiter's mutex, then this one
   mutable std::condition_variable waiters_changed_;
@@ -114,6 +139,7 @@ class ManualClock final : public Clock {
   WallTime wall_;
   std::vector<Waiter*> waiters_;
   std::size_t blocked_ = 0;
+  std::vector<std::shared_ptr<const ThreadMark>> away_;  // the threads that left a wait and have not waited since
 };
 
 }  // namespace tavro::base

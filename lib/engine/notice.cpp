@@ -1,8 +1,66 @@
 #include "engine/notice.h"
 
 #include <array>
+#include <utility>
 
 namespace tavro::engine {
+
+UnheardReason::UnheardReason(Kind kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(NotInstalled kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(NoRoom kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(NoCpuFiles kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(OnCpu kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(Failed kind) : value(std::move(kind)) {}
+UnheardReason::UnheardReason(const UnheardReason&) = default;
+UnheardReason::UnheardReason(UnheardReason&&) noexcept = default;
+UnheardReason& UnheardReason::operator=(const UnheardReason&) = default;
+UnheardReason& UnheardReason::operator=(UnheardReason&&) noexcept = default;
+UnheardReason::~UnheardReason() = default;
+bool operator==(const UnheardReason&, const UnheardReason&) = default;
+
+Notice::Notice() : value(RecognizerFellBack{}) {}
+Notice::Notice(Kind kind) : value(std::move(kind)) {}
+Notice::Notice(RecognizerFellBack kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionOn kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionSlow kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionOnCpu kind) : value(std::move(kind)) {}
+Notice::Notice(SpeakersUnavailable kind) : value(std::move(kind)) {}
+Notice::Notice(SeparationOff kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionSkipped kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionInCloud kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionOnDevice kind) : value(std::move(kind)) {}
+Notice::Notice(RecognitionReloaded kind) : value(std::move(kind)) {}
+Notice::Notice(RecognizerRetry kind) : value(std::move(kind)) {}
+Notice::Notice(AudioDropped kind) : value(std::move(kind)) {}
+Notice::Notice(NotesLoading kind) : value(std::move(kind)) {}
+Notice::Notice(NotesReady kind) : value(std::move(kind)) {}
+Notice::Notice(NotesUnavailable kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationWarming kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationReady kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationRestarting kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationRestored kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationUnavailable kind) : value(std::move(kind)) {}
+Notice::Notice(CloudUnavailable kind) : value(std::move(kind)) {}
+Notice::Notice(CloudUnreachable kind) : value(std::move(kind)) {}
+Notice::Notice(CloudFallback kind) : value(std::move(kind)) {}
+Notice::Notice(CloudRestored kind) : value(std::move(kind)) {}
+Notice::Notice(PackOn kind) : value(std::move(kind)) {}
+Notice::Notice(LanguageDetected kind) : value(std::move(kind)) {}
+Notice::Notice(ReverseUnheard kind) : value(std::move(kind)) {}
+Notice::Notice(OtherLanguage kind) : value(std::move(kind)) {}
+Notice::Notice(TranslationSpeed kind) : value(std::move(kind)) {}
+Notice::Notice(FallingBehind kind) : value(std::move(kind)) {}
+Notice::Notice(CaughtUp kind) : value(std::move(kind)) {}
+Notice::Notice(DraftsBack kind) : value(std::move(kind)) {}
+Notice::Notice(AppAudio kind) : value(std::move(kind)) {}
+Notice::Notice(OwnPlayback kind) : value(std::move(kind)) {}
+Notice::Notice(NoSound kind) : value(std::move(kind)) {}
+Notice::Notice(const Notice&) = default;
+Notice::Notice(Notice&&) noexcept = default;
+Notice& Notice::operator=(const Notice&) = default;
+Notice& Notice::operator=(Notice&&) noexcept = default;
+Notice::~Notice() = default;
+bool operator==(const Notice&, const Notice&) = default;
 namespace {
 
 struct KindName {

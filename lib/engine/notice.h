@@ -92,12 +92,23 @@ struct UnheardReason {
   using Kind = std::variant<NotInstalled, NoRoom, NoCpuFiles, OnCpu, Failed>;
   Kind value;
 
+  // One constructor per kind, implicit on purpose, and the copies, moves and comparison: all defined in the .cpp,
+  // so that the variant's machinery for its 5 kinds is compiled there once and not in every file that makes,
+  // copies or compares one.
   UnheardReason() = default;
-  template <class T>
-  requires std::is_constructible_v<Kind, T&&> UnheardReason(T&& kind)
-      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  UnheardReason(Kind kind);
+  UnheardReason(NotInstalled kind);
+  UnheardReason(NoRoom kind);
+  UnheardReason(NoCpuFiles kind);
+  UnheardReason(OnCpu kind);
+  UnheardReason(Failed kind);
+  UnheardReason(const UnheardReason&);
+  UnheardReason(UnheardReason&&) noexcept;
+  UnheardReason& operator=(const UnheardReason&);
+  UnheardReason& operator=(UnheardReason&&) noexcept;
+  ~UnheardReason();
 
-  friend bool operator==(const UnheardReason&, const UnheardReason&) = default;
+  friend bool operator==(const UnheardReason&, const UnheardReason&);
 };
 
 // unheard_reason_name: "not-installed", "no-room", "no-cpu-files", "on-cpu" or "failed".
@@ -268,12 +279,53 @@ struct Notice {
                             TranslationSpeed, FallingBehind, CaughtUp, DraftsBack, AppAudio, OwnPlayback, NoSound>;
   Kind value;
 
-  Notice() : value(RecognizerFellBack{}) {}
-  template <class T>
-  requires std::is_constructible_v<Kind, T&&> Notice(T&& kind)
-      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  // One constructor per kind, implicit on purpose, and the copies, moves and comparison: all defined in the .cpp,
+  // so that the variant's machinery for its 35 kinds is compiled there once and not in every file that makes,
+  // copies or compares one.
+  Notice();
+  Notice(Kind kind);
+  Notice(RecognizerFellBack kind);
+  Notice(RecognitionOn kind);
+  Notice(RecognitionSlow kind);
+  Notice(RecognitionOnCpu kind);
+  Notice(SpeakersUnavailable kind);
+  Notice(SeparationOff kind);
+  Notice(RecognitionSkipped kind);
+  Notice(RecognitionInCloud kind);
+  Notice(RecognitionOnDevice kind);
+  Notice(RecognitionReloaded kind);
+  Notice(RecognizerRetry kind);
+  Notice(AudioDropped kind);
+  Notice(NotesLoading kind);
+  Notice(NotesReady kind);
+  Notice(NotesUnavailable kind);
+  Notice(TranslationWarming kind);
+  Notice(TranslationReady kind);
+  Notice(TranslationRestarting kind);
+  Notice(TranslationRestored kind);
+  Notice(TranslationUnavailable kind);
+  Notice(CloudUnavailable kind);
+  Notice(CloudUnreachable kind);
+  Notice(CloudFallback kind);
+  Notice(CloudRestored kind);
+  Notice(PackOn kind);
+  Notice(LanguageDetected kind);
+  Notice(ReverseUnheard kind);
+  Notice(OtherLanguage kind);
+  Notice(TranslationSpeed kind);
+  Notice(FallingBehind kind);
+  Notice(CaughtUp kind);
+  Notice(DraftsBack kind);
+  Notice(AppAudio kind);
+  Notice(OwnPlayback kind);
+  Notice(NoSound kind);
+  Notice(const Notice&);
+  Notice(Notice&&) noexcept;
+  Notice& operator=(const Notice&);
+  Notice& operator=(Notice&&) noexcept;
+  ~Notice();
 
-  friend bool operator==(const Notice&, const Notice&) = default;
+  friend bool operator==(const Notice&, const Notice&);
 };
 
 // notice_kind: the kind of a notice.

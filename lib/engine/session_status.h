@@ -53,12 +53,24 @@ struct SessionStatus {
   using Kind = std::variant<Loading, Listening, Waiting, Permission, Paused, Failed>;
   Kind value;
 
+  // One constructor per kind, implicit on purpose, and the copies, moves and comparison: all defined in the .cpp,
+  // so that the variant's machinery for its 6 kinds is compiled there once and not in every file that makes,
+  // copies or compares one.
   SessionStatus() = default;
-  template <class T>
-  requires std::is_constructible_v<Kind, T&&> SessionStatus(T&& kind)
-      : value(std::forward<T>(kind)) {}  // NOLINT: implicit on purpose
+  SessionStatus(Kind kind);
+  SessionStatus(Loading kind);
+  SessionStatus(Listening kind);
+  SessionStatus(Waiting kind);
+  SessionStatus(Permission kind);
+  SessionStatus(Paused kind);
+  SessionStatus(Failed kind);
+  SessionStatus(const SessionStatus&);
+  SessionStatus(SessionStatus&&) noexcept;
+  SessionStatus& operator=(const SessionStatus&);
+  SessionStatus& operator=(SessionStatus&&) noexcept;
+  ~SessionStatus();
 
-  friend bool operator==(const SessionStatus&, const SessionStatus&) = default;
+  friend bool operator==(const SessionStatus&, const SessionStatus&);
 };
 
 // kEngineFailureCode: the code of a failure inside the engine.

@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
 #include "platform/fake/fake_system_voices.h"
@@ -199,10 +200,8 @@ TEST_F(SpeakingEngineTest, ClosingEndsALongLineAtItsNextChunkAndSkipsWhatWaits) 
     closed = true;
   });
   // Time moves only once the close has raised the stop (it empties the output right after).
-  ASSERT_TRUE(eventually([&] {
-    if (player->cleared.load() > 0 && clock.waiters() > 0) clock.advance(100ms);
-    return closed.load();
-  }));
+  ASSERT_TRUE(eventually([&] { return player->cleared.load() > 0; }));
+  ASSERT_TRUE(base::testing::drive_until(clock, 100ms, [&] { return closed.load(); }));
   closer.join();
   EXPECT_LE(player->played.load(), 2);
   EXPECT_GE(player->cleared.load(), 1);

@@ -296,13 +296,13 @@ TEST_F(OwnSoundEndToEnd, ASessionHearingAnotherSessionsAudioInTheRoomDropsEveryU
   start_clocked(c, std::move(c_config), clock, heard_sentences);
   ASSERT_TRUE(r.session && c.session);
 
-  // A chunk at a time, once every loop still running waits on the clock; once the recordings have played
-  // out, both sessions finish.
+  // A chunk at a time, once both sessions have settled on the clock; once the recordings have played out,
+  // both sessions finish.
   const auto played = std::chrono::microseconds(heard->size() * 1'000'000 / 16'000) + std::chrono::seconds(1);
   const base::SteadyTime started = clock.now();
+  const auto ended = [&] { return r.ended() && c.ended(); };
   bool finished = false;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!(r.ended() && c.ended()) && std::chrono::steady_clock::now() < give_up) {
+  while (clock.step(std::chrono::milliseconds(32), ended)) {
     if (!finished && clock.now() - started >= played) {
       Controls r_controls = *live_session_controls(*r.session);
       Controls c_controls = *live_session_controls(*c.session);
@@ -310,14 +310,8 @@ TEST_F(OwnSoundEndToEnd, ASessionHearingAnotherSessionsAudioInTheRoomDropsEveryU
       controls_finish(c_controls);
       finished = true;
     }
-    const std::size_t running = (r.ended() ? 0u : 1u) + (c.ended() ? 0u : 1u);
-    if (clock.waiters() >= running) {
-      clock.advance(std::chrono::milliseconds(32));
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
   }
-  ASSERT_TRUE(r.ended() && c.ended());
+  ASSERT_TRUE(ended());
   live_session_stop(*r.session);
   live_session_stop(*c.session);
   EXPECT_THAT(testing::failures(testing::drain_events(r.events)), ::testing::IsEmpty());

@@ -127,9 +127,12 @@ Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   }
   ::chmod(session->runtime_dir().c_str(), 0700);
 
+  // -noreset: an X server resets when its last client leaves, and refuses connections meanwhile. The readiness
+  // probes below come and go while a client is still starting: without it, the client's first connection can
+  // land in such a reset, and it ends at once.
   base::ChildOptions server;
   server.program = "Xvfb";
-  server.args = {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+  server.args = {"-noreset", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
   server.stdout_mode = base::Stdio::Pipe;
   server.stderr_mode = base::Stdio::Null;
   auto started = base::start_child(server);
@@ -140,29 +143,25 @@ Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   if (!display || display->empty()) return fail(ErrorKind::Unavailable, "Xvfb gave no display");
   session->display_ = ":" + *display;
 
-  // A loaded machine (a sanitizer build running every test at once) can take long to bring a client up, and the
-  // window manager has been seen to end before it took the screen: it gets a second start, and each a minute.
+  // A loaded machine (a sanitizer build running every test at once) can take long to bring a client up: each
+  // gets a minute. The window manager is up once it has put its check window on the root window.
   base::ChildOptions wm;
   wm.program = "openbox";
   wm.env = session->env();
   wm.stdout_mode = base::Stdio::Null;
   wm.stderr_mode = base::Stdio::Null;
-  bool wm_up = false;
-  for (int attempt = 0; attempt < 2 && !wm_up; ++attempt) {
-    started = base::start_child(wm);
-    if (!started) return fail(ErrorKind::Unavailable, "openbox could not start: " + started.error().message);
-    session->window_manager_ = std::move(*started);
-    wm_up = wait_until(kClientStart, [&] {
-      auto check = session->run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-      if (check && check->find("window id") != std::string::npos) return true;
-      auto ended = session->window_manager_.try_wait();
-      return ended && *ended;  // ended: stop waiting, start it again
-    });
-    if (wm_up) {
-      auto ended = session->window_manager_.try_wait();
-      wm_up = ended && !*ended;
-    }
-  }
+  started = base::start_child(wm);
+  if (!started) return fail(ErrorKind::Unavailable, "openbox could not start: " + started.error().message);
+  session->window_manager_ = std::move(*started);
+  std::optional<base::ExitStatus> wm_ended;
+  const bool wm_up = wait_until(kClientStart, [&] {
+    auto check = session->run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (check && check->find("window id") != std::string::npos) return true;
+    auto ended = session->window_manager_.try_wait();
+    if (ended && *ended) wm_ended = *ended;
+    return wm_ended.has_value();
+  });
+  if (wm_ended) return fail(ErrorKind::Unavailable, "openbox ended: " + base::describe_exit(*wm_ended));
   if (!wm_up) return fail(ErrorKind::Unavailable, "openbox did not come up");
 
   if (!with_tray) return session;

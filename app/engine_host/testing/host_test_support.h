@@ -1,13 +1,12 @@
 // Small helpers for the tests of threads that wait on a manual clock and emit "engine" payloads.
 //
 //   std::thread worker([&] { run(); done.store(true); });
-//   drive_until_done(clock, done);                 // moves the clock on while the worker waits on it
+//   drive_until_done(clock, done);                 // steps the clock while the worker waits on it
 //   EXPECT_EQ(engine_payloads(emitter).size(), 2u);
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,13 +25,12 @@ inline std::vector<nlohmann::json> engine_payloads(const app::testing::FakeEmitt
   return out;
 }
 
-// drive_until_done: until `done` is set, moves `clock` on by `step` whenever a thread waits on it.
+// drive_until_done: until `done` is set, steps `clock` by at most `step` (ManualClock::step), however long
+// the code leaves the clock alone meanwhile.
 inline void drive_until_done(base::ManualClock& clock, const std::atomic<bool>& done,
                              base::Duration step = std::chrono::milliseconds(150)) {
-  while (!done.load()) {
-    if (clock.waiters() > 0) clock.advance(step);
-    std::this_thread::yield();
-  }
+  const auto is_done = [&] { return done.load(); };
+  while (!is_done()) clock.step(step, is_done);
 }
 
 }  // namespace tavro::engine_host::testing

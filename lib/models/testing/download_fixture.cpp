@@ -135,16 +135,17 @@ void DownloadTest::start(std::vector<const Component*> components, std::vector<f
 }
 
 DrivenRun DownloadTest::finish(std::optional<base::Duration> push) {
-  auto last_push = std::chrono::steady_clock::now();
+  // A push stands for real time passing while a read polls the clock, not waiting on it: it comes after
+  // 2 ms of real time in which the clock could not be stepped.
+  auto last_move = std::chrono::steady_clock::now();
+  const auto push_due = [&] {
+    return push && std::chrono::steady_clock::now() - last_move >= std::chrono::milliseconds(2);
+  };
   while (!finished_.load()) {
-    if (clock_.waiters() > 0) {
-      clock_.advance(std::chrono::milliseconds(100));
-    } else if (push && std::chrono::steady_clock::now() - last_push >= std::chrono::milliseconds(2)) {
+    if (!clock_.step(std::chrono::milliseconds(100), [&] { return finished_.load() || push_due(); }) && push_due()) {
       clock_.advance(*push);
-      last_push = std::chrono::steady_clock::now();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));  // pacing the driver, not measuring
     }
+    last_move = std::chrono::steady_clock::now();
   }
   if (runner_.joinable()) runner_.join();
   driven_.waited = clock_.now() - started_;

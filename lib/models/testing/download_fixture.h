@@ -80,8 +80,9 @@ class DownloadTest : public ::testing::Test {
   // first. Reports land in reports(). One run at a time.
   void start(std::vector<const Component*> components, std::vector<std::filesystem::path> reuse = {},
              const RunSetup& setup = nullptr);
-  // finish: waits for the started run while moving the clock: by 100 ms whenever the run waits on it, and
-  // with `push` also by `push` every 2 ms of real time (for the deadlines a read polls).
+  // finish: waits for the started run while moving the clock: in steps of at most 100 ms while the run waits
+  // on it (ManualClock::step), and with `push` also by `push` after each 2 ms of real time in which it could
+  // not be stepped (for the deadlines a read polls).
   DrivenRun finish(std::optional<base::Duration> push = std::nullopt);
   // running: whether the started run has not returned yet.
   bool running() const { return !finished_.load(); }

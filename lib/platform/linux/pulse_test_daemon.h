@@ -47,6 +47,9 @@ inline double tone_power(const std::vector<float>& samples, double hz, double ra
 
 class PulseTestDaemon {
  public:
+  // How long a started daemon may take to answer: far beyond what a busy machine needs.
+  static constexpr std::chrono::seconds kAnswerLimit{30};
+
   struct Sink {
     std::string name;         // the sink's id; its monitor is "<name>.monitor"
     std::string description;  // the name users see (no spaces: it goes into the module's arguments as is)
@@ -105,12 +108,14 @@ class PulseTestDaemon {
                                   "--daemonize=yes", "--log-target=file:" + (daemon.folder_ / "log").string()});
     if (!started) return std::unexpected(started.error());
     daemon.running_ = true;
-    // The parent returns once the daemon is up; the socket is there a moment later at the latest.
-    for (int i = 0; i < 200 && !std::filesystem::exists(daemon.folder_ / "native"); ++i) {
+    // The parent returns once the daemon is up; it answers on its socket soon after, or on a busy machine
+    // much later.
+    const auto give_up = std::chrono::steady_clock::now() + kAnswerLimit;
+    while (!daemon.pactl({"info"})) {
+      if (std::chrono::steady_clock::now() >= give_up)
+        return fail(ErrorKind::Unavailable, "the daemon does not answer on its socket");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!std::filesystem::exists(daemon.folder_ / "native"))
-      return fail(ErrorKind::Unavailable, "the daemon has no socket");
     return daemon;
   }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "base/testing/clock_drive.h"
 #include "platform/fake/fake_playback.h"
 #include "speech/play/audio_output.h"
 
@@ -46,8 +47,8 @@ class FakeOutputTest : public ::testing::Test {
  protected:
   OutputServices services() { return {playback, &clock}; }
 
-  // with_time: runs `body` on a thread of its own while the clock moves on 10 ms whenever a thread waits on
-  // it; returns the clock time that passed.
+  // with_time: runs `body` on a thread of its own while the clock moves on in steps of at most 10 ms
+  // (base::testing::drive_until); returns the clock time that passed.
   base::Duration with_time(const std::function<void()>& body) {
     const base::SteadyTime start = clock.now();
     std::atomic<bool> done{false};
@@ -55,13 +56,7 @@ class FakeOutputTest : public ::testing::Test {
       body();
       done.store(true);
     });
-    while (!done.load()) {
-      if (clock.waiters() > 0) {
-        clock.advance(10ms);
-      } else {
-        std::this_thread::yield();
-      }
-    }
+    EXPECT_TRUE(base::testing::drive_until(clock, 10ms, [&] { return done.load(); }));
     worker.join();
     return clock.now() - start;
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
 #include "translate/in_process/in_process_chat.h"
 #include "translate/requests/request_flag.h"
@@ -118,10 +119,8 @@ TEST_F(InProcessWorker, CancellingWhileTheModelRunsStopsItAtItsNextCheck) {
   script->wait_held();
   EXPECT_TRUE(std::filesystem::exists(marker));
   cancel = true;
-  while (outcome.wait_for(0s) != std::future_status::ready) {
-    if (clock.waiters() > 0) clock.advance(kInProcessPoll);
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(base::testing::drive_until(clock, kInProcessPoll,
+                                         [&] { return outcome.wait_for(0s) == std::future_status::ready; }));
   EXPECT_EQ(answer_of(outcome.get()), std::nullopt);
   EXPECT_EQ(said_yes.load(), 1) << "asked no more once it said yes";
   EXPECT_FALSE(std::filesystem::exists(marker));

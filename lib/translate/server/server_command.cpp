@@ -21,8 +21,13 @@ base::ChildOptions server_command(const EngineConfig& config, const std::optiona
                       {"-ngl", std::to_string(config.gpu_layers), "-t", std::to_string(config.threads), "-c",
                        std::to_string(config.context_size), "--reasoning-budget", "0", "--cache-ram", "256",
                        "--ctx-checkpoints", "4", "--host", "127.0.0.1", "--port", "0"});
-  options.env = {
-      {"LLAMA_API_KEY", key}, {"LLAMA_ARG_API_KEY_FILE", std::nullopt}, {"GGML_VK_VISIBLE_DEVICES", std::nullopt}};
+  // The server shares the computer with the program's own recognizer and with other programs: a llama.cpp
+  // built with OpenMP would otherwise keep its idle threads spinning on cores the others need, which makes
+  // it many times slower once there are fewer free cores than threads.
+  options.env = {{"LLAMA_API_KEY", key},
+                 {"LLAMA_ARG_API_KEY_FILE", std::nullopt},
+                 {"GGML_VK_VISIBLE_DEVICES", std::nullopt},
+                 {"OMP_WAIT_POLICY", "passive"}};
   options.stdin_mode = base::Stdio::Null;
   options.stdout_mode = base::Stdio::Null;
   options.stderr_mode = base::Stdio::Pipe;

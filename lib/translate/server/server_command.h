@@ -26,8 +26,8 @@ namespace tavro::translate {
 // `device` is given), "-m" {model_path}, "--lora" {adapter_path} (only when set), "-ngl" {gpu_layers}, "-t"
 // {threads}, "-c" {context_size}, "--reasoning-budget" "0", "--cache-ram" "256", "--ctx-checkpoints" "4",
 // "--host" "127.0.0.1", "--port" "0" (the server binds a free port and prints it); the program's environment
-// with LLAMA_API_KEY set to `key` and LLAMA_ARG_API_KEY_FILE and GGML_VK_VISIBLE_DEVICES removed; standard
-// input and output on /dev/null and standard error on a pipe.
+// with LLAMA_API_KEY set to `key`, OMP_WAIT_POLICY "passive" (idle threads sleep) and LLAMA_ARG_API_KEY_FILE
+// and GGML_VK_VISIBLE_DEVICES removed; standard input and output on /dev/null and standard error on a pipe.
 base::ChildOptions server_command(const EngineConfig& config, const std::optional<std::string>& device,
                                   const std::string& key);
 

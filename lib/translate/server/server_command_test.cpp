@@ -45,13 +45,14 @@ TEST(ServerCommand, FixedCommandLine) {
   EXPECT_THAT(full.args, ElementsAreArray(expected));
 }
 
-TEST(ServerCommand, TheKeyGoesOnlyThroughTheEnvironment) {
+TEST(ServerCommand, TheKeyGoesOnlyThroughTheEnvironmentBesideTheSleepingThreads) {
   EngineConfig config;
   config.server_path = "/opt/llama/llama-server";
   base::ChildOptions options = server_command(config, std::nullopt, "0123abcd");
   const std::map<std::string, std::optional<std::string>> env = {{"LLAMA_API_KEY", "0123abcd"},
                                                                  {"LLAMA_ARG_API_KEY_FILE", std::nullopt},
-                                                                 {"GGML_VK_VISIBLE_DEVICES", std::nullopt}};
+                                                                 {"GGML_VK_VISIBLE_DEVICES", std::nullopt},
+                                                                 {"OMP_WAIT_POLICY", "passive"}};
   EXPECT_EQ(options.env, env);
   for (const std::string& arg : options.args) EXPECT_EQ(arg.find("0123abcd"), std::string::npos);
   EXPECT_EQ(options.stdin_mode, base::Stdio::Null);

@@ -43,12 +43,13 @@ class FakeLlamaServerFolder {
     std::filesystem::rename(temp, path_ / "fake.json");
   }
 
-  // config: a configuration that starts the fake, with short time-outs.
+  // config: a configuration that starts the fake, with short request time-outs. The start waits for the
+  // fake's "/health" to answer, for as long as a busy machine may need.
   EngineConfig config() const {
     EngineConfig config;
     config.server_path = path_ / "llama-server";
     config.model_path = path_ / "model.gguf";
-    config.start_timeout = std::chrono::seconds(10);
+    config.start_timeout = std::chrono::seconds(60);
     config.request_timeout = std::chrono::seconds(5);
     config.first_request_timeout = std::chrono::seconds(5);
     return config;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/clock_drive.h"
 #include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
@@ -36,15 +37,11 @@ class TranslationRestartTest : public ::testing::Test {
     });
   }
 
-  // run_to_end: moves the clock in 50 ms steps whenever the restart waits on it, until it ends.
+  // run_to_end: steps the clock by at most 50 ms while the restart waits on it, until it ends.
   EngineLoad run_to_end(std::future<EngineLoad>& running) {
-    while (running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      if (clock_.waiters() > 0) {
-        clock_.advance(std::chrono::milliseconds(50));
-      } else {
-        std::this_thread::yield();
-      }
-    }
+    EXPECT_TRUE(base::testing::drive_until(clock_, std::chrono::milliseconds(50), [&] {
+      return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
     return running.get();
   }
 
