@@ -153,7 +153,7 @@ function mountAsk(box, options = {}) {
     draw();
     let sent;
     try {
-      sent = Promise.resolve(invoke(command, { id, question }));
+      sent = invoke(command, { id, question });
     } catch (err) {
       sent = Promise.reject(err);
     }

@@ -32,7 +32,7 @@ function tagShown(line, pair) {
 function pinnable(settings) {
   if (!settings) return false;
   const profile = settings.profile || "meeting";
-  return profile === "meeting" && settings.caption_language !== "same";
+  return profile === "meeting" && !sameLanguageChosen(settings);
 }
 
 // pinnedNote: the status row's lasting note while a pin applies: {key, values}, or null.

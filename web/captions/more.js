@@ -361,7 +361,7 @@ function mountMore(tool, menu, options = {}) {
     }
     const grewTo = side === "above" || side === "below" ? side : "";
     if (!grewTo || !open) {
-      if (grewTo) await Promise.resolve(invoke("menu_room", { open: false })).catch(() => {});
+      if (grewTo) await invoke("menu_room", { open: false }).catch(() => {});
       dropOut();
       return false;
     }

@@ -322,8 +322,7 @@ function mountStatusRow(root, ctx) {
   const setTip = (tip) => {
     if (parts.state) parts.state.title = tip;
   };
-  const sameLanguage = () => row.settings.caption_language === "same";
-  const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage();
+  const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage(row.settings);
   const setNotice = (note, tip = null) => {
     row.notice = note;
     row.noticeTip = tip;
@@ -754,7 +753,7 @@ function mountStatusRow(root, ctx) {
       row.idleText = t(waiting ? "captions.auto_waiting" : "captions.stopped_by_user");
       drawIdle();
       return quiet(
-        Promise.resolve(invoke("warm_state")).then((answer) => {
+        invoke("warm_state").then((answer) => {
           const warm = answer && typeof answer === "object" ? answer.state : answer;
           if (typeof warm === "string") row.warm = warm;
           drawIdle();

@@ -106,7 +106,7 @@ function setSystemTheme(v) {
 // reportTheme: tells the program the theme this page shows; a failure, or no bridge, changes nothing.
 function reportTheme(theme, invoke) {
   try {
-    if (typeof invoke === "function") Promise.resolve(invoke("theme_shown", { theme: theme })).catch(function () {});
+    if (typeof invoke === "function") invoke("theme_shown", { theme: theme }).catch(function () {});
   } catch (e) {
     // not told
   }

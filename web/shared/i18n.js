@@ -113,9 +113,9 @@ function tIn(code) {
 
 // translatePage: fills the elements under `root` marked data-i18n (as markup), data-i18n-title and
 // data-i18n-placeholder.
-// languageName: the language's name in the interface language, first letter upper-cased by its rules; the code
-// itself when the system has no name for it.
-function languageName(code, lang) {
+// languageName: the language's name in the interface language `lang`, first letter upper-cased by its rules, or
+// as it is written inside a sentence with `inSentence`; the code itself when the system has no name for it.
+function languageName(code, lang, inSentence = false) {
   const ui = typeof lang === "string" && lang ? lang : "en";
   let name = "";
   try {
@@ -124,7 +124,7 @@ function languageName(code, lang) {
     name = "";
   }
   if (!name || name === code) return String(code);
-  return name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
+  return inSentence ? name : name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
 }
 
 function translatePage(root = document) {

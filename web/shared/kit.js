@@ -26,6 +26,18 @@ function esc(s) {
     .replace(/"/g, "&quot;");
 }
 
+// sender: the command calls of a part of a page through its `invoke`: each answers with a promise, a refusal also
+// when `invoke` throws at once.
+function sender(invoke) {
+  return (name, args) => {
+    try {
+      return invoke(name, args);
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  };
+}
+
 // kitText: a text of the UI packs by key.
 function kitText(key, vars) {
   return t(key, vars);

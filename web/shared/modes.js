@@ -1,6 +1,6 @@
 // The four modes, their mapping to the settings, the one-click mode switch (a pill with a menu of the modes),
 // and what a caption window or room view does as its page loads, with the marks it keeps across a reload.
-// Loaded after shared/i18n.js, shared/icons.js and shared/shortcut-keys.js; no text lives here.
+// Loaded after shared/i18n.js, shared/icons.js, shared/shortcut-keys.js and shared/rules.js; no text lives here.
 //
 //   const modeSwitch = mountModeSwitch(header, { t, esc, invoke, listen, say, mac: false });
 //   modeSwitch.update(settings);                 // with every settings record the page gets
@@ -302,7 +302,7 @@ function mountModeSwitch(head, options) {
 
   const update = function (settings) {
     state.mode = modeOf(settings);
-    state.same = !!settings && settings.caption_language === "same";
+    state.same = sameLanguageChosen(settings);
     drawPill();
     drawTip();
     if (isOpen()) fill();

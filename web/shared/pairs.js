@@ -31,7 +31,7 @@ function otherLanguageOf(s, caps) {
 
 // otherLanguageApplies: only meetings with translated captions have an other language.
 function otherLanguageApplies(s) {
-  return !!s && s.profile === "meeting" && s.caption_language !== "same";
+  return meeting(s) && !sameLanguage(s);
 }
 
 // myLanguages: the pairs' targets in list order, each once.

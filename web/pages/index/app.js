@@ -55,11 +55,6 @@ function englishPatch(settings) {
   return { meeting_language: "en" };
 }
 
-// sameLanguageOn: same-language captions (the words heard are the captions), never in a talk.
-function sameLanguageOn(s) {
-  return !!sameLanguage(s || {});
-}
-
 // showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
 function showsBubbles(s) {
   const o = s || {};
@@ -69,13 +64,13 @@ function showsBubbles(s) {
 // showEnglishFor: whether the words as heard show under the captions.
 function showEnglishFor(s) {
   const o = s || {};
-  return o.show_english !== false && !sameLanguageOn(o) && (showsBubbles(o) || o.show_english_chosen === true);
+  return o.show_english !== false && !sameLanguage(o) && (showsBubbles(o) || o.show_english_chosen === true);
 }
 
 // rootClasses: the root element's classes that the settings decide, each true or false.
 function rootClasses(s) {
   const o = s || {};
-  const same = sameLanguageOn(o);
+  const same = sameLanguage(o);
   const position = o.caption_position || "floating";
   return {
     same,
@@ -98,7 +93,7 @@ function endLabelKey(mode) {
 function toolsShown(s) {
   const o = s || {};
   const viewing = o.profile === "viewing";
-  const same = sameLanguageOn(o);
+  const same = sameLanguage(o);
   const online = (o.profile === "meeting" || o.profile == null) && o.source === "system";
   return {
     "mini-tool": !viewing,
@@ -259,15 +254,7 @@ if (document.getElementById("cur")) {
         return null;
       }
     })();
-    const langName = (code) => {
-      try {
-        const names = new Intl.DisplayNames([root.lang || "en"], { type: "language" });
-        const n = names.of(code);
-        return n && n !== code ? n : code;
-      } catch (e) {
-        return appText(code);
-      }
-    };
+    const langName = (code) => (typeof code === "string" ? languageName(code, root.lang, true) : "");
     const follow = (name, handler) => quiet(listen(name, handler));
     const report = (err, e) => console.error("captions: an event failed", e && e.kind, err && err.stack ? err.stack : err);
 
@@ -704,7 +691,7 @@ if (document.getElementById("cur")) {
 
     const actionRuns = {
       setup: () => quiet(invoke("open_window", { label: "setup" })),
-      english: () => quiet(Promise.resolve(invoke("save_settings", { patch: englishPatch(page.settings) })).then(() => invoke("start"))),
+      english: () => quiet(invoke("save_settings", { patch: englishPatch(page.settings) }).then(() => invoke("start"))),
       retry: startAgain,
       settings: () => quiet(invoke("open_window", { label: "settings" })),
       models: () => quiet(invoke("open_setup_models")),
@@ -759,7 +746,7 @@ if (document.getElementById("cur")) {
     el("video-lang").addEventListener("click", () => {
       const pill = el("video-lang");
       pill.disabled = true;
-      Promise.resolve(invoke("correct_video_language")).catch((err) => {
+      invoke("correct_video_language").catch((err) => {
         pill.disabled = false;
         flash(appText(err) || String(err));
       });
@@ -1088,7 +1075,7 @@ if (document.getElementById("cur")) {
       }
       applySettings(next);
       quiet(
-        Promise.resolve(invoke("get_settings")).then((answer) => {
+        invoke("get_settings").then((answer) => {
           const slow = !!(answer && answer.notes_slow);
           if (slow !== page.notesSlow) {
             page.notesSlow = slow;
@@ -1146,7 +1133,7 @@ if (document.getElementById("cur")) {
           uiLanguage: () => (I18N.lang),
           target: () => page.pair.target,
           seen: lineSeen,
-          translates: () => !sameLanguageOn(page.settings),
+          translates: () => !sameLanguage(page.settings),
           input: () => (page.settings.source === "mic" ? "mic" : "sound"),
           showListening: () => status && status.showListening && status.showListening(),
         }
@@ -1162,7 +1149,7 @@ if (document.getElementById("cur")) {
           onPair: () => quiet(invoke("open_window", { label: "settings", page: "general" })),
         });
         quiet(
-          Promise.resolve(invoke("term_meanings", { lang: I18N.lang })).then((m) => {
+          invoke("term_meanings", { lang: I18N.lang }).then((m) => {
             page.meanings = appObject(m) || {};
           })
         );
@@ -1272,7 +1259,7 @@ if (document.getElementById("cur")) {
           listen,
           flash: (text) => flash(text),
           settings: () => page.settings,
-          save: (patch) => quiet(Promise.resolve(invoke("save_settings", { patch })).catch((err) => flash(appText(err && err.message ? err.message : err)))),
+          save: (patch) => quiet(invoke("save_settings", { patch }).catch((err) => flash(appText(err && err.message ? err.message : err)))),
           closeOthers: () => closeOtherCards(doc, "sharing"),
           uiLanguage: () => (I18N.lang),
           packs: () => loadEveryPack(),
@@ -1284,7 +1271,7 @@ if (document.getElementById("cur")) {
           },
         }) || null;
       quiet(
-        Promise.resolve(invoke("nearby_status")).then((n) => {
+        invoke("nearby_status").then((n) => {
           if (n && n.on === true && sharing) sharing.showSharing(true, n);
         })
       );
@@ -1317,7 +1304,7 @@ if (document.getElementById("cur")) {
       }
 
       quiet(
-        Promise.resolve(invoke("system_check", { dir: null })).then((r) => {
+        invoke("system_check", { dir: null }).then((r) => {
           if (status && r && Array.isArray(r.warnings)) status.systemCheck(r.warnings);
         })
       );

@@ -68,13 +68,7 @@ function cardErrorText(err) {
 function mountCards(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const on = (id, type, fn) => {
     const node = el(id);
     if (node) node.addEventListener(type, fn);

@@ -59,13 +59,7 @@ function starBadge(t, esc, svg) {
 function mountNotesPanel(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const settings = () => (typeof o.settings === "function" && o.settings()) || {};
   const viewing = () => settings().profile === "viewing";
   const same = () => sameLanguage(settings());

@@ -31,7 +31,7 @@ function mountPillGroup(doc, options) {
   const quiet = (p) => Promise.resolve(p).catch(() => {});
   const call = (name, args) => {
     try {
-      return Promise.resolve(invoke(name, args));
+      return invoke(name, args);
     } catch (err) {
       return Promise.reject(err);
     }

@@ -18,13 +18,7 @@ function namingShort(name) {
 function mountSpeakers(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const state = { on: false, suggestion: null, voiceButtons: false };
   const hide = (id, hidden) => {
     const node = el(id);

@@ -173,7 +173,7 @@ function openImproveReview(doc, invoke, after) {
   const usable = () => (send.disabled = improveSendable(lines).length === 0);
 
   function load() {
-    return Promise.resolve(invoke("improve_preview", { masking: box.checked, speakers: [] }))
+    return invoke("improve_preview", { masking: box.checked, speakers: [] })
       .then((answer) => (Array.isArray(answer) ? answer.filter((l) => l && typeof l === "object") : []), () => [])
       .then((got) => {
         lines = got;
@@ -208,7 +208,7 @@ function openImproveReview(doc, invoke, after) {
     send.disabled = true;
     msg.className = "rows-msg";
     msg.textContent = t("settings.improve.sending");
-    Promise.resolve(invoke("improve_send", { lines: sendable })).then(
+    invoke("improve_send", { lines: sendable }).then(
       (count) => finished(t("settings.improve.sent", { count: Number(count) || sendable.length })),
       (code) => {
         if (String(code) === "partial") return finished(t("settings.improve.partial"));
@@ -245,7 +245,7 @@ function mountImproveRow(ctx) {
     line.textContent = n > 0 ? t("settings.fields.improve_review.waiting", { count: n }) : t("settings.fields.improve_review.none");
   }
   function ask() {
-    Promise.resolve(ctx.invoke("improve_count")).then(
+    ctx.invoke("improve_count").then(
       (n) => {
         improveRows.count = Number(n) || 0;
         draw();

@@ -102,7 +102,7 @@ function mountPrivacyRow(ctx) {
       timer = timers.setTimeout(run, PRIVACY_EVERY_MS);
       return;
     }
-    Promise.resolve(ctx.invoke("privacy_check"))
+    ctx.invoke("privacy_check")
       .then(
         (raw) => privacyAnswer(raw, startPolicy),
         (error) => Object.assign(privacyAnswer(null, startPolicy), { error: String(error) })

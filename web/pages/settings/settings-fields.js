@@ -19,12 +19,7 @@ const RECOGNITION_CONSENT_LINES = ["what", "where", "kept", "off"];
 const BOOST_ADVICE = ["recommended", "optional", "not_needed", "unmeasured"];
 const CAMERA_BLOCKED = ["old-windows", "unsupported", "missing"];
 
-// The shorthands of the rules, all read from the settings record.
-const watching = (s) => !!s && s.profile === "viewing";
-const talk = (s) => !!s && s.profile === "talk";
-const meeting = (s) => !!s && s.profile === "meeting";
-const sameLanguage = (s) => !!s && s.caption_language === "same" && !talk(s);
-const roomView = (s) => !!s && !talk(s) && s.mode === "room" && !!s.room_view;
+// The rules over the settings record (watching, talk, meeting, sameLanguage, roomView) are shared/rules.js's.
 const isPhone = (caps) => !!caps && caps.mobile === true;
 const onPhonePlatform = (caps) => !!caps && (caps.platform === "android" || caps.platform === "ios");
 // A desktop program: the Windows build and this one share every rule but the DirectML choice.
@@ -333,7 +328,7 @@ const FIELDS = [
   group("speed_memory", "translation"),
   { key: "prepare_at_open", kind: "toggle" },
   { key: "keep_warm_minutes", kind: "range", min: 0, max: 60, step: 1, format: "value", zero: "none" },
-  { key: "same_language_notes", kind: "toggle", disabled: (s) => !(meeting(s) && s.caption_language === "same") },
+  { key: "same_language_notes", kind: "toggle", disabled: (s) => !(meeting(s) && sameLanguage(s)) },
   group("window_moves", "captions"),
   { key: "caption_snap", kind: "toggle", disabled: (s) => watching(s) || roomView(s) },
   { key: "caption_on_top", kind: "toggle" },

@@ -122,7 +122,7 @@ function mountNotesFolder(ctx) {
       })
       .catch(() => {});
   });
-  openIt.addEventListener("click", () => Promise.resolve(ctx.invoke("open_window", { label: "saved" })).catch(() => {}));
+  openIt.addEventListener("click", () => ctx.invoke("open_window", { label: "saved" }).catch(() => {}));
   return {};
 }
 
@@ -220,7 +220,7 @@ function mountSubtitles(ctx) {
   const base = "settings.fields." + row.key + ".";
   const ui = () => I18N.lang;
   const openIt = smallButton(doc, t(base + "open"), false);
-  openIt.addEventListener("click", () => Promise.resolve(ctx.invoke("saved_notes_open_folder")).catch(() => {}));
+  openIt.addEventListener("click", () => ctx.invoke("saved_notes_open_folder").catch(() => {}));
   const list = doc.createElement("div");
   list.className = "subtitle-list";
   box.append(list, openIt);
@@ -246,7 +246,7 @@ function mountSubtitles(ctx) {
         ],
       }).then((answer) => {
         if (answer !== "go") return;
-        return Promise.resolve(ctx.invoke("saved_subtitles_delete", { id: session.id }))
+        return ctx.invoke("saved_subtitles_delete", { id: session.id })
           .catch(() => null)
           .then(load);
       });

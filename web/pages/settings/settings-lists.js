@@ -152,7 +152,7 @@ function mountPacks(ctx) {
       folder.type = "button";
       folder.className = "btn soft sm";
       folder.textContent = t(base + "open");
-      folder.addEventListener("click", () => Promise.resolve(ctx.invoke("glossary_open_folder")).catch(() => {}));
+      folder.addEventListener("click", () => ctx.invoke("glossary_open_folder").catch(() => {}));
       out.push(folder);
       return out;
     },

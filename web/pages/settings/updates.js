@@ -60,7 +60,7 @@ function mountUpdateRow(ctx) {
     if (button.dataset.act === "check") {
       busy = "check";
       draw();
-      Promise.resolve(ctx.invoke("update_check")).then(
+      ctx.invoke("update_check").then(
         (answer) => {
           busy = null;
           failedCheck = false;
@@ -77,7 +77,7 @@ function mountUpdateRow(ctx) {
     } else if (button.dataset.act === "install") {
       busy = "install";
       draw();
-      Promise.resolve(ctx.invoke("update_install")).catch((code) => {
+      ctx.invoke("update_install").catch((code) => {
         busy = null;
         updatesRow.status = null;
         updatesRow.checked = false;

@@ -335,20 +335,10 @@ const ROW_NAMES = {
   korean: "setup.models.korean",
 };
 
-// languageNamed: a language code named in the language `lang`; the code itself when it has no name.
-function languageNamed(code, lang) {
-  try {
-    const name = new Intl.DisplayNames([lang || "en"], { type: "language" }).of(code);
-    return name || String(code);
-  } catch (e) {
-    return String(code);
-  }
-}
-
 // rowName: a download row's name in the UI language; a row the page has no name for shows its key.
 function rowName(row, words = t, lang = "en") {
   if (row.key === "voices") {
-    return words("setup.models.voice", { language: row.languages.map((code) => languageNamed(code, lang)).join(", ") });
+    return words("setup.models.voice", { language: row.languages.map((code) => languageName(code, lang, true)).join(", ") });
   }
   return Object.prototype.hasOwnProperty.call(ROW_NAMES, row.key) ? words(ROW_NAMES[row.key]) : row.key;
 }

@@ -223,7 +223,7 @@ function plainDownloads(invoke) {
   return {
     begin() {},
     look: () =>
-      Promise.resolve(invoke("models", { dir: null })).then((value) => {
+      invoke("models", { dir: null }).then((value) => {
         report = value && typeof value === "object" ? value : null;
       }),
     report: () => report,

@@ -124,7 +124,7 @@ function sheetRows(s, words, lang) {
       const own = v.standalone === true;
       rows.push({
         id: "voice-" + v.language,
-        name: words("setup.models.voice", { language: languageNamed(v.language, lang) }),
+        name: words("setup.models.voice", { language: languageName(v.language, lang, true) }),
         desc: own ? words("setup.models.voice_own_desc") : words("setup.models.voice_desc", { size: bytes(model.size) }),
         size: v.size,
         ready: v.ready === true && (own || model.ready === true),
