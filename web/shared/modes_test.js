@@ -7,7 +7,7 @@ const assert = require("../testing/assert.js");
 const { loadPage, fakeBridge, flush } = require("../testing/page.js");
 const m = loadPage("start.html", { through: "shared/pairs.js" }).globals;
 const pairs = m;
-const { autoHeard } = loadPage("setup.html", { through: "shared/auto-languages.js" }).globals;
+const { autoHeard } = loadPage("setup.html", { through: "pages/setup/auto-languages.js" }).globals;
 
 test("every mode's patch reads back as that mode, from any other", () => {
   for (const from of m.MODE_IDS) {

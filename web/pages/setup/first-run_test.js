@@ -6,7 +6,7 @@
 const test = require("node:test");
 const assert = require("../../testing/assert.js");
 const { loadPage, fakeBridge, assetFetch, flush } = require("../../testing/page.js");
-const { report, part } = require("../../test/testing/setup_report.js");
+const { report, part } = require("./testing/setup_report.js");
 const loaded = loadPage("setup.html", { through: "pages/setup/first-run.js" });
 const fr = loaded.globals;
 const { autoHeard } = fr;

@@ -4,7 +4,7 @@
 //   const w = await setupWindow({ models: report, system_check: { warnings: [] } }, { folders: ["/new"] });
 //   w.bridge.fire("install", { state: "progress", ... }); await w.settle();
 "use strict";
-const { loadPage, fakeBridge, assetFetch, settle: settled } = require("../../testing/page.js");
+const { loadPage, fakeBridge, assetFetch, settle: settled } = require("../../../testing/page.js");
 
 async function setupWindow(answers = {}, options = {}) {
   const folders = (options.folders || []).slice();

@@ -6,7 +6,7 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { WEB } = require("../../testing/page.js");
+const { WEB } = require("../../../testing/page.js");
 
 const EN = JSON.parse(fs.readFileSync(path.join(WEB, "i18n", "en.json"), "utf8"));
 
