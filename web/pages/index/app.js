@@ -1,148 +1,14 @@
-// The captions window's page: start-up, the settings in force, and the dispatcher that turns every `engine`
-// event into changes of what the page holds and shows. The caption area, the status row, the cards and the
+// The captions window's page: start-up, the settings in force applied to the page, and the table of handlers by
+// kind that turns every `engine` event into changes of what the page holds and shows; the pure rules of both are
+// pages/index/app-settings.js's and pages/index/app-events.js's. The caption area, the status row, the cards and the
 // tools are their own scripts; this one wires them to the program and decides what happens when. Everything
 // shown of a meeting lives in this page's memory only: a reload forgets it.
 "use strict";
-
-const APP_MEETING_ONLY = ["offer-speakers", "speaker-name", "name-called", "notes", "slide"];
-const APP_NOTES_MODEL = { "notes-loading": "loading", "notes-ready": "ready", "notes-unavailable": "unavailable" };
-const APP_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
-const APP_VIDEO_HOW = ["pinned", "corrected", "detected"];
-const APP_WHISPER_DEVICE_KEYS = ["captions.whisper.no_device", "captions.whisper.device_failed", "captions.whisper.device_busy"];
-const APP_END_LABELS = {
-  online: "captions.bar.end_online",
-  in_person: "captions.bar.end_in_person",
-  watching: "captions.bar.end_watching",
-  talk: "captions.bar.end_talk",
-};
-// Notices that show a card or flash and need nothing more of the page.
-const APP_CARD_NOTICES = { "cpu-recognition-slow": "cpu-slow", "cpu-translation-slow": "cpu-build" };
-
-const appText = (v) => (typeof v === "string" ? v : "");
-const appObject = (v) => (v && typeof v === "object" && !Array.isArray(v) ? v : null);
-
-// appModeOf: the window's mode for a settings record, as the mode switch names it.
-function appModeOf(s) {
-  return modeOf(s || {});
-}
-
-// failedAction: the action line for a failed state's code: the message key and up to two buttons, each
-// {key, does} where `does` is "setup", "english" or "retry".
-function failedAction(code, settings) {
-  const s = settings || {};
-  const viewing = s.profile === "viewing";
-  switch (code) {
-    case "korean-missing":
-      return {
-        message: viewing ? "captions.error.korean-missing" : "captions.error.korean-missing-meeting",
-        first: { key: "captions.get_korean", does: "setup" },
-        second: { key: viewing ? "captions.english_videos" : "captions.english_meeting", does: "english" },
-      };
-    case "whisper-missing":
-      return { message: "captions.error.whisper-missing", first: { key: "captions.get_korean", does: "setup" }, second: null };
-    case "models-missing":
-      return { message: "captions.error.models-missing", first: { key: "captions.set_up", does: "setup" }, second: null };
-    default:
-      return { message: "captions.error.engine", first: { key: "captions.retry", does: "retry" }, second: null };
-  }
-}
-
-// englishPatch: the settings patch that hears English instead in the window's current kind of session.
-function englishPatch(settings) {
-  const s = settings || {};
-  if (s.profile === "viewing") return { viewing_language: "en" };
-  if (s.profile === "talk") return { talk_language: "en" };
-  return { meeting_language: "en" };
-}
-
-// showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
-function showsBubbles(s) {
-  const o = s || {};
-  return o.profile !== "viewing" && o.caption_position !== "mini";
-}
-
-// showEnglishFor: whether the words as heard show under the captions.
-function showEnglishFor(s) {
-  const o = s || {};
-  return o.show_english !== false && !sameLanguage(o) && (showsBubbles(o) || o.show_english_chosen === true);
-}
-
-// rootClasses: the root element's classes that the settings decide, each true or false.
-function rootClasses(s) {
-  const o = s || {};
-  const same = sameLanguage(o);
-  const position = o.caption_position || "floating";
-  return {
-    same,
-    "no-terms": o.explain_terms === false,
-    stronger: o.translation === "cloud" && !same,
-    viewing: o.profile === "viewing",
-    top: position === "top",
-    "dock-bottom": position === "bottom" && o.profile !== "viewing",
-    mini: position === "mini",
-    bubbles: showsBubbles(o),
-  };
-}
-
-// endLabelKey: the end button's long label for a mode.
-function endLabelKey(mode) {
-  return APP_END_LABELS[mode] || APP_END_LABELS.online;
-}
-
-// toolsShown: which tools show for the settings (ids to true or false).
-function toolsShown(s) {
-  const o = s || {};
-  const viewing = o.profile === "viewing";
-  const same = sameLanguage(o);
-  const online = (o.profile === "meeting" || o.profile == null) && o.source === "system";
-  return {
-    "mini-tool": !viewing,
-    "share-tool": !viewing,
-    tell: !viewing,
-    "mark-tool": !viewing,
-    "keywords-tool": !viewing,
-    "speech-tool": !viewing,
-    "boost-tool": !viewing,
-    "reply-tool": !viewing,
-    recall: !viewing && !same,
-    "video-lang": viewing,
-    "subtitles-tool": viewing,
-    "file-tool": viewing,
-    "notes-tool": !viewing,
-    "my-words-tool": online,
-    english: !same,
-    cloud: o.translation === "cloud" && !same,
-    "same-pill": same,
-  };
-}
 
 // startInputs: the start decision's inputs from what the page learnt at start-up.
 function startInputs(waiting, modeState, kept, fresh) {
   const m = modeState && typeof modeState === "object" ? modeState : {};
   return { waiting: waiting === true, hold: m.hold === true, kept: kept || "", resume: m.resume === true, fresh: fresh === true };
-}
-
-// videoPill: the video language pill's content for a `video_language` value: its language code, how it was
-// chosen, the language the fix offers, the shown name and the tooltip.
-function videoPill(v, t, name) {
-  const o = appObject(v);
-  if (!o || !appText(o.language)) return null;
-  const language = o.language;
-  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
-  const other = appText(o.other) || (language === "en" ? "ko" : "en");
-  const text = name(language) || language;
-  const tip = t("captions.video_language." + how, { language: text }) + "\n" + t("captions.video_language.fix", { language: name(other) || other });
-  return { language, how, other, text, tip };
-}
-
-// videoAfterDetected: an assumed language that the heard language confirms reads as detected; anything else
-// stays as it was.
-function videoAfterDetected(v, heard) {
-  const o = appObject(v);
-  if (!o || !appText(heard)) return v;
-  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
-  if (how !== "assumed" || o.language !== heard) return v;
-  return Object.assign({}, o, { how: "detected" });
 }
 
 // panelMarks: the panel's classes for what its cards show, given each card as {own, notice, say, shown, qr,
@@ -159,65 +25,9 @@ function panelMarks(cards, warned, hinting) {
   };
 }
 
-// topicsOf: the topic titles of a notes event, each {line, title}; malformed ones are left out.
-function topicsOf(e) {
-  const list = e && Array.isArray(e.topics) ? e.topics : [];
-  return list.filter((x) => x && Number.isInteger(x.line) && x.line >= 0 && typeof x.title === "string" && x.title).map((x) => ({ line: x.line, title: x.title }));
-}
-
-// retranslateWhy: the answer to a retranslation request the engine turned down.
-function retranslateWhy(why) {
-  return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
-}
-
-// whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each
-// {key, does} with `does` "settings", "models" or "speech".
-function whisperAction(note) {
-  const o = appObject(note);
-  if (!o || !appText(o.key) || !appText(o.tip)) return null;
-  if (APP_WHISPER_DEVICE_KEYS.includes(o.key)) return { buttons: [{ key: "captions.whisper.open_settings", does: "settings" }] };
-  if (o.download === true || o.offer === "download") {
-    return {
-      buttons: [
-        { key: "captions.whisper.get_voice", does: "models" },
-        { key: "captions.whisper.open_speech", does: "speech" },
-      ],
-    };
-  }
-  return { buttons: [{ key: "captions.whisper.open_speech", does: "speech" }] };
-}
-
-// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
-// seen no run since is already the fresh page: reloading it again would only repeat itself.
-function reloadAtStop(loadedAtEnd, sawRun) {
-  return !(loadedAtEnd && !sawRun);
-}
-
-// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
-function safely(handle, e, report) {
-  try {
-    handle(e);
-    return true;
-  } catch (err) {
-    try {
-      report(err, e);
-    } catch (ignored) {
-      // the report itself failed; nothing more to do
-    }
-    return false;
-  }
-}
-
 // appReload: loads the page again from scratch.
 function appReload() {
   window.location.reload();
-}
-
-// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
-function eventOf(payload) {
-  const e = appObject(payload);
-  if (!e || typeof e.kind !== "string" || !e.kind) return null;
-  return e;
 }
 
 // appLineTime: when a kept line was said, as 24-hour "HH:MM" in the interface language; "" for a line gone.
@@ -955,6 +765,59 @@ if (document.getElementById("cur")) {
       else if (n === "translation-restored") page.untranslated = false;
     }
 
+    // What each kind of engine event does once the steps every event takes are done (onEngine).
+    const handlers = {
+      "partial": (e) => areaCall("partial", e),
+      "draft": (e) => areaCall("draft", e),
+      "offer-whisper": () => setHidden("whisper-tool", false),
+      "offer-speakers": () => {
+        if (speakers) speakers.offer();
+      },
+      "speakers-agreed": () => {
+        if (speakers) speakers.agreed();
+      },
+      "speaker-name": (e) => {
+        if (speakers) speakers.suggest(e);
+      },
+      "offer-speaker-voices": () => {
+        if (speakers) speakers.voiceButtons(true);
+      },
+      "name-called": (e) => {
+        if (alerts) alerts.nameCalled(e);
+      },
+      "reply": (e) => {
+        if (cards) cards.replied(e);
+      },
+      "labelled": (e) => areaCall("labelled", e),
+      "music": (e) => areaCall("music", e),
+      "discard": (e) => areaCall("discard", e),
+      "not-retranslated": (e) => {
+        if (captionHistory && Number.isInteger(e.id)) captionHistory.retranslated(e.id, retranslateWhy(e.why));
+      },
+      "recall": (e) => {
+        if (captionHistory) captionHistory.recallAnswer(e);
+      },
+      "answer": (e) => {
+        if (askBox) askBox.answer(e);
+      },
+      "notes": (e) => {
+        page.topics = topicsOf(e);
+        if (notesPanel) notesPanel.notesCame(e);
+        if (captionHistory) captionHistory.placeTopics();
+      },
+      "slide": (e) => {
+        if (notesPanel) notesPanel.slideCame(e);
+      },
+      "line": (e) => {
+        areaCall("line", e);
+        if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
+          const before = captionHistory.fixing(e.id);
+          if (before) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
+          captionHistory.retranslated(e.id);
+        }
+      },
+    };
+
     // onEngine: one engine event, handled in the steps below; a step's `return` ends its handling.
     function onEngine(e) {
       const after = afterEnd(page.endedLoad, e);
@@ -986,70 +849,7 @@ if (document.getElementById("cur")) {
         onNotice(e);
         return;
       }
-      switch (e.kind) {
-        case "partial":
-          areaCall("partial", e);
-          return;
-        case "draft":
-          areaCall("draft", e);
-          return;
-        case "offer-whisper":
-          setHidden("whisper-tool", false);
-          return;
-        case "offer-speakers":
-          if (speakers) speakers.offer();
-          return;
-        case "speakers-agreed":
-          if (speakers) speakers.agreed();
-          return;
-        case "speaker-name":
-          if (speakers) speakers.suggest(e);
-          return;
-        case "offer-speaker-voices":
-          if (speakers) speakers.voiceButtons(true);
-          return;
-        case "name-called":
-          if (alerts) alerts.nameCalled(e);
-          return;
-        case "reply":
-          if (cards) cards.replied(e);
-          return;
-        case "labelled":
-          areaCall("labelled", e);
-          return;
-        case "music":
-          areaCall("music", e);
-          return;
-        case "discard":
-          areaCall("discard", e);
-          return;
-        case "not-retranslated":
-          if (captionHistory && Number.isInteger(e.id)) captionHistory.retranslated(e.id, retranslateWhy(e.why));
-          return;
-        case "recall":
-          if (captionHistory) captionHistory.recallAnswer(e);
-          return;
-        case "answer":
-          if (askBox) askBox.answer(e);
-          return;
-        case "notes":
-          page.topics = topicsOf(e);
-          if (notesPanel) notesPanel.notesCame(e);
-          if (captionHistory) captionHistory.placeTopics();
-          return;
-        case "slide":
-          if (notesPanel) notesPanel.slideCame(e);
-          return;
-        case "line":
-          areaCall("line", e);
-          if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
-            const before = captionHistory.fixing(e.id);
-            if (before) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
-            captionHistory.retranslated(e.id);
-          }
-          return;
-        default:
-      }
+      if (Object.hasOwn(handlers, e.kind)) handlers[e.kind](e);
     }
 
     function onMyLine(e) {
