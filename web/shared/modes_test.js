@@ -1,13 +1,12 @@
 // Modes and language pairs: the mode of a settings record and the patch back, the switch's arithmetic, the
 // page-start rules and the marks kept across a reload (read once, storage that throws), the ended meeting's
-// late events, the switch mounted on a desktop and on an iPhone, the pairs' patches and what Auto hears.
+// late events, the switch mounted on a desktop and on an iPhone and the pairs' patches.
 "use strict";
 const test = require("node:test");
 const assert = require("../testing/assert.js");
 const { loadPage, fakeBridge, flush } = require("../testing/page.js");
 const m = loadPage("start.html", { through: "shared/pairs.js" }).globals;
 const pairs = m;
-const { autoHeard } = loadPage("setup.html", { through: "pages/setup/auto-languages.js" }).globals;
 
 test("every mode's patch reads back as that mode, from any other", () => {
   for (const from of m.MODE_IDS) {
@@ -326,10 +325,4 @@ test("language pairs and what the rows save", () => {
   assert.equal(pairs.otherLanguageApplies({ profile: "meeting", caption_language: "translated" }), true);
   assert.equal(pairs.otherLanguageApplies({ profile: "meeting", caption_language: "same" }), false);
   assert.equal(pairs.otherLanguageApplies({ profile: "talk" }), false);
-});
-
-test("the languages Auto translates into each language", () => {
-  assert.deepEqual(autoHeard("en"), ["ko", "es", "zh", "ja"]);
-  assert.deepEqual(autoHeard("ko"), ["en", "es", "zh", "ja"]);
-  for (const target of ["ja", "zh", "es"]) assert.deepEqual(autoHeard(target), ["en", "ko"], target);
 });

@@ -41,16 +41,8 @@ function koreanWanted(settings, mode) {
   return mode === "watching" && s.viewing_language !== "en";
 }
 
-// settingsMode: the use screen's mode the settings stand for.
-function settingsMode(settings) {
-  const s = settings && typeof settings === "object" ? settings : {};
-  if (s.profile === "viewing") return "watching";
-  if (s.profile === "talk") return "talk";
-  return s.mode === "room" ? "in_person" : "online";
-}
-
 // startPick: the pick before the first report; `voices` stays null until a report gives the ready ones.
-function startPick(settings, mode = settingsMode(settings)) {
+function startPick(settings, mode = modeOf(settings)) {
   const s = settings && typeof settings === "object" ? settings : {};
   return {
     dir: text(s.models_dir),
