@@ -3,7 +3,7 @@
 // openpyxl with the same entries. (The settings window's own import and export wait for its page.)
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../web/testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");

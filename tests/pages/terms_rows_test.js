@@ -3,7 +3,7 @@
 // writer, hostile texts show as text, and a screenshot is saved.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../web/testing/assert.js");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
