@@ -59,13 +59,7 @@ function mountHistory(doc, api, clock = {}) {
   const every = clock.setInterval || ((f, ms) => setInterval(f, ms));
   const stopEvery = clock.clearInterval || ((id) => clearInterval(id));
   const has = (name) => typeof api[name] === "function";
-  const ask = (name, args) => {
-    try {
-      return Promise.resolve(has("invoke") ? api.invoke(name, args) : null);
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const ask = has("invoke") ? sender(api.invoke) : () => Promise.resolve(null);
   const flash = (text) => has("flash") && api.flash(text);
   const locale = () => (has("locale") ? api.locale() : "en");
   const fixingIds = new Set();
