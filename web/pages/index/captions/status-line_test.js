@@ -374,6 +374,22 @@ test("a notice under captions.notices with a long form takes it as tooltip; the 
   assert.equal(m.chip(), "captions.notices.recognition-skipped", "a notice the packs lack changes nothing");
 });
 
+test("the cloud mark follows the captions' language: hidden with same-language captions, shown in a talk, which is always translated", () => {
+  const cases = [
+    [{ translation: "cloud" }, true],
+    [{ translation: "cloud", caption_language: "same", profile: "meeting" }, false],
+    [{ translation: "cloud", caption_language: "same", profile: "viewing" }, false],
+    [{ translation: "cloud", caption_language: "same", profile: "talk" }, true],
+    [{ translation: "device", profile: "talk" }, false],
+  ];
+  for (const [settings, shown] of cases) {
+    const m = mounted();
+    m.row.settings(settings);
+    m.row.state(listening);
+    assert.equal(m.$("cloud").hidden, !shown, JSON.stringify(settings));
+  }
+});
+
 test("the server marks and the dot's tooltip", () => {
   const m = mounted();
   m.row.settings({ translation: "cloud" });
