@@ -10,7 +10,7 @@ const { spawnSync } = require("node:child_process");
 const harness = require("./harness");
 const { loadPage } = require("../../web/testing/page.js");
 // The glossary files' code as the settings page loads it: node computes the bytes the page should give.
-const G = loadPage("settings.html", { through: "pages/settings/glossary-file.js" }).globals.GlossaryFile;
+const G = loadPage("settings.html", { through: "shared/glossary-file.js" }).globals.GlossaryFile;
 
 test("glossary files through the program's commands", async (t) => {
   const run = await harness.start({ name: "glossary-files", program: harness.programs.tavro, settings: {} });
@@ -31,7 +31,7 @@ test("glossary files through the program's commands", async (t) => {
     );
   const folder = path.join(run.home, "files");
   fs.mkdirSync(folder);
-  const made = spawnSync("/usr/bin/python3", [path.join(__dirname, "../../web/pages/settings/testing/glossary-fixtures.py"), folder], {
+  const made = spawnSync("/usr/bin/python3", [path.join(__dirname, "../../web/shared/testing/glossary-fixtures.py"), folder], {
     encoding: "utf8",
   });
   assert.equal(made.status, 0, made.stderr);

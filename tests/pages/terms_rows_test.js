@@ -11,12 +11,12 @@ const { spawnSync } = require("node:child_process");
 const harness = require("./harness");
 const { loadPage } = require("../../web/testing/page.js");
 // The glossary files' code as the settings page loads it: node computes the bytes the page should give.
-const G = loadPage("settings.html", { through: "pages/settings/glossary-file.js" }).globals.GlossaryFile;
+const G = loadPage("settings.html", { through: "shared/glossary-file.js" }).globals.GlossaryFile;
 
 test("the terms rows in a real window", async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "terms-rows-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const made = spawnSync("/usr/bin/python3", [path.join(__dirname, "../../web/pages/settings/testing/glossary-fixtures.py"), folder], {
+  const made = spawnSync("/usr/bin/python3", [path.join(__dirname, "../../web/shared/testing/glossary-fixtures.py"), folder], {
     encoding: "utf8",
   });
   assert.equal(made.status, 0, made.stderr);

@@ -2,7 +2,7 @@
 // in one global scope while the document is parsed, with the bridge (shared/qwebchannel.js and shared/bridge.js)
 // replaced by the test's fake. The test reads the page's top-level names through `globals`.
 //
-//   const p = loadPage("index.html", { through: "pages/index/captions/notes.js" });   // the page's scripts up to notes.js
+//   const p = loadPage("index.html", { through: "captions/notes.js" });   // the page's scripts up to notes.js
 //   const { sameLanguage } = p.globals;
 //   const s = loadPage("settings.html", { bridge: fakeBridge({ get_settings: {...} }), prepare: (w) => ... });
 //   s.bridge.fire("settings", {...}); await flush();

@@ -5,7 +5,7 @@ const test = require("node:test");
 const assert = require("../../testing/assert.js");
 const { rowPage, settle } = require("./testing/rows.js");
 const { loadPage } = require("../../testing/page.js");
-const loaded = loadPage("settings.html", { through: "pages/settings/glossary-file.js" });
+const loaded = loadPage("settings.html", { through: "shared/glossary-file.js" });
 const G = loaded.globals.GlossaryFile;
 
 const csv = (text) => G.toBase64(new TextEncoder().encode(text));

@@ -1,6 +1,6 @@
 // The settings window's caption preview card: its head (the label, the shape's name and "See it on screen"), a
 // stage with the sample captions drawn as the settings would show them, and the line under it. The shapes and
-// samples are shared/caption-preview.js's, the look shared/look.js's.
+// samples are captions/caption-preview.js's, the look shared/look.js's.
 "use strict";
 
 const PREVIEW_SCALE = 0.62;

@@ -2,9 +2,9 @@
 // closed.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/speaker-names.js" });
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/speaker-names.js" });
 const s = loaded.globals;
 // maps made in the page, as the page makes them (a map of another realm is no Map to the page)
 const PageMap = loaded.window.Map;

@@ -1,9 +1,9 @@
 // The token of a hidden personal detail, as every caption block reads it.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/bubbles.js" });
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/bubbles.js" });
 const { PERSONAL_TOKEN, personalToken, personalTokens, personalView, personalMask } = loaded.globals;
 
 test("a detail's token is U+E000, its number, U+E001", () => {

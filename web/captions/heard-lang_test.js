@@ -2,10 +2,10 @@
 // question's contents and clicks, the popover's place and its life in jsdom, and what goes to improvement.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/heard-lang.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/heard-lang.js" });
 const h = loaded.globals;
 const { esc } = loaded.globals;
 

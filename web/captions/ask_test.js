@@ -2,9 +2,9 @@
 // tooltip that follows the shortcut, and meeting text staying text.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
+const { loadPage } = require("../testing/page.js");
 const loaded = loadPage("index.html", { through: "pages/index/ask-bar.js" });
 const { askTitle, askAnswerHtml, mountAsk } = loaded.globals;
 const { mountAskBar } = loaded.globals;

@@ -3,18 +3,18 @@
 // exports read back (by this reader and by openpyxl), CRC-32 and Base64.
 "use strict";
 const test = require("node:test");
-const assert = require("../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { spawnSync } = require("node:child_process");
-const { loadPage } = require("../../testing/page.js");
-const loaded = loadPage("settings.html", { through: "pages/settings/glossary-file.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("settings.html", { through: "shared/glossary-file.js" });
 const G = loaded.globals.GlossaryFile;
 
 const PYTHON = "/usr/bin/python3";
-const CASES = path.join(__dirname, "../../../lib/translate/glossary/testdata/user_text_cases.json");
+const CASES = path.join(__dirname, "../../lib/translate/glossary/testdata/user_text_cases.json");
 
 const E = (source, target = "", note = "", also = []) => ({ source, target, note, also });
 const enc = (text) => new TextEncoder().encode(text);
@@ -169,7 +169,7 @@ test("rows become entries with the header rule and the problems", async () => {
 
 test("every interface language's column names read back as a header", () => {
   for (const lang of ["en", "es", "ja", "ko", "zh"]) {
-    const c = require(`../../i18n/${lang}.json`).settings.fields.glossary.columns;
+    const c = require(`../i18n/${lang}.json`).settings.fields.glossary.columns;
     const read = G.rowsToEntries([
       { n: 1, cells: [c.note, c.also, c.target, c.source] },
       { n: 2, cells: ["n", "x", "t", "s"] },

@@ -4,7 +4,7 @@
 const test = require("node:test");
 const assert = require("../testing/assert.js");
 const { loadPage } = require("../testing/page.js");
-const loaded = loadPage("index.html", { through: "shared/caption-preview.js" });
+const loaded = loadPage("index.html", { through: "captions/caption-preview.js" });
 const p = loaded.globals;
 
 test("the preview shows on the Captions page only, at its top", () => {

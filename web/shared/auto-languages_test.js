@@ -1,9 +1,9 @@
 // What Auto hears: the languages Auto translates into each language.
 "use strict";
 const test = require("node:test");
-const assert = require("../../testing/assert.js");
-const { loadPage } = require("../../testing/page.js");
-const { autoHeard } = loadPage("setup.html", { through: "pages/setup/auto-languages.js" }).globals;
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const { autoHeard } = loadPage("setup.html", { through: "shared/auto-languages.js" }).globals;
 
 test("the languages Auto translates into each language", () => {
   assert.deepEqual(autoHeard("en"), ["ko", "es", "zh", "ja"]);

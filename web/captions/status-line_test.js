@@ -4,11 +4,11 @@
 // notice outside the table with and without a pack key, the state table, and hostile texts kept as text.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const EN = require("../../../i18n/en.json");
-const s = loadPage("index.html", { through: "pages/index/captions/status-line.js" }).globals;
+const { loadPage } = require("../testing/page.js");
+const EN = require("../i18n/en.json");
+const s = loadPage("index.html", { through: "captions/status-line.js" }).globals;
 const { lookup } = s;
 
 const t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);
@@ -581,7 +581,7 @@ test("hostile names and error texts reach tooltips and cards as text, never as m
 });
 
 test("the row's scripts load as the page loads them, and the row mounts over their globals", () => {
-  const run = loadPage("index.html", { through: "pages/index/captions/live-status.js", body: ROW });
+  const run = loadPage("index.html", { through: "captions/live-status.js", body: ROW });
   assert.deepEqual(run.errors, []);
   const state = run.document.getElementById("state");
   state.title = "Microphone (USB)";

@@ -2,10 +2,10 @@
 // speech, number chips, unsure words, the topic banner, and the markup of every row with hostile text.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/bubbles.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/bubbles.js" });
 const b = loaded.globals;
 const { esc } = loaded.globals;
 

@@ -2,10 +2,10 @@
 // every row's effect waiting until the window is back from the menu's room.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/more.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/more.js" });
 const m = loaded.globals;
 
 const t = (key) => key;
@@ -16,7 +16,7 @@ test("the groups hold every row once, and every hidden tool button is a row or l
   assert.deepEqual(m.MORE_GROUPS[1].slice(0, 5).map((r) => !!r.hint), [true, true, true, true, true]);
   assert.deepEqual(m.MORE_GROUPS[0].map((r) => r.id), ["english", "my-words-tool"]);
   assert.deepEqual(m.MORE_GROUPS[2].map((r) => r.id), ["saved-tool", "settings", "report-tool"]);
-  const html = require("node:fs").readFileSync(require("node:path").join(__dirname, "../../..", "index.html"), "utf8");
+  const html = require("node:fs").readFileSync(require("node:path").join(__dirname, "..", "index.html"), "utf8");
   const doc = new JSDOM(html).window.document;
   const hidden = [...doc.querySelectorAll(".more-src button[id]")].map((b) => b.id);
   assert.ok(hidden.length > 10, "the page keeps its tool buttons out of sight");

@@ -1,12 +1,12 @@
 // The start line's key for what is kept of a meeting, and the saving switch's reports while it is not built.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
-const { flatten } = require("../../../test/testing/pack_check.js");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/saving.js" });
+const { flatten } = require("../test/testing/pack_check.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/saving.js" });
 const { REMINDER_KEYS, reminderKey, mountSaving } = loaded.globals;
 
 test("the start line by what is kept", () => {
@@ -27,7 +27,7 @@ test("the start line by what is kept", () => {
 
 test("the six keys, each with a text in every language pack", () => {
   assert.equal(new Set(REMINDER_KEYS).size, 6);
-  const i18n = path.join(__dirname, "../../..", "i18n");
+  const i18n = path.join(__dirname, "..", "i18n");
   for (const file of fs.readdirSync(i18n).filter((f) => f !== "index.json" && f.endsWith(".json"))) {
     const pack = JSON.parse(fs.readFileSync(path.join(i18n, file), "utf8"));
     const leaves = flatten(pack);

@@ -1,10 +1,10 @@
 // The line ids an item of the notes points at.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/notes.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/notes.js" });
 const { linesOf } = loaded.globals;
 
 test("the line ids of the nearest item", () => {

@@ -2,8 +2,8 @@
 // with its alert words marked.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
-const { loadPage } = require("../../../testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
 const loaded = loadPage("index.html", { through: "pages/index/caption-marks.js" });
 const terms = loaded.globals;
 const { markKeywords } = loaded.globals;

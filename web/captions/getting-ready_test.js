@@ -4,17 +4,17 @@
 // that takes it away mid-load putting the step's line back.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/getting-ready.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/getting-ready.js" });
 const g = loaded.globals;
 const { lookup } = loaded.globals;
 const { esc } = loaded.globals;
 
-const I18N_DIR = path.join(__dirname, "../../..", "i18n");
+const I18N_DIR = path.join(__dirname, "..", "i18n");
 const PACKS = Object.fromEntries(
   JSON.parse(fs.readFileSync(path.join(I18N_DIR, "index.json"), "utf8")).map(({ code }) => [
     code,

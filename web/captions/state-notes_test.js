@@ -3,10 +3,10 @@
 // panel's paragraphs, closing by a press outside or Escape caught before the window's own).
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/state-notes.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/state-notes.js" });
 const n = loaded.globals;
 
 const t = (key, vars) => (key === "captions.state_notes.more" ? "+" + vars.count : key);

@@ -1,9 +1,9 @@
 // The user's alert words: the list as typed, which words a line says, and the line with them marked as text.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/keywords.js" });
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/keywords.js" });
 const { KEYWORDS_MOST, parseKeywords, findKeywords, markKeywords } = loaded.globals;
 const { esc } = loaded.globals;
 

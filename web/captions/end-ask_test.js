@@ -1,9 +1,9 @@
 // Ending a meeting: when the end button asks first, and how every answer of the modal (or its failing) reads.
 "use strict";
 const test = require("node:test");
-const assert = require("../../../testing/assert.js");
-const { loadPage } = require("../../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/captions/end-ask.js" });
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/end-ask.js" });
 const { endAsks, askToEnd } = loaded.globals;
 
 test("the end button asks first only while a meeting is under way", () => {
