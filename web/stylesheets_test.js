@@ -7,10 +7,12 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 
+// filesOf: the files the program serves (the asset map leaves out testing/ folders, whose stand-in pages are the
+// tests' own).
 function filesOf(folder, ending) {
   const out = [];
   for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
-    if (entry.name === "node_modules" || entry.name.startsWith(".")) continue;
+    if (entry.name === "node_modules" || entry.name === "testing" || entry.name.startsWith(".")) continue;
     const full = path.join(folder, entry.name);
     if (entry.isDirectory()) out.push(...filesOf(full, ending));
     else if (entry.name.endsWith(ending)) out.push(full);
@@ -106,13 +108,15 @@ test("cards are lifted, never outlined; the switch's knob when on is the accent'
   assert.equal(Object.fromEntries(declarations(on.body)).background, "var(--acc-ink)");
 });
 
-test("every page links the token sheet first and loads the icons then the accent first", () => {
+test("every page links the token sheet first and loads the icons, then the bridge, then the accent first", () => {
   for (const file of filesOf(__dirname, ".html")) {
     const html = fs.readFileSync(file, "utf8");
     const sheets = [...html.matchAll(/<link[^>]+rel="stylesheet"[^>]+href="([^"]+)"/g)].map((m) => m[1]);
     const scripts = [...html.matchAll(/<script[^>]+src="([^"]+)"/g)].map((m) => m[1]);
     assert.match(sheets[0] || "", /(^|\/)shared\/tokens\.css$/, file);
     assert.match(scripts[0] || "", /(^|\/)shared\/icons\.js$/, file);
-    assert.match(scripts[1] || "", /(^|\/)shared\/accent\.js$/, file);
+    assert.match(scripts[1] || "", /(^|\/)shared\/qwebchannel\.js$/, file);
+    assert.match(scripts[2] || "", /(^|\/)shared\/bridge\.js$/, file);
+    assert.match(scripts[3] || "", /(^|\/)shared\/accent\.js$/, file);
   }
 });

@@ -6,7 +6,8 @@
 "use strict";
 const path = require("node:path");
 const zlib = require("node:zlib");
-const G = require(path.join(__dirname, "..", "..", "web", "shared", "glossary-file.js"));
+const { loadPage } = require(path.join(__dirname, "..", "..", "web", "testing", "page.js"));
+const G = loadPage("settings.html", { through: "shared/glossary-file.js" }).globals.GlossaryFile;
 
 const TURNS = 7;
 const CSV_BYTES = 5 * 1024 * 1024;

@@ -3,12 +3,14 @@
 // openpyxl with the same entries. (The settings window's own import and export wait for its page.)
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../web/testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const harness = require("./harness");
-const G = require("../../web/shared/glossary-file.js");
+const { loadPage } = require("../../web/testing/page.js");
+// The glossary files' code as the settings page loads it: node computes the bytes the page should give.
+const G = loadPage("settings.html", { through: "shared/glossary-file.js" }).globals.GlossaryFile;
 
 test("glossary files through the program's commands", async (t) => {
   const run = await harness.start({ name: "glossary-files", program: harness.programs.tavro, settings: {} });

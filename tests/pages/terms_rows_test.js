@@ -3,13 +3,15 @@
 // writer, hostile texts show as text, and a screenshot is saved.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../web/testing/assert.js");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const harness = require("./harness");
-const G = require("../../web/shared/glossary-file.js");
+const { loadPage } = require("../../web/testing/page.js");
+// The glossary files' code as the settings page loads it: node computes the bytes the page should give.
+const G = loadPage("settings.html", { through: "shared/glossary-file.js" }).globals.GlossaryFile;
 
 test("the terms rows in a real window", async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "terms-rows-"));

@@ -95,7 +95,3 @@ function mountAlerts(doc, options) {
 
   return { nameCalled, keywordCame, callInView, hide, shownLine: (which) => state[which === "call" ? "call" : "kw"].line };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { ALERT_MS, calledPillText, keywordPillText, mountAlerts };
-}

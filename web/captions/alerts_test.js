@@ -2,9 +2,11 @@
 // click opening the earlier captions at the line.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const a = require("./alerts.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/alerts.js" });
+const a = loaded.globals;
 
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 

@@ -13,7 +13,7 @@ const ASK_ARROW = '<svg viewBox="0 0 16 16" aria-hidden="true"><path d="M8 13V3M
 const ASK_CROSS = '<svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" fill="none" stroke="currentColor" stroke-width="2"/></svg>';
 
 function askKeyLabel(keys, mac) {
-  const fn = typeof keyLabel === "function" ? keyLabel : require("../shared/shortcut-keys.js").keyLabel;
+  const fn = keyLabel;
   return fn(keys, mac);
 }
 
@@ -153,7 +153,7 @@ function mountAsk(box, options = {}) {
     draw();
     let sent;
     try {
-      sent = Promise.resolve(invoke(command, { id, question }));
+      sent = invoke(command, { id, question });
     } catch (err) {
       sent = Promise.reject(err);
     }
@@ -235,8 +235,4 @@ function mountAsk(box, options = {}) {
       draw();
     },
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { ASK_QUICK_CHIPS, ASK_CHIP_KEYS, ASK_MOST, askAnswerHtml, askTitle, askKeys, askField, mountAsk };
 }

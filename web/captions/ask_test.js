@@ -2,11 +2,13 @@
 // tooltip that follows the shortcut, and meeting text staying text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { askTitle, askAnswerHtml, mountAsk } = require("./ask.js");
-const { mountAskBar } = require("../pages/index/ask-bar.js");
-const { esc } = require("../shared/kit");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/ask-bar.js" });
+const { askTitle, askAnswerHtml, mountAsk } = loaded.globals;
+const { mountAskBar } = loaded.globals;
+const { esc } = loaded.globals;
 
 const t = (key, vars) => key + (vars ? JSON.stringify(vars) : "");
 

@@ -296,35 +296,3 @@ function drawTopicBanner(el, title, t, esc, text) {
   }
   el.hidden = !html;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    BUBBLE_OPACITY,
-    CHIP_DIGIT,
-    voiceCount,
-    speakersShown,
-    groupMeeting,
-    quietMarks,
-    continuesTurn,
-    reactionTarget,
-    foldReaction,
-    withReactions,
-    reactionsHtml,
-    avatarHtml,
-    mineAvatarHtml,
-    bubbleLabelHtml,
-    bubbleHtml,
-    briefHtml,
-    mineBubbleHtml,
-    mineId,
-    theirLast,
-    mineFold,
-    numberChipsHtml,
-    nameChipHtml,
-    draftTagHtml,
-    doubtfulHtml,
-    currentTopic,
-    topicBannerHtml,
-    drawTopicBanner,
-  };
-}

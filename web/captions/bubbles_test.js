@@ -2,11 +2,13 @@
 // speech, number chips, unsure words, the topic banner, and the markup of every row with hostile text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const b = require("./bubbles.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/bubbles.js" });
+const b = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../shared/kit");
 const t = (key, values) => (key === "captions.me" ? "Me" : key + (values ? JSON.stringify(values) : ""));
 const HOSTILE = ["<img src=x onerror=alert(1)>", '"><b>', "{count}", "$&"];
 

@@ -44,7 +44,7 @@ function previewSlot(page, groupIds) {
 function previewShape(s) {
   const settings = s || {};
   if (settings.profile === "viewing") return "band";
-  if (settings.profile !== "talk" && settings.mode === "room" && settings.room_view) return "room";
+  if (roomView(settings)) return "room";
   if (settings.caption_mini) return "mini";
   if (settings.caption_position === "top" || settings.caption_position === "bottom") return settings.caption_position;
   return "float";
@@ -75,7 +75,7 @@ function sampleFor(s) {
   const settings = s || {};
   const viewing = settings.profile === "viewing";
   const table = viewing ? VIDEO : MEETING;
-  if (settings.caption_language === "same" && settings.profile !== "talk") {
+  if (sameLanguage(settings)) {
     const lang = viewing ? videoLanguage(settings) : settings.meeting_language === "ko" ? "ko" : "en";
     const lines = table[lang];
     return { lang, source_lang: lang, prev: lines.prev, cur: lines.cur, source: lines.cur, prev_source: lines.prev, same: true };
@@ -88,23 +88,5 @@ function sampleFor(s) {
     cur: table[lang].cur,
     source: table[heard].cur,
     prev_source: table[heard].prev,
-  };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    PREVIEW_PAGES,
-    PREVIEW_AFTER,
-    MEETING_PAIR_IDS,
-    SAMPLE_VIDEO_LANGUAGES,
-    SAMPLE_SECONDS,
-    SAMPLE_WAIT_SECONDS,
-    MEETING,
-    VIDEO,
-    showsPreview,
-    previewSlot,
-    previewShape,
-    samplePair,
-    sampleFor,
   };
 }

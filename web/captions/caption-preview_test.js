@@ -2,8 +2,10 @@
 // and lines for every pair, video language and same-language case.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const p = require("./caption-preview.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/caption-preview.js" });
+const p = loaded.globals;
 
 test("the preview shows on the Captions page only, at its top", () => {
   assert.equal(p.showsPreview({ page: "captions", query: "" }, {}), true);

@@ -29,7 +29,3 @@ async function askToEnd({ t, ask, room } = {}) {
   }
   return answer === "end" || answer === "save" ? answer : "keep";
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { END_ASK_STATES, endAsks, askToEnd };
-}

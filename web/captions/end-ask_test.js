@@ -1,8 +1,10 @@
 // Ending a meeting: when the end button asks first, and how every answer of the modal (or its failing) reads.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { endAsks, askToEnd } = require("./end-ask.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/end-ask.js" });
+const { endAsks, askToEnd } = loaded.globals;
 
 test("the end button asks first only while a meeting is under way", () => {
   for (const state of ["loading", "listening", "waiting", "permission", "paused"]) {

@@ -94,12 +94,7 @@ function hideReady(bar) {
 // readyLanguage: a language's name in the interface language, or its code.
 function readyLanguage(code, uiLanguage) {
   if (typeof code !== "string" || !code) return "";
-  try {
-    const named = new Intl.DisplayNames([uiLanguage || "en"], { type: "language", fallback: "none" }).of(code);
-    return named || code;
-  } catch (e) {
-    return code;
-  }
+  return languageName(code, uiLanguage, true);
 }
 
 function warmStep(what) {
@@ -279,11 +274,4 @@ function mountGettingReady(parts, ctx) {
   }
 
   return { gettingReady, readyGone, warmGone, mineShown, run: () => run };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    READY_STEPS, WARM_TITLES, readyLine, startsRun, clearsRunInfo, readyRow, readyFill, showReady, hideReady, readyLanguage,
-    warmStep, warmSteps, warmTitle, warmupHtml, showWarmup, hideWarmup, mountGettingReady,
-  };
 }

@@ -4,12 +4,15 @@
 // that takes it away mid-load putting the step's line back.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const g = require("./getting-ready.js");
-const { lookup } = require("../shared/i18n.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/getting-ready.js" });
+const g = loaded.globals;
+const { lookup } = loaded.globals;
+const { esc } = loaded.globals;
 
 const I18N_DIR = path.join(__dirname, "..", "i18n");
 const PACKS = Object.fromEntries(
@@ -25,7 +28,6 @@ const translator = (code) => (key, vars) => {
   return text.replace(/\{(\w+)\}/g, (whole, name) => (vars && vars[name] !== undefined ? String(vars[name]) : whole));
 };
 const en = translator("en");
-const { esc } = require("../shared/kit");
 
 test("readyLine in English, and the fills", () => {
   const cases = [

@@ -84,7 +84,7 @@ function mountGrip(desc) {
   const doc = desc.doc || document;
   const win = doc.defaultView;
   const root = doc.documentElement;
-  const frame = desc.frame || (typeof tavro === "object" && tavro && tavro.window) || {};
+  const frame = desc.frame || tavro.window;
   const allowed = () => (desc.edges ? desc.edges() : ALL_EDGES);
   let press = null;
 
@@ -151,25 +151,5 @@ function mountGrip(desc) {
       const s = presetSize(name, strip, win.innerWidth);
       if (s && frame.setSize) gripQuietly(() => frame.setSize(s.width, s.height));
     },
-  };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    GRIP_ZONE,
-    DRAG_AFTER,
-    ALL_EDGES,
-    EDGE_CURSOR,
-    NO_DRAG,
-    SIZE_PRESETS,
-    STRIP_HEIGHTS,
-    edgeAt,
-    edgesFor,
-    movesFor,
-    dragged,
-    isControl,
-    presetSize,
-    captionUndock,
-    mountGrip,
   };
 }

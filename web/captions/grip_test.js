@@ -2,9 +2,11 @@
 // press leaves alone, the size presets, and the mounted grip driving a recorded framework in jsdom.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const g = require("./grip.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/grip.js" });
+const g = loaded.globals;
 
 test("the edge under a point of a 940 x 230 window", () => {
   const cases = [

@@ -32,7 +32,7 @@ function tagShown(line, pair) {
 function pinnable(settings) {
   if (!settings) return false;
   const profile = settings.profile || "meeting";
-  return profile === "meeting" && settings.caption_language !== "same";
+  return profile === "meeting" && !sameLanguageChosen(settings);
 }
 
 // pinnedNote: the status row's lasting note while a pin applies: {key, values}, or null.
@@ -260,25 +260,4 @@ async function openLineFix(anchor, line, api) {
   win.addEventListener("keydown", onKey, true);
   focusPicked();
   return true;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    heardTag,
-    tagShown,
-    pinnable,
-    pinnedNote,
-    heardLanguage,
-    langTagHtml,
-    fixChoices,
-    restOffered,
-    fixSheetHtml,
-    fixAnswerKey,
-    fixClick,
-    fixPlace,
-    openLineFix,
-    improveArgs,
-    improveMark,
-    improveFixed,
-  };
 }

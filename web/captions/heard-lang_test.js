@@ -2,11 +2,13 @@
 // question's contents and clicks, the popover's place and its life in jsdom, and what goes to improvement.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const h = require("./heard-lang.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/heard-lang.js" });
+const h = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const NAMES = { en: "English", ja: "Japanese", ko: "Korean", es: "Spanish", zh: "Chinese" };
 const name = (code) => NAMES[code] || code;

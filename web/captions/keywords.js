@@ -67,7 +67,3 @@ function markKeywords(text, list, esc) {
   }
   return html + esc(s.slice(at));
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { KEYWORDS_MOST, parseKeywords, keywordPattern, findKeywords, markKeywords };
-}

@@ -1,10 +1,12 @@
 // The user's alert words: the list as typed, which words a line says, and the line with them marked as text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { KEYWORDS_MOST, parseKeywords, findKeywords, markKeywords } = require("./keywords.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/keywords.js" });
+const { KEYWORDS_MOST, parseKeywords, findKeywords, markKeywords } = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../shared/kit");
 
 test("the list as typed", () => {
   const cases = [

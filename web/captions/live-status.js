@@ -138,7 +138,3 @@ function mountLiveStatus(element, options = {}) {
     },
   };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { elapsedText, pairText, liveStatusParts, mountLiveStatus };
-}

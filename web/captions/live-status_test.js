@@ -3,9 +3,11 @@
 // meeting runs, a new meeting from zero, texts written only when they change, and the pair's button.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const l = require("./live-status.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/live-status.js" });
+const l = loaded.globals;
 
 const WORDS = { "room.live.auto": "Auto", "modes.watching.name": "Watching", "captions.pair_tip": "Languages: choose them in Settings" };
 const t = (key, vars) => (key === "room.live.pair" ? `${vars.from} → ${vars.to}` : WORDS[key] || key);

@@ -12,7 +12,7 @@ function mountMarks(box, options = {}) {
 }
 
 // touchOnly: whether the only pointer is a coarse one (a touch screen without a mouse).
-function touchOnly(win = typeof window === "object" ? window : null) {
+function touchOnly(win = window) {
   if (!win || typeof win.matchMedia !== "function") return false;
   return win.matchMedia("(pointer: coarse)").matches && !win.matchMedia("(any-pointer: fine)").matches;
 }
@@ -20,8 +20,4 @@ function touchOnly(win = typeof window === "object" ? window : null) {
 // markKeys: the mark shortcut's keys as the user sees them; none yet.
 function markKeys() {
   return "";
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountMarks, touchOnly, markKeys };
 }

@@ -105,7 +105,7 @@ function openRehearsal(invoke, say, t) {
 }
 
 function moreKeyLabel(keys, mac) {
-  const fn = typeof keyLabel === "function" ? keyLabel : require("../shared/shortcut-keys.js").keyLabel;
+  const fn = keyLabel;
   return fn(keys, mac);
 }
 
@@ -118,7 +118,7 @@ function mountMore(tool, menu, options = {}) {
   const groups = options.groups || MORE_GROUPS;
   const labels = options.labels !== undefined ? options.labels : groups === MORE_GROUPS ? MORE_LABELS : null;
   const offered = options.offered || (() => true);
-  const say = options.say || ((text) => (typeof appToast === "function" ? appToast(text) : undefined));
+  const say = options.say || ((text) => appToast(text));
   const rehearsal = options.rehearsal !== false;
   const sizes = options.sizes !== false;
   const where = options.where || null;
@@ -361,7 +361,7 @@ function mountMore(tool, menu, options = {}) {
     }
     const grewTo = side === "above" || side === "below" ? side : "";
     if (!grewTo || !open) {
-      if (grewTo) await Promise.resolve(invoke("menu_room", { open: false })).catch(() => {});
+      if (grewTo) await invoke("menu_room", { open: false }).catch(() => {});
       dropOut();
       return false;
     }
@@ -492,25 +492,4 @@ function mountMore(tool, menu, options = {}) {
   if (options.listen) Promise.resolve(options.listen("settings", readKeys)).catch(() => {});
   markTool();
   return { open: openMenu, close };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    IN_HEADER,
-    POSITIONS,
-    MENU_ROOM_MOST,
-    MENU_GAP,
-    MORE_GROUPS,
-    MORE_LABELS,
-    MORE_IDS,
-    IN_SETTINGS,
-    ROOM_MORE_GROUPS,
-    moreState,
-    moreModel,
-    moreShape,
-    menuRoom,
-    positionPatch,
-    openRehearsal,
-    mountMore,
-  };
 }

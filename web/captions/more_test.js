@@ -2,9 +2,11 @@
 // every row's effect waiting until the window is back from the menu's room.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const m = require("./more.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/more.js" });
+const m = loaded.globals;
 
 const t = (key) => key;
 const tick = () => new Promise((resolve) => setImmediate(resolve));

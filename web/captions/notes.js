@@ -1,16 +1,11 @@
-// The meeting's live notes: whether a meeting has same-language captions (and so no translated notes), and the
-// star of marked lines. Drawing the notes is not built yet: the page calls these and the panels stay empty.
+// The meeting's live notes: the notes of a meeting with same-language captions (which has no translated notes),
+// and the star of marked lines. Drawing the notes is not built yet: the page calls these and the panels stay empty.
 "use strict";
 
 // The star of a marked line, filled with the notes' star colour.
 const STAR_SVG =
   '<svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true" focusable="false">' +
   '<path fill="var(--star)" d="M8 1.3l2 4.2 4.6.6-3.4 3.1.9 4.5L8 11.5l-4.1 2.2.9-4.5L1.4 6.1 6 5.5z"/></svg>';
-
-// sameLanguage: captions in the language spoken, never in a talk (a talk is always interpreted).
-function sameLanguage(settings) {
-  return !!settings && settings.caption_language === "same" && settings.profile !== "talk";
-}
 
 function notesHtml(notes, t, esc, text) {
   return "";
@@ -45,8 +40,4 @@ function linesOf(el) {
 // topicHeaders: a map from a topic's starting line id to its title.
 function topicHeaders(notes) {
   return new Map();
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { STAR_SVG, sameLanguage, notesHtml, notesCardsHtml, nowCardHtml, sameLanguageNotesHtml, slowNotesHtml, linesOf, topicHeaders };
 }

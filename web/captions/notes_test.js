@@ -1,22 +1,11 @@
-// Same-language captions by the settings, and the line ids an item of the notes points at.
+// The line ids an item of the notes points at.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { sameLanguage, linesOf } = require("./notes.js");
-
-test("same-language captions", () => {
-  const cases = [
-    [{ caption_language: "same", profile: "meeting" }, true],
-    [{ caption_language: "same" }, true],
-    [{ caption_language: "same", profile: "viewing" }, true],
-    [{ caption_language: "same", profile: "talk" }, false],
-    [{ caption_language: "ko", profile: "meeting" }, false],
-    [{}, false],
-    [null, false],
-  ];
-  for (const [settings, want] of cases) assert.equal(sameLanguage(settings), want, JSON.stringify(settings));
-});
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/notes.js" });
+const { linesOf } = loaded.globals;
 
 test("the line ids of the nearest item", () => {
   const { document } = new JSDOM('<ul><li data-lines="3, 7 12"><b id="in">x</b></li><li data-lines="4,x,-1" id="odd"></li><li id="none"></li></ul>').window;

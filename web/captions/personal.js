@@ -33,7 +33,3 @@ function personalView(t, esc) {
 function personalMask(text) {
   return String(text == null ? "" : text);
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { PERSONAL_TOKEN, personalToken, personalTokens, personalView, personalMask };
-}

@@ -1,8 +1,10 @@
 // The token of a hidden personal detail, as every caption block reads it.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { PERSONAL_TOKEN, personalToken, personalTokens, personalView, personalMask } = require("./personal.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/bubbles.js" });
+const { PERSONAL_TOKEN, personalToken, personalTokens, personalView, personalMask } = loaded.globals;
 
 test("a detail's token is U+E000, its number, U+E001", () => {
   assert.equal(PERSONAL_TOKEN.open, "\uE000");
@@ -21,7 +23,7 @@ test("a detail's token is U+E000, its number, U+E001", () => {
 });
 
 test("the bubbles read a number's edge by the same characters", () => {
-  const bubbles = require("./bubbles.js");
+  const bubbles = loaded.globals;
   const chips = bubbles.numberChipsHtml;
   assert.equal(typeof chips, "function");
   const kw = (s) => s;

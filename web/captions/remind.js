@@ -41,7 +41,3 @@ function remindAtStart(el, settings, t, opts) {
   showReminder(el, t("captions.remind_tell"), opts);
   return true;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { REMIND_MS, REMIND_FADE_MS, remindsAtStart, showReminder, remindAtStart };
-}

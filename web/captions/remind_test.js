@@ -1,9 +1,11 @@
 // The reminder to tell everyone: when a session shows it, and its life on a hand-run clock.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const r = require("./remind.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/remind.js" });
+const r = loaded.globals;
 
 // clock: timer functions run by hand; `at(ms)` moves to that time.
 function clock() {

@@ -28,7 +28,3 @@ function mountSaving(box, head, { changed } = {}) {
   };
   return Object.assign(redraw, { redraw }); // callable, or through its name
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { REMINDER_KEYS, reminderKey, mountSaving };
-}

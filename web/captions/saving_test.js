@@ -1,11 +1,13 @@
 // The start line's key for what is kept of a meeting, and the saving switch's reports while it is not built.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { flatten } = require("../test/testing/pack_check.js");
-const { REMINDER_KEYS, reminderKey, mountSaving } = require("./saving.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/saving.js" });
+const { REMINDER_KEYS, reminderKey, mountSaving } = loaded.globals;
 
 test("the start line by what is kept", () => {
   const cases = [

@@ -33,7 +33,3 @@ function suggestionAfter(suggestion, merged, names) {
   if (named) return null;
   return { ...suggestion, speaker };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { carryNames, followMerges, suggestionAfter };
-}

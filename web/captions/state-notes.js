@@ -117,7 +117,3 @@ function mountStateNotes(chip, panel, t) {
 
   return { show, hide };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { noteChip, dotTip, translatedBy, cloudMark, keepsUp, translatorAfterSpeed, mountStateNotes };
-}

@@ -3,9 +3,11 @@
 // panel's paragraphs, closing by a press outside or Escape caught before the window's own).
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const n = require("./state-notes.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/state-notes.js" });
+const n = loaded.globals;
 
 const t = (key, vars) => (key === "captions.state_notes.more" ? "+" + vars.count : key);
 

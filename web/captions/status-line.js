@@ -251,22 +251,12 @@ function permissionKey(event) {
   );
 }
 
-// slRules: the rules of state-notes.js and getting-ready.js, which a page loads beside this script; a module
-// loader takes them by require.
-function slRules() {
-  if (typeof module === "object" && module.exports && typeof require === "function") {
-    return Object.assign({}, require("./state-notes.js"), require("./getting-ready.js"));
-  }
-  return globalThis;
-}
-
 // mountStatusRow: the status row of a page over the elements under `root` (by id: dot, state, note-chip,
 // note-pop, cloud, cloud-heard, pause-tool, no-sound and speech-held with their parts; a missing one is
 // skipped). `ctx`: t, has, invoke, name (a language code's name), and the optional pinnedNote(settings),
 // newestId() (the greater of the newest line and partial ids), liveStatus ({draw, state}), onNotice(event)
 // (the page's own part of a notice), onWhisperNote(note), and the timers setTimer/clearTimer.
 function mountStatusRow(root, ctx) {
-  const R = slRules();
   const el = (id) => (root ? root.querySelector("#" + id) : null);
   const view = root && (root.defaultView || (root.ownerDocument && root.ownerDocument.defaultView));
   const setTimer = ctx.setTimer || ((fn, ms) => view.setTimeout(fn, ms));
@@ -297,7 +287,7 @@ function mountStatusRow(root, ctx) {
     held: el("speech-held"),
     heldBody: el("speech-held-body"),
   };
-  const notes = R.mountStateNotes(el("note-chip"), el("note-pop"), t);
+  const notes = mountStateNotes(el("note-chip"), el("note-pop"), t);
   if (parts.state) keepFullText(parts.state);
 
   const row = {
@@ -332,8 +322,7 @@ function mountStatusRow(root, ctx) {
   const setTip = (tip) => {
     if (parts.state) parts.state.title = tip;
   };
-  const sameLanguage = () => row.settings.caption_language === "same";
-  const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage();
+  const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage(row.settings);
   const setNotice = (note, tip = null) => {
     row.notice = note;
     row.noticeTip = tip;
@@ -374,14 +363,14 @@ function mountStatusRow(root, ctx) {
   };
 
   function drawMarks() {
-    const mark = R.cloudMark(row.boostPaused, row.translator);
+    const mark = cloudMark(row.boostPaused, row.translator);
     if (parts.cloud) {
       parts.cloud.hidden = !cloudShown();
       parts.cloud.classList.toggle("paused", mark.dim);
       parts.cloud.title = t(mark.tip);
     }
     if (parts.heard) parts.heard.hidden = !row.heardInCloud;
-    if (parts.dot) parts.dot.title = R.dotTip(row.state === "listening", cloudShown() && !mark.dim, t, row.heardInCloud);
+    if (parts.dot) parts.dot.title = dotTip(row.state === "listening", cloudShown() && !mark.dim, t, row.heardInCloud);
   }
 
   function pauseForm() {
@@ -478,7 +467,7 @@ function mountStatusRow(root, ctx) {
       parts.dot.classList.toggle("warn", SL_DOT[name] === "warn");
     }
     setTip("");
-    if (name === "loading" && R.startsRun(event.what)) {
+    if (name === "loading" && startsRun(event.what)) {
       row.heardInCloud = false;
       row.recognitionOn = "";
       row.translator = null;
@@ -486,7 +475,7 @@ function mountStatusRow(root, ctx) {
       row.deviceKeepsUp = null;
     }
     if (name === "stopped" || name === "failed") row.heardInCloud = false;
-    if (R.clearsRunInfo(event)) {
+    if (clearsRunInfo(event)) {
       row.recognitionDevice = "";
       row.translationDevice = "";
       row.translationModel = null;
@@ -672,8 +661,8 @@ function mountStatusRow(root, ctx) {
       }
       case "translation-speed": {
         const tier = event.tier;
-        row.translator = R.translatorAfterSpeed(row.deviceKeepsUp, tier, row.translator);
-        row.deviceKeepsUp = R.keepsUp(tier);
+        row.translator = translatorAfterSpeed(row.deviceKeepsUp, tier, row.translator);
+        row.deviceKeepsUp = keepsUp(tier);
         drawMarks();
         if (event.settled === false) break;
         if (tier === "slow") {
@@ -728,7 +717,7 @@ function mountStatusRow(root, ctx) {
   }
 
   function line(e) {
-    const by = R.translatedBy(e);
+    const by = translatedBy(e);
     if (by !== null && by !== row.translator) {
       row.translator = by;
       drawMarks();
@@ -764,7 +753,7 @@ function mountStatusRow(root, ctx) {
       row.idleText = t(waiting ? "captions.auto_waiting" : "captions.stopped_by_user");
       drawIdle();
       return quiet(
-        Promise.resolve(invoke("warm_state")).then((answer) => {
+        invoke("warm_state").then((answer) => {
           const warm = answer && typeof answer === "object" ? answer.state : answer;
           if (typeof warm === "string") row.warm = warm;
           drawIdle();
@@ -808,13 +797,4 @@ function mountStatusRow(root, ctx) {
   };
 }
 
-if (typeof document === "object" && document && document.getElementById("state")) keepFullText(document.getElementById("state"));
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    FLASH_MS, MODE_ONLY_NOTES, statusTip, deviceLine, translationLines, whisperAfter, flashBefore, noSoundAfter,
-    speechHeldAfter, speechHeldBody, noSoundTitle, noticeCaughtUp, noticeDraftsBack, behindNotice, noticeWarns,
-    noticeAfterLine, lastingNotes, noteInMode, pauseFor, heardInput, pauseKey, idleLine, keepFullText, voiceReads,
-    permissionKey, mountStatusRow,
-  };
-}
+if (document.getElementById("state")) keepFullText(document.getElementById("state"));

@@ -4,12 +4,12 @@
 // notice outside the table with and without a pack key, the state table, and hostile texts kept as text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const s = require("./status-line.js");
-const { lookup } = require("../shared/i18n.js");
+const { loadPage } = require("../testing/page.js");
 const EN = require("../i18n/en.json");
-const { page } = require("../shared/testing/page.js");
+const s = loadPage("index.html", { through: "captions/status-line.js" }).globals;
+const { lookup } = s;
 
 const t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);
 const has = (key) => lookup(EN, key) !== undefined;
@@ -374,6 +374,22 @@ test("a notice under captions.notices with a long form takes it as tooltip; the 
   assert.equal(m.chip(), "captions.notices.recognition-skipped", "a notice the packs lack changes nothing");
 });
 
+test("the cloud mark follows the captions' language: hidden with same-language captions, shown in a talk, which is always translated", () => {
+  const cases = [
+    [{ translation: "cloud" }, true],
+    [{ translation: "cloud", caption_language: "same", profile: "meeting" }, false],
+    [{ translation: "cloud", caption_language: "same", profile: "viewing" }, false],
+    [{ translation: "cloud", caption_language: "same", profile: "talk" }, true],
+    [{ translation: "device", profile: "talk" }, false],
+  ];
+  for (const [settings, shown] of cases) {
+    const m = mounted();
+    m.row.settings(settings);
+    m.row.state(listening);
+    assert.equal(m.$("cloud").hidden, !shown, JSON.stringify(settings));
+  }
+});
+
 test("the server marks and the dot's tooltip", () => {
   const m = mounted();
   m.row.settings({ translation: "cloud" });
@@ -564,11 +580,8 @@ test("hostile names and error texts reach tooltips and cards as text, never as m
   assert.equal(m.tip(), evil);
 });
 
-test("the four scripts load together as the page loads them, and the row mounts over their globals", () => {
-  const run = page(
-    ["i18n.js", "kit.js", "../captions/getting-ready.js", "../captions/state-notes.js", "../captions/live-status.js", "../captions/status-line.js"],
-    { body: ROW }
-  );
+test("the row's scripts load as the page loads them, and the row mounts over their globals", () => {
+  const run = loadPage("index.html", { through: "captions/live-status.js", body: ROW });
   assert.deepEqual(run.errors, []);
   const state = run.document.getElementById("state");
   state.title = "Microphone (USB)";

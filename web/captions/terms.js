@@ -10,14 +10,9 @@ function mountTermTips(meaning, on) {
 // withTerms: the text as `plain` draws it (its keywords marked, escaped); the terms are not underlined yet.
 function withTerms(text, line, field, meanings, plain, inside) {
   const s = String(text == null ? "" : text);
-  if (typeof plain === "function") return plain(s);
-  return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+  return typeof plain === "function" ? plain(s) : esc(s);
 }
 
 function termMarks(line, meanings) {
   return "";
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountTermTips, withTerms, termMarks };
 }

@@ -2,12 +2,14 @@
 // with its alert words marked.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const terms = require("./terms.js");
-const { markKeywords } = require("./keywords.js");
-const marks = require("../pages/index/caption-marks.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/caption-marks.js" });
+const terms = loaded.globals;
+const { markKeywords } = loaded.globals;
+const marks = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../shared/kit");
 
 test("a line with terms keeps its text", () => {
   const line = { source: "the <b>EBITDA</b> for Acme", target: "Acme의 <b>EBITDA</b>", keywords: ["Acme"], jargon: [{ term: "EBITDA", said: "EBITDA", shown: "EBITDA" }] };

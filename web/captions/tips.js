@@ -114,7 +114,3 @@ function mountTips(doc = document) {
     true,
   );
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { TIP_BADGES, TIP_MARGIN, placeTip, clipArea, tipBadge, mountTips };
-}

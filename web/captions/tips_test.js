@@ -2,9 +2,11 @@
 // the clipping area, and hover, focus and Escape on a page in jsdom.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const tips = require("./tips.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/tips.js" });
+const tips = loaded.globals;
 
 // marked: a page with two marks holding tips and a plain word; `rect(el, r)` fixes an element's measures.
 function marked() {

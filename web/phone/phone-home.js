@@ -28,5 +28,3 @@ function takeAskedPage(storage, place, past) {
   }
   return id;
 }
-
-if (typeof module === "object" && module.exports) module.exports = { ASKED_PAGE_KEY, takeAskedPage };

@@ -7,9 +7,7 @@
 const PHONE_NARROW_QUERY = "(max-width: 700px)";
 
 // phoneQuery: the query list of the narrow layout, or a list that never matches where media queries are missing.
-function phoneQuery(win = typeof window === "object" ? window : undefined) {
+function phoneQuery(win = window) {
   if (win && typeof win.matchMedia === "function") return win.matchMedia(PHONE_NARROW_QUERY);
   return { matches: false, media: PHONE_NARROW_QUERY, addEventListener() {}, removeEventListener() {} };
 }
-
-if (typeof module === "object" && module.exports) module.exports = { PHONE_NARROW_QUERY, phoneQuery };

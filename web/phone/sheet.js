@@ -80,5 +80,3 @@ function phoneSheet(content, label, options = {}) {
   scrim.addEventListener("click", close);
   return { open, close, isOpen: () => !el.hidden, el };
 }
-
-if (typeof module === "object" && module.exports) module.exports = { phoneSheet };

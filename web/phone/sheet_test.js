@@ -1,11 +1,12 @@
 // The modal bottom sheet: Escape closes it, Tab stays inside it, the focus goes back where it was.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { page } = require("../shared/testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage } = require("../testing/page.js");
+
 
 test("the sheet takes the focus, keeps Tab inside, closes on Escape and gives the focus back", () => {
-  const run = page(["../phone/sheet.js"], { body: '<button id="out">out</button>' });
+  const run = loadPage("setup.html", { through: "phone/sheet.js", body: "",  body: '<button id="out">out</button>' });
   const doc = run.document;
   const content = doc.createElement("div");
   content.innerHTML = '<button id="a">a</button><button id="b" disabled>b</button><button id="c">c</button>';

@@ -106,7 +106,7 @@ function setSystemTheme(v) {
 // reportTheme: tells the program the theme this page shows; a failure, or no bridge, changes nothing.
 function reportTheme(theme, invoke) {
   try {
-    if (typeof invoke === "function") Promise.resolve(invoke("theme_shown", { theme: theme })).catch(function () {});
+    if (typeof invoke === "function") invoke("theme_shown", { theme: theme }).catch(function () {});
   } catch (e) {
     // not told
   }
@@ -168,14 +168,10 @@ function accentStart(win) {
   if (stored !== null) applyAccent(stored, root);
   if (nativeEdge(win.TAVRO_NATIVE_EDGE)) root.classList.add("native-edge");
   const follow = function () {
-    if (typeof tavro === "object" && tavro) accentFollow(tavro, win);
+    accentFollow(tavro, win);
   };
   if (win.document.readyState === "loading") win.document.addEventListener("DOMContentLoaded", follow, { once: true });
   else follow();
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { ACCENTS, THEMES, accentOf, themeOf, nativeEdge, setSystemTheme, reportTheme, tellSystemBars };
-} else if (typeof window === "object" && typeof document === "object") {
-  accentStart(window);
-}
+accentStart(window);

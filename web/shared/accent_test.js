@@ -3,9 +3,10 @@
 // page in the program.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { accentOf, themeOf, nativeEdge, reportTheme } = require("./accent.js");
-const { page, fakeBridge, fakeMedia, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeBridge, fakeMedia, flush } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/accent.js" });
+const { accentOf, themeOf, nativeEdge, reportTheme } = loaded.globals;
 
 const LIGHT_QUERY = "(prefers-color-scheme: light)";
 
@@ -39,14 +40,14 @@ test("reportTheme tells the program once and answers the theme, whatever the bri
 });
 
 test("accents: mint is the absence of the attribute; a preset is set and remembered, also without storage", () => {
-  const run = page(["accent.js"]);
+  const run = loadPage("start.html", { through: "shared/accent.js", body: "" });
   const applyAccent = run.global("applyAccent");
   assert.equal(applyAccent("violet"), "violet");
   assert.equal(run.root.getAttribute("data-accent"), "violet");
   assert.equal(run.window.localStorage.getItem("tavro.accent"), "violet");
   assert.equal(applyAccent('"><b>'), "mint");
   assert.equal(run.root.hasAttribute("data-accent"), false);
-  const bare = page(["accent.js"], {
+  const bare = loadPage("start.html", { through: "shared/accent.js", body: "", 
     prepare: (w) => Object.defineProperty(w, "localStorage", { get: () => { throw new Error("storage is off"); } }),
   });
   assert.equal(bare.global("applyAccent")("sky"), "sky");
@@ -57,7 +58,7 @@ test("accents: mint is the absence of the attribute; a preset is set and remembe
 test("theme resolution: the page's media query until the program reports, then the report", () => {
   const media = fakeMedia(new Set([LIGHT_QUERY]));
   const bars = [];
-  const run = page(["accent.js"], {
+  const run = loadPage("start.html", { through: "shared/accent.js", body: "", 
     prepare: (w) => {
       w.matchMedia = media;
       w.TavroSystemBars = { theme: (theme) => bars.push(theme) };
@@ -86,7 +87,7 @@ test("theme resolution: the page's media query until the program reports, then t
 });
 
 test("a throwing system-bar bridge and missing media queries change nothing but what is remembered", () => {
-  const run = page(["accent.js"], {
+  const run = loadPage("start.html", { through: "shared/accent.js", body: "", 
     prepare: (w) => {
       w.matchMedia = undefined;
       w.TavroSystemBars = { theme: () => { throw new Error("gone"); } };
@@ -102,7 +103,7 @@ test("a throwing system-bar bridge and missing media queries change nothing but 
 // put in storage first.
 function inProgram(answers, stored = {}, extra = () => {}) {
   const bridge = fakeBridge(answers);
-  const run = page(["accent.js"], {
+  const run = loadPage("start.html", { through: "shared/accent.js", body: "", 
     prepare: (w) => {
       for (const [key, value] of Object.entries(stored)) w.localStorage.setItem(key, value);
       w.matchMedia = fakeMedia();

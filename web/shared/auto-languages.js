@@ -14,7 +14,3 @@ const AUTO_PACKS = [
 function autoHeard(target) {
   return AUTO_LANGUAGES.filter((code) => code !== target && AUTO_PACKS.includes(code + "-" + target));
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { AUTO_LANGUAGES, AUTO_PACKS, autoHeard };
-}

@@ -219,7 +219,7 @@ function makeTavroBridge(connect) {
 // qwebchannel.js), or `failed` when the page has none.
 function tavroChannelConnect(ready, failed) {
   const transport = typeof qt === "object" && qt ? qt.webChannelTransport : undefined;
-  if (!transport || typeof QWebChannel !== "function") {
+  if (!transport) {
     failed("the page bridge is not available");
     return;
   }
@@ -231,5 +231,3 @@ function tavroChannelConnect(ready, failed) {
 }
 
 const tavro = makeTavroBridge(tavroChannelConnect);
-
-if (typeof module === "object" && module.exports) module.exports = { makeTavroBridge, tavroChannelConnect };

@@ -3,11 +3,13 @@
 // script beside others.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM, VirtualConsole } = require("jsdom");
-const { makeTavroBridge, tavroChannelConnect } = require("./bridge.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/bridge.js", bridge: "page" });
+const { makeTavroBridge, tavroChannelConnect } = loaded.globals;
 
 // A signal of the program object: connect(handler), fire(...args).
 function signal() {
@@ -168,8 +170,9 @@ test("a handler that throws does not stop the others", async () => {
   const { program, page } = await connected();
   const seen = [];
   const errors = [];
-  const original = console.error;
-  console.error = (text) => errors.push(text);
+  const pageConsole = loaded.window.console; // the page's own console
+  const original = pageConsole.error;
+  pageConsole.error = (text) => errors.push(text);
   try {
     const one = page.listen("x", () => {
       throw new Error("boom");
@@ -179,7 +182,7 @@ test("a handler that throws does not stop the others", async () => {
     await Promise.all([one, two]);
     program.event.fire("x", "3");
   } finally {
-    console.error = original;
+    pageConsole.error = original;
   }
   assert.deepEqual(seen, [3]);
   assert.deepEqual(errors, ["tavro: a handler of x failed: boom"]);
@@ -250,27 +253,25 @@ test("without a channel every call is rejected, also those already waiting", asy
 });
 
 test("loaded as a classic script, it declares the page's one global over Qt's channel", async () => {
-  const source = fs.readFileSync(path.join(__dirname, "bridge.js"), "utf8");
-  const errors = [];
-  const virtualConsole = new VirtualConsole();
-  virtualConsole.on("jsdomError", (error) => errors.push(error.message));
-  const dom = new JSDOM("<!doctype html><html><head></head><body></body></html>", {
-    runScripts: "dangerously",
-    virtualConsole,
-  });
-  const window = dom.window;
   const program = fakeProgram();
-  // What Qt and qwebchannel.js give a page.
-  window.qt = { webChannelTransport: { send() {}, onmessage: null } };
-  window.QWebChannel = function (transport, ready) {
-    ready({ objects: { tavro: program } });
-  };
+  const page = loadPage("index.html", {
+    through: "shared/bridge.js",
+    bridge: "page",
+    body: "",
+    // What Qt and qwebchannel.js give a page.
+    prepare: (w) => {
+      w.qt = { webChannelTransport: { send() {}, onmessage: null } };
+      w.QWebChannel = function (transport, ready) {
+        ready({ objects: { tavro: program } });
+      };
+    },
+  });
+  const { window, errors } = page;
   const run = (text) => {
     const script = window.document.createElement("script");
     script.textContent = text;
     window.document.body.appendChild(script);
   };
-  run(source);
   run('var seen = typeof tavro + "/" + typeof tavro.invoke + "/" + typeof module;');
   assert.equal(window.seen, "object/function/undefined");
   // The scripts of a page share one global scope: a later script may not declare the bridge's name again.

@@ -21,16 +21,12 @@
     return false;
   }
 
-  if (typeof module === "object" && module.exports) {
-    module.exports = { browserMenuWanted };
-  } else if (typeof window === "object") {
-    window.addEventListener(
-      "contextmenu",
-      function (event) {
-        const selection = window.getSelection ? window.getSelection() : null;
-        if (!browserMenuWanted(event.target, selection ? selection.toString() : "")) event.preventDefault();
-      },
-      true,
-    );
-  }
+  window.addEventListener(
+    "contextmenu",
+    function (event) {
+      const selection = window.getSelection ? window.getSelection() : null;
+      if (!browserMenuWanted(event.target, selection ? selection.toString() : "")) event.preventDefault();
+    },
+    true,
+  );
 })();

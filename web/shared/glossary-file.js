@@ -1061,6 +1061,3 @@ const GlossaryFile = (function () {
     fromBase64,
   };
 })();
-
-if (typeof window === "object" && window) window.GlossaryFile = GlossaryFile;
-if (typeof module === "object" && module.exports) module.exports = GlossaryFile;

@@ -3,13 +3,15 @@
 // exports read back (by this reader and by openpyxl), CRC-32 and Base64.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { spawnSync } = require("node:child_process");
-const G = require("./glossary-file.js");
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("settings.html", { through: "shared/glossary-file.js" });
+const G = loaded.globals.GlossaryFile;
 
 const PYTHON = "/usr/bin/python3";
 const CASES = path.join(__dirname, "../../lib/translate/glossary/testdata/user_text_cases.json");

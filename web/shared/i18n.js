@@ -113,6 +113,20 @@ function tIn(code) {
 
 // translatePage: fills the elements under `root` marked data-i18n (as markup), data-i18n-title and
 // data-i18n-placeholder.
+// languageName: the language's name in the interface language `lang`, first letter upper-cased by its rules, or
+// as it is written inside a sentence with `inSentence`; the code itself when the system has no name for it.
+function languageName(code, lang, inSentence = false) {
+  const ui = typeof lang === "string" && lang ? lang : "en";
+  let name = "";
+  try {
+    name = new Intl.DisplayNames([ui], { type: "language" }).of(code) || "";
+  } catch (e) {
+    name = "";
+  }
+  if (!name || name === code) return String(code);
+  return inSentence ? name : name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
+}
+
 function translatePage(root = document) {
   for (const element of root.querySelectorAll("[data-i18n]")) element.innerHTML = t(element.getAttribute("data-i18n"));
   for (const element of root.querySelectorAll("[data-i18n-title]")) element.title = t(element.getAttribute("data-i18n-title"));
@@ -233,8 +247,4 @@ function followUiLanguage(redraw) {
       .catch(function () {});
     return chain;
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { I18N, lookup, has, platformKey, t, th, tIn, chooseLanguage, uiLanguageChanged };
 }

@@ -3,16 +3,17 @@
 // following a new UI language in order (repeats once, failures kept out).
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { chooseLanguage } = require("./i18n.js");
-const { page, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
 const { INDEX, fakePackFetch } = require("./testing/packs.js");
+const { loadPage, flush } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/i18n.js" });
+const { chooseLanguage } = loaded.globals;
 
 // i18nPage: a page with the runtime, its fetch over the fixture packs, and the navigator's platform, touch
 // points and languages as given.
 function i18nPage({ platform = "Win32", touch = 0, languages = ["en-US"], body = "" } = {}) {
   const net = fakePackFetch();
-  const run = page(["i18n.js"], {
+  const run = loadPage("start.html", { through: "shared/i18n.js", body: "", 
     body,
     prepare: (w) => {
       w.fetch = net.fetch;

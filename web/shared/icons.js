@@ -87,9 +87,5 @@ function fillIcons(root) {
   }
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { ICON_SET, ICON_VIEWBOX, icon, fillIcons };
-} else if (typeof document === "object") {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => fillIcons(document), { once: true });
-  else fillIcons(document);
-}
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => fillIcons(document), { once: true });
+else fillIcons(document);

@@ -6,14 +6,11 @@
 // far again.
 "use strict";
 
-const kitBridge = typeof tavro === "object" && tavro ? tavro : null;
-const kitMissing = function () {
-  return Promise.reject("the page bridge is not available");
-};
-const invoke = kitBridge ? kitBridge.invoke : kitMissing;
-const listen = kitBridge ? kitBridge.listen : kitMissing;
+const invoke = tavro.invoke;
+const listen = tavro.listen;
 
-const APP_NAME = typeof TAVRO_NAME === "string" && TAVRO_NAME ? TAVRO_NAME : "Tavro";
+// The product's name, which the program puts on the window before the page's scripts run.
+const APP_NAME = typeof window.TAVRO_NAME === "string" && window.TAVRO_NAME ? window.TAVRO_NAME : "Tavro";
 
 // $: the element with that id.
 function $(id) {
@@ -29,9 +26,21 @@ function esc(s) {
     .replace(/"/g, "&quot;");
 }
 
-// kitText: a text of the UI packs by key, once the page's translation runtime is loaded; the key itself before.
+// sender: the command calls of a part of a page through its `invoke`: each answers with a promise, a refusal also
+// when `invoke` throws at once.
+function sender(invoke) {
+  return (name, args) => {
+    try {
+      return invoke(name, args);
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  };
+}
+
+// kitText: a text of the UI packs by key.
 function kitText(key, vars) {
-  return typeof t === "function" ? t(key, vars) : key;
+  return t(key, vars);
 }
 
 // bytes: a size as people read it: "7.9 GB", "12 GB", "350 MB", "4 KB" (never under 1 KB).
@@ -78,13 +87,13 @@ function titlebar(titleKey) {
     b.className = kind;
     b.title = kitText(tipKey);
     b.setAttribute("aria-label", b.title);
-    if (typeof icon === "function") b.innerHTML = icon(iconName);
+    b.innerHTML = icon(iconName);
     b.addEventListener("click", act);
     return b;
   };
   const operate = function (what) {
     return function () {
-      if (kitBridge) kitBridge.window[what]().catch(function () {});
+      tavro.window[what]().catch(function () {});
     };
   };
   buttons.append(button("min", "min", "common.minimize", operate("minimize")), button("close", "x", "common.close", operate("close")));
@@ -92,11 +101,11 @@ function titlebar(titleKey) {
   // The bar and its title move the window.
   bar.addEventListener("mousedown", function (e) {
     if (e.button !== 0 || e.target.closest(".win")) return;
-    if (kitBridge) kitBridge.window.startDragging().catch(function () {});
+    tavro.window.startDragging().catch(function () {});
   });
   document.body.insertBefore(bar, document.body.firstChild);
   document.title = title;
-  if (kitBridge) kitBridge.window.setTitle(title).catch(function () {});
+  tavro.window.setTitle(title).catch(function () {});
   return bar;
 }
 
@@ -172,14 +181,12 @@ async function fillDevices(select, source, current, ask = invoke, text = kitText
   return devices;
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { esc, bytes, duration, appNamed, paintRange, fillDevices };
-} else if (typeof document === "object") {
-  const kitNameElements = function () {
-    for (const element of document.querySelectorAll("[data-app-name]")) element.textContent = APP_NAME;
-  };
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", kitNameElements, { once: true });
-  else kitNameElements();
-  if (/Mac/.test(navigator.platform || "")) document.documentElement.classList.add("mac");
-  if (kitBridge) document.documentElement.dataset.booted = "1";
+// kitNameElements: the product's name into every element that asks for it.
+function kitNameElements() {
+  for (const element of document.querySelectorAll("[data-app-name]")) element.textContent = APP_NAME;
 }
+
+if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", kitNameElements, { once: true });
+else kitNameElements();
+if (/Mac/.test(navigator.platform || "")) document.documentElement.classList.add("mac");
+document.documentElement.dataset.booted = "1";

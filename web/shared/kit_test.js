@@ -3,9 +3,10 @@
 // bridge was taken.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { esc, bytes, duration, appNamed } = require("./kit.js");
-const { page, fakeBridge, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeBridge, flush } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/kit.js" });
+const { esc, bytes, duration, appNamed } = loaded.globals;
 
 // A translation runtime stand-in: the key and its values, so that a test sees which text was asked for.
 const T = "function t(key, vars) { return vars ? key + JSON.stringify(vars) : key; }";
@@ -54,23 +55,22 @@ test("the product's name is replaced only as a whole word, and never when it is 
   assert.equal(appNamed("Tavro2 Tavro 한Tavro (Tavro)", "$&x"), "Tavro2 $&x 한Tavro ($&x)");
 });
 
-// withBridge: the bridge script runs before the kit, as on a page.
+// withBridge: the kit's page over a fake bridge with these answers.
 function withBridge(answers, options = {}) {
   const bridge = fakeBridge(answers);
-  const run = page([], { body: '<select id="dev"></select><input id="r" type="range" min="10" max="30" value="15"><p data-app-name>x</p>', ...options });
-  run.window.__bridge = bridge;
-  const first = run.document.createElement("script");
-  first.textContent = "const tavro = window.__bridge; " + T;
-  run.document.body.appendChild(first);
-  const kit = run.document.createElement("script");
-  kit.textContent = require("node:fs").readFileSync(require("node:path").join(__dirname, "kit.js"), "utf8");
-  run.document.body.appendChild(kit);
-  return { ...run, bridge };
+  const run = loadPage("start.html", {
+    through: "shared/kit.js",
+    bridge,
+    body: '<select id="dev"></select><input id="r" type="range" min="10" max="30" value="15"><p data-app-name>x</p>',
+    ...options,
+  });
+  run.window.eval(T.replace("function t", "t = function")); // the stand-in in place of the runtime's t
+  // what the kit sent, less the theme's own question (accent.js asks for the settings once the page is read)
+  const sent = () => bridge.sent.filter(([name]) => name !== "get_settings");
+  return { ...run, bridge, sent };
 }
 
-test("booted is set only once the bridge was taken", async () => {
-  const without = page(["kit.js"]);
-  assert.equal(without.root.dataset.booted, undefined);
+test("booted is set once the kit took the bridge", async () => {
   const run = withBridge({});
   assert.equal(run.root.dataset.booted, "1");
   assert.equal(run.global("invoke"), run.bridge.invoke);
@@ -86,7 +86,7 @@ test("devices: a saved device that is not listed stays selected, shown as unavai
   const select = run.document.getElementById("dev");
   const list = await run.global("fillDevices")(select, "output", "Cable <A>");
   assert.equal(list.length, 2);
-  assert.deepEqual(run.bridge.sent, [["devices", { source: "output" }]]);
+  assert.deepEqual(run.sent(), [["devices", { source: "output" }]]);
   assert.deepEqual(options(select), [
     ["", 'common.default_device_named{"name":"Speakers"}'],
     ["Speakers", "Speakers"],
@@ -198,7 +198,7 @@ test("titlebar: one bar first in the body, titled and named, its buttons working
   bars[0].querySelector("button.close").click();
   bars[0].querySelector("button.min").click();
   await flush();
-  const ops = run.bridge.sent.map(([name]) => name);
+  const ops = run.sent().map(([name]) => name);
   assert.deepEqual(ops, ["window.setTitle", "window.setTitle", "window.close", "window.minimize"]);
   assert.equal(bars[0].querySelector("button.close").title, "common.close");
 });

@@ -66,7 +66,7 @@ function applyLook(s, el = document.documentElement, system = lookSystemContrast
 
 // followSystemContrast: calls apply() whenever the system's forced colours or its asking for more contrast
 // change. Answers whether it could follow them.
-function followSystemContrast(apply, win = typeof window === "object" ? window : undefined) {
+function followSystemContrast(apply, win = window) {
   let following = false;
   for (const query of ["(forced-colors: active)", "(prefers-contrast: more)"]) {
     try {
@@ -115,23 +115,4 @@ function roomCaptionPx(px) {
 function phoneCaptionPx(px) {
   const size = typeof px === "number" && Number.isFinite(px) && px > 0 ? Math.round(px) : PHONE_CAPTION_PX;
   return Math.min(PHONE_CAPTION_MAX, Math.max(PHONE_CAPTION_MIN, size));
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    LOOK,
-    CAPTION_PX,
-    PHONE_CAPTION_PX,
-    PHONE_CAPTION_MIN,
-    PHONE_CAPTION_MAX,
-    HALO_BELOW,
-    WINDOW_OPACITY_MIN,
-    lookClasses,
-    applyLook,
-    followSystemContrast,
-    backdrop,
-    applyBackdrop,
-    roomCaptionPx,
-    phoneCaptionPx,
-  };
 }

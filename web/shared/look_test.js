@@ -2,9 +2,10 @@
 // clamps, and the caption sizes of the room view and the phone.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const look = require("./look.js");
-const { page, fakeMedia } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeMedia } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/look.js" });
+const look = loaded.globals;
 
 test("lookClasses: defaults give none, values outside their lists count as the first, the user's contrast wins", () => {
   const cases = [
@@ -24,7 +25,7 @@ test("lookClasses: defaults give none, values outside their lists count as the f
 
 test("applyLook replaces only its own classes and follows the system's contrast", () => {
   const media = fakeMedia();
-  const run = page(["look.js"], { root: ' class="mini font-rounded contrast-white"', prepare: (w) => (w.matchMedia = media) });
+  const run = loadPage("settings.html", { through: "shared/look.js", body: "",  root: ' class="mini font-rounded contrast-white"', prepare: (w) => (w.matchMedia = media) });
   const inPage = run.global("applyLook");
   const applyLook = (s) => Array.from(inPage(s)); // out of the page's realm
   assert.deepEqual(applyLook({ caption_font: "legible", caption_spacing: "wide" }), ["font-legible", "spacing-wide"]);
@@ -41,7 +42,7 @@ test("applyLook replaces only its own classes and follows the system's contrast"
   media.change("(prefers-contrast: more)", true);
   assert.deepEqual(Array.from(run.root.classList), ["mini", "contrast-white"]);
   // No media queries: no extra contrast, and nothing to follow.
-  const bare = page(["look.js"], { prepare: (w) => (w.matchMedia = undefined) });
+  const bare = loadPage("settings.html", { through: "shared/look.js", body: "",  prepare: (w) => (w.matchMedia = undefined) });
   assert.equal(bare.global("applyLook")({}).length, 0);
   assert.equal(bare.global("followSystemContrast")(() => {}), false);
   assert.deepEqual(bare.errors, []);
@@ -59,7 +60,7 @@ test("backdrop clamps the tint and the window's opacity", () => {
     [{ caption_bg: NaN, window_opacity: Infinity }, { tint: 0.9, halo: false, opacity: 1, faded: false }],
   ];
   for (const [settings, want] of cases) assert.deepEqual(look.backdrop(settings), want, JSON.stringify(settings));
-  const run = page(["look.js"]);
+  const run = loadPage("settings.html", { through: "shared/look.js", body: "" });
   const b = run.global("applyBackdrop")({ caption_bg: 0.1, window_opacity: 0.5 });
   assert.equal(b.halo, true);
   assert.equal(run.root.style.getPropertyValue("--tint"), "0.1");

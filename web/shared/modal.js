@@ -13,16 +13,8 @@
 // Only one modal is open per page: a second ask brings the first forward and answers its `cancel` at once.
 "use strict";
 
-function modalEscape(s) {
-  return String(s == null ? "" : s)
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
-}
-
 // modalHtml: the modal's inner markup, every text through `escape`; the primary (first choice) first.
-function modalHtml(request, escape = modalEscape) {
+function modalHtml(request, escape = esc) {
   const choices = request.choices || [];
   let html = '<h2 class="app-modal-title" id="app-modal-title">' + escape(request.title) + "</h2>";
   if (request.body) html += '<p class="app-modal-body" id="app-modal-body">' + escape(request.body) + "</p>";
@@ -173,8 +165,4 @@ function appToast(text, { doc = document, ms = 4000 } = {}) {
   clearTimeout(modalToastTimer);
   modalToastTimer = setTimeout(() => element.classList.remove("on"), ms);
   return element;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { modalHtml, modalTab, modalRoom, appAsk, appToast };
 }

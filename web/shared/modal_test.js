@@ -3,9 +3,10 @@
 // window grown before showing and shrunk after answering.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { modalHtml, modalTab, modalRoom } = require("./modal.js");
-const { page, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, flush } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/modal.js" });
+const { modalHtml, modalTab, modalRoom } = loaded.globals;
 
 const CHOICES = [
   { id: "end", label: "End <now>", style: "danger" },
@@ -47,7 +48,7 @@ test("Tab moves among the buttons and the room a window needs", () => {
 // askPage: a page with the modal script, dialogs that open and close as in a browser, and modals `height` px
 // high in a window `inner` px high.
 function askPage({ height = 150, inner = 600 } = {}) {
-  const run = page(["modal.js"], {
+  const run = loadPage("setup.html", { through: "shared/modal.js", body: "", 
     prepare: (w) => {
       const proto = w.HTMLDialogElement.prototype;
       proto.showModal = function () {
@@ -149,7 +150,7 @@ test("a low window grows before the modal shows and shrinks after the answer", a
 });
 
 test("the toast is one status element, reused", () => {
-  const run = page(["modal.js"]);
+  const run = loadPage("setup.html", { through: "shared/modal.js", body: "" });
   const toast = run.global("appToast");
   const one = toast("<b>Saved</b>", { ms: 10 });
   const two = toast("Again", { ms: 10 });

@@ -1,6 +1,6 @@
 // The four modes, their mapping to the settings, the one-click mode switch (a pill with a menu of the modes),
 // and what a caption window or room view does as its page loads, with the marks it keeps across a reload.
-// Loaded after shared/i18n.js, shared/icons.js and shared/shortcut-keys.js; no text lives here.
+// Loaded after shared/i18n.js, shared/icons.js, shared/shortcut-keys.js and shared/rules.js; no text lives here.
 //
 //   const modeSwitch = mountModeSwitch(header, { t, esc, invoke, listen, say, mac: false });
 //   modeSwitch.update(settings);                 // with every settings record the page gets
@@ -49,8 +49,7 @@ function modesFor(caps) {
 
 // modeKeys: the key combination as the screens show it.
 function modeKeys(mac, keys = MODE_SHORTCUT) {
-  if (typeof keyLabel === "function") return keyLabel(keys, mac);
-  return mac ? "⇧⌘." : "Ctrl+Shift+.";
+  return keyLabel(keys, mac);
 }
 
 // menuPlace: "below" when the list fits below the pill, else "above" when it fits above, else "row".
@@ -181,7 +180,7 @@ const MODE_CHECK = '<svg class="mode-check" viewBox="0 0 24 24" aria-hidden="tru
 const MODE_CHEVRON = '<svg class="mode-chev" viewBox="0 0 24 24" aria-hidden="true"><path d="M6.75 9.75L12 15l5.25-5.25"/></svg>';
 
 function modeIcon(name, cls) {
-  return typeof icon === "function" ? icon(name, cls) : "";
+  return icon(name, cls);
 }
 
 // mountModeSwitch: puts the switch at the start of `head`; answers its controller.
@@ -303,7 +302,7 @@ function mountModeSwitch(head, options) {
 
   const update = function (settings) {
     state.mode = modeOf(settings);
-    state.same = !!settings && settings.caption_language === "same";
+    state.same = sameLanguageChosen(settings);
     drawPill();
     drawTip();
     if (isOpen()) fill();
@@ -402,12 +401,4 @@ function mountModeSwitch(head, options) {
     });
 
   return { update, open, close, choose, switched, state: stateAnswer, element: box };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    MODE_IDS, MODE_SHORTCUT, modeOf, modePatch, modesFor, modeKeys, menuPlace, menuStep, sameLanguageOffered, startOnLoad,
-    keepOnReload, keptOnReload, idleAfter, reloadsAtEnd, markEnded, takeEnded, afterEnd, phoneStartsAfresh,
-    startsAfreshAfterFailure, markNewMeeting, takeNewMeeting,
-  };
 }

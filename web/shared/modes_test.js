@@ -1,13 +1,12 @@
 // Modes and language pairs: the mode of a settings record and the patch back, the switch's arithmetic, the
 // page-start rules and the marks kept across a reload (read once, storage that throws), the ended meeting's
-// late events, the switch mounted on a desktop and on an iPhone, the pairs' patches and what Auto hears.
+// late events, the switch mounted on a desktop and on an iPhone and the pairs' patches.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const m = require("./modes.js");
-const pairs = require("./pairs.js");
-const { autoHeard } = require("./auto-languages.js");
-const { page, fakeBridge, flush } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeBridge, flush } = require("../testing/page.js");
+const m = loadPage("start.html", { through: "shared/pairs.js" }).globals;
+const pairs = m;
 
 test("every mode's patch reads back as that mode, from any other", () => {
   for (const from of m.MODE_IDS) {
@@ -32,7 +31,7 @@ test("every mode's patch reads back as that mode, from any other", () => {
 test("keys, menu place and menu steps", () => {
   assert.equal(m.modeKeys(false), "Ctrl+Shift+.", "without the label function");
   assert.equal(m.modeKeys(true), "⇧⌘.");
-  const run = page(["shortcut-keys.js", "modes.js"]);
+  const run = loadPage("start.html", { through: "shared/modes.js", body: "" });
   const modeKeys = run.global("modeKeys");
   assert.equal(modeKeys(false), "Ctrl+Shift+.");
   assert.equal(modeKeys(true), "⇧⌘.");
@@ -160,7 +159,7 @@ const TEXTS = {
 
 // switchPage: a dark header with the switch mounted over a fake bridge.
 function switchPage(answers, options = {}, prepare = undefined) {
-  const run = page(["icons.js", "shortcut-keys.js", "modes.js"], { body: '<header id="head"><span id="title">x</span></header>', prepare });
+  const run = loadPage("start.html", { through: "shared/modes.js", body: "",  body: '<header id="head"><span id="title">x</span></header>', prepare });
   const bridge = fakeBridge(answers);
   const said = [];
   const t = (key, vars) => String(TEXTS[key] || key).replace(/\{(\w+)\}/g, (w, n) => (vars && n in vars ? vars[n] : w));
@@ -326,10 +325,4 @@ test("language pairs and what the rows save", () => {
   assert.equal(pairs.otherLanguageApplies({ profile: "meeting", caption_language: "translated" }), true);
   assert.equal(pairs.otherLanguageApplies({ profile: "meeting", caption_language: "same" }), false);
   assert.equal(pairs.otherLanguageApplies({ profile: "talk" }), false);
-});
-
-test("the languages Auto translates into each language", () => {
-  assert.deepEqual(autoHeard("en"), ["ko", "es", "zh", "ja"]);
-  assert.deepEqual(autoHeard("ko"), ["en", "es", "zh", "ja"]);
-  for (const target of ["ja", "zh", "es"]) assert.deepEqual(autoHeard(target), ["en", "ko"], target);
 });

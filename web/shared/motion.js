@@ -47,7 +47,7 @@ function ageOpacity(age) {
 
 // motionReduced: whether nothing should move: the root's no-motion, else the system's reduced motion; without
 // media queries, or with one that throws, motion is allowed.
-function motionReduced(match = typeof matchMedia === "function" ? matchMedia : undefined, doc = typeof document === "object" ? document : undefined) {
+function motionReduced(match = matchMedia, doc = document) {
   if (doc && doc.documentElement && doc.documentElement.classList.contains("no-motion")) return true;
   try {
     return typeof match === "function" && !!match("(prefers-reduced-motion: reduce)").matches;
@@ -186,26 +186,4 @@ function keepSweep(root, selector, now = Date.now()) {
   if (!root) return;
   const delay = sweepDelay(now);
   for (const element of root.querySelectorAll(selector)) element.style.animationDelay = delay;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    WAVE_WEIGHTS,
-    AGE_OPACITY,
-    SWEEP_MS,
-    ENTER_MS,
-    smoothLevel,
-    dotLevels,
-    waveLevels,
-    dotsHtml,
-    ageOpacity,
-    motionReduced,
-    applyMotion,
-    sweepDelay,
-    enterDelay,
-    edgeGlow,
-    lineEntered,
-    dimRows,
-    keepSweep,
-  };
 }

@@ -3,9 +3,10 @@
 // and the sweep's phase.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const motion = require("./motion.js");
-const { page, fakeMedia } = require("./testing/page.js");
+const assert = require("../testing/assert.js");
+const { loadPage, fakeMedia } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "shared/motion.js" });
+const motion = loaded.globals;
 
 const REDUCE = "(prefers-reduced-motion: reduce)";
 
@@ -44,7 +45,7 @@ test("the sweep's and an entrance's phase as animation delays", () => {
 
 test("the setting and the system's reduced motion", () => {
   const media = fakeMedia();
-  const run = page(["motion.js"], { prepare: (w) => (w.matchMedia = media) });
+  const run = loadPage("setup.html", { through: "shared/motion.js", body: "",  prepare: (w) => (w.matchMedia = media) });
   const applyMotion = run.global("applyMotion");
   const reduced = () => run.global("motionReduced")(media, run.document);
   assert.equal(applyMotion({}), true);
@@ -63,7 +64,7 @@ test("the setting and the system's reduced motion", () => {
 
 // glowPage: a driver over a page's glow layer, dots and wave, with frames run by hand.
 function glowPage() {
-  const run = page(["motion.js"], {
+  const run = loadPage("setup.html", { through: "shared/motion.js", body: "", 
     body: '<div id="m-glow" class="m-glow"></div><span id="dots" class="p-dots"><i></i><i></i><i></i></span>' +
       '<span id="wave" class="wave"><i></i><i></i><i></i><i></i></span>',
     prepare: (w) => (w.matchMedia = fakeMedia()),
@@ -133,7 +134,7 @@ test("with motion off the glow asks for no frame", () => {
 
 test("an entrance plays once from its start; dimming by age; the sweep keeps its phase", () => {
   const media = fakeMedia();
-  const run = page(["motion.js"], {
+  const run = loadPage("setup.html", { through: "shared/motion.js", body: "", 
     body: '<div id="flow">' + [1, 2, 3, 4, 5, 6].map((i) => `<div class="row" data-id="${i}"><b>w</b></div>`).join("") +
       '<div class="row" data-tail="1"></div><i class="m-sweep"></i><i class="m-sweep"></i></div>',
     prepare: (w) => (w.matchMedia = media),

@@ -2,15 +2,13 @@
 // (its grid, its names, the pictures it fills) and the quiet panels' marks.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const { keysFromEvent, keyParts, keyLabel, keyName } = require("./shortcut-keys.js");
-const { browserMenuWanted } = require("./browser-menu.js");
-const { ICON_SET, icon } = require("./icons.js");
-const { hasMoreBelow } = require("./quiet-scroll.js");
-const { page } = require("./testing/page.js");
+const { loadPage } = require("../testing/page.js");
+const { keysFromEvent, keyParts, keyLabel, keyName, ICON_SET, icon, hasMoreBelow } = loadPage("settings.html", { through: "shared/shortcut-keys.js" }).globals;
+
 
 test("key presses to their stored form", () => {
   const cases = [
@@ -48,43 +46,45 @@ test("stored shortcuts to the caps Windows writes", () => {
   assert.deepEqual(["PageDown", "NumpadEnter", "f5", "q", "MediaPlayPause"].map(keyName), ["Page Down", "Num Enter", "F5", "Q", "MediaPlayPause"]);
 });
 
+// A right-click on `target` with `selected` the window's selected text: whether the webview's menu stays.
+function menuKept(page, target, selected = "") {
+  page.window.getSelection = () => ({ toString: () => selected });
+  const e = new page.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+  target.dispatchEvent(e);
+  return !e.defaultPrevented;
+}
+
 test("the webview menu opens only for text boxes and selected words", () => {
-  const { document } = new JSDOM(`<body>
-    <p id="plain">Plain <span id="word">text</span></p><div class="caption" id="caption">A line</div>
+  const page = loadPage("start.html", {
+    through: "shared/icons.js",
+    body: `<p id="plain">Plain <span id="word">text</span></p><div class="caption" id="caption">A line</div>
     <button id="button">B</button><input id="check" type="checkbox"><input id="range" type="range">
     <input id="radio" type="radio"><input id="colour" type="color">
     <input id="typeless"><input id="text" type="text"><input id="search" type="search"><input id="email" type="email">
     <input id="url" type="url"><input id="tel" type="tel"><input id="password" type="password"><input id="number" type="number">
     <input id="off" type="text" disabled><textarea id="area"></textarea><textarea id="offarea" disabled></textarea>
-    <div contenteditable="true"><p id="editable">edit</p></div></body>`).window;
-  const at = (id) => document.getElementById(id);
+    <div contenteditable="true"><p id="editable">edit</p></div>`,
+  });
+  const at = (id) => page.document.getElementById(id);
   for (const id of ["plain", "word", "caption", "button", "check", "range", "radio", "colour", "off", "offarea"]) {
-    assert.equal(browserMenuWanted(at(id), ""), false, id);
+    assert.equal(menuKept(page, at(id)), false, id);
   }
-  assert.equal(browserMenuWanted(null, ""), false, "nothing");
-  assert.equal(browserMenuWanted(at("plain").firstChild, ""), false, "a text node");
+  assert.equal(menuKept(page, page.document), false, "nothing");
+  assert.equal(menuKept(page, at("plain").firstChild), false, "a text node");
   for (const id of ["typeless", "text", "search", "email", "url", "tel", "password", "number", "area", "editable"]) {
-    assert.equal(browserMenuWanted(at(id), ""), true, id);
+    assert.equal(menuKept(page, at(id)), true, id);
   }
-  assert.equal(browserMenuWanted(at("plain"), "some words"), true);
-  assert.equal(browserMenuWanted(at("plain"), "  \n\t"), false, "spaces only");
+  assert.equal(menuKept(page, at("plain"), "some words"), true);
+  assert.equal(menuKept(page, at("plain"), "  \n\t"), false, "spaces only");
 });
 
 test("the webview menu is cancelled before the page's own handler, which still runs", () => {
-  const dom = new JSDOM('<body><p id="p">x</p><input id="i"></body>', { runScripts: "dangerously" });
-  const script = dom.window.document.createElement("script");
-  script.textContent = fs.readFileSync(path.join(__dirname, "browser-menu.js"), "utf8");
-  dom.window.document.head.appendChild(script);
+  const page = loadPage("start.html", { through: "shared/icons.js", body: '<p id="p">x</p><input id="i">' });
   let own = 0;
-  dom.window.document.getElementById("p").addEventListener("contextmenu", () => own++);
-  const press = (id) => {
-    const e = new dom.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true });
-    dom.window.document.getElementById(id).dispatchEvent(e);
-    return e.defaultPrevented;
-  };
-  assert.equal(press("p"), true);
+  page.document.getElementById("p").addEventListener("contextmenu", () => own++);
+  assert.equal(menuKept(page, page.document.getElementById("p")), false);
   assert.equal(own, 1);
-  assert.equal(press("i"), false);
+  assert.equal(menuKept(page, page.document.getElementById("i")), true);
 });
 
 // The icon names the shared scripts ask for; pages add theirs here as they come.
@@ -109,7 +109,8 @@ test("the icon set: line drawings within the grid, no gear, every asked name pre
 });
 
 test("pictures that ask for an icon are filled at load", async () => {
-  const run = page(["icons.js"], {
+  const run = loadPage("start.html", {
+    through: "shared/icons.js",
     body: '<svg id="a" data-icon="sliders"></svg><svg id="b" data-icon="nope"></svg><svg id="c" data-icon="mic"><circle r="1"/></svg>',
   });
   await new Promise((r) => run.window.addEventListener("load", r));
@@ -136,19 +137,19 @@ test("a quiet panel has more below only past a whole pixel", () => {
 
 test("quiet panels are marked at most once a frame, and class changes are not followed", async () => {
   const frames = [];
-  const run = page([], {
+  let height = 420;
+  const run = loadPage("settings.html", {
+    through: "shared/quiet-scroll.js",
     body: '<div class="sheet" id="s"></div><div class="other" id="o"></div>',
     prepare: (w) => {
       w.requestAnimationFrame = (fn) => frames.push(fn);
+      const sizes = { scrollHeight: () => height, clientHeight: () => 300 };
+      for (const [name, size] of Object.entries(sizes)) {
+        Object.defineProperty(w.HTMLElement.prototype, name, { get() { return this.id === "s" ? size() : 0; }, configurable: true });
+      }
     },
   });
   const sheet = run.document.getElementById("s");
-  let height = 420;
-  Object.defineProperty(sheet, "scrollHeight", { get: () => height });
-  Object.defineProperty(sheet, "clientHeight", { get: () => 300 });
-  const script = run.document.createElement("script");
-  script.textContent = fs.readFileSync(path.join(__dirname, "quiet-scroll.js"), "utf8");
-  run.document.body.appendChild(script);
   await new Promise((r) => setImmediate(r));
   assert.ok(sheet.classList.contains("more-below"), "marked once the document is read");
   while (frames.length) frames.shift()();

@@ -31,7 +31,7 @@ function otherLanguageOf(s, caps) {
 
 // otherLanguageApplies: only meetings with translated captions have an other language.
 function otherLanguageApplies(s) {
-  return !!s && s.profile === "meeting" && s.caption_language !== "same";
+  return meeting(s) && !sameLanguage(s);
 }
 
 // myLanguages: the pairs' targets in list order, each once.
@@ -61,11 +61,4 @@ function otherLanguagePatch(s, caps, value) {
   const pair = otherLanguages(caps, target).find((p) => p.source === value);
   if (!pair || value === "auto") return { other_language: "auto" };
   return { meeting_pair: pair.id, other_language: value };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    meetingPairs, pairOf, myLanguageOf, otherLanguageOf, otherLanguageApplies, myLanguages, otherLanguages, myLanguagePatch,
-    otherLanguagePatch,
-  };
 }

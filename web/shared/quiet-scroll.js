@@ -54,8 +54,4 @@ function quietScrollStart(win) {
   else markQuietScroll(doc);
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { QUIET_SCROLL, hasMoreBelow, markMoreBelow, markQuietScroll };
-} else if (typeof window === "object") {
-  quietScrollStart(window);
-}
+quietScrollStart(window);

@@ -97,7 +97,3 @@ function keyParts(keys, mac) {
 function keyLabel(keys, mac) {
   return keyParts(keys, mac).join(mac ? "" : "+");
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { SHORTCUT_MODIFIERS, SHORTCUT_KEY_NAMES, isMacPlatform, modifiersFromEvent, keysFromEvent, keyName, keyParts, keyLabel };
-}

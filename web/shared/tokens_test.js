@@ -3,7 +3,7 @@
 // between accents and from the warning and error colours; the glow's strength; a light value for every colour.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 

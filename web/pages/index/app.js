@@ -1,155 +1,14 @@
-// The captions window's page: start-up, the settings in force, and the dispatcher that turns every `engine`
-// event into changes of what the page holds and shows. The caption area, the status row, the cards and the
+// The captions window's page: start-up, the settings in force applied to the page, and the table of handlers by
+// kind that turns every `engine` event into changes of what the page holds and shows; the pure rules of both are
+// pages/index/app-settings.js's and pages/index/app-events.js's. The caption area, the status row, the cards and the
 // tools are their own scripts; this one wires them to the program and decides what happens when. Everything
 // shown of a meeting lives in this page's memory only: a reload forgets it.
 "use strict";
-
-const APP_MEETING_ONLY = ["offer-speakers", "speaker-name", "name-called", "notes", "slide"];
-const APP_NOTES_MODEL = { "notes-loading": "loading", "notes-ready": "ready", "notes-unavailable": "unavailable" };
-const APP_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
-const APP_VIDEO_HOW = ["pinned", "corrected", "detected"];
-const APP_WHISPER_DEVICE_KEYS = ["captions.whisper.no_device", "captions.whisper.device_failed", "captions.whisper.device_busy"];
-const APP_END_LABELS = {
-  online: "captions.bar.end_online",
-  in_person: "captions.bar.end_in_person",
-  watching: "captions.bar.end_watching",
-  talk: "captions.bar.end_talk",
-};
-// Notices that show a card or flash and need nothing more of the page.
-const APP_CARD_NOTICES = { "cpu-recognition-slow": "cpu-slow", "cpu-translation-slow": "cpu-build" };
-
-const appText = (v) => (typeof v === "string" ? v : "");
-const appObject = (v) => (v && typeof v === "object" && !Array.isArray(v) ? v : null);
-
-// appModeOf: the window's mode for a settings record, as the mode switch names it.
-function appModeOf(s) {
-  if (typeof modeOf === "function") return modeOf(s || {});
-  return require("../../shared/modes.js").modeOf(s || {});
-}
-
-// failedAction: the action line for a failed state's code: the message key and up to two buttons, each
-// {key, does} where `does` is "setup", "english" or "retry".
-function failedAction(code, settings) {
-  const s = settings || {};
-  const viewing = s.profile === "viewing";
-  switch (code) {
-    case "korean-missing":
-      return {
-        message: viewing ? "captions.error.korean-missing" : "captions.error.korean-missing-meeting",
-        first: { key: "captions.get_korean", does: "setup" },
-        second: { key: viewing ? "captions.english_videos" : "captions.english_meeting", does: "english" },
-      };
-    case "whisper-missing":
-      return { message: "captions.error.whisper-missing", first: { key: "captions.get_korean", does: "setup" }, second: null };
-    case "models-missing":
-      return { message: "captions.error.models-missing", first: { key: "captions.set_up", does: "setup" }, second: null };
-    default:
-      return { message: "captions.error.engine", first: { key: "captions.retry", does: "retry" }, second: null };
-  }
-}
-
-// englishPatch: the settings patch that hears English instead in the window's current kind of session.
-function englishPatch(settings) {
-  const s = settings || {};
-  if (s.profile === "viewing") return { viewing_language: "en" };
-  if (s.profile === "talk") return { talk_language: "en" };
-  return { meeting_language: "en" };
-}
-
-// sameLanguageOn: same-language captions (the words heard are the captions), never in a talk.
-function sameLanguageOn(s) {
-  if (typeof sameLanguage === "function") return !!sameLanguage(s || {});
-  return !!s && s.caption_language === "same" && s.profile !== "talk";
-}
-
-// showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
-function showsBubbles(s) {
-  const o = s || {};
-  return o.profile !== "viewing" && o.caption_position !== "mini";
-}
-
-// showEnglishFor: whether the words as heard show under the captions.
-function showEnglishFor(s) {
-  const o = s || {};
-  return o.show_english !== false && !sameLanguageOn(o) && (showsBubbles(o) || o.show_english_chosen === true);
-}
-
-// rootClasses: the root element's classes that the settings decide, each true or false.
-function rootClasses(s) {
-  const o = s || {};
-  const same = sameLanguageOn(o);
-  const position = o.caption_position || "floating";
-  return {
-    same,
-    "no-terms": o.explain_terms === false,
-    stronger: o.translation === "cloud" && !same,
-    viewing: o.profile === "viewing",
-    top: position === "top",
-    "dock-bottom": position === "bottom" && o.profile !== "viewing",
-    mini: position === "mini",
-    bubbles: showsBubbles(o),
-  };
-}
-
-// endLabelKey: the end button's long label for a mode.
-function endLabelKey(mode) {
-  return APP_END_LABELS[mode] || APP_END_LABELS.online;
-}
-
-// toolsShown: which tools show for the settings (ids to true or false).
-function toolsShown(s) {
-  const o = s || {};
-  const viewing = o.profile === "viewing";
-  const same = sameLanguageOn(o);
-  const online = (o.profile === "meeting" || o.profile == null) && o.source === "system";
-  return {
-    "mini-tool": !viewing,
-    "share-tool": !viewing,
-    tell: !viewing,
-    "mark-tool": !viewing,
-    "keywords-tool": !viewing,
-    "speech-tool": !viewing,
-    "boost-tool": !viewing,
-    "reply-tool": !viewing,
-    recall: !viewing && !same,
-    "video-lang": viewing,
-    "subtitles-tool": viewing,
-    "file-tool": viewing,
-    "notes-tool": !viewing,
-    "my-words-tool": online,
-    english: !same,
-    cloud: o.translation === "cloud" && !same,
-    "same-pill": same,
-  };
-}
 
 // startInputs: the start decision's inputs from what the page learnt at start-up.
 function startInputs(waiting, modeState, kept, fresh) {
   const m = modeState && typeof modeState === "object" ? modeState : {};
   return { waiting: waiting === true, hold: m.hold === true, kept: kept || "", resume: m.resume === true, fresh: fresh === true };
-}
-
-// videoPill: the video language pill's content for a `video_language` value: its language code, how it was
-// chosen, the language the fix offers, the shown name and the tooltip.
-function videoPill(v, t, name) {
-  const o = appObject(v);
-  if (!o || !appText(o.language)) return null;
-  const language = o.language;
-  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
-  const other = appText(o.other) || (language === "en" ? "ko" : "en");
-  const text = name(language) || language;
-  const tip = t("captions.video_language." + how, { language: text }) + "\n" + t("captions.video_language.fix", { language: name(other) || other });
-  return { language, how, other, text, tip };
-}
-
-// videoAfterDetected: an assumed language that the heard language confirms reads as detected; anything else
-// stays as it was.
-function videoAfterDetected(v, heard) {
-  const o = appObject(v);
-  if (!o || !appText(heard)) return v;
-  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
-  if (how !== "assumed" || o.language !== heard) return v;
-  return Object.assign({}, o, { how: "detected" });
 }
 
 // panelMarks: the panel's classes for what its cards show, given each card as {own, notice, say, shown, qr,
@@ -166,65 +25,9 @@ function panelMarks(cards, warned, hinting) {
   };
 }
 
-// topicsOf: the topic titles of a notes event, each {line, title}; malformed ones are left out.
-function topicsOf(e) {
-  const list = e && Array.isArray(e.topics) ? e.topics : [];
-  return list.filter((x) => x && Number.isInteger(x.line) && x.line >= 0 && typeof x.title === "string" && x.title).map((x) => ({ line: x.line, title: x.title }));
-}
-
-// retranslateWhy: the answer to a retranslation request the engine turned down.
-function retranslateWhy(why) {
-  return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
-}
-
-// whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each
-// {key, does} with `does` "settings", "models" or "speech".
-function whisperAction(note) {
-  const o = appObject(note);
-  if (!o || !appText(o.key) || !appText(o.tip)) return null;
-  if (APP_WHISPER_DEVICE_KEYS.includes(o.key)) return { buttons: [{ key: "captions.whisper.open_settings", does: "settings" }] };
-  if (o.download === true || o.offer === "download") {
-    return {
-      buttons: [
-        { key: "captions.whisper.get_voice", does: "models" },
-        { key: "captions.whisper.open_speech", does: "speech" },
-      ],
-    };
-  }
-  return { buttons: [{ key: "captions.whisper.open_speech", does: "speech" }] };
-}
-
-// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
-// seen no run since is already the fresh page: reloading it again would only repeat itself.
-function reloadAtStop(loadedAtEnd, sawRun) {
-  return !(loadedAtEnd && !sawRun);
-}
-
-// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
-function safely(handle, e, report) {
-  try {
-    handle(e);
-    return true;
-  } catch (err) {
-    try {
-      report(err, e);
-    } catch (ignored) {
-      // the report itself failed; nothing more to do
-    }
-    return false;
-  }
-}
-
 // appReload: loads the page again from scratch.
 function appReload() {
   window.location.reload();
-}
-
-// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
-function eventOf(payload) {
-  const e = appObject(payload);
-  if (!e || typeof e.kind !== "string" || !e.kind) return null;
-  return e;
 }
 
 // appLineTime: when a kept line was said, as 24-hour "HH:MM" in the interface language; "" for a line gone.
@@ -238,25 +41,22 @@ function appLineTime(line, locale) {
 }
 
 // The page itself: wired only in the real document.
-if (typeof window === "object" && typeof document === "object" && document.getElementById("cur") && typeof invoke === "function") {
+if (document.getElementById("cur")) {
   (function captionsPage() {
     const doc = document;
     const root = doc.documentElement;
     const el = (id) => doc.getElementById(id);
-    const has_ = (name) => typeof globalThis[name] === "function";
-    const call = (name, ...args) => (has_(name) ? globalThis[name](...args) : undefined);
     // mount: a part of the page of its own; one that fails to mount is reported and the page goes on without it.
-    const mount = (name, ...args) => {
+    const mount = (part, ...args) => {
       try {
-        return call(name, ...args);
+        return part(...args);
       } catch (err) {
-        console.error("captions: " + name + " failed", err && err.stack ? err.stack : err);
+        console.error("captions: " + part.name + " failed", err && err.stack ? err.stack : err);
         return undefined;
       }
     };
     const quiet = (p) => Promise.resolve(p).catch(() => {});
-    const tt = (key, vars) => (typeof t === "function" ? t(key, vars) : key);
-    const hasKey = (key) => (typeof has === "function" ? has(key) : false);
+    const tt = t;
     const store = (() => {
       try {
         return window.sessionStorage;
@@ -264,15 +64,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         return null;
       }
     })();
-    const langName = (code) => {
-      try {
-        const names = new Intl.DisplayNames([root.lang || "en"], { type: "language" });
-        const n = names.of(code);
-        return n && n !== code ? n : code;
-      } catch (e) {
-        return appText(code);
-      }
-    };
+    const langName = (code) => (typeof code === "string" ? languageName(code, root.lang, true) : "");
     const follow = (name, handler) => quiet(listen(name, handler));
     const report = (err, e) => console.error("captions: an event failed", e && e.kind, err && err.stack ? err.stack : err);
 
@@ -304,66 +96,63 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     };
 
     // Loading.
-    page.endedLoad = store && typeof takeEnded === "function" ? takeEnded(store) : false;
+    page.endedLoad = store ? takeEnded(store) : false;
     page.loadedAtEnd = page.endedLoad;
-    const personal = call("personalView", tt, esc);
+    const personal = personalView(tt, esc);
+    const masked = (text) => (personal.on ? personal.hide(text) : text);
 
-    const glow = has_("edgeGlow") ? mount("edgeGlow", { glow: () => el("m-glow"), dots: () => [el("wave")] }) : null;
+    const glow = mount(edgeGlow, { glow: () => el("m-glow"), dots: () => [el("wave")] }) || null;
 
-    const area = has_("mountCaptionArea")
-      ? mountCaptionArea(doc, {
-          t: tt,
-          esc,
-          langName,
-          mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
-          locale: () => root.lang || "en",
-          settings: () => page.settings,
-          untranslated: () => page.untranslated,
-          meanings: () => page.meanings,
-          warmGone: () => ready && typeof ready.warmGone === "function" && ready.warmGone(),
-          lineCame: () => {
-            page.linesSeen += 1;
-          },
-          mineShown: () => ready && typeof ready.mineShown === "function" && ready.mineShown(),
-          chip: (speaker) => showChip(speaker),
-          participants: () => drawParticipants(0),
-          reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
-          historyRow: (line) => captionHistory && captionHistory.addHistory(line),
-          historyRedraw: (line) => captionHistory && captionHistory.redrawRow(line),
-          historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
-          historyNames: () => captionHistory && captionHistory.redrawAll(),
-          openFix: (id, anchor) => openFixFor(id, anchor),
-          keywordList: () => (cards ? cards.keywords() : []),
-          keywordAlert: (line) => alerts && page.settings.profile !== "viewing" && alerts.keywordCame(line),
-          calledCheck: () => alerts && alerts.callInView(),
-          afterMerge: (merged, names) => speakers && speakers.afterMerge(merged, names),
-          star: (item) =>
-            marking && item && !item.mine && Number.isInteger(item.id) && marking.has(item.id) && has_("starBadge") ? starBadge(tt, esc, typeof STAR_SVG === "string" ? STAR_SVG : "") : "",
-        })
-      : null;
+    const area = mountCaptionArea(doc, {
+      t: tt,
+      esc,
+      langName,
+      mask: masked,
+      locale: () => root.lang || "en",
+      settings: () => page.settings,
+      untranslated: () => page.untranslated,
+      meanings: () => page.meanings,
+      warmGone: () => ready && ready.warmGone(),
+      lineCame: () => {
+        page.linesSeen += 1;
+      },
+      mineShown: () => ready && ready.mineShown(),
+      chip: (speaker) => showChip(speaker),
+      participants: () => drawParticipants(0),
+      reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
+      historyRow: (line) => captionHistory && captionHistory.addHistory(line),
+      historyRedraw: (line) => captionHistory && captionHistory.redrawRow(line),
+      historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
+      historyNames: () => captionHistory && captionHistory.redrawAll(),
+      openFix: (id, anchor) => openFixFor(id, anchor),
+      keywordList: () => (cards ? cards.keywords() : []),
+      keywordAlert: (line) => alerts && page.settings.profile !== "viewing" && alerts.keywordCame(line),
+      calledCheck: () => alerts && alerts.callInView(),
+      afterMerge: (merged, names) => speakers && speakers.afterMerge(merged, names),
+      star: (item) =>
+        marking && item && !item.mine && Number.isInteger(item.id) && marking.has(item.id) ? starBadge(tt, esc, STAR_SVG) : "",
+    });
     // The participants row: the speakers heard this meeting; a rename or a merge goes to the session.
-    const nameOf = (n) => (area && has_("speakerName") ? speakerName(area.model.names, n, tt) : tt("captions.speakers.label", { n }));
-    const participants = has_("mountParticipants")
-      ? mount("mountParticipants", el("ppl"), {
-          t: tt,
-          esc,
-          nameOf,
-          colourOf: (n) => (has_("speakerColour") ? speakerColour(n) : ""),
-          rename: (speaker, name) => {
-            if (!area) return;
-            if (name) area.model.names.set(speaker, name);
-            else area.model.names.delete(speaker);
-            quiet(invoke("name_speaker", { speaker, name: name || null }));
-            if (speakers) speakers.closeSuggestion(speaker);
-            showName(speaker, name || "");
-          },
-          merge: (retired, kept) => {
-            quiet(invoke("merge_speakers", { retired, kept }));
-            areaCall("labelled", { kind: "labelled", lines: [], merged: [[retired, kept]] });
-          },
-          ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.resolve("")),
-        })
-      : null;
+    const nameOf = (n) => (area ? speakerName(area.model.names, n, tt) : tt("captions.speakers.label", { n }));
+    const participants = mount(mountParticipants, el("ppl"), {
+      t: tt,
+      esc,
+      nameOf,
+      colourOf: (n) => speakerColour(n),
+      rename: (speaker, name) => {
+        if (!area) return;
+        if (name) area.model.names.set(speaker, name);
+        else area.model.names.delete(speaker);
+        quiet(invoke("name_speaker", { speaker, name: name || null }));
+        if (speakers) speakers.closeSuggestion(speaker);
+        showName(speaker, name || "");
+      },
+      merge: (retired, kept) => {
+        quiet(invoke("merge_speakers", { retired, kept }));
+        areaCall("labelled", { kind: "labelled", lines: [], merged: [[retired, kept]] });
+      },
+      ask: (request) => appAsk(request),
+    }) || null;
     let participantsDrawn = "";
     // showName: a speaker's name (or none, for "") in the history's chips, the header and the bubbles.
     function showName(speaker, name) {
@@ -386,7 +175,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       chip.hidden = !on;
       if (on) {
         chip.dataset.s = String(n);
-        chip.style.setProperty("--sc", has_("speakerColour") ? speakerColour(n) : "");
+        chip.style.setProperty("--sc", speakerColour(n));
         chip.querySelector("span").textContent = nameOf(n);
         if (speakers) speakers.applyChip(chip);
       }
@@ -407,12 +196,12 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (participants) participants.render({ list: [], talking: 0 });
       areaCall("redrawBubbleSpeakers", m.lines.slice(), true, true);
     }
-    const speakers = mount("mountSpeakers", doc, { t: tt, invoke, nameOf, showName, forget: forgetVoices }) || null;
+    const speakers = mount(mountSpeakers, doc, { t: tt, invoke, nameOf, showName, forget: forgetVoices }) || null;
     // drawParticipants: draws the row again only when who is heard, their names or who talks changed, since
     // every draft of a speaker asks for it.
     function drawParticipants(talking) {
       if (!participants || !area || page.settings.profile === "viewing" || participants.editing()) return;
-      const list = has_("participantsOrder") ? participantsOrder(area.model.voicesHeard, area.model.retiredVoices) : [];
+      const list = participantsOrder(area.model.voicesHeard, area.model.retiredVoices);
       const drawn = JSON.stringify([list, talking, list.map(nameOf)]);
       if (drawn === participantsDrawn) return;
       participantsDrawn = drawn;
@@ -421,24 +210,20 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     // The history, its following of the newest line and the jump-back of a history a link opened.
     const panel = el("panel");
     const historyOpen = () => panel.classList.contains("open");
-    const followList = has_("mountFollowLatest")
-      ? mount("mountFollowLatest", el("hist"), el("new-lines"), {
-          back: () => historyOpen() && el("history").click(),
-          shown: historyOpen,
-          show: () => !historyOpen() && !root.classList.contains("mini") && el("history").click(),
-          captions: () => !panel.classList.contains("view-notes") && !panel.classList.contains("view-ask"),
-          doc,
-          host: window,
-        })
-      : null;
-    const jump = has_("mountJumpBack") ? mount("mountJumpBack", { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) : null;
-    const tabs = has_("mountViewTabs")
-      ? mount("mountViewTabs", doc, {
-          closedByUser: () => notesPanel && (notesPanel.state.notesClosed = true),
-          redrawNotes: () => notesPanel && notesPanel.drawNotes(),
-          notesNew: () => el("notes-tool").classList.contains("new"),
-        })
-      : null;
+    const followList = mount(mountFollowLatest, el("hist"), el("new-lines"), {
+      back: () => historyOpen() && el("history").click(),
+      shown: historyOpen,
+      show: () => !historyOpen() && !root.classList.contains("mini") && el("history").click(),
+      captions: () => !panel.classList.contains("view-notes") && !panel.classList.contains("view-ask"),
+      doc,
+      host: window,
+    }) || null;
+    const jump = mount(mountJumpBack, { close: () => historyOpen() && el("history").click(), list: el("hist"), doc }) || null;
+    const tabs = mount(mountViewTabs, doc, {
+      closedByUser: () => notesPanel && (notesPanel.state.notesClosed = true),
+      redrawNotes: () => notesPanel && notesPanel.drawNotes(),
+      notesNew: () => el("notes-tool").classList.contains("new"),
+    }) || null;
     const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
     // Asking: the box in the ask view, and the floating field that only opens it.
     let askBox = null;
@@ -479,59 +264,57 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (askBox) askBox.ask(question);
     }
     const keptLines = () => (area ? area.model.lines.filter((l) => !l.mine) : []);
-    const keptOf = (id) => (area && has_("keptLine") ? keptLine(area.model, id) : null);
+    const keptOf = (id) => (area ? keptLine(area.model, id) : null);
     const fixOptions = (answers) => ({
       invoke,
       t: tt,
       esc,
       name: langName,
       mine: () => page.pair.target || (keptLines().at(-1) || {}).target_lang || "ko",
-      rest: () => call("pinnable", page.settings) === true,
+      rest: () => pinnable(page.settings) === true,
       improve: () => page.settings.improve === true,
       said: (text) => flash(text),
       pinned: (language) => flash(tt("captions.heard_language.pinned", { language: langName(language) })),
       retranslating: answers ? answers.retranslating : () => {},
       failed: answers ? answers.failed : () => {},
     });
-    const captionHistory = has_("mountHistory")
-      ? mount("mountHistory", doc, {
-          t: tt,
-          esc,
-          invoke,
-          flash: (text) => flash(text),
-          locale: () => (typeof I18N === "object" && I18N.lang) || root.lang || "en",
-          mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
-          captionHtml: (line) => (area ? area.captionHtml(call("captionText", line) || "", line) : esc(line.target || line.source)),
-          marksHtml: (line) => (area ? area.marksAfter(line) : ""),
-          heardHidden: (line) => call("sameAsHeard", line) === true,
-          chipOf: (line) => (Number.isInteger(line.speaker) && line.speaker > 0 && page.settings.profile !== "viewing" ? { n: line.speaker, name: nameOf(line.speaker), colour: has_("speakerColour") ? speakerColour(line.speaker) : "" } : null),
-          langTagHtml: (line) => (call("tagShown", line, page.pair) ? call("langTagHtml", line, tt, esc, langName, { click: true }) || "" : ""),
-          kept: keptOf,
-          keptLines,
-          topics: () => page.topics || [],
-          lineFix: (anchor, line, answers) => call("openLineFix", anchor, line, fixOptions(answers)),
-          captionsTab: () => tabs && tabs.tabbed() && tabs.view() !== "captions" && tabs.pick("captions"),
-          follow: followList,
-          jump,
-          markRow: (row, line) => {
-            const mark = marking && typeof marking.list === "function" ? (marking.list() || []).find((m) => m && m.id === line.id) : null;
-            if (has_("markRow")) markRow(row, mark || null, tt);
-          },
-        })
-      : null;
+    const captionHistory = mount(mountHistory, doc, {
+      t: tt,
+      esc,
+      invoke,
+      flash: (text) => flash(text),
+      locale: () => I18N.lang,
+      mask: masked,
+      captionHtml: (line) => (area ? area.captionHtml(captionText(line) || "", line) : esc(line.target || line.source)),
+      marksHtml: (line) => (area ? area.marksAfter(line) : ""),
+      heardHidden: (line) => sameAsHeard(line) === true,
+      chipOf: (line) => (Number.isInteger(line.speaker) && line.speaker > 0 && page.settings.profile !== "viewing" ? { n: line.speaker, name: nameOf(line.speaker), colour: speakerColour(line.speaker) } : null),
+      langTagHtml: (line) => (tagShown(line, page.pair) ? langTagHtml(line, tt, esc, langName, { click: true }) || "" : ""),
+      kept: keptOf,
+      keptLines,
+      topics: () => page.topics || [],
+      lineFix: (anchor, line, answers) => openLineFix(anchor, line, fixOptions(answers)),
+      captionsTab: () => tabs && tabs.tabbed() && tabs.view() !== "captions" && tabs.pick("captions"),
+      follow: followList,
+      jump,
+      markRow: (row, line) => {
+        const mark = marking ? (marking.list() || []).find((m) => m && m.id === line.id) : null;
+        markRow(row, mark || null, tt);
+      },
+    }) || null;
     function openFixFor(id, anchor) {
       const line = keptOf(id);
-      if (line && anchor) call("openLineFix", anchor, line, fixOptions(null));
+      if (line && anchor) openLineFix(anchor, line, fixOptions(null));
     }
-    if (captionHistory && page.settings.profile !== "viewing") call("watchTermFix", el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
+    if (captionHistory && page.settings.profile !== "viewing") watchTermFix(el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
     el("recall").addEventListener("click", () => captionHistory && captionHistory.recall());
     // The header's alerts: the user's name and the alert words.
     const lineOnScreen = (id) => !!doc.querySelector('#cur .row[data-id="' + id + '"], #prev .row[data-id="' + id + '"]');
     const alerts =
-      mount("mountAlerts", doc, {
+      mount(mountAlerts, doc, {
         t: tt,
         lineOf: keptOf,
-        timeOf: (line) => appLineTime(line || { at: Date.now() }, (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
+        timeOf: (line) => appLineTime(line || { at: Date.now() }, I18N.lang),
         history: (line) => captionHistory && captionHistory.called(line),
         relayout: (line) => {
           if (area && root.classList.contains("bubbles") && area.model.lines.slice(-4).includes(line)) areaCall("relayout");
@@ -544,7 +327,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     // The cards: the keyword editor, the say card and the notice cards with a fix.
     let phrases = null;
     const cards =
-      mount("mountCards", doc, {
+      mount(mountCards, doc, {
         t: tt,
         invoke,
         flash: (text) => flash(text),
@@ -565,15 +348,15 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       }) || null;
     // The notes, the slide and the marks.
     const notesPanel =
-      mount("mountNotesPanel", doc, {
+      mount(mountNotesPanel, doc, {
         t: tt,
         esc,
         invoke,
-        emitTo: (label, event, payload) => (typeof tavro === "object" && tavro && typeof tavro.emitTo === "function" ? tavro.emitTo(label, event, payload) : undefined),
+        emitTo: (label, event, payload) => tavro.emitTo(label, event, payload),
         settings: () => page.settings,
         tabs,
         relayout: () => areaCall("relayout"),
-        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+        mask: masked,
         notesSlow: () => page.notesSlow,
         mac: page.mac,
         openHistoryAt: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
@@ -582,7 +365,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         linesOnScreen: () => Array.from(doc.querySelectorAll("#cur .row[data-id], #prev .row[data-id]"), (n) => Number(n.getAttribute("data-id"))),
       }) || null;
     const marking =
-      mount("mountMarks", el("marks"), {
+      mount(mountMarks, el("marks"), {
         t: tt,
         esc,
         invoke,
@@ -590,7 +373,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         flash: (text) => flash(text),
         openHistory: (ids) => (captionHistory && Array.isArray(ids) ? captionHistory.openHistoryAt(ids) : el("history").click()),
         changed: (marks) => notesPanel && notesPanel.marksChanged(marks),
-        mask: (text) => (personal && personal.on && typeof personal.hide === "function" ? personal.hide(text) : text),
+        mask: masked,
       }) || null;
     // markNow: the line the mark tool marks: the other side's draft on screen, else their newest line.
     function markNow() {
@@ -611,17 +394,17 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (e.deltaY < 0 && !historyOpen() && !root.classList.contains("mini")) el("history").click();
     });
     // The narrow row's width classes, as the container rules would give them.
-    if (typeof ResizeObserver === "function" && has_("narrowClasses")) {
+    if (typeof ResizeObserver === "function") {
       const widths = ["w900", "w820", "w740", "w620", "w480", "w300"];
       new ResizeObserver(() => {
         const on = narrowClasses(panel.clientWidth);
         for (const w of widths) panel.classList.toggle(w, on.includes(w));
-        call("fitHead", doc);
+        fitHead(doc);
       }).observe(panel);
     }
     // The header's labels are fitted again whenever the pill group changes, once the fonts load, and on
     // every view synchronisation.
-    const headFit = () => call("fitHead", doc);
+    const headFit = () => fitHead(doc);
     if (typeof MutationObserver === "function") {
       new MutationObserver(headFit).observe(el("pill-group"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden", "class"] });
     }
@@ -633,17 +416,14 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     const docking = () => (root.classList.contains("viewing") || root.classList.contains("dock-bottom") ? "bottom" : root.classList.contains("top") ? "top" : null);
     const strip = () => root.classList.contains("top") || root.classList.contains("dock-bottom");
     const undocks = () => strip() && root.classList.contains("bubbles") && !root.classList.contains("viewing");
-    let grip = null;
-    if (has_("mountGrip")) {
-      grip = mount("mountGrip", {
-        edges: () => call("edgesFor", docking(), false),
-        moves: () => !undocks() && call("movesFor", docking(), false) !== false,
-        undocks,
-        undock: call("captionUndock", invoke),
-        grip: el("grip"),
-        handle: el("dock-handle"),
-      });
-    }
+    const grip = mount(mountGrip, {
+      edges: () => edgesFor(docking(), false),
+      moves: () => !undocks() && movesFor(docking(), false) !== false,
+      undocks,
+      undock: captionUndock(invoke),
+      grip: el("grip"),
+      handle: el("dock-handle"),
+    });
     // The panel's marks of what its cards show, and each card's own: drawn on every change of a card.
     function markPanel() {
       const cards = Array.from(panel.children).filter((n) => n.tagName === "SECTION" && n.classList.contains("card"));
@@ -701,7 +481,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         button.addEventListener("click", b.run);
         cur.appendChild(button);
       });
-      if (ready && typeof ready.warmGone === "function") ready.warmGone();
+      if (ready) ready.warmGone();
       page.modeAction = null;
     }
     function clearAction() {
@@ -712,7 +492,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     }
 
     function startAgain() {
-      if (store && typeof markNewMeeting === "function" && markNewMeeting(store)) {
+      if (store && markNewMeeting(store)) {
         appReload();
         return;
       }
@@ -721,7 +501,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
 
     const actionRuns = {
       setup: () => quiet(invoke("open_window", { label: "setup" })),
-      english: () => quiet(Promise.resolve(invoke("save_settings", { patch: englishPatch(page.settings) })).then(() => invoke("start"))),
+      english: () => quiet(invoke("save_settings", { patch: englishPatch(page.settings) }).then(() => invoke("start"))),
       retry: startAgain,
       settings: () => quiet(invoke("open_window", { label: "settings" })),
       models: () => quiet(invoke("open_setup_models")),
@@ -776,7 +556,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     el("video-lang").addEventListener("click", () => {
       const pill = el("video-lang");
       pill.disabled = true;
-      Promise.resolve(invoke("correct_video_language")).catch((err) => {
+      invoke("correct_video_language").catch((err) => {
         pill.disabled = false;
         flash(appText(err) || String(err));
       });
@@ -788,7 +568,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       const keep = (id) => ({ cls: el(id).className, html: el(id).innerHTML });
       page.sampleSaved = { state: el("state").textContent, cur: keep("cur"), prev: keep("prev"), live: keep("en-live") };
       el("state").textContent = tt("captions.sample");
-      const s = has_("sampleFor") ? sampleFor(page.settings) : null;
+      const s = sampleFor(page.settings);
       if (!s) return;
       const put = (id, text, lang) => {
         const box = el(id);
@@ -833,14 +613,14 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       const before = page.settings;
       page.settings = appObject(s) || {};
       const o = page.settings;
-      call("applyMotion", o, doc);
+      applyMotion(o, doc);
       if (status) status.settings(o);
       if (modeSwitch && typeof modeSwitch.update === "function") modeSwitch.update(o);
       if (live) live.draw(o, page.pair);
       if (before.mask_personal !== o.mask_personal && personal) personal.on = o.mask_personal === true;
       if (!o.whisper) page.earphoneNote = null;
       root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : 30) + "px");
-      call("applyBackdrop", o, root);
+      applyBackdrop(o, root);
       const classes = rootClasses(o);
       const hadBubbles = root.classList.contains("bubbles");
       for (const [name, on] of Object.entries(classes)) root.classList.toggle(name, on);
@@ -848,7 +628,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (area && hadBubbles !== classes.bubbles) areaCall("bubblesChanged", classes.bubbles);
       const english = showEnglishFor(o);
       if (area && area.model.showEnglish !== english) areaCall("setShowEnglish", english);
-      call("applyLook", o, root);
+      applyLook(o, root);
       setHidden("en-live", !english);
       doc.body.classList.toggle("english", english);
       const en = el("english");
@@ -882,12 +662,12 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       drawVideoPill();
       const replyTab = doc.querySelector('#say-tabs [data-tab="reply"]');
       if (replyTab) replyTab.hidden = classes.same;
-      call("phonesMode", o);
+      phonesMode(o);
       if (sharing) sharing.mode();
       if (notesPanel) {
         notesPanel.slideMode();
         if (!classes.viewing) {
-          const docked = has_("notesDocked") && notesDocked(o);
+          const docked = notesDocked(o);
           if ((notesPanel.state.dockOpen && !docked) || (docked && !el("notes").hidden)) notesPanel.showNotesPanel(true, false, false);
         }
       }
@@ -914,8 +694,8 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       if (page.engineState === "stopped") {
         if (!reloadAtStop(page.loadedAtEnd, page.sawRun) || page.reloadingAtEnd) return;
         if (store) {
-          call("markEnded", store);
-          call("keepOnReload", store, "hold");
+          markEnded(store);
+          keepOnReload(store, "hold");
         }
         page.reloadingAtEnd = true;
         appReload();
@@ -934,7 +714,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       }
       drawVideoPill();
       if (page.engineState !== "listening") setHidden("no-sound", true);
-      const startsNew = page.engineState === "loading" && has_("startsRun") && startsRun(e.what);
+      const startsNew = page.engineState === "loading" && startsRun(e.what);
       if (startsNew) {
         if (askBox) askBox.reset();
         page.notesModel = "";
@@ -985,12 +765,65 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       else if (n === "translation-restored") page.untranslated = false;
     }
 
+    // What each kind of engine event does once the steps every event takes are done (onEngine).
+    const handlers = {
+      "partial": (e) => areaCall("partial", e),
+      "draft": (e) => areaCall("draft", e),
+      "offer-whisper": () => setHidden("whisper-tool", false),
+      "offer-speakers": () => {
+        if (speakers) speakers.offer();
+      },
+      "speakers-agreed": () => {
+        if (speakers) speakers.agreed();
+      },
+      "speaker-name": (e) => {
+        if (speakers) speakers.suggest(e);
+      },
+      "offer-speaker-voices": () => {
+        if (speakers) speakers.voiceButtons(true);
+      },
+      "name-called": (e) => {
+        if (alerts) alerts.nameCalled(e);
+      },
+      "reply": (e) => {
+        if (cards) cards.replied(e);
+      },
+      "labelled": (e) => areaCall("labelled", e),
+      "music": (e) => areaCall("music", e),
+      "discard": (e) => areaCall("discard", e),
+      "not-retranslated": (e) => {
+        if (captionHistory && Number.isInteger(e.id)) captionHistory.retranslated(e.id, retranslateWhy(e.why));
+      },
+      "recall": (e) => {
+        if (captionHistory) captionHistory.recallAnswer(e);
+      },
+      "answer": (e) => {
+        if (askBox) askBox.answer(e);
+      },
+      "notes": (e) => {
+        page.topics = topicsOf(e);
+        if (notesPanel) notesPanel.notesCame(e);
+        if (captionHistory) captionHistory.placeTopics();
+      },
+      "slide": (e) => {
+        if (notesPanel) notesPanel.slideCame(e);
+      },
+      "line": (e) => {
+        areaCall("line", e);
+        if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
+          const before = captionHistory.fixing(e.id);
+          if (before) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
+          captionHistory.retranslated(e.id);
+        }
+      },
+    };
+
     // onEngine: one engine event, handled in the steps below; a step's `return` ends its handling.
     function onEngine(e) {
-      const after = typeof afterEnd === "function" ? afterEnd(page.endedLoad, e) : { drop: false, ended: false };
+      const after = afterEnd(page.endedLoad, e);
       page.endedLoad = after.ended;
       if (after.drop) return;
-      if (typeof idleAfter === "function") page.idleNow = idleAfter(page.idleNow, e);
+      page.idleNow = idleAfter(page.idleNow, e);
       if (page.settings.profile === "viewing") {
         if (APP_MEETING_ONLY.includes(e.kind)) return;
         if ("speaker" in e) {
@@ -1016,70 +849,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         onNotice(e);
         return;
       }
-      switch (e.kind) {
-        case "partial":
-          areaCall("partial", e);
-          return;
-        case "draft":
-          areaCall("draft", e);
-          return;
-        case "offer-whisper":
-          setHidden("whisper-tool", false);
-          return;
-        case "offer-speakers":
-          if (speakers) speakers.offer();
-          return;
-        case "speakers-agreed":
-          if (speakers) speakers.agreed();
-          return;
-        case "speaker-name":
-          if (speakers) speakers.suggest(e);
-          return;
-        case "offer-speaker-voices":
-          if (speakers) speakers.voiceButtons(true);
-          return;
-        case "name-called":
-          if (alerts) alerts.nameCalled(e);
-          return;
-        case "reply":
-          if (cards) cards.replied(e);
-          return;
-        case "labelled":
-          areaCall("labelled", e);
-          return;
-        case "music":
-          areaCall("music", e);
-          return;
-        case "discard":
-          areaCall("discard", e);
-          return;
-        case "not-retranslated":
-          if (captionHistory && Number.isInteger(e.id)) captionHistory.retranslated(e.id, retranslateWhy(e.why));
-          return;
-        case "recall":
-          if (captionHistory) captionHistory.recallAnswer(e);
-          return;
-        case "answer":
-          if (askBox) askBox.answer(e);
-          return;
-        case "notes":
-          page.topics = topicsOf(e);
-          if (notesPanel) notesPanel.notesCame(e);
-          if (captionHistory) captionHistory.placeTopics();
-          return;
-        case "slide":
-          if (notesPanel) notesPanel.slideCame(e);
-          return;
-        case "line":
-          areaCall("line", e);
-          if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
-            const before = captionHistory.fixing(e.id);
-            if (before && has_("improveFixed")) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
-            captionHistory.retranslated(e.id);
-          }
-          return;
-        default:
-      }
+      if (Object.hasOwn(handlers, e.kind)) handlers[e.kind](e);
     }
 
     function onMyLine(e) {
@@ -1099,13 +869,13 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       const lang = next.ui_language == null ? "auto" : next.ui_language;
       const was = page.settings.ui_language == null ? "auto" : page.settings.ui_language;
       if (lang !== was) {
-        if (store) call("keepOnReload", store, page.idleNow);
+        if (store) keepOnReload(store, page.idleNow);
         appReload();
         return;
       }
       applySettings(next);
       quiet(
-        Promise.resolve(invoke("get_settings")).then((answer) => {
+        invoke("get_settings").then((answer) => {
           const slow = !!(answer && answer.notes_slow);
           if (slow !== page.notesSlow) {
             page.notesSlow = slow;
@@ -1121,7 +891,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         startAgain();
         return;
       }
-      call("remindAtStart", el("remind"), page.settings, tt);
+      remindAtStart(el("remind"), page.settings, tt);
       quiet(invoke("start"));
     }
 
@@ -1135,7 +905,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         uiLanguage = s.ui_language == null ? "auto" : s.ui_language;
         page.notesSlow = answer.notes_slow === true;
         page.mac = answer.platform === "macos";
-        if (Number.isFinite(answer.max_listeners) && typeof I18N === "object") {
+        if (Number.isFinite(answer.max_listeners)) {
           I18N.known = Object.assign({}, I18N.known, { max_listeners: answer.max_listeners });
         }
         await initI18n(uiLanguage);
@@ -1143,49 +913,43 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         answer = null;
         await quiet(initI18n(uiLanguage));
       }
-      if (has_("mountStatusRow")) {
-        status = mount("mountStatusRow", doc, {
+      status = mount(mountStatusRow, doc, {
+        t: tt,
+        has,
+        invoke,
+        name: langName,
+        newestId: () => (area ? Math.max(area.model.lastId, area.model.partialId) : -1),
+        onWhisperNote: (note) => {
+          page.earphoneNote = note;
+          if (note && !lineSeen() && page.engineState === "listening") showWhisperAction(note);
+        },
+      });
+      ready = mount(
+        mountGettingReady,
+        { bar: el("ready-bar"), warmup: el("warmup"), state: el("state") },
+        {
           t: tt,
-          has: hasKey,
-          invoke,
-          name: langName,
-          newestId: () => (area ? Math.max(area.model.lastId, area.model.partialId) : -1),
-          onWhisperNote: (note) => {
-            page.earphoneNote = note;
-            if (note && !lineSeen() && page.engineState === "listening") showWhisperAction(note);
-          },
-        });
-      }
-      if (has_("mountGettingReady")) {
-        ready = mount(
-          "mountGettingReady",
-          { bar: el("ready-bar"), warmup: el("warmup"), state: el("state") },
-          {
-            t: tt,
-            escape: esc,
-            uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
-            target: () => page.pair.target,
-            seen: lineSeen,
-            translates: () => !sameLanguageOn(page.settings),
-            input: () => (page.settings.source === "mic" ? "mic" : "sound"),
-            showListening: () => status && status.showListening && status.showListening(),
-          }
-        );
-      }
+          escape: esc,
+          uiLanguage: () => (I18N.lang),
+          target: () => page.pair.target,
+          seen: lineSeen,
+          translates: () => !sameLanguage(page.settings),
+          input: () => (page.settings.source === "mic" ? "mic" : "sound"),
+          showListening: () => status && status.showListening && status.showListening(),
+        }
+      );
       if (answer) {
         const head = doc.querySelector("header.head");
-        modeSwitch = mount("mountModeSwitch", head, { t: tt, esc, invoke, listen, mac: page.mac, say: flash }) || null;
-        if (has_("mountLiveStatus")) {
-          live = mount("mountLiveStatus", el("live-chip"), {
-            t: tt,
-            name: langName,
-            videoPill: true,
-            loading: true,
-            onPair: () => quiet(invoke("open_window", { label: "settings", page: "general" })),
-          });
-        }
+        modeSwitch = mount(mountModeSwitch, head, { t: tt, esc, invoke, listen, mac: page.mac, say: flash }) || null;
+        live = mount(mountLiveStatus, el("live-chip"), {
+          t: tt,
+          name: langName,
+          videoPill: true,
+          loading: true,
+          onPair: () => quiet(invoke("open_window", { label: "settings", page: "general" })),
+        });
         quiet(
-          Promise.resolve(invoke("term_meanings", { lang: typeof I18N === "object" ? I18N.lang : "en" })).then((m) => {
+          invoke("term_meanings", { lang: I18N.lang }).then((m) => {
             page.meanings = appObject(m) || {};
           })
         );
@@ -1202,15 +966,15 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         sample = "";
       }
       if (sample === "show") sampleStart();
-      else if (sample !== "idle" && ready && typeof ready.gettingReady === "function") ready.gettingReady("");
+      else if (sample !== "idle" && ready) ready.gettingReady("");
 
       follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
-      call("followSystemContrast", () => call("applyLook", page.settings, root));
-      mount("mountSaving", el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
-      mount("mountSubtitles", el("subtitles-card"), el("subtitles-tool"), {});
-      mount("mountFileCaptions", el("file-card"), el("file-tool"), {});
+      followSystemContrast(() => applyLook(page.settings, root));
+      mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
+      mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {});
+      mount(mountFileCaptions, el("file-card"), el("file-tool"), {});
       askBox =
-        mount("mountAsk", el("ask"), {
+        mount(mountAsk, el("ask"), {
           t: tt,
           esc,
           invoke,
@@ -1218,10 +982,10 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
           mac: page.mac,
           chips: true,
           showLines: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
-          timeOf: (id) => appLineTime(keptOf(id), (typeof I18N === "object" && I18N.lang) || root.lang || "en"),
-          text: (s) => esc(personal && personal.on && typeof personal.hide === "function" ? personal.hide(s) : s),
+          timeOf: (id) => appLineTime(keptOf(id), I18N.lang),
+          text: (s) => esc(masked(s)),
         }) || null;
-      askBar = mount("mountAskBar", el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
+      askBar = mount(mountAskBar, el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
       if (askBar) setHidden("ask-bar", false);
       follow("ask-meeting", () => (notesPanel ? notesPanel.askNow() : openAskView()));
       follow("mark-moment", markNow);
@@ -1232,17 +996,17 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         const ids = Array.isArray(ev && ev.payload) ? ev.payload.filter((n) => Number.isInteger(n)) : [];
         if (ids.length && captionHistory) captionHistory.openHistoryAt(ids);
       });
-      mount("wireToolClicks", doc, { invoke, settings: () => page.settings, say: flash, t: tt });
+      mount(wireToolClicks, doc, { invoke, settings: () => page.settings, say: flash, t: tt });
       phrases =
-        mount("mountPhrases", el("phrases"), { voice: el("phrase-voice"), edit: el("phrase-edit"), reset: el("phrase-reset"), done: el("phrase-done") }, {
+        mount(mountPhrases, el("phrases"), { voice: el("phrase-voice"), edit: el("phrase-edit"), reset: el("phrase-reset"), done: el("phrase-done") }, {
           t: tt,
           esc,
           invoke,
           toast: (text) => flash(text),
           languageName: langName,
           settings: () => page.settings,
-          uiLanguage: typeof I18N === "object" ? I18N.lang : "en",
-          loadPack: (code) => (has_("loadPack") ? loadPack(code) : Promise.resolve(null)),
+          uiLanguage: I18N.lang,
+          loadPack: (code) => loadPack(code),
           mac: page.mac,
         }) || null;
       el("tell-copy").addEventListener("click", () => {
@@ -1250,17 +1014,17 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         el("tell").click();
       });
       el("tell-dismiss").addEventListener("click", () => setHidden("tell-ask", true));
-      mount("mountPillGroup", doc, {
+      mount(mountPillGroup, doc, {
         invoke,
         listen,
         t: tt,
-        ask: (request) => (has_("appAsk") ? appAsk(request) : Promise.reject(new Error("no modal"))),
+        ask: (request) => appAsk(request),
         state: () => page.engineState,
         profile: () => page.settings.profile,
         sample: () => !!page.sampleSaved,
         pauseAsked: (on) => status && typeof status.pauseAsked === "function" && status.pauseAsked(on),
       });
-      mount("mountMore", el("more-tool"), el("more-menu"), {
+      mount(mountMore, el("more-tool"), el("more-menu"), {
         t: tt,
         esc,
         invoke,
@@ -1288,26 +1052,26 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       });
 
       sharing =
-        mount("mountSharing", doc, {
+        mount(mountSharing, doc, {
           t: tt,
-          has: hasKey,
+          has,
           invoke,
           listen,
           flash: (text) => flash(text),
           settings: () => page.settings,
-          save: (patch) => quiet(Promise.resolve(invoke("save_settings", { patch })).catch((err) => flash(appText(err && err.message ? err.message : err)))),
-          closeOthers: () => call("closeOtherCards", doc, "sharing"),
-          uiLanguage: () => (typeof I18N === "object" ? I18N.lang : "en"),
-          packs: () => (has_("loadEveryPack") ? loadEveryPack() : Promise.resolve(null)),
-          tIn: (code) => (has_("tIn") ? tIn(code) : tt),
+          save: (patch) => quiet(invoke("save_settings", { patch }).catch((err) => flash(appText(err && err.message ? err.message : err)))),
+          closeOthers: () => closeOtherCards(doc, "sharing"),
+          uiLanguage: () => (I18N.lang),
+          packs: () => loadEveryPack(),
+          tIn: (code) => tIn(code),
           autonym: (code) => {
-            const list = typeof I18N === "object" && Array.isArray(I18N.list) ? I18N.list : [];
+            const list = I18N.list;
             const entry = list.find((e) => e && e.code === code);
             return entry && typeof entry.name === "string" ? entry.name : null;
           },
         }) || null;
       quiet(
-        Promise.resolve(invoke("nearby_status")).then((n) => {
+        invoke("nearby_status").then((n) => {
           if (n && n.on === true && sharing) sharing.showSharing(true, n);
         })
       );
@@ -1325,12 +1089,12 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
         } catch (err) {
           modeState = null;
         }
-        const kept = store && has_("keptOnReload") ? keptOnReload(store) : "";
-        const fresh = store && has_("takeNewMeeting") ? takeNewMeeting(store) : false;
-        const decision = has_("startOnLoad") ? startOnLoad(startInputs(waiting, modeState, kept, fresh)) : "start";
+        const kept = store ? keptOnReload(store) : "";
+        const fresh = store ? takeNewMeeting(store) : false;
+        const decision = startOnLoad(startInputs(waiting, modeState, kept, fresh));
         if (decision !== "start") page.idleNow = decision;
         if (decision === "start") {
-          call("remindAtStart", el("remind"), page.settings, tt);
+          remindAtStart(el("remind"), page.settings, tt);
           quiet(invoke("start"));
         } else {
           // An idle page shows no warm-up: nothing is getting ready until a run starts.
@@ -1340,7 +1104,7 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
       }
 
       quiet(
-        Promise.resolve(invoke("system_check", { dir: null })).then((r) => {
+        invoke("system_check", { dir: null }).then((r) => {
           if (status && r && Array.isArray(r.warnings)) status.systemCheck(r.warnings);
         })
       );
@@ -1350,26 +1114,4 @@ if (typeof window === "object" && typeof document === "object" && document.getEl
     window.tavroCaptions = { page, onEngine: engineEvent, applySettings, linesKept: () => (area ? area.model.lines.length : 0) };
     startUp().catch((err) => console.error("captions: start-up failed", err && err.stack ? err.stack : err));
   })();
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    failedAction,
-    englishPatch,
-    showEnglishFor,
-    rootClasses,
-    endLabelKey,
-    toolsShown,
-    startInputs,
-    videoPill,
-    videoAfterDetected,
-    retranslateWhy,
-    panelMarks,
-    topicsOf,
-    whisperAction,
-    reloadAtStop,
-    safely,
-    eventOf,
-    appLineTime,
-  };
 }

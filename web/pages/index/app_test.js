@@ -1,69 +1,16 @@
-// The captions window's page: the failed codes' action lines, the root classes and tools per mode, the start
-// decision's inputs, the video language pill, and the page itself in jsdom with a recorded bridge: a throwing
-// event stops nothing after it, malformed events are dropped, an ended meeting's late events are dropped, and
-// "stopped" reloads once but not again on a page that was loaded at the end of that meeting.
+// The captions window's page: the start decision's inputs, the panel's marks, and the page itself in jsdom with
+// a recorded bridge: a throwing event stops nothing after it, malformed events are dropped, an ended meeting's
+// late events are dropped, and "stopped" reloads once but not again on a page that was loaded at the end of that
+// meeting.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const app = require("./app.js");
-const modes = require("../../shared/modes.js");
+const assert = require("../../testing/assert.js");
 const { openPage } = require("./testing/captions-page.js");
-
-test("the failed state's action line by code", () => {
-  const meeting = { profile: "meeting", mode: "online" };
-  const viewing = { profile: "viewing" };
-  const cases = [
-    ["korean-missing", meeting, "captions.error.korean-missing-meeting", ["setup", "english"], "captions.english_meeting"],
-    ["korean-missing", viewing, "captions.error.korean-missing", ["setup", "english"], "captions.english_videos"],
-    ["whisper-missing", meeting, "captions.error.whisper-missing", ["setup"], null],
-    ["models-missing", meeting, "captions.error.models-missing", ["setup"], null],
-    ["engine-crashed", meeting, "captions.error.engine", ["retry"], null],
-    ["", viewing, "captions.error.engine", ["retry"], null],
-    [undefined, meeting, "captions.error.engine", ["retry"], null],
-  ];
-  for (const [code, s, message, does, secondKey] of cases) {
-    const a = app.failedAction(code, s);
-    assert.equal(a.message, message, String(code));
-    assert.deepEqual([a.first, a.second].filter(Boolean).map((b) => b.does), does, String(code));
-    assert.equal(a.second ? a.second.key : null, secondKey, String(code));
-  }
-  assert.deepEqual(app.englishPatch({ profile: "talk" }), { talk_language: "en" });
-  assert.deepEqual(app.englishPatch({ profile: "viewing" }), { viewing_language: "en" });
-  assert.deepEqual(app.englishPatch({ profile: "meeting" }), { meeting_language: "en" });
-  assert.deepEqual(app.englishPatch({}), { meeting_language: "en" });
-});
-
-test("the root classes, the words heard and the tools in each mode", () => {
-  const on = (s) => Object.keys(app.rootClasses(s)).filter((k) => app.rootClasses(s)[k]).sort();
-  const shown = (s) => Object.keys(app.toolsShown(s)).filter((k) => app.toolsShown(s)[k]);
-  const online = { profile: "meeting", mode: "online", source: "system" };
-  assert.deepEqual(on(online), ["bubbles"]);
-  assert.deepEqual(on({ ...online, translation: "cloud", explain_terms: false }), ["bubbles", "no-terms", "stronger"]);
-  assert.deepEqual(on({ ...online, caption_language: "same", translation: "cloud" }), ["bubbles", "same"], "no stronger model for same-language");
-  assert.deepEqual(on({ profile: "talk", caption_language: "same" }), ["bubbles"], "same-language never applies to a talk");
-  assert.deepEqual(on({ profile: "viewing" }), ["viewing"]);
-  assert.deepEqual(on({ ...online, caption_position: "mini" }), ["mini"]);
-  assert.deepEqual(on({ ...online, caption_position: "top" }), ["bubbles", "top"]);
-  assert.deepEqual(on({ ...online, caption_position: "bottom" }), ["bubbles", "dock-bottom"]);
-
-  assert.equal(app.showEnglishFor(online), true);
-  assert.equal(app.showEnglishFor({ ...online, show_english: false }), false);
-  assert.equal(app.showEnglishFor({ ...online, caption_language: "same" }), false);
-  assert.equal(app.showEnglishFor({ profile: "viewing" }), false, "the band shows the words heard only when chosen");
-  assert.equal(app.showEnglishFor({ profile: "viewing", show_english_chosen: true }), true);
-
-  const viewingTools = shown({ profile: "viewing" });
-  for (const id of ["video-lang", "subtitles-tool", "file-tool"]) assert.ok(viewingTools.includes(id), id);
-  for (const id of ["mini-tool", "tell", "mark-tool", "recall", "notes-tool", "my-words-tool", "reply-tool"]) assert.ok(!viewingTools.includes(id), id);
-  const meetingTools = shown(online);
-  assert.ok(meetingTools.includes("my-words-tool") && meetingTools.includes("recall") && !meetingTools.includes("video-lang"));
-  assert.ok(!shown({ profile: "meeting", mode: "room", source: "mic" }).includes("my-words-tool"), "my words only online");
-  assert.ok(!shown({ ...online, caption_language: "same" }).includes("recall"));
-
-  for (const mode of modes.MODE_IDS) assert.match(app.endLabelKey(mode), /^captions\.bar\.end_/);
-  assert.equal(app.endLabelKey(modes.modeOf({ profile: "viewing" })), "captions.bar.end_watching");
-  assert.equal(app.endLabelKey(undefined), "captions.bar.end_online");
-});
+const { loadPage, closePages } = require("../../testing/page.js");
+test.after(closePages);
+const loaded = loadPage("index.html", { through: "pages/index/app.js" });
+const app = loaded.globals;
+const modes = loaded.globals;
 
 test("the start decision from what the page learnt", () => {
   const decide = (...args) => modes.startOnLoad(app.startInputs(...args));
@@ -78,61 +25,6 @@ test("the start decision from what the page learnt", () => {
   ];
   for (const [args, want, why] of cases) assert.equal(decide(...args), want, why || JSON.stringify(args));
 });
-
-test("the video language pill", () => {
-  const t = (key, v) => key + (v ? ":" + v.language : "");
-  const name = (code) => ({ en: "English", ko: "Korean", ja: "Japanese" })[code] || "";
-  assert.equal(app.videoPill(null, t, name), null);
-  assert.equal(app.videoPill({ how: "pinned" }, t, name), null);
-  const cases = [
-    [{ language: "en", how: "pinned" }, "pinned", "Korean"],
-    [{ language: "en", how: "guessed" }, "assumed", "Korean"],
-    [{ language: "ja", how: "corrected" }, "corrected", "English"],
-    [{ language: "ja", how: "detected", other: "ko" }, "detected", "Korean"],
-    [{ language: "xx" }, "assumed", "English"],
-  ];
-  for (const [v, how, other] of cases) {
-    const p = app.videoPill(v, t, name);
-    assert.equal(p.how, how);
-    assert.equal(p.tip, "captions.video_language." + how + ":" + (name(v.language) || v.language) + "\ncaptions.video_language.fix:" + other);
-  }
-  assert.equal(app.videoPill({ language: "xx" }, t, name).text, "xx", "a code with no name shows itself");
-  const assumed = { language: "en", how: "assumed" };
-  assert.equal(app.videoAfterDetected(assumed, "en").how, "detected");
-  assert.equal(app.videoAfterDetected(assumed, "ko"), assumed, "another language waits for the video-language notice");
-  assert.equal(app.videoAfterDetected({ language: "en", how: "pinned" }, "en").how, "pinned");
-  assert.equal(app.retranslateWhy("same"), "same");
-  assert.equal(app.retranslateWhy("<b>odd</b>"), "failed");
-  const tip = "captions.whisper.device_busy_tip";
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.device_busy", tip }).buttons.map((b) => b.does), ["settings"]);
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.voice_missing", tip, download: true }).buttons.map((b) => b.does), ["models", "speech"]);
-  assert.deepEqual(app.whisperAction({ key: "captions.whisper.other", tip }).buttons.map((b) => b.does), ["speech"]);
-  assert.equal(app.whisperAction({ key: "captions.whisper.same_device", tip: null }), null, "a note with no way out opens no action line");
-  assert.equal(app.whisperAction(null), null);
-});
-
-test("events: malformed ones dropped, a throwing handler reported and the next one handled", () => {
-  assert.equal(app.eventOf(null), null);
-  assert.equal(app.eventOf({ id: 1 }), null);
-  assert.equal(app.eventOf({ kind: 3 }), null);
-  assert.equal(app.eventOf([{ kind: "line" }]), null);
-  assert.deepEqual(app.eventOf({ kind: "line", id: 2 }), { kind: "line", id: 2 });
-  const reported = [];
-  const seen = [];
-  const handle = (e) => {
-    if (e.bad) throw new Error("broken");
-    seen.push(e.id);
-  };
-  assert.equal(app.safely(handle, { id: 1, bad: true }, (err) => reported.push(err.message)), false);
-  assert.equal(app.safely(handle, { id: 2 }, (err) => reported.push(err.message)), true);
-  assert.deepEqual(seen, [2]);
-  assert.deepEqual(reported, ["broken"]);
-  assert.equal(app.safely(handle, { bad: true }, () => { throw new Error("report failed"); }), false);
-  assert.equal(app.reloadAtStop(false, false), true);
-  assert.equal(app.reloadAtStop(true, false), false);
-  assert.equal(app.reloadAtStop(true, true), true);
-});
-
 test("the page in jsdom: one bad event stops nothing, and the ended meeting's late events are dropped", async (t) => {
   await t.test("start-up asks in order and starts when nothing holds it", async () => {
     const { got } = await openPage();

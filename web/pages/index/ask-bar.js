@@ -6,7 +6,7 @@ const ASK_BAR_CHIPS = Object.freeze(["summary", "todo", "recent"]);
 const ASK_BAR_CHIP_KEYS = Object.freeze({ summary: "ask.chip_summary", todo: "ask.chip_todo", recent: "ask.chip_recent" });
 
 function askBarField() {
-  return typeof askField === "function" ? askField : require("../../captions/ask.js").askField;
+  return askField;
 }
 
 // askBarHtml: the field's markup, with the quick chips below it.
@@ -50,8 +50,4 @@ function mountAskBar(box, options) {
       input.placeholder = t(key || "ask.placeholder");
     },
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { ASK_BAR_CHIPS, askBarHtml, mountAskBar };
 }

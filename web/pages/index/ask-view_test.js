@@ -2,9 +2,12 @@
 // the floating field asks in the ask view, a new run forgets the last question, and the loading hint.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { appLineTime } = require("./app.js");
+const assert = require("../../testing/assert.js");
 const { openPage } = require("./testing/captions-page.js");
+const { loadPage, closePages } = require("../../testing/page.js");
+test.after(closePages);
+const loaded = loadPage("index.html", { through: "pages/index/app.js" });
+const { appLineTime } = loaded.globals;
 
 test("a kept line's time on a 24-hour clock, nothing for a line gone", () => {
   const at = new Date(2026, 11, 28, 22, 42, 7).getTime();

@@ -6,7 +6,7 @@
 "use strict";
 
 // mountCaptionArea: the caption area on `doc` (ids cur, prev, en-live, warmup, save-state inside the panel).
-// `page` gives the page's side, every member optional: t, esc, mask, langName, locale(), settings(),
+// `page` gives the page's side, every member optional: t, mask, langName, locale(), settings(),
 // bubbles(), mini(), viewing(), untranslated(), keywordList(), meanings(), star(line or draft), warmGone(),
 // and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
 // historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
@@ -20,92 +20,10 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
   const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines
 
-  // block: a function of the page's scripts, found in the page's global scope, else required under node.
-  const blocks = {
-    captionModel: "./caption-model.js",
-    keepLine: "./caption-model.js",
-    noteLineId: "./caption-model.js",
-    hearVoice: "./caption-model.js",
-    lineRecord: "./caption-model.js",
-    captionText: "./caption-model.js",
-    sameAsHeard: "./caption-model.js",
-    liveWordsKept: "./caption-model.js",
-    draftRecord: "./caption-model.js",
-    musicShown: "./caption-model.js",
-    discardSentence: "./caption-model.js",
-    earlierLines: "./caption-model.js",
-    keptLine: "./caption-model.js",
-    refineLine: "./caption-model.js",
-    relabelSpeakers: "./caption-model.js",
-    mineStep: "./caption-model.js",
-    dropMine: "./caption-model.js",
-    showStart: "./caption-model.js",
-    saveState: "./caption-model.js",
-    prevToDraw: "./caption-model.js",
-    fitPrev: "./caption-model.js",
-    speakerRedraw: "./caption-model.js",
-    speakerName: "./caption-model.js",
-    speakerColour: "./caption-model.js",
-    pages: "./caption-paging.js",
-    pageMs: "./caption-paging.js",
-    capacity: "./caption-paging.js",
-    bubbleRoom: "./caption-paging.js",
-    bubblePages: "./caption-paging.js",
-    captionHtml: "./caption-marks.js",
-    sourceHtml: "./caption-marks.js",
-    settle: "./caption-marks.js",
-    lineTime: "./caption-marks.js",
-    marksAfter: "./caption-marks.js",
-    groupMeeting: "../../captions/bubbles.js",
-    speakersShown: "../../captions/bubbles.js",
-    continuesTurn: "../../captions/bubbles.js",
-    foldReaction: "../../captions/bubbles.js",
-    reactionsHtml: "../../captions/bubbles.js",
-    avatarHtml: "../../captions/bubbles.js",
-    bubbleLabelHtml: "../../captions/bubbles.js",
-    bubbleHtml: "../../captions/bubbles.js",
-    briefHtml: "../../captions/bubbles.js",
-    mineBubbleHtml: "../../captions/bubbles.js",
-    theirLast: "../../captions/bubbles.js",
-    nameChipHtml: "../../captions/bubbles.js",
-    draftTagHtml: "../../captions/bubbles.js",
-    numberChipsHtml: "../../captions/bubbles.js",
-    doubtfulHtml: "../../captions/bubbles.js",
-    langTagHtml: "../../captions/heard-lang.js",
-    hideWarmup: "../../captions/getting-ready.js",
-    sweepDelay: "../../shared/motion.js",
-    lineEntered: "../../shared/motion.js",
-  };
-  const found = new Map();
-  function block(name) {
-    if (found.has(name)) return found.get(name);
-    let fn = typeof globalThis === "object" && typeof globalThis[name] === "function" ? globalThis[name] : null;
-    if (!fn && typeof require === "function" && blocks[name]) {
-      try {
-        fn = require(blocks[name])[name] || null;
-      } catch {
-        fn = null;
-      }
-    }
-    found.set(name, fn);
-    return fn;
-  }
-  const call = (name, ...args) => block(name)(...args);
   const hook = (name, ...args) => (typeof page[name] === "function" ? page[name](...args) : undefined);
-  // optional: a helper of another subsystem that may be missing; its answer, or `none`.
-  const optional = (name, none, ...args) => {
-    const fn = typeof page[name] === "function" ? page[name] : block(name);
-    return fn ? fn(...args) : none;
-  };
+  // own: the page's own function of that name when it gives one, else the page script's.
+  const own = (name, fn) => (typeof page[name] === "function" ? page[name] : fn);
 
-  const esc =
-    page.esc ||
-    ((s) =>
-      String(s == null ? "" : s)
-        .replace(/&/g, "&amp;")
-        .replace(/</g, "&lt;")
-        .replace(/>/g, "&gt;")
-        .replace(/"/g, "&quot;"));
   const t = page.t || ((key) => key);
   const mask = (s) => {
     const text = String(s == null ? "" : s);
@@ -124,7 +42,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   const mini = () => (typeof page.mini === "function" ? !!page.mini() : root.classList.contains("mini"));
   const el = (id) => doc.getElementById(id);
 
-  const m = call("captionModel", page.showEnglish !== false);
+  const m = captionModel(page.showEnglish !== false);
   const elLine = new WeakMap(); // an earlier line's element to its line
   let timer = null; // the page timer
   let idleTimer = null;
@@ -132,7 +50,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   let shown = null; // what cur shows: {kind: "line"|"draft"|"music"|"pending"|"start"|"empty", line, text}
   let startText = null; // the start line as last drawn
 
-  const group = () => call("groupMeeting", m.voicesHeard, m.retiredVoices);
+  const group = () => groupMeeting(m.voicesHeard, m.retiredVoices);
   const ctx = () => ({
     t,
     esc,
@@ -144,8 +62,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     markKeywords: page.markKeywords,
     withTerms: page.withTerms,
     termMarks: page.termMarks,
-    numberChipsHtml: block("numberChipsHtml"),
-    doubtfulHtml: block("doubtfulHtml"),
+    numberChipsHtml: numberChipsHtml,
+    doubtfulHtml: doubtfulHtml,
   });
   const star = (item) => String(hook("star", item) || "");
   const isLineId = (v) => typeof v === "number" && Number.isInteger(v) && v >= 0;
@@ -159,18 +77,18 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   // ---- HTML of a line ----
 
-  function captionHtml(text, line) {
-    return call("captionHtml", text, line, ctx());
+  function lineHtml(text, line) {
+    return captionHtml(text, line, ctx());
   }
 
-  function marksAfter(line) {
-    return call("marksAfter", line, ctx());
+  function lineMarks(line) {
+    return marksAfter(line, ctx());
   }
 
-  const nameOf = (n) => call("speakerName", m.names, n, t);
-  const colourOf = (n) => call("speakerColour", n);
-  const timeOf = (at) => call("lineTime", at, hook("locale"));
-  const shownSpeakers = () => call("speakersShown", voicesShown());
+  const nameOf = (n) => speakerName(m.names, n, t);
+  const colourOf = (n) => speakerColour(n);
+  const timeOf = (at) => lineTime(at, hook("locale"));
+  const shownSpeakers = () => speakersShown(voicesShown());
 
   // voicesShown: the voices heard without the labels a merge retired.
   function voicesShown() {
@@ -183,54 +101,54 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     if (!isSpeaker(speaker) || !shownSpeakers()) return "";
     const name = m.names.get(speaker);
     const initial = name ? Array.from(String(name))[0].toUpperCase() : String(speaker);
-    return call("avatarHtml", initial, colourOf(speaker), esc);
+    return avatarHtml(initial, colourOf(speaker), esc);
   }
 
   function lineChip(line) {
-    if (line.called === "addressed") return call("nameChipHtml", t("captions.called.tag_addressed"), esc);
-    if (line.called === "mentioned") return call("nameChipHtml", t("captions.called.tag_mentioned"), esc);
-    if (Array.isArray(line.keywords) && line.keywords.length) return call("nameChipHtml", t("captions.keywords.tag"), esc);
+    if (line.called === "addressed") return nameChipHtml(t("captions.called.tag_addressed"), esc);
+    if (line.called === "mentioned") return nameChipHtml(t("captions.called.tag_mentioned"), esc);
+    if (Array.isArray(line.keywords) && line.keywords.length) return nameChipHtml(t("captions.keywords.tag"), esc);
     return "";
   }
 
   function reactionsOf(line) {
-    const said = (r) => captionHtml(mask(call("captionText", r)), r);
-    return call("reactionsHtml", line.reactions, nameOf, colourOf, said, esc);
+    const said = (r) => lineHtml(mask(captionText(r)), r);
+    return reactionsHtml(line.reactions, nameOf, colourOf, said, esc);
   }
 
   // lineBubble: a kept line as a bubble row with `said` as its caption HTML.
   function lineBubble(line, cls, said) {
     const place = m.lines.indexOf(line);
     const classes = [cls];
-    if (call("continuesTurn", m.lines, place < 0 ? m.lines.length : place, line, m.voicesHeard, m.retiredVoices)) {
+    if (continuesTurn(m.lines, place < 0 ? m.lines.length : place, line, m.voicesHeard, m.retiredVoices)) {
       classes.push("cont");
     }
     const attrs = { "data-id": String(line.id) };
-    if (line.mine) return call("mineBubbleHtml", classes, attrs, said, timeOf(line.at), reactionsOf(line), t, esc);
+    if (line.mine) return mineBubbleHtml(classes, attrs, said, timeOf(line.at), reactionsOf(line), t, esc);
     const who = isSpeaker(line.speaker) && shownSpeakers() ? nameOf(line.speaker) : "";
-    if (line.brief) return call("briefHtml", classes, attrs, esc(who), said, avatarOf(line.speaker));
+    if (line.brief) return briefHtml(classes, attrs, esc(who), said, avatarOf(line.speaker));
     if (!line.target) classes.push("orig");
     if (m.peeked.has(line.id)) classes.push("open");
     if (isSpeaker(line.speaker)) attrs.style = "--sc: " + colourOf(line.speaker);
-    const heard = m.showEnglish && line.target && !call("sameAsHeard", line) ? call("sourceHtml", line, ctx()) : "";
-    const tag = optional("langTagHtml", "", line, t, esc, langName, { click: true });
-    const label = call("bubbleLabelHtml", who, tag, timeOf(line.at), lineChip(line), esc);
-    return call("bubbleHtml", classes, attrs, label, heard, said, avatarOf(line.speaker), reactionsOf(line));
+    const heard = m.showEnglish && line.target && !sameAsHeard(line) ? sourceHtml(line, ctx()) : "";
+    const tag = own("langTagHtml", langTagHtml)(line, t, esc, langName, { click: true });
+    const label = bubbleLabelHtml(who, tag, timeOf(line.at), lineChip(line), esc);
+    return bubbleHtml(classes, attrs, label, heard, said, avatarOf(line.speaker), reactionsOf(line));
   }
 
   // draftBubble: the draft as the newest bubble, `said` its sweeping text.
   function draftBubble(d, said) {
     const classes = ["now", "draft"];
     const attrs = { "data-tail": String(d.id) };
-    if (d.mine) return call("mineBubbleHtml", classes, attrs, said, timeOf(d.at), "", t, esc);
-    if (call("continuesTurn", m.lines, m.lines.length, d, m.voicesHeard, m.retiredVoices)) classes.push("cont");
+    if (d.mine) return mineBubbleHtml(classes, attrs, said, timeOf(d.at), "", t, esc);
+    if (continuesTurn(m.lines, m.lines.length, d, m.voicesHeard, m.retiredVoices)) classes.push("cont");
     if (isSpeaker(d.speaker)) attrs.style = "--sc: " + colourOf(d.speaker);
     const lang = d.lang && typeof d.lang === "object" ? d.lang : null;
     const same = lang && lang.source && lang.source === lang.target;
     const heard = m.showEnglish && d.heard && !same ? esc(d.heard) : "";
     const who = isSpeaker(d.speaker) && shownSpeakers() ? nameOf(d.speaker) : "";
-    const label = call("bubbleLabelHtml", who, call("draftTagHtml", lang, esc, langName), timeOf(d.at), "", esc);
-    return call("bubbleHtml", classes, attrs, label, heard, said, avatarOf(d.speaker), "");
+    const label = bubbleLabelHtml(who, draftTagHtml(lang, esc, langName), timeOf(d.at), "", esc);
+    return bubbleHtml(classes, attrs, label, heard, said, avatarOf(d.speaker), "");
   }
 
   function curClasses(...cls) {
@@ -244,11 +162,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   function warmGone() {
     if (typeof page.warmGone === "function") return !!page.warmGone();
     const warm = el("warmup");
-    const hide = block("hideWarmup");
-    if (hide) return !!hide(warm);
-    if (!warm || warm.hidden) return false;
-    warm.hidden = true;
-    return true;
+    return !!hideWarmup(warm);
   }
 
   function idle() {
@@ -260,14 +174,9 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const panel = el("panel");
     if (panel) panel.classList.remove("idle");
     cancel(idleTimer);
-    idleTimer = later(idle, idleMs());
+    idleTimer = later(idle, IDLE_MS);
   }
 
-  // idleMs: the model's idle delay, a constant of the page's scope or of the model under node.
-  function idleMs() {
-    if (typeof IDLE_MS === "number") return IDLE_MS;
-    return typeof require === "function" ? require("./caption-model.js").IDLE_MS : 20000;
-  }
 
   function showPending(text) {
     const cur = curClasses("pending");
@@ -284,7 +193,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function reminder() {
     const state = hook("reminderState") || {};
-    const key = optional("reminderKey", "captions.reminder", {
+    const key = own("reminderKey", reminderKey)({
       viewing: !!state.viewing,
       saving: !!state.saving,
       transcript: !!state.transcript,
@@ -313,7 +222,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   function drawSaveState(loading, saved, viewing) {
     const box = el("save-state");
     if (!box) return;
-    const state = call("saveState", !!loading, !!saved, !!viewing);
+    const state = saveState(!!loading, !!saved, !!viewing);
     box.hidden = !state;
     if (!state) return;
     box.textContent = t(state.key);
@@ -324,29 +233,29 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function earlierNow() {
     const lineCurrent = !(m.draft || (shown && shown.kind === "music"));
-    return call("earlierLines", m.lines, lineCurrent);
+    return earlierLines(m.lines, lineCurrent);
   }
 
   function setPrev(list) {
     const prev = el("prev");
-    const drawn = call("prevToDraw", m, list);
+    const drawn = prevToDraw(m, list);
     if (!prev) return;
     const inBubbles = bubbles();
     let html = "";
     for (const line of drawn) {
-      const said = captionHtml(mask(call("captionText", line)), line);
-      if (inBubbles) html += lineBubble(line, "old", said + marksAfter(line));
+      const said = lineHtml(mask(captionText(line)), line);
+      if (inBubbles) html += lineBubble(line, "old", said + lineMarks(line));
       else html += "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>";
     }
     prev.innerHTML = html;
     Array.from(prev.children).forEach((child, i) => {
       if (drawn[i]) elLine.set(child, drawn[i]);
     });
-    fitPrev();
+    fitEarlier();
   }
 
-  function fitPrev() {
-    call("fitPrev", el("prev"), m, (child) => elLine.get(child) || null);
+  function fitEarlier() {
+    fitPrev(el("prev"), m, (child) => elLine.get(child) || null);
   }
 
   // ---- drafts ----
@@ -358,13 +267,13 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const warm = warmGone();
     curClasses("draft");
     const sweep =
-      '<span class="m-sweep" style="animation-delay: ' + esc(optional("sweepDelay", "0ms", now())) + '">' +
+      '<span class="m-sweep" style="animation-delay: ' + esc(own("sweepDelay", sweepDelay)(now())) + '">' +
       esc(d.visible) + "</span>";
     if (bubbles()) cur.innerHTML = draftBubble(d, sweep + star(d));
     else cur.innerHTML = sweep + ' <span class="mask">…</span>' + star(d);
     shown = { kind: "draft", line: d };
-    if (warm) optional("lineEntered", undefined, cur);
-    setPrev(call("earlierLines", m.lines, false));
+    if (warm) own("lineEntered", lineEntered)(cur);
+    setPrev(earlierLines(m.lines, false));
   }
 
   function checkGroup() {
@@ -387,7 +296,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   }
 
   function speakerSeen(speaker) {
-    if (call("hearVoice", m, speaker)) checkGroup();
+    if (hearVoice(m, speaker)) checkGroup();
   }
 
   function partial(e) {
@@ -403,7 +312,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
         live.append(" ", tail);
       }
     }
-    if (bubbles()) fitPrev();
+    if (bubbles()) fitEarlier();
     if (isSpeaker(e.speaker)) hook("chip", e.speaker);
     wake();
   }
@@ -411,7 +320,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   function draft(e) {
     if (!e || typeof e !== "object") return;
     if (isSpeaker(e.speaker)) speakerSeen(e.speaker);
-    const record = call("draftRecord", m, e, now(), mask);
+    const record = draftRecord(m, e, now(), mask);
     if (!record) return;
     stopPaging();
     m.draft = record;
@@ -426,7 +335,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     if (flag("viewing")) return [];
     const list = hook("keywordList");
     if (!Array.isArray(list) || !list.length) return [];
-    const words = optional("findKeywords", [], list, [line.source, line.target]);
+    const words = own("findKeywords", findKeywords)(list, [line.source, line.target]);
     return Array.isArray(words) ? words : [];
   }
 
@@ -436,38 +345,38 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     if (!line || !cur) return;
     stopPaging();
     warmGone();
-    const text = mask(call("captionText", line));
+    const text = mask(captionText(line));
     const pending = !line.target && !line.mine ? "pending" : "";
     const inBubbles = bubbles();
     let list;
     curClasses(pending); // measured in the look the page will have
     if (inBubbles) {
-      cur.innerHTML = lineBubble(line, "now", captionHtml(text, line) + marksAfter(line) + star(line));
-      const room = call("bubbleRoom", cur);
-      list = room ? call("bubblePages", text, room.lines, room.fit) : [text];
+      cur.innerHTML = lineBubble(line, "now", lineHtml(text, line) + lineMarks(line) + star(line));
+      const room = bubbleRoom(cur);
+      list = room ? bubblePages(text, room.lines, room.fit) : [text];
     } else {
-      list = call("pages", text, call("capacity", cur, mini()));
+      list = pages(text, capacity(cur, mini()));
     }
     if (!list.length) list = [text];
-    const start = call("showStart", m, line, !!quiet, list.length);
+    const start = showStart(m, line, !!quiet, list.length);
     const drawPage = (i) => {
       line.page = i;
       const first = i === start.first;
       const body = list[i];
       let html;
-      if (first && quiet) html = captionHtml(body, line);
-      else if (first && start.ledIn) html = call("settle", body, start.ledIn, line, ctx());
-      else html = '<span class="fresh">' + captionHtml(body, line) + "</span>";
-      if (i === list.length - 1) html += marksAfter(line) + star(line);
+      if (first && quiet) html = lineHtml(body, line);
+      else if (first && start.ledIn) html = settle(body, start.ledIn, line, ctx());
+      else html = '<span class="fresh">' + lineHtml(body, line) + "</span>";
+      if (i === list.length - 1) html += lineMarks(line) + star(line);
       curClasses(pending);
       cur.innerHTML = inBubbles ? lineBubble(line, "now", html) : html;
       shown = { kind: "line", line, text: body };
-      if (first && !start.ledIn && !quiet) optional("lineEntered", undefined, cur);
+      if (first && !start.ledIn && !quiet) own("lineEntered", lineEntered)(cur);
       m.paging = i < list.length - 1;
-      timer = m.paging ? later(() => drawPage(i + 1), call("pageMs", body, settings().reading_speed)) : null;
+      timer = m.paging ? later(() => drawPage(i + 1), pageMs(body, settings().reading_speed)) : null;
     };
     drawPage(start.first);
-    setPrev(call("earlierLines", m.lines, true));
+    setPrev(earlierLines(m.lines, true));
   }
 
   // reacted: a back-channel folded onto `to`; the bubble it answers is drawn again.
@@ -484,15 +393,15 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   function newLine(e) {
     if (!e || typeof e !== "object" || !isLineId(e.id)) return;
     hook("lineCame", e.id);
-    const line = call("lineRecord", e, now(), flag("untranslated"));
+    const line = lineRecord(e, now(), flag("untranslated"));
     if (!line) return;
     if (isSpeaker(line.speaker)) speakerSeen(line.speaker);
     line.keywords = keywordsOf(line);
-    const to = bubbles() ? call("foldReaction", m.lines, line, m.voicesHeard, m.retiredVoices) : null;
-    if (!to) call("keepLine", m, line);
-    call("noteLineId", m, line.id);
+    const to = bubbles() ? foldReaction(m.lines, line, m.voicesHeard, m.retiredVoices) : null;
+    if (!to) keepLine(m, line);
+    noteLineId(m, line.id);
     const live = el("en-live");
-    if (live && !call("liveWordsKept", m, line.id)) live.replaceChildren();
+    if (live && !liveWordsKept(m, line.id)) live.replaceChildren();
     if (to) reacted(line, to);
     else {
       showLine(line, false);
@@ -511,11 +420,11 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function refined(e) {
     if (!e || typeof e !== "object" || !isLineId(e.id)) return;
-    const before = call("keptLine", m, e.id);
+    const before = keptLine(m, e.id);
     if (!before) return;
-    const textBefore = shown && shown.kind === "line" && shown.line === before ? shown.text : mask(call("captionText", before));
+    const textBefore = shown && shown.kind === "line" && shown.line === before ? shown.text : mask(captionText(before));
     const hadKeywords = Array.isArray(before.keywords) && before.keywords.length > 0;
-    const line = call("refineLine", m, e);
+    const line = refineLine(m, e);
     if (!line) return;
     line.keywords = keywordsOf(line);
     if (!hadKeywords && line.keywords.length) hook("keywordAlert", line);
@@ -527,8 +436,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     }
     const cur = el("cur");
     if (line === m.lines[m.lines.length - 1] && !m.paging && !m.draft && cur && shown && shown.kind === "line") {
-      const text = mask(call("captionText", line));
-      const html = call("settle", text, textBefore, line, ctx()) + marksAfter(line) + star(line);
+      const text = mask(captionText(line));
+      const html = settle(text, textBefore, line, ctx()) + lineMarks(line) + star(line);
       curClasses(line.target || line.mine ? "" : "pending");
       cur.innerHTML = bubbles() ? lineBubble(line, "now", html) : html;
       shown = { kind: "line", line, text };
@@ -551,7 +460,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function discard(e) {
     if (!e || typeof e !== "object") return;
-    const gone = call("discardSentence", m, e.id);
+    const gone = discardSentence(m, e.id);
     if (gone.live) {
       const live = el("en-live");
       if (live) live.replaceChildren();
@@ -560,7 +469,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   }
 
   function music() {
-    if (!call("musicShown", m, now())) return;
+    if (!musicShown(m, now())) return;
     const cur = el("cur");
     if (!cur) return;
     warmGone();
@@ -570,14 +479,14 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     note.textContent = t("captions.music");
     cur.replaceChildren("♪ ", note);
     shown = { kind: "music" };
-    setPrev(call("earlierLines", m.lines, false));
+    setPrev(earlierLines(m.lines, false));
     wake();
   }
 
   // myLine: one of the user's own sentences, shown only in the bubbles and outside viewing.
   function myLine(e) {
     if (!e || typeof e !== "object" || !bubbles() || flag("viewing")) return;
-    const step = call("mineStep", m, e, now());
+    const step = mineStep(m, e, now());
     if (step.shown) hook("mineShown");
     if (step.act === "draft") renderDraft();
     else if (step.act === "line") showLine(step.line, false);
@@ -589,7 +498,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   function bubblesChanged(on) {
     if (!on) {
       const hadMine = !!(m.draft && m.draft.mine);
-      call("dropMine", m);
+      dropMine(m);
       if (hadMine) stopPaging();
     }
     setPrev(earlierNow());
@@ -600,14 +509,14 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function labelled(e) {
     if (!e || typeof e !== "object") return;
-    const res = call("relabelSpeakers", m, e);
+    const res = relabelSpeakers(m, e);
     const merged = Array.isArray(e.merged) ? e.merged.filter((p) => Array.isArray(p) && isSpeaker(p[0]) && isSpeaker(p[1])) : [];
     if (merged.length) {
       hook("afterMerge", merged, m.names);
       hook("historyNames", merged.map((p) => p[1]));
     }
     for (const changed of res.changed) hook("historyChip", changed);
-    const newest = call("theirLast", m.lines);
+    const newest = theirLast(m.lines);
     if (newest && isSpeaker(newest.speaker)) hook("chip", newest.speaker);
     else hook("participants");
     checkGroup();
@@ -616,7 +525,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
 
   function redrawBubbleSpeakers(changed, draftChanged, lookChanged) {
     if (!bubbles()) return;
-    const what = call("speakerRedraw", m, changed, draftChanged, lookChanged);
+    const what = speakerRedraw(m, changed, draftChanged, lookChanged);
     if (what === "prev") setPrev(earlierNow());
     else if (what === "relayout") {
       setPrev(earlierNow());
@@ -700,15 +609,15 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     relayout,
     resized,
     setPrev,
-    fitPrev,
+    fitPrev: fitEarlier,
     earlierNow,
     reacted,
     redrawBubbleSpeakers,
     bubblesChanged,
     setShowEnglish,
     checkGroup,
-    captionHtml,
-    marksAfter,
+    captionHtml: lineHtml,
+    marksAfter: lineMarks,
     wake,
     idle,
     warmGone,
@@ -719,8 +628,4 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     emptyCur,
     shownKind: () => (shown ? shown.kind : "empty"),
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountCaptionArea };
 }

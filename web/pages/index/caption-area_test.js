@@ -3,9 +3,11 @@
 // music, reactions, a merge relabelling the bubbles, and hostile text staying text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { mountCaptionArea } = require("./caption-area.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/caption-area.js" });
+const { mountCaptionArea } = loaded.globals;
 
 const FIXTURE =
   '<!doctype html><html><body><main id="panel" class="panel"><section class="body captext">' +

@@ -11,22 +11,20 @@ const REASON_MARKS = {
   failed: ["captions.orig.failed", "captions.orig.failed_tip"],
 };
 
-// lineHelper: a helper of the page by name (from `ctx`, else the page's own script), or null.
-function lineHelper(ctx, name) {
-  if (ctx && typeof ctx[name] === "function") return ctx[name];
-  const own = typeof globalThis === "object" ? globalThis[name] : undefined;
-  return typeof own === "function" ? own : null;
+// lineHelper: the helper `ctx` names `name`, else the page's own `own`.
+function lineHelper(ctx, name, own) {
+  return ctx && typeof ctx[name] === "function" ? ctx[name] : own;
 }
 
 function keywordsPlain(line, ctx) {
-  const mark = lineHelper(ctx, "markKeywords");
+  const mark = lineHelper(ctx, "markKeywords", markKeywords);
   const words = line && Array.isArray(line.keywords) ? line.keywords : [];
   return mark && words.length ? (s) => mark(s, words, ctx.esc) : (s) => ctx.esc(s);
 }
 
 // termsHtml: the text with the line's terms on one side underlined, each other part through `plain`.
 function termsHtml(text, line, field, ctx, plain) {
-  const terms = lineHelper(ctx, "withTerms");
+  const terms = lineHelper(ctx, "withTerms", withTerms);
   if (!terms || !line || !Array.isArray(line.jargon) || !line.jargon.length) return plain(text);
   return terms(text, line, field, ctx.meanings, plain, keywordsPlain(line, ctx));
 }
@@ -36,7 +34,7 @@ function termsHtml(text, line, field, ctx, plain) {
 function captionHtml(text, line, ctx) {
   const s = String(text == null ? "" : text);
   const kw = keywordsPlain(line, ctx);
-  const chips = lineHelper(ctx, "numberChipsHtml");
+  const chips = lineHelper(ctx, "numberChipsHtml", numberChipsHtml);
   const checked = line && Array.isArray(line.checked) ? line.checked : [];
   const plain = ctx.bubbles && chips && checked.length ? (x) => chips(x, checked, kw) : kw;
   return termsHtml(s, line, "shown", ctx, plain);
@@ -47,7 +45,7 @@ function sourceHtml(line, ctx) {
   const mask = typeof ctx.mask === "function" ? ctx.mask : (s) => s;
   const source = mask(String(line && line.source != null ? line.source : ""));
   const kw = keywordsPlain(line, ctx);
-  const doubtful = lineHelper(ctx, "doubtfulHtml");
+  const doubtful = lineHelper(ctx, "doubtfulHtml", doubtfulHtml);
   const unsure = line && Array.isArray(line.unsure) ? line.unsure : [];
   const tip = () => ctx.t("captions.unsure_tip");
   const plain = doubtful && unsure.length ? (x) => doubtful(x, unsure, kw, tip) : kw;
@@ -137,11 +135,7 @@ function marksAfter(line, ctx) {
     out += markHtml("nuance", t("captions.nuance"), tip, esc);
   }
   if (line.overlapping) out += markHtml("nuance overlap", t("captions.overlapping"), t("captions.overlapping_tip"), esc);
-  const terms = lineHelper(ctx, "termMarks");
+  const terms = lineHelper(ctx, "termMarks", termMarks);
   if (terms) out += terms(line, ctx.meanings);
   return out;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { REASON_MARKS, captionHtml, sourceHtml, settle, lineTime, marksAfter };
 }

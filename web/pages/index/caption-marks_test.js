@@ -2,12 +2,14 @@
 // meeting's guarding marks only, number chips in the bubbles, and hostile text staying text in a document.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const c = require("./caption-marks.js");
-const bubbles = require("../../captions/bubbles.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/caption-marks.js" });
+const c = loaded.globals;
+const bubbles = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const ctx = (extra = {}) => Object.assign({ t, esc, langName: (code) => "lang:" + code }, extra);
 

@@ -106,23 +106,17 @@ function visibleDraft(target, masked, unit) {
   return words.slice(0, words.length - n).join(" ");
 }
 
-// captionBlock: a function of the caption building blocks, the page's own when loaded, else under node.
-function captionBlock(name, file) {
-  const own = typeof globalThis === "object" ? globalThis[name] : undefined;
-  return typeof own === "function" ? own : require("../../captions/" + file)[name];
-}
-
 // relabelSpeakers: a "labelled" event (or a merge the user made) on the model: confirmed names carry over
 // from each retired label, retired labels stop counting as voices, and each labelled line (also among the
 // reactions, and the draft of that sentence) takes its speaker. Returns the lines that changed, whether the
 // draft did, and the group-meeting look before and after.
 function relabelSpeakers(model, e) {
-  const group = captionBlock("groupMeeting", "bubbles.js");
+  const group = groupMeeting;
   const wasGroup = group(model.voicesHeard, model.retiredVoices);
   const merged = (Array.isArray(e && e.merged) ? e.merged : []).filter(
     (p) => Array.isArray(p) && isSpeakerNo(p[0]) && isSpeakerNo(p[1]),
   );
-  model.names = captionBlock("carryNames", "speaker-names.js")(model.names, merged);
+  model.names = carryNames(model.names, merged);
   for (const [retired] of merged) model.retiredVoices.add(retired);
   const changed = [];
   let draft = false;
@@ -145,7 +139,7 @@ function relabelSpeakers(model, e) {
 
 // theirNewest: the other side's newest kept line (the user's own lines never hold a draft back).
 function theirNewest(lines) {
-  return captionBlock("theirLast", "bubbles.js")(lines);
+  return theirLast(lines);
 }
 
 // draftHeld: the newest line keeps the screen: its sentence's line has come, it still pages, or the other
@@ -233,7 +227,7 @@ function refineLine(model, e) {
 // the kept line as the newest), "newest" (show the newest line again quietly), "empty" (empty the current
 // line) or "none"; and whether the user's own captions now show.
 function mineStep(model, e, now) {
-  const fold = captionBlock("mineFold", "bubbles.js")(e, model.draft, now);
+  const fold = mineFold(e, model.draft, now);
   if (fold.line) {
     keepLine(model, fold.line);
     const theirs = !!(model.draft && !model.draft.mine);
@@ -325,38 +319,4 @@ function speakerName(names, n, t) {
 function speakerColour(n) {
   const k = Number.isInteger(n) ? n : 1;
   return "var(--spk" + ((((k - 1) % SPEAKER_COLOURS) + SPEAKER_COLOURS) % SPEAKER_COLOURS + 1) + ")";
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    KEEP,
-    HOLD_MS,
-    IDLE_MS,
-    captionModel,
-    keepLine,
-    noteLineId,
-    hearVoice,
-    lineRecord,
-    captionText,
-    sameAsHeard,
-    liveWordsKept,
-    visibleDraft,
-    draftHeld,
-    draftRecord,
-    musicShown,
-    discardSentence,
-    earlierLines,
-    keptLine,
-    refineLine,
-    relabelSpeakers,
-    mineStep,
-    dropMine,
-    showStart,
-    saveState,
-    prevToDraw,
-    fitPrev,
-    speakerRedraw,
-    speakerName,
-    speakerColour,
-  };
 }

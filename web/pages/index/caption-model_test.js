@@ -2,8 +2,10 @@
 // over given times, discards, refined lines, what was heard, the earlier lines and the speakers' look.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const m = require("./caption-model.js");
+const assert = require("../../testing/assert.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/caption-model.js" });
+const m = loaded.globals;
 
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const line = (id, at, extra = {}) => Object.assign({ id, source: "heard " + id, target: "said " + id, at }, extra);

@@ -130,7 +130,3 @@ function bubblePages(text, lines, fit) {
   if (!(lines > 0) || !(fit > 0) || lines <= fit) return [s];
   return pages(s, Math.max(16, Math.floor((pageChars(s).length / lines) * fit)));
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { CPS, PAGE_MS, pages, pageMs, capacity, bubbleRoom, bubblePages };
-}

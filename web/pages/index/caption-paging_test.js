@@ -2,9 +2,11 @@
 // the capacity of two lines and the newest bubble's room measured in jsdom with set sizes.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const p = require("./caption-paging.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/caption-paging.js" });
+const p = loaded.globals;
 
 const bare = (s) => s.replace(/\s+/g, "");
 const len = (s) => Array.from(s).length;

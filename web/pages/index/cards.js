@@ -68,13 +68,7 @@ function cardErrorText(err) {
 function mountCards(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const on = (id, type, fn) => {
     const node = el(id);
     if (node) node.addEventListener(type, fn);
@@ -86,9 +80,8 @@ function mountCards(doc, options) {
   const settings = () => (typeof o.settings === "function" && o.settings()) || {};
   const saved = () => {
     const s = settings().keywords;
-    return call("parseKeywords", Array.isArray(s) ? s.join(", ") : typeof s === "string" ? s : "");
+    return parseKeywords(Array.isArray(s) ? s.join(", ") : typeof s === "string" ? s : "");
   };
-  const call = (name, ...args) => (typeof globalThis[name] === "function" ? globalThis[name](...args) : require("../../captions/keywords.js")[name](...args));
   const state = { own: null, sayTab: "phrases" };
 
   // ---- the keyword editor ----
@@ -115,11 +108,11 @@ function mountCards(doc, options) {
     field.focus();
   }
   function done() {
-    state.own = keywordsAfterDone(call("parseKeywords", el("keywords-in").value), saved());
+    state.own = keywordsAfterDone(parseKeywords(el("keywords-in").value), saved());
     closeKeywords();
   }
   function save() {
-    const words = call("parseKeywords", el("keywords-in").value);
+    const words = parseKeywords(el("keywords-in").value);
     closeKeywords();
     return send("save_settings", { patch: { keywords: words.join(", ") } }).then(
       () => {
@@ -206,7 +199,7 @@ function mountCards(doc, options) {
     const ph = typeof o.phrases === "function" ? o.phrases() : null;
     if (viewing || !ph) return;
     const typing = e.target && e.target.closest && e.target.closest("input, textarea, [contenteditable]");
-    const n = typing ? 0 : (typeof phraseKey === "function" ? phraseKey : require("./phrases.js").phraseKey)(e);
+    const n = typing ? 0 : phraseKey(e);
     if (n > 0) {
       openSay("phrases");
       ph.pick(n);
@@ -253,8 +246,4 @@ function mountCards(doc, options) {
   });
 
   return { keywords, ownKeywords: () => state.own, openKeywords, openSay, closeSay, sayTab: () => state.sayTab, replied, drawUnheard, save };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { OWN_CARDS, closeOtherCards, sameWords, keywordNoteKey, keywordsAfterDone, unheardTexts, cardErrorText, mountCards };
 }

@@ -6,7 +6,3 @@ function mountFileCaptions(card, tool, options) {
   const close = () => {};
   return Object.assign(close, { close }); // callable, or through its name
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountFileCaptions };
-}

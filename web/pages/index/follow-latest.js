@@ -95,8 +95,8 @@ function mountFollowLatest(list, pill, options = {}) {
   const shown = options.shown || (() => true);
   const show = options.show || (() => {});
   const captions = options.captions || (() => true);
-  const doc = options.doc || (typeof document === "object" ? document : null);
-  const host = options.host || (typeof window === "object" ? window : null);
+  const doc = options.doc || document;
+  const host = options.host || window;
   const state = { following: true, unseen: 0, userAt: -Infinity, held: false, away: false };
   let pressed = null; // the target of the last pointer press in the document
 
@@ -290,24 +290,5 @@ function mountJumpBack({ close, list, doc, idleMs = JUMP_IDLE_MS, setTimer, clea
       if (close) close();
     },
     active: () => on,
-  };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    FOLLOW_SLACK,
-    USER_SCROLL_MS,
-    SCROLL_KEYS,
-    ARROW_STEP,
-    JUMP_IDLE_MS,
-    JUMP_SCROLL_KEYS,
-    atBottom,
-    followAfterScroll,
-    keyScroll,
-    historyKey,
-    inOtherScroller,
-    editable,
-    mountFollowLatest,
-    mountJumpBack,
   };
 }

@@ -2,9 +2,11 @@
 // sizes the test sets, and frames run by hand.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const f = require("./follow-latest.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/follow-latest.js" });
+const f = loaded.globals;
 
 test("at the bottom within the slack", () => {
   assert.equal(f.atBottom({ scrollTop: 697, clientHeight: 300, scrollHeight: 1000 }), true);

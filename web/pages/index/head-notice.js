@@ -163,10 +163,6 @@ function mountRowNotice(panel, row) {
   return Object.assign(redraw, { redraw }); // callable, or through its name
 }
 
-if (typeof document === "object" && document.getElementById("row-notice") && document.getElementById("panel")) {
+if (document.getElementById("row-notice") && document.getElementById("panel")) {
   mountRowNotice(document.getElementById("panel"), document.getElementById("row-notice"));
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { rowNotice, rowNoticeTip, mountRowNotice };
 }

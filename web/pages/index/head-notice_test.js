@@ -1,8 +1,10 @@
 // The notice row: which card's notice takes its turn, and the row's tooltip.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { rowNotice, rowNoticeTip } = require("./head-notice.js");
+const assert = require("../../testing/assert.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/head-notice.js" });
+const { rowNotice, rowNoticeTip } = loaded.globals;
 
 test("the notice in turn", () => {
   const card = (id, notice, own, shown) => ({ id, notice, own, shown });
@@ -28,7 +30,7 @@ function panelWith(cards) {
   const { JSDOM } = require("jsdom");
   const dom = new JSDOM(`<main id="panel"><header><div id="row-notice" hidden><button class="nb-open"><b></b></button><input type="hidden"><span class="btns"></span></div></header>${cards}</main>`);
   const doc = dom.window.document;
-  const { mountRowNotice } = require("./head-notice.js");
+  const { mountRowNotice } = loaded.globals;
   const redraw = mountRowNotice(doc.getElementById("panel"), doc.getElementById("row-notice"));
   const flush = () => new Promise((r) => setTimeout(r, 0));
   return { dom, doc, row: doc.getElementById("row-notice"), redraw, flush };

@@ -33,8 +33,7 @@ function historyTime(ms, t, locale) {
 // stronger model's button's.
 function historyAnswerKey(why, lineFix) {
   if (lineFix) {
-    if (typeof fixAnswerKey === "function") return fixAnswerKey(why);
-    return require("../../captions/heard-lang.js").fixAnswerKey(why);
+    return fixAnswerKey(why);
   }
   if (!why) return "captions.retranslate.done";
   return "captions.retranslate." + (HISTORY_RETRANSLATE_WHY.includes(why) ? why : "failed");
@@ -60,13 +59,7 @@ function mountHistory(doc, api, clock = {}) {
   const every = clock.setInterval || ((f, ms) => setInterval(f, ms));
   const stopEvery = clock.clearInterval || ((id) => clearInterval(id));
   const has = (name) => typeof api[name] === "function";
-  const ask = (name, args) => {
-    try {
-      return Promise.resolve(has("invoke") ? api.invoke(name, args) : null);
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const ask = has("invoke") ? sender(api.invoke) : () => Promise.resolve(null);
   const flash = (text) => has("flash") && api.flash(text);
   const locale = () => (has("locale") ? api.locale() : "en");
   const fixingIds = new Set();
@@ -377,8 +370,4 @@ function mountHistory(doc, api, clock = {}) {
     isOpen,
     fixing: (id) => fixingBefore.get(id) || null,
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { HISTORY_KEEP, historyTime, historyAnswerKey, mountHistory };
 }

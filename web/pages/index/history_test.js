@@ -2,9 +2,11 @@
 // button and its answers, the recall summary, and hostile text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { HISTORY_KEEP, historyTime, historyAnswerKey, mountHistory } = require("./history.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/history.js" });
+const { HISTORY_KEEP, historyTime, historyAnswerKey, mountHistory } = loaded.globals;
 
 const esc = (s) => String(s == null ? "" : s).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");
 

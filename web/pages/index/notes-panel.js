@@ -59,18 +59,10 @@ function starBadge(t, esc, svg) {
 function mountNotesPanel(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
-  const block = (name) => (typeof globalThis[name] === "function" ? globalThis[name] : require(name in SLIDE_BLOCKS ? "./slide.js" : "../../captions/notes.js")[name]);
-  const SLIDE_BLOCKS = { slideShown: 1, newSlide: 1, slideHtml: 1 };
+  const send = sender(o.invoke);
   const settings = () => (typeof o.settings === "function" && o.settings()) || {};
   const viewing = () => settings().profile === "viewing";
-  const same = () => block("sameLanguage")(settings());
+  const same = () => sameLanguage(settings());
   const tabbed = () => !!o.tabs && o.tabs.tabbed();
   const mask = (s) => (typeof o.mask === "function" ? o.mask(s) : s);
   const state = {
@@ -155,7 +147,7 @@ function mountNotesPanel(doc, options) {
       card.hidden = true;
       return;
     }
-    card.innerHTML = block("nowCardHtml")(state.notesNow, o.t, o.esc, mask, state.todosDone);
+    card.innerHTML = nowCardHtml(state.notesNow, o.t, o.esc, mask, state.todosDone);
     card.hidden = card.childElementCount === 0;
     const where = card.querySelector("#now-where");
     if (where && el("notes-where")) where.textContent = el("notes-where").textContent;
@@ -168,10 +160,10 @@ function mountNotesPanel(doc, options) {
     if (scroll) scroll.classList.toggle("nc", state.notesAsCards);
     if (body) {
       let html;
-      if (!state.notesNow && same()) html = block("sameLanguageNotesHtml")(o.t, o.esc, state.notesModel);
-      else if (!state.notesNow && typeof o.notesSlow === "function" && o.notesSlow()) html = block("slowNotesHtml")(o.t, o.esc, !!o.mac);
-      else if (state.notesAsCards) html = block("notesCardsHtml")(state.notesNow, o.t, o.esc, mask, state.todosDone);
-      else html = block("notesHtml")(state.notesNow, o.t, o.esc, mask);
+      if (!state.notesNow && same()) html = sameLanguageNotesHtml(o.t, o.esc, state.notesModel);
+      else if (!state.notesNow && typeof o.notesSlow === "function" && o.notesSlow()) html = slowNotesHtml(o.t, o.esc, !!o.mac);
+      else if (state.notesAsCards) html = notesCardsHtml(state.notesNow, o.t, o.esc, mask, state.todosDone);
+      else html = notesHtml(state.notesNow, o.t, o.esc, mask);
       body.innerHTML = html;
     }
     drawNow();
@@ -225,7 +217,7 @@ function mountNotesPanel(doc, options) {
     }
     const sel = doc.getSelection ? doc.getSelection() : null;
     if (sel && !sel.isCollapsed && String(sel).trim()) return;
-    const ids = block("linesOf")(target);
+    const ids = linesOf(target);
     if (ids.length && typeof o.openHistoryAt === "function") o.openHistoryAt(ids);
   }
   const CSS_ESCAPE = (s) => String(s).replace(/["\\]/g, "\\$&");
@@ -278,7 +270,7 @@ function mountNotesPanel(doc, options) {
 
   // ---- the slide ----
   function slideMode() {
-    const offered = block("slideShown")(settings());
+    const offered = slideShown(settings());
     const b = el("slide-tool");
     if (b) b.hidden = !offered;
     if (offered) return;
@@ -303,12 +295,12 @@ function mountNotesPanel(doc, options) {
     relayout();
   }
   function slideCame(e) {
-    if (!block("slideShown")(settings()) || !e || typeof e !== "object") return;
-    const changed = block("newSlide")(state.slideNow, e);
+    if (!slideShown(settings()) || !e || typeof e !== "object") return;
+    const changed = newSlide(state.slideNow, e);
     state.slideNow = e;
     const body = el("slide-body");
     if (body) {
-      body.innerHTML = block("slideHtml")(e, o.t, o.esc);
+      body.innerHTML = slideHtml(e, o.t, o.esc);
       if (changed) body.scrollTop = 0;
     }
     const lines = Array.isArray(e.lines) ? e.lines : [];
@@ -379,8 +371,4 @@ function mountNotesPanel(doc, options) {
       state.notesClosed = false;
     },
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { NOTES_COLUMN, notesDocked, notesFit, markRow, starBadge, mountNotesPanel };
 }

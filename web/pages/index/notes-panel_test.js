@@ -2,11 +2,13 @@
 // ticked to-dos, the slide and the marks drawn on the history's rows.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const np = require("./notes-panel.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/notes-panel.js" });
+const np = loaded.globals;
 
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 const esc = (s) => String(s).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");

@@ -166,7 +166,3 @@ function mountParticipants(row, ctx) {
 
   return { render, editing: () => field !== null };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { PRESS_MS, NAME_MAX, participantsOrder, participantsHtml, mergeChoices, mountParticipants };
-}

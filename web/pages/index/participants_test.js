@@ -3,11 +3,13 @@
 // long press on a hand-run timer.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const p = require("./participants.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/participants.js" });
+const p = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 

@@ -3,7 +3,3 @@
 "use strict";
 
 function phonesMode(settings) {}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { phonesMode };
-}

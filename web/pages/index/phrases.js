@@ -168,7 +168,7 @@ function mountPhrases(box, tools, ctx) {
   }
 
   async function refresh() {
-    lang = await Promise.resolve(ctx.invoke("phrase_language")).then(
+    lang = await ctx.invoke("phrase_language").then(
       (code) => (typeof code === "string" && code ? code : "en"),
       () => "en"
     );
@@ -178,7 +178,7 @@ function mountPhrases(box, tools, ctx) {
   }
 
   function say(entry) {
-    Promise.resolve(ctx.invoke("say_phrase", { text: entry.text })).then(
+    ctx.invoke("say_phrase", { text: entry.text }).then(
       () => {
         if (view.mode !== "said" || view.n !== entry.n) return;
         const had = view.refusal;
@@ -219,7 +219,7 @@ function mountPhrases(box, tools, ctx) {
   }
 
   function save(quick) {
-    return Promise.resolve(ctx.invoke("save_settings", { patch: { quick_phrases: quick } }))
+    return ctx.invoke("save_settings", { patch: { quick_phrases: quick } })
       .catch((error) => ctx.toast(ctx.t("captions.phrases.failed_save", { error: String(error) })))
       .then(toList);
   }
@@ -250,7 +250,7 @@ function mountPhrases(box, tools, ctx) {
   tools.done.addEventListener("click", () => save(phrasesToSave(fieldValues())));
   tools.reset.addEventListener("click", () => save([]));
   tools.voice.addEventListener("click", () => {
-    Promise.resolve(ctx.invoke("save_settings", { patch: { phrase_voice: !(settings().phrase_voice === true) } })).then(
+    ctx.invoke("save_settings", { patch: { phrase_voice: !(settings().phrase_voice === true) } }).then(
       updateTools,
       (error) => ctx.toast(String(error))
     );
@@ -258,8 +258,4 @@ function mountPhrases(box, tools, ctx) {
 
   redraw();
   return { pick, escape, refresh, redraw };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { PHRASE_IDS, PHRASE_MAX, phraseList, phrasesToSave, phraseKey, phraseRefusal, phrasesHtml, mountPhrases };
 }

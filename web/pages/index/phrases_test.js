@@ -2,11 +2,13 @@
 // the hints of say_phrase's refusals, the escaped markup, and the mounted pane in jsdom with a fake bridge.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const ph = require("./phrases.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/phrases.js" });
+const ph = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../../shared/kit");
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const flush = async () => {
   for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));

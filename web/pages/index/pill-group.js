@@ -2,10 +2,6 @@
 // which asks first in the app's own modal while a meeting is under way, so a slip of the mouse ends nothing.
 "use strict";
 
-function pillEndAsk() {
-  return typeof askToEnd === "function" ? { endAsks, askToEnd } : require("../../captions/end-ask.js");
-}
-
 // pillRoom: the modal's room hooks for a window lower than the modal (a docked strip, mini captions).
 function pillRoom(doc, invoke) {
   const root = doc.documentElement;
@@ -35,7 +31,7 @@ function mountPillGroup(doc, options) {
   const quiet = (p) => Promise.resolve(p).catch(() => {});
   const call = (name, args) => {
     try {
-      return Promise.resolve(invoke(name, args));
+      return invoke(name, args);
     } catch (err) {
       return Promise.reject(err);
     }
@@ -56,9 +52,8 @@ function mountPillGroup(doc, options) {
   }
 
   async function ending() {
-    const rules = pillEndAsk();
-    if (!options.sample() && rules.endAsks(options.state(), options.profile())) {
-      const answer = await rules.askToEnd({ t, ask: options.ask, room: pillRoom(doc, invoke) });
+    if (!options.sample() && endAsks(options.state(), options.profile())) {
+      const answer = await askToEnd({ t, ask: options.ask, room: pillRoom(doc, invoke) });
       if (answer === "keep") return "keep";
     }
     await quiet(call("hide_captions"));
@@ -79,8 +74,4 @@ function mountPillGroup(doc, options) {
     );
   }
   return { ending, drawWhisper };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { pillRoom, mountPillGroup };
 }

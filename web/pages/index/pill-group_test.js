@@ -2,9 +2,11 @@
 // hooks grow and put back a low window, the earphone voice turns over, and the events from other places.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { pillRoom, mountPillGroup } = require("./pill-group.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/pill-group.js" });
+const { pillRoom, mountPillGroup } = loaded.globals;
 
 const tick = () => new Promise((resolve) => setImmediate(resolve));
 

@@ -67,13 +67,7 @@ function sharingPillText(t, status) {
 function mountSharing(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const card = el("sharing");
   const settings = () => (typeof o.settings === "function" && o.settings()) || {};
   const talk = () => settings().profile === "talk";
@@ -259,8 +253,4 @@ function mountSharing(doc, options) {
 
   mode();
   return { mode, open, start, nearby, showSharing, sharing: () => state.sharing, state };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { TALK_LANGUAGE_NAMES, talkLanguageName, sharingError, sharingLabels, qrImage, sharingPillText, mountSharing };
 }

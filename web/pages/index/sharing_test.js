@@ -2,11 +2,13 @@
 // networks, the listeners and hands, and late events of an ended session dropped.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const sh = require("./sharing.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/sharing.js" });
+const sh = loaded.globals;
 
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 const tick = () => new Promise((resolve) => setImmediate(resolve));

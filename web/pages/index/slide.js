@@ -5,7 +5,7 @@
 
 // slideShown: the slide is offered: turned on, in a meeting (not watching), with translated captions.
 function slideShown(settings) {
-  const same = typeof sameLanguage === "function" ? sameLanguage : require("../../captions/notes.js").sameLanguage;
+  const same = sameLanguage;
   return !!settings && !!settings.slide_translation && settings.profile !== "viewing" && !same(settings);
 }
 
@@ -27,8 +27,4 @@ function slideHtml(e, t, esc) {
     .filter((line) => Array.isArray(line) && (line[0] || line[1]))
     .map((line) => (line[1] ? "<p>" + esc(String(line[1])) + "</p>" : '<p class="orig">' + esc(String(line[0])) + "</p>"))
     .join("");
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { slideShown, slideSources, newSlide, slideHtml };
 }

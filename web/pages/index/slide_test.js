@@ -1,10 +1,12 @@
 // The shared slide: when it is offered, when a slide is a new one, and its lines drawn as text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { slideShown, newSlide, slideHtml } = require("./slide.js");
+const assert = require("../../testing/assert.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/slide.js" });
+const { slideShown, newSlide, slideHtml } = loaded.globals;
+const { esc } = loaded.globals;
 
-const { esc } = require("../../shared/kit");
 
 test("the slide is offered in meetings with translated captions", () => {
   const cases = [

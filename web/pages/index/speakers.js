@@ -18,13 +18,7 @@ function namingShort(name) {
 function mountSpeakers(doc, options) {
   const o = options || {};
   const el = (id) => doc.getElementById(id);
-  const send = (name, args) => {
-    try {
-      return Promise.resolve(o.invoke(name, args));
-    } catch (err) {
-      return Promise.reject(err);
-    }
-  };
+  const send = sender(o.invoke);
   const state = { on: false, suggestion: null, voiceButtons: false };
   const hide = (id, hidden) => {
     const node = el(id);
@@ -94,7 +88,7 @@ function mountSpeakers(doc, options) {
   // afterMerge: the open question follows a merge to the kept label, or goes when that one has a name.
   function afterMerge(merged, names) {
     if (!state.suggestion) return;
-    const next = (typeof suggestionAfter === "function" ? suggestionAfter : require("../../captions/speaker-names.js").suggestionAfter)(state.suggestion, merged, names);
+    const next = suggestionAfter(state.suggestion, merged, names);
     if (!next) closeCard();
     else if (next.speaker !== state.suggestion.speaker) suggest(next);
   }
@@ -199,8 +193,4 @@ function mountSpeakers(doc, options) {
     applyChip,
     chipAttrs,
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { namingShort, mountSpeakers };
 }

@@ -2,11 +2,13 @@
 // buttons of the speaker chips.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const sp = require("./speakers.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/speakers.js" });
+const sp = loaded.globals;
 
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 const tick = () => new Promise((resolve) => setImmediate(resolve));
@@ -130,10 +132,10 @@ test("a merge moves the open question to the kept label, or ends it when that on
   const { s, el } = setup();
   s.agreed();
   s.suggest({ speaker: 3, name: "Jo" });
-  s.afterMerge([[3, 1]], new Map());
+  s.afterMerge([[3, 1]], new loaded.window.Map()); // the page's own Map, as the page passes it
   assert.deepEqual(s.suggestion(), { speaker: 1, name: "Jo" });
   assert.equal(el("naming-text").textContent, 'captions.naming.ask {"name":"Jo","speaker":"Speaker 1"}');
-  s.afterMerge([[1, 2]], new Map([[2, "Mina"]]));
+  s.afterMerge([[1, 2]], new loaded.window.Map([[2, "Mina"]]));
   assert.equal(s.suggestion(), null);
   assert.equal(el("naming").hidden, true);
 });

@@ -5,7 +5,3 @@
 function watchTermFix(hist, lineOf, api) {
   return {};
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { watchTermFix };
-}

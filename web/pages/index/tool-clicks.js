@@ -19,7 +19,7 @@ const TOOL_CLICKS = Object.freeze({
 function wireToolClicks(doc, { invoke, settings, say, t }) {
   const call = (name, args) => {
     try {
-      return Promise.resolve(invoke(name, args));
+      return invoke(name, args);
     } catch (err) {
       return Promise.reject(err);
     }
@@ -36,8 +36,4 @@ function wireToolClicks(doc, { invoke, settings, say, t }) {
     const b = doc.getElementById(id);
     if (b) b.addEventListener("click", () => act(c));
   }
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { TOOL_CLICKS, wireToolClicks };
 }

@@ -1,9 +1,11 @@
 // The tools that open a window or save a setting: what each click asks the core, and a failure's words.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { TOOL_CLICKS, wireToolClicks } = require("./tool-clicks.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/tool-clicks.js" });
+const { TOOL_CLICKS, wireToolClicks } = loaded.globals;
 
 const tick = () => new Promise((resolve) => setImmediate(resolve));
 

@@ -131,7 +131,3 @@ function mountViewTabs(doc, options = {}) {
   }
   return { sync, pick, view: () => view, tabbed: () => tabbed };
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { VIEWS, SIDE_COLUMN_FROM, SQUEEZE_STEPS, NARROW_WIDTHS, tabbedFor, viewAfter, squeezeFor, narrowClasses, fitHead, mountViewTabs };
-}

@@ -1,8 +1,10 @@
 // The floating window's views: when it shows tabs, and the view after the column opens or closes.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { tabbedFor, viewAfter } = require("./view-tabs.js");
+const assert = require("../../testing/assert.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("index.html", { through: "pages/index/view-tabs.js" });
+const { tabbedFor, viewAfter } = loaded.globals;
 
 test("tabs below the side column's width, in the floating window only", () => {
   const cases = [
@@ -33,7 +35,7 @@ test("the view after the column opened or closed", () => {
 });
 
 test("the squeeze steps, one at a time until the gap is 8 px", () => {
-  const { squeezeFor } = require("./view-tabs.js");
+  const { squeezeFor } = loaded.globals;
   // Each step wins back some pixels: the mark label 40, the earphones label 60, the tabs 12, the pills 10.
   const won = { "sq-mark": 40, "sq-whisper": 60, "sq-tabs": 12, "sq-tight": 10 };
   const measure = (start) => (steps) => start + steps.reduce((n, s) => n + won[s], 0);
@@ -46,7 +48,7 @@ test("the squeeze steps, one at a time until the gap is 8 px", () => {
 });
 
 test("the narrow row's width classes", () => {
-  const { narrowClasses } = require("./view-tabs.js");
+  const { narrowClasses } = loaded.globals;
   assert.deepEqual(narrowClasses(1000), []);
   assert.deepEqual(narrowClasses(900), ["w900"]);
   assert.deepEqual(narrowClasses(700), ["w900", "w820", "w740"]);
@@ -57,7 +59,7 @@ test("the narrow row's width classes", () => {
 
 test("the tabs: picking a view opens or closes the column and marks the tab", () => {
   const { JSDOM } = require("jsdom");
-  const { mountViewTabs } = require("./view-tabs.js");
+  const { mountViewTabs } = loaded.globals;
   const dom = new JSDOM(`<html class="bubbles"><body><main id="panel"><div id="view-tabs"><button data-view="captions"></button><button data-view="notes"></button><button data-view="ask"></button></div>
     <aside id="notes" hidden><div id="ask"><textarea></textarea></div></aside><aside id="slide" hidden></aside></main></body></html>`);
   const doc = dom.window.document;

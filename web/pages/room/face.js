@@ -247,14 +247,14 @@ function turnSides(lines, pair) {
 
 // turnStatus: the divider by turns: whose turn it is, in the language of the one who holds it.
 function turnStatus({ mine, unheard, heat, near, far }, t) {
-  if (unheard) return { text: t("room.face.turn_unheard", { language: languageName(near) }), tone: "warn" };
+  if (unheard) return { text: t("room.face.turn_unheard", { language: selfLanguageName(near) }), tone: "warn" };
   if (heat) return { text: t("captions.heat_paused"), tone: "warn" };
-  if (mine) return { text: t("room.face.turn_mine", { language: languageName(near) }), tone: "on" };
-  return { text: t("room.face.turn_theirs", { language: languageName(far) }), tone: "on" };
+  if (mine) return { text: t("room.face.turn_mine", { language: selfLanguageName(near) }), tone: "on" };
+  return { text: t("room.face.turn_theirs", { language: selfLanguageName(far) }), tone: "on" };
 }
 
-// languageName: the language of `code` named in itself; the code itself when it names no language.
-function languageName(code) {
+// selfLanguageName: the language of `code` named in itself; the code itself when it names no language.
+function selfLanguageName(code) {
   const text = faceText(code);
   const base = text.split(/[-_]/)[0].toLowerCase();
   if (Object.prototype.hasOwnProperty.call(LANGUAGE_NAMES, base)) return LANGUAGE_NAMES[base];
@@ -264,22 +264,4 @@ function languageName(code) {
   } catch {
     return text;
   }
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    FACE_KEEP,
-    FACE_SHOWN,
-    faceModel,
-    faceApply,
-    asHeard,
-    faceHalves,
-    faceHtml,
-    faceStatus,
-    faceFits,
-    turnIsMine,
-    turnSides,
-    turnStatus,
-    languageName,
-  };
 }

@@ -2,10 +2,11 @@
 // divider's state rules, the fit of a meeting, and the by-turns functions.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const f = require("./face.js");
-
-const { esc } = require("../../shared/kit");
+const path = require("node:path");
+const assert = require("../../testing/assert.js");
+const { loadPage } = require("../../testing/page.js");
+const f = loadPage(path.join(__dirname, "testing", "room.html")).globals;
+const { esc } = f;
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const KO_EN = { source: "ko", target: "en" };
 
@@ -341,7 +342,7 @@ test("by turns", async (t_) => {
   });
 });
 
-test("languageName", async (t_) => {
+test("selfLanguageName", async (t_) => {
   const cases = [
     ["en", "English"],
     ["ko", "한국어"],
@@ -352,6 +353,6 @@ test("languageName", async (t_) => {
     ["<script>", "<script>"],
     ["", ""],
   ];
-  for (const [code, name] of cases) await t_.test(code || "(empty)", () => assert.equal(f.languageName(code), name));
-  assert.equal(f.languageName(undefined), "");
+  for (const [code, name] of cases) await t_.test(code || "(empty)", () => assert.equal(f.selfLanguageName(code), name));
+  assert.equal(f.selfLanguageName(undefined), "");
 });

@@ -53,7 +53,7 @@ function mountCameraRow(ctx) {
 
   function ask() {
     if (!on() || approving) return Promise.resolve();
-    return Promise.resolve(ctx.invoke("camera_status")).then(
+    return ctx.invoke("camera_status").then(
       (answer) => {
         if (approving || !on()) return;
         if (answer && typeof answer === "object") status = answer;
@@ -77,12 +77,12 @@ function mountCameraRow(ctx) {
 
   button.addEventListener("click", () => {
     if (button.dataset.act === "open") {
-      Promise.resolve(ctx.invoke("open_window", { label: "speak" })).catch(() => {});
+      ctx.invoke("open_window", { label: "speak" }).catch(() => {});
     } else if (button.dataset.act === "approve" && !approving) {
       approving = true;
       timers.clearTimeout(timer);
       draw();
-      Promise.resolve(ctx.invoke("camera_set_up"))
+      ctx.invoke("camera_set_up")
         .then(
           (answer) => {
             if (answer && typeof answer === "object") status = answer;
@@ -112,8 +112,4 @@ function mountCameraRow(ctx) {
   return { update };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { camera: mountCameraRow });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountCameraRow, CAMERA_POLL_MS };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { camera: mountCameraRow });

@@ -2,7 +2,7 @@
 // poll while visible and on and none during an approval; the update row's policy, check and install.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
 
 const CAMERA_CAPS = { platform: "windows", camera_support: "ready" };

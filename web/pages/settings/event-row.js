@@ -31,7 +31,7 @@ function eventNode(doc, tag, className, text) {
 function eventIcon(doc) {
   const holder = doc.createElement("span");
   holder.className = "row-icon event-icon";
-  if (typeof icon === "function") holder.innerHTML = icon("calendar");
+  holder.innerHTML = icon("calendar");
   return holder;
 }
 
@@ -215,8 +215,4 @@ function eventDropVeil(root, page, row) {
       return row.openPath(ics);
     },
   };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountEventRow, eventDropVeil, eventStartText, eventTile, eventIcsPath };
 }

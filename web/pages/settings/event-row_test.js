@@ -2,7 +2,7 @@
 // agenda terms, dates in English), opening and removing, dropping files, and the material's Use and Clear.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { rowPage, settle } = require("./testing/rows.js");
 
 const PEOPLE = ["Ann", "Bo", "Cy", "Di", "Ed", "Fay", "Gus", "Hal"];
@@ -123,13 +123,16 @@ test("dropping files: the veil for an .ics, a text file refused, an .ics opened"
   assert.equal($(".event-title").textContent, "Dropped");
 });
 
+// ownStorage: the keys a storage holds beyond the theme the page's accent script remembers for the next window.
+const ownStorage = (storage) => Object.keys(storage).filter((key) => key !== "tavro.theme");
+
 test("the event is never saved nor kept in the page's storage", async () => {
   const { p, row } = mountEvent({ terms: [], event: null }, { material_event_open: () => ({ terms: [], event: { title: "x" } }) });
   await row.ready;
   await row.openPath("/a.ics");
   assert.deepEqual(p.saves, []);
-  assert.equal(p.window.localStorage.length, 0);
-  assert.equal(p.window.sessionStorage.length, 0);
+  assert.deepEqual(ownStorage(p.window.localStorage), []);
+  assert.deepEqual(ownStorage(p.window.sessionStorage), []);
 });
 
 test("the material row: the terms in use, Use and Clear", async () => {
@@ -159,5 +162,5 @@ test("the material row: the terms in use, Use and Clear", async () => {
   assert.equal($(".material-in-use").textContent, "No terms found in this text");
   assert.equal(changed, 2);
   assert.deepEqual(p.saves, []);
-  assert.equal(p.window.localStorage.length, 0);
+  assert.deepEqual(ownStorage(p.window.localStorage), []);
 });

@@ -35,12 +35,11 @@ function glossaryText(t, key, values, fallback) {
   return fallback.replace(/\{(\w+)\}/g, (whole, name) => (values && name in values ? String(values[name]) : whole));
 }
 
-// glossaryIcon: the icon family's picture `name` (fixed markup, no outside text), or `fallback` as text.
-function glossaryIcon(doc, name, fallback) {
+// glossaryIcon: the icon family's picture `name` (fixed markup, no outside text).
+function glossaryIcon(doc, name) {
   const holder = doc.createElement("span");
   holder.className = "row-icon";
-  if (typeof icon === "function") holder.innerHTML = icon(name);
-  else holder.textContent = fallback;
+  holder.innerHTML = icon(name);
   return holder;
 }
 
@@ -54,7 +53,7 @@ function glossaryExportPath(path) {
 }
 
 function mountGlossaryRow(row, page) {
-  const G = page.GlossaryFile || (typeof GlossaryFile === "object" ? GlossaryFile : null);
+  const G = page.GlossaryFile || GlossaryFile;
   const t = page.t;
   const doc = row.ownerDocument;
   const later = page.later || ((fn, ms) => setTimeout(fn, ms));
@@ -139,11 +138,11 @@ function mountGlossaryRow(row, page) {
       add.dataset.term = s.term;
       add.title = fromText(s);
       add.setAttribute("aria-label", t("settings.fields.glossary.suggest.add") + ": " + s.term);
-      add.append(glossaryIcon(doc, "plus", "+"),
+      add.append(glossaryIcon(doc, "plus"),
         glossaryElement(doc, "span", "glossary-chip-term", s.term),
         glossaryElement(doc, "span", "glossary-chip-from", fromText(s)));
       const dismiss = glossaryElement(doc, "button", "glossary-chip-dismiss");
-      dismiss.append(glossaryIcon(doc, "x", "×"));
+      dismiss.append(glossaryIcon(doc, "x"));
       dismiss.type = "button";
       dismiss.setAttribute("aria-label", t("settings.fields.glossary.suggest.not_now") + ": " + s.term);
       add.addEventListener("click", () => addSuggestion(s.term, chips));
@@ -379,8 +378,4 @@ function mountGlossaryRow(row, page) {
   refreshSuggestions();
 
   return { box, flush, refreshSuggestions, importFile, exportFile, paint: paintCount };
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { mountGlossaryRow, glossaryRefusal, glossaryExportPath, glossaryText };
 }

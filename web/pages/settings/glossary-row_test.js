@@ -2,9 +2,11 @@
 // full box (refusals, the preview, merge and replace), export through the save dialog, and the suggestions.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const G = require("../../shared/glossary-file.js");
+const assert = require("../../testing/assert.js");
 const { rowPage, settle } = require("./testing/rows.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("settings.html", { through: "shared/glossary-file.js" });
+const G = loaded.globals.GlossaryFile;
 
 const csv = (text) => G.toBase64(new TextEncoder().encode(text));
 

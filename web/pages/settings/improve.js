@@ -48,6 +48,30 @@ function improveDeleteWords(code) {
   return { "no-server": "unavailable", none: "nothing", rate_limited: "rate_limited" }[String(code)] || "failed";
 }
 
+// improveDeletion: the deletion of the lines this device sent, its button and message line: the contribution
+// row's own dialog and the reports' row.
+function improveDeletion(invoke, button, line) {
+  button.addEventListener("click", () => {
+    if (button.disabled) return;
+    button.disabled = true;
+    line.className = "rows-msg";
+    line.textContent = t("settings.improve_delete.deleting");
+    invoke("improve_delete").then(
+      (count) => {
+        const n = Number(count) || 0;
+        line.textContent = n > 0 ? t("settings.improve_delete.done", { count: n }) : t("settings.improve_delete.nothing");
+        line.className = "rows-msg ok";
+      },
+      (error) => {
+        const code = String(error);
+        line.textContent = t("settings.improve_delete." + improveDeleteWords(code), { error: code });
+        line.className = "rows-msg err";
+        button.disabled = false;
+      }
+    );
+  });
+}
+
 // improveCards: the lines as editable cards; `changed(lines)` gets each new copy.
 function improveCards(doc, lines, changed) {
   const list = doc.createElement("div");
@@ -149,7 +173,7 @@ function openImproveReview(doc, invoke, after) {
   const usable = () => (send.disabled = improveSendable(lines).length === 0);
 
   function load() {
-    return Promise.resolve(invoke("improve_preview", { masking: box.checked, speakers: [] }))
+    return invoke("improve_preview", { masking: box.checked, speakers: [] })
       .then((answer) => (Array.isArray(answer) ? answer.filter((l) => l && typeof l === "object") : []), () => [])
       .then((got) => {
         lines = got;
@@ -184,7 +208,7 @@ function openImproveReview(doc, invoke, after) {
     send.disabled = true;
     msg.className = "rows-msg";
     msg.textContent = t("settings.improve.sending");
-    Promise.resolve(invoke("improve_send", { lines: sendable })).then(
+    invoke("improve_send", { lines: sendable }).then(
       (count) => finished(t("settings.improve.sent", { count: Number(count) || sendable.length })),
       (code) => {
         if (String(code) === "partial") return finished(t("settings.improve.partial"));
@@ -221,7 +245,7 @@ function mountImproveRow(ctx) {
     line.textContent = n > 0 ? t("settings.fields.improve_review.waiting", { count: n }) : t("settings.fields.improve_review.none");
   }
   function ask() {
-    Promise.resolve(ctx.invoke("improve_count")).then(
+    ctx.invoke("improve_count").then(
       (n) => {
         improveRows.count = Number(n) || 0;
         draw();
@@ -277,7 +301,7 @@ function improveStart(api) {
 }
 
 // Turning the switch on asks for the consent first; the switch's own control hands the click over here.
-var SETTINGS_SWITCH_GUARDS = Object.assign(globalThis.SETTINGS_SWITCH_GUARDS || {}, {
+Object.assign(SETTINGS_SWITCH_GUARDS, {
   improve(ctx) {
     openImproveConsent(ctx.box.ownerDocument, () => {
       ctx.set("improve", true);
@@ -287,12 +311,8 @@ var SETTINGS_SWITCH_GUARDS = Object.assign(globalThis.SETTINGS_SWITCH_GUARDS || 
   },
 });
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   improve: mountImproveRow,
   improve_delete: mountImproveDeleteRow,
 });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([improveStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { IMPROVE_CONSENT_PARTS, improveEdit, improveRemove, improveSendable, improveSendWords, improveDeleteWords };
-}
+SETTINGS_PAGE_STARTS.push(improveStart);

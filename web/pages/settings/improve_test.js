@@ -2,9 +2,11 @@
 // waiting count and its event, the review's cards, masking, send and its refusals, and the deletion dialog.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
-const { improveSendable, improveEdit, improveRemove, improveSendWords } = require("./improve.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("settings.html", { through: "pages/settings/improve.js" });
+const { improveSendable, improveEdit, improveRemove, improveSendWords } = loaded.globals;
 
 const LINES = [
   { pair: "en-ko", source: "Hello", translation: "안녕", app_version: "0.1.0", model_id: "m" },

@@ -142,8 +142,4 @@ function mountListenApps(ctx) {
   };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { app: mountListenApps });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { listenAppKey, listenAppSaved, listenAppIcon, listenAppEntries, mountListenApps };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { app: mountListenApps });

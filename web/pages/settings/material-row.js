@@ -64,5 +64,3 @@ function mountMaterialRow(row, page) {
     .then(paint, () => paint(null));
   return { box, paint, ready, use: () => send("material_set", { text: box.value }), clear: () => send("material_clear", {}) };
 }
-
-if (typeof module === "object" && module.exports) module.exports = { mountMaterialRow, materialLine };

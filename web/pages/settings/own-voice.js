@@ -71,13 +71,13 @@ function mountOwnVoiceRow(ctx) {
       action.className = "btn sm" + (view.button === "delete" ? " danger" : "");
     }
     if (status && status.expired === true && view.hint === "expired") {
-      Promise.resolve(invoke("my_voice_seen_expired")).catch(() => {});
+      invoke("my_voice_seen_expired").catch(() => {});
     }
   }
 
   // refresh: the row from a fresh status; one that cannot be read shows the row unavailable.
   function refresh() {
-    return Promise.resolve(invoke("my_voice_status")).then(
+    return invoke("my_voice_status").then(
       (answer) => {
         status = answer && typeof answer === "object" ? answer : null;
         draw();
@@ -100,7 +100,7 @@ function mountOwnVoiceRow(ctx) {
       id: "own-voice-delete-yes",
       action: () => {
         d.close("button");
-        Promise.resolve(invoke("my_voice_delete"))
+        invoke("my_voice_delete")
           .catch((error) => toast(icon("warn") + esc(ownVoiceText("delete_failed", { error: String(error) })), OWN_VOICE_FAILED_MS))
           .then(refresh);
       },
@@ -147,7 +147,7 @@ function mountOwnVoiceRow(ctx) {
       id: "own-voice-decline",
       action: () => {
         d.close("button");
-        if (renewing) Promise.resolve(invoke("my_voice_delete")).catch(() => {}).then(refresh);
+        if (renewing) invoke("my_voice_delete").catch(() => {}).then(refresh);
       },
     });
     const toggle = () => {
@@ -165,7 +165,7 @@ function mountOwnVoiceRow(ctx) {
     agree.addEventListener("click", () => {
       if (tick.getAttribute("aria-checked") !== "true") return;
       d.close("button");
-      Promise.resolve(invoke("my_voice_agree")).then(
+      invoke("my_voice_agree").then(
         (answer) => {
           if (answer && typeof answer === "object") status = answer;
           draw();
@@ -185,8 +185,8 @@ function mountOwnVoiceRow(ctx) {
       title: ownVoiceText("enroll.title"),
       className: "wide",
       onClose: () => {
-        if (step === "recording") Promise.resolve(invoke("my_voice_record_cancel")).catch(() => {});
-        if (step === "downloading") Promise.resolve(invoke("install_cancel")).catch(() => {});
+        if (step === "recording") invoke("my_voice_record_cancel").catch(() => {});
+        if (step === "downloading") invoke("install_cancel").catch(() => {});
         ownVoice.dialog = null;
         refresh();
       },
@@ -245,17 +245,17 @@ function mountOwnVoiceRow(ctx) {
       if (stepButton.disabled) return;
       if (step === "model") {
         go("downloading");
-        Promise.resolve(invoke("my_voice_install")).catch((error) => {
+        invoke("my_voice_install").catch((error) => {
           if (step === "downloading") go("model", ownVoiceText("enroll.download_failed", { error: String(error) }));
         });
       } else if (step === "start") {
         seconds = 0;
-        Promise.resolve(invoke("my_voice_record_start")).then(
+        invoke("my_voice_record_start").then(
           () => go("recording"),
           () => go("start", ownVoiceText("enroll.no_microphone"))
         );
       } else if (step === "recording") {
-        Promise.resolve(invoke("my_voice_record_stop")).catch(() => go("start", ownVoiceText("enroll.failed")));
+        invoke("my_voice_record_stop").catch(() => go("start", ownVoiceText("enroll.failed")));
       } else if (step === "done") {
         d.close("button");
       }
@@ -312,12 +312,8 @@ function mountOwnVoiceRow(ctx) {
 // ownVoiceStart: a page loaded again mid-recording has no dialog left to stop it.
 function ownVoiceStart(api) {
   ownVoiceListen(api.listen);
-  Promise.resolve(api.invoke("my_voice_record_cancel")).catch(() => {});
+  api.invoke("my_voice_record_cancel").catch(() => {});
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { own_voice: mountOwnVoiceRow });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([ownVoiceStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { ownVoiceView, ownVoicePercent };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { own_voice: mountOwnVoiceRow });
+SETTINGS_PAGE_STARTS.push(ownVoiceStart);

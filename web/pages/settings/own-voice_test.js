@@ -3,9 +3,11 @@
 // once, and the recording cancelled when the page loads.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
-const { ownVoiceView, ownVoicePercent } = require("./own-voice.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("settings.html", { through: "pages/settings/own-voice.js" });
+const { ownVoiceView, ownVoicePercent } = loaded.globals;
 
 const FRESH = { supported: true, voice: false, consent: null, expired: false, model: true, size: 412e6 };
 const CURRENT = Object.assign({}, FRESH, { voice: true, consent: "current" });

@@ -102,7 +102,7 @@ function mountPrivacyRow(ctx) {
       timer = timers.setTimeout(run, PRIVACY_EVERY_MS);
       return;
     }
-    Promise.resolve(ctx.invoke("privacy_check"))
+    ctx.invoke("privacy_check")
       .then(
         (raw) => privacyAnswer(raw, startPolicy),
         (error) => Object.assign(privacyAnswer(null, startPolicy), { error: String(error) })
@@ -120,8 +120,4 @@ function mountPrivacyRow(ctx) {
   return {};
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { privacy: mountPrivacyRow });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { privacyVerdict, privacyPolicyLine, privacyAnswer, PRIVACY_FEATURES };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { privacy: mountPrivacyRow });

@@ -3,7 +3,7 @@
 // hidden window and ends with the row.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
 
 const conn = (reach, over = {}) => Object.assign({ process: "tavro", local: "127.0.0.1:5000", remote: "1.2.3.4:443", listening: false, reach }, over);

@@ -74,7 +74,7 @@ function reportLine(doc, id) {
 // --- help ---
 
 function mountHelpRow(ctx) {
-  rowButton(ctx, "", () => Promise.resolve(ctx.invoke("open_help")).catch(() => {}));
+  rowButton(ctx, "", () => ctx.invoke("open_help").catch(() => {}));
   return {};
 }
 
@@ -101,7 +101,7 @@ function openProblemReport(api) {
   d.show();
   let report = null;
 
-  Promise.resolve(invoke("problem_report")).then(
+  invoke("problem_report").then(
     (answer) => {
       if (!d.isOpen()) return;
       if (!answer || typeof answer.text !== "string") {
@@ -121,7 +121,7 @@ function openProblemReport(api) {
 
   copy.addEventListener("click", () => {
     if (!report) return;
-    Promise.resolve(invoke("problem_report_copy", { text: report.text })).then(
+    invoke("problem_report_copy", { text: report.text }).then(
       () => toast(th("settings.report.copied"), REPORT_SAVED_MS),
       (error) => reportsFail(error)
     );
@@ -131,7 +131,7 @@ function openProblemReport(api) {
     Promise.resolve(api.files.save({ defaultPath: REPORT_FILE, filters: [{ name: t("settings.report.text_filter"), extensions: ["txt"] }] }))
       .then((path) => {
         if (typeof path !== "string" || !path) return null;
-        return Promise.resolve(invoke("problem_report_save", { path, text: report.text })).then(() =>
+        return invoke("problem_report_save", { path, text: report.text }).then(() =>
           toast(th("settings.report.saved", { path }), REPORT_SAVED_MS)
         );
       })
@@ -141,7 +141,7 @@ function openProblemReport(api) {
     if (!report) return;
     const copied =
       report.fits === false
-        ? Promise.resolve(invoke("problem_report_copy", { text: report.text })).then(
+        ? invoke("problem_report_copy", { text: report.text }).then(
             () => toast(th("settings.report.paste"), REPORT_FAILED_MS),
             () => {}
           )
@@ -169,7 +169,7 @@ function openCrashReport(api) {
     title: t("settings.crash.title"),
     className: "wide",
     onClose: () => {
-      if (!sent) Promise.resolve(invoke("crash_report_discard")).catch(() => {});
+      if (!sent) invoke("crash_report_discard").catch(() => {});
     },
   });
   const sub = doc.createElement("p");
@@ -185,7 +185,7 @@ function openCrashReport(api) {
   d.show();
   let report = null;
 
-  Promise.resolve(invoke("crash_report")).then(
+  invoke("crash_report").then(
     (answer) => {
       if (!d.isOpen()) return;
       if (!answer || typeof answer.text !== "string") return d.close("none");
@@ -203,7 +203,7 @@ function openCrashReport(api) {
 
   copy.addEventListener("click", () => {
     if (!report) return;
-    Promise.resolve(invoke("problem_report_copy", { text: report.text })).then(
+    invoke("problem_report_copy", { text: report.text }).then(
       () => toast(th("settings.crash.copied"), REPORT_SAVED_MS),
       (error) => reportsFail(error)
     );
@@ -212,7 +212,7 @@ function openCrashReport(api) {
     if (!report || send.disabled) return;
     send.disabled = true;
     note.textContent = t("settings.crash.sending");
-    Promise.resolve(invoke("crash_report_send")).then(
+    invoke("crash_report_send").then(
       () => {
         sent = true;
         d.close("sent");
@@ -231,14 +231,14 @@ function openCrashReport(api) {
 function reportsStart(api) {
   reportsPage.api = api;
   const askReport = () =>
-    Promise.resolve(api.invoke("report_wanted")).then(
+    api.invoke("report_wanted").then(
       (wanted) => {
         if (wanted === true) openProblemReport(api);
       },
       () => {}
     );
   const askCrash = () =>
-    Promise.resolve(api.invoke("crash_wanted")).then(
+    api.invoke("crash_wanted").then(
       (wanted) => {
         if (wanted === true) openCrashReport(api);
       },
@@ -329,7 +329,7 @@ function mountAboutRow(ctx) {
   api.caps = () => ctx.caps;
   rowButton(ctx, "", () => {
     if (settingsDialogOpen("about-dialog")) return;
-    Promise.resolve(ctx.invoke("licenses")).then(
+    ctx.invoke("licenses").then(
       (answer) => openLicences(api, answer && typeof answer === "object" ? answer : {}),
       (error) => reportsFail(error)
     );
@@ -348,30 +348,6 @@ function readyModelsSize(answer) {
     }
   }
   return total;
-}
-
-// improveDeletion: the deletion of the lines this device sent, its button and message line; also the
-// contribution row's own dialog (improve.js reads the refusals).
-function improveDeletion(invoke, button, line) {
-  button.addEventListener("click", () => {
-    if (button.disabled) return;
-    button.disabled = true;
-    line.className = "rows-msg";
-    line.textContent = t("settings.improve_delete.deleting");
-    Promise.resolve(invoke("improve_delete")).then(
-      (count) => {
-        const n = Number(count) || 0;
-        line.textContent = n > 0 ? t("settings.improve_delete.done", { count: n }) : t("settings.improve_delete.nothing");
-        line.className = "rows-msg ok";
-      },
-      (error) => {
-        const code = String(error);
-        line.textContent = t("settings.improve_delete." + improveDeleteWords(code), { error: code });
-        line.className = "rows-msg err";
-        button.disabled = false;
-      }
-    );
-  });
 }
 
 function openErase(api, size) {
@@ -411,7 +387,7 @@ function openErase(api, size) {
     style: "danger",
     id: "erase-go",
     action: () => {
-      Promise.resolve(invoke("delete_local_data", { models: !!(models && models.checked) })).catch((error) => reportsFail(error));
+      invoke("delete_local_data", { models: !!(models && models.checked) }).catch((error) => reportsFail(error));
     },
   });
   d.button(t("settings.erase.cancel"), { id: "erase-cancel", action: () => d.close("button") });
@@ -425,21 +401,17 @@ function mountEraseRow(ctx) {
   const api = reportsApi(ctx);
   rowButton(ctx, "danger", () => {
     if (settingsDialogOpen("erase-dialog")) return;
-    Promise.resolve(ctx.invoke("models"))
+    ctx.invoke("models")
       .then(readyModelsSize, () => 0)
       .then((size) => openErase(api, size));
   });
   return {};
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   help: mountHelpRow,
   report: mountReportRow,
   about: mountAboutRow,
   erase: mountEraseRow,
 });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([reportsStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { bareAddress, readyModelsSize, openProblemReport, openCrashReport, improveDeletion };
-}
+SETTINGS_PAGE_STARTS.push(reportsStart);

@@ -2,7 +2,7 @@
 // is made, its buttons, copy, save and mail, what closing the crash dialog discards, and hostile outside text.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
 
 const REPORT = { text: "<b>log</b> line\nsecond", email: "help@tavro.app", mailto: "mailto:help@tavro.app?body=x", fits: true };

@@ -20,9 +20,9 @@ function settingsLockControl(element, locked) {
   return element;
 }
 
-// settingsHost: the page host's openers (system browser, folder picker); absent outside the program.
+// settingsHost: the page host's openers (system browser, folder picker).
 function settingsHost() {
-  return typeof tavro === "object" && tavro ? tavro : null;
+  return tavro;
 }
 
 // settingsConsent: the consent screen of a row; answers true once the user agreed and the consent was saved in
@@ -148,10 +148,6 @@ function settingsModeRefusal(error) {
   return String(error == null ? "" : error).startsWith("mode-refused") ? t("captions.mode_refused") : t("modes.failed");
 }
 
-// Switches whose turning on opens a screen of another row's script instead (the contribution consent): the
-// guard gets the row's ctx and answers whether it took the click.
-var SETTINGS_SWITCH_GUARDS = globalThis.SETTINGS_SWITCH_GUARDS || {};
-
 function mountSwitch(ctx) {
   const doc = ctx.box.ownerDocument;
   const { row, box } = ctx;
@@ -226,10 +222,6 @@ function mountAccent(ctx) {
   return { update: mark };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   seg: mountChoices, toggle: mountSwitch, accent: mountAccent,
 });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { VOICE_LIST_KEYS, settingsLockControl, settingsModeRefusal, mountChoices, mountSwitch, mountAccent };
-}

@@ -3,6 +3,22 @@
 // settings.js). Kinds with controls of their own replace these through SETTINGS_ROW_MOUNTS.
 "use strict";
 
+// How long a row's change waits before it is saved, by the kind of control.
+const SAVE_DELAY = { click: 0, slider: 250, text: 600 };
+// What the rows' own scripts, loaded after this one, add: a kind's mount in place of its plain control, the
+// guard a switch asks before it turns on (a screen of another row's script that may take the click: the
+// contribution consent), and what runs once the page is up.
+const SETTINGS_ROW_MOUNTS = {};
+const SETTINGS_SWITCH_GUARDS = {};
+const SETTINGS_PAGE_STARTS = [];
+
+// settingsText: the pack's string of a key, "" when the pack has none; `raw` gives the object itself.
+function settingsText(key, raw) {
+  const found = lookup(I18N.pack, key) ?? lookup(I18N.fallback, key);
+  if (raw) return found;
+  return typeof found === "string" ? found : "";
+}
+
 // settingsOptionLabel: a choice's words: its own text, a {key, vars} of the row's strings, or the row's
 // options.<value> string (the value itself when the pack has none).
 function settingsOptionLabel(row, value, label) {
@@ -148,7 +164,7 @@ function plainRowControl(ctx) {
       item.dataset.value = code;
       item.setAttribute("aria-checked", String(chosen.includes(code)));
       item.disabled = off;
-      item.textContent = languageName(code, (typeof I18N === "object" && I18N.lang) || "en");
+      item.textContent = languageName(code, I18N.lang);
       item.addEventListener("click", () => {
         const now = Array.isArray(ctx.settings()[row.key]) ? ctx.settings()[row.key].slice() : [];
         const next = now.includes(code) ? now.filter((c) => c !== code) : now.concat(code);
@@ -192,6 +208,3 @@ function plainRowControl(ctx) {
   }
   return {};
 }
-
-
-if (typeof module === "object" && module.exports) module.exports = { settingsOptionLabel, settingsRangeText, plainRowControl };

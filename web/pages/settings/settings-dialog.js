@@ -118,7 +118,3 @@ function settingsDialog(doc, { id, title, className = "", onClose }) {
   const handle = { dialog, body, foot, show, close, focus, button, isOpen: () => !closed };
   return handle;
 }
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { settingsDialog, settingsDialogOpen, settingsFocusable };
-}

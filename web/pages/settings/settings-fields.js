@@ -19,12 +19,7 @@ const RECOGNITION_CONSENT_LINES = ["what", "where", "kept", "off"];
 const BOOST_ADVICE = ["recommended", "optional", "not_needed", "unmeasured"];
 const CAMERA_BLOCKED = ["old-windows", "unsupported", "missing"];
 
-// The shorthands of the rules, all read from the settings record.
-const watching = (s) => !!s && s.profile === "viewing";
-const talk = (s) => !!s && s.profile === "talk";
-const meeting = (s) => !!s && s.profile === "meeting";
-const sameLanguage = (s) => !!s && s.caption_language === "same" && !talk(s);
-const roomView = (s) => !!s && !talk(s) && s.mode === "room" && !!s.room_view;
+// The rules over the settings record (watching, talk, meeting, sameLanguage, roomView) are shared/rules.js's.
 const isPhone = (caps) => !!caps && caps.mobile === true;
 const onPhonePlatform = (caps) => !!caps && (caps.platform === "android" || caps.platform === "ios");
 // A desktop program: the Windows build and this one share every rule but the DirectML choice.
@@ -32,20 +27,6 @@ const desktop = (caps) => !isPhone(caps) && (!caps || caps.platform === "windows
 
 const page = (id, icon, advanced) => ({ kind: "page", id, icon, advanced: advanced === true });
 const group = (id, home) => (home ? { kind: "group", id, home } : { kind: "group", id });
-
-// languageName: the language's name in the interface language, first letter upper-cased by its rules; the code
-// itself when the system has no name for it.
-function languageName(code, lang) {
-  const ui = typeof lang === "string" && lang ? lang : "en";
-  let name = "";
-  try {
-    name = new Intl.DisplayNames([ui], { type: "language" }).of(code) || "";
-  } catch (e) {
-    name = "";
-  }
-  if (!name || name === code) return String(code);
-  return name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
-}
 
 function meetingPairOf(s, caps) {
   const id = (s && s.meeting_pair) || "en-ko";
@@ -177,11 +158,11 @@ function screenOptions(caps, s) {
 }
 
 function uiLanguageOptions() {
-  const list = typeof I18N === "object" && I18N && Array.isArray(I18N.list) ? I18N.list : [];
+  const list = I18N.list;
   return [["auto", { key: "auto" }]].concat(list.filter((e) => e && e.code).map((e) => [e.code, String(e.name || e.code)]));
 }
 
-const uiLang = () => (typeof I18N === "object" && I18N && I18N.lang) || "en";
+const uiLang = () => I18N.lang;
 
 const cameraShown = (s, caps) => desktop(caps) && !cameraBlocked(caps);
 
@@ -347,7 +328,7 @@ const FIELDS = [
   group("speed_memory", "translation"),
   { key: "prepare_at_open", kind: "toggle" },
   { key: "keep_warm_minutes", kind: "range", min: 0, max: 60, step: 1, format: "value", zero: "none" },
-  { key: "same_language_notes", kind: "toggle", disabled: (s) => !(meeting(s) && s.caption_language === "same") },
+  { key: "same_language_notes", kind: "toggle", disabled: (s) => !(meeting(s) && sameLanguage(s)) },
   group("window_moves", "captions"),
   { key: "caption_snap", kind: "toggle", disabled: (s) => watching(s) || roomView(s) },
   { key: "caption_on_top", kind: "toggle" },
@@ -588,13 +569,4 @@ function shownKeys(fields = FIELDS) {
     for (const key of row.saves || []) keys.add(key);
   }
   return keys;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    PAGE_IDS, KEEPS_HINT, FIELDS, NOT_SHOWN, CONSENT_LINES, RECOGNITION_CONSENT_LINES, SHORTCUT_ACTIONS, rowsOf, rule,
-    isHidden, pagesOf, hasAdvanced, isAdvancedKey, pageOfKey, pageFromHash, keyFromHash, applies, toggleOn, toggleValue,
-    sidePages, languageName, identifiesLanguages, experimentalPair, keepOptions, keepChosen, cameraBlocked, cameraSettingView,
-    updateView, installFailedKey, boostNote, asksConsent, consentPatch, consentLines, rowValue, rowPatch, rowOptions, shownKeys,
-  };
 }

@@ -3,13 +3,15 @@
 // decide by.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("settings.html", { through: "pages/settings/settings-fields.js" });
+const f = loaded.globals;
 
 Object.assign(global, require("../../shared/modes.js"), require("../../shared/pairs.js"));
-const f = require("./settings-fields.js");
 
 const DEFAULTS = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "..", "app", "settings", "testdata", "config.json"), "utf8"));
 const PAIRS = [

@@ -17,7 +17,7 @@ function folderInUse(s) {
 
 // settingsWhen: a time (milliseconds since 1970) as a medium date and short time in the interface language.
 function settingsWhen(ms) {
-  const ui = (typeof I18N === "object" && I18N && I18N.lang) || "en";
+  const ui = I18N.lang;
   const at = new Date(Number(ms));
   if (!Number.isFinite(at.getTime())) return "";
   try {
@@ -122,7 +122,7 @@ function mountNotesFolder(ctx) {
       })
       .catch(() => {});
   });
-  openIt.addEventListener("click", () => Promise.resolve(ctx.invoke("open_window", { label: "saved" })).catch(() => {}));
+  openIt.addEventListener("click", () => ctx.invoke("open_window", { label: "saved" }).catch(() => {}));
   return {};
 }
 
@@ -218,9 +218,9 @@ function mountSubtitles(ctx) {
   const doc = ctx.box.ownerDocument;
   const { row, box } = ctx;
   const base = "settings.fields." + row.key + ".";
-  const ui = () => (typeof I18N === "object" && I18N && I18N.lang) || "en";
+  const ui = () => I18N.lang;
   const openIt = smallButton(doc, t(base + "open"), false);
-  openIt.addEventListener("click", () => Promise.resolve(ctx.invoke("saved_notes_open_folder")).catch(() => {}));
+  openIt.addEventListener("click", () => ctx.invoke("saved_notes_open_folder").catch(() => {}));
   const list = doc.createElement("div");
   list.className = "subtitle-list";
   box.append(list, openIt);
@@ -246,7 +246,7 @@ function mountSubtitles(ctx) {
         ],
       }).then((answer) => {
         if (answer !== "go") return;
-        return Promise.resolve(ctx.invoke("saved_subtitles_delete", { id: session.id }))
+        return ctx.invoke("saved_subtitles_delete", { id: session.id })
           .catch(() => null)
           .then(load);
       });
@@ -277,10 +277,6 @@ function mountSubtitles(ctx) {
   return {};
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   models: mountModelsFolder, notes_dir: mountNotesFolder, keep: mountKeep, subtitles: mountSubtitles,
 });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { folderInUse, settingsWhen, keepLabel, mountModelsFolder, mountNotesFolder, mountKeep, mountSubtitles };
-}

@@ -148,10 +148,6 @@ function mountDevice(ctx) {
   };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   range: mountSlider, text: mountText, textarea: mountText, select: mountSelect, device: mountDevice, output: mountDevice,
 });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { settingsSelectFill, settingsDeviceSource, mountSlider, mountText, mountSelect, mountDevice };
-}

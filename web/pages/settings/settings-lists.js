@@ -97,7 +97,7 @@ function tickList(ctx, { items, extra = () => [], counted = null }) {
 
 function mountLanguages(ctx) {
   const doc = ctx.box.ownerDocument;
-  const ui = () => (typeof I18N === "object" && I18N && I18N.lang) || "en";
+  const ui = () => I18N.lang;
   const codes = () => rowOptions(ctx.row, ctx.settings(), ctx.caps).map(([code]) => code);
   const list = tickList(ctx, {
     items: () =>
@@ -113,7 +113,7 @@ function mountLanguages(ctx) {
 function mountPacks(ctx) {
   const doc = ctx.box.ownerDocument;
   const base = "settings.fields." + ctx.row.key + ".";
-  const ui = () => (typeof I18N === "object" && I18N && I18N.lang) || "en";
+  const ui = () => I18N.lang;
   let packs = [];
   const readable = () => packs.filter((p) => !p.error && typeof p.id === "string" && p.id);
   const broken = () => packs.filter((p) => p.error);
@@ -152,7 +152,7 @@ function mountPacks(ctx) {
       folder.type = "button";
       folder.className = "btn soft sm";
       folder.textContent = t(base + "open");
-      folder.addEventListener("click", () => Promise.resolve(ctx.invoke("glossary_open_folder")).catch(() => {}));
+      folder.addEventListener("click", () => ctx.invoke("glossary_open_folder").catch(() => {}));
       out.push(folder);
       return out;
     },
@@ -170,8 +170,4 @@ function mountPacks(ctx) {
   return { update: list.showCount };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { languages: mountLanguages, packs: mountPacks });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { tickedCount, languagesSorted, packTitle, mountLanguages, mountPacks };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { languages: mountLanguages, packs: mountPacks });

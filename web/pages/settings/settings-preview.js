@@ -81,7 +81,5 @@ function drawPreviewStage(stage, settings) {
     cap.append(src);
   }
   stage.append(cap);
-  if (typeof applyLook === "function") applyLook(s, stage);
+  applyLook(s, stage);
 }
-
-if (typeof module === "object" && module.exports) module.exports = { settingsPreviewCard, drawPreviewStage };

@@ -3,21 +3,13 @@
 // that carry markup.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
-const { page, flush } = require("../../shared/testing/page.js");
+const { WEB, loadPage, fakeBridge, assetFetch, flush } = require("../../testing/page.js");
+const { fakeClock } = require("./testing/settings-page.js");
 
-const WEB = path.join(__dirname, "..", "..");
 const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "settings", "testdata", "config.json"), "utf8"));
-const HTML = fs.readFileSync(path.join(WEB, "settings.html"), "utf8");
-const SCRIPTS = Array.from(HTML.matchAll(/<script src="([^"]+)"><\/script>/g), (m) => m[1])
-  .filter((src) => !/qwebchannel|bridge\.js|quiet-scroll/.test(src))
-  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
-const BODY = HTML.replace(/^[\s\S]*<body[^>]*>/, "")
-  .replace(/<\/body>[\s\S]*$/, "")
-  .replace(/<script[^>]*><\/script>/g, "")
-  .replace(/<!--[\s\S]*?-->/g, "");
 const CAPS = {
   platform: "linux", mobile: false, app_capture: true, own_key: false, usage_offered: true, camera_support: "unsupported",
   meeting_pairs: [{ id: "en-ko", source: "en", target: "ko", experimental: false, identifies: false }],
@@ -25,77 +17,9 @@ const CAPS = {
   cloud_consent_version: 2, boost_recognition_consent_version: 1,
 };
 
-function packFetch(file) {
-  const text = fs.readFileSync(path.join(WEB, file), "utf8");
-  return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
-}
-
-// heldBridge: a bridge whose commands in `held` wait until the test answers them, one by one, in any order.
-function heldBridge(answers, held = []) {
-  const listeners = new Map();
-  const waiting = [];
-  const bridge = {
-    sent: [],
-    invoke(name, args) {
-      bridge.sent.push([name, args === undefined ? undefined : JSON.parse(JSON.stringify(args))]);
-      if (held.includes(name)) return new Promise((resolve, reject) => waiting.push({ name, args, resolve, reject }));
-      const answer = answers[name];
-      if (answer instanceof Error) return Promise.reject(answer.message);
-      if (typeof answer === "function") return Promise.resolve().then(() => answer(args));
-      if (answer === undefined) return Promise.reject("Command " + name + " not found");
-      return Promise.resolve(answer);
-    },
-    listen(event, handler) {
-      if (!listeners.has(event)) listeners.set(event, []);
-      listeners.get(event).push(handler);
-      return Promise.resolve(() => {});
-    },
-    fire(event, payload) {
-      for (const handler of listeners.get(event) || []) handler({ event, payload });
-    },
-    // answer: the `index`-th waiting call of `name` answered with `value` (an Error rejects).
-    async answer(name, index, value) {
-      const calls = waiting.filter((w) => w.name === name);
-      const call = calls[index];
-      waiting.splice(waiting.indexOf(call), 1);
-      if (value instanceof Error) call.reject(value.message);
-      else call.resolve(value);
-      await flush();
-    },
-    waiting: (name) => waiting.filter((w) => w.name === name).length,
-    window: { close: () => Promise.resolve(), startDragging: () => Promise.resolve() },
-  };
-  return bridge;
-}
-
-// fakeClock: timers that run only when the test moves the time on.
-function fakeClock() {
-  let now = 0;
-  let next = 1;
-  const due = new Map();
-  return {
-    setTimeout(fn, ms) {
-      due.set(next, { at: now + (ms || 0), fn });
-      return next++;
-    },
-    clearTimeout: (id) => due.delete(id),
-    advance(ms) {
-      const end = now + ms;
-      for (;;) {
-        const ready = [...due.entries()].filter(([, d]) => d.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
-        if (!ready) break;
-        due.delete(ready[0]);
-        now = ready[1].at;
-        ready[1].fn();
-      }
-      now = end;
-    },
-  };
-}
-
 async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" } = {}) {
   let saved = Object.assign({}, DEFAULTS, { ui_language: "en" }, over);
-  const bridge = heldBridge(
+  const bridge = fakeBridge(
     Object.assign(
       {
         get_settings: () => Object.assign({}, CAPS, caps, { settings: Object.assign({}, saved) }),
@@ -108,18 +32,10 @@ async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" }
       },
       answers
     ),
-    held
+    { held }
   );
-  const opened = [];
-  const run = page(SCRIPTS, {
-    body: BODY,
-    prepare: (w) => {
-      w.fetch = packFetch;
-      w.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {} });
-      w.HTMLElement.prototype.scrollIntoView = function () {};
-      w.tavro = { window: { setTitle: () => Promise.resolve(), close: () => Promise.resolve(), startDragging: () => Promise.resolve() }, opener: { openUrl: (url) => opened.push(url) }, dialog: { open: (o) => bridge.invoke("dialog.open", o) } };
-    },
-  });
+  // The page's own start is the test's: a root that is not the settings page's.
+  const run = loadPage("settings.html", { bridge, root: ' data-page="settings-test"', prepare: (w) => (w.fetch = assetFetch) });
   const w = run.window;
   const clock = fakeClock();
   if (hash) w.history.replaceState(null, "", hash);
@@ -132,7 +48,8 @@ async function open({ over = {}, caps = {}, answers = {}, held = [], hash = "" }
   const doc = w.document;
   const rowEl = (key) => doc.getElementById("row-" + key);
   return {
-    run, w, doc, bridge, handle, opened, rowEl, clock,
+    run, w, doc, bridge, handle, rowEl, clock,
+    opened: () => bridge.sent.filter(([n]) => n === "opener.openUrl").map(([, url]) => url),
     sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a),
     saves: () => bridge.sent.filter(([n]) => n === "save_settings").map(([, a]) => a.patch),
     saved: () => saved,
@@ -379,7 +296,7 @@ test("switches: consent by version, never when turning off, saved in order; a li
     const tag = o.rowEl("usage_counts").querySelector(".tag-link");
     assert.equal(tag.textContent, "What is sent");
     await o.click(tag);
-    assert.deepEqual(o.opened, ["https://tavro.app/privacy#usage-counts"]);
+    assert.deepEqual(o.opened(), ["https://tavro.app/privacy#usage-counts"]);
   });
 });
 

@@ -49,5 +49,3 @@ function searchRows(pages, query, usable, text) {
   }
   return out;
 }
-
-if (typeof module === "object" && module.exports) module.exports = { fold, rowWords, searchRows };

@@ -5,11 +5,9 @@
 
 // termsPage: what the three rows need of the page, over the frame's row context `ctx`.
 function termsPage(ctx, rows) {
-  const bridge = typeof kitBridge === "object" && kitBridge ? kitBridge : null;
-  const none = () => Promise.resolve(null);
   return {
     invoke: ctx.invoke,
-    dialog: bridge && bridge.dialog ? bridge.dialog : { open: none, save: none },
+    dialog: tavro.dialog,
     t: (key, values) => t(key, values),
     toast: (text, ms) => toast(esc(text), ms),
     settings: ctx.settings(),
@@ -29,7 +27,7 @@ function termsPage(ctx, rows) {
 }
 
 const termsRows = {};
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   glossary(ctx) {
     termsRows.glossary = mountGlossaryRow(ctx.box, termsPage(ctx, termsRows));
     return {};

@@ -7,7 +7,7 @@
 // A row draws its frame (label, hint, note) and its control. The control comes from the mount registered for
 // the row's kind in SETTINGS_ROW_MOUNTS, which a row's own script fills before this one loads:
 //
-//   var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { glossary: mountGlossaryRow });
+//   Object.assign(SETTINGS_ROW_MOUNTS, { glossary: mountGlossaryRow });
 //   function mountGlossaryRow(ctx) { ctx.box.append(...); return { update() {} }; }
 //
 // ctx: { row, box (the control's element), rowEl, settings() (the copy), caps, set(key, value, delay),
@@ -21,7 +21,6 @@
 //   settingsPage({ invoke, listen, win, storage: sessionStorage, place: location, past: history });
 "use strict";
 
-const SAVE_DELAY = { click: 0, slider: 250, text: 600 };
 const FLASH_MS = 1600;
 const TOAST_FAILED_MS = 5000;
 const PREVIEW_ON_SCREEN_MS = 6000;
@@ -41,20 +40,12 @@ function lockedKeys(caps) {
   return new Set(locked.filter((k) => typeof k === "string"));
 }
 
-// settingsText: the pack's string of a key, "" when the pack has none; `raw` gives the object itself.
-function settingsText(key, raw) {
-  if (typeof I18N !== "object" || !I18N) return "";
-  const found = lookup(I18N.pack, key) ?? lookup(I18N.fallback, key);
-  if (raw) return found;
-  return typeof found === "string" ? found : "";
-}
-
 function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = document, narrowQuery, reload, opener, files }) {
   const timers = clock || { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
   const view = { page: null, query: "", drawnLanguage: "auto", openedOn: null, screen: "page", checked: false };
   const state = { settings: {}, caps: {}, pending: {}, timer: null, updates: null, shortcuts: [], mounts: new Map(), sample: false };
   const el = (id) => doc.getElementById(id);
-  const narrow = narrowQuery || (typeof phoneQuery === "function" ? phoneQuery(doc.defaultView) : { matches: false, addEventListener() {} });
+  const narrow = narrowQuery || phoneQuery(doc.defaultView);
   let pages = [];
   let sampleTimer = null;
   let flashTimer = null;
@@ -138,7 +129,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
         (error) => {
           Object.assign(state.settings, before);
           afterChange(["profile", "mode"]);
-          const text = typeof settingsModeRefusal === "function" ? settingsModeRefusal(error) : t("modes.failed");
+          const text = settingsModeRefusal(error);
           toast(icon("warn") + esc(text), TOAST_FAILED_MS);
           return false;
         }
@@ -146,8 +137,8 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
   }
 
   function afterChange(keys) {
-    if (keys.includes("theme") && typeof applyTheme === "function") applyTheme(state.settings.theme);
-    if (keys.includes("accent") && typeof applyAccent === "function") applyAccent(state.settings.accent);
+    if (keys.includes("theme")) applyTheme(state.settings.theme);
+    if (keys.includes("accent")) applyAccent(state.settings.accent);
     refreshRows();
     drawPreview();
   }
@@ -155,7 +146,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
   // --- the rows ---
 
   function mountFor(kind) {
-    const mounts = typeof SETTINGS_ROW_MOUNTS === "object" && SETTINGS_ROW_MOUNTS ? SETTINGS_ROW_MOUNTS : {};
+    const mounts = SETTINGS_ROW_MOUNTS;
     return typeof mounts[kind] === "function" ? mounts[kind] : plainRowControl;
   }
 
@@ -351,7 +342,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     const showAdvanced = state.settings.show_advanced === true;
     const everyday = pg.groups.filter((g) => !g.advanced);
     const many = pg.groups.filter((g) => !g.advanced || showAdvanced).length > 1;
-    if (pg.id === "captions" && typeof showsPreview === "function" && showsPreview(view, state.caps)) fields.append(settingsPreviewCard(doc, showSample));
+    if (pg.id === "captions" && showsPreview(view, state.caps)) fields.append(settingsPreviewCard(doc, showSample));
     for (const g of everyday) {
       const [wrap, card] = groupEl(g, many);
       for (const row of g.rows) card.append(drawRow(row));
@@ -615,7 +606,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
     }
   }
 
-  if (typeof takeAskedPage === "function") takeAskedPage(storage, place, past);
+  takeAskedPage(storage, place, past);
   const named = place.hash && place.hash !== "#";
 
   return invoke("get_settings").then(
@@ -638,16 +629,16 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       view.screen = narrow.matches && !named ? "list" : "page";
       el("nav-title").textContent = t("settings.title");
       el("search").placeholder = t("settings.search.placeholder");
-      if (typeof fillIcons === "function") fillIcons(doc);
+      fillIcons(doc);
       wire();
       listen("settings", onSettings).catch(() => {});
       listen("caption-sample", (event) => sampleShowing(!!(event && event.payload && event.payload.on))).catch(() => {});
-      if (typeof followSystemContrast === "function") followSystemContrast(drawPreview, doc.defaultView);
+      followSystemContrast(drawPreview, doc.defaultView);
       layout();
       draw();
       const key = keyFromHash(place.hash, pages);
       if (key) openPage(view.page, key);
-      const starts = typeof SETTINGS_PAGE_STARTS === "object" && Array.isArray(SETTINGS_PAGE_STARTS) ? SETTINGS_PAGE_STARTS : [];
+      const starts = SETTINGS_PAGE_STARTS;
       const api = { invoke, listen, opener, files, timers, doc, openPage, set, redraw: draw, settings: () => state.settings, caps: () => state.caps };
       for (const start of starts) {
         try {
@@ -664,14 +655,12 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
   ).then(() => ({ state, view, flush, set, fold }));
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { showsHint, lockedKeys, settingsText, SAVE_DELAY, settingsPage };
-} else if (typeof document === "object" && document.documentElement.dataset.page === "settings") {
+if (document.documentElement.dataset.page === "settings") {
   settingsPage({
     invoke, listen,
-    win: kitBridge ? kitBridge.window : { close() {}, minimize() {}, setTitle() {}, startDragging() {} },
-    opener: kitBridge ? kitBridge.opener : { openUrl: () => Promise.reject("the page bridge is not available") },
-    files: kitBridge ? kitBridge.dialog : { save: () => Promise.reject("the page bridge is not available") },
+    win: tavro.window,
+    opener: tavro.opener,
+    files: tavro.dialog,
     storage: sessionStorage, place: location, past: history,
   });
 }

@@ -2,8 +2,9 @@
 // a locked row, hints, saving on a fake clock, the settings event while typing, and a refused save.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
+const { loadPage } = require("../../testing/page.js");
 
 const LANGUAGES = ["en", "ko", "ja", "zh", "es"];
 const PAIRS = [
@@ -21,7 +22,7 @@ const open = (options = {}) =>
   });
 
 test("fold: NFKC, lower case, markup as a space, one space, trimmed", () => {
-  const { fold } = require("./settings-search.js");
+  const { fold } = loadPage("settings.html", { through: "pages/settings/settings-search.js" }).globals;
   assert.equal(fold("  Ｖｏｉｃｅ <b>X</b> "), "voice x");
   assert.equal(fold("A\t\n  b"), "a b");
   assert.equal(fold(undefined), "");
@@ -57,7 +58,7 @@ test("fragments open their page, a row on its page is flashed", async (t) => {
 });
 
 test("the asked page is taken once and put in an address that names none", async () => {
-  const { takeAskedPage } = require("../../phone/phone-home.js");
+  const { takeAskedPage } = loadPage("settings.html", { through: "phone/phone-home.js" }).globals;
   const store = new Map([["tavro.asked.page", "about"]]);
   const storage = { getItem: (k) => (store.has(k) ? store.get(k) : null), removeItem: (k) => store.delete(k) };
   const place = { hash: "" };
@@ -263,6 +264,7 @@ test("a refused save: the toast, then the rows drawn from what the core holds wi
   });
   const motion = () => p.doc.querySelector("#row-motion .tog");
   const before = motion().getAttribute("aria-checked");
+  const asked = p.sent("get_settings").length; // the page's start and the accent's own read
   motion().click();
   assert.notEqual(motion().getAttribute("aria-checked"), before, "shown at once");
   // a newer slider change is pending while the refused patch is under way
@@ -274,7 +276,7 @@ test("a refused save: the toast, then the rows drawn from what the core holds wi
   const toastEl = p.doc.querySelector(".toast");
   assert.match(toastEl.textContent, /Couldn't save: disk full <b>now<\/b>/);
   assert.equal(toastEl.querySelector("b"), null, "the error is text");
-  assert.equal(p.sent("get_settings").length, 2, "asked again");
+  assert.equal(p.sent("get_settings").length, asked + 1, "asked again");
   assert.equal(motion().getAttribute("aria-checked"), before, "the row shows what is saved");
   assert.equal(p.handle.state.settings.caption_size, 33, "the newer change stays");
   assert.equal(p.doc.querySelector("#row-caption_size input").value, "33");

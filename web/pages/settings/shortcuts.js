@@ -40,7 +40,7 @@ function shortcutsResume() {
   const rec = shortcutRows.recording;
   if (!rec) return;
   shortcutRows.recording = null;
-  Promise.resolve(shortcutRows.invoke("shortcuts_pause", { paused: false })).catch(() => {});
+  shortcutRows.invoke("shortcuts_pause", { paused: false }).catch(() => {});
   rec.draw();
 }
 
@@ -152,7 +152,7 @@ function mountShortcutRow(ctx) {
     capsInto(caps, [t("settings.shortcuts.press")]);
     showLine(t("settings.shortcuts.press_hint"));
     ctx.rowEl.classList.add("recording");
-    Promise.resolve(ctx.invoke("shortcuts_pause", { paused: true })).catch(() => {});
+    ctx.invoke("shortcuts_pause", { paused: true }).catch(() => {});
   }
 
   // held: the modifiers of a partial press as caps, then the ellipsis cap and "and a key".
@@ -169,7 +169,7 @@ function mountShortcutRow(ctx) {
     ctx.rowEl.classList.remove("recording");
     capsInto(caps, keyParts(keys, false));
     showLine("");
-    Promise.resolve(ctx.invoke("shortcut_set", { action, keys })).then(
+    ctx.invoke("shortcut_set", { action, keys }).then(
       (list) => {
         shortcutKeep(list);
         say(t("settings.shortcuts.changed", { keys: keyLabel(keys, false) }), "ok");
@@ -205,7 +205,7 @@ function mountShortcutRow(ctx) {
     if (recording()) shortcutsResume();
   });
   reset.addEventListener("click", () => {
-    Promise.resolve(ctx.invoke("shortcut_reset", { action })).then(
+    ctx.invoke("shortcut_reset", { action }).then(
       (list) => {
         if (recording()) shortcutRows.recording = null;
         shortcutKeep(list);
@@ -236,7 +236,7 @@ function mountShortcutsReset(ctx) {
     button.disabled = ctx.locked || !shortcutList(ctx).some((s) => s && s.changed === true);
   }
   button.addEventListener("click", () => {
-    Promise.resolve(ctx.invoke("shortcut_reset", {})).then(
+    ctx.invoke("shortcut_reset", {}).then(
       (list) => {
         shortcutRows.recording = null;
         shortcutKeep(list);
@@ -252,11 +252,7 @@ function mountShortcutsReset(ctx) {
   return { update: draw };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, {
+Object.assign(SETTINGS_ROW_MOUNTS, {
   shortcut: mountShortcutRow,
   shortcuts: mountShortcutsReset,
 });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { shortcutReason, mountShortcutRow, mountShortcutsReset };
-}

@@ -2,9 +2,11 @@
 // the error codes' sentences, the busy hint, the reset buttons, and the pause that ends when the page hides.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const { openSettings, flush } = require("./testing/settings-page.js");
-const { SHORTCUT_ACTIONS } = require("./settings-fields.js");
+const { loadPage } = require("../../testing/page.js");
+const loaded = loadPage("settings.html", { through: "pages/settings/settings-fields.js" });
+const { SHORTCUT_ACTIONS } = loaded.globals;
 
 const DEFAULTS = {
   show_hide: "CommandOrControl+Shift+KeyH", listen: "CommandOrControl+Shift+Space", history: "CommandOrControl+Shift+KeyE",

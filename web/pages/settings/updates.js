@@ -60,7 +60,7 @@ function mountUpdateRow(ctx) {
     if (button.dataset.act === "check") {
       busy = "check";
       draw();
-      Promise.resolve(ctx.invoke("update_check")).then(
+      ctx.invoke("update_check").then(
         (answer) => {
           busy = null;
           failedCheck = false;
@@ -77,7 +77,7 @@ function mountUpdateRow(ctx) {
     } else if (button.dataset.act === "install") {
       busy = "install";
       draw();
-      Promise.resolve(ctx.invoke("update_install")).catch((code) => {
+      ctx.invoke("update_install").catch((code) => {
         busy = null;
         updatesRow.status = null;
         updatesRow.checked = false;
@@ -107,9 +107,5 @@ function updatesStart(api) {
   ).catch(() => {});
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { update: mountUpdateRow });
-var SETTINGS_PAGE_STARTS = (globalThis.SETTINGS_PAGE_STARTS || []).concat([updatesStart]);
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { updateStatusOf };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { update: mountUpdateRow });
+SETTINGS_PAGE_STARTS.push(updatesStart);

@@ -39,7 +39,7 @@ function mountVoices(ctx) {
     const label = ctx.rowEl.querySelector(".row-label");
     if (label) {
       label.textContent = answer.language
-        ? t(base + "for", { language: voiceLanguageName(answer.language) })
+        ? t(base + "for", { language: languageName(answer.language, I18N.lang, true) })
         : settingsText(base + "label") || row.key;
     }
     if (!answer.voices.length) {
@@ -91,18 +91,6 @@ function mountVoices(ctx) {
     },
     afterMode: refresh,
   };
-}
-
-// voiceLanguageName: the language's name as the interface language writes it inside a sentence.
-function voiceLanguageName(code) {
-  const ui = (typeof I18N === "object" && I18N && I18N.lang) || "en";
-  try {
-    const name = new Intl.DisplayNames([ui], { type: "language" }).of(code);
-    if (name && name !== code) return name;
-  } catch (e) {
-    // the code itself
-  }
-  return code;
 }
 
 // The voice download outlives a redraw of the row: the job's quality and its line, and the row drawn now.
@@ -175,7 +163,7 @@ function mountVoiceQuality(ctx) {
       voiceJob.quality = v;
       voiceJob.text = t(base + "checking");
       show();
-      Promise.resolve(ctx.invoke("voice_quality", { quality: v })).catch((error) => {
+      ctx.invoke("voice_quality", { quality: v }).catch((error) => {
         if (voiceJob.quality === v) voiceJobEnd(error);
       });
     });
@@ -195,8 +183,4 @@ function mountVoiceQuality(ctx) {
   };
 }
 
-var SETTINGS_ROW_MOUNTS = Object.assign(globalThis.SETTINGS_ROW_MOUNTS || {}, { voices: mountVoices, voice: mountVoiceQuality });
-
-if (typeof module === "object" && module.exports) {
-  module.exports = { voiceListKeysOf, voiceEntryLabel, voiceAnswer, voiceInstallText, mountVoices, mountVoiceQuality };
-}
+Object.assign(SETTINGS_ROW_MOUNTS, { voices: mountVoices, voice: mountVoiceQuality });

@@ -6,51 +6,48 @@
 //   setupCard(document, job, { t, lang: () => document.documentElement.lang });
 "use strict";
 
-const cardRules = typeof downloadRows === "function" ? globalThis : require("./downloads.js");
-const cardKit = typeof bytes === "function" ? { bytes, esc, icon: typeof icon === "function" ? icon : () => "" } : Object.assign({ icon: () => "" }, require("../../shared/kit.js"));
 const RING_BOX = 132;
 const RING_TRACK = 6;
 const RING_R = 56; // the radius downloads.js measures the arc on
 
 // cardView: everything the card shows, as data.
 function cardView(s, state, words, lang = "en") {
-  const r = cardRules;
   const job = s.job;
-  const rows = r.downloadRows(state.needed, job);
-  const ring = r.ringCount(rows, job);
-  const pct = r.ringPercent(rows, job);
-  const shown = r.footerState(s.report, job, state);
+  const rows = downloadRows(state.needed, job);
+  const ring = ringCount(rows, job);
+  const pct = ringPercent(rows, job);
+  const shown = footerState(s.report, job, state);
   const label = shown ? words("setup.first.models." + shown.state) : "";
   const downloading = job.running && job.step === "download";
   let size = "";
   if (downloading) {
-    size = cardKit.bytes(ring.done) + " / " + cardKit.bytes(ring.total);
-    const left = r.timeLeft(ring.total - ring.done, job.rate, words);
+    size = bytes(ring.done) + " / " + bytes(ring.total);
+    const left = timeLeft(ring.total - ring.done, job.rate, words);
     if (left) size += " · " + left;
   }
-  const speed = downloading && job.rate > 0 ? words("setup.first.models.speed", { speed: cardKit.bytes(job.rate) }) : "";
-  const named = rows.map((row) => Object.assign({ name: r.rowName(row, words, lang) }, row));
+  const speed = downloading && job.rate > 0 ? words("setup.first.models.speed", { speed: bytes(job.rate) }) : "";
+  const named = rows.map((row) => Object.assign({ name: rowName(row, words, lang) }, row));
   const signature = JSON.stringify([job.running, job.paused, label, rows.map((row) => [row.key, row.mark])]);
-  return { rows: named, pct, arc: r.ringArc(pct), label, size, speed, signature, running: job.running, paused: job.paused };
+  return { rows: named, pct, arc: ringArc(pct), label, size, speed, signature, running: job.running, paused: job.paused };
 }
 
 function cardRowHtml(row, words) {
-  const e = cardKit.esc;
+  const e = esc;
   let status;
-  if (row.mark === "done") status = '<span class="wait-got">' + cardKit.icon("check") + e(words("setup.first.models.received")) + "</span>";
+  if (row.mark === "done") status = '<span class="wait-got">' + icon("check") + e(words("setup.first.models.received")) + "</span>";
   else if (row.mark === "now") {
     status = '<span class="wait-pct" data-pct>' + row.pct + ' %</span><span class="wait-bar"><span class="wait-bar-fill" data-bar style="width:' + row.pct + '%"></span></span>';
   } else status = '<span class="wait-queued">' + e(words("setup.first.models.queued")) + "</span>";
   return (
     '<li class="wait-row" data-key="' + e(row.key) + '" data-mark="' + row.mark + '"><span class="wait-name">' + e(row.name) +
-    '</span><span class="wait-row-size">' + e(cardKit.bytes(row.size)) + '</span><span class="wait-status">' + status + "</span></li>"
+    '</span><span class="wait-row-size">' + e(bytes(row.size)) + '</span><span class="wait-status">' + status + "</span></li>"
   );
 }
 
 function cardHtml(view, words) {
-  const e = cardKit.esc;
+  const e = esc;
   const c = RING_BOX / 2;
-  const circumference = cardRules.ringCircumference();
+  const circumference = ringCircumference();
   const circle = (cls, extra) => '<circle class="' + cls + '" cx="' + c + '" cy="' + c + '" r="' + RING_R + '" stroke-width="' + RING_TRACK + '" fill="none"' + extra + "></circle>";
   const dash = view.running ? circle("wait-dash", ' stroke-dasharray="14 ' + circumference + '"') : "";
   let button = "";
@@ -68,7 +65,7 @@ function cardHtml(view, words) {
 }
 
 function setupCard(doc, job, options = {}) {
-  const words = options.t || ((k, v) => (typeof t === "function" ? t(k, v) : k));
+  const words = options.t || t;
   const lang = options.lang || (() => doc.documentElement.lang || "en");
   const place = doc.getElementById("setup-wait");
   let drawn = "";
@@ -89,7 +86,7 @@ function setupCard(doc, job, options = {}) {
     }
     place.querySelector("[data-ring-pct]").textContent = view.pct + " %";
     const arc = place.querySelector(".wait-arc");
-    arc.setAttribute("stroke-dasharray", view.arc + " " + cardRules.ringCircumference());
+    arc.setAttribute("stroke-dasharray", view.arc + " " + ringCircumference());
     place.querySelector("[data-size]").textContent = view.size;
     place.querySelector("[data-speed]").textContent = view.speed;
     const now = view.rows.find((row) => row.mark === "now");
@@ -109,5 +106,3 @@ function setupCard(doc, job, options = {}) {
   draw();
   return draw;
 }
-
-if (typeof module === "object" && module.exports) module.exports = { cardView, cardHtml, setupCard };

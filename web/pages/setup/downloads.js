@@ -2,7 +2,7 @@
 // computer needs for it out of the models report, the missing bytes and disk, whether the drive is too full,
 // whether the models are done, the footer's state, the download card's rows and ring, the received bytes per
 // file and the rate, the time left and the failure texts. The job (pages/setup/job.js) and the footer, card and
-// sheet use them; node tests use them directly.
+// sheet use them.
 "use strict";
 
 const KOREAN_ROLES = [
@@ -21,16 +21,6 @@ const ASSUMED_BITS_PER_SECOND = 100000000;
 const RATE_SAMPLE_SECONDS = 0.3;
 const FAILURE_KINDS = ["network", "checksum", "disk", "folder"];
 
-const dlText = (key, vars) => (typeof t === "function" ? t(key, vars) : key);
-const dlMarkup = (key, vars) => (typeof th === "function" ? th(key, vars) : dlEscape(key));
-const dlEscape = (s) =>
-  String(s == null ? "" : s)
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
-// The kit's duration and byte texts: globals on the page, the kit's module under node.
-const dlKit = typeof duration === "function" ? { duration, bytes } : typeof require === "function" ? require("../../shared/kit.js") : {};
 const count = (n) => (Number.isFinite(n) && n > 0 ? n : 0);
 const text = (s) => (typeof s === "string" ? s : "");
 
@@ -51,16 +41,8 @@ function koreanWanted(settings, mode) {
   return mode === "watching" && s.viewing_language !== "en";
 }
 
-// settingsMode: the use screen's mode the settings stand for.
-function settingsMode(settings) {
-  const s = settings && typeof settings === "object" ? settings : {};
-  if (s.profile === "viewing") return "watching";
-  if (s.profile === "talk") return "talk";
-  return s.mode === "room" ? "in_person" : "online";
-}
-
 // startPick: the pick before the first report; `voices` stays null until a report gives the ready ones.
-function startPick(settings, mode = settingsMode(settings)) {
+function startPick(settings, mode = modeOf(settings)) {
   const s = settings && typeof settings === "object" ? settings : {};
   return {
     dir: text(s.models_dir),
@@ -321,8 +303,8 @@ function ringArc(pct) {
 
 // timeLeft: the time left for `left` bytes: from the rate when there is one, else at 100 Mbit/s and at least a
 // minute.
-function timeLeft(left, rate, words = dlText) {
-  if (rate > 0) return dlKit.duration(count(left) / rate, words);
+function timeLeft(left, rate, words = t) {
+  if (rate > 0) return duration(count(left) / rate, words);
   const minutes = Math.max(1, Math.round((count(left) * 8) / ASSUMED_BITS_PER_SECOND / 60));
   return words("time.minutes_left", { count: minutes });
 }
@@ -330,9 +312,9 @@ function timeLeft(left, rate, words = dlText) {
 // failureMarkup: the failure's text as markup built from escaped parts only: a known kind's own text (with the
 // missing size), else "Couldn't get the models." and the error text in small print.
 function failureMarkup(kind, error, missing, size = (n) => String(n)) {
-  if (FAILURE_KINDS.includes(kind)) return dlMarkup("setup.models.error." + kind, { size: size(missing) });
+  if (FAILURE_KINDS.includes(kind)) return th("setup.models.error." + kind, { size: size(missing) });
   const detail = text(error) || (error == null ? "" : String(error));
-  return dlMarkup("setup.models.error.other") + (detail ? " <small>" + dlEscape(detail) + "</small>" : "");
+  return th("setup.models.error.other") + (detail ? " <small>" + esc(detail) + "</small>" : "");
 }
 
 const ROW_NAMES = {
@@ -345,29 +327,10 @@ const ROW_NAMES = {
   korean: "setup.models.korean",
 };
 
-// languageNamed: a language code named in the language `lang`; the code itself when it has no name.
-function languageNamed(code, lang) {
-  try {
-    const name = new Intl.DisplayNames([lang || "en"], { type: "language" }).of(code);
-    return name || String(code);
-  } catch (e) {
-    return String(code);
-  }
-}
-
 // rowName: a download row's name in the UI language; a row the page has no name for shows its key.
-function rowName(row, words = dlText, lang = "en") {
+function rowName(row, words = t, lang = "en") {
   if (row.key === "voices") {
-    return words("setup.models.voice", { language: row.languages.map((code) => languageNamed(code, lang)).join(", ") });
+    return words("setup.models.voice", { language: row.languages.map((code) => languageName(code, lang, true)).join(", ") });
   }
   return Object.prototype.hasOwnProperty.call(ROW_NAMES, row.key) ? words(ROW_NAMES[row.key]) : row.key;
-}
-
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    KOREAN_ROLES, FALLBACK_ROLES, SPACE_MARGIN, RING_RADIUS, koreanWanted, settingsMode, startPick, readyVoices,
-    adoptReport, serverBuild, chosenServer, koreanRoles, voiceParts, neededComponents, pendingSwitch, modelsState,
-    settingsOf, emptyJob, autoStartAllowed, percent, footerState, receive, rowKey, downloadRows, ringCount, ringPercent, ringArc, ringCircumference,
-    timeLeft, failureMarkup, languageNamed, rowName,
-  };
 }

@@ -37,7 +37,7 @@ const FIRST_CARDS = [
 ];
 const FIRST_MIC_MODES = ["in_person", "talk"];
 // The build's addresses of the legal documents; none in this build, so the legal line names them as text.
-const FIRST_LEGAL = typeof TAVRO_LEGAL === "object" && TAVRO_LEGAL ? TAVRO_LEGAL : {};
+const FIRST_LEGAL = typeof window.TAVRO_LEGAL === "object" && window.TAVRO_LEGAL ? window.TAVRO_LEGAL : {};
 
 const firstOwn = (o, k) => !!o && typeof o === "object" && typeof k === "string" && Object.prototype.hasOwnProperty.call(o, k);
 const firstObject = (v) => (v && typeof v === "object" && !Array.isArray(v) ? v : {});
@@ -106,17 +106,6 @@ function languagePatch(settings, pairs, target, packCodes) {
   const patch = { meeting_pair: pair.id, other_language: "auto" };
   if ((packCodes || []).includes(target)) patch.ui_language = target;
   return patch;
-}
-
-// languageName: `code` named in the UI language `ui`; the code itself when nothing names it.
-function languageName(code, ui) {
-  try {
-    const name = new Intl.DisplayNames([ui || "en"], { type: "language" }).of(code);
-    if (name && name !== code) return name.charAt(0).toLocaleUpperCase(ui || "en") + name.slice(1);
-  } catch (e) {
-    // an odd code names itself
-  }
-  return String(code);
 }
 
 // ownName: the language's name in itself, for the list's languages; else its name in the UI language.
@@ -234,7 +223,7 @@ function plainDownloads(invoke) {
   return {
     begin() {},
     look: () =>
-      Promise.resolve(invoke("models", { dir: null })).then((value) => {
+      invoke("models", { dir: null }).then((value) => {
         report = value && typeof value === "object" ? value : null;
       }),
     report: () => report,
@@ -807,7 +796,7 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
     await loadUi(view.settings.ui_language == null ? "auto" : view.settings.ui_language);
     drawTitle();
     // Only a saved choice of motion speaks: the download side's boot has marked the root already.
-    if (typeof applyMotion === "function" && firstOwn(view.settings, "motion")) applyMotion(view.settings);
+    if (firstOwn(view.settings, "motion")) applyMotion(view.settings);
     if (typeof caps.error === "string" && caps.error) view.loadError = caps.error;
     view.noticeVersion = typeof caps.notice_version === "number" ? caps.notice_version : 4;
     view.beta = {
@@ -857,18 +846,12 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
   return boot();
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    FIRST_ORDER, FIRST_OWN_NAMES, bootCall, offeredPairs, currentPair, offeredLanguages, languagePatch, languageName, ownName,
-    sameName, heardInto, alternatives, modeSettings, packTitle, chipName, offeredFields, fieldPatch, consentFrom, consentFollow,
-    noticePatch, plainDownloads, jobDownloads, firstRunPage,
-  };
-} else if (typeof document === "object" && document.documentElement.dataset.page === "setup") {
+if (document.documentElement.dataset.page === "setup") {
   firstRunPage({
     invoke,
     listen,
-    downloads: typeof setupPage === "object" && typeof KOREAN_ROLES === "object" ? jobDownloads(setupPage) : null,
+    downloads: jobDownloads(setupPage),
     timers: window,
-    opener: kitBridge ? kitBridge.opener : null,
+    opener: tavro.opener,
   });
 }

@@ -4,15 +4,13 @@
 // the notice, Start and the download card).
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
-const { page, fakeBridge, flush } = require("../../shared/testing/page.js");
+const assert = require("../../testing/assert.js");
+const { loadPage, fakeBridge, assetFetch, flush } = require("../../testing/page.js");
+const { report, part } = require("./testing/setup_report.js");
+const loaded = loadPage("setup.html", { through: "pages/setup/first-run.js" });
+const fr = loaded.globals;
+const { autoHeard } = fr;
 
-Object.assign(global, require("../../shared/modes.js"), require("../../shared/auto-languages.js"));
-const fr = require("./first-run.js");
-
-const WEB = path.join(__dirname, "..", "..");
 const FIVE = ["ko", "en", "es", "zh", "ja"];
 const ALL_PAIRS = [];
 for (const source of FIVE) for (const target of FIVE) if (source !== target) ALL_PAIRS.push({ id: source + "-" + target, source, target });
@@ -177,12 +175,8 @@ test("the notice patch: speakers turned on from notice 2, left alone from notice
   assert.deepEqual(fr.noticePatch({}, 4, { build: true, version: 2 }), { notice_accepted: 4, adult_confirmed: true, beta_terms_accepted: 2 });
 });
 
-// The page in jsdom: setup.html's body, the real packs, a fake bridge and a fake download side.
-const BODY = fs
-  .readFileSync(path.join(WEB, "setup.html"), "utf8")
-  .replace(/^[\s\S]*<body[^>]*>/, "")
-  .replace(/<script[\s\S]*$/, "");
-const SCRIPTS = ["icons.js", "i18n.js", "kit.js", "modal.js", "motion.js", "shortcut-keys.js", "modes.js", "auto-languages.js", "../pages/setup/first-run.js"];
+// The page in jsdom: setup.html as it loads, the real packs, a fake bridge and a fake download side in place of
+// the page's own.
 
 function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
   const d = {
@@ -208,19 +202,6 @@ function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
 }
 
 async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["en-US"], downloads = fakeDownloads(), packs = [], hold = {}, legal, opener } = {}) {
-  const run = page(SCRIPTS, {
-    body: BODY,
-    root: ' data-page="setup-test"',
-    prepare: (w) => {
-      w.fetch = (p) =>
-        new Promise((resolve) => {
-          const file = path.join(WEB, p);
-          if (!fs.existsSync(file)) return resolve({ ok: false });
-          resolve({ ok: true, json: () => Promise.resolve(JSON.parse(fs.readFileSync(file, "utf8"))) });
-        });
-      Object.defineProperty(w.navigator, "languages", { get: () => languages });
-    },
-  });
   const saved = [];
   let store = Object.assign({}, settings);
   const bridge = fakeBridge(
@@ -241,6 +222,15 @@ async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["e
       answers
     )
   );
+  // The page's own start is the test's: a root that is not the set-up page's.
+  const run = loadPage("setup.html", {
+    bridge,
+    root: ' data-page="setup-test"',
+    prepare: (w) => {
+      w.fetch = assetFetch;
+      Object.defineProperty(w.navigator, "languages", { get: () => languages });
+    },
+  });
   const timers = manualTimers();
   const firstRunPage = run.global("firstRunPage");
   const booted = firstRunPage({ invoke: bridge.invoke, listen: bridge.listen, downloads, timers, legal, opener });
@@ -484,10 +474,6 @@ test("the setup-models event starts the download and opens the sheet", async () 
 });
 
 // The whole window: setup.html's scripts in their order, the download job and the first-run screens together.
-const PAGE_SCRIPTS = [...fs.readFileSync(path.join(WEB, "setup.html"), "utf8").matchAll(/<script src="([^"]+)"/g)]
-  .map((m) => m[1])
-  .filter((src) => !/qwebchannel|bridge\.js/.test(src))
-  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
 
 async function wholeWindow(models) {
   const calls = [];
@@ -502,16 +488,7 @@ async function wholeWindow(models) {
     finish_setup: () => (calls.push("finish_setup"), null),
     save_settings: (args) => ((store = Object.assign({}, store, args.patch)), { settings: store }),
   });
-  const run = page(PAGE_SCRIPTS, {
-    body: BODY,
-    root: ' data-page="setup-test"',
-    prepare: (w) => {
-      w.fetch = (p) =>
-        Promise.resolve(
-          fs.existsSync(path.join(WEB, p)) ? { ok: true, json: () => Promise.resolve(JSON.parse(fs.readFileSync(path.join(WEB, p), "utf8"))) } : { ok: false }
-        );
-    },
-  });
+  const run = loadPage("setup.html", { bridge, root: ' data-page="setup-test"', prepare: (w) => (w.fetch = assetFetch) });
   const w = run.window;
   const boot = w.setupBoot({ invoke: bridge.invoke, listen: bridge.listen, dialog: { open: () => Promise.resolve(null) } });
   const first = w.firstRunPage({ invoke: bridge.invoke, listen: bridge.listen, downloads: w.jobDownloads(w.eval("setupPage"), { wait: () => flush() }) });
@@ -521,7 +498,6 @@ async function wholeWindow(models) {
 }
 
 test("the whole window: installed models open on the notice, and Start finishes the set-up once", async () => {
-  const { report, part } = require("../../test/testing/setup_report.js");
   const ready = report([part("asr", "recognizer", 10, { ready: true }), part("mt", "translator", 10, { ready: true })], { configured: true });
   const w = await wholeWindow(ready);
   assert.deepEqual(w.run.errors, []);
@@ -535,7 +511,6 @@ test("the whole window: installed models open on the notice, and Start finishes 
 });
 
 test("the whole window: missing models start on the language screen; Start shows the job's card and Back leaves it", async () => {
-  const { report, part } = require("../../test/testing/setup_report.js");
   const missing = report([part("asr", "recognizer", 10), part("mt", "translator", 10)], { configured: false });
   const w = await wholeWindow(missing);
   assert.deepEqual(w.run.errors, []);

@@ -4,13 +4,11 @@
 //   setupFooter(document, job, openSheet);      // draws now and on every redraw of the job
 "use strict";
 
-const footerRules = typeof footerState === "function" ? null : require("./downloads.js");
 const FOOTER_ICONS = { warn: "warn", check: "check", pause: "pause", download: "download" };
 
 // footerView: what the footer shows for the job's state, or null for nothing.
 function footerView(s, state, words) {
-  const rule = footerRules ? footerRules.footerState : footerState;
-  const shown = rule(s.report, s.job, state);
+  const shown = footerState(s.report, s.job, state);
   if (!shown || s.waiting) return null;
   const label = words("setup.first.models." + shown.state);
   const pct = shown.pct === null ? "" : shown.pct + " %";
@@ -19,7 +17,7 @@ function footerView(s, state, words) {
   return { state: shown.state, icon: FOOTER_ICONS[shown.mark] || "download", label, pct, fill, spoken };
 }
 
-function setupFooter(doc, job, openSheet, words = (k, v) => (typeof t === "function" ? t(k, v) : k)) {
+function setupFooter(doc, job, openSheet, words = t) {
   const button = doc.getElementById("setup-models");
   const draw = () => {
     const view = footerView(job.s, job.state(), words);
@@ -29,7 +27,7 @@ function setupFooter(doc, job, openSheet, words = (k, v) => (typeof t === "funct
     const mark = doc.getElementById("setup-models-icon");
     if (mark.dataset.icon !== view.icon) {
       mark.dataset.icon = view.icon;
-      mark.innerHTML = typeof icon === "function" ? icon(view.icon) : "";
+      mark.innerHTML = icon(view.icon);
     }
     doc.getElementById("setup-models-label").textContent = view.label;
     doc.getElementById("setup-models-pct").textContent = view.pct;
@@ -41,5 +39,3 @@ function setupFooter(doc, job, openSheet, words = (k, v) => (typeof t === "funct
   draw();
   return draw;
 }
-
-if (typeof module === "object" && module.exports) module.exports = { footerView, setupFooter };

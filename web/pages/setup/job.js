@@ -9,7 +9,6 @@
 "use strict";
 
 // The rules: globals on the page, the module under node.
-const jobRules = typeof neededComponents === "function" ? globalThis : require("./downloads.js");
 
 const JOB_TOAST_MS = 5000;
 
@@ -18,8 +17,8 @@ function setupJob(options) {
   const listen = options.listen || (() => Promise.resolve(() => {}));
   const pickFolder = options.pickFolder || (() => Promise.resolve(null));
   const now = options.now || (() => Date.now() / 1000);
-  const words = options.t || ((key, vars) => (typeof t === "function" ? t(key, vars) : key));
-  const size = options.bytes || ((n) => (typeof bytes === "function" ? bytes(n) : String(n)));
+  const words = options.t || t;
+  const size = options.bytes || bytes;
   const warn = options.toast || (() => {});
   const finish = options.finish || (() => invoke("finish_setup").catch(() => {}));
   const views = [];
@@ -29,12 +28,12 @@ function setupJob(options) {
     warnings: [],
     settings: options.settings && typeof options.settings === "object" ? options.settings : {},
     pick: null,
-    job: jobRules.emptyJob(),
+    job: emptyJob(),
     waiting: false,
   };
-  s.pick = jobRules.startPick(s.settings, options.mode);
+  s.pick = startPick(s.settings, options.mode);
 
-  const state = () => jobRules.modelsState(s.report, s.pick, s.settings, s.job.previewed);
+  const state = () => modelsState(s.report, s.pick, s.settings, s.job.previewed);
   const redraw = (kind = "all") => {
     for (const draw of views) draw(kind);
   };
@@ -50,7 +49,7 @@ function setupJob(options) {
     }
     if (!report || typeof report !== "object") return false;
     s.report = report;
-    s.pick = jobRules.adoptReport(s.pick, report);
+    s.pick = adoptReport(s.pick, report);
     try {
       const check = await invoke("system_check", { dir: report.dir });
       s.warnings = check && Array.isArray(check.warnings) ? check.warnings.filter((w) => w && typeof w === "object") : [];
@@ -62,7 +61,7 @@ function setupJob(options) {
   }
 
   function auto() {
-    if (jobRules.autoStartAllowed(s.report, s.job, state())) return start();
+    if (autoStartAllowed(s.report, s.job, state())) return start();
     return Promise.resolve();
   }
 
@@ -85,13 +84,13 @@ function setupJob(options) {
   // start: a new download with the pick; ignored while one runs.
   async function start() {
     if (s.job.running) return;
-    s.job = Object.assign(jobRules.emptyJob(), { running: true, previewed: s.job.previewed });
+    s.job = Object.assign(emptyJob(), { running: true, previewed: s.job.previewed });
     redraw("all");
     try {
       await invoke("install", installArgs());
     } catch (e) {
       s.job.running = false;
-      s.job.error = jobRules.failureMarkup("", e, state().missing, size);
+      s.job.error = failureMarkup("", e, state().missing, size);
       s.job.kind = "";
       s.waiting = false;
       redraw("all");
@@ -106,7 +105,7 @@ function setupJob(options) {
     } catch (e) {
       warn(e, JOB_TOAST_MS);
     }
-    s.job = Object.assign(jobRules.emptyJob(), { cancelled: true, previewed: s.job.previewed });
+    s.job = Object.assign(emptyJob(), { cancelled: true, previewed: s.job.previewed });
     s.waiting = false;
     await look();
   }
@@ -120,7 +119,7 @@ function setupJob(options) {
       if (payload.preview === true) job.previewed = true;
       else {
         try {
-          const fresh = jobRules.settingsOf(await invoke("get_settings"));
+          const fresh = settingsOf(await invoke("get_settings"));
           if (Object.keys(fresh).length) s.settings = fresh;
         } catch (e) {
           // the settings shown stay
@@ -131,7 +130,7 @@ function setupJob(options) {
       job.paused = true;
     } else {
       job.kind = typeof payload.kind === "string" ? payload.kind : "";
-      job.error = jobRules.failureMarkup(job.kind, payload.error, state().missing, size);
+      job.error = failureMarkup(job.kind, payload.error, state().missing, size);
     }
     await look();
     if (kind === "done" && again) await auto();
@@ -146,12 +145,12 @@ function setupJob(options) {
     if (payload.state !== "progress") return outcome(payload);
     let first = !s.job.seen;
     if (!s.job.running) {
-      s.job = Object.assign(jobRules.emptyJob(), { running: true, previewed: s.job.previewed });
+      s.job = Object.assign(emptyJob(), { running: true, previewed: s.job.previewed });
       first = true;
     }
     let job = s.job;
     const step = typeof payload.step === "string" ? payload.step : "";
-    if (step === "download") job = jobRules.receive(job, payload, now());
+    if (step === "download") job = receive(job, payload, now());
     job.step = step;
     job.file = typeof payload.file === "string" ? payload.file : "";
     job.done = Number.isFinite(payload.done) && payload.done > 0 ? payload.done : 0;
@@ -231,7 +230,7 @@ function setupJob(options) {
 
   // setMode: the use screen's mode sets `korean` anew.
   function setMode(mode) {
-    s.pick.korean = jobRules.koreanWanted(s.settings, mode);
+    s.pick.korean = koreanWanted(s.settings, mode);
     return changed();
   }
 
@@ -259,5 +258,3 @@ function setupJob(options) {
     resume: start, cancel, changeFolder, addReuse, removeReuse, choose, setMode, wait, unwait, boot,
   };
 }
-
-if (typeof module === "object" && module.exports) module.exports = { setupJob };

@@ -13,13 +13,13 @@ async function setupBoot({ invoke, listen, dialog, doc = document }) {
   } catch (e) {
     // the defaults stand
   }
-  if (typeof applyMotion === "function") applyMotion(settings, doc);
+  applyMotion(settings, doc);
   try {
     await initI18n(settings.ui_language);
   } catch (e) {
     // the keys' English stays
   }
-  if (typeof titlebar === "function") titlebar("setup.window");
+  titlebar("setup.window");
   const warn = (error, ms) => toast(icon("warn") + esc(error), ms);
   // A refused finish ends the wait, so the screens go back to where Start was pressed and say why.
   const finish = () =>
@@ -33,12 +33,12 @@ async function setupBoot({ invoke, listen, dialog, doc = document }) {
   setupCard(doc, job);
   setupPage.job = job;
   setupPage.sheet = sheet;
-  if (typeof fillIcons === "function") fillIcons(doc);
+  fillIcons(doc);
   listen("settings", (event) => {
     const payload = event && event.payload;
     if (payload && typeof payload === "object") {
       job.s.settings = payload;
-      if (typeof applyMotion === "function") applyMotion(payload, doc);
+      applyMotion(payload, doc);
       job.redraw("all");
     }
   }).catch(() => {});
@@ -46,8 +46,6 @@ async function setupBoot({ invoke, listen, dialog, doc = document }) {
   doc.documentElement.dataset.ready = "1";
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { setupBoot };
-} else if (typeof document === "object" && document.documentElement.dataset.page === "setup") {
-  setupBoot({ invoke, listen, dialog: kitBridge ? kitBridge.dialog : { open: () => Promise.resolve(null) } });
+if (document.documentElement.dataset.page === "setup") {
+  setupBoot({ invoke, listen, dialog: tavro.dialog });
 }

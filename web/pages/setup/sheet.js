@@ -7,29 +7,25 @@
 //   sheet.open();
 "use strict";
 
-const sheetRules = typeof downloadRows === "function" ? globalThis : require("./downloads.js");
-const sheetKit = typeof bytes === "function" ? { bytes, esc, duration, icon: typeof icon === "function" ? icon : () => "" } : Object.assign({ icon: () => "" }, require("../../shared/kit.js"));
 const SHEET_STEPS = ["check", "reuse", "download", "unpack"];
 const SHEET_BUILDS = ["cuda13", "cuda12", "vulkan", "cpu", "metal"];
 const SHEET_WARNINGS = ["no_avx2", "low_ram", "busy_ram", "low_disk"];
 
-const sheetHas = (key) => (typeof has === "function" ? has(key) : true);
-const sheetPlatform = (key) => (typeof platformKey === "function" ? platformKey(key) : key);
 
 // sheetStatus: the status part: {line, bar (null, a percentage, or "moving"), file, notes: [{markup, kind}]}.
 function sheetStatus(s, state, words) {
-  const e = sheetKit.esc;
+  const e = esc;
   const job = s.job;
-  const b = sheetKit.bytes;
+  const b = bytes;
   if (job.running) {
     const step = SHEET_STEPS.includes(job.step) ? job.step : "prepare";
     let line = words("setup.models.step." + step);
-    const pct = sheetRules.percent(job.done, job.total);
+    const pct = percent(job.done, job.total);
     if (job.step === "download") {
       line += " · " + b(job.done) + " / " + b(job.total);
       if (job.rate > 0) {
         line += " · " + words("setup.first.models.speed", { speed: b(job.rate) });
-        const left = sheetKit.duration((job.total - job.done) / job.rate, words);
+        const left = duration((job.total - job.done) / job.rate, words);
         if (left) line += " · " + left;
       }
     } else if (job.step === "check" && pct !== null) line += " · " + pct + " %";
@@ -40,7 +36,7 @@ function sheetStatus(s, state, words) {
   if (job.paused) {
     return {
       line: words("setup.first.models.paused") + " · " + b(job.done) + " / " + b(job.total),
-      bar: sheetRules.percent(job.done, job.total) || 0,
+      bar: percent(job.done, job.total) || 0,
       file: "",
       notes: [{ markup: e(words("setup.first.models.paused_note")), kind: "info" }],
     };
@@ -55,18 +51,17 @@ function sheetStatus(s, state, words) {
 function sheetNotes(s, state, words) {
   const notes = [];
   const full = state.tooFull && state.missing > 0;
-  if (full) notes.push(words("setup.models.low_space", { size: sheetKit.bytes(state.disk) }));
+  if (full) notes.push(words("setup.models.low_space", { size: bytes(state.disk) }));
   for (const w of s.warnings) {
     if (!SHEET_WARNINGS.includes(w.kind) || (full && w.kind === "low_disk")) continue;
-    const key = sheetPlatform("system." + w.kind);
-    if (sheetHas(key)) notes.push(words(key, { gb: Number.isFinite(w.gb) ? w.gb : "" }));
+    const key = platformKey("system." + w.kind);
+    if (has(key)) notes.push(words(key, { gb: Number.isFinite(w.gb) ? w.gb : "" }));
   }
   return notes;
 }
 
 // sheetRows: the sheet's rows: {id, name, desc, size, ready, toggle ({what, on, language}) or null, servers}.
 function sheetRows(s, words, lang) {
-  const r = sheetRules;
   const report = s.report;
   const pick = s.pick;
   const list = (Array.isArray(report.components) ? report.components : []).filter((c) => c && typeof c === "object");
@@ -80,10 +75,10 @@ function sheetRows(s, words, lang) {
   plain("translator", "setup.models.translator", "Gemma 4 E4B");
   const servers = (Array.isArray(report.servers) ? report.servers : []).filter((x) => x && typeof x === "object");
   if (servers.length) {
-    const chosen = r.chosenServer(report, pick) || servers[0];
+    const chosen = chosenServer(report, pick) || servers[0];
     const probed = report.server && typeof report.server.build === "string" ? report.server.build : "";
     const gpu = report.server && typeof report.server.gpu === "string" ? report.server.gpu : "";
-    const build = r.serverBuild(chosen);
+    const build = serverBuild(chosen);
     rows.push({
       id: "server",
       name: words("setup.models.server"),
@@ -92,7 +87,7 @@ function sheetRows(s, words, lang) {
       ready: chosen.ready === true,
       toggle: null,
       servers: servers.map((x) => {
-        const b = r.serverBuild(x);
+        const b = serverBuild(x);
         return { build: b, label: SHEET_BUILDS.includes(b) ? words("setup.models.builds." + b) : String(x.id || b), probed: b === probed, chosen: x === chosen };
       }),
     });
@@ -100,7 +95,7 @@ function sheetRows(s, words, lang) {
   plain("speaker", "setup.models.speaker", words("setup.models.speaker_desc"));
   const endpoint = first("endpoint");
   if (endpoint) plain("endpoint", "setup.models.endpoint", typeof endpoint.name === "string" ? endpoint.name : "");
-  const fallback = list.filter((c) => r.rowKey(c) === "fallback");
+  const fallback = list.filter((c) => rowKey(c) === "fallback");
   if (first("recognizer-fallback")) {
     rows.push({
       id: "fallback",
@@ -112,7 +107,7 @@ function sheetRows(s, words, lang) {
     });
   }
   if (first("recognizer-korean")) {
-    const roles = r.koreanRoles(pick.server, !!(report.server && report.server.small_gpu === true));
+    const roles = koreanRoles(pick.server, !!(report.server && report.server.small_gpu === true));
     const parts = list.filter((c) => roles.includes(c.role));
     rows.push({
       id: "korean",
@@ -129,8 +124,8 @@ function sheetRows(s, words, lang) {
       const own = v.standalone === true;
       rows.push({
         id: "voice-" + v.language,
-        name: words("setup.models.voice", { language: r.languageNamed(v.language, lang) }),
-        desc: own ? words("setup.models.voice_own_desc") : words("setup.models.voice_desc", { size: sheetKit.bytes(model.size) }),
+        name: words("setup.models.voice", { language: languageName(v.language, lang, true) }),
+        desc: own ? words("setup.models.voice_own_desc") : words("setup.models.voice_desc", { size: bytes(model.size) }),
         size: v.size,
         ready: v.ready === true && (own || model.ready === true),
         toggle: { what: "voice", on: (pick.voices || []).includes(v.language), language: v.language },
@@ -141,7 +136,7 @@ function sheetRows(s, words, lang) {
 }
 
 function sheetStatusHtml(status) {
-  const e = sheetKit.esc;
+  const e = esc;
   let html = "";
   if (status.line) html += '<p class="ms-line">' + e(status.line) + "</p>";
   if (status.bar !== null) {
@@ -155,8 +150,8 @@ function sheetStatusHtml(status) {
 }
 
 function sheetRowHtml(row, busy, words) {
-  const e = sheetKit.esc;
-  const b = sheetKit.bytes;
+  const e = esc;
+  const b = bytes;
   const off = row.toggle && !row.toggle.on;
   let control = "";
   if (row.toggle) {
@@ -169,12 +164,12 @@ function sheetRowHtml(row, busy, words) {
       row.servers.map((x) => '<option value="' + e(x.build) + '"' + (x.chosen ? " selected" : "") + (x.probed ? ' title="' + e(words("setup.models.server_tip")) + '"' : "") + ">" + e(x.label) + "</option>").join("") + "</select>";
   }
   return '<li class="ms-row' + (off ? " off" : "") + '" data-row="' + e(row.id) + '"><div class="ms-row-words"><span class="ms-name">' + e(row.name) + '</span><span class="ms-desc">' + e(row.desc) + "</span></div>" +
-    select + '<span class="ms-size">' + e(b(Number(row.size) || 0)) + "</span>" + (row.ready ? '<span class="ms-ready">' + sheetKit.icon("check") + "</span>" : "") + control + "</li>";
+    select + '<span class="ms-size">' + e(b(Number(row.size) || 0)) + "</span>" + (row.ready ? '<span class="ms-ready">' + icon("check") + "</span>" : "") + control + "</li>";
 }
 
 // sheetHtml: the sheet's content below its title.
 function sheetHtml(s, state, words, lang) {
-  const e = sheetKit.esc;
+  const e = esc;
   const job = s.job;
   const busy = job.running || job.paused;
   const report = s.report;
@@ -182,13 +177,13 @@ function sheetHtml(s, state, words, lang) {
   html += '<div class="ms-status" data-status>' + sheetStatusHtml(sheetStatus(s, state, words)) + "</div>";
   for (const note of sheetNotes(s, state, words)) html += '<div class="note ms-note" data-kind="warn">' + e(note) + "</div>";
   html += '<ul class="ms-rows">' + sheetRows(s, words, lang).map((row) => sheetRowHtml(row, busy, words)).join("") + "</ul>";
-  const free = typeof report.free === "number" ? '<span class="ms-free' + (state.tooFull ? " low" : "") + '">' + e(words("setup.models.free", { size: sheetKit.bytes(report.free) })) + "</span>" : "";
+  const free = typeof report.free === "number" ? '<span class="ms-free' + (state.tooFull ? " low" : "") + '">' + e(words("setup.models.free", { size: bytes(report.free) })) + "</span>" : "";
   html += '<div class="ms-folder"><bdi class="ms-dir" dir="ltr">' + e(s.pick.dir) + "</bdi>" + free +
     '<button type="button" class="btn ghost sm" data-act="folder" data-focus="folder"' + (busy ? " disabled" : "") + ">" + e(words("common.change")) + "</button></div>";
   if (busy) html += '<p class="ms-locked">' + e(words("setup.first.models.dir_locked")) + "</p>";
   else {
     html += '<div class="ms-reuse"><span>' + e(words("setup.models.reuse_ask")) + "</span>" +
-      s.pick.reuse.map((path) => '<span class="chip ms-chip"><bdi dir="ltr">' + e(path) + '</bdi><button type="button" data-act="unreuse" data-path="' + e(path) + '" aria-label="' + e(words("common.remove")) + '">' + sheetKit.icon("x") + "</button></span>").join("") +
+      s.pick.reuse.map((path) => '<span class="chip ms-chip"><bdi dir="ltr">' + e(path) + '</bdi><button type="button" data-act="unreuse" data-path="' + e(path) + '" aria-label="' + e(words("common.remove")) + '">' + icon("x") + "</button></span>").join("") +
       '<button type="button" class="link" data-act="reuse" data-focus="reuse">' + e(words("setup.models.reuse_find")) + "</button></div>";
   }
   const act = (name, key, cls) => '<button type="button" class="btn ' + cls + ' sm" data-act="' + name + '" data-focus="' + name + '">' + e(words(key)) + "</button>";
@@ -203,11 +198,11 @@ function sheetHtml(s, state, words, lang) {
 }
 
 function setupSheet(doc, job, options = {}) {
-  const words = options.t || ((k, v) => (typeof t === "function" ? t(k, v) : k));
+  const words = options.t || t;
   const lang = options.lang || (() => doc.documentElement.lang || "en");
   const body = doc.createElement("div");
   body.className = "ms";
-  const make = options.phoneSheet || (typeof phoneSheet === "function" ? phoneSheet : require("../../phone/sheet.js").phoneSheet);
+  const make = options.phoneSheet || (phoneSheet);
   const sheet = make(body, words("setup.first.models.title"), { doc });
   (doc.getElementById("setup-sheet-place") || doc.body).append(sheet.el);
 
@@ -272,5 +267,3 @@ function setupSheet(doc, job, options = {}) {
     draw,
   };
 }
-
-if (typeof module === "object" && module.exports) module.exports = { sheetStatus, sheetNotes, sheetRows, sheetHtml, setupSheet };

@@ -24,18 +24,12 @@ function snapShow(payload) {
   board.style.animation = "";
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = { snapBoard };
-}
-if (typeof document === "object" && document.documentElement && document.documentElement.dataset.page === "snapboard") {
+if (document.documentElement.dataset.page === "snapboard") {
   window.snapShow = snapShow;
-  const bridge = typeof tavro === "object" && tavro ? tavro : null;
-  if (bridge) {
-    bridge
-      .invoke("snap_board", {})
-      .then((payload) => {
-        if (payload) snapShow(payload);
-      })
-      .catch(() => {});
-  }
+  tavro
+    .invoke("snap_board", {})
+    .then((payload) => {
+      if (payload) snapShow(payload);
+    })
+    .catch(() => {});
 }

@@ -1,11 +1,12 @@
 // The snap board's page: the payload made safe, and the page in jsdom asking for the last payload on load.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
+const assert = require("../../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
-const { page, fakeBridge, flush } = require("../../shared/testing/page.js");
-const { snapBoard } = require("./snapboard.js");
+const { loadPage, fakeBridge, flush } = require("../../testing/page.js");
+const loaded = loadPage("snapboard.html", { through: "pages/snapboard/snapboard.js" });
+const { snapBoard } = loaded.globals;
 
 const html = fs.readFileSync(path.join(__dirname, "../../snapboard.html"), "utf8");
 const body = html.slice(html.indexOf("<body>") + 6, html.indexOf("<script"));
@@ -24,7 +25,7 @@ test("snapBoard: top only when asked for, the text always a string", () => {
 
 function board(answer) {
   const bridge = fakeBridge({ snap_board: answer });
-  const run = page(["icons.js", "../pages/snapboard/snapboard.js"], {
+  const run = loadPage("snapboard.html", { through: "pages/snapboard/snapboard.js", body: "", 
     root: ' data-page="snapboard"',
     body,
     prepare: (w) => (w.tavro = bridge),

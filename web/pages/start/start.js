@@ -106,16 +106,6 @@ function startRemembered(storage) {
   }
 }
 
-function startLanguageName(code) {
-  try {
-    const names = new Intl.DisplayNames([I18N.lang || "en"], { type: "language" });
-    const name = names.of(code);
-    return name ? name.charAt(0).toLocaleUpperCase(I18N.lang || "en") + name.slice(1) : code;
-  } catch (e) {
-    return code;
-  }
-}
-
 // startPage: the page over the bridge's `invoke` and `listen`, the window's own operations `win` and the
 // local storage.
 function startPage({ invoke, listen, win, storage }) {
@@ -172,11 +162,11 @@ function startPage({ invoke, listen, win, storage }) {
 
   function drawLanguages() {
     const mine = myLanguageOf(view.settings, view.caps);
-    el("start-mine").innerHTML = myLanguages(view.caps).map((code) => option(code, startLanguageName(code), code === mine)).join("");
+    el("start-mine").innerHTML = myLanguages(view.caps).map((code) => option(code, languageName(code, I18N.lang), code === mine)).join("");
     const other = otherLanguageOf(view.settings, view.caps);
     el("start-other").innerHTML =
       option("auto", t("start.auto"), other === "auto") +
-      otherLanguages(view.caps, mine).map((p) => option(p.source, startLanguageName(p.source), p.source === other)).join("");
+      otherLanguages(view.caps, mine).map((p) => option(p.source, languageName(p.source, I18N.lang), p.source === other)).join("");
     el("start-other").disabled = !otherLanguageApplies(view.settings);
   }
 
@@ -349,11 +339,6 @@ function startPage({ invoke, listen, win, storage }) {
     });
 }
 
-if (typeof module === "object" && module.exports) {
-  module.exports = {
-    START_MODES, START_LABELS, RESUME_LABELS, DEFAULT_TERM_PACKS, startLabelKey, resumeLabelKey, termsOn, termsPatch,
-    ownTermCount, termsLabelKey, chosenMode, roomViewShown, startArgs, startRows, startRowStep,
-  };
-} else if (typeof document === "object" && document.documentElement.dataset.page === "start") {
-  startPage({ invoke, listen, win: kitBridge ? kitBridge.window : { close() {}, minimize() {}, setTitle() {}, startDragging() {} }, storage: localStorage });
+if (document.documentElement.dataset.page === "start") {
+  startPage({ invoke, listen, win: tavro.window, storage: localStorage });
 }

@@ -2,13 +2,10 @@
 // start, a meeting already listening, picking rows by keyboard, the terms switch).
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
-const { page, fakeBridge } = require("../../shared/testing/page.js");
-
-Object.assign(global, require("../../shared/modes.js"));
-const st = require("./start.js");
+const assert = require("../../testing/assert.js");
+const { loadPage, fakeBridge, settle } = require("../../testing/page.js");
+const loaded = loadPage("start.html", { through: "pages/start/start.js" });
+const st = loaded.globals;
 
 test("chosenMode: the settings' mode, the one-on-one conversation only for an in-person meeting face to face", () => {
   assert.equal(st.chosenMode({ profile: "meeting", mode: "online" }, false), "online");
@@ -72,18 +69,7 @@ test("the rows: the four modes and the conversation on a desktop, in person and 
   assert.equal(st.startRowStep(2, "Home", 5), 2);
 });
 
-// The page's own markup, without its scripts.
-const BODY = fs
-  .readFileSync(path.join(__dirname, "..", "..", "start.html"), "utf8")
-  .replace(/^[\s\S]*<body[^>]*>/, "")
-  .replace(/<\/body>[\s\S]*$/, "")
-  .replace(/<script[^>]*><\/script>/g, "");
-const SCRIPTS = ["icons.js", "i18n.js", "kit.js", "shortcut-keys.js", "modes.js", "pairs.js", "../pages/start/start.js"];
 const SETTINGS = { profile: "meeting", mode: "online", speakers: true, room_view: false, term_packs: ["business"], glossary: "" };
-
-const settle = async () => {
-  for (let i = 0; i < 10; i++) await new Promise((resolve) => setImmediate(resolve));
-};
 
 // startIn: the page over a fake bridge whose answers `answers` adds to or replaces.
 async function startIn(answers = {}, settings = SETTINGS) {
@@ -94,15 +80,13 @@ async function startIn(answers = {}, settings = SETTINGS) {
     interrupted_meeting: new Error("not available yet"),
     ...answers,
   });
-  const run = page(SCRIPTS, {
-    body: BODY,
-    root: ' data-page="start"',
+  const run = loadPage("start.html", {
+    bridge,
     prepare: (w) => {
-      w.tavro = bridge;
       w.fetch = () => Promise.reject(new Error("no packs here"));
     },
   });
-  await settle();
+  await settle(10);
   return { run, bridge, doc: run.document, sent: (name) => bridge.sent.filter(([n]) => n === name).map(([, a]) => a) };
 }
 

@@ -6,29 +6,11 @@
 //   send({ kind: "state", state: "listening" });   // one engine event, as the bridge hands it
 //   got.invoked, got.reloads, got.errors           // commands asked, reloads asked, console errors
 "use strict";
-const fs = require("node:fs");
-const path = require("node:path");
-const vm = require("node:vm");
-const { JSDOM } = require("jsdom");
-
-const WEB = path.join(__dirname, "..", "..", "..");
-const PAGE_SCRIPTS = [
-  "shared/modes.js", "captions/getting-ready.js", "shared/motion.js", "captions/bubbles.js", "pages/index/caption-model.js",
-  "pages/index/caption-paging.js", "pages/index/caption-marks.js", "pages/index/caption-area.js", "pages/index/participants.js",
-  "pages/index/follow-latest.js", "pages/index/view-tabs.js", "pages/index/history.js", "shared/shortcut-keys.js", "captions/ask.js",
-  "pages/index/ask-bar.js", "captions/more.js", "pages/index/tool-clicks.js", "captions/end-ask.js",
-  "pages/index/pill-group.js", "captions/keywords.js", "captions/speaker-names.js", "captions/notes.js", "pages/index/slide.js",
-  "captions/marks.js", "pages/index/phrases.js", "captions/alerts.js", "pages/index/speakers.js", "pages/index/cards.js",
-  "pages/index/notes-panel.js", "pages/index/sharing.js", "pages/index/app.js",
-];
+const { loadPage, settle } = require("../../../testing/page.js");
 
 async function openPage({ ended = false, answers = {} } = {}) {
-  const html = fs.readFileSync(path.join(WEB, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
-  const dom = new JSDOM(html, { runScripts: "outside-only", url: "https://tavro.test/index.html" });
-  const win = dom.window;
-  if (ended) win.sessionStorage.setItem("tavro-meeting-ended", "1");
   const got = { invoked: [], reloads: 0, errors: [], listeners: {} };
-  win.__bridge = {
+  const bridge = {
     invoke(name, args) {
       got.invoked.push([name, args]);
       if (name in answers) return Promise.resolve(answers[name]);
@@ -44,33 +26,27 @@ async function openPage({ ended = false, answers = {} } = {}) {
             fn(ev);
           }
         : fn;
+      return Promise.resolve(() => {});
     },
-    reload() {
-      got.reloads += 1;
-    },
-    error(...args) {
-      got.errors.push(args.map(String).join(" "));
-    },
+    emitTo: () => Promise.resolve(null),
+    window: { setTitle: () => Promise.resolve(null), close: () => Promise.resolve(null), minimize: () => Promise.resolve(null), startDragging: () => Promise.resolve(null) },
   };
-  win.eval(`
-    var invoke = (n, a) => window.__bridge.invoke(n, a);
-    var listen = (n, f) => window.__bridge.listen(n, f);
-    function esc(s) { return String(s == null ? "" : s).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";"); }
-    function t(key) { return key; }
-    function has(key) { return key.indexOf("captions.") === 0; }
-    var I18N = { lang: "en", known: {} };
-    async function initI18n() {}
-    console.error = (...a) => window.__bridge.error(...a);
-  `);
-  for (const file of PAGE_SCRIPTS) {
-    const source = fs.readFileSync(path.join(WEB, file), "utf8").replace(/^if \(typeof module === "object"[\s\S]*$/m, "");
-    vm.runInContext(source, dom.getInternalVMContext(), { filename: file });
-  }
-  win.eval("appReload = () => window.__bridge.reload();");
-  for (let i = 0; i < 200 && win.document.documentElement.dataset.ready !== "1"; i++) await new Promise((r) => setImmediate(r));
+  const page = loadPage("index.html", {
+    url: "https://tavro.test/index.html",
+    bridge,
+    prepare: (w) => {
+      if (ended) w.sessionStorage.setItem("tavro-meeting-ended", "1");
+      w.console.error = (...a) => got.errors.push(a.map(String).join(" "));
+    },
+  });
+  const win = page.window;
+  // The packs stay unread, so that a test sees the keys the page asks for.
+  win.eval("initI18n = async function () {};");
+  win.eval("appReload = () => window.__reload();");
+  win.__reload = () => (got.reloads += 1);
+  for (let i = 0; i < 200 && win.document.documentElement.dataset.ready !== "1"; i++) await settle(1);
   const send = (payload) => got.listeners.engine({ payload });
   return { win, doc: win.document, got, send };
 }
 
-
-module.exports = { openPage, PAGE_SCRIPTS };
+module.exports = { openPage };

@@ -7,21 +7,14 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { JSDOM } = require("jsdom");
+const { loadPage, settle } = require("../../../testing/page.js");
 
 const WEB = path.join(__dirname, "../../..");
 
+// rowPage: the settings page's scripts up to the last of `scripts` (its own row scripts, by file name).
 function rowPage(scripts, { commands = {}, dialogs = {}, settings = {}, locked = false } = {}) {
-  const dom = new JSDOM("<!doctype html><html><body></body></html>", {
-    runScripts: "dangerously",
-    url: "https://app.invalid/settings.html",
-  });
-  const window = dom.window;
-  for (const file of ["shared/icons.js", "shared/i18n.js"].concat(scripts.map((s) => "pages/settings/" + s))) {
-    const script = window.document.createElement("script");
-    script.textContent = fs.readFileSync(path.join(WEB, file), "utf8");
-    window.document.head.appendChild(script);
-  }
+  const loaded = loadPage("settings.html", { through: "pages/settings/" + scripts[scripts.length - 1], body: "" });
+  const window = loaded.window;
   const en = JSON.parse(fs.readFileSync(path.join(WEB, "i18n/en.json"), "utf8"));
   const i18n = window.eval("I18N");
   i18n.lang = "en";
@@ -38,8 +31,7 @@ function rowPage(scripts, { commands = {}, dialogs = {}, settings = {}, locked =
   let timers = [];
   let nextTimer = 1;
   const page = {
-    // node's own copy: jsdom's window has no TextDecoder
-    GlossaryFile: require(path.join(WEB, "shared/glossary-file.js")),
+    GlossaryFile: window.eval("GlossaryFile"),
     t: (key, values) => window.eval("t")(key, values),
     settings: Object.assign({ glossary: "", ui_language: "en" }, settings),
     locked,
@@ -96,11 +88,6 @@ function rowPage(scripts, { commands = {}, dialogs = {}, settings = {}, locked =
       box.dispatchEvent(new window.Event("input", { bubbles: true }));
     },
   };
-}
-
-// settle: lets the promises of clicks and commands run.
-async function settle() {
-  for (let i = 0; i < 20; i++) await new Promise((resolve) => setImmediate(resolve));
 }
 
 module.exports = { rowPage, settle };

@@ -6,30 +6,13 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { page, fakeBridge, flush } = require("../../../shared/testing/page.js");
+const { WEB, loadPage, fakeBridge, assetFetch, flush } = require("../../../testing/page.js");
 
-const WEB = path.join(__dirname, "..", "..", "..");
 const DEFAULTS = JSON.parse(fs.readFileSync(path.join(WEB, "..", "app", "settings", "testdata", "config.json"), "utf8"));
-const HTML = fs.readFileSync(path.join(WEB, "settings.html"), "utf8");
-const BODY = HTML.replace(/^[\s\S]*<body[^>]*>/, "")
-  .replace(/<\/body>[\s\S]*$/, "")
-  .replace(/<script[^>]*><\/script>/g, "")
-  .replace(/<!--[\s\S]*?-->/g, "");
-// The scripts of the page in its order, less the bridge's, named from web/shared.
-const SCRIPTS = Array.from(HTML.matchAll(/<script src="([^"]+)"><\/script>/g), (m) => m[1])
-  .filter((src) => !/qwebchannel|bridge\.js/.test(src))
-  .map((src) => path.relative(path.join(WEB, "shared"), path.join(WEB, src)));
-// The frame alone: the scripts up to the preview, and the page's own last, without the rows' own scripts.
-const FRAME = SCRIPTS.slice(0, SCRIPTS.indexOf("../pages/settings/settings-preview.js") + 1).concat(SCRIPTS.slice(-1));
 const CAPS = {
   platform: "linux", mobile: false, app_capture: true, meeting_pairs: [], own_key: false, usage_offered: true,
   camera_support: "unsupported", understandable_languages: ["en"], policy: { locked: [] }, version: "0.1.0", updates: true,
 };
-
-function packFetch(file) {
-  const text = fs.readFileSync(path.join(WEB, file), "utf8");
-  return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
-}
 
 // fakeClock: timers that run only when the test moves the time on; also the page's own setTimeout.
 function fakeClock() {
@@ -61,8 +44,8 @@ function fakeClock() {
 }
 
 // openSettings: the page in `language` over the settings `over` the defaults, with the capabilities and answers
-// given; `save` answers the save dialog (a path or null); `narrow` makes the window narrow; `frame` loads the frame's
-// scripts alone, so that the rows keep the catalogue's plain controls.
+// given; `save` answers the save dialog (a path or null); `narrow` makes the window narrow; `frame` takes the rows'
+// own mounts and starts away, so that the rows keep the catalogue's plain controls.
 async function openSettings({
   over = {}, caps = {}, answers = {}, hash = "", save = null, language = "en", narrow = false, frame = false,
 } = {}) {
@@ -83,17 +66,21 @@ async function openSettings({
     )
   );
   const clock = fakeClock();
-  const run = page(frame ? FRAME : SCRIPTS, {
-    body: BODY,
+  // The page's own start is the test's: a root that is not the settings page's.
+  const run = loadPage("settings.html", {
+    bridge,
     root: ' data-page="settings-test"',
     prepare: (w) => {
-      w.fetch = packFetch;
-      w.matchMedia = (query) => ({ matches: false, media: query, addEventListener() {} });
-      w.HTMLElement.prototype.scrollIntoView = function () {};
+      w.fetch = assetFetch;
       w.setTimeout = (fn, ms) => clock.setTimeout(fn, ms);
       w.clearTimeout = (id) => clock.clearTimeout(id);
     },
   });
+  if (frame) {
+    const mounts = run.global("SETTINGS_ROW_MOUNTS");
+    for (const kind of Object.keys(mounts)) delete mounts[kind];
+    run.global("SETTINGS_PAGE_STARTS").length = 0;
+  }
   if (hash) run.window.history.replaceState(null, "", hash);
   const w = run.window;
   let reloads = 0;

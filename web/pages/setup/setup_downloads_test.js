@@ -2,9 +2,11 @@
 // the card's rows and ring, the received bytes per file, the time left and the failure texts.
 "use strict";
 const test = require("node:test");
-const assert = require("node:assert/strict");
-const { words, part, report } = require("./testing/setup_report.js");
-const d = require("../pages/setup/downloads.js");
+const assert = require("../../testing/assert.js");
+const { inEnglish, part, report } = require("./testing/setup_report.js");
+const { loadPage } = require("../../testing/page.js");
+const d = inEnglish(loadPage("setup.html", { through: "pages/setup/downloads.js" })).globals;
+const words = d.t;
 
 const ids = (list) => list.map((c) => c.id);
 const pick = (extra = {}) => Object.assign(d.startPick({}), { server: "cpu", voices: [] }, extra);

@@ -1,22 +1,20 @@
-// The set-up window's tests' shared ground: English texts through the page's translation runtime, and models
-// reports built from a few components.
+// The set-up window's tests' shared ground: a loaded page reading English, and models reports built from a few
+// components.
 //
-//   const { words, report, part } = require("./testing/setup_report.js");
+//   const d = inEnglish(loadPage("setup.html", { through: "pages/setup/downloads.js" })).globals;
+//   const { report, part } = require("./testing/setup_report.js");
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const i18n = require("../../shared/i18n.js");
+const { WEB } = require("../../../testing/page.js");
 
-const EN = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "i18n", "en.json"), "utf8"));
-i18n.I18N.pack = EN;
-i18n.I18N.fallback = EN;
-i18n.I18N.lang = "en";
-// The pages' scripts read texts through these globals.
-global.t = i18n.t;
-global.th = i18n.th;
-global.has = i18n.has;
+const EN = JSON.parse(fs.readFileSync(path.join(WEB, "i18n", "en.json"), "utf8"));
 
-const words = i18n.t;
+// inEnglish: a loaded page (loadPage) whose translation runtime reads the English pack, as once the page read it.
+function inEnglish(page) {
+  Object.assign(page.global("I18N"), { pack: EN, fallback: EN, lang: "en" });
+  return page;
+}
 
 // part: a component entry of the report.
 function part(id, role, size, extra = {}) {
@@ -39,4 +37,4 @@ function report(components, extra = {}) {
   );
 }
 
-module.exports = { EN, words, part, report };
+module.exports = { EN, inEnglish, part, report };

@@ -1,0 +1,113 @@
+// The captions window's engine events, their pure part: the kinds only a meeting has, the notices that show a
+// card, the action lines of a failed state and of an earphone note, the video language pill, the topics of a
+// notes event, and the dispatcher's guards (an event as it takes it, each event handled on its own).
+// pages/index/app.js holds the table of handlers by kind.
+"use strict";
+
+const APP_MEETING_ONLY = ["offer-speakers", "speaker-name", "name-called", "notes", "slide"];
+const APP_NOTES_MODEL = { "notes-loading": "loading", "notes-ready": "ready", "notes-unavailable": "unavailable" };
+const APP_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
+const APP_VIDEO_HOW = ["pinned", "corrected", "detected"];
+const APP_WHISPER_DEVICE_KEYS = ["captions.whisper.no_device", "captions.whisper.device_failed", "captions.whisper.device_busy"];
+// Notices that show a card or flash and need nothing more of the page.
+const APP_CARD_NOTICES = { "cpu-recognition-slow": "cpu-slow", "cpu-translation-slow": "cpu-build" };
+
+// failedAction: the action line for a failed state's code: the message key and up to two buttons, each
+// {key, does} where `does` is "setup", "english" or "retry".
+function failedAction(code, settings) {
+  const s = settings || {};
+  const viewing = s.profile === "viewing";
+  switch (code) {
+    case "korean-missing":
+      return {
+        message: viewing ? "captions.error.korean-missing" : "captions.error.korean-missing-meeting",
+        first: { key: "captions.get_korean", does: "setup" },
+        second: { key: viewing ? "captions.english_videos" : "captions.english_meeting", does: "english" },
+      };
+    case "whisper-missing":
+      return { message: "captions.error.whisper-missing", first: { key: "captions.get_korean", does: "setup" }, second: null };
+    case "models-missing":
+      return { message: "captions.error.models-missing", first: { key: "captions.set_up", does: "setup" }, second: null };
+    default:
+      return { message: "captions.error.engine", first: { key: "captions.retry", does: "retry" }, second: null };
+  }
+}
+
+// videoPill: the video language pill's content for a `video_language` value: its language code, how it was
+// chosen, the language the fix offers, the shown name and the tooltip.
+function videoPill(v, t, name) {
+  const o = appObject(v);
+  if (!o || !appText(o.language)) return null;
+  const language = o.language;
+  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
+  const other = appText(o.other) || (language === "en" ? "ko" : "en");
+  const text = name(language) || language;
+  const tip = t("captions.video_language." + how, { language: text }) + "\n" + t("captions.video_language.fix", { language: name(other) || other });
+  return { language, how, other, text, tip };
+}
+
+// videoAfterDetected: an assumed language that the heard language confirms reads as detected; anything else
+// stays as it was.
+function videoAfterDetected(v, heard) {
+  const o = appObject(v);
+  if (!o || !appText(heard)) return v;
+  const how = APP_VIDEO_HOW.includes(o.how) ? o.how : "assumed";
+  if (how !== "assumed" || o.language !== heard) return v;
+  return Object.assign({}, o, { how: "detected" });
+}
+
+// topicsOf: the topic titles of a notes event, each {line, title}; malformed ones are left out.
+function topicsOf(e) {
+  const list = e && Array.isArray(e.topics) ? e.topics : [];
+  return list.filter((x) => x && Number.isInteger(x.line) && x.line >= 0 && typeof x.title === "string" && x.title).map((x) => ({ line: x.line, title: x.title }));
+}
+
+// retranslateWhy: the answer to a retranslation request the engine turned down.
+function retranslateWhy(why) {
+  return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
+}
+
+// whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each
+// {key, does} with `does` "settings", "models" or "speech".
+function whisperAction(note) {
+  const o = appObject(note);
+  if (!o || !appText(o.key) || !appText(o.tip)) return null;
+  if (APP_WHISPER_DEVICE_KEYS.includes(o.key)) return { buttons: [{ key: "captions.whisper.open_settings", does: "settings" }] };
+  if (o.download === true || o.offer === "download") {
+    return {
+      buttons: [
+        { key: "captions.whisper.get_voice", does: "models" },
+        { key: "captions.whisper.open_speech", does: "speech" },
+      ],
+    };
+  }
+  return { buttons: [{ key: "captions.whisper.open_speech", does: "speech" }] };
+}
+
+// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
+// seen no run since is already the fresh page: reloading it again would only repeat itself.
+function reloadAtStop(loadedAtEnd, sawRun) {
+  return !(loadedAtEnd && !sawRun);
+}
+
+// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
+function safely(handle, e, report) {
+  try {
+    handle(e);
+    return true;
+  } catch (err) {
+    try {
+      report(err, e);
+    } catch (ignored) {
+      // the report itself failed; nothing more to do
+    }
+    return false;
+  }
+}
+
+// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
+function eventOf(payload) {
+  const e = appObject(payload);
+  if (!e || typeof e.kind !== "string" || !e.kind) return null;
+  return e;
+}
