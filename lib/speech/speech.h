@@ -25,7 +25,7 @@
 //   output_wait(*output);
 //
 // Headers:
-//   speech_error.h           SpeechError and its kinds, OutputOpenError, speech_error_message
+//   speech_error.h           SpeechError and its kinds, OutputOpenError, to_error
 //   voice_config.h           VoiceConfig, CloudVoice, SpeakingObserver, ChunkSink
 //   voice_id.h               voice ids ("system:" + a system voice's name), primary_subtag, voice_key
 //   voice_entry.h            VoiceEntry, VoiceGender, voice_entry_json
