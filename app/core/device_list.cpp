@@ -23,7 +23,7 @@ Result<json> device_list(std::string_view source, platform::AudioSystem& audio, 
   json out = json::array();
   if (source == "output") {
     auto entries = speech::output_device_entries(playback);
-    if (!entries) return fail(ErrorKind::Unavailable, speech::speech_error_message(entries.error()));
+    if (!entries) return std::unexpected(speech::to_error(entries.error()));  // a Device error: Unavailable
     for (const auto& entry : *entries) out.push_back(device_record(entry.name, entry.is_default));
     return out;
   }

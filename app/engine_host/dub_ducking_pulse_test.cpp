@@ -50,7 +50,7 @@ TEST(DubDuckingPulse, TheOtherStreamSitsAtTheDuckLevelDuringADubbedLine) {
   dub_ducking_prepare(config, ducker);
   auto started = speech::speech_output_start(
       config, {.playback = platform::pulse_playback({.server = daemon->server()}), .system = voices});
-  ASSERT_TRUE(started) << speech::speech_error_message(started.error());
+  ASSERT_TRUE(started) << started.error().display();
   started->output->speech_output_say("The film goes on while the dub reads this line aloud.", "en", std::nullopt);
   EXPECT_TRUE(speech::testing::eventually([&] { return std::abs(volume_of_other() - 0.2f) < 0.01f; }))
       << "lowered to the duck level while the line plays";

@@ -27,7 +27,7 @@ std::string refusal_of(const speech::SpeechError& error, std::string_view langua
   if (error.kind == speech::SpeechErrorKind::NoVoice) {
     return std::string(speech::speaks_language(language) ? kPhraseNoVoiceBundled : kPhraseNoVoice);
   }
-  return std::string(kPhraseOutput) + speech::speech_error_message(error);
+  return std::string(kPhraseOutput) + error.display();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>
 void whisper_unavailable_notice(app::App& app, std::string_view reason) { emit_engine(app, unavailable(reason)); }
 
 json speech_failure_notice(const speech::SpeechError& error) {
-  const std::string text = speech::speech_error_message(error);
+  const std::string text = error.display();
   switch (error.kind) {
     case speech::SpeechErrorKind::NoVoice: return no_voice_notice(error.text);
     case speech::SpeechErrorKind::Device: {

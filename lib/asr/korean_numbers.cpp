@@ -45,8 +45,6 @@ std::optional<std::uint64_t> myriad_value(char32_t c) {
   return unit;
 }
 
-bool is_letter_or_digit(char32_t c) { return base::is_alphabetic(c) || base::is_number(c); }
-
 template <std::size_t N>
 bool begins_with_any(std::string_view text, const std::array<std::string_view, N>& starts) {
   return std::any_of(starts.begin(), starts.end(), [text](std::string_view s) { return text.starts_with(s); });
@@ -161,7 +159,7 @@ std::vector<WordStart> korean_numbers_in_words(std::span<const WordStart> words)
     const WordStart& word = words[i];
     const Chars chars(word.text);
     std::size_t core_at = 0;  // in characters
-    while (core_at < chars.size() && !is_letter_or_digit(chars.cps[core_at])) ++core_at;
+    while (core_at < chars.size() && !base::is_letter_or_digit(chars.cps[core_at])) ++core_at;
     const std::string_view prefix = std::string_view(word.text).substr(0, chars.offsets[core_at]);
     const std::string_view core = std::string_view(word.text).substr(chars.offsets[core_at]);
     const std::u32string_view core_chars = std::u32string_view(chars.cps).substr(core_at);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "asr/internal/chars.h"
 #include "asr/recognizer.h"
 #include "base/text.h"
 #include "base/unicode.h"
@@ -56,11 +55,11 @@ bool is_japanese(std::string_view tag) { return language_base(tag) == "ja"; }
 
 std::vector<std::string> check_words(std::string_view text) {
   std::vector<std::string> words;
-  for (const std::string_view piece : internal::pieces_of(text)) {
+  for (const std::string_view piece : base::split_at_white_space(text)) {
     std::string kept;
     for (std::size_t at = 0; at < piece.size();) {
       const auto cp = base::next_code_point(piece, at);
-      if (cp.valid && (cp.value == U'\'' || internal::is_letter_or_digit(cp.value))) {
+      if (cp.valid && (cp.value == U'\'' || base::is_letter_or_digit(cp.value))) {
         kept.append(piece.substr(at, cp.size));
       }
       at += cp.size;
@@ -150,12 +149,12 @@ std::string merge_texts(std::string_view first, std::string_view second) {
 bool too_few_words(std::string_view text, std::size_t samples) {
   if (samples < 16000) return false;
   const float limit = static_cast<float>(samples) / 16000.0f * 1.2f;
-  return static_cast<float>(internal::pieces_of(text).size()) < limit;
+  return static_cast<float>(base::split_at_white_space(text).size()) < limit;
 }
 
 bool latin_not_shorter(std::string_view first, std::string_view second) {
-  const std::size_t c1 = internal::pieces_of(first).size();
-  const std::size_t c2 = internal::pieces_of(second).size();
+  const std::size_t c1 = base::split_at_white_space(first).size();
+  const std::size_t c2 = base::split_at_white_space(second).size();
   if (c2 == 0 || c2 + 1 < c1) return false;
   return !has_non_latin_letters(second);
 }
@@ -172,8 +171,8 @@ bool has_non_latin_letters(std::string_view text) {
 }
 
 bool much_longer(std::string_view first, std::string_view second) {
-  const std::size_t c1 = internal::pieces_of(first).size();
-  const std::size_t c2 = internal::pieces_of(second).size();
+  const std::size_t c1 = base::split_at_white_space(first).size();
+  const std::size_t c2 = base::split_at_white_space(second).size();
   return c2 >= c1 + 2 && static_cast<float>(c1) < 0.6f * static_cast<float>(c2);
 }
 

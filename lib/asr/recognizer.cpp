@@ -1,7 +1,7 @@
 #include "asr/recognizer.h"
 
-#include "asr/internal/chars.h"
 #include "base/text.h"
+#include "base/unicode.h"
 
 namespace tavro::asr {
 
@@ -61,7 +61,7 @@ std::string_view trim_non_alphanumeric(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto cp = base::next_code_point(text, at);
-    if (cp.valid && internal::is_letter_or_digit(cp.value)) {
+    if (cp.valid && base::is_letter_or_digit(cp.value)) {
       if (begin == text.size()) begin = at;
       end = at + cp.size;
     }

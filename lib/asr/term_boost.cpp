@@ -4,7 +4,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "asr/internal/chars.h"
 #include "base/text.h"
 #include "base/unicode.h"
 
@@ -28,7 +27,7 @@ std::vector<bool> char_boundaries(std::string_view text) {
 
 std::size_t piece_chars(std::span<const std::string> vocab, std::uint32_t token) {
   if (token >= vocab.size()) return 0;
-  return internal::code_point_count(internal::trim_white_start(vocab[token]));
+  return base::code_point_count(base::trim_white_space_start(vocab[token]));
 }
 
 struct PieceIndex {

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
-#include "asr/internal/chars.h"
 #include "base/text.h"
 #include "base/unicode.h"
 
 namespace tavro::asr {
 namespace {
 
-using internal::is_ascii_digit;
-using internal::is_letter_or_digit;
+using base::is_ascii_digit;
+using base::is_letter_or_digit;
+
+bool has_letter_or_digit(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const base::CodePoint cp = base::next_code_point(text, at);
+    if (cp.valid && is_letter_or_digit(cp.value)) return true;
+    at += cp.size;
+  }
+  return false;
+}
 
 // The characters after which a space survives even though they are neither letters nor digits.
 bool keeps_space_before(char32_t cp) {
@@ -35,17 +43,17 @@ bool is_white(const base::CodePoint& cp) { return cp.valid && base::is_white_spa
 bool ends_sentence(std::string_view text) {
   const std::string_view t = base::trim_white_space(text);
   if (t.empty()) return false;
-  const char32_t last = internal::last_code_point(t);
+  const char32_t last = base::last_code_point(t).value;
   if (is_wide_terminator(last)) return true;
-  return is_ascii_terminator(last) && !internal::has_letter_or_digit(t);
+  return is_ascii_terminator(last) && !has_letter_or_digit(t);
 }
 
 // following_word: the word that starts at entry k, lower-cased and trimmed to letters and digits.
 std::string following_word(std::span<const TimedWord> words, std::size_t k) {
-  std::string built(internal::trim_white_start(words[k].text));
+  std::string built(base::trim_white_space_start(words[k].text));
   for (std::size_t j = k + 1; j < words.size(); ++j) {
     if (!built.empty() && words[j].text.starts_with(' ')) break;
-    built += internal::trim_white_start(words[j].text);
+    built += base::trim_white_space_start(words[j].text);
   }
   return std::string(trim_non_alphanumeric(base::to_lower(built)));
 }
@@ -53,8 +61,8 @@ std::string following_word(std::span<const TimedWord> words, std::size_t k) {
 // last_non_white: the last character of the entries' texts that is not white space, 0 when there is none.
 char32_t last_non_white(std::span<const TimedWord> words) {
   for (std::size_t i = words.size(); i-- > 0;) {
-    const std::string_view t = internal::trim_white_end(words[i].text);
-    if (!t.empty()) return internal::last_code_point(t);
+    const std::string_view t = base::trim_white_space_end(words[i].text);
+    if (!t.empty()) return base::last_code_point(t).value;
   }
   return 0;
 }
@@ -122,7 +130,7 @@ std::optional<SentenceCut> words_cut_at_sentence(std::span<const TimedWord> word
     if (!ends_sentence(w.text)) continue;
     if (static_cast<double>(w.start) > duration - margin) continue;
     if (!next.text.starts_with(' ') &&
-        !is_wide_terminator(internal::last_code_point(internal::trim_white_end(w.text)))) {
+        !is_wide_terminator(base::last_code_point(base::trim_white_space_end(w.text)).value)) {
       continue;
     }
     if (!followed_by_text(words.subspan(k))) continue;
@@ -145,7 +153,7 @@ std::pair<std::string, std::string> words_since(std::span<const TimedWord> words
     if (before.empty() || here.empty()) break;
     const auto first = base::next_code_point(here, 0);
     if (is_white(first)) break;
-    if (is_no_space_script(first.value) || is_no_space_script(internal::last_code_point(before))) break;
+    if (is_no_space_script(first.value) || is_no_space_script(base::last_code_point(before).value)) break;
     --d;
   }
   return {join_word_texts(words.first(d)), join_word_texts(words.subspan(d))};
@@ -153,7 +161,7 @@ std::pair<std::string, std::string> words_since(std::span<const TimedWord> words
 
 bool followed_by_text(std::span<const TimedWord> words) {
   for (const auto& word : words) {
-    const std::string_view t = internal::trim_white_start(word.text);
+    const std::string_view t = base::trim_white_space_start(word.text);
     if (!t.empty()) {
       const auto cp = base::next_code_point(t, 0);
       return cp.valid && is_letter_or_digit(cp.value);
@@ -162,6 +170,6 @@ bool followed_by_text(std::span<const TimedWord> words) {
   return false;
 }
 
-bool word_has_text(const TimedWord& word) { return internal::has_letter_or_digit(word.text); }
+bool word_has_text(const TimedWord& word) { return has_letter_or_digit(word.text); }
 
 }  // namespace tavro::asr

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "asr/internal/chars.h"
 #include "asr/transcript.h"
 #include "base/text.h"
 #include "base/unicode.h"
@@ -15,11 +14,11 @@ namespace {
 // "%"; a piece without letters or digits gives an empty word.
 std::vector<std::string> comparison_words(std::string_view text) {
   std::vector<std::string> words;
-  for (const std::string_view piece : internal::pieces_of(text)) {
+  for (const std::string_view piece : base::split_at_white_space(text)) {
     std::string kept;
     for (std::size_t at = 0; at < piece.size();) {
       const auto cp = base::next_code_point(piece, at);
-      if (cp.valid && internal::is_letter_or_digit(cp.value)) kept.append(piece, at, cp.size);
+      if (cp.valid && base::is_letter_or_digit(cp.value)) kept.append(piece, at, cp.size);
       at += cp.size;
     }
     words.push_back(base::to_lower(kept));
@@ -52,7 +51,7 @@ bool head_closes_text(std::string_view head, std::string_view text) {
     if (b[i - j + m] != a[m]) return false;
   }
   const std::string& first = b[i - j];
-  return first == a[0] || (internal::code_point_count(a[0]) >= 3 && first.ends_with(a[0]));
+  return first == a[0] || (base::code_point_count(a[0]) >= 3 && first.ends_with(a[0]));
 }
 
 }  // namespace
@@ -60,7 +59,7 @@ bool head_closes_text(std::string_view head, std::string_view text) {
 bool match_words_to_text(std::vector<TimedWord>& words, std::string_view text, bool lenient) {
   std::size_t k = 0;
   for (std::size_t i = 0; i < words.size() && k == 0; ++i) {
-    const std::string_view t = internal::trim_white_end(words[i].text);
+    const std::string_view t = base::trim_white_space_end(words[i].text);
     if (!t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?')) k = i + 1;
   }
   if (k == 0) return false;
@@ -70,7 +69,7 @@ bool match_words_to_text(std::vector<TimedWord>& words, std::string_view text, b
     if (!followed_by_text(std::span(words).subspan(k))) return false;
   }
   const std::string head = join_word_texts(std::span(words).first(k));
-  const std::size_t count = internal::pieces_of(head).size();
+  const std::size_t count = base::split_at_white_space(head).size();
   if (!lenient && count == 0) return false;
   if (lenient) {
     if (count != 1 && count != 2) return false;

@@ -36,16 +36,6 @@ char code_of(char32_t cp) {
   }
 }
 
-std::u32string code_points(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint c = next_code_point(text, at);
-    out.push_back(c.value);
-    at += c.size;
-  }
-  return out;
-}
-
 struct Run {
   std::size_t a = 0;
   std::size_t b = 0;

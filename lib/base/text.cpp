@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 namespace tavro::base {
@@ -145,6 +147,64 @@ void ipa_push_codepoints(std::string& out, std::u32string_view chars) {
   for (const char32_t c : chars) {
     if (c != U',') append_utf8(out, c);
   }
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint cp = next_code_point(text, at);
+    out.push_back(cp.value);
+    at += cp.size;
+  }
+  return out;
+}
+
+std::string utf32_to_utf8(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (const char32_t c : chars) append_utf8(out, c);
+  return out;
+}
+
+CodePoint last_code_point(std::string_view text) {
+  if (text.empty()) return {};
+  // Back over at most three continuation bytes to a lead byte; decoding from there tells whether the tail is
+  // one whole character.
+  std::size_t at = text.size() - 1;
+  for (int back = 0; back < 3 && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; ++back) --at;
+  const CodePoint cp = next_code_point(text, at);
+  if (at + cp.size == text.size()) return cp;
+  return {kReplacementCharacter, 1, false};
+}
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) at += next_code_point(text, at).size;
+  return count;
+}
+
+bool is_all_ascii_digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return is_ascii_digit(c); });
+}
+
+std::optional<std::uint64_t> decimal_value(std::string_view digits) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::string ascii_lower(std::string_view text) {

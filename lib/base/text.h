@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -59,6 +62,40 @@ void ipa_push_codepoints(std::string& out, std::u32string_view chars);
 
 // utf16_to_utf8: the UTF-8 form of `text`; a lone (unpaired) surrogate becomes U+FFFD. Never fails.
 std::string utf16_to_utf8(std::u16string_view text);
+
+// code_points: the code points of `text`, each maximal invalid subpart read as U+FFFD (as next_code_point).
+std::u32string code_points(std::string_view text);
+
+// utf32_to_utf8: the UTF-8 form of `chars`, each written as append_utf8 writes it.
+std::string utf32_to_utf8(std::u32string_view chars);
+
+// last_code_point: the character that ends `text`: what next_code_point reads from the last lead byte (at most
+// three bytes back) when that read ends at the end of the text (a cut-off character is then one invalid part,
+// e.g. {U+FFFD, 2, false} for "a\xED\x95"), otherwise the last byte alone, {U+FFFD, 1, false}. {0, 0, false}
+// for the empty text.
+CodePoint last_code_point(std::string_view text);
+
+// code_point_count: the characters of `text` as next_code_point steps through it (each maximal invalid subpart
+// counts one; utf8_prefix counts by lead bytes instead).
+std::size_t code_point_count(std::string_view text);
+
+// The ASCII classes, for rules that name ASCII characters only (a char converts: bytes of UTF-8 are none).
+constexpr bool is_ascii_digit(char32_t cp) { return cp >= U'0' && cp <= U'9'; }
+constexpr bool is_ascii_upper(char32_t cp) { return cp >= U'A' && cp <= U'Z'; }
+constexpr bool is_ascii_lower(char32_t cp) { return cp >= U'a' && cp <= U'z'; }
+constexpr bool is_ascii_letter(char32_t cp) { return is_ascii_upper(cp) || is_ascii_lower(cp); }
+
+// is_all_ascii_digits: whether `text` is not empty and holds only the digits 0 to 9.
+bool is_all_ascii_digits(std::string_view text);
+
+// decimal_value: the value of `digits`, ASCII digits only (no sign, no separator, no blank); nothing when
+// `digits` is empty, holds anything else or does not fit 64 bits.
+std::optional<std::uint64_t> decimal_value(std::string_view digits);
+
+// split_lines: the lines of a data file's text, each ended by a line feed (a carriage return before it
+// belongs to the ending) or by the end of the text; views into `text`. A text ending in a line feed has no
+// empty last line.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 // ascii_lower / ascii_upper: `text` with only A-Z / a-z changed; other bytes (UTF-8 included) are kept.
 std::string ascii_lower(std::string_view text);

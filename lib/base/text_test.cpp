@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,82 @@ TEST(NextCodePoint, DecodesValuesAndSizes) {
   }
   EXPECT_EQ(at, text.size());
   EXPECT_EQ(next_code_point(text, at).size, 0u);
+}
+
+TEST(CodePoints, DecodeEncodeCountAndTheLastOne) {
+  const struct {
+    std::string text;
+    std::u32string chars;
+    CodePoint last;
+  } cases[] = {
+      {"", U"", {0, 0, false}},
+      {"a", U"a", {U'a', 1, true}},
+      {"a한", U"a한", {U'한', 3, true}},
+      {"x😀", U"x😀", {U'😀', 4, true}},
+      {"a\xED\x95", U"a\uFFFD", {kReplacementCharacter, 2, false}},      // a cut-off last character
+      {"a\x80", U"a\uFFFD", {kReplacementCharacter, 1, false}},          // a lone continuation byte
+      {"\xE0", U"\uFFFD", {kReplacementCharacter, 1, false}},            // a lone lead byte
+      {"\xE0\x80", U"\uFFFD\uFFFD", {kReplacementCharacter, 1, false}},  // two invalid subparts
+      {"\x80\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", {kReplacementCharacter, 1, false}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(code_points(c.text), c.chars) << c.text;
+    EXPECT_EQ(code_point_count(c.text), c.chars.size()) << c.text;
+    const CodePoint last = last_code_point(c.text);
+    EXPECT_EQ(last.value, c.last.value) << c.text;
+    EXPECT_EQ(last.size, c.last.size) << c.text;
+    EXPECT_EQ(last.valid, c.last.valid) << c.text;
+    EXPECT_EQ(utf32_to_utf8(c.chars), utf8_lossy(c.text)) << c.text;
+  }
+  EXPECT_EQ(utf32_to_utf8(U"\xD800x"), "\uFFFDx");
+}
+
+TEST(CodePoints, DecodeRepairingInvalidBytesAndTheLastOfAWord) {
+  EXPECT_EQ(code_points("aé中"), U"aé中");
+  EXPECT_EQ(code_points("a\xFF"
+                        "b"),
+            U"a\uFFFDb");
+  EXPECT_EQ(utf32_to_utf8(U"aé中"), "aé中");
+  EXPECT_EQ(last_code_point("kˈæt").value, U't');
+  EXPECT_EQ(last_code_point("“").value, U'\u201C');
+  EXPECT_EQ(last_code_point("a\xE2\x80").value, U'\uFFFD');  // a cut sequence
+}
+
+TEST(DataText, SplitsLines) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(split_lines("a\r\nb\n\nc"), (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(split_lines("a\n"), (Lines{"a"}));
+  EXPECT_EQ(split_lines("a\r"), (Lines{"a\r"}));  // a carriage return alone ends no line
+  EXPECT_EQ(split_lines("\r\n"), (Lines{""}));
+  EXPECT_EQ(split_lines(""), Lines{});
+}
+
+TEST(DataText, AllAsciiDigits) {
+  EXPECT_TRUE(is_all_ascii_digits("0123"));
+  EXPECT_FALSE(is_all_ascii_digits(""));
+  EXPECT_FALSE(is_all_ascii_digits("12a"));
+  EXPECT_FALSE(is_all_ascii_digits("١٢"));
+}
+
+TEST(DataText, DecimalValue) {
+  EXPECT_EQ(decimal_value("0123"), 123u);
+  EXPECT_EQ(decimal_value("18446744073709551615"), 18446744073709551615u);
+  for (const char* bad : {"", "18446744073709551616", "1a", "+1", "-1", " 1", "1,000"}) {
+    EXPECT_EQ(decimal_value(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(Ascii, CharacterClasses) {
+  for (char32_t cp = 0; cp < 0x100; ++cp) {
+    const bool upper = cp >= U'A' && cp <= U'Z';
+    const bool lower = cp >= U'a' && cp <= U'z';
+    EXPECT_EQ(is_ascii_upper(cp), upper) << static_cast<unsigned>(cp);
+    EXPECT_EQ(is_ascii_lower(cp), lower) << static_cast<unsigned>(cp);
+    EXPECT_EQ(is_ascii_letter(cp), upper || lower) << static_cast<unsigned>(cp);
+    EXPECT_EQ(is_ascii_digit(cp), cp >= U'0' && cp <= U'9') << static_cast<unsigned>(cp);
+  }
+  EXPECT_FALSE(is_ascii_digit(U'７'));
+  EXPECT_FALSE(is_ascii_digit(static_cast<char>(0xB0)));  // a byte of UTF-8 as a char
 }
 
 TEST(Utf16, RoundTripsAstralCharacters) {

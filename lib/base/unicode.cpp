@@ -2,6 +2,8 @@
 #include "base/unicode.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -59,6 +61,55 @@ bool in_category(char32_t cp, uint32_t mask) {
   return is_code_point(cp) && (U_MASK(u_charType(as_uchar32(cp))) & mask) != 0;
 }
 
+// The blocks most caption text outside ASCII is written in, whose properties are known without ICU: Hangul
+// syllables and CJK ideographs (every one assigned, each a letter), and the letters of hiragana and katakana.
+// The tests hold these answers against ICU's for every code point.
+bool is_east_asian_letter(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
+         (c >= 0x30A1 && c <= 0x30FA);
+}
+
+bool is_ascii_white_space(char32_t c) { return c == U' ' || (c >= U'\t' && c <= U'\r'); }
+
+// Characters whose lower-case mapping is themselves for sure: the caseless CJK blocks that make up most
+// non-Latin caption text.
+bool caseless(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+         (c >= 0xFF5B && c <= 0xFFEF);
+}
+
+// latin1_lower: the lower case of a character up to U+00FF, where only A to Z and À to Þ (× aside) have one.
+char32_t latin1_lower(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 0x20;
+  return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c;
+}
+
+// root_lower_by_hand: the root lower case of `text` when every character is ASCII, Latin-1 or caseless CJK
+// (none of which lower-cases by its context); nothing for any other text, and for invalid UTF-8.
+std::optional<std::string> root_lower_by_hand(std::string_view text) {
+  bool latin1 = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const CodePoint cp = next_code_point(text, at);
+    if (!cp.valid || (cp.value > 0xFF && !caseless(cp.value))) return std::nullopt;
+    latin1 = latin1 || cp.value <= 0xFF;
+    at += cp.size;
+  }
+  if (!latin1) return ascii_lower(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint cp = next_code_point(text, at);
+    append_utf8(out, cp.value <= 0xFF ? latin1_lower(cp.value) : cp.value);
+    at += cp.size;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string normalize(std::string_view text, NormalForm form) {
@@ -89,6 +140,9 @@ std::string fold_case(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text, std::string_view locale) {
+  if (locale.empty()) {
+    if (std::optional<std::string> lowered = root_lower_by_hand(text)) return std::move(*lowered);
+  }
   std::string valid = utf8_lossy(text);
   if (valid.size() > kMaxBytes) return valid;
   icu::UnicodeString s = to_icu(valid);
@@ -133,12 +187,26 @@ void append_lower(std::string& out, char32_t cp) {
 
 bool is_letter(char32_t cp) { return in_category(cp, U_GC_L_MASK); }
 bool is_mark(char32_t cp) { return in_category(cp, U_GC_M_MASK); }
-bool is_number(char32_t cp) { return in_category(cp, U_GC_N_MASK); }
+bool is_number(char32_t cp) {
+  if (cp < 0x80) return is_ascii_digit(cp);
+  if (is_east_asian_letter(cp)) return false;
+  return in_category(cp, U_GC_N_MASK);
+}
 bool is_digit(char32_t cp) { return in_category(cp, U_GC_ND_MASK); }
 bool is_punctuation(char32_t cp) { return in_category(cp, U_GC_P_MASK); }
 bool is_symbol(char32_t cp) { return in_category(cp, U_GC_S_MASK); }
 
-bool is_white_space(char32_t cp) { return is_code_point(cp) && u_isUWhiteSpace(as_uchar32(cp)); }
+bool is_white_space(char32_t cp) {
+  if (cp < 0x80) return is_ascii_white_space(cp);
+  if (is_east_asian_letter(cp)) return false;
+  return is_code_point(cp) && u_isUWhiteSpace(as_uchar32(cp));
+}
+
+bool is_letter_or_digit(char32_t cp) {
+  if (cp < 0x80) return is_ascii_letter(cp) || is_ascii_digit(cp);
+  if (is_east_asian_letter(cp)) return true;
+  return is_code_point(cp) && (u_isUAlphabetic(as_uchar32(cp)) || in_category(cp, U_GC_N_MASK));
+}
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = text.size();
@@ -154,7 +222,45 @@ std::string_view trim_white_space(std::string_view text) {
   return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
-bool is_alphabetic(char32_t cp) { return is_code_point(cp) && u_isUAlphabetic(as_uchar32(cp)); }
+std::string_view trim_white_space_start(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const CodePoint cp = next_code_point(text, at);
+    if (!cp.valid || !is_white_space(cp.value)) break;
+    at += cp.size;
+  }
+  return text.substr(at);
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+  while (!text.empty()) {
+    const CodePoint cp = last_code_point(text);
+    if (!cp.valid || !is_white_space(cp.value)) break;
+    text.remove_suffix(cp.size);
+  }
+  return text;
+}
+
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint cp = next_code_point(text, at);
+    if (cp.valid && is_white_space(cp.value)) {
+      if (at > start) pieces.push_back(text.substr(start, at - start));
+      start = at + cp.size;
+    }
+    at += cp.size;
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+bool is_alphabetic(char32_t cp) {
+  if (cp < 0x80) return is_ascii_letter(cp);
+  if (is_east_asian_letter(cp)) return true;
+  return is_code_point(cp) && u_isUAlphabetic(as_uchar32(cp));
+}
 bool is_uppercase(char32_t cp) { return is_code_point(cp) && u_isUUppercase(as_uchar32(cp)); }
 bool is_lowercase(char32_t cp) { return is_code_point(cp) && u_isULowercase(as_uchar32(cp)); }
 

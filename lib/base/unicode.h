@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavro::base {
 
@@ -35,7 +36,8 @@ bool is_normalized(std::string_view text, NormalForm form);
 std::string fold_case(std::string_view text);
 
 // to_lower / to_upper: full case mapping under the rules of the BCP 47 locale tag `locale` (e.g. "tr" maps
-// "I" to "ı", "" or an unknown tag uses the root rules).
+// "I" to "ı", "" or an unknown tag uses the root rules). to_lower with "" maps ASCII, Latin-1 and
+// the caseless CJK blocks itself and calls ICU only for other text, which most captions never hold.
 std::string to_lower(std::string_view text, std::string_view locale = "");
 std::string to_upper(std::string_view text, std::string_view locale = "");
 
@@ -54,9 +56,21 @@ bool is_punctuation(char32_t cp);  // P*: e.g. ".", "、", "「"
 bool is_symbol(char32_t cp);       // S*: e.g. "+", "$", "©", emoji
 bool is_white_space(char32_t cp);  // the White_Space property (e.g. U+0020, U+00A0, U+3000, line feed)
 
+// is_letter_or_digit: the letter or digit of the text rules: Alphabetic (is_alphabetic) or a number category
+// (Nd, Nl, No), e.g. "a", "한", "7", "½"; not "_", "'" or U+FFFD.
+bool is_letter_or_digit(char32_t cp);
+
 // trim_white_space: `text` without White_Space code points at either end (U+0020, U+00A0, U+3000, tabs, line
 // ends, ...); a view into `text`. Invalid UTF-8 counts as text, never as white space.
 std::string_view trim_white_space(std::string_view text);
+
+// trim_white_space_start / trim_white_space_end: the same at the start only, at the end only.
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
+
+// split_at_white_space: the runs of `text` between White_Space code points, empty runs left out; views into
+// `text`. Invalid UTF-8 counts as text.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
 
 // is_alphabetic: the Alphabetic property: letters (L*), letter numbers (Nl, e.g. "Ⅻ") and the marks that
 // belong to words (e.g. Hangul jamo, Devanagari vowel signs). Broader than is_letter.

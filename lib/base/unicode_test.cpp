@@ -1,10 +1,14 @@
 #include "base/unicode.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/text.h"
 
 namespace tavro::base {
 namespace {
@@ -155,6 +159,100 @@ TEST(CharacterProperties, TrimWhiteSpaceTakesUnicodeWhiteSpaceOffBothEnds) {
       {" \xFF ", "\xFF"},                        // invalid bytes are text
   };
   for (const Case& c : cases) EXPECT_EQ(base::trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(CharacterProperties, LetterOrDigit) {
+  const struct {
+    char32_t cp;
+    bool yes;
+  } cases[] = {
+      {U'a', true},   {U'Z', true},       {U'0', true},    {U'9', true},      {U'_', false},      {U'\'', false},
+      {U' ', false},  {U'-', false},      {U'é', true},    {U'한', true},     {U'か', true},      {U'ー', true},
+      {U'中', true},  {U'٣', true},       {U'７', true},   {U'½', true},      {U'Ⅻ', true},       {U'\u0301', false},
+      {U'。', false}, {U'\uFFFD', false}, {0xD800, false}, {0x110000, false}, {U'\u3000', false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_letter_or_digit(c.cp), c.yes) << static_cast<std::uint32_t>(c.cp);
+}
+
+// The properties answer the blocks most caption text is written in without ICU: each of those characters is a
+// letter, so Alphabetic, neither a number nor white space, and a letter or digit.
+TEST(CharacterProperties, TheEastAsianShortCutsAgreeWithTheCategories) {
+  const std::pair<char32_t, char32_t> blocks[] = {
+      {0xAC00, 0xD7A3}, {0x4E00, 0x9FFF}, {0x3041, 0x3096}, {0x30A1, 0x30FA}};
+  for (const auto& [first, last] : blocks) {
+    for (char32_t cp = first; cp <= last; ++cp) ASSERT_TRUE(is_letter(cp)) << static_cast<std::uint32_t>(cp);
+  }
+  for (char32_t cp = 0; cp < 0x80; ++cp) {
+    const bool letter = (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z');
+    const bool digit = cp >= U'0' && cp <= U'9';
+    EXPECT_EQ(is_alphabetic(cp), letter) << static_cast<std::uint32_t>(cp);
+    EXPECT_EQ(is_number(cp), digit) << static_cast<std::uint32_t>(cp);
+    EXPECT_EQ(is_letter_or_digit(cp), letter || digit) << static_cast<std::uint32_t>(cp);
+    EXPECT_EQ(is_white_space(cp), cp == U' ' || (cp >= U'\t' && cp <= U'\r')) << static_cast<std::uint32_t>(cp);
+  }
+}
+
+// to_lower without a tag maps ASCII, Latin-1 and the caseless CJK blocks itself: the same as ICU's root rules
+// (which "en" reaches), one character at a time and in a text.
+TEST(CaseMapping, TheRootShortCutAgreesWithIcu) {
+  const std::pair<char32_t, char32_t> blocks[] = {{0x01, 0xFF},     {0x1100, 0x11FF}, {0x2E80, 0x9FFF},
+                                                  {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFF01, 0xFF20},
+                                                  {0xFF3B, 0xFF40}, {0xFF5B, 0xFFEF}};
+  for (const auto& [first, last] : blocks) {
+    for (char32_t cp = first; cp <= last; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      std::string one;
+      append_utf8(one, cp);
+      ASSERT_EQ(to_lower(one), to_lower(one, "en")) << static_cast<std::uint32_t>(cp);
+    }
+  }
+  for (const std::string text :
+       {"ÀÉÎÕÜ Ñandú × ÞßÿµÇ", "Hello 世界 한국어 ＡＢ！", "ΣΑΣ ΟΔΟΣ", "İstanbul", "\xFFX\xC3"}) {
+    EXPECT_EQ(to_lower(text), to_lower(text, "en")) << text;
+  }
+  for (char32_t c = 0x20; c <= 0xFF; ++c) {
+    std::string one;
+    append_utf8(one, c);
+    const std::string mixed = "Ü" + one + "회의 À" + one + "ÉTÉ";
+    EXPECT_EQ(to_lower(mixed), to_lower(mixed, "en")) << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(to_lower("REUNIÓN ΣΑΣ"), "reunión σας");  // Greek goes through ICU, final sigma included
+  EXPECT_EQ(to_lower("ÀB×Þ 한국"), "àb×þ 한국");
+  EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // a final sigma: ICU's rules, not the short cut
+}
+
+TEST(CharacterProperties, TrimWhiteSpaceAtOneEndAndSplitAtWhiteSpace) {
+  const struct {
+    std::string text, start, end;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"", "", "", {}},
+      {" \t\n", "", "", {}},
+      {"\u3000 a b\u00A0c \n", "a b\u00A0c \n", "\u3000 a b\u00A0c", {"a", "b", "c"}},
+      {"a  b", "a  b", "a  b", {"a", "b"}},
+      {"\xFF a \xE0", "\xFF a \xE0", "\xFF a \xE0", {"\xFF", "a", "\xE0"}},  // invalid bytes are text
+      {"한국어\u2003말 ", "한국어\u2003말 ", "한국어\u2003말", {"한국어", "말"}},
+      {"  5만 원 ", "5만 원 ", "  5만 원", {"5만", "원"}},
+      {"\u3000¥5\u3000\u00A0", "¥5\u3000\u00A0", "\u3000¥5", {"¥5"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_white_space_start(c.text), c.start) << c.text;
+    EXPECT_EQ(trim_white_space_end(c.text), c.end) << c.text;
+    EXPECT_EQ(split_at_white_space(c.text), c.pieces) << c.text;
+  }
+}
+
+TEST(CharacterProperties, TrimsAndSplitsAtUnicodeWhiteSpace) {
+  EXPECT_EQ(trim_white_space(" \u3000a b\u00A0\n"), "a b");
+  EXPECT_EQ(trim_white_space(" \t "), "");
+  EXPECT_EQ(trim_white_space("x"), "x");
+  EXPECT_EQ(trim_white_space("  5만 원 "), "5만 원");
+  EXPECT_EQ(trim_white_space("\u3000¥5\u3000\u00A0"), "¥5");
+  EXPECT_EQ(trim_white_space("원"), "원");
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_at_white_space("中国 1 n\r\n"), (Pieces{"中国", "1", "n"}));
+  EXPECT_EQ(split_at_white_space("\u3000a\u00A0\tb  c"), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(split_at_white_space(" \n "), Pieces{});
 }
 
 TEST(CharacterProperties, Alphabetic) {

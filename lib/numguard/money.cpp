@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "base/unicode.h"
 #include "numguard/internal/char_words.h"
 #include "numguard/internal/cjk.h"
 #include "numguard/internal/passes.h"
@@ -145,7 +146,7 @@ void sign_pass(const Chars& chars, std::vector<MoneyMention>& out) {
     const std::optional<Currency> currency = sign_currency(chars[i]);
     if (!currency) continue;
     std::size_t j = i + 1;
-    while (j < n && is_space(chars[j])) ++j;
+    while (j < n && base::is_white_space(chars[j])) ++j;
     if (j < n && is_any_digit(chars[j])) {
       std::size_t k = j;
       while (k < n && (is_any_digit(chars[k]) || chars[k] == U',' || chars[k] == U'.')) ++k;
@@ -157,7 +158,7 @@ void sign_pass(const Chars& chars, std::vector<MoneyMention>& out) {
              (is_any_digit(chars[k - 1]) || chars[k - 1] == U' ' || chars[k - 1] == U'.' || chars[k - 1] == U',')) {
         --k;
       }
-      out.push_back(MoneyMention{*currency, std::string(trim_spaces(chars.bytes(k, i + 1)))});
+      out.push_back(MoneyMention{*currency, std::string(base::trim_white_space(chars.bytes(k, i + 1)))});
     }
   }
 }
@@ -227,7 +228,7 @@ void east_asian_pass(const Chars& chars, std::vector<MoneyMention>& out) {
     if (!begins_other_word && number_before(chars, i, mode)) {
       std::size_t k = i;
       while (k > 0 && walks_back(chars[k - 1], mode)) --k;
-      out.push_back(MoneyMention{word->currency, std::string(trim_spaces(chars.bytes(k, end)))});
+      out.push_back(MoneyMention{word->currency, std::string(base::trim_white_space(chars.bytes(k, end)))});
     }
     i = end;
   }

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/check.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/cjk.h"
@@ -33,13 +35,13 @@ std::size_t number_token_length(const Chars& chars, std::size_t at) {
   return end - at;
 }
 
-bool is_word_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && internal::is_alphabetic(c)); }
+bool is_word_letter(char32_t c) { return base::is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c)); }
 
 // The end of the token after the white space at `at`: a number token or a run of letters. `word` tells
 // which of the two it was. Returns `at` when neither stands there.
 std::size_t token_after_space(const Chars& chars, std::size_t at, bool& word) {
   std::size_t k = at;
-  while (k < chars.size() && internal::is_space(chars[k])) ++k;
+  while (k < chars.size() && base::is_white_space(chars[k])) ++k;
   if (k == at) return at;
   if (const std::size_t number = number_token_length(chars, k)) {
     word = false;

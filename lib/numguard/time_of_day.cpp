@@ -5,6 +5,8 @@
 #include <span>
 #include <unordered_set>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/char_words.h"
 #include "numguard/internal/cjk.h"
 #include "numguard/internal/passes.h"
@@ -211,7 +213,8 @@ void token_pass(const GuardText& text, std::vector<TimeOfDayMention>& out) {
     const std::optional<std::size_t> start = time_phrase_start(tokens, i);
     if (!start) continue;
     bool gap_empty = true;  // only white space between the two tokens
-    for (std::size_t k = tokens[i - 1].last; k < tokens[i].first && gap_empty; ++k) gap_empty = is_space(text.chars[k]);
+    for (std::size_t k = tokens[i - 1].last; k < tokens[i].first && gap_empty; ++k)
+      gap_empty = base::is_white_space(text.chars[k]);
 
     if (t == "a.m" || t == "am" || t == "p.m" || t == "pm") {
       if (!gap_empty) continue;
@@ -240,7 +243,9 @@ struct Hour {
   std::size_t length;
 };
 
-int digit_value(char32_t c) { return is_ascii_digit(c) ? static_cast<int>(c - U'0') : static_cast<int>(c - U'\uFF10'); }
+int digit_value(char32_t c) {
+  return base::is_ascii_digit(c) ? static_cast<int>(c - U'0') : static_cast<int>(c - U'\uFF10');
+}
 
 // hour_number: an hour of one or two digits, a Korean native hour word, or a Chinese numeral run of up to
 // three characters (十, 十X, X十, X十Y).
@@ -273,7 +278,7 @@ std::optional<Hour> hour_number(const Chars& chars, std::size_t at, Mode mode) {
 }
 
 std::size_t skip_spaces(const Chars& chars, std::size_t at) {
-  while (at < chars.size() && is_space(chars[at])) ++at;
+  while (at < chars.size() && base::is_white_space(chars[at])) ++at;
   return at;
 }
 
@@ -308,7 +313,7 @@ void character_pass(const Chars& chars, std::vector<TimeOfDayMention>& out) {
   const std::size_t n = chars.size();
   for (std::size_t g = 0; g < n; ++g) {
     // Every word, numeral and marker of this pass is outside ASCII; of ASCII only digits start an hour.
-    if (chars[g] < 0x80 && !is_ascii_digit(chars[g])) continue;
+    if (chars[g] < 0x80 && !base::is_ascii_digit(chars[g])) continue;
     const CharWord* word = nullptr;
     Mode mode = Mode::Korean;
     const bool korean = kKoreanDayStarts.may_start(chars[g]);

@@ -1,5 +1,7 @@
 #include "numguard/tokens.h"
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/guard_text.h"
 
 namespace tavro::numguard {
@@ -9,9 +11,9 @@ namespace {
 bool is_trimmed(char32_t c) { return c == U'\'' || c == U'.' || c == U':' || c == U'\u2019'; }
 
 bool is_token_char(char32_t c) {
-  if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c) || is_trimmed(c);
+  if (c < 0x80) return base::is_ascii_letter(c) || base::is_ascii_digit(c) || is_trimmed(c);
   if (c == U'\u2019') return true;
-  return (c >= 0xAA && is_alphabetic(c)) || (c >= 0xB2 && is_numeric(c));
+  return (c >= 0xAA && base::is_alphabetic(c)) || (c >= 0xB2 && base::is_number(c));
 }
 
 }  // namespace

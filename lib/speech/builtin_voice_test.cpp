@@ -70,7 +70,7 @@ class BuiltinVoiceTest : public ::testing::Test {
   std::optional<BuiltinVoice> load(std::string_view code = "es", bool prefer_full = false,
                                    std::optional<std::string_view> requested = std::nullopt) {
     auto voice = builtin_voice_load(folder_.path(), code, prefer_full, requested);
-    EXPECT_TRUE(voice) << speech_error_message(voice.error());
+    EXPECT_TRUE(voice) << voice.error().display();
     if (!voice) return std::nullopt;
     return std::move(*voice);
   }
@@ -79,7 +79,7 @@ class BuiltinVoiceTest : public ::testing::Test {
   std::vector<ModelRun> speak(BuiltinVoice& voice, std::string phonemes, double speed = 1.0) {
     voice.front_end = std::make_unique<FixedG2p>(std::move(phonemes));
     auto spoken = builtin_voice_speak(voice, "ignored", speed);
-    EXPECT_TRUE(spoken) << speech_error_message(spoken.error());
+    EXPECT_TRUE(spoken) << spoken.error().display();
     if (!spoken) return {};
     EXPECT_EQ(spoken->rate, 24000u);
     return runs_of(*spoken);
@@ -95,7 +95,7 @@ TEST_F(BuiltinVoiceTest, SpeaksTheLineThroughBothLoadPaths) {
     auto voice = load("en");
     ASSERT_TRUE(voice);
     auto spoken = builtin_voice_speak(*voice, "On the 21st, $3.75", 1.0);
-    ASSERT_TRUE(spoken) << speech_error_message(spoken.error());
+    ASSERT_TRUE(spoken) << spoken.error().display();
     auto runs = runs_of(*spoken);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_GT(runs[0].ids, 20) << "the numbers are read out";

@@ -110,7 +110,7 @@ TEST(VoiceData, TheReadersReasonsInOrder) {
 }
 
 std::string make_error(const SpeechResult<OwnVoiceVector>& made) {
-  return made ? std::string("made") : speech_error_message(made.error());
+  return made ? std::string("made") : made.error().display();
 }
 
 // The tiny encoder's value j is n / 1e6 + mean(audio) + j / 1e3: value 0 tells how many samples it saw.
@@ -171,8 +171,7 @@ TEST(OwnVoiceModel, NeedsAllNineFiles) {
   EXPECT_FALSE(own_voice_installed(folder.path()));
   auto set = own_voice_model_load(folder.path(), some_vector(), true);
   ASSERT_FALSE(set);
-  EXPECT_EQ(speech_error_message(set.error()),
-            "speech synthesis: speaker_encoder.onnx not found in " + folder.path().string());
+  EXPECT_EQ(set.error().display(), "speech synthesis: speaker_encoder.onnx not found in " + folder.path().string());
 }
 
 TEST(OwnVoiceModel, LoadsForEitherLanguage) {

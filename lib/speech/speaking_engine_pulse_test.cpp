@@ -37,7 +37,7 @@ TEST(SpeakingEnginePulse, ALineIsHeardAtTheSinkAndCountedRead) {
     auto started = speech_output_start(
         {.language = "en", .device = "Out"},
         {.playback = std::move(devices.playback), .system = voices, .korean = {}, .clock = &base::system_clock()});
-    ASSERT_TRUE(started) << speech_error_message(started.error());
+    ASSERT_TRUE(started) << started.error().display();
     started->output->speech_output_say("Speech reaches the chosen device.", "en", std::nullopt);
     ASSERT_TRUE(testing::eventually([&] { return started->counters->read.load() == 1; }));
     EXPECT_EQ(started->counters->failed.load(), 0u);

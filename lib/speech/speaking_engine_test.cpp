@@ -35,7 +35,7 @@ class SpeakingEngineTest : public ::testing::Test {
                                                   .notice = notice,
                                                   .rotation = std::move(rotation),
                                                   .clock = &clock});
-    ASSERT_TRUE(started) << speech_error_message(started.error());
+    ASSERT_TRUE(started) << started.error().display();
     engine = std::move(*started);
     ASSERT_TRUE(engine.output && engine.counters);
   }

@@ -25,7 +25,7 @@
 //   output_wait(*output);
 //
 // Headers:
-//   speech_error.h           SpeechError and its kinds, OutputOpenError, speech_error_message
+//   speech_error.h           SpeechError and its kinds, OutputOpenError, to_error
 //   voice_config.h           VoiceConfig, CloudVoice, SpeakingObserver, ChunkSink
 //   voice_id.h               voice ids ("system:" + a system voice's name), primary_subtag, voice_key
 //   voice_entry.h            VoiceEntry, VoiceGender, voice_entry_json
@@ -60,7 +60,8 @@
 //   g2p/split_words.h        split_words and the kept punctuation
 //   g2p/join_tokens.h        join_tokens
 //   g2p/digit_runs.h         split_digit_runs
-//   g2p/number_token.h       number_token: a number word cut into its signs, run and suffix
+//   g2p/number_token.h       number_token: a number word cut into its signs, run and suffix; starts_number
+//   g2p/full_width.h         the full-width forms the Japanese and Mandarin readers fold to ASCII
 //   g2p/data_file.h          reading a reader's data file, errors naming the file
 //   g2p/en/english_g2p.h     EnglishG2p, english_g2p_new, english_phonemize (the articles)
 //   g2p/en/dictionaries.h    loading the two dictionaries, dictionary_reading

@@ -1,8 +1,9 @@
 // The error of every speech operation, and the payload of a device that would not open.
 //
 //   SpeechError e = SpeechError::device("no default output device");
-//   speech_error_message(e);   // "output device: no default output device"
+//   e.display();   // "output device: no default output device"
 //   if (e.kind == SpeechErrorKind::DeviceOpen && e.open.busy) tell_user_device_is_busy();
+//   return std::unexpected(tavro::speech::to_error(e));   // across a library boundary
 #pragma once
 
 #include <cstdint>
@@ -39,16 +40,20 @@ struct SpeechError {
   static SpeechError device_open(OutputOpenError open) { return {SpeechErrorKind::DeviceOpen, {}, std::move(open)}; }
   static SpeechError synthesis(std::string text) { return {SpeechErrorKind::Synthesis, std::move(text), {}}; }
 
+  // display: "no installed voice speaks {text}", "no speech synthesizer on this platform yet", "output device:
+  // {text}", "output device would not open: {open.message}" (the message only, never the busy flag) or "speech
+  // synthesis: {text}".
+  std::string display() const;
+
   friend bool operator==(const SpeechError&, const SpeechError&) = default;
 };
 
 template <class T>
 using SpeechResult = std::expected<T, SpeechError>;
 
-// speech_error_message: "no installed voice speaks {}", "no speech synthesizer on this platform yet",
-// "output device: {}", "output device would not open: {}" (the message only, never the busy flag) or
-// "speech synthesis: {}".
-std::string speech_error_message(const SpeechError& error);
+// to_error: `error` as a tavro::Error carrying its display text: NotFound for NoVoice, Unsupported for
+// Unsupported, Unavailable for the device and synthesis kinds (another device or a later try may do).
+Error to_error(const SpeechError& error);
 
 // synthesis_error_from: a Synthesis error carrying the text of an error of another layer unchanged.
 SpeechError synthesis_error_from(const Error& error);

@@ -17,9 +17,20 @@ TEST(SpeechError, ShowsEachVariantWithItsPayload) {
       {SpeechError::device_open({"busy device", true}), "output device would not open: busy device"},
       {SpeechError::synthesis("model.onnx: no such file"), "speech synthesis: model.onnx: no such file"},
   };
-  for (const auto& [error, text] : cases) EXPECT_EQ(speech_error_message(error), text);
+  for (const auto& [error, text] : cases) EXPECT_EQ(error.display(), text);
   EXPECT_EQ(synthesis_error_from(Error{ErrorKind::Io, "x: denied"}), SpeechError::synthesis("x: denied"));
   EXPECT_TRUE(SpeechError::device_open({"m", true}).open.busy);
+}
+
+TEST(SpeechError, CrossesALibraryBoundaryWithItsTextAndAKindTheCallerCanActOn) {
+  const std::pair<SpeechError, ErrorKind> cases[] = {
+      {SpeechError::no_voice("fr"), ErrorKind::NotFound},
+      {SpeechError::unsupported(), ErrorKind::Unsupported},
+      {SpeechError::device("no default output device"), ErrorKind::Unavailable},
+      {SpeechError::device_open({"busy device", true}), ErrorKind::Unavailable},
+      {SpeechError::synthesis("model.onnx: no such file"), ErrorKind::Unavailable},
+  };
+  for (const auto& [error, kind] : cases) EXPECT_EQ(to_error(error), (Error{kind, error.display()}));
 }
 
 TEST(VoiceId, SystemPrefixIsSevenExactBytes) {

@@ -1,7 +1,7 @@
 // Starting the speaking engine of whisper mode, of the viewing dub and of the quick phrases.
 //
 //   auto started = speech_output_start(config);   // the program's sound server and system voices
-//   if (!started) notify(speech_error_message(started.error()));   // "no installed voice speaks fr"
+//   if (!started) notify(started.error().display());   // "no installed voice speaks fr"
 //   else publish(started->output, started->counters, started->rotation);
 #pragma once
 

@@ -51,7 +51,7 @@ TEST_F(SpeechOutputStartTest, PassesOnTheDevicesError) {
   auto started = speech_output_start({.language = "en", .device = "Loudspeakers"}, speech_services());
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error().kind, SpeechErrorKind::Device);
-  EXPECT_EQ(speech_error_message(started.error()), "output device: no output device named like \"loudspeakers\"");
+  EXPECT_EQ(started.error().display(), "output device: no output device named like \"loudspeakers\"");
 }
 
 TEST_F(SpeechOutputStartTest, GivesEachSpeakerAVoiceOnlyWhenTheLanguageHasTwo) {
@@ -73,7 +73,7 @@ TEST_F(SpeechOutputStartTest, GivesEachSpeakerAVoiceOnlyWhenTheLanguageHasTwo) {
 
 TEST_F(SpeechOutputStartTest, ALineIsReadInTheSystemVoiceAndPlayed) {
   auto started = speech_output_start({.language = "en", .device = "headphones"}, speech_services());
-  ASSERT_TRUE(started) << speech_error_message(started.error());
+  ASSERT_TRUE(started) << started.error().display();
   started->output->speech_output_say("Good morning.", "en", 1);
   with_time([&] { ASSERT_TRUE(testing::eventually([&] { return started->counters->read.load() == 1; })); });
   ASSERT_EQ(system->calls().size(), 1u);

@@ -73,7 +73,7 @@ KoreanSpeaker* Synthesizer::korean_voice_get(std::string_view tag) {
   if (!services_.korean) return nullptr;
   auto loaded = services_.korean(*models_);
   if (!loaded) {
-    base::log_line(kLogComponent, "the Korean voice does not load: " + speech_error_message(loaded.error()));
+    base::log_line(kLogComponent, "the Korean voice does not load: " + loaded.error().display());
     return nullptr;
   }
   if (*loaded == nullptr) return nullptr;

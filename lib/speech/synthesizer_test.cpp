@@ -159,7 +159,7 @@ TEST_F(SynthesizerTest, AKoreanFailureAfterAudioEndsTheLineAndOneBeforeFallsToTh
     Synthesizer s = synthesizer();
     std::vector<std::uint32_t> rates;
     auto spoken = s.speak_line("안녕", "ko", std::nullopt, [&](AudioChunk c) { rates.push_back(c.rate); });
-    ASSERT_TRUE(spoken) << speech_error_message(spoken.error());
+    ASSERT_TRUE(spoken) << spoken.error().display();
     EXPECT_THAT(rates, ElementsAre(16000u)) << "one whole chunk of the system voice";
     EXPECT_EQ(korean.speaks.load(), 2) << "streamed, then once more collecting the whole text";
     EXPECT_THAT(spoken_by(), ElementsAre("Heami"));
@@ -222,7 +222,7 @@ TEST_F(SynthesizerTest, TheBuiltInVoiceReadsItsLanguageAndAFailedLoadIsNotRetrie
   {
     Synthesizer s = synthesizer({.language = "en", .voices = {{"en", "af_bella"}}});
     auto spoken = s.synthesize("On the hill.", "en");
-    ASSERT_TRUE(spoken) << speech_error_message(spoken.error());
+    ASSERT_TRUE(spoken) << spoken.error().display();
     EXPECT_EQ(spoken->rate, kBuiltinVoiceRate);
     EXPECT_THAT(spoken_by(), IsEmpty());
   }

@@ -58,7 +58,7 @@ TEST_P(WavDecodeTest, DecodesOrFailsAsUnexpectedFormat) {
     EXPECT_EQ(decoded.error(), SpeechError::synthesis("unexpected audio format"));
     return;
   }
-  ASSERT_TRUE(decoded) << speech_error_message(decoded.error());
+  ASSERT_TRUE(decoded) << decoded.error().display();
   EXPECT_EQ(decoded->rate, c.rate);
   EXPECT_EQ(decoded->samples, c.samples);
 }

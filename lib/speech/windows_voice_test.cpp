@@ -31,7 +31,7 @@ class WindowsVoiceTest : public ::testing::Test {
 
   std::vector<std::string> names(std::string_view tag) {
     auto voices = windows_voices(system_, tag);
-    EXPECT_TRUE(voices) << speech_error_message(voices.error());
+    EXPECT_TRUE(voices) << voices.error().display();
     std::vector<std::string> out;
     if (voices) {
       for (const auto& voice : *voices) out.push_back(voice.name);
@@ -138,10 +138,10 @@ TEST_F(WindowsVoiceTest, TwoThreadsAreServedOneAfterTheOther) {
 TEST(WindowsVoiceEspeakTest, EnglishVoicesSayHello) {
   auto system = platform::espeak_voices();
   auto entries = windows_voice_entries(*system, "en");
-  ASSERT_TRUE(entries) << speech_error_message(entries.error());
+  ASSERT_TRUE(entries) << entries.error().display();
   EXPECT_GE(entries->size(), 2u);
   auto chunk = windows_synthesize(*system, "hello", "en", 1.0, std::nullopt);
-  ASSERT_TRUE(chunk) << speech_error_message(chunk.error());
+  ASSERT_TRUE(chunk) << chunk.error().display();
   EXPECT_EQ(chunk->rate, 22050u);
   ASSERT_GT(chunk->samples.size(), 2205u);
   float peak = 0;

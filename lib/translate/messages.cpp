@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/glossary/glossary_entry.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
@@ -85,7 +86,7 @@ std::string_view within_hint_budget(std::string_view terms) {
   }
   const std::size_t item = terms.substr(0, end).rfind(", ");
   if (item != std::string_view::npos && item > 0) end = item;
-  return internal::trim_space(terms.substr(0, end));
+  return base::trim_white_space(terms.substr(0, end));
 }
 
 // The last kContextBudget characters of `context`, from a word start when the cut falls inside a word.
@@ -94,12 +95,12 @@ std::string_view within_context_budget(std::string_view context) {
   if (cs.size() <= kContextBudget) return context;
   std::size_t from = cs.size() - kContextBudget;
   for (std::size_t i = from; i < cs.size(); ++i) {
-    if (internal::is_space(cs[i].cp)) {
+    if (base::is_white_space(cs[i].cp)) {
       from = i;
       break;
     }
   }
-  return internal::trim_space(context.substr(cs[from].at));
+  return base::trim_white_space(context.substr(cs[from].at));
 }
 
 }  // namespace
@@ -112,8 +113,8 @@ std::string strip_turn_markers(std::string_view text) {
 std::string section_text(std::string_view text) { return scrub(text, true); }
 
 std::string system_message(const LanguagePack& pack, std::string_view terms) {
-  const std::string cleaned = section_text(internal::trim_space(terms));
-  const std::string_view kept = within_hint_budget(internal::trim_space(cleaned));
+  const std::string cleaned = section_text(base::trim_white_space(terms));
+  const std::string_view kept = within_hint_budget(base::trim_white_space(cleaned));
   std::string out(pack.system_prompt);
   if (kept.empty()) return out;
   out += "\n\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/check.h"
 #include "numguard/lang/en_source.h"
 #include "numguard/lang/en_target.h"
@@ -18,7 +19,7 @@ bool is_hangul_letter(char32_t cp) {
   return (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp <= 0x11FF);
 }
 
-bool is_latin_letter(char32_t cp) { return internal::is_ascii_letter(cp) || (cp >= 0x00C0 && cp <= 0x024F); }
+bool is_latin_letter(char32_t cp) { return base::is_ascii_letter(cp) || (cp >= 0x00C0 && cp <= 0x024F); }
 
 bool lost_number(const numguard::NumberReport& report) {
   return std::any_of(report.begin(), report.end(), [](const numguard::NumberFinding& finding) {
@@ -31,7 +32,7 @@ bool lost_number(const numguard::NumberReport& report) {
 std::vector<char32_t> letters_of(std::string_view text) {
   std::vector<char32_t> letters;
   for (const internal::Char& c : internal::chars(text)) {
-    if (internal::is_ascii_letter(c.cp) || (c.cp > 0x00A9 && internal::is_alphabetic_char(c.cp))) {
+    if (base::is_ascii_letter(c.cp) || (c.cp > 0x00A9 && base::is_alphabetic(c.cp))) {
       letters.push_back(c.cp);
     }
   }
@@ -71,7 +72,7 @@ std::string space_times(std::string_view text) {
   out.reserve(text.size() + 8);
   for (std::size_t i = 0; i < cs.size(); ++i) {
     out.append(text.substr(cs[i].at, cs[i].size));
-    if (!internal::is_ascii_digit(cs[i].cp)) continue;
+    if (!base::is_ascii_digit(cs[i].cp)) continue;
     // The next four characters, lower-cased (ASCII is all the forms hold).
     std::string ahead;
     for (std::size_t j = i + 1; j < cs.size() && j <= i + 4; ++j) {
@@ -86,7 +87,7 @@ std::string space_times(std::string_view text) {
     }
     if (form == 0) continue;
     const std::size_t after = i + 1 + form;
-    if (after < cs.size() && internal::is_alphabetic_char(cs[after].cp)) continue;
+    if (after < cs.size() && base::is_alphabetic(cs[after].cp)) continue;
     out += ' ';
   }
   return out;

@@ -33,7 +33,7 @@
 //                negation/ (negation.h, korean_negation.h)
 //   text/        tokens.h, word_forms.h, words.h, word_list.h, content_words.h, check_words.h, korean_words.h,
 //                haystack.h, draft_text.h
-//   packs/       language_pack.h (the fourteen pairs), pack_prompts.h, pack_lists.h
+//   packs/       language_pack.h (the fourteen pairs), pack_prompts.h (over the text files of prompts/), pack_lists.h
 //   internal/    private helpers of the library
 #pragma once
 

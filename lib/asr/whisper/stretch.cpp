@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "asr/internal/chars.h"
 #include "asr/whisper/rules.h"
 #include "audio/level.h"
+#include "base/text.h"
 #include "base/unicode.h"
 
 namespace tavro::asr {
@@ -104,7 +104,7 @@ std::optional<std::string> previous_sentence_text(std::string_view text, std::st
   const std::string_view trimmed = tavro::base::trim_white_space(text);
   if (trimmed.empty()) return std::nullopt;
   std::string out = " " + std::string(trimmed);
-  const char32_t last = internal::last_code_point(trimmed);
+  const char32_t last = base::last_code_point(trimmed).value;
   static constexpr std::u32string_view kEndMarks = U".!?\u3002\uFF01\uFF1F";
   if (kEndMarks.find(last) == std::u32string_view::npos) {
     out += (base == "ja" || base == "zh" || base == "yue") ? "\u3002" : ".";

@@ -26,14 +26,21 @@ bool reusable(const VoiceSession& session, const CloudVoiceConfig& config, base:
 
 }  // namespace
 
-std::string cloud_voice_state_fmt(const CloudVoiceOutcome& outcome) {
-  if (outcome) return "spoken";
-  switch (outcome.error().kind) {
-    case CloudVoiceError::Kind::NoVoice: return "no cloud voice for " + outcome.error().text;
-    case CloudVoiceError::Kind::NotTried: return "cloud voice not tried now";
-    case CloudVoiceError::Kind::Failed: break;
+std::string CloudVoiceError::display() const {
+  switch (kind) {
+    case Kind::NoVoice: return "no cloud voice for " + text;
+    case Kind::NotTried: return "cloud voice not tried now";
+    case Kind::Failed: break;
   }
-  return "cloud voice: " + outcome.error().text;
+  return "cloud voice: " + text;
+}
+
+Error to_error(const CloudVoiceError& error) {
+  return {error.kind == CloudVoiceError::Kind::NoVoice ? ErrorKind::NotFound : ErrorKind::Unavailable, error.display()};
+}
+
+std::string cloud_voice_state_fmt(const CloudVoiceOutcome& outcome) {
+  return outcome ? "spoken" : outcome.error().display();
 }
 
 CloudVoice::CloudVoice(std::shared_ptr<VoiceTokenSource> tokens, CloudVoiceConfig config, base::Clock& clock)

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "cloud/trust_roots.h"
 #include "cloud/voice/voice_names.h"
 #include "cloud/voice/voice_token.h"
@@ -68,14 +69,20 @@ struct CloudVoiceError {
   static CloudVoiceError not_tried() { return {Kind::NotTried, {}}; }
   static CloudVoiceError failed(std::string text) { return {Kind::Failed, std::move(text)}; }
 
+  // display: "no cloud voice for {text}"; "cloud voice not tried now"; "cloud voice: {text}".
+  std::string display() const;
+
   friend bool operator==(const CloudVoiceError&, const CloudVoiceError&) = default;
 };
 
 // CloudVoiceOutcome: spoken, or why not.
 using CloudVoiceOutcome = std::expected<void, CloudVoiceError>;
 
-// cloud_voice_state_fmt: "spoken"; "no cloud voice for {key}"; "cloud voice not tried now"; "cloud voice:
-// {text}".
+// to_error: `error` as a tavro::Error carrying its display text: NotFound for NoVoice, Unavailable for the
+// others (the voice may speak after its rest).
+Error to_error(const CloudVoiceError& error);
+
+// cloud_voice_state_fmt: "spoken", or the display text of the outcome's error.
 std::string cloud_voice_state_fmt(const CloudVoiceOutcome& outcome);
 
 // VoiceSink: receives one block of samples at kCloudVoiceRate, on the speaking thread, during the call only.

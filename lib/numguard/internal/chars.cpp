@@ -62,89 +62,6 @@ ValidUtf8::ValidUtf8(std::string_view text) {
   }
 }
 
-namespace {
-
-// The blocks most caption text outside ASCII is written in, whose properties are known without ICU: Hangul
-// syllables and CJK ideographs (every one assigned, each a letter), and the letters of hiragana and katakana.
-bool is_east_asian_letter(char32_t c) {
-  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3041 && c <= 0x3096) ||
-         (c >= 0x30A1 && c <= 0x30FA);
-}
-
-}  // namespace
-
-bool is_alphabetic(char32_t c) {
-  if (c < 0x80) return is_ascii_letter(c);
-  if (is_east_asian_letter(c)) return true;
-  return base::is_alphabetic(c);
-}
-
-bool is_numeric(char32_t c) {
-  if (c < 0x80) return is_ascii_digit(c);
-  if (is_east_asian_letter(c)) return false;
-  return base::is_number(c);
-}
-
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c);
-  if (is_east_asian_letter(c)) return true;
-  return base::is_alphabetic(c) || base::is_number(c);
-}
-
-bool is_space(char32_t c) {
-  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
-  if (is_east_asian_letter(c)) return false;
-  return base::is_white_space(c);
-}
-
-namespace {
-
-// Characters whose lower-case mapping is themselves for sure: ASCII aside, the caseless CJK blocks that
-// make up most non-Latin caption text. Anything else goes through ICU.
-bool caseless(char32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7FF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF01 && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
-         (c >= 0xFF5B && c <= 0xFFEF);
-}
-
-// latin1_lower: the lower case of a character of U+0080 to U+00FF, where only À to Þ (× aside) have one.
-char32_t latin1_lower(char32_t c) { return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c; }
-
-}  // namespace
-
-std::string lower(std::string_view text) {
-  // Most caption text is ASCII, caseless CJK or Latin-1 (Spanish): those are lower-cased here, the rest by ICU.
-  bool simple = true;
-  bool latin1 = false;
-  for (std::size_t at = 0; at < text.size() && simple;) {
-    const unsigned char b = static_cast<unsigned char>(text[at]);
-    if (b < 0x80) {
-      ++at;
-      continue;
-    }
-    const base::CodePoint cp = base::next_code_point(text, at);
-    latin1 = latin1 || (cp.valid && cp.value <= 0xFF);
-    simple = cp.valid && (cp.value <= 0xFF || caseless(cp.value));
-    at += cp.size;
-  }
-  if (!simple) return base::to_lower(text);
-  if (!latin1) return base::ascii_lower(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[at]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
-      ++at;
-      continue;
-    }
-    const base::CodePoint cp = base::next_code_point(text, at);
-    base::append_utf8(out, cp.value <= 0xFF ? latin1_lower(cp.value) : cp.value);
-    at += cp.size;
-  }
-  return out;
-}
-
 LowerCased::LowerCased(std::string_view text) : text_(text), ascii_lowered_(text) {
   for (char& c : ascii_lowered_) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -159,21 +76,8 @@ std::string_view LowerCased::slice(std::size_t from, std::size_t to) {
     for (char c : original) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   }
   if (ascii) return std::string_view(ascii_lowered_).substr(from, to - from);
-  // Hangul, CJK and lower-case Latin-1 words lower-case to themselves: the text itself, with nothing made.
-  bool unchanged = true;
-  for (std::size_t at = 0; at < original.size() && unchanged;) {
-    const unsigned char b = static_cast<unsigned char>(original[at]);
-    if (b < 0x80) {
-      unchanged = b < 'A' || b > 'Z';
-      ++at;
-      continue;
-    }
-    const base::CodePoint cp = decode_at(original, at);
-    unchanged = cp.valid && (caseless(cp.value) || (cp.value <= 0xFF && latin1_lower(cp.value) == cp.value));
-    at += cp.size;
-  }
-  if (unchanged) return original;
-  std::string mapped = lower(original);
+  // Hangul, CJK and lower-case Latin-1 words lower-case to themselves: the text itself, nothing kept.
+  std::string mapped = base::to_lower(original);
   if (mapped == original) return original;
   return mapped_.emplace_back(std::move(mapped));
 }
@@ -181,52 +85,17 @@ std::string_view LowerCased::slice(std::size_t from, std::size_t to) {
 std::u32string lower_chars(std::u32string_view cps) {
   std::u32string out;
   out.reserve(cps.size());
+  std::string one;
   for (char32_t c : cps) {
-    if (c < 0x80 || caseless(c)) {
+    if (c < 0x80) {
       out.push_back(ascii_lower(c));
       continue;
     }
-    if (c <= 0xFF) {
-      out.push_back(latin1_lower(c));
-      continue;
-    }
-    std::string one;
-    base::append_utf8(one, c);
-    const Chars mapped(base::to_lower(one));
-    out += mapped.cps();
+    one.clear();
+    base::append_lower(one, c);
+    out += base::code_points(one);
   }
   return out;
-}
-
-std::string utf8(std::u32string_view cps) {
-  std::string out;
-  out.reserve(cps.size());
-  for (char32_t c : cps) base::append_utf8(out, c);
-  return out;
-}
-
-std::string_view trim_spaces(std::string_view text) {
-  // Most texts start and end in ASCII: trim those ends byte by byte, decode only around other characters.
-  while (!text.empty()) {
-    const unsigned char b = static_cast<unsigned char>(text.front());
-    if (b < 0x80) {
-      if (!is_space(b)) break;
-      text.remove_prefix(1);
-      continue;
-    }
-    const base::CodePoint cp = base::next_code_point(text, 0);
-    if (!is_space(cp.value)) break;
-    text.remove_prefix(cp.size);
-  }
-  while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80 &&
-         is_space(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return text;
-  const Chars chars(text);
-  std::size_t to = chars.size();
-  while (to > 0 && is_space(chars[to - 1])) --to;
-  return chars.bytes(0, to);
 }
 
 }  // namespace tavro::numguard::internal

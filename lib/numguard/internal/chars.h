@@ -1,4 +1,5 @@
-// Code-point view of a text and the character classes every reader of the guard uses.
+// Code-point view of a text, and the digits and lower-casing every reader of the guard uses (the character
+// properties are base's, "base/unicode.h").
 //
 // The readers count positions in characters (Unicode scalar values) but copy their results out of the
 // original bytes, so a decoded text keeps the byte offset of every character.
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/text.h"
 
 namespace tavro::numguard::internal {
 
@@ -56,18 +59,12 @@ class ValidUtf8 {
   std::string_view view_;
 };
 
-constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 constexpr bool is_fullwidth_digit(char32_t c) { return c >= U'\uFF10' && c <= U'\uFF19'; }
-// is_any_digit: an ASCII or a full-width digit.
-constexpr bool is_any_digit(char32_t c) { return is_ascii_digit(c) || is_fullwidth_digit(c); }
-constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-constexpr char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
-// The Unicode properties, with an ASCII fast path.
-bool is_alphabetic(char32_t c);    // Alphabetic
-bool is_numeric(char32_t c);       // general category N*
-bool is_alphanumeric(char32_t c);  // either of the two
-bool is_space(char32_t c);         // White_Space
+// is_any_digit: an ASCII or a full-width digit.
+constexpr bool is_any_digit(char32_t c) { return base::is_ascii_digit(c) || is_fullwidth_digit(c); }
+
+constexpr char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
 // LowerCased: lower-cased slices of one text without a string per slice: an ASCII slice views one lower-cased
 // copy of the text, a slice that lower-casing leaves alone views the text itself, and only the rest is
@@ -88,15 +85,7 @@ class LowerCased {
   std::list<std::string> mapped_;  // a list: nothing allocated until a slice needs it, and no element moves
 };
 
-// lower: the full Unicode lower-case mapping of `text`.
-std::string lower(std::string_view text);
-// lower_chars: the same for code points, each mapped on its own.
+// lower_chars: the full lower-case mapping of each code point on its own (base::append_lower).
 std::u32string lower_chars(std::u32string_view cps);
-
-// utf8: the UTF-8 form of code points.
-std::string utf8(std::u32string_view cps);
-
-// trim_spaces: `text` without leading and trailing White_Space characters.
-std::string_view trim_spaces(std::string_view text);
 
 }  // namespace tavro::numguard::internal

@@ -61,13 +61,6 @@ TEST(Chars, DecodesEveryShortSequenceAsBaseDoes) {
   }
 }
 
-TEST(TrimSpaces, UsesUnicodeWhiteSpace) {
-  EXPECT_EQ(trim_spaces("  5만 원 "), "5만 원");
-  EXPECT_EQ(trim_spaces("\u3000¥5\u3000\u00A0"), "¥5");
-  EXPECT_EQ(trim_spaces(" \t\n"), "");
-  EXPECT_EQ(trim_spaces("원"), "원");
-}
-
 TEST(LowerCased, SlicesViewTheTextWhereTheyCan) {
   const std::string text = "Hello ÉTÉ 한국";
   LowerCased lowered(text);
@@ -78,38 +71,17 @@ TEST(LowerCased, SlicesViewTheTextWhereTheyCan) {
   EXPECT_EQ(korean.data(), text.data() + 12);  // unchanged by lower-casing: no copy
 }
 
-// Hangul, CJK ideographs and kana are classed without ICU: every character of those blocks as ICU classes it.
-TEST(CharClasses, AgreeWithUnicodeOnTheBlocksTheyKnow) {
-  for (const auto& [from, to] : {std::pair<char32_t, char32_t>{0x3000, 0x30FF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7FF}}) {
-    for (char32_t c = from; c <= to; ++c) {
-      ASSERT_EQ(is_alphabetic(c), base::is_alphabetic(c)) << std::hex << static_cast<std::uint32_t>(c);
-      ASSERT_EQ(is_numeric(c), base::is_number(c)) << std::hex << static_cast<std::uint32_t>(c);
-      ASSERT_EQ(is_alphanumeric(c), base::is_alphabetic(c) || base::is_number(c))
-          << std::hex << static_cast<std::uint32_t>(c);
-      ASSERT_EQ(is_space(c), base::is_white_space(c)) << std::hex << static_cast<std::uint32_t>(c);
-    }
-  }
-}
-
-// ASCII, Latin-1 and caseless CJK text is lower-cased without ICU: it must agree with ICU on every such character,
-// alone and among others.
-TEST(Lower, AgreesWithTheFullMappingOnTheTextItMapsItself) {
-  for (char32_t c = 0x20; c <= 0xFF; ++c) {
-    if (c >= 0x7F && c < 0xA0) continue;  // controls
-    std::string one;
-    base::append_utf8(one, c);
-    EXPECT_EQ(lower(one), base::to_lower(one)) << static_cast<std::uint32_t>(c);
-    const std::string mixed = "Ü" + one + "회의 À" + one + "ÉTÉ";
-    EXPECT_EQ(lower(mixed), base::to_lower(mixed)) << static_cast<std::uint32_t>(c);
-  }
-  EXPECT_EQ(lower("REUNIÓN ΣΑΣ"), base::to_lower("REUNIÓN ΣΑΣ")) << "Greek goes through the full mapping";
-
+TEST(LowerCased, SlicesLowerCaseAlreadyViewTheText) {
   const std::string text = "La reunión Fácil 회의";
   LowerCased lowered(text);
   const std::string_view already = lowered.slice(3, 11);
   EXPECT_EQ(already, "reunión");
   EXPECT_EQ(already.data(), text.data() + 3) << "lower-case already: the text itself";
   EXPECT_EQ(lowered.slice(12, 18), "fácil");
+}
+
+TEST(LowerCased, LowerCharsMapsEachCharacterOnItsOwn) {
+  EXPECT_EQ(lower_chars(U"AbÉ한İΣ"), U"abé한i\u0307σ");  // a lone sigma is never the final form
 }
 
 TEST(Decimal, ParsesPlainDecimalsOnly) {

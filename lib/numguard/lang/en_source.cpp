@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/items.h"
@@ -16,9 +17,6 @@ namespace tavro::numguard {
 namespace {
 
 using internal::Chars;
-using internal::is_alphanumeric;
-using internal::is_ascii_digit;
-using internal::is_ascii_letter;
 
 // Words after a number that make a one-point decimal a quantity rather than a code (2.5 hours, 1.5 GB).
 const internal::WordSet& quantity_words() {
@@ -75,7 +73,7 @@ Context context_before(const Chars& c, std::size_t start) {
   if (n == 13) slow = internal::lower_chars(window);
   const auto at = [&](std::size_t i) { return n == 13 ? slow[i] : static_cast<char32_t>(ascii[i]); };
   std::size_t end = n == 13 ? slow.size() : n;
-  while (end > 0 && internal::is_space(at(end - 1))) --end;
+  while (end > 0 && base::is_white_space(at(end - 1))) --end;
   const auto ends_with = [&](std::string_view word) {
     if (end < word.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k) {
@@ -99,16 +97,16 @@ bool half_follows(const Chars& c, std::size_t e) {
   }
   if (e + kHalf.size() == c.size()) return true;
   const char32_t after = c[e + kHalf.size()];
-  if (after < 0x80) return !is_ascii_letter(after);
+  if (after < 0x80) return !base::is_ascii_letter(after);
   const std::u32string lowered = internal::lower_chars(std::u32string_view(&after, 1));
-  return lowered.empty() || !is_ascii_letter(lowered[0]);
+  return lowered.empty() || !base::is_ascii_letter(lowered[0]);
 }
 
 void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading) {
   const std::size_t n = c.size();
   std::size_t p = 0;
   while (p < n) {
-    if (!is_ascii_digit(c[p])) {
+    if (!base::is_ascii_digit(c[p])) {
       ++p;
       continue;
     }
@@ -117,8 +115,8 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
     bool v = false;
     if (p > 0) {
       const char32_t a = c[p - 1];
-      if (a == U'v' || a == U'V') v = p == 1 || !is_alphanumeric(c[p - 2]);
-      if ((is_alphanumeric(a) && !v) || a == U'.') {
+      if (a == U'v' || a == U'V') v = p == 1 || !base::is_letter_or_digit(c[p - 2]);
+      if ((base::is_letter_or_digit(a) && !v) || a == U'.') {
         ++p;
         continue;
       }
@@ -128,10 +126,10 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
     // The whole part, with thousands commas (1,234,567 but not 1,23 or 1,2345).
     std::size_t e = p;
     while (e < n) {
-      if (is_ascii_digit(c[e])) {
+      if (base::is_ascii_digit(c[e])) {
         ++e;
-      } else if (c[e] == U',' && is_ascii_digit(c.at(e + 1)) && is_ascii_digit(c.at(e + 2)) &&
-                 is_ascii_digit(c.at(e + 3)) && !is_ascii_digit(c.at(e + 4))) {
+      } else if (c[e] == U',' && base::is_ascii_digit(c.at(e + 1)) && base::is_ascii_digit(c.at(e + 2)) &&
+                 base::is_ascii_digit(c.at(e + 3)) && !base::is_ascii_digit(c.at(e + 4))) {
         ++e;
       } else {
         break;
@@ -140,9 +138,9 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
     // Dotted groups: 3.14, 1.2.3, 2.x.
     std::size_t groups = 0;
     bool short_group = true;
-    while (e + 1 < n && c[e] == U'.' && (is_ascii_digit(c[e + 1]) || c[e + 1] == U'x')) {
+    while (e + 1 < n && c[e] == U'.' && (base::is_ascii_digit(c[e + 1]) || c[e + 1] == U'x')) {
       std::size_t k = e + 1;
-      while (k < n && (is_ascii_digit(c[k]) || c[k] == U'x')) ++k;
+      while (k < n && (base::is_ascii_digit(c[k]) || c[k] == U'x')) ++k;
       short_group = k - (e + 1) < 3;
       e = k;
       ++groups;
@@ -150,7 +148,7 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
     const std::string_view token = c.bytes(p, e);
 
     std::size_t suffix_end = e;
-    while (suffix_end < n && is_ascii_letter(c[suffix_end])) ++suffix_end;
+    while (suffix_end < n && base::is_ascii_letter(c[suffix_end])) ++suffix_end;
     const std::string suffix = base::ascii_lower(c.bytes(e, suffix_end));
 
     const bool half = suffix.empty() && half_follows(c, e);
@@ -159,7 +157,7 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
     std::string next;
     if (c.at(h) == U' ') {
       std::size_t k = h + 1;
-      while (k < n && (is_ascii_letter(c[k]) || c[k] == U'%')) ++k;
+      while (k < n && (base::is_ascii_letter(c[k]) || c[k] == U'%')) ++k;
       next = base::ascii_lower(c.bytes(h + 1, k));
     }
 
@@ -201,7 +199,7 @@ void digit_pass(const Chars& c, bool amounts_as_numbers, NumberReading& reading)
       std::erase(digits, ',');
       if (const std::optional<double> parsed = internal::parse_decimal(digits)) {
         NumberItem item = english_unit_item(multiplier * (*parsed + (half ? 0.5 : 0.0)), next);
-        item.text = std::string(internal::trim_spaces(span));
+        item.text = std::string(base::trim_white_space(span));
         internal::push_item(reading.numbers, std::move(item));
       }
     }

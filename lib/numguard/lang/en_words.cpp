@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/items.h"
@@ -170,13 +172,13 @@ EnglishTokens::EnglishTokens(const Chars& chars, bool dashes_as_spaces) : lowere
   };
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];
-    if (is_ascii_letter(c)) {
+    if (base::is_ascii_letter(c)) {
       if (!in_word) word_start = i;
       in_word = true;
       continue;
     }
     end_word(i);
-    if (is_space(c) || (dashes_as_spaces && c == U'-')) continue;
+    if (base::is_white_space(c) || (dashes_as_spaces && c == U'-')) continue;
     written_.push_back(chars.bytes(i, i + 1));
     lower_.push_back(lowered_.slice(chars.offset(i), chars.offset(i + 1)));
   }

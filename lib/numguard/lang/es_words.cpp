@@ -1,5 +1,6 @@
 #include "numguard/lang/es_words.h"
 
+#include "base/text.h"
 #include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/word_table.h"
@@ -86,7 +87,7 @@ const internal::WordTable<double>& scale_words() {
   return table;
 }
 
-bool is_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && internal::is_alphabetic(c)); }
+bool is_letter(char32_t c) { return base::is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c)); }
 
 // is_punctuation: a character of a Unicode P* category; ASCII's are known without asking ICU.
 bool is_punctuation(char32_t c) {
@@ -98,10 +99,10 @@ bool is_punctuation(char32_t c) {
 
 std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_view text) {
   const ValidUtf8 valid(text);
-  const std::string lowered = lower(valid.view());
+  const std::string lowered = base::to_lower(valid.view());
   const Chars chars(lowered);
   const std::size_t n = chars.size();
-  const auto digit = [&](std::size_t k) { return k < n && is_ascii_digit(chars[k]); };
+  const auto digit = [&](std::size_t k) { return k < n && base::is_ascii_digit(chars[k]); };
   std::vector<SpanishToken> tokens;
   tokens.reserve(n / 4 + 4);
   bool punctuation = false;
@@ -113,7 +114,7 @@ std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_vie
       tokens.push_back(SpanishToken{std::string(chars.bytes(p, q)), punctuation});
       punctuation = false;
       p = q;
-    } else if (is_ascii_digit(c)) {
+    } else if (base::is_ascii_digit(c)) {
       std::size_t q = p;
       std::size_t digits = 0;
       while (digit(q) || ((chars.at(q) == U'.' || chars.at(q) == U',') && digit(q + 1))) digits += digit(q++) ? 1 : 0;
@@ -126,7 +127,7 @@ std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_vie
       punctuation = false;
       p = q;
     } else {
-      if (!is_space(c)) punctuation = punctuation || is_punctuation(c);
+      if (!base::is_white_space(c)) punctuation = punctuation || is_punctuation(c);
       ++p;
     }
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "numguard/internal/chars.h"
 #include "numguard/model.h"
 
@@ -36,7 +37,7 @@ inline void append_count_items(std::u32string_view chars, std::span<const CountW
                                std::vector<NumberItem>& items) {
   for (const CountWord& w : words) {
     if (chars.find(w.word) != std::u32string_view::npos) {
-      items.push_back(NumberItem{utf8(w.word), {}, w.value, NumberUnit::None});
+      items.push_back(NumberItem{base::utf32_to_utf8(w.word), {}, w.value, NumberUnit::None});
     }
   }
 }

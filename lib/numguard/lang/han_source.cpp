@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/items.h"
 #include "numguard/lang/han_internal.h"
@@ -44,7 +46,7 @@ constexpr std::array<internal::CountWord, 9> kJapaneseCountWords{{
 constexpr std::size_t kAfterWindow = 6;
 constexpr std::size_t kBeforeWindow = 10;
 
-bool ascii_alphanumeric(char32_t c) { return internal::is_ascii_letter(c) || internal::is_ascii_digit(c); }
+bool ascii_alphanumeric(char32_t c) { return base::is_ascii_letter(c) || base::is_ascii_digit(c); }
 
 // The same clock hour on the other half of the day, for 3点, 15時 (not 3時間).
 std::vector<double> clock_alternative(double value, std::u32string_view after) {
@@ -60,7 +62,7 @@ bool version_context(std::u32string_view chars, std::size_t e) {
   const std::size_t from = e >= kBeforeWindow ? e - kBeforeWindow : 0;
   const std::u32string lowered = internal::lower_chars(chars.substr(from, e - from));
   std::u32string_view before = lowered;
-  while (!before.empty() && internal::is_space(before.back())) before.remove_suffix(1);
+  while (!before.empty() && base::is_white_space(before.back())) before.remove_suffix(1);
   return std::any_of(kVersionWords.begin(), kVersionWords.end(),
                      [&](std::u32string_view w) { return before.ends_with(w); });
 }
@@ -109,7 +111,7 @@ NumberReading han_read_numbers(std::string_view text, bool japanese) {
       if (percent || decimal->scaled || (begins_with_any(rest, kUnitWords) && !minutes)) {
         internal::push_item(
             reading.numbers,
-            NumberItem{internal::utf8(chars.substr(e, decimal->end - e)), {}, decimal->value, NumberUnit::None});
+            NumberItem{base::utf32_to_utf8(chars.substr(e, decimal->end - e)), {}, decimal->value, NumberUnit::None});
         e = decimal->end;
         continue;
       }
@@ -120,7 +122,7 @@ NumberReading han_read_numbers(std::string_view text, bool japanese) {
                             ? run.max_points > 0 || v
                             : v || run.max_points >= 2 || (run.max_points == 1 && after.starts_with(U"版"));
       if (code) {
-        reading.codes.push_back((v ? "v" : "") + internal::utf8(chars.substr(start, d - start)));
+        reading.codes.push_back((v ? "v" : "") + base::utf32_to_utf8(chars.substr(start, d - start)));
         e = d;
         continue;
       }
@@ -137,7 +139,7 @@ NumberReading han_read_numbers(std::string_view text, bool japanese) {
       reported = strong || (unit && std::fabs(value - 1) > std::numeric_limits<double>::epsilon());
     }
     if (reported) {
-      internal::push_item(reading.numbers, NumberItem{internal::utf8(chars.substr(e, d - e)),
+      internal::push_item(reading.numbers, NumberItem{base::utf32_to_utf8(chars.substr(e, d - e)),
                                                       clock_alternative(value, after), value, NumberUnit::None});
     }
     e = std::max(e + 1, d);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/cjk.h"
 #include "numguard/internal/decimal.h"
@@ -51,7 +52,7 @@ std::u32string han_chars(std::string_view text) {
 }
 
 std::u32string drop_digit_group_commas(std::u32string_view chars) {
-  const auto digit = [&](std::size_t k) { return k < chars.size() && internal::is_ascii_digit(chars[k]); };
+  const auto digit = [&](std::size_t k) { return k < chars.size() && base::is_ascii_digit(chars[k]); };
   std::u32string out;
   out.reserve(chars.size());
   std::size_t run_start = 0;  // where the digits before position i start
@@ -74,7 +75,7 @@ std::u32string drop_digit_group_commas(std::u32string_view chars) {
 
 std::u32string prepare_han_text(std::string_view text) { return drop_digit_group_commas(han_chars(text)); }
 
-bool is_numeral_start(char32_t c) { return internal::is_ascii_digit(c) || numeral_of(c).kind != NumeralClass::None; }
+bool is_numeral_start(char32_t c) { return base::is_ascii_digit(c) || numeral_of(c).kind != NumeralClass::None; }
 
 NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start) {
   NumeralRun run;
@@ -83,11 +84,11 @@ NumeralRun read_numeral_run(std::u32string_view chars, std::size_t start) {
   bool after_han_digit = false;
   double section = 0;
   double total = 0;
-  const auto digit = [&](std::size_t k) { return k < chars.size() && internal::is_ascii_digit(chars[k]); };
+  const auto digit = [&](std::size_t k) { return k < chars.size() && base::is_ascii_digit(chars[k]); };
   std::size_t i = start;
   while (i < chars.size()) {
     const char32_t c = chars[i];
-    if (internal::is_ascii_digit(c)) {
+    if (base::is_ascii_digit(c)) {
       std::string ascii;
       std::size_t points = 0;
       while (digit(i) || (i < chars.size() && chars[i] == U'.' && digit(i + 1))) {

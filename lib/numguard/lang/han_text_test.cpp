@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "numguard/internal/chars.h"
 
 namespace tavro::numguard {
@@ -42,7 +43,7 @@ TEST(HanText, FoldsFullWidthFormsAndDropsGroupCommas) {
 
 TEST(HanText, NumeralStarts) {
   for (char32_t c : std::u32string_view(U"0123456789〇零一二两兩三四五六七八九十百千万萬億亿兆")) {
-    EXPECT_TRUE(is_numeral_start(c)) << internal::utf8(std::u32string(1, c));
+    EXPECT_TRUE(is_numeral_start(c)) << base::utf32_to_utf8(std::u32string(1, c));
   }
   for (char32_t c : std::u32string_view(U"a.半分个")) EXPECT_FALSE(is_numeral_start(c));
 }
@@ -103,7 +104,7 @@ TEST(HanDecimal, ReadsThePointBetweenHanDigits) {
       {U"三点", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_han_decimal(c.text, read_numeral_run(c.text, 0)), c.decimal) << internal::utf8(c.text);
+    EXPECT_EQ(read_han_decimal(c.text, read_numeral_run(c.text, 0)), c.decimal) << base::utf32_to_utf8(c.text);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/items.h"
@@ -13,8 +15,6 @@ namespace tavro::numguard {
 namespace {
 
 using internal::Chars;
-using internal::is_ascii_digit;
-using internal::is_ascii_letter;
 
 // How far a version word may stand from a number with one point and still make it a code.
 constexpr std::size_t kVersionWindow = 10;
@@ -23,13 +23,13 @@ bool version_before(std::u32string_view cps, std::size_t start) {
   const std::size_t from = start >= kVersionWindow ? start - kVersionWindow : 0;
   const std::u32string window = internal::lower_chars(cps.substr(from, start - from));
   std::u32string_view w = window;
-  while (!w.empty() && internal::is_space(w.back())) w.remove_suffix(1);
+  while (!w.empty() && base::is_white_space(w.back())) w.remove_suffix(1);
   return w.ends_with(U"버전") || w.ends_with(U"version");
 }
 
 bool version_after(std::u32string_view cps, std::size_t end) {
   std::u32string_view w = cps.substr(end, kVersionWindow);
-  while (!w.empty() && internal::is_space(w.front())) w.remove_prefix(1);
+  while (!w.empty() && base::is_white_space(w.front())) w.remove_prefix(1);
   const std::u32string lowered = internal::lower_chars(w);
   return std::u32string_view(lowered).starts_with(U"버전") || std::u32string_view(lowered).starts_with(U"version");
 }
@@ -37,11 +37,11 @@ bool version_after(std::u32string_view cps, std::size_t end) {
 // The number at `at`: digits with thousands commas (1,234 and 12,345,678, not 1,2345), then dotted groups,
 // as ASCII without the commas. `points` counts the dots.
 std::string scan_number(std::u32string_view c, std::size_t at, std::size_t& end, std::size_t& points) {
-  const auto digit = [&](std::size_t k) { return k < c.size() && is_ascii_digit(c[k]); };
+  const auto digit = [&](std::size_t k) { return k < c.size() && base::is_ascii_digit(c[k]); };
   std::string digits;
   end = at;
   while (end < c.size()) {
-    if (is_ascii_digit(c[end])) {
+    if (base::is_ascii_digit(c[end])) {
       digits.push_back(static_cast<char>(c[end++]));
     } else if (c[end] == U',' && digit(end + 1) && digit(end + 2) && digit(end + 3) && !digit(end + 4)) {
       ++end;
@@ -62,10 +62,10 @@ std::string scan_number(std::u32string_view c, std::size_t at, std::size_t& end,
 void digit_pass(const Chars& chars, NumberReading& reading) {
   const std::u32string_view c = chars.cps();
   const std::size_t n = c.size();
-  const auto digit = [&](std::size_t k) { return k < n && is_ascii_digit(c[k]); };
+  const auto digit = [&](std::size_t k) { return k < n && base::is_ascii_digit(c[k]); };
   std::size_t p = 0;
   while (p < n) {
-    if (!is_ascii_digit(c[p])) {
+    if (!base::is_ascii_digit(c[p])) {
       ++p;
       continue;
     }
@@ -76,8 +76,8 @@ void digit_pass(const Chars& chars, NumberReading& reading) {
         ++p;
         continue;
       }
-      if (is_ascii_letter(before) || is_ascii_digit(before)) {
-        v = (before == U'v' || before == U'V') && (p == 1 || !internal::is_alphanumeric(c[p - 2]));
+      if (base::is_ascii_letter(before) || base::is_ascii_digit(before)) {
+        v = (before == U'v' || before == U'V') && (p == 1 || !base::is_letter_or_digit(c[p - 2]));
         if (!v) {
           ++p;
           continue;
@@ -90,8 +90,8 @@ void digit_pass(const Chars& chars, NumberReading& reading) {
     std::size_t points = 0;
     const std::string digits = scan_number(c, p, e, points);
 
-    if (e < n && is_ascii_letter(c[e])) {  // 5G, 3D, 10km: an identifier
-      while (e < n && (is_ascii_letter(c[e]) || is_ascii_digit(c[e]))) ++e;
+    if (e < n && base::is_ascii_letter(c[e])) {  // 5G, 3D, 10km: an identifier
+      while (e < n && (base::is_ascii_letter(c[e]) || base::is_ascii_digit(c[e]))) ++e;
       p = e;
       continue;
     }
@@ -136,7 +136,7 @@ void digit_pass(const Chars& chars, NumberReading& reading) {
     if (percent) ++end;
     const double value = (has_value ? current : 0) + small + large;
 
-    NumberItem item{std::string(internal::trim_spaces(chars.bytes(p, end))), {}, value, NumberUnit::None};
+    NumberItem item{std::string(base::trim_white_space(chars.bytes(p, end))), {}, value, NumberUnit::None};
     const korean::HalfResult half = small == 0 && large == 0 && !percent ? korean::half_after(c, value, end, false)
                                                                          : korean::HalfResult{korean::kNoHalf, value};
     if (half.code <= static_cast<std::uint8_t>(NumberUnit::Century)) {
@@ -145,7 +145,7 @@ void digit_pass(const Chars& chars, NumberReading& reading) {
       item.alternatives = korean::unit_alternatives(item.unit, half.value);
     } else {
       std::u32string_view after = c.substr(end, 3);
-      while (!after.empty() && internal::is_space(after.front())) after.remove_prefix(1);
+      while (!after.empty() && base::is_white_space(after.front())) after.remove_prefix(1);
       item.alternatives = korean::clock_alternatives(value, after);
     }
     internal::push_item(reading.numbers, std::move(item));

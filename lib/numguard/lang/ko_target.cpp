@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/char_words.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
@@ -17,7 +19,6 @@ namespace tavro::numguard {
 namespace {
 
 using namespace korean;
-using internal::is_ascii_digit;
 
 const internal::FirstChars kSingleStarts = internal::first_chars(native_singles());
 const internal::FirstChars kTenStarts = internal::first_chars(native_tens());
@@ -26,7 +27,7 @@ const internal::FirstChars kDayStarts = internal::first_chars(day_counts());
 
 struct Text {
   std::u32string_view t;
-  bool digit(std::size_t k) const { return k < t.size() && is_ascii_digit(t[k]); }
+  bool digit(std::size_t k) const { return k < t.size() && base::is_ascii_digit(t[k]); }
   bool is(std::size_t k, char32_t c) const { return k < t.size() && t[k] == c; }
   std::size_t skip_space(std::size_t k) const { return is(k, U' ') ? k + 1 : k; }
   std::u32string_view from(std::size_t k) const { return k < t.size() ? t.substr(k) : std::u32string_view(); }
@@ -125,13 +126,13 @@ void halves_and_durations(const Text& s, std::vector<TypedValue>& out) {
     bool day = false;
     const bool from_digits = s.digit(j);
     if (from_digits) {
-      if (is_ascii_digit(before) || before == U'.') continue;
+      if (base::is_ascii_digit(before) || before == U'.') continue;
       const std::optional<DigitRun> number = digit_run_at(s.t, j);
       if (!number) continue;
       value = number->value;
       end = number->end;
     } else {
-      if (!is_hangul_syllable(s.t[j]) || is_ascii_digit(before) || is_hangul_syllable(before)) continue;
+      if (!is_hangul_syllable(s.t[j]) || base::is_ascii_digit(before) || is_hangul_syllable(before)) continue;
       const std::optional<WordValue> word = native_word_at(s.t, j, day);
       if (!word) continue;
       value = word->value;
@@ -187,7 +188,7 @@ double lenient_sino_value(std::u32string_view run) {
 
 // A scale syllable standing alone at the start of a word: not the particle 만 of 나만, nor the unit of 5천.
 bool lone_scale_at(const Text& s, std::size_t i) {
-  return sino_unit(s.t[i]) != 0 && (i == 0 || !(is_hangul_syllable(s.t[i - 1]) || is_ascii_digit(s.t[i - 1])));
+  return sino_unit(s.t[i]) != 0 && (i == 0 || !(is_hangul_syllable(s.t[i - 1]) || base::is_ascii_digit(s.t[i - 1])));
 }
 
 // Whether a counter, money or time word follows at `at` (after one space): 만 원, 천 명, 십 분.
@@ -239,7 +240,7 @@ void sino_runs(const Text& s, std::vector<double>& out) {
     bool joined = false;
     if (chain_runs > 0 && i > chain_end && unit) {  // as the source reader: a later piece holds a unit
       joined = true;
-      for (std::size_t k = chain_end; k < i && joined; ++k) joined = internal::is_space(s.t[k]);
+      for (std::size_t k = chain_end; k < i && joined; ++k) joined = base::is_white_space(s.t[k]);
     }
     if (joined) {
       chain += value;
@@ -254,7 +255,7 @@ void sino_runs(const Text& s, std::vector<double>& out) {
   }
 }
 
-bool ends_a_word(char32_t c) { return internal::is_space(c) || c == U'.' || c == U',' || c == U'?' || c == U'!'; }
+bool ends_a_word(char32_t c) { return base::is_white_space(c) || c == U'.' || c == U',' || c == U'?' || c == U'!'; }
 
 // Pass D: native words that stand as words, with at most three syllables of counter and particles after. In table
 // order, each word's places in text order; no word holds a repeat of its first syllable, so its places never
@@ -275,7 +276,7 @@ void native_words(const Text& s, std::vector<double>& out) {
       const WordValue& w = singles[k];
       if (!rest.starts_with(w.word)) continue;
       const std::size_t after = at + w.word.size();
-      if (after == n || internal::is_space(s.t[after])) {
+      if (after == n || base::is_white_space(s.t[after])) {
         found.push_back({k, w.value});
         continue;
       }
@@ -319,7 +320,8 @@ std::vector<TypedValue> typed_values(std::string_view text) {
   std::u32string cleaned;
   cleaned.reserve(chars.size());
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (chars[i] == U',' && i > 0 && is_ascii_digit(chars[i - 1]) && is_ascii_digit(chars.at(i + 1))) continue;
+    if (chars[i] == U',' && i > 0 && base::is_ascii_digit(chars[i - 1]) && base::is_ascii_digit(chars.at(i + 1)))
+      continue;
     cleaned.push_back(chars[i]);
   }
   const Text s{cleaned};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/decimal.h"
 #include "numguard/internal/items.h"
@@ -54,7 +56,7 @@ std::optional<NumberItem> sino_token(std::u32string_view text) {
   if (k < 2 || !small) return std::nullopt;
   const std::optional<double> value = sino_value(text.substr(0, k));
   if (!value || *value < 10) return std::nullopt;
-  return NumberItem{internal::utf8(text.substr(0, k)), {}, *value, NumberUnit::None};
+  return NumberItem{base::utf32_to_utf8(text.substr(0, k)), {}, *value, NumberUnit::None};
 }
 
 std::optional<double> decimal_from_parts(double whole, std::string_view digits) {
@@ -77,16 +79,16 @@ class Tokens {
   explicit Tokens(const Chars& chars) : chars_(chars), cps_(chars.cps()) {
     const std::size_t n = chars.size();
     for (std::size_t i = 0; i < n;) {
-      if (internal::is_space(cps_[i])) {
+      if (base::is_white_space(cps_[i])) {
         ++i;
         continue;
       }
       std::size_t end = i;
-      while (end < n && !internal::is_space(cps_[end])) ++end;
+      while (end < n && !base::is_white_space(cps_[end])) ++end;
       std::size_t first = i;
       std::size_t last = end;
-      while (first < last && !internal::is_alphanumeric(cps_[first])) ++first;
-      while (last > first && !internal::is_alphanumeric(cps_[last - 1])) --last;
+      while (first < last && !base::is_letter_or_digit(cps_[first])) ++first;
+      while (last > first && !base::is_letter_or_digit(cps_[last - 1])) --last;
       tokens_.push_back(Token{i, end, first, last});
       i = end;
     }
@@ -104,7 +106,7 @@ class Tokens {
     return std::string(chars_.bytes(tokens_[i].trimmed_first, tokens_[i].trimmed_first + length));
   }
   std::string text(std::size_t i) const { return text(i, tokens_[i].trimmed_last - tokens_[i].trimmed_first); }
-  bool ends_cleanly(std::size_t i) const { return internal::is_alphanumeric(cps_[tokens_[i].last - 1]); }
+  bool ends_cleanly(std::size_t i) const { return base::is_letter_or_digit(cps_[tokens_[i].last - 1]); }
   bool raw_is(std::size_t i, std::u32string_view word) const { return i < tokens_.size() && raw(i) == word; }
 
   // following: the raw tokens after i joined with single spaces, as far as the half test can look.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "numguard/internal/chars.h"
 #include "numguard/internal/test_support.h"
 #include "numguard/lang/ko_words.h"
@@ -58,10 +59,10 @@ TEST(KoreanDigitWordToken, ReadsDigitByDigit) {
 
 TEST(KoreanCounterToken, AllowsAShortParticleTail) {
   for (std::u32string_view pass : {U"명", U"명이", U"개를", U"번째", U"명씩이나요", U"시간이"}) {
-    EXPECT_TRUE(korean::counter_token(pass, korean::long_counters())) << internal::utf8(pass);
+    EXPECT_TRUE(korean::counter_token(pass, korean::long_counters())) << base::utf32_to_utf8(pass);
   }
   for (std::u32string_view fail : {U"명이었습니다", U"명a", U"사과", U""}) {
-    EXPECT_FALSE(korean::counter_token(fail, korean::long_counters())) << internal::utf8(fail);
+    EXPECT_FALSE(korean::counter_token(fail, korean::long_counters())) << base::utf32_to_utf8(fail);
   }
   EXPECT_FALSE(korean::counter_token(U"원짜리", korean::money_words()));
   EXPECT_TRUE(korean::counter_token(U"달러를", korean::money_words()));
@@ -74,7 +75,7 @@ TEST(KoreanSinoToken, NeedsASmallUnitAndTen) {
   EXPECT_EQ(korean::sino_token(U"일십"), item("일십", 10));
   EXPECT_EQ(korean::sino_token(U"삼백만"), item("삼백만", 3000000));
   for (std::u32string_view none : {U"십", U"삼만", U"천만에요", U"이이십", U"사과", U""}) {
-    EXPECT_EQ(korean::sino_token(none), std::nullopt) << internal::utf8(none);
+    EXPECT_EQ(korean::sino_token(none), std::nullopt) << base::utf32_to_utf8(none);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "numguard/internal/chars.h"
 
 namespace tavro::numguard::korean {
@@ -53,7 +54,7 @@ TEST(KoreanEachCompoundAt, FindsWhatTryingEveryCompoundFinds) {
     std::vector<int> found;
     each_compound_at(text,
                      [&](const WordValue& w) { found.push_back(w.value * 1000 + static_cast<int>(w.word.size())); });
-    EXPECT_EQ(found, tried) << internal::utf8(text);
+    EXPECT_EQ(found, tried) << base::utf32_to_utf8(text);
   }
 }
 
@@ -89,7 +90,7 @@ TEST(KoreanTimeUnitAfter, RefusesFractionsAndLongerWords) {
       {U"년간", {Year, 1}}, {U"초", {Second, 1}},   {U"세기의", {Century, 2}}, {U"분 뒤", {Minute, 1}},
       {U"분야", {None, 0}}, {U"년도", {Year, 1}},   {U"", {None, 0}},          {U"시간표", {None, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(time_unit_after(c.text), c.unit) << internal::utf8(c.text);
+  for (const Case& c : cases) EXPECT_EQ(time_unit_after(c.text), c.unit) << base::utf32_to_utf8(c.text);
 }
 
 TEST(KoreanHalfAfter, FindsAHalfAfterAUnit) {
@@ -117,7 +118,8 @@ TEST(KoreanHalfAfter, FindsAHalfAfterAUnit) {
       {U"3", 3, 1, false, {kNoHalf, 3}},
       {U"3 x", 3, 1, false, {kNoHalf, 3}},
   };
-  for (const Case& c : cases) EXPECT_EQ(half_after(c.text, c.value, c.end, c.day), c.half) << internal::utf8(c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(half_after(c.text, c.value, c.end, c.day), c.half) << base::utf32_to_utf8(c.text);
 }
 
 TEST(KoreanSinoValue, ReadsWellFormedNumeralsOnly) {
@@ -131,7 +133,7 @@ TEST(KoreanSinoValue, ReadsWellFormedNumeralsOnly) {
       {U"이이", {}},         {U"십백", {}},      {U"만억", {}},         {U"", {}},        {U"삼a", {}},
       {U"삼천만", 30000000},
   };
-  for (const Case& c : cases) EXPECT_EQ(sino_value(c.text), c.value) << internal::utf8(c.text);
+  for (const Case& c : cases) EXPECT_EQ(sino_value(c.text), c.value) << base::utf32_to_utf8(c.text);
 }
 
 TEST(KoreanDigitRunAt, StopsBeforeAPointWithoutADigit) {

@@ -1,7 +1,6 @@
 #include "speech/g2p/digit_runs.h"
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 
@@ -13,7 +12,7 @@ std::string split_digit_runs(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint cp = base::next_code_point(text, at);
     at += cp.size;
-    const bool is_digit = internal::is_ascii_digit(cp.value);
+    const bool is_digit = base::is_ascii_digit(cp.value);
     if (!first && is_digit != previous_is_digit) out += ' ';
     base::append_utf8(out, cp.value);
     first = false;

@@ -1,7 +1,7 @@
 #include "speech/g2p/join_tokens.h"
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
+#include "base/unicode.h"
 
 namespace tavro::speech {
 namespace {
@@ -23,12 +23,12 @@ std::string join_tokens(std::vector<Token> tokens) {
     std::string& text = std::get<Word>(token).text;
     if (text.empty()) continue;
     if (!out.empty()) {
-      const char32_t last = internal::last_code_point(out);
+      const char32_t last = base::last_code_point(out).value;
       if (last != U' ' && !opens(last)) out += ' ';
     }
     out += text;
   }
-  return std::string(internal::trim_white_space(out));
+  return std::string(base::trim_white_space(out));
 }
 
 }  // namespace tavro::speech

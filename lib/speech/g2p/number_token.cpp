@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
 
 namespace tavro::speech {
 namespace {
@@ -17,8 +17,7 @@ NumberToken number_token(std::string_view word) {
   if (token.dollar) body.remove_prefix(1);
   if (token.percent && body.ends_with('%')) body.remove_suffix(1);
 
-  const auto run_end =
-      std::ranges::find_if(body, [](char c) { return !internal::is_ascii_digit(c) && !is_separator(c); });
+  const auto run_end = std::ranges::find_if(body, [](char c) { return !base::is_ascii_digit(c) && !is_separator(c); });
   token.run = body.substr(0, static_cast<std::size_t>(run_end - body.begin()));
   token.suffix = body.substr(token.run.size());
   while (!token.run.empty() && is_separator(token.run.back())) token.run.remove_suffix(1);

@@ -20,6 +20,11 @@ struct NumberToken {
   friend bool operator==(const NumberToken&, const NumberToken&) = default;
 };
 
+// starts_number: whether `word` begins with "$" or an ASCII digit, the words the readers write out as numbers.
+constexpr bool starts_number(std::string_view word) {
+  return !word.empty() && (word[0] == '$' || (word[0] >= '0' && word[0] <= '9'));
+}
+
 // number_token: the parts of `word` (in practice a word of split_words that begins with "$" or an ASCII
 // digit). Never fails; pure.
 NumberToken number_token(std::string_view word);

@@ -5,6 +5,15 @@
 namespace tavro::speech {
 namespace {
 
+TEST(NumberToken, StartsNumber) {
+  EXPECT_TRUE(starts_number("$5"));
+  EXPECT_TRUE(starts_number("5kg"));
+  EXPECT_TRUE(starts_number("$"));
+  EXPECT_FALSE(starts_number("US$5"));
+  EXPECT_FALSE(starts_number("٣"));
+  EXPECT_FALSE(starts_number(""));
+}
+
 TEST(NumberToken, CutsTheSignsTheRunAndTheSuffix) {
   const struct {
     const char* word;

@@ -6,22 +6,13 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
 
-using internal::is_ascii_digit;
-using internal::is_ascii_letter;
+using base::is_ascii_digit;
 
 constexpr char32_t kTypographicApostrophe = U'\u2019';
-
-bool is_word_character(char32_t c) {
-  return is_ascii_letter(c) || is_ascii_digit(c) || base::is_alphabetic(c) || base::is_number(c);
-}
-
-// An apostrophe joins letters only: digits do not count.
-bool counts_as_letter(char32_t c) { return is_ascii_letter(c) || base::is_alphabetic(c); }
 
 // joins_word: whether one of the five context characters stands where it belongs to the word around it.
 // `before` and `after` are U'\0' at the ends of the text, which no test accepts.
@@ -29,7 +20,7 @@ bool joins_word(char32_t c, char32_t before, char32_t after) {
   switch (c) {
     case U'$': return is_ascii_digit(after);
     case U'%': return is_ascii_digit(before);
-    case U'\'': return counts_as_letter(before) && counts_as_letter(after);
+    case U'\'': return base::is_alphabetic(before) && base::is_alphabetic(after);  // letters only, not digits
     case U',':
     case U'.': return is_ascii_digit(before) && is_ascii_digit(after);
     default: return false;
@@ -45,7 +36,7 @@ std::optional<char32_t> kept_mark(char32_t c) {
 }  // namespace
 
 std::vector<Token> split_words(std::string_view text) {
-  std::u32string chars = internal::code_points(text);
+  std::u32string chars = base::code_points(text);
   std::ranges::replace(chars, kTypographicApostrophe, U'\'');
 
   std::vector<Token> tokens;
@@ -58,7 +49,7 @@ std::vector<Token> split_words(std::string_view text) {
     const char32_t c = chars[i];
     const char32_t before = i > 0 ? chars[i - 1] : U'\0';
     const char32_t after = i + 1 < chars.size() ? chars[i + 1] : U'\0';
-    if (is_word_character(c) || joins_word(c, before, after)) {
+    if (base::is_letter_or_digit(c) || joins_word(c, before, after)) {
       base::append_utf8(word, c);
       continue;
     }

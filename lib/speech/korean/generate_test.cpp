@@ -149,7 +149,7 @@ TEST_F(KoreanSpeakTest, AnEmptyDecoderSlotIsAnError) {
   int delivered = 0;
   auto stats = korean_speak(*set_, "Hello", [&](AudioChunk) { ++delivered; });
   ASSERT_FALSE(stats);
-  EXPECT_EQ(speech_error_message(stats.error()), "speech synthesis: the Korean voice's decoder was lost");
+  EXPECT_EQ(stats.error().display(), "speech synthesis: the Korean voice's decoder was lost");
   EXPECT_EQ(delivered, 0);
 }
 
@@ -273,7 +273,7 @@ TEST(KoreanVoiceLoad, WithoutTheCachedPredictorNothingOpens) {
   ASSERT_TRUE(korean_voice_installed(folder.path()));
   auto voice = korean_voice_load(folder.path());
   ASSERT_FALSE(voice);
-  EXPECT_EQ(speech_error_message(voice.error()),
+  EXPECT_EQ(voice.error().display(),
             "speech synthesis: the Korean voice runs only under CUDA or with code_predictor_cache.onnx");
 }
 

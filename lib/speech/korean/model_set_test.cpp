@@ -45,7 +45,7 @@ class KoreanModelsLoadTest : public ::testing::Test {
                               kKoreanWarmUpText);
   }
   std::string error_of(const SpeechResult<KoreanModelSet>& set) const {
-    return set ? std::string("loaded") : speech_error_message(set.error());
+    return set ? std::string("loaded") : set.error().display();
   }
 
   base::testing::TempFolder folder_{"korean-models"};
@@ -199,7 +199,7 @@ TEST_F(KoreanModelsLoadTest, TheRewrittenTalkerMatchesTheOriginalWithinTolerance
   auto set = load();
   ASSERT_TRUE(set) << error_of(set);
   auto original = session_load(kFixtures / "set", kTalkerFile);
-  ASSERT_TRUE(original) << speech_error_message(original.error());
+  ASSERT_TRUE(original) << original.error().display();
 
   constexpr std::int64_t m = 3;
   std::vector<float> embeds(m * 1024);

@@ -27,7 +27,7 @@ class AudioOutputTest : public testing::FakeOutputTest {
 
   std::shared_ptr<AudioOutput> open(std::optional<std::string_view> name, std::shared_ptr<OutputNotice> notice) {
     auto output = output_open(services(), name, std::move(notice));
-    EXPECT_TRUE(output) << speech_error_message(output.error());
+    EXPECT_TRUE(output) << output.error().display();
     return output ? *output : nullptr;
   }
 

@@ -3,7 +3,7 @@
 // converted stream of 32-bit floats. Both device sides take their samples from the same queue.
 //
 //   auto opened = output_choose(services, "headphones", queue);   // "Headphones (USB)" when it is the one
-//   if (!opened) show(speech_error_message(opened.error()));
+//   if (!opened) show(opened.error().display());
 #pragma once
 
 #include <atomic>

@@ -58,7 +58,7 @@ TEST_F(ChooseTest, OpensTheOneDeviceNamedLikeTheSetting) {
   for (const auto& [name, id] : cases) {
     const auto before = playback->opened_renders(id);
     auto output = output_open(services(), name, nullptr);
-    ASSERT_TRUE(output) << speech_error_message(output.error());
+    ASSERT_TRUE(output) << output.error().display();
     EXPECT_EQ(playback->opened_renders(id), before + 1) << name.value_or("(none)");
   }
 }
@@ -72,7 +72,7 @@ TEST_F(ChooseTest, ChoosingErrorsSayWhy) {
     auto output = output_open(services(), name, nullptr);
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error().kind, SpeechErrorKind::Device);
-    EXPECT_EQ(speech_error_message(output.error()), message);
+    EXPECT_EQ(output.error().display(), message);
   }
   auto broken = output_open(services(), "\xff\xfe", nullptr);  // settings may hold any bytes
   ASSERT_FALSE(broken);

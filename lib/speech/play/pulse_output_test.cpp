@@ -84,7 +84,7 @@ TEST_P(PulseFormatTest, ToneIsHeardAtTheMonitor) {
   Monitor monitor;
   ASSERT_TRUE(monitor.start(*audio_, "out"));
   auto output = output_open(services_, "out", nullptr);
-  ASSERT_TRUE(output) << speech_error_message(output.error());
+  ASSERT_TRUE(output) << output.error().display();
   for (bool queued : play_tone(**output, 1.0)) EXPECT_TRUE(queued);
   output_wait(**output);
   // The monitor hears what was played a moment later; wait (real time) for the whole tone.
@@ -125,7 +125,7 @@ TEST_F(PulseOutputTest, AHeadphoneSinkLostMidLineHoldsTheSpeech) {
   ASSERT_TRUE(daemon_->pactl({"set-default-sink", "phones"}));
   auto notice = std::make_shared<OutputNotice>();
   auto output = output_open(services_, std::nullopt, notice);
-  ASSERT_TRUE(output) << speech_error_message(output.error());
+  ASSERT_TRUE(output) << output.error().display();
   for (bool queued : play_tone(**output, 0.5)) EXPECT_TRUE(queued);
 
   ASSERT_TRUE(daemon_->unload_sink(0));
@@ -213,7 +213,7 @@ TEST_F(PulseOutputTest, SpokenLineIsHeardAsTheResampledSource) {
   Monitor monitor;
   ASSERT_TRUE(monitor.start(*audio_, "out"));
   auto output = output_open(services_, "Out", nullptr);
-  ASSERT_TRUE(output) << speech_error_message(output.error());
+  ASSERT_TRUE(output) << output.error().display();
   const std::size_t step = rate / 10;
   std::vector<float> expected;
   for (std::size_t at = 0; at < source.size(); at += step) {
@@ -265,13 +265,13 @@ TEST_F(PulseOutputTest, ASystemVoiceIsHeardOnTheChosenDevice) {
   if (HasFatalFailure() || IsSkipped()) return;
   auto line =
       windows_synthesize(*platform::espeak_voices(), "The system voice reads this line.", "en", 1.0, std::nullopt);
-  ASSERT_TRUE(line) << speech_error_message(line.error());
+  ASSERT_TRUE(line) << line.error().display();
   ASSERT_GT(line->samples.size(), 4000u);
 
   Monitor monitor;
   ASSERT_TRUE(monitor.start(*audio_, "out"));
   auto output = output_open(services_, "Out", nullptr);
-  ASSERT_TRUE(output) << speech_error_message(output.error());
+  ASSERT_TRUE(output) << output.error().display();
   ASSERT_TRUE(output_play(**output, std::move(*line)));
   output_wait(**output);
   std::size_t loud = 0;

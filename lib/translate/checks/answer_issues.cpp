@@ -1,5 +1,6 @@
 #include "translate/checks/answer_issues.h"
 
+#include "base/unicode.h"
 #include "translate/checks/hedge.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/internal/chars.h"
@@ -8,9 +9,9 @@ namespace tavro::translate {
 
 bool name_missing(std::span<const std::string> forms, std::string_view translation) {
   if (forms.empty()) return false;
-  const std::string folded = internal::lower(translation);
+  const std::string folded = base::to_lower(translation);
   for (const std::string& form : forms) {
-    const std::string wanted = internal::lower(form);
+    const std::string wanted = base::to_lower(form);
     if (!wanted.empty() && folded.find(wanted) != std::string::npos) return false;
   }
   return true;

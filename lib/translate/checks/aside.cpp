@@ -1,6 +1,7 @@
 #include "translate/checks/aside.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
@@ -75,12 +76,12 @@ std::vector<std::string> aside_word_split(std::string_view text) {
           word.append(text.substr(piece[i].at, piece[i].size));
         }
       }
-      out.push_back(internal::lower(word));
+      out.push_back(base::to_lower(word));
     }
     piece.clear();
   };
   for (const internal::Char& c : internal::chars(text)) {
-    if (internal::is_alnum(c.cp) || is_mark(c.cp)) {
+    if (base::is_letter_or_digit(c.cp) || is_mark(c.cp)) {
       piece.push_back(c);
     } else {
       flush();
@@ -93,14 +94,14 @@ std::vector<std::string> aside_word_split(std::string_view text) {
 bool aside_by_characters(std::string_view text, std::span<const std::string_view> list) {
   std::string kept;
   for (const internal::Char& c : internal::chars(text)) {
-    if (internal::is_alnum(c.cp)) kept.append(text.substr(c.at, c.size));
+    if (base::is_letter_or_digit(c.cp)) kept.append(text.substr(c.at, c.size));
   }
   if (kept.empty()) return false;
   if (internal::is_one_of(kept, list)) return true;
   if (internal::is_one_of(drop_repeated_chars(kept), list)) return true;
-  const std::size_t kept_count = internal::char_count(kept);
+  const std::size_t kept_count = base::code_point_count(kept);
   for (std::string_view entry : list) {
-    const std::size_t k = kept_count / internal::char_count(entry);
+    const std::size_t k = kept_count / base::code_point_count(entry);
     if ((k == 2 || k == 3) && repeated(entry, k) == kept) return true;
   }
   return false;

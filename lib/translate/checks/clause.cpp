@@ -1,6 +1,7 @@
 #include "translate/checks/clause.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
 
@@ -60,7 +61,7 @@ std::vector<NonSpaceChar> non_space_chars(std::string_view text) {
   std::vector<NonSpaceChar> out;
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    if (!internal::is_space(c.value)) out.push_back({at, c.value});
+    if (!base::is_white_space(c.value)) out.push_back({at, c.value});
     at += c.size;
   }
   return out;
@@ -71,8 +72,8 @@ std::optional<std::string> clause_split(const ClauseRule& rule, std::string_view
   if (seconds < rule.min_seconds) return std::nullopt;
   const ClauseBreak is_break = rule.is_break != nullptr ? rule.is_break : no_clause_break;
   if (!rule.by_characters) {
-    const std::vector<std::string_view> words = internal::space_words(text);
-    const std::size_t p = internal::space_words(previous).size();
+    const std::vector<std::string_view> words = base::split_at_white_space(text);
+    const std::size_t p = base::split_at_white_space(previous).size();
     if (rule.use_breaks) {
       std::size_t n = 0;
       for (std::size_t i = words.size(); i-- > 0;) {
@@ -88,7 +89,7 @@ std::optional<std::string> clause_split(const ClauseRule& rule, std::string_view
     if (n < p + rule.min_units || n < rule.min_units) return std::nullopt;
     return join_words(words);
   }
-  const std::string_view t = internal::trim_space(text);
+  const std::string_view t = base::trim_white_space(text);
   const std::vector<NonSpaceChar> cs = non_space_chars(t);
   const std::size_t p = internal::non_space_count(previous);
   if (rule.use_breaks) {
@@ -113,15 +114,15 @@ std::optional<std::string> clause_split_or_whole(const ClauseRule& rule, std::st
   std::string result;
   std::size_t units = 0;
   if (!rule.by_characters) {
-    const std::vector<std::string_view> words = internal::space_words(text);
+    const std::vector<std::string_view> words = base::split_at_white_space(text);
     units = words.size();
     result = join_words(words);
   } else {
-    result = std::string(internal::trim_space(text));
+    result = std::string(base::trim_white_space(text));
     units = internal::non_space_count(result);
   }
   if (units < rule.min_units) return std::nullopt;
-  if (result == internal::trim_space(previous)) return std::nullopt;
+  if (result == base::trim_white_space(previous)) return std::nullopt;
   return result;
 }
 

@@ -42,7 +42,7 @@ bool in_piece(char32_t c) {
 }  // namespace
 
 std::string collapse_repeats(std::string_view word) {
-  const std::string lowered = internal::lower(word);
+  const std::string lowered = base::to_lower(word);
   std::string out;
   char32_t kept = 0;
   bool any = false;
@@ -74,7 +74,7 @@ bool is_filler(std::string_view text, std::string_view language) {
       if (!piece.empty()) {
         any_piece = true;
         const bool filler = internal::is_one_of(collapse_repeats(piece), fillers) ||
-                            (!english && internal::lower(piece) == "하");  // 하하 is laughter
+                            (!english && base::to_lower(piece) == "하");  // 하하 is laughter
         if (!filler) return false;
       }
     }

@@ -23,7 +23,7 @@ bool is_ascii(std::string_view text) {
 bool has_letter(std::string_view word) {
   for (std::size_t at = 0; at < word.size();) {
     const base::CodePoint c = base::next_code_point(word, at);
-    if (internal::is_ascii_letter(c.value) || (c.value >= 0xAA && base::is_alphabetic(c.value))) return true;
+    if (base::is_ascii_letter(c.value) || (c.value >= 0xAA && base::is_alphabetic(c.value))) return true;
     at += c.size;
   }
   return false;
@@ -32,7 +32,7 @@ bool has_letter(std::string_view word) {
 bool has_digit(std::string_view word) {
   for (std::size_t at = 0; at < word.size();) {
     const base::CodePoint c = base::next_code_point(word, at);
-    if (internal::is_ascii_digit(c.value) || (c.value >= 0xB2 && base::is_number(c.value))) return true;
+    if (base::is_ascii_digit(c.value) || (c.value >= 0xB2 && base::is_number(c.value))) return true;
     at += c.size;
   }
   return false;
@@ -95,7 +95,7 @@ bool removable(const GlossSource& source, std::string_view source_text, std::str
     }
   }
   // A parenthesis the speaker's own text had stays.
-  if (source_text.find(internal::trim_space(group)) != std::string_view::npos) return false;
+  if (source_text.find(base::trim_white_space(group)) != std::string_view::npos) return false;
   std::optional<std::vector<double>> rest_numbers;
   for (const std::string& word : inner) {
     if (!has_digit(word)) continue;
@@ -141,9 +141,9 @@ std::vector<double> digit_numbers(std::string_view text) {
 GlossSource gloss_source(std::string_view source) {
   GlossSource s;
   s.words = lower_words(source);
-  s.folded = internal::lower(source);
+  s.folded = base::to_lower(source);
   s.numbers = numguard::english_numbers(source);
-  const std::string_view trimmed = internal::trim_space_end(source);
+  const std::string_view trimmed = base::trim_white_space_end(source);
   for (std::string_view end : {".", "?", "!", "\u3002", "\uFF01", "\uFF1F"}) {
     if (trimmed.ends_with(end)) s.ends_sentence = true;
   }
@@ -180,7 +180,7 @@ std::optional<std::string> gloss(std::string_view source_text, std::string_view 
     rest += before;
     rest += after;
     if (removable(source, source_text, group, inner, rest)) {
-      out += internal::trim_space_end(before);
+      out += base::trim_white_space_end(before);
       changed = true;
     } else {
       out += before;
@@ -190,7 +190,7 @@ std::optional<std::string> gloss(std::string_view source_text, std::string_view 
   }
   if (!changed) return std::nullopt;
   out += remaining;
-  const std::string_view trimmed = internal::trim_space(out);
+  const std::string_view trimmed = base::trim_white_space(out);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
 }

@@ -1,13 +1,14 @@
 #include "translate/checks/nuance.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
 
 // boundary: whether the character is no letter, digit nor "'" (nothing there counts as a boundary).
-bool boundary(char32_t cp) { return cp != U'\'' && !internal::is_alnum(cp); }
+bool boundary(char32_t cp) { return cp != U'\'' && !base::is_letter_or_digit(cp); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
 #include "translate/text/check_words.h"
@@ -15,7 +16,7 @@ constexpr std::string_view kRequestVerbs[] = {
     "gets", "let",  "lets",  "remind", "reminds", "invite", "invites", "ping",    "email", "call", "cc",   "with",
     "from", "to",   "for",   "by",     "about",   "thank",  "thanks",  "than",    "like",  "send", "sends"};
 
-bool is_word_char(char32_t cp) { return cp == '\'' || internal::is_alnum(cp); }
+bool is_word_char(char32_t cp) { return cp == '\'' || base::is_letter_or_digit(cp); }
 
 // What a Korean name is followed by: true when the name is the doer, false when the occurrence is skipped.
 bool korean_doer_after(std::string_view after) {
@@ -27,7 +28,7 @@ bool korean_doer_after(std::string_view after) {
   for (std::string_view particle : {"에게", "한테", "더러", "보고", "을", "를", "랑", "하고", "과", "와", "께"}) {
     if (after.starts_with(particle)) return false;
   }
-  return !internal::is_alnum(internal::first_char(after).cp);
+  return !base::is_letter_or_digit(internal::first_char(after).cp);
 }
 
 }  // namespace
@@ -40,18 +41,18 @@ std::string straighten_apostrophes(std::string_view text) {
 }
 
 bool owner_named_ko(std::string_view text, std::string_view name) {
-  const std::string_view n = internal::trim_space(name);
+  const std::string_view n = base::trim_white_space(name);
   if (n.empty()) return false;
   for (std::size_t at = text.find(n); at != std::string_view::npos; at = text.find(n, at + n.size())) {
-    if (at > 0 && internal::is_alnum(internal::last_char(text.substr(0, at)).cp)) continue;
-    if (korean_doer_after(internal::skip_space(text.substr(at + n.size())))) return true;
+    if (at > 0 && base::is_letter_or_digit(internal::last_char(text.substr(0, at)).cp)) continue;
+    if (korean_doer_after(base::trim_white_space_start(text.substr(at + n.size())))) return true;
   }
   return false;
 }
 
 bool owner_named_positions(std::string_view t, std::span<const std::size_t> positions) {
   for (std::size_t position : positions) {
-    const std::string_view before = internal::trim_space_end(t.substr(0, std::min(position, t.size())));
+    const std::string_view before = base::trim_white_space_end(t.substr(0, std::min(position, t.size())));
     if (before.empty()) return true;
     const char32_t last = internal::last_char(before).cp;
     if (last == ',' || last == '.' || last == ':' || last == ';' || last == '!' || last == '?' || last == '-') {
@@ -70,14 +71,15 @@ bool owner_named_positions(std::string_view t, std::span<const std::size_t> posi
 }
 
 bool owner_named_en(std::string_view text, std::string_view name) {
-  const std::string t = internal::lower(straighten_apostrophes(text));
-  const std::string n = internal::lower(straighten_apostrophes(internal::trim_space(name)));
+  const std::string t = base::to_lower(straighten_apostrophes(text));
+  const std::string n = base::to_lower(straighten_apostrophes(base::trim_white_space(name)));
   if (n.empty()) return false;
   std::vector<std::size_t> positions;
   for (std::size_t at = t.find(n); at != std::string::npos;) {
-    const bool open_before = at == 0 || !internal::is_alnum(internal::last_char(std::string_view(t).substr(0, at)).cp);
+    const bool open_before =
+        at == 0 || !base::is_letter_or_digit(internal::last_char(std::string_view(t).substr(0, at)).cp);
     const std::size_t end = at + n.size();
-    const bool open_after = end >= t.size() || !internal::is_alnum(base::next_code_point(t, end).value);
+    const bool open_after = end >= t.size() || !base::is_letter_or_digit(base::next_code_point(t, end).value);
     if (open_before && open_after) positions.push_back(at);
     at = t.find(n, at + base::next_code_point(t, at).size);  // occurrences may overlap
   }
@@ -85,19 +87,19 @@ bool owner_named_en(std::string_view text, std::string_view name) {
 }
 
 bool owner_named_plain(std::string_view text, std::string_view name) {
-  const std::string n = internal::lower(internal::trim_space(name));
+  const std::string n = base::to_lower(base::trim_white_space(name));
   if (n.empty()) return false;
-  return internal::lower(text).find(n) != std::string::npos;
+  return base::to_lower(text).find(n) != std::string::npos;
 }
 
 bool owner_is_speaker_ko(std::string_view text) {
-  const std::string_view t = internal::trim_space(text);
+  const std::string_view t = base::trim_white_space(text);
   if (internal::contains_one_of(t, {"제가", "저는", "저도", "내가", "게요", "겠습니다", "할게", "겠어요"})) return true;
   return internal::starts_with_one_of(t, {"네", "예", "알겠", "그럴게", "물론"});
 }
 
 bool owner_is_speaker_en(std::string_view text) {
-  const std::string t = internal::lower(straighten_apostrophes(text));
+  const std::string t = base::to_lower(straighten_apostrophes(text));
   const std::vector<std::string_view> words = apostrophe_words(t);
   for (std::string_view word : words) {
     if (internal::is_one_of(word, {"i", "me", "my", "i'm", "i'd", "i'll", "i've", "myself"})) return true;

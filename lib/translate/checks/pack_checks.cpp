@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "base/unicode.h"
 #include "numguard/check.h"
 #include "numguard/lang/en_source.h"
 #include "numguard/lang/es_source.h"
@@ -53,7 +54,7 @@ bool answer_usable(const LanguagePack& pack, std::string_view source, std::strin
 }
 
 bool contains_any(const LanguagePack& pack, std::string_view text) {
-  const std::string lowered = internal::lower(text);
+  const std::string lowered = base::to_lower(text);
   for (std::string_view phrase : pack.topic_shift_phrases) {
     if (lowered.find(phrase) != std::string::npos) return true;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/checks/owners.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
@@ -88,25 +89,25 @@ bool contains_substring(std::string_view text, List list) {
 bool ascii_letters_only(std::string_view phrase) {
   if (phrase.empty()) return false;
   for (char c : phrase) {
-    if (!internal::is_ascii_letter(static_cast<unsigned char>(c))) return false;
+    if (!base::is_ascii_letter(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
 
-bool is_letter(char32_t cp) { return internal::is_alphabetic_char(cp); }
+bool is_letter(char32_t cp) { return base::is_alphabetic(cp); }
 
 constexpr std::string_view kInto[] = {" into"};
 
 }  // namespace
 
 bool answer_shape_ok(std::string_view source, std::string_view answer, ScriptTest script_test) {
-  const std::string_view a = internal::trim_space(answer);
+  const std::string_view a = base::trim_white_space(answer);
   if (a.empty()) return false;
   if (script_test != nullptr && !script_test(a)) return false;
-  const std::string_view s = internal::trim_space(source);
+  const std::string_view s = base::trim_white_space(source);
   if (a == s) return false;
   if (a.find('\n') != std::string_view::npos) return false;
-  return internal::char_count(a) <= 3 * internal::char_count(s) + 20;
+  return base::code_point_count(a) <= 3 * base::code_point_count(s) + 20;
 }
 
 bool contains_phrase(std::string_view text, std::string_view phrase, std::span<const std::string_view> exclusions) {
@@ -128,13 +129,13 @@ bool contains_phrase(std::string_view text, std::string_view phrase, std::span<c
 bool is_refusal(std::string_view source_language, std::string_view target_language, std::string_view source,
                 std::string_view answer) {
   // The lists are written with straight apostrophes; models often write "couldn’t".
-  const std::string answer_l = internal::lower(straighten_apostrophes(answer));
+  const std::string answer_l = base::to_lower(straighten_apostrophes(answer));
   std::vector<const RefusalLists*> sides{&lists_of(target_language)};
   if (target_language != "en") sides.push_back(&lists_of("en"));
   bool marker = false;
   for (const RefusalLists* side : sides) marker = marker || contains_substring(answer_l, side->markers);
   if (!marker) return false;
-  const std::string source_l = internal::lower(straighten_apostrophes(source));
+  const std::string source_l = base::to_lower(straighten_apostrophes(source));
   const RefusalLists& source_lists = lists_of(source_language);
   bool translating = false;
   for (const RefusalLists* side : sides) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
 #include "translate/text/words.h"
@@ -33,14 +34,14 @@ bool among(std::span<const std::string> words, std::string_view word) {
 bool has_non_ascii_letter(std::string_view word) {
   for (std::size_t at = 0; at < word.size();) {
     const base::CodePoint c = base::next_code_point(word, at);
-    if (c.value >= 0xAA && internal::is_alphabetic_char(c.value)) return true;
+    if (c.value >= 0xAA && base::is_alphabetic(c.value)) return true;
     at += c.size;
   }
   return false;
 }
 
 bool is_ellipsis_char(char32_t cp) {
-  return internal::is_space(cp) || cp == '-' || cp == '.' || cp == '~' || cp == U'\u2013' || cp == U'\u2014' ||
+  return base::is_white_space(cp) || cp == '-' || cp == '.' || cp == '~' || cp == U'\u2013' || cp == U'\u2014' ||
          cp == U'\u2026' || cp == U'\u22EF' || cp == U'\uFF5E';
 }
 
@@ -73,7 +74,7 @@ bool unbacked_alternative(const std::vector<std::string>& words, std::string_vie
 }
 
 bool only_ellipsis(std::string_view content) {
-  const std::string_view trimmed = internal::trim_space(content);
+  const std::string_view trimmed = base::trim_white_space(content);
   if (trimmed.empty()) return false;
   for (std::size_t at = 0; at < trimmed.size();) {
     const base::CodePoint c = base::next_code_point(trimmed, at);
@@ -133,7 +134,7 @@ std::string strip_remarks(std::string_view source, std::string_view translation)
     }
   }
   const std::string_view kept = translation.substr(0, cut);
-  const std::string lowered_source = internal::lower(source);
+  const std::string lowered_source = base::to_lower(source);
   std::string out;
   std::size_t from = 0;
   while (true) {
@@ -152,13 +153,13 @@ std::string strip_remarks(std::string_view source, std::string_view translation)
                          only_ellipsis(content) || continuation_note(words, lowered_source, source_words);
     const std::string_view before = kept.substr(from, open - from);
     if (dropped) {
-      out.append(internal::trim_space_end(before));
+      out.append(base::trim_white_space_end(before));
     } else {
       out.append(kept.substr(from, group_end - from));
     }
     from = group_end;
   }
-  const std::string_view result = internal::trim_space(out);
+  const std::string_view result = base::trim_white_space(out);
   if (result.empty()) return std::string(translation);
   return std::string(result);
 }

@@ -1,6 +1,7 @@
 #include "translate/checks/repeat.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/common_runs.h"
 
@@ -21,7 +22,7 @@ std::vector<char32_t> alnum_chars(std::string_view text) {
   std::vector<char32_t> out;
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    if (internal::is_alnum(c.value)) out.push_back(c.value);
+    if (base::is_letter_or_digit(c.value)) out.push_back(c.value);
     at += c.size;
   }
   return out;

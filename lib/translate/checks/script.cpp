@@ -13,7 +13,7 @@ using internal::Char;
 constexpr std::u32string_view kSimplifiedOnly =
     U"们这说发么吗呢吧还对时过让问动现开关进运话语认识听见车东门长书买卖难应该经实种样给谢请谁为从电气亿个员";
 
-bool is_letter(char32_t c) { return internal::is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c)); }
+bool is_letter(char32_t c) { return base::is_ascii_letter(c) || (c >= 0xAA && base::is_alphabetic(c)); }
 
 bool is_foreign_letter(char32_t c) { return c >= 0xAA && base::is_alphabetic(c) && !(c >= 0xC0 && c <= 0x24F); }
 
@@ -51,7 +51,7 @@ bool few_latin_words(std::string_view text) {
   bool piece_has_letter = false;
   for (std::size_t at = 0; at <= text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    const bool end = at == text.size() || internal::is_space(c.value);
+    const bool end = at == text.size() || base::is_white_space(c.value);
     if (end) {
       if (in_piece && piece_has_letter) ++with_letters;
       in_piece = piece_has_letter = false;

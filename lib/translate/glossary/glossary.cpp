@@ -5,6 +5,7 @@
 
 #include "base/phonetic.h"
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/glossary/glossary_text.h"
 #include "translate/glossary/sound_code.h"
 #include "translate/internal/chars.h"
@@ -60,7 +61,7 @@ std::string joined_texts(const internal::ScannedText& text, std::size_t from, st
 }
 
 bool may_sound_like_a_name(const TextToken& token) {
-  return internal::starts_upper(token.text) && internal::char_count(token.lower) >= 3 &&
+  return internal::starts_upper(token.text) && base::code_point_count(token.lower) >= 3 &&
          !internal::is_one_of(token.lower, kNotBySound) && !is_acronym(token.text);
 }
 
@@ -105,7 +106,7 @@ std::string hint_line(const GlossaryEntry& entry, const std::optional<std::strin
 std::vector<std::string> name_forms(const GlossaryEntry& entry) {
   std::vector<std::string> forms;
   const auto add = [&](const std::string& form) {
-    if (!internal::trim_space(form).empty()) forms.push_back(form);
+    if (!base::trim_white_space(form).empty()) forms.push_back(form);
   };
   add(entry.target);
   add(entry.source);

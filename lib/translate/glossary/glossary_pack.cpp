@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
 
 namespace tavro::translate {
 namespace {
-
-using internal::trim_space;
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -24,10 +23,10 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // The extra forms of an entry: "~form" is a mis-hearing, anything else another written form.
 void read_forms(std::string_view field, GlossaryEntry& entry) {
   for (std::string_view item : split(field, ',')) {
-    item = trim_space(item);
+    item = base::trim_white_space(item);
     if (item.empty()) continue;
     if (item.starts_with('~')) {
-      item = trim_space(item.substr(1));
+      item = base::trim_white_space(item.substr(1));
       if (!item.empty()) entry.heard_as.emplace_back(item);
     } else {
       entry.variants.emplace_back(item);
@@ -41,7 +40,7 @@ void read_forms(std::string_view field, GlossaryEntry& entry) {
   const std::size_t close = field.find(']');
   if (!field.starts_with('[') || close == std::string_view::npos) return field;
   for (std::string_view flag : split(field.substr(1, close - 1), ',')) {
-    flag = trim_space(flag);
+    flag = base::trim_white_space(flag);
     if (flag.empty()) continue;
     if (flag == "first") {
       flags.first = true;
@@ -55,11 +54,11 @@ void read_forms(std::string_view field, GlossaryEntry& entry) {
       return std::unexpected(GlossaryPackError{"unknown name flag `" + std::string(flag) + "`", std::nullopt});
     }
   }
-  return trim_space(field.substr(close + 1));
+  return base::trim_white_space(field.substr(close + 1));
 }
 
 std::optional<PackKind> kind_named(std::string_view value) {
-  const std::string lower = internal::lower(value);
+  const std::string lower = base::to_lower(value);
   if (lower == "terms") return PackKind::Terms;
   if (lower == "idioms") return PackKind::Idioms;
   if (lower == "names") return PackKind::Names;
@@ -74,7 +73,7 @@ constexpr std::string_view kTooLong = "the entry is too long for a glossary hint
 std::expected<GlossaryEntry, GlossaryPackError> pack_entry_parse(std::string_view line, PackKind kind) {
   std::vector<std::string_view> fields = split(line, '|');
   if (fields.size() > 4) return std::unexpected(GlossaryPackError{"more than four fields", std::nullopt});
-  for (std::string_view& field : fields) field = trim_space(field);
+  for (std::string_view& field : fields) field = base::trim_white_space(field);
   if (fields[0].empty()) return std::unexpected(GlossaryPackError{"no source term", std::nullopt});
   GlossaryEntry entry = term_new(fields[0], fields.size() > 1 ? fields[1] : std::string_view());
   if (fields.size() > 2) read_forms(fields[2], entry);
@@ -107,7 +106,8 @@ std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_v
     const std::string_view body = line.text.substr(1);
     const std::size_t colon = body.find(':');
     if (colon == std::string_view::npos) continue;
-    header[internal::lower(trim_space(body.substr(0, colon)))] = std::string(trim_space(body.substr(colon + 1)));
+    header[base::to_lower(base::trim_white_space(body.substr(0, colon)))] =
+        std::string(base::trim_white_space(body.substr(colon + 1)));
   }
 
   for (std::string_view key : {"kind", "id", "title", "version"}) {
@@ -128,12 +128,12 @@ std::expected<GlossaryPack, GlossaryPackError> glossary_pack_parse(std::string_v
   pack.title = header["title"];
   pack.version = header["version"];
   if (const auto speech = header.find("speech"); speech != header.end() && !speech->second.empty()) {
-    pack.speech = internal::lower(speech->second);
+    pack.speech = base::to_lower(speech->second);
   }
   constexpr std::string_view kTitlePrefix = "title.";
   for (const auto& [key, value] : header) {
     if (!key.starts_with(kTitlePrefix)) continue;
-    const std::string_view code = trim_space(std::string_view(key).substr(kTitlePrefix.size()));
+    const std::string_view code = base::trim_white_space(std::string_view(key).substr(kTitlePrefix.size()));
     if (!code.empty() && !value.empty()) pack.titles[std::string(code)] = value;
   }
 

@@ -1,6 +1,7 @@
 #include "translate/glossary/glossary_text.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/glossary/glossary_pack.h"
 #include "translate/internal/glossary_chars.h"
 #include "translate/text/word_forms.h"
@@ -8,15 +9,13 @@
 namespace tavro::translate {
 namespace {
 
-using internal::trim_space;
-
 // The items of a line: cut at "," and ";" outside parentheses, trimmed, empty ones dropped.
 std::vector<std::string_view> items_of(std::string_view line) {
   std::vector<std::string_view> items;
   std::size_t depth = 0;
   std::size_t from = 0;
   const auto cut = [&](std::size_t to) {
-    const std::string_view item = trim_space(line.substr(from, to - from));
+    const std::string_view item = base::trim_white_space(line.substr(from, to - from));
     if (!item.empty()) items.push_back(item);
     from = to + 1;
   };
@@ -38,10 +37,10 @@ std::optional<GlossaryEntry> item_entry(std::string_view item) {
   std::string_view source = item;
   std::string_view target;
   if (const std::size_t open = item.find('('); open != std::string_view::npos) {
-    source = trim_space(item.substr(0, open));
-    target = trim_space(item.substr(open + 1));
+    source = base::trim_white_space(item.substr(0, open));
+    target = base::trim_white_space(item.substr(open + 1));
     while (target.ends_with(')')) target.remove_suffix(1);
-    target = trim_space(target);
+    target = base::trim_white_space(target);
   }
   if (source.empty()) return std::nullopt;
   GlossaryEntry entry = term_new(source, target);

@@ -18,7 +18,7 @@ bool is_joiner(char32_t cp) {
   return cp == '&' || cp == '\'' || cp == '+' || cp == '-' || cp == '.' || cp == '/' || cp == '_' || cp == U'\u2019';
 }
 
-bool is_letter(char32_t cp) { return internal::is_ascii_letter(cp) || (cp >= 0xAA && base::is_alphabetic(cp)); }
+bool is_letter(char32_t cp) { return base::is_ascii_letter(cp) || (cp >= 0xAA && base::is_alphabetic(cp)); }
 
 bool is_capital(char32_t cp) { return (cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && base::is_uppercase(cp)); }
 
@@ -40,7 +40,7 @@ Token make_token(std::string_view text, std::size_t at) {
   Token t;
   t.text = text;
   t.at = at;
-  t.lower = internal::lower(text);
+  t.lower = base::to_lower(text);
   t.variants = word_variants(t.lower);
   t.has_hangul = internal::holds_hangul(text);
   if (t.has_hangul) {
@@ -56,7 +56,7 @@ Token make_token(std::string_view text, std::size_t at) {
     }
     if (first_hangul > 0 && first_hangul < text.size() && hangul_after) {
       t.latin_part = first_hangul;
-      t.part_lower = internal::lower(text.substr(0, first_hangul));
+      t.part_lower = base::to_lower(text.substr(0, first_hangul));
       t.part_variants = word_variants(t.part_lower);
     }
   }
@@ -173,12 +173,12 @@ std::vector<TermToken> term_tokens(std::string_view text) {
   std::vector<TermToken> out;
   const std::vector<internal::Char> cs = internal::chars(text);
   for (std::size_t i = 0; i < cs.size();) {
-    if (!internal::is_alnum(cs[i].cp)) {
+    if (!base::is_letter_or_digit(cs[i].cp)) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < cs.size() && (internal::is_alnum(cs[end].cp) || is_joiner(cs[end].cp))) ++end;
+    while (end < cs.size() && (base::is_letter_or_digit(cs[end].cp) || is_joiner(cs[end].cp))) ++end;
     std::size_t last = end;
     while (last > i && is_joiner(cs[last - 1].cp)) --last;
     const std::size_t from = cs[i].at;
@@ -198,7 +198,7 @@ bool is_case_significant(std::string_view token) {
       ++letters;
       if (is_capital(c.cp)) ++capitals;
     }
-    if (is_letter(c.cp) || internal::is_alnum(c.cp)) ++alnums;
+    if (is_letter(c.cp) || base::is_letter_or_digit(c.cp)) ++alnums;
   }
   if (letters == 0) return false;
   if (capitals >= 2) return true;
@@ -208,10 +208,10 @@ bool is_case_significant(std::string_view token) {
 
 TokenPattern term_pattern(std::string_view token, bool korean_prefix) {
   if (internal::holds_hangul(token)) {
-    return {TokenPattern::Kind::WithHangul, std::string(token), korean_prefix || internal::char_count(token) > 2};
+    return {TokenPattern::Kind::WithHangul, std::string(token), korean_prefix || base::code_point_count(token) > 2};
   }
   if (is_case_significant(token)) return {TokenPattern::Kind::Exact, std::string(token), false};
-  return {TokenPattern::Kind::Folded, internal::lower(token), false};
+  return {TokenPattern::Kind::Folded, base::to_lower(token), false};
 }
 
 PatternMatch pattern_matches(const TokenPattern& pattern, std::string_view token, bool is_last) {
@@ -221,7 +221,7 @@ PatternMatch pattern_matches(const TokenPattern& pattern, std::string_view token
 JargonTable jargon_list(std::span<const JargonTerm> terms) {
   JargonTable table;
   for (const JargonTerm& term : terms) {
-    if (internal::trim_space(term.term).empty()) continue;
+    if (base::trim_white_space(term.term).empty()) continue;
     JargonEntry entry;
     entry.term = term.term;
     std::vector<std::string> sources{term.term};

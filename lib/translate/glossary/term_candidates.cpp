@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
 #include "translate/text/word_forms.h"
@@ -83,7 +85,7 @@ bool is_special(std::string_view text) {
       if (!first) inner_upper = true;
     }
     if (internal::is_lower_letter(c.cp)) lower = true;
-    if (internal::is_ascii_digit(c.cp)) digit = true;
+    if (base::is_ascii_digit(c.cp)) digit = true;
     first = false;
   }
   if (upper && is_acronym(text)) return true;
@@ -100,7 +102,7 @@ std::vector<std::string_view> white_space_pieces(std::string_view text) {
   std::size_t from = 0;
   bool in_piece = false;
   for (const internal::Char& c : internal::chars(text)) {
-    if (internal::is_space(c.cp)) {
+    if (base::is_white_space(c.cp)) {
       if (in_piece) pieces.push_back(text.substr(from, c.at - from));
       in_piece = false;
     } else if (!in_piece) {
@@ -116,7 +118,7 @@ class Candidates {
  public:
   void add(GlossaryEntry entry) {
     if (entries_.size() >= kMaxCandidates) return;
-    if (!seen_.insert(internal::lower(entry.source)).second) return;
+    if (!seen_.insert(base::to_lower(entry.source)).second) return;
     entries_.push_back(std::move(entry));
   }
   std::vector<GlossaryEntry> take() && { return std::move(entries_); }

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
-
-using internal::is_alnum;
 
 bool pure_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -16,10 +15,10 @@ bool pure_ascii(std::string_view text) {
 
 // alnum_before / alnum_after: whether the character just before `at` / starting at `at` is a letter or digit.
 bool alnum_before(std::string_view text, std::size_t at) {
-  return at > 0 && is_alnum(internal::last_char(text.substr(0, at)).cp);
+  return at > 0 && base::is_letter_or_digit(internal::last_char(text.substr(0, at)).cp);
 }
 bool alnum_after(std::string_view text, std::size_t at) {
-  return at < text.size() && is_alnum(base::next_code_point(text, at).value);
+  return at < text.size() && base::is_letter_or_digit(base::next_code_point(text, at).value);
 }
 
 // next_char: the byte after the character that starts at `at`.
@@ -85,15 +84,15 @@ ProtectedText protect_terms(std::string_view text, std::span<const ProtectableTe
     if (!term.source.empty() && !has_marker(term.source)) order.push_back(&term);
   }
   std::stable_sort(order.begin(), order.end(), [](const ProtectableTerm* a, const ProtectableTerm* b) {
-    return internal::char_count(a->source) > internal::char_count(b->source);
+    return base::code_point_count(a->source) > base::code_point_count(b->source);
   });
   std::vector<Span> replaced;  // in the coordinates of result.text, sorted
   for (const ProtectableTerm* term : order) {
     if (result.mappings.size() >= kMaxPlaceholders) break;
     const std::string& current = result.text;
     // Lower-cased comparison only where it keeps every byte offset.
-    const std::string lowered_text = internal::lower(current);
-    const std::string lowered_term = internal::lower(term->source);
+    const std::string lowered_text = base::to_lower(current);
+    const std::string lowered_term = base::to_lower(term->source);
     const bool folded = lowered_text.size() == current.size() && lowered_term.size() == term->source.size();
     const std::string_view haystack = folded ? std::string_view(lowered_text) : std::string_view(current);
     const std::string_view needle = folded ? std::string_view(lowered_term) : std::string_view(term->source);

@@ -22,31 +22,8 @@ Char first_char(std::string_view text) {
 }
 
 Char last_char(std::string_view text) {
-  if (text.empty()) return {};
-  // Step back over continuation bytes to a lead byte; decoding from there tells whether the tail is whole.
-  std::size_t at = text.size() - 1;
-  for (int back = 0; back < 3 && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; ++back) --at;
-  const base::CodePoint c = base::next_code_point(text, at);
-  if (at + c.size == text.size()) return {c.value, at, c.size};
-  return {base::kReplacementCharacter, text.size() - 1, 1};
-}
-
-std::size_t char_count(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; at < text.size(); ++n) at += base::next_code_point(text, at).size;
-  return n;
-}
-
-bool is_alphabetic_char(char32_t cp) { return cp < 0x80 ? is_ascii_letter(cp) : base::is_alphabetic(cp); }
-
-bool is_alnum(char32_t cp) {
-  if (cp < 0x80) return is_ascii_alnum(cp);
-  return base::is_alphabetic(cp) || base::is_number(cp);
-}
-
-bool is_space(char32_t cp) {
-  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
-  return base::is_white_space(cp);
+  const base::CodePoint c = base::last_code_point(text);
+  return {c.value, text.size() - c.size, c.size};
 }
 
 std::string_view trim_non_alphanumeric(std::string_view text) {
@@ -54,7 +31,7 @@ std::string_view trim_non_alphanumeric(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    if (is_alnum(c.value)) {
+    if (base::is_letter_or_digit(c.value)) {
       if (begin == text.size()) begin = at;
       end = at + c.size;
     }
@@ -66,16 +43,7 @@ std::string_view trim_non_alphanumeric(std::string_view text) {
 std::string_view skip_non_alphanumeric(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    if (is_alnum(c.value)) return text.substr(at);
-    at += c.size;
-  }
-  return {};
-}
-
-std::string_view skip_space(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const base::CodePoint c = base::next_code_point(text, at);
-    if (!is_space(c.value)) return text.substr(at);
+    if (base::is_letter_or_digit(c.value)) return text.substr(at);
     at += c.size;
   }
   return {};
@@ -84,16 +52,9 @@ std::string_view skip_space(std::string_view text) {
 void push_folded_alnum(std::string_view run, std::string& out) {
   for (std::size_t at = 0; at < run.size();) {
     const base::CodePoint c = base::next_code_point(run, at);
-    if (is_alnum(c.value)) base::append_lower(out, c.value);
+    if (base::is_letter_or_digit(c.value)) base::append_lower(out, c.value);
     at += c.size;
   }
-}
-
-std::string lower(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return base::to_lower(text);
-  }
-  return base::ascii_lower(text);
 }
 
 std::size_t replace_all(std::string& text, std::string_view phrase, std::string_view replacement) {

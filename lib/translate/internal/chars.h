@@ -1,7 +1,7 @@
-// Character classes and small string steps shared by the text checks of this library.
-//
-// Every check reads UTF-8 through these helpers so that they all agree on what a letter, a digit, a Hangul
-// syllable or a lower-cased word is. Invalid bytes read as U+FFFD, which is no letter or digit.
+// The characters of a text with their places, the Hangul syllable steps, and small string steps shared by the
+// text checks of this library. What a letter, a digit, white space or a lower-cased word is, is base's
+// ("base/unicode.h", "base/text.h"), so that every check agrees. Invalid bytes read as U+FFFD, which is no
+// letter or digit.
 #pragma once
 
 #include <algorithm>
@@ -30,25 +30,12 @@ std::vector<Char> chars(std::string_view text);
 Char first_char(std::string_view text);
 Char last_char(std::string_view text);
 
-// char_count: the number of characters (code points, invalid parts counting one each) of `text`.
-std::size_t char_count(std::string_view text);
-
-inline bool is_ascii_letter(char32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
-inline bool is_ascii_digit(char32_t cp) { return cp >= '0' && cp <= '9'; }
-inline bool is_ascii_alnum(char32_t cp) { return is_ascii_letter(cp) || is_ascii_digit(cp); }
+inline bool is_ascii_alnum(char32_t cp) { return base::is_ascii_letter(cp) || base::is_ascii_digit(cp); }
 // is_ascii_punct: the 32 characters U+0021-U+002F, U+003A-U+0040, U+005B-U+0060, U+007B-U+007E.
 inline bool is_ascii_punct(char32_t cp) {
   return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) || (cp >= 0x5B && cp <= 0x60) ||
          (cp >= 0x7B && cp <= 0x7E);
 }
-
-// is_alphabetic_char: ASCII letters, then the Unicode Alphabetic property.
-bool is_alphabetic_char(char32_t cp);
-// is_alnum: the letter or digit of the checks: an ASCII letter or digit, an Alphabetic character, or one of
-// the general categories Nd, Nl, No.
-bool is_alnum(char32_t cp);
-// is_space: Unicode White_Space.
-bool is_space(char32_t cp);
 
 // Hangul syllables U+AC00..U+D7A3 and the conjoining jamo that match_fold writes for them.
 inline constexpr char32_t kFirstSyllable = 0xAC00;
@@ -60,19 +47,15 @@ inline bool is_leading_jamo(char32_t cp) { return cp >= 0x1100 && cp <= 0x1112; 
 inline bool is_vowel_jamo(char32_t cp) { return cp >= 0x1161 && cp <= 0x1175; }
 inline bool is_trailing_jamo(char32_t cp) { return cp >= 0x11A8 && cp <= 0x11C2; }
 
-// trim_non_alphanumeric: `text` without its leading and trailing characters that are not is_alnum; a view of
-// `text`, empty when it holds no letter or digit.
+// trim_non_alphanumeric: `text` without its leading and trailing characters that are not
+// base::is_letter_or_digit; a view of `text`, empty when it holds no letter or digit.
 std::string_view trim_non_alphanumeric(std::string_view text);
-// skip_non_alphanumeric: `text` without its leading characters that are not is_alnum.
+// skip_non_alphanumeric: `text` without its leading characters that are not base::is_letter_or_digit.
 std::string_view skip_non_alphanumeric(std::string_view text);
-// skip_space: `text` without its leading white space.
-std::string_view skip_space(std::string_view text);
 
-// push_folded_alnum: appends every is_alnum character of `run`, lower-cased (full mapping, per character).
+// push_folded_alnum: appends every base::is_letter_or_digit character of `run`, lower-cased (full mapping, per
+// character).
 void push_folded_alnum(std::string_view run, std::string& out);
-
-// lower: the full Unicode lower case of the whole text (final sigma included); ASCII text takes a short cut.
-std::string lower(std::string_view text);
 
 // replace_all: replaces every non-overlapping occurrence of `phrase`, searched from the left, by
 // `replacement`; returns how many there were. An empty phrase replaces nothing.

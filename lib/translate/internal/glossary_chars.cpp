@@ -21,20 +21,6 @@ bool holds_hangul(std::string_view text) {
   return false;
 }
 
-std::string_view trim_space(std::string_view text) {
-  while (!text.empty()) {
-    const Char c = first_char(text);
-    if (!is_space(c.cp)) break;
-    text.remove_prefix(c.size);
-  }
-  while (!text.empty()) {
-    const Char c = last_char(text);
-    if (!is_space(c.cp)) break;
-    text.remove_suffix(c.size);
-  }
-  return text;
-}
-
 std::vector<TextLine> text_lines(std::string_view text) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -46,7 +32,7 @@ std::vector<TextLine> text_lines(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim_space(line);
+    line = base::trim_white_space(line);
     if (!line.empty()) lines.push_back({number, line});
   }
   return lines;

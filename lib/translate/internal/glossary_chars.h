@@ -1,5 +1,5 @@
 // Small text steps shared by the glossary readers, the matcher and the term finder: the letter-case classes
-// of the glossary words, trimming of Unicode white space, and the lines of a glossary file.
+// of the glossary words and the lines of a glossary file (trimmed with base::trim_white_space).
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,6 @@ bool is_lower_letter(char32_t cp);
 bool starts_upper(std::string_view text);
 // holds_hangul: `text` holds a Hangul syllable (U+AC00..U+D7A3) or a compatibility jamo (U+3131..U+318E).
 bool holds_hangul(std::string_view text);
-
-// trim_space: `text` without its leading and trailing Unicode White_Space; a view of `text`.
-std::string_view trim_space(std::string_view text);
 
 // TextLine: one line of a glossary file, trimmed, with its 1-based number (every line counts).
 struct TextLine {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "translate/glossary/sound_code.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/glossary_chars.h"
@@ -56,7 +58,7 @@ class Builder {
   }
   // A one-word form is found in its inflected forms too: it is filed under each of them.
   void file_written(TermPattern pattern) {
-    const std::string first_lower = internal::lower(pattern.words.front());
+    const std::string first_lower = base::to_lower(pattern.words.front());
     if (pattern.words.size() == 1) {
       file(std::move(pattern), word_variants(first_lower));
     } else {
@@ -80,7 +82,7 @@ bool selects(KoreanTargets targets, const GlossaryEntry& entry) {
 }  // namespace
 
 bool plain_name_target(const GlossaryEntry& entry) {
-  return entry.name && !entry.name->common && !entry.name->ko_word && char_count(entry.target) > 1;
+  return entry.name && !entry.name->common && !entry.name->ko_word && base::code_point_count(entry.target) > 1;
 }
 
 TermList term_list_build(std::vector<GlossaryEntry> entries, KoreanTargets targets) {
@@ -106,7 +108,7 @@ TermList term_list_build(std::vector<GlossaryEntry> entries, KoreanTargets targe
       builder.file_under_first(std::move(pattern));
     }
     if (entry.name && entry.name->by_sound && is_name_word(entry.source)) {
-      std::string name = internal::lower(entry.source);
+      std::string name = base::to_lower(entry.source);
       std::string code = sound_code(name);
       list.sound_names.push_back({std::move(name), std::move(code), i});
     }

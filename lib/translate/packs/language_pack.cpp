@@ -109,7 +109,7 @@ struct PairRow {
   bool experimental;
 };
 
-// The table order is the order of search in reverse_pack and of the prompt texts.
+// The table order is the order of search in reverse_pack.
 constexpr PairRow kRows[] = {
     {"en-ko", &kSourceEn, &kTargetKo, false}, {"ko-en", &kSourceKo, &kTargetEn, false},
     {"ko-ja", &kSourceKo, &kTargetJa, false}, {"ko-zh", &kSourceKo, &kTargetZh, false},
@@ -170,8 +170,7 @@ const std::array<LanguagePack, kPackCount>& table() {
   // for a pack before those units' dynamic initialisers have run.
   static const std::array<LanguagePack, kPackCount> packs = [] {
     std::array<LanguagePack, kPackCount> out{};
-    const std::span<const internal::PackPrompts> prompts = internal::pack_prompts();
-    for (std::size_t i = 0; i < kPackCount; ++i) out[i] = make_pack(kRows[i], prompts[i]);
+    for (std::size_t i = 0; i < kPackCount; ++i) out[i] = make_pack(kRows[i], internal::pack_prompts(kRows[i].id));
     return out;
   }();
   return packs;

@@ -1,12 +1,15 @@
 // The packs' prompt texts. The system prompts and retry notes are compared byte for byte with golden files,
 // one a pack and prompt, in testdata/golden/ (<pair>-system.txt, <pair>-retry.txt, each holding the text
 // exactly, with no final line break); the rules every pack shares, the sizes and shape of the prompts, and the
-// four feature prompts, composed here from their patterns and word tables, are checked in code.
+// four feature prompts, composed here from their patterns and word tables, are checked in code. The form of
+// the prompt files is checked on small files of its own.
 //
 // After a deliberate change to a prompt, rewrite the golden files from the code and review their diff:
 //   TAVRO_UPDATE_GOLDEN=1 ctest --test-dir build/dev -R 'PackPrompts\.'
 // With TAVRO_UPDATE_GOLDEN=1 the golden tests write every text whose file differs (and remove the files of
 // packs that are gone) instead of comparing.
+#include "translate/packs/pack_prompts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -377,6 +380,92 @@ TEST(PackPrompts, NotesLinesOfChinesePairs) {
   const std::string ko_zh(pack("ko-zh").notes_prompt);
   EXPECT_NE(ko_zh.find("for a Chinese reader"), std::string::npos);
   EXPECT_NE(ko_zh.find("Korean | Simplified Chinese translation"), std::string::npos);
+}
+
+// The prompt files' form, on files of the tests' own.
+using internal::compose_prompt;
+using internal::PromptFile;
+using internal::PromptSections;
+using internal::read_prompt_sections;
+
+PromptSections sections_of(std::string_view text) {
+  const PromptFile files[] = {{"a.txt", text}};
+  Result<PromptSections> read = read_prompt_sections(files);
+  EXPECT_TRUE(read) << read.error().message;
+  return read ? *read : PromptSections{};
+}
+
+TEST(PackPromptFiles, ASectionIsItsLinesWithoutTheBlankLinesAtItsEnd) {
+  const PromptSections sections = sections_of(
+      "# a comment\n\n== all one\nfirst\n\nsecond\n\n\n== en-ko two\n  kept as written  \n== into-ko three\n");
+  EXPECT_EQ(
+      sections,
+      (PromptSections{{"all one", "first\n\nsecond"}, {"en-ko two", "  kept as written  "}, {"into-ko three", ""}}));
+}
+
+TEST(PackPromptFiles, ANameIsLookedUpInThePackItsTargetItsSourceThenAll) {
+  const PromptSections sections = sections_of(
+      "== all text\n{a} {b} {c} {d}\n"
+      "== all a\nall-a\n== all b\nall-b\n== all c\nall-c\n== all d\nall-d\n"
+      "== from-en a\nfrom-a\n== from-en b\nfrom-b\n== from-en c\nfrom-c\n"
+      "== into-ko a\ninto-a\n== into-ko b\ninto-b\n"
+      "== en-ko a\npack-a\n");
+  const struct {
+    const char* id;
+    const char* text;
+  } cases[] = {
+      {"en-ko", "pack-a into-b from-c all-d"},
+      {"ja-ko", "into-a into-b all-c all-d"},
+      {"en-ja", "from-a from-b from-c all-d"},
+      {"ja-en", "all-a all-b all-c all-d"},
+  };
+  for (const auto& c : cases) {
+    const Result<std::string> text = compose_prompt(sections, c.id, "text");
+    ASSERT_TRUE(text) << c.id << ": " << text.error().message;
+    EXPECT_EQ(*text, c.text) << c.id;
+  }
+}
+
+TEST(PackPromptFiles, ATakenInSectionIsLookedUpForThePackAtHandAndOtherBracesStay) {
+  const PromptSections sections = sections_of(
+      "== all text\n{\"x\": [1]} {} {Not} {outer}\n== all outer\n<{inner}>\n== all inner\nall\n== en-ko inner\npack\n");
+  EXPECT_EQ(compose_prompt(sections, "en-ko", "text"), "{\"x\": [1]} {} {Not} <pack>");
+  EXPECT_EQ(compose_prompt(sections, "ko-en", "text"), "{\"x\": [1]} {} {Not} <all>");
+}
+
+TEST(PackPromptFiles, BrokenFilesAndSectionsFailNamingWhere) {
+  const struct {
+    const char* text;
+    const char* error;
+  } files[] = {
+      {"text\n== all a\n", "a.txt: line 1: text before the first section"},
+      {"# note\n== all\n", "a.txt: line 2: a section name is lower case, digits and '-'"},
+      {"== all A\n", "a.txt: line 1: a section name is lower case, digits and '-'"},
+      {"== every a\n", "a.txt: line 1: no scope such as all, from-en, into-ko or en-ko"},
+      {"== from-eng a\n", "a.txt: line 1: no scope such as all, from-en, into-ko or en-ko"},
+      {"== all a\nx\n== all a\ny\n", "a.txt: line 3: the section all a is written twice"},
+  };
+  for (const auto& c : files) {
+    const PromptFile file[] = {{"a.txt", c.text}};
+    const Result<PromptSections> read = read_prompt_sections(file);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error(), (Error{ErrorKind::InvalidInput, c.error})) << c.text;
+  }
+  const PromptSections sections = sections_of("== all a\n{b}\n== all loop\n{loop}\n");
+  const struct {
+    const char* id;
+    const char* name;
+    const char* error;
+  } composed[] = {
+      {"en-ko", "a", "en-ko: no section b"},
+      {"en-ko", "c", "en-ko: no section c"},
+      {"en-ko", "loop", "en-ko: section loop takes itself in"},
+      {"all", "a", "all: not a pack id"},
+  };
+  for (const auto& c : composed) {
+    EXPECT_EQ(compose_prompt(sections, c.id, c.name), std::unexpected(Error{ErrorKind::InvalidInput, c.error}))
+        << c.name;
+  }
 }
 
 }  // namespace

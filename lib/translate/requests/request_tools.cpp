@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "base/unicode.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
@@ -21,7 +23,7 @@ std::optional<std::string_view> numbered_text(std::string_view line, std::uint32
   if (!line.starts_with(digits)) return std::nullopt;
   line.remove_prefix(digits.size());
   if (line.empty() || (line.front() != '.' && line.front() != ')')) return std::nullopt;
-  const std::string_view text = internal::trim_space(line.substr(1));
+  const std::string_view text = base::trim_white_space(line.substr(1));
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -36,7 +38,7 @@ std::optional<std::vector<std::string>> split_lines_exact(std::string_view answe
     if (end == std::string_view::npos) end = answer.size();
     std::string_view line = answer.substr(from, end - from);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = internal::trim_space(line);
+    line = base::trim_white_space(line);
     if (!line.empty()) lines.push_back(line);
     from = end + 1;
   }
@@ -52,7 +54,7 @@ std::optional<std::vector<std::string>> split_lines_exact(std::string_view answe
 }
 
 std::uint32_t max_reply_tokens(std::string_view text) {
-  const std::uint64_t c = internal::char_count(internal::trim_space(text));
+  const std::uint64_t c = base::code_point_count(base::trim_white_space(text));
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(3 * c + 20, kMaxReplyTokens));
 }
 
@@ -82,7 +84,7 @@ std::vector<ChatMessage> messages_copy(std::span<const ChatMessage> messages) {
       if (at != std::string::npos) copy.text.erase(at, rule.size());
     } else if (ends_with_note(message)) {
       const std::string_view text = message.text;
-      copy.text = std::string(internal::trim_space_end(text.substr(0, text.size() - kCondensedNote.size())));
+      copy.text = std::string(base::trim_white_space_end(text.substr(0, text.size() - kCondensedNote.size())));
     }
     out.push_back(std::move(copy));
   }

@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/in_process/in_process_chat.h"
 #include "translate/internal/chars.h"
 #include "translate/requests/request_flag.h"
@@ -42,8 +43,8 @@ std::string trimmed(std::string_view text) {
   const std::vector<internal::Char> chars = internal::chars(text);
   std::size_t first = 0;
   std::size_t last = chars.size();
-  while (first < last && internal::is_space(chars[first].cp)) ++first;
-  while (last > first && internal::is_space(chars[last - 1].cp)) --last;
+  while (first < last && base::is_white_space(chars[first].cp)) ++first;
+  while (last > first && base::is_white_space(chars[last - 1].cp)) --last;
   if (first == last) return {};
   return std::string(text.substr(chars[first].at, chars[last - 1].at + chars[last - 1].size - chars[first].at));
 }

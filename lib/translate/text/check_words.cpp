@@ -1,6 +1,7 @@
 #include "translate/text/check_words.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
@@ -25,14 +26,14 @@ std::vector<std::string_view> runs(std::string_view text, InWord in_word) {
   return out;
 }
 
-bool is_apostrophe_word_char(char32_t cp) { return cp == '\'' || internal::is_alnum(cp); }
+bool is_apostrophe_word_char(char32_t cp) { return cp == '\'' || base::is_letter_or_digit(cp); }
 
 }  // namespace
 
 std::vector<std::string_view> trimmed_words(std::string_view text) {
   std::vector<std::string_view> out;
   for (std::string_view piece :
-       runs(text, [](char32_t cp) { return !internal::is_space(cp) && !internal::is_ascii_punct(cp); })) {
+       runs(text, [](char32_t cp) { return !base::is_white_space(cp) && !internal::is_ascii_punct(cp); })) {
     const std::string_view word = internal::trim_non_alphanumeric(piece);
     if (!word.empty()) out.push_back(word);
   }
@@ -42,11 +43,11 @@ std::vector<std::string_view> trimmed_words(std::string_view text) {
 std::vector<std::string_view> apostrophe_words(std::string_view text) { return runs(text, is_apostrophe_word_char); }
 
 std::vector<std::string_view> alnum_words(std::string_view text) {
-  return runs(text, [](char32_t cp) { return internal::is_alnum(cp); });
+  return runs(text, [](char32_t cp) { return base::is_letter_or_digit(cp); });
 }
 
 LeadingWord leading_word(std::string_view text) {
-  const std::string_view from = internal::skip_space(text);
+  const std::string_view from = base::trim_white_space_start(text);
   std::size_t end = 0;
   while (end < from.size()) {
     const base::CodePoint c = base::next_code_point(from, end);
@@ -62,7 +63,7 @@ std::string straighten_right_quote(std::string_view text) {
   return out;
 }
 
-std::string english_lower(std::string_view text) { return straighten_right_quote(internal::lower(text)); }
+std::string english_lower(std::string_view text) { return straighten_right_quote(base::to_lower(text)); }
 
 std::string folded_alnum(std::string_view text) {
   std::string out;

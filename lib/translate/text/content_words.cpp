@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/haystack.h"
@@ -41,7 +42,7 @@ bool all_ascii_digits(std::string_view t) {
 bool worth_comparing(std::string_view t, const internal::SortedWordSet& stop_words) {
   if (t.empty()) return false;
   if (all_ascii_digits(t)) return true;
-  return internal::char_count(t) >= 2 && !stop_words.contains(t);
+  return base::code_point_count(t) >= 2 && !stop_words.contains(t);
 }
 
 template <class Word>
@@ -65,17 +66,6 @@ JapaneseRun japanese_run_of(char32_t c) {
   return JapaneseRun::None;
 }
 
-std::string_view trim_space(std::string_view s) {
-  const std::string_view front = internal::skip_space(s);
-  std::size_t end = front.size();
-  while (end > 0) {
-    const internal::Char last = internal::last_char(front.substr(0, end));
-    if (!internal::is_space(last.cp)) break;
-    end = last.at;
-  }
-  return front.substr(0, end);
-}
-
 std::string joined(std::span<const std::string> texts) {
   std::string out;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -88,7 +78,7 @@ std::string joined(std::span<const std::string> texts) {
 }  // namespace
 
 std::optional<ContentWord> latin_content_word(std::string_view run) {
-  std::string t = internal::lower(run);
+  std::string t = base::to_lower(run);
   const std::size_t first = t.find_first_not_of('\'');
   if (first == std::string::npos) return std::nullopt;
   t = t.substr(first, t.find_last_not_of('\'') - first + 1);
@@ -98,14 +88,14 @@ std::optional<ContentWord> latin_content_word(std::string_view run) {
 }
 
 std::optional<ContentWord> spanish_content_word(std::string_view run) {
-  const std::string t = internal::lower(run);
+  const std::string t = base::to_lower(run);
   static const internal::SortedWordSet stop_words(kSpanishStopWords);
   if (!worth_comparing(t, stop_words)) return std::nullopt;
   ContentWord word{std::string(run), {match_fold(t)}};
   for (std::string_view ending : {"es", "s"}) {
     if (!std::string_view(t).ends_with(ending)) continue;
     const std::string_view left = std::string_view(t).substr(0, t.size() - ending.size());
-    if (internal::char_count(left) >= 3) word.forms.push_back(match_fold(left));
+    if (base::code_point_count(left) >= 3) word.forms.push_back(match_fold(left));
   }
   return word;
 }
@@ -166,13 +156,14 @@ std::vector<ContentWord> content_words_ja(std::string_view text) {
 }
 
 std::vector<std::string_view> items_found_in(std::string_view text, std::span<const std::string> texts) {
-  internal::Haystack haystack(internal::lower(joined(texts)));
+  internal::Haystack haystack(base::to_lower(joined(texts)));
   std::vector<std::string_view> found;
   for (std::size_t from = 0; from <= text.size();) {
     const std::size_t cut = std::min(text.find_first_of(",;\n", from), text.size());
-    const std::string_view item = trim_space(text.substr(from, cut - from));
-    const std::string_view head = trim_space(item.substr(0, std::min(item.find_first_of("(:="), item.size())));
-    if (!head.empty() && haystack.contains(internal::lower(head))) found.push_back(item);
+    const std::string_view item = base::trim_white_space(text.substr(from, cut - from));
+    const std::string_view head =
+        base::trim_white_space(item.substr(0, std::min(item.find_first_of("(:="), item.size())));
+    if (!head.empty() && haystack.contains(base::to_lower(head))) found.push_back(item);
     from = cut + 1;
   }
   return found;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/common_runs.h"
 #include "translate/internal/spaces.h"
@@ -11,9 +12,9 @@ namespace tavro::translate {
 namespace {
 
 std::vector<std::string> lower_space_words(std::string_view text) {
-  const std::string lowered = internal::lower(text);
+  const std::string lowered = base::to_lower(text);
   std::vector<std::string> out;
-  for (std::string_view word : internal::space_words(lowered)) out.emplace_back(word);
+  for (std::string_view word : base::split_at_white_space(lowered)) out.emplace_back(word);
   return out;
 }
 
@@ -21,13 +22,13 @@ std::vector<std::string> lower_space_words(std::string_view text) {
 
 std::string clip_text(bool by_characters, std::uint64_t hold_back, std::string_view text) {
   if (by_characters) {
-    const std::string_view t = internal::trim_space(text);
+    const std::string_view t = base::trim_white_space(text);
     const std::vector<internal::Char> cs = internal::chars(t);
     if (hold_back >= cs.size()) return {};
     const internal::Char& last = cs[cs.size() - hold_back - 1];
-    return std::string(internal::trim_space_end(t.substr(0, last.at + last.size)));
+    return std::string(base::trim_white_space_end(t.substr(0, last.at + last.size)));
   }
-  const std::vector<std::string_view> words = internal::space_words(text);
+  const std::vector<std::string_view> words = base::split_at_white_space(text);
   if (hold_back >= words.size()) return {};
   return internal::join(std::span<const std::string_view>(words).first(words.size() - hold_back), " ");
 }
@@ -40,7 +41,7 @@ std::size_t sentence_end_count(std::string_view text) {
     if (c.value == U'\u3002' || c.value == U'\uFF01' || c.value == U'\uFF1F') {
       ++n;
     } else if (c.value == '.' || c.value == '!' || c.value == '?') {
-      if (at >= text.size() || internal::is_space(base::next_code_point(text, at).value)) ++n;
+      if (at >= text.size() || base::is_white_space(base::next_code_point(text, at).value)) ++n;
     }
   }
   return n;
@@ -72,7 +73,7 @@ std::string keep_prefix_or_mark(std::string_view prefix, std::string_view answer
   if (prefix.empty() || answer.starts_with(prefix)) return std::string(answer);
   std::string out(prefix);
   if (by_characters) {
-    out += internal::trim_space_start(answer);
+    out += base::trim_white_space_start(answer);
   } else {
     out += ' ';
     out += answer;

@@ -11,8 +11,6 @@
 namespace tavro::translate {
 namespace {
 
-using internal::char_count;
-
 // The first three lists are tried in order and the first entry that fits wins.
 constexpr auto kParticles = std::to_array<std::string_view>({
     "에서부터", "으로부터", "이었는지", "였는지", "에게서", "한테서", "이라고", "에서는", "에게는", "으로는", "까지는",
@@ -106,7 +104,7 @@ std::optional<std::string> drop_final_consonant(std::string_view stem) {
 }
 
 std::optional<std::string> vowel_variant(std::string_view form) {
-  if (char_count(form) < 4) return std::nullopt;
+  if (base::code_point_count(form) < 4) return std::nullopt;
   const internal::Char last = internal::last_char(form);
   for (const auto& [from, to] : kVowelVariants) {
     if (last.cp != from) continue;
@@ -140,11 +138,11 @@ std::optional<ContentWord> korean_content_word(std::string_view run) {
   const std::size_t made = candidates.size();
   for (std::size_t i = 0; i <= made; ++i) {
     const std::string_view w = i == 0 ? run : candidates[i - 1];
-    if (w.ends_with("들") && char_count(w) - 1 >= 2) candidates.push_back(w.substr(0, w.size() - 3));
+    if (w.ends_with("들") && base::code_point_count(w) - 1 >= 2) candidates.push_back(w.substr(0, w.size() - 3));
   }
 
   static const internal::SortedWordSet stop_words(kStopWords);
-  const auto rejects = [](std::string_view s) { return char_count(s) < 2 || stop_words.contains(s); };
+  const auto rejects = [](std::string_view s) { return base::code_point_count(s) < 2 || stop_words.contains(s); };
   if (std::any_of(stems.begin(), stems.end(), rejects) || std::any_of(candidates.begin(), candidates.end(), rejects)) {
     return std::nullopt;
   }
@@ -159,7 +157,7 @@ std::optional<ContentWord> korean_content_word(std::string_view run) {
   all.insert(all.end(), candidates.begin(), candidates.end());
   for (std::string_view w : all) {
     const auto rest = strip_giving_ending(w);
-    if (!rest || char_count(*rest) < 2) continue;
+    if (!rest || base::code_point_count(*rest) < 2) continue;
     forms.push_back(match_fold(*rest));
     if (auto f = drop_final_consonant(*rest)) forms.push_back(std::move(*f));
   }

@@ -1,12 +1,11 @@
 #include "translate/text/tokens.h"
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
-
-using internal::is_alnum;
 
 bool is_joiner(char32_t cp) {
   switch (cp) {
@@ -57,7 +56,7 @@ std::vector<TextToken> text_tokens(std::string_view text) {
     const std::string_view gap = text.substr(gap_from, start - gap_from);
     TextToken token;
     token.text = std::string(text.substr(start, word_end - start));
-    token.lower = internal::lower(token.text);
+    token.lower = base::to_lower(token.text);
     token.sentence_start = tokens.empty();
     for (std::size_t at = 0; at < gap.size();) {
       const base::CodePoint c = base::next_code_point(gap, at);
@@ -72,7 +71,7 @@ std::vector<TextToken> text_tokens(std::string_view text) {
 
   for (std::size_t at = 0; at < text.size();) {
     const base::CodePoint c = base::next_code_point(text, at);
-    if (is_alnum(c.value)) {
+    if (base::is_letter_or_digit(c.value)) {
       if (!open) {
         open = true;
         start = at;

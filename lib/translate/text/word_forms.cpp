@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
 #include "base/unicode.h"
 #include "translate/internal/chars.h"
 
 namespace tavro::translate {
 namespace {
-
-using internal::char_count;
 
 bool contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
@@ -46,7 +45,7 @@ void strip_endings(std::string_view word, const std::vector<std::string>& earlie
   for (std::string_view ending : kKoreanEndings) {
     if (!word.ends_with(ending)) continue;
     const std::string_view stem = word.substr(0, word.size() - ending.size());
-    if (char_count(stem) < 2 || contains(earlier, stem) || contains(found, stem)) continue;
+    if (base::code_point_count(stem) < 2 || contains(earlier, stem) || contains(found, stem)) continue;
     found.emplace_back(stem);
   }
 }
@@ -58,7 +57,7 @@ bool is_lower_letter(char32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 0x
 std::vector<std::string> word_variants(std::string_view word) {
   std::vector<std::string> out{std::string(word)};
   const auto add = [&](std::string form) {
-    if (char_count(form) > 2 && !contains(out, form)) out.push_back(std::move(form));
+    if (base::code_point_count(form) > 2 && !contains(out, form)) out.push_back(std::move(form));
   };
   const auto without = [&](std::string_view suffix) {
     return std::string(word.substr(0, word.size() - suffix.size()));
@@ -95,8 +94,8 @@ bool is_acronym(std::string_view word) {
   bool letter = false;
   for (const internal::Char& c : internal::chars(word)) {
     if (is_lower_letter(c.cp)) return false;
-    if (internal::is_alnum(c.cp)) ++word_chars;
-    if (internal::is_alphabetic_char(c.cp)) letter = true;
+    if (base::is_letter_or_digit(c.cp)) ++word_chars;
+    if (base::is_alphabetic(c.cp)) letter = true;
   }
   return word_chars >= 2 && letter;
 }
@@ -108,7 +107,7 @@ bool is_name_word(std::string_view word) {
   if (!((first >= 'A' && first <= 'Z') || (first >= 0xC0 && base::is_uppercase(first)))) return false;
   bool lower = false;
   for (const internal::Char& c : cs) {
-    const bool allowed = internal::is_ascii_letter(c.cp) || c.cp == '-' || c.cp == '\'' || c.cp == U'\u2019' ||
+    const bool allowed = base::is_ascii_letter(c.cp) || c.cp == '-' || c.cp == '\'' || c.cp == U'\u2019' ||
                          (c.cp >= 0xAA && base::is_alphabetic(c.cp));
     if (!allowed) return false;
     if (is_lower_letter(c.cp)) lower = true;

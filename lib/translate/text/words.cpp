@@ -11,9 +11,9 @@ enum class Run { None, Hangul, Letters, Digits };
 
 Run run_of(char32_t cp, Run current) {
   if (internal::is_hangul_syllable(cp)) return Run::Hangul;
-  if (internal::is_ascii_letter(cp) || (cp >= 0xAA && base::is_alphabetic(cp))) return Run::Letters;
+  if (base::is_ascii_letter(cp) || (cp >= 0xAA && base::is_alphabetic(cp))) return Run::Letters;
   if (cp == '\'' && current == Run::Letters) return Run::Letters;
-  if (internal::is_ascii_digit(cp)) return Run::Digits;
+  if (base::is_ascii_digit(cp)) return Run::Digits;
   return Run::None;
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> lower_words(std::string_view text) {
     const bool word = at < text.size() && is_word_char(c.value);
     if (word && start == std::string_view::npos) start = at;
     if (!word && start != std::string_view::npos) {
-      out.push_back(internal::lower(text.substr(start, at - start)));
+      out.push_back(base::to_lower(text.substr(start, at - start)));
       start = std::string_view::npos;
     }
     if (at == text.size()) break;

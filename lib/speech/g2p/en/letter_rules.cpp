@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "speech/g2p/en/vowels.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -16,7 +15,7 @@ bool is_vowel_letter(char letter) { return kVowelLetters.find(letter) != std::st
 std::string ascii_letters(std::string_view word) {
   std::string letters;
   for (const char c : word) {
-    if (internal::is_ascii_letter(static_cast<unsigned char>(c))) letters += c;
+    if (base::is_ascii_letter(static_cast<unsigned char>(c))) letters += c;
   }
   return letters;
 }

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "base/text.h"
 #include "base/unicode.h"
-#include "speech/g2p/internal/chars.h"
 #include "speech/g2p/number_token.h"
 
 namespace tavro::speech {
@@ -114,7 +114,7 @@ NumberReading number_reading(std::string_view word) {
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
   std::string integer_digits(number.substr(0, point));
   std::erase(integer_digits, ',');
-  const std::optional<std::uint64_t> value = internal::decimal_value(integer_digits);
+  const std::optional<std::uint64_t> value = base::decimal_value(integer_digits);
   const bool ordinal = is_ordinal_suffix(suffix);
 
   NumberReading reading;
@@ -135,14 +135,14 @@ NumberReading number_reading(std::string_view word) {
   if (!fraction.empty()) {
     if (dollar && fraction.size() == 2) {
       // Dollars and cents say all there is: nothing follows them. One of either is singular.
-      const std::uint64_t cents = internal::decimal_value(fraction).value_or(0);
+      const std::uint64_t cents = base::decimal_value(fraction).value_or(0);
       words += value == 1u ? " dollar and " : " dollars and ";
       words += number_words(cents) + (cents == 1 ? " cent" : " cents");
       return reading;
     }
     words += " point";
     for (const char c : fraction) {
-      if (internal::is_ascii_digit(c)) (words += ' ') += kUnits[static_cast<std::size_t>(c - '0')];
+      if (base::is_ascii_digit(c)) (words += ' ') += kUnits[static_cast<std::size_t>(c - '0')];
     }
   }
   if (percent) words += " percent";
@@ -154,7 +154,7 @@ NumberReading number_reading(std::string_view word) {
 std::string written_number(std::string_view word) {
   NumberReading reading = number_reading(word);
   if (!reading.suffix.empty()) (reading.words += ' ') += reading.suffix;
-  return std::string(internal::trim_white_space(reading.words));
+  return std::string(base::trim_white_space(reading.words));
 }
 
 }  // namespace tavro::speech

@@ -1,7 +1,6 @@
 #include "speech/g2p/en/spelling.h"
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 
@@ -12,7 +11,7 @@ std::string spell_letters(const PronunciationMap& map, std::string_view word) {
     const base::CodePoint cp = base::next_code_point(word, at);
     at += cp.size;
     key.clear();
-    base::append_utf8(key, internal::is_ascii_lower(cp.value) ? cp.value - U'a' + U'A' : cp.value);
+    base::append_utf8(key, base::is_ascii_lower(cp.value) ? cp.value - U'a' + U'A' : cp.value);
     if (const auto reading = map.find(key)) out += *reading;
   }
   return out;

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "base/unicode.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -24,7 +24,7 @@ constexpr EndingBySound kPastEnding{{{{U"fkpsʃʧθ", "t"}, {U"dt", "ᵻd"}}}, "
 
 std::string with_ending(std::string_view reading, const EndingBySound& ending) {
   std::string out(reading);
-  const char32_t last = internal::last_code_point(reading);
+  const char32_t last = base::last_code_point(reading).value;
   for (const SoundEnding& group : ending.by_sound) {
     if (!reading.empty() && group.sounds.find(last) != std::u32string_view::npos) return out += group.ending;
   }
@@ -40,9 +40,9 @@ std::optional<std::string_view> stem_reading(const PronunciationMap& map, std::s
 // undoubled: `stem` without its last character when its last two characters are equal and it has at least
 // three; else `stem`.
 std::string undoubled(std::string_view stem) {
-  const std::u32string chars = internal::code_points(stem);
+  const std::u32string chars = base::code_points(stem);
   if (chars.size() < 3 || chars[chars.size() - 1] != chars[chars.size() - 2]) return std::string(stem);
-  return internal::utf8_text(std::u32string_view(chars).substr(0, chars.size() - 1));
+  return base::utf32_to_utf8(std::u32string_view(chars).substr(0, chars.size() - 1));
 }
 
 // verb_stem_reading: the first of the stem, the stem + "e" and the undoubled stem that the map reads; each

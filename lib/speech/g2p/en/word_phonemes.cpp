@@ -13,7 +13,7 @@
 #include "speech/g2p/en/spelling.h"
 #include "speech/g2p/en/suffixes.h"
 #include "speech/g2p/en/vowels.h"
-#include "speech/g2p/internal/chars.h"
+#include "speech/g2p/number_token.h"
 
 namespace tavro::speech {
 namespace {
@@ -126,7 +126,7 @@ std::string word_phonemes(const PronunciationMap& map, std::string_view word) {
   while (!pending.empty()) {
     const std::string_view next = pending.back();
     pending.pop_back();
-    if (internal::starts_number(next)) {
+    if (starts_number(next)) {
       NumberReading number = number_reading(next);
       if (!number.suffix.empty()) pending.push_back(number.suffix);
       push_pieces(pending, made.emplace_back(std::move(number.words)));

@@ -4,7 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
+#include "base/unicode.h"
 #include "speech/g2p/number_token.h"
 
 namespace tavro::speech {
@@ -122,18 +123,18 @@ std::string apocope(std::string_view words) {
 std::string spanish_number(std::string_view token) {
   const auto [dollar, percent, run, suffix] = number_token(token);
   const NumberParts parts = number_parts(run);
-  const std::optional<std::uint64_t> value = internal::decimal_value(parts.integer);
+  const std::optional<std::uint64_t> value = base::decimal_value(parts.integer);
   std::string words = value ? spanish_cardinal(*value) : "";
   if (!parts.fraction.empty()) {
     words += " punto";
     for (const char c : parts.fraction) {
-      if (internal::is_ascii_digit(c)) words += " " + std::string(kUnits[static_cast<std::size_t>(c - '0')]);
+      if (base::is_ascii_digit(c)) words += " " + std::string(kUnits[static_cast<std::size_t>(c - '0')]);
     }
   }
   if (percent) words += " por ciento";
   if (dollar) words = parts.integer == "1" && parts.fraction.empty() ? "un dólar" : apocope(words) + " dólares";
   if (!suffix.empty()) (words += ' ') += suffix;
-  return std::string(internal::trim_white_space(words));
+  return std::string(base::trim_white_space(words));
 }
 
 }  // namespace tavro::speech

@@ -3,11 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "speech/g2p/digit_runs.h"
 #include "speech/g2p/es/numbers.h"
 #include "speech/g2p/es/word_reading.h"
-#include "speech/g2p/internal/chars.h"
 #include "speech/g2p/join_tokens.h"
+#include "speech/g2p/number_token.h"
 #include "speech/g2p/split_words.h"
 
 namespace tavro::speech {
@@ -29,10 +30,10 @@ std::vector<std::string_view> pieces_at_spaces(std::string_view text) {
 // spoken_words: the words a split word is read as: a number written out, or its letters and digit runs
 // apart with each digit run written out.
 std::vector<std::string> spoken_words(std::string_view word) {
-  const std::string expanded = internal::starts_number(word) ? spanish_number(word) : split_digit_runs(word);
+  const std::string expanded = starts_number(word) ? spanish_number(word) : split_digit_runs(word);
   std::vector<std::string> words;
   for (const std::string_view piece : pieces_at_spaces(expanded)) {
-    const std::string text = internal::is_all_ascii_digits(piece) ? spanish_number(piece) : std::string(piece);
+    const std::string text = base::is_all_ascii_digits(piece) ? spanish_number(piece) : std::string(piece);
     for (const std::string_view spoken : pieces_at_spaces(text)) words.emplace_back(spoken);
   }
   return words;
@@ -53,7 +54,7 @@ std::string spanish_phonemize(std::string_view text) {
     }
     for (const std::string& word : spoken_words(std::get<Word>(token).text)) {
       std::string phonemes = spanish_word_phonemes(word, previous);
-      previous = phonemes.empty() ? std::nullopt : std::optional(internal::last_code_point(phonemes));
+      previous = phonemes.empty() ? std::nullopt : std::optional(base::last_code_point(phonemes).value);
       out.emplace_back(Word{std::move(phonemes)});
     }
   }

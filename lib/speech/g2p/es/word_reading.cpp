@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -118,7 +117,7 @@ constexpr std::array<Softening, 3> kSoftenings{{
 constexpr std::array<std::string_view, 3> kLabials{"b", "m", "p"};
 
 bool is_unstressed(std::u32string_view word) {
-  const std::string text = internal::utf8_text(word);
+  const std::string text = base::utf32_to_utf8(word);
   return std::ranges::find(kSpanishUnstressed, text) != kSpanishUnstressed.end();
 }
 
@@ -196,7 +195,7 @@ std::optional<std::size_t> spanish_stressed(std::u32string_view word, const std:
 }
 
 std::string spanish_word_phonemes(std::string_view word, std::optional<char32_t> previous) {
-  const std::u32string lower = internal::code_points(base::to_lower(word));
+  const std::u32string lower = base::code_points(base::to_lower(word));
   const std::vector<Segment> segments = spanish_segments(lower);
   const std::vector<Nucleus> nuclei = spanish_nuclei(segments, !lower.empty() && lower.back() == U'y');
   const std::optional<std::size_t> stressed = spanish_stressed(lower, nuclei);
@@ -204,7 +203,7 @@ std::string spanish_word_phonemes(std::string_view word, std::optional<char32_t>
   std::string out;
   const auto write = [&](std::string_view sound) {
     out += sound;
-    if (!sound.empty()) previous = internal::last_code_point(sound);
+    if (!sound.empty()) previous = base::last_code_point(sound).value;
   };
   for (std::size_t at = 0; at < segments.size(); ++at) {
     const Segment& segment = segments[at];

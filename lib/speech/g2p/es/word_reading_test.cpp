@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
 
 namespace tavro::speech {
 namespace {
@@ -106,7 +106,7 @@ TEST(SpanishSegments, GroupsLettersIntoSounds) {
   const std::vector<Segment> segments = spanish_segments(U"chiquillo");
   std::vector<std::string> sounds;
   for (const Segment& segment : segments) {
-    sounds.push_back(segment.is_vowel() ? internal::utf8_text(std::u32string(1, segment.vowel)) : segment.consonant);
+    sounds.push_back(segment.is_vowel() ? base::utf32_to_utf8(std::u32string(1, segment.vowel)) : segment.consonant);
   }
   EXPECT_EQ(sounds, (std::vector<std::string>{"ʧ", "i", "k", "i", "ʝ", "o"}));
   EXPECT_EQ(segments[0].letters, 2u);

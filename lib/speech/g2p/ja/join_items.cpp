@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -43,7 +42,7 @@ std::vector<Entry> entries_of(const KanaTables& tables, const std::vector<Readin
 bool ends_a_phrase(char32_t c) { return std::u32string_view(U"!,.:;?—…”\"").find(c) != std::u32string_view::npos; }
 
 bool space_between(std::string_view joined, std::string_view piece) {
-  const char32_t last = internal::last_code_point(joined);
+  const char32_t last = base::last_code_point(joined).value;
   const char32_t first = base::next_code_point(piece, 0).value;
   if (first == kGlottalStop && !ends_a_phrase(last)) return false;
   if (last == kGlottalStop && first != U'"' && first != U'“') return false;
@@ -59,7 +58,7 @@ std::string join_reading_items(const KanaTables& tables, const std::vector<Readi
     if (entry.space_after) concatenated.push_back(' ');
   }
   std::string joined;
-  for (const std::string_view piece : internal::split_at_white_space(concatenated)) {
+  for (const std::string_view piece : base::split_at_white_space(concatenated)) {
     if (!joined.empty() && space_between(joined, piece)) joined.push_back(' ');
     joined += piece;
   }

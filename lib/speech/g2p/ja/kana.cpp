@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 
 bool is_all_kana(std::string_view text) {
-  return std::ranges::all_of(internal::code_points(text), [](char32_t c) { return is_kana(c); });
+  return std::ranges::all_of(base::code_points(text), [](char32_t c) { return is_kana(c); });
 }
 
 std::string katakana_to_hiragana(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : internal::code_points(text)) {
+  for (char32_t c : base::code_points(text)) {
     if ((c >= U'\u30A1' && c <= U'\u30F6') || c == U'\u30FD' || c == U'\u30FE') c -= 0x60;
     base::append_utf8(out, c);
   }

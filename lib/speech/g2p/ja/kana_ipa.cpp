@@ -3,7 +3,6 @@
 #include <array>
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -238,7 +237,7 @@ std::optional<std::string_view> kana_value(const KanaTables& tables, char32_t c)
 
 // without_last_character: `ipa` without its last code point.
 std::string_view without_last_character(std::string_view ipa) {
-  const char32_t last = internal::last_code_point(ipa);
+  const char32_t last = base::last_code_point(ipa).value;
   std::string last_text;
   base::append_utf8(last_text, last);
   return ipa.substr(0, ipa.size() - last_text.size());
@@ -248,7 +247,7 @@ std::string_view without_last_character(std::string_view ipa) {
 std::string_view assimilated_nasal(const KanaTables& tables, char32_t next) {
   const std::optional<std::string_view> value = kana_value(tables, next);
   if (!value) return kUvularNasal;
-  const std::u32string sounds = internal::code_points(*value);
+  const std::u32string sounds = base::code_points(*value);
   const char32_t first = sounds.front();
   if (first == U'm' || first == U'p' || first == U'b') return "m";
   if (first == U'k' || first == U'ɡ') return "ŋ";
@@ -318,7 +317,7 @@ std::optional<std::string_view> digraph_lookup(const KanaTables& tables, char32_
 }
 
 std::string kana_to_ipa(const KanaTables& tables, std::string_view reading) {
-  const std::u32string chars = internal::code_points(reading);
+  const std::u32string chars = base::code_points(reading);
   std::string out;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t before = i > 0 ? chars[i - 1] : kNone;

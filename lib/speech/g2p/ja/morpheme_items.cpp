@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
+#include "base/unicode.h"
 #include "speech/g2p/ja/kana.h"
 
 namespace tavro::speech {
@@ -43,7 +43,7 @@ constexpr std::array<PunctuationMark, 41> kPunctuation{{
 
 bool is_latin_word(std::string_view surface) {
   return std::ranges::all_of(surface, [](char c) {
-    return internal::is_ascii_letter(static_cast<unsigned char>(c)) || internal::is_ascii_digit(c) || c == '\'';
+    return base::is_ascii_letter(static_cast<unsigned char>(c)) || base::is_ascii_digit(c) || c == '\'';
   });
 }
 
@@ -80,7 +80,7 @@ std::optional<std::string> character_reading(const MorphemeAnalyser& analyser, s
 
 std::optional<ReadingItem> unknown_word_item(const MorphemeAnalyser& analyser, const Morpheme& morpheme) {
   std::string reading;
-  for (const char32_t c : internal::code_points(morpheme.surface)) {
+  for (const char32_t c : base::code_points(morpheme.surface)) {
     std::string character;
     base::append_utf8(character, c);
     if (is_kana(c)) {
@@ -97,7 +97,7 @@ std::optional<ReadingItem> unknown_word_item(const MorphemeAnalyser& analyser, c
 }  // namespace
 
 std::optional<ReadingItem> punctuation_item(std::string_view surface) {
-  const std::u32string chars = internal::code_points(surface);
+  const std::u32string chars = base::code_points(surface);
   if (chars.size() != 1) return std::nullopt;
   const auto found = std::ranges::find(kPunctuation, chars[0], &PunctuationMark::written);
   if (found == kPunctuation.end()) return std::nullopt;
@@ -107,8 +107,7 @@ std::optional<ReadingItem> punctuation_item(std::string_view surface) {
 }
 
 std::optional<ReadingItem> morpheme_item(const MorphemeAnalyser& analyser, const Morpheme& morpheme) {
-  if (internal::trim_white_space(morpheme.surface).empty())
-    return ReadingItem{morpheme.surface, ReadingKind::Pause, ""};
+  if (base::trim_white_space(morpheme.surface).empty()) return ReadingItem{morpheme.surface, ReadingKind::Pause, ""};
   if (std::optional<ReadingItem> item = punctuation_item(morpheme.surface)) return item;
   if (is_latin_word(morpheme.surface)) {
     return ReadingItem{morpheme.surface, ReadingKind::Latin, base::ascii_lower(morpheme.surface)};

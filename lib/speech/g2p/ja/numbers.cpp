@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
 
 namespace tavro::speech {
 namespace {
@@ -43,10 +43,10 @@ std::string group_words(unsigned value, std::size_t position) {
 }
 
 std::string integer_reading(std::string_view integer) {
-  if (integer.size() > kLongestGroupedInteger || !internal::is_all_ascii_digits(integer)) {
+  if (integer.size() > kLongestGroupedInteger || !base::is_all_ascii_digits(integer)) {
     return digits_reading(integer);
   }
-  std::uint64_t value = *internal::decimal_value(integer);  // 16 digits always fit
+  std::uint64_t value = *base::decimal_value(integer);  // 16 digits always fit
   if (value == 0) return std::string(kJapaneseDigitWords[0]);
   unsigned groups[kJapaneseGroupUnits.size()] = {};
   for (unsigned& group : groups) {
@@ -79,7 +79,7 @@ std::string number_reading(std::string_view number) {
   for (const char c : fraction) {
     if (c == '.') {
       words += "てん";
-    } else if (internal::is_ascii_digit(c)) {
+    } else if (base::is_ascii_digit(c)) {
       words += digit_word(c);
     }
   }
@@ -89,7 +89,7 @@ std::string number_reading(std::string_view number) {
 std::string digits_reading(std::string_view digits) {
   std::string words;
   for (const char c : digits) {
-    if (internal::is_ascii_digit(c)) words += digit_word(c);
+    if (base::is_ascii_digit(c)) words += digit_word(c);
   }
   return words;
 }

@@ -4,14 +4,15 @@
 #include <string>
 #include <utility>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
+#include "base/unicode.h"
 
 namespace tavro::speech {
 
 WordList word_list_load(std::string_view text) {
   WordList words;
-  for (const std::string_view line : internal::split_lines(text)) {
-    const std::string_view entry = internal::trim_white_space(line);
+  for (const std::string_view line : base::split_lines(text)) {
+    const std::string_view entry = base::trim_white_space(line);
     if (entry.empty()) continue;
     words.entries.emplace(entry);
     words.longest_bytes = std::max(words.longest_bytes, entry.size());

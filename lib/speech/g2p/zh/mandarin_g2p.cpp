@@ -2,7 +2,6 @@
 
 #include "base/text.h"
 #include "speech/g2p/data_file.h"
-#include "speech/g2p/internal/chars.h"
 #include "speech/g2p/join_tokens.h"
 #include "speech/g2p/split_words.h"
 #include "speech/g2p/zh/numerals.h"
@@ -52,7 +51,7 @@ Result<MandarinG2p> mandarin_g2p_new(const std::filesystem::path& folder) {
 
 std::vector<PinyinSyllable> char_readings(const CharacterTable& characters, std::string_view word) {
   std::vector<PinyinSyllable> syllables;
-  for (const char32_t c : internal::code_points(word)) {
+  for (const char32_t c : base::code_points(word)) {
     if (const auto found = characters.find(c); found != characters.end()) syllables.push_back(found->second);
   }
   return syllables;

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
 
 namespace tavro::speech {
 namespace {
@@ -47,7 +46,7 @@ std::string group_reading(unsigned group, bool first_group) {
 std::string read_digits(std::string_view digits) {
   std::string out;
   for (const char c : digits) {
-    if (internal::is_ascii_digit(c)) out += kDigitCharacters[static_cast<std::size_t>(c - '0')];
+    if (base::is_ascii_digit(c)) out += kDigitCharacters[static_cast<std::size_t>(c - '0')];
   }
   return out;
 }
@@ -80,8 +79,8 @@ std::string quantity_reading(std::uint64_t value) {
 }
 
 std::string read_numbers(std::string_view text) {
-  const std::u32string chars = internal::code_points(text);
-  const auto digit_at = [&](std::size_t at) { return at < chars.size() && internal::is_ascii_digit(chars[at]); };
+  const std::u32string chars = base::code_points(text);
+  const auto digit_at = [&](std::size_t at) { return at < chars.size() && base::is_ascii_digit(chars[at]); };
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < chars.size();) {
@@ -108,7 +107,7 @@ std::string read_numbers(std::string_view text) {
                kLiangBefore.find(next) != std::u32string_view::npos) {
       reading = kLiang;
     } else {
-      reading = quantity_reading(internal::decimal_value(integer).value_or(0));
+      reading = quantity_reading(base::decimal_value(integer).value_or(0));
     }
     if (!fraction.empty()) reading.append(kPoint).append(read_digits(fraction));
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/text.h"
-#include "speech/g2p/internal/chars.h"
+#include "base/unicode.h"
 
 namespace tavro::speech {
 namespace {
@@ -96,8 +96,8 @@ std::string zero_initial_final(std::string_view letters) {
 
 std::optional<PinyinSyllable> pinyin_parse(std::string_view text) {
   PinyinSyllable syllable;
-  for (const char32_t c : internal::code_points(internal::trim_white_space(text))) {
-    if (internal::is_ascii_lower(c)) {
+  for (const char32_t c : base::code_points(base::trim_white_space(text))) {
+    if (base::is_ascii_lower(c)) {
       base::append_utf8(syllable.letters, c == U'v' ? U'ü' : c);
     } else if (c == U'ü' || c == U'ê') {
       base::append_utf8(syllable.letters, c);

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "speech/g2p/internal/chars.h"
+#include "base/text.h"
+#include "base/unicode.h"
 
 namespace tavro::speech {
 namespace {
@@ -21,7 +22,7 @@ std::optional<KeyedLine> keyed_line(std::string_view line) {
   const std::string_view content = line.substr(0, line.find('#'));
   const std::size_t colon = content.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  return KeyedLine{internal::trim_white_space(content.substr(0, colon)), content.substr(colon + 1)};
+  return KeyedLine{base::trim_white_space(content.substr(0, colon)), content.substr(colon + 1)};
 }
 
 std::optional<char32_t> scalar_value(std::string_view key) {
@@ -45,7 +46,7 @@ std::optional<PinyinSyllable> first_reading(std::string_view readings) {
 
 std::optional<std::uint64_t> frequency_value(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  return internal::decimal_value(text);
+  return base::decimal_value(text);
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -56,7 +57,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 CharacterTable character_table_load(std::string_view text) {
   CharacterTable table;
-  for (const std::string_view line : internal::split_lines(text)) {
+  for (const std::string_view line : base::split_lines(text)) {
     const std::optional<KeyedLine> keyed = keyed_line(line);
     if (!keyed) continue;
     const std::optional<char32_t> character = scalar_value(keyed->key);
@@ -78,15 +79,15 @@ void character_table_fix(CharacterTable& table) {
 
 PhraseTable phrase_table_load(std::string_view text) {
   PhraseTable table;
-  for (const std::string_view line : internal::split_lines(text)) {
+  for (const std::string_view line : base::split_lines(text)) {
     const std::optional<KeyedLine> keyed = keyed_line(line);
     if (!keyed) continue;
     const std::string_view phrase = keyed->key;
     std::vector<PinyinSyllable> syllables;
-    for (const std::string_view piece : internal::split_at_white_space(keyed->readings)) {
+    for (const std::string_view piece : base::split_at_white_space(keyed->readings)) {
       if (std::optional<PinyinSyllable> syllable = pinyin_parse(piece)) syllables.push_back(std::move(*syllable));
     }
-    const std::size_t characters = internal::code_points(phrase).size();
+    const std::size_t characters = base::code_points(phrase).size();
     if (characters < 2 || characters != syllables.size() || table.contains(phrase)) continue;
     table.emplace(std::string(phrase), std::move(syllables));
   }
@@ -95,8 +96,8 @@ PhraseTable phrase_table_load(std::string_view text) {
 
 FrequencyTable frequency_table_load(std::string_view text) {
   FrequencyTable table;
-  for (const std::string_view line : internal::split_lines(text)) {
-    const std::vector<std::string_view> pieces = internal::split_at_white_space(line);
+  for (const std::string_view line : base::split_lines(text)) {
+    const std::vector<std::string_view> pieces = base::split_at_white_space(line);
     if (pieces.size() < 2) continue;
     const std::optional<std::uint64_t> frequency = frequency_value(pieces[1]);
     if (!frequency) continue;

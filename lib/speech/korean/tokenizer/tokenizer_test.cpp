@@ -138,7 +138,7 @@ TEST(TokenizerLoad, ReadsBothFilesAndReportsTheFirstThatFails) {
   folder.write("vocab.json", "{\"a\": 1, \"aa\": -2}");
   folder.write("merges.txt", "#version: 0.2\na a\n");
   auto loaded = tokenizer_load(folder.path());
-  ASSERT_TRUE(loaded) << speech_error_message(loaded.error());
+  ASSERT_TRUE(loaded) << loaded.error().display();
   EXPECT_THAT(tokenizer_encode(*loaded, "aaa"), ElementsAre(-2, 1));
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "base/unicode.h"
 #include "translate/internal/chars.h"
 #include "translate/text/check_words.h"
 
@@ -64,12 +65,12 @@ bool bare_no_check(std::string_view source_code, std::string_view target_code, s
   std::size_t end = 0;
   while (end < answer.size()) {
     const internal::Char c = internal::first_char(answer.substr(end));
-    if (!internal::is_alnum(c.cp)) break;
+    if (!base::is_letter_or_digit(c.cp)) break;
     end += c.size;
   }
-  const std::string first = internal::lower(answer.substr(0, end));
+  const std::string first = base::to_lower(answer.substr(0, end));
   if (first != "no" && first != "nah" && first != "nope") return false;
-  if (end < answer.size() && internal::is_space(internal::first_char(answer.substr(end)).cp)) {
+  if (end < answer.size() && base::is_white_space(internal::first_char(answer.substr(end)).cp)) {
     return false;  // "No problem" is no answer
   }
   const Affirmatives* language = nullptr;
@@ -83,7 +84,7 @@ bool bare_no_check(std::string_view source_code, std::string_view target_code, s
     if (!s.starts_with(yes)) continue;
     const std::string_view after = s.substr(yes.size());
     if (internal::starts_with_one_of(after, language->turns)) return true;
-    if (!after.empty() && internal::is_alnum(internal::first_char(after).cp)) continue;  // 对 of 对不起
+    if (!after.empty() && base::is_letter_or_digit(internal::first_char(after).cp)) continue;  // 对 of 对不起
     const std::string_view rest = internal::skip_non_alphanumeric(after);
     if (rest.empty() || internal::starts_with_one_of(rest, language->turns)) return true;
     if (yes == "嗯") continue;

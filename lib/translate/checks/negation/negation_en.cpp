@@ -2,6 +2,7 @@
 // "unless" is implied.
 #include <array>
 
+#include "base/unicode.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/check_words.h"
@@ -41,7 +42,7 @@ bool is_tag_question(std::string_view piece) {
   const LeadingWord verb = leading_word(piece);
   if (!verb.word.ends_with("n't")) return false;
   const LeadingWord subject = leading_word(verb.rest);
-  return internal::is_one_of(subject.word, kTagSubjects) && internal::skip_space(subject.rest).starts_with("?");
+  return internal::is_one_of(subject.word, kTagSubjects) && base::trim_white_space_start(subject.rest).starts_with("?");
 }
 
 }  // namespace

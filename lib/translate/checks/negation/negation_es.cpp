@@ -2,6 +2,7 @@
 // doing) is no negation, and sin embargo, no obstante, de nada are taken out first.
 #include <array>
 
+#include "base/unicode.h"
 #include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/check_words.h"
@@ -28,7 +29,7 @@ constexpr auto kNegativeWords = std::to_array<std::string_view>({
 
 NegationCount negation_count_es(std::string_view text) {
   NegationCount count;
-  std::string t = internal::lower(text);
+  std::string t = base::to_lower(text);
   for (std::string_view phrase : {"sin embargo", "no obstante", "de nada"}) internal::replace_all(t, phrase, " ");
   for (std::string_view tag : {"¿no?", ", no?"}) {
     count.implied += static_cast<unsigned>(internal::replace_all(t, tag, " "));
