@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/services/caption_worker.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/translation/restart/engine_starter.h"
+#include "engine/services/engine_slot.h"
+#include "engine/services/engine_starter.h"
 #include "translate/requests/engine_config.h"
 
 namespace tavro::engine {

@@ -18,10 +18,10 @@
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
 #include "engine/other_side/hand_over.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/gate.h"
 #include "engine/testing/speed_recognizer.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

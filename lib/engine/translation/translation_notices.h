@@ -14,7 +14,7 @@
 #include "base/clock.h"
 #include "engine/command.h"
 #include "engine/event.h"
-#include "engine/startup/pace_state.h"
+#include "engine/services/pace_state.h"
 #include "translate/server/server_backend.h"
 #include "translate/server/server_handle.h"
 #include "translate/translator.h"
