@@ -35,8 +35,8 @@
 #include "engine/services/system_recognizer.h"
 #include "engine/services/translation_engine.h"
 #include "runtime/accelerator.h"
+#include "translate/config/engine_config.h"
 #include "translate/glossary/glossary_pack.h"
-#include "translate/requests/engine_config.h"
 
 namespace tavro::engine {
 

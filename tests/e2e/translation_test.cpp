@@ -34,8 +34,8 @@
 #include "fakes/cloud/server_fixture.h"
 #include "scripted_session.h"
 #include "test_paths.h"
+#include "translate/config/request_flag.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/testing/translator_fixture.h"
 #include "vad/testing/speech.h"
 

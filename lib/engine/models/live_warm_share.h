@@ -32,7 +32,7 @@
 #include "engine/services/warm_share.h"
 #include "engine/threads/engine_thread.h"
 #include "runtime/accelerator.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

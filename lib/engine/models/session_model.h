@@ -16,7 +16,7 @@
 #include "engine/services/caption_worker.h"
 #include "engine/services/engine_slot.h"
 #include "engine/services/engine_starter.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

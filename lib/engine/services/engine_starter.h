@@ -13,7 +13,7 @@
 #include "engine/services/engine_slot.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {

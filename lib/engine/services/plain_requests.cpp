@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/unicode.h"
+#include "translate/config/request_flag.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/tone.h"
 
 namespace tavro::engine {

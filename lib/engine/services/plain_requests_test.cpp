@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "translate/config/request_flag.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {

@@ -1,5 +1,5 @@
 // The record of a session's recent lines that the start-up hands every worker; what is filed in it and read
-// back is "engine/rework/recent_lines.h". Copying a RetranslateShared is cloning it: every clone sees the same
+// back is "engine/lines/recent_lines.h". Copying a RetranslateShared is cloning it: every clone sees the same
 // queues.
 #pragma once
 

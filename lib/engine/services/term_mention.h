@@ -1,5 +1,5 @@
 // A name a line says and the rendering its translation is missing, as a line's event carries it; the
-// renderings are found and narrowed in "engine/publish/term_mentions.h".
+// renderings are found and narrowed in "engine/lines/term_mentions.h".
 #pragma once
 
 #include <string>

@@ -26,7 +26,7 @@
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

@@ -15,7 +15,7 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/services/pace_state.h"
-#include "translate/server/server_backend.h"
+#include "translate/config/server_backend.h"
 #include "translate/server/server_handle.h"
 #include "translate/translator.h"
 

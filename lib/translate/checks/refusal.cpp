@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "translate/checks/owners.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
+#include "translate/text/owners.h"
 
 namespace tavro::translate {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "base/text.h"
-#include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/haystack.h"
+#include "translate/text/negation/negation.h"
 #include "translate/text/words.h"
 
 namespace tavro::translate {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/services/plain_requests.h"
+#include "translate/config/request_flag.h"
 #include "translate/requests/engine_chat.h"
-#include "translate/requests/request_flag.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
