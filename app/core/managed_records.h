@@ -46,9 +46,9 @@ struct Recent {
 // Held: the global shortcuts that act while held down (the shortcuts).
 struct Held {};
 
-// Turns: whose turn it is in a face-to-face conversation, one atomic byte shared with the engine's sessions
+// SharedTurns: whose turn it is in a face-to-face conversation, one atomic byte shared with the engine's sessions
 // (the face_turn command writes it).
-struct Turns {
+struct SharedTurns {
   std::shared_ptr<engine::Turns> turns = std::make_shared<engine::Turns>();
 };
 
@@ -69,7 +69,7 @@ struct ManagedRecords {
   Sample sample;
   Recent recent;
   Held held;
-  Turns turns;
+  SharedTurns turns;
   Selection selection;
   Rehearsal rehearsal;
   Connection connection;

@@ -24,14 +24,14 @@ std::string shortcut_for(const settings::Settings& settings, std::uint8_t action
   return std::string(kShortcutDefaults[action]);
 }
 
-std::optional<platform::Accelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action) {
+std::optional<platform::KeyAccelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action) {
   auto parsed = platform::accelerator_parse(shortcut_for(settings, action));
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
 
 std::optional<std::uint8_t> shortcut_action_of(const settings::Settings& settings,
-                                               const platform::Accelerator& pressed) {
+                                               const platform::KeyAccelerator& pressed) {
   for (std::uint8_t action : kShortcutMatchOrder) {
     if (shortcut_current(settings, action) == pressed) return action;
   }
@@ -60,7 +60,7 @@ void ShortcutHold::install(std::unique_ptr<platform::GlobalKeys> keys) {
   }
 }
 
-void ShortcutHold::register_wanted(const std::map<std::uint8_t, platform::Accelerator>& wanted) {
+void ShortcutHold::register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted) {
   std::lock_guard lock(mutex_);
   if (!keys_) return;
   for (auto it = registered_.begin(); it != registered_.end();) {
@@ -106,9 +106,9 @@ void ShortcutHold::release_all() {
   }
 }
 
-std::map<std::uint8_t, platform::Accelerator> shortcuts_wanted(const settings::Settings& settings) {
+std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings) {
   const bool viewing = settings.profile == "viewing";
-  std::map<std::uint8_t, platform::Accelerator> wanted;
+  std::map<std::uint8_t, platform::KeyAccelerator> wanted;
   for (std::uint8_t action = 0; action < kShortcutActions.size(); ++action) {
     if ((action == kAsk || action == kMarkMoment) && viewing) continue;
     if (action == kBandUnlock && !viewing) continue;
@@ -128,7 +128,7 @@ void shortcuts_register(App& app) {
   }
 }
 
-void on_shortcut(App& app, const platform::Accelerator& pressed) {
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed) {
   const settings::Settings copy = app.state().settings_in_force();
   const std::optional<std::uint8_t> action = shortcut_action_of(copy, pressed);
   if (!action) return;
@@ -178,7 +178,7 @@ void on_shortcut(App& app, const platform::Accelerator& pressed) {
 
 void shortcut_handler_install(App& app) {
   if (!app.global_keys()) return;
-  auto keys = app.global_keys()([&app](const platform::Accelerator& pressed) { on_shortcut(app, pressed); });
+  auto keys = app.global_keys()([&app](const platform::KeyAccelerator& pressed) { on_shortcut(app, pressed); });
   if (!keys) {
     base::log_line("shortcuts", keys.error().message);
     return;

@@ -50,11 +50,11 @@ inline constexpr std::array<std::uint8_t, 10> kShortcutMatchOrder = {
 std::string shortcut_for(const settings::Settings& settings, std::uint8_t action);
 
 // shortcut_current: shortcut_for parsed (the defaults always parse).
-std::optional<platform::Accelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action);
+std::optional<platform::KeyAccelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action);
 
 // shortcut_action_of: the action `pressed` runs under `settings`, by the match order; none.
 std::optional<std::uint8_t> shortcut_action_of(const settings::Settings& settings,
-                                               const platform::Accelerator& pressed);
+                                               const platform::KeyAccelerator& pressed);
 
 // ShortcutRefusal: why a shortcut was refused.
 enum class RefusalKind : std::uint8_t { Invalid, Modifier, Reserved, Taken, Busy };
@@ -75,7 +75,7 @@ class ShortcutHold {
   // register_wanted: releases the registrations `wanted` no longer has and grabs the others in action
   // order; an accelerator refused (or already taken by an earlier action) makes its action busy. Nothing
   // without a facility.
-  void register_wanted(const std::map<std::uint8_t, platform::Accelerator>& wanted);
+  void register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted);
   // busy: the actions whose registration failed in the last pass.
   std::vector<std::uint8_t> busy() const;
   bool installed() const;
@@ -85,19 +85,19 @@ class ShortcutHold {
  private:
   mutable std::mutex mutex_;
   std::unique_ptr<platform::GlobalKeys> keys_;
-  std::map<std::uint8_t, platform::Accelerator> registered_;
+  std::map<std::uint8_t, platform::KeyAccelerator> registered_;
   std::vector<std::uint8_t> busy_;
 };
 
 // shortcuts_wanted: the actions the settings register with their accelerators: ask and mark_moment not in
 // the profile "viewing", band_unlock only in it, speak_to_type only while `speak_to_type` is on.
-std::map<std::uint8_t, platform::Accelerator> shortcuts_wanted(const settings::Settings& settings);
+std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings);
 
 // shortcuts_register: registers the shortcuts of the settings in force; each busy one is logged.
 void shortcuts_register(App& app);
 
 // on_shortcut: a press of `pressed`: the action it matches acts (see the match order above).
-void on_shortcut(App& app, const platform::Accelerator& pressed);
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed);
 
 // shortcut_handler_install: installs the App's global-key facility with on_shortcut as its handler, then
 // registers the shortcuts and logs "shortcuts: the global keys are held"; a facility that cannot be made is

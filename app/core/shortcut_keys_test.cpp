@@ -15,13 +15,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-platform::Accelerator keys(std::string_view text) {
+platform::KeyAccelerator keys(std::string_view text) {
   auto parsed = platform::accelerator_parse(text);
   EXPECT_TRUE(parsed) << text;
-  return parsed ? *parsed : platform::Accelerator{};
+  return parsed ? *parsed : platform::KeyAccelerator{};
 }
 
-bool holds(const std::vector<platform::Accelerator>& grabbed, const platform::Accelerator& accelerator) {
+bool holds(const std::vector<platform::KeyAccelerator>& grabbed, const platform::KeyAccelerator& accelerator) {
   return std::ranges::find(grabbed, accelerator) != grabbed.end();
 }
 
@@ -92,7 +92,7 @@ class Shortcuts : public ::testing::Test {
 
   testing::TestApp t;
   platform::FakeGlobalKeys* fake = nullptr;
-  std::optional<platform::Accelerator> elsewhere;
+  std::optional<platform::KeyAccelerator> elsewhere;
   std::vector<bool> pauses;
   int stops = 0;
 };

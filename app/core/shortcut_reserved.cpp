@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, 26> kReserved = {
     "Alt+F4", "Alt+Tab", "Alt+Shift+Tab", "Alt+Escape", "Alt+Space", "Control+Escape", "Control+Shift+Escape",
     "Control+Alt+Delete"};
 
-const std::vector<platform::Accelerator>& reserved_parsed() {
-  static const std::vector<platform::Accelerator> parsed = [] {
-    std::vector<platform::Accelerator> out;
+const std::vector<platform::KeyAccelerator>& reserved_parsed() {
+  static const std::vector<platform::KeyAccelerator> parsed = [] {
+    std::vector<platform::KeyAccelerator> out;
     for (std::string_view text : kReserved) {
       if (auto accelerator = platform::accelerator_parse(text)) out.push_back(std::move(*accelerator));
     }
@@ -32,7 +32,7 @@ const std::vector<platform::Accelerator>& reserved_parsed() {
 
 std::span<const std::string_view> reserved_shortcuts() { return kReserved; }
 
-bool shortcut_reserved(const platform::Accelerator& accelerator) {
+bool shortcut_reserved(const platform::KeyAccelerator& accelerator) {
   return std::ranges::find(reserved_parsed(), accelerator) != reserved_parsed().end();
 }
 

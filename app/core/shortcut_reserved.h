@@ -15,6 +15,6 @@ std::span<const std::string_view> reserved_shortcuts();
 // shortcut_reserved: whether `accelerator` has the modifiers and key of a reserved combination. Each
 // combination is read by the parser of the user's shortcuts (platform::accelerator_parse); one it cannot
 // read matches nothing.
-bool shortcut_reserved(const platform::Accelerator& accelerator);
+bool shortcut_reserved(const platform::KeyAccelerator& accelerator);
 
 }  // namespace tavro::app

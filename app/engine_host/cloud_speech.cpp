@@ -13,7 +13,7 @@ bool CloudSpeech::speak(std::string_view text, std::string_view language, double
   return outcome.has_value();
 }
 
-std::shared_ptr<speech::CloudVoice> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice) {
+std::shared_ptr<speech::CloudSynthesizer> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice) {
   return std::make_shared<CloudSpeech>(std::move(voice));
 }
 

@@ -12,7 +12,7 @@
 
 namespace tavro::engine_host {
 
-class CloudSpeech final : public speech::CloudVoice {
+class CloudSpeech final : public speech::CloudSynthesizer {
  public:
   explicit CloudSpeech(std::shared_ptr<cloud::CloudVoice> voice) : voice_(std::move(voice)) {}
 
@@ -24,6 +24,6 @@ class CloudSpeech final : public speech::CloudVoice {
 };
 
 // cloud_speech_voice: the speaking engine's cloud voice over `voice`.
-std::shared_ptr<speech::CloudVoice> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice);
+std::shared_ptr<speech::CloudSynthesizer> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice);
 
 }  // namespace tavro::engine_host

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "engine_host/payload_values.h"
-#include "translate/requests/engine_status.h"
+#include "translate/config/engine_status.h"
 
 namespace tavro::engine_host {
 namespace {

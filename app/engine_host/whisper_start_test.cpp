@@ -21,7 +21,7 @@ using nlohmann::json;
 using testing::engine_payloads;
 using ::testing::IsEmpty;
 
-class NoCloudVoice final : public speech::CloudVoice {
+class NoCloudVoice final : public speech::CloudSynthesizer {
  public:
   bool speak(std::string_view, std::string_view, double, const speech::ChunkSink&) override { return false; }
 };

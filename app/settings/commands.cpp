@@ -12,7 +12,7 @@
 #include "settings/policy.h"
 #include "settings/speed.h"
 #include "settings/voice.h"
-#include "translate/server/server_backend.h"
+#include "translate/config/server_backend.h"
 
 namespace tavro::settings {
 namespace {

@@ -155,7 +155,7 @@ Result<SessionSetup> session_models(const Settings& settings, const SettingsServ
 
   extras.condensed = settings.caption_pace == "condensed";
   if (settings.translation == "cloud" && translated) {
-    extras.cloud = CloudTranslation{.base_url = settings.cloud_base_url, .refine = settings.cloud_refine};
+    extras.cloud = CloudTranslationSettings{.base_url = settings.cloud_base_url, .refine = settings.cloud_refine};
   }
   extras.own_names = own_names(settings);
   for (std::string_view code : understood_codes(settings)) extras.understood_languages.emplace_back(code);

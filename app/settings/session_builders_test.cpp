@@ -297,7 +297,7 @@ TEST_F(SessionBuilders, AClosedPolicyLeavesNoCloudPart) {
 
   // What the application attaches later goes too: its cloud recognizer and a cloud voice.
   SessionSetup setup = *session_models(s_, services_);
-  setup.extras.cloud = CloudTranslation{};
+  setup.extras.cloud = CloudTranslationSettings{};
   setup.config.system_recognizer = std::make_shared<engine::SystemRecognizer>();
   setup.config.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::System);
   VoicePlan voice{.language = "ko", .cloud_voice = true};

@@ -18,12 +18,12 @@
 
 namespace tavro::settings {
 
-// CloudTranslation: the cloud translation a session may use (`translation` "cloud").
-struct CloudTranslation {
+// CloudTranslationSettings: the cloud translation a session may use (`translation` "cloud").
+struct CloudTranslationSettings {
   std::string base_url;  // `cloud_base_url`; empty: the service's own address
   bool refine = true;    // `cloud_refine`: each sentence is sent once more, later, for a better translation
 
-  friend bool operator==(const CloudTranslation&, const CloudTranslation&) = default;
+  friend bool operator==(const CloudTranslationSettings&, const CloudTranslationSettings&) = default;
 };
 
 // SessionExtras: the items the engine's configuration does not carry, each with what reads it.
@@ -32,7 +32,7 @@ struct SessionExtras {
   bool condensed = false;
   // Read by the cloud access the application attaches to the session; removed when the policy turns the
   // cloud off.
-  std::optional<CloudTranslation> cloud;
+  std::optional<CloudTranslationSettings> cloud;
   // own_names ("settings/record.h"), the names the session listens for: the engine host sends them with
   // controls_set_participant_names.
   std::vector<std::string> own_names;

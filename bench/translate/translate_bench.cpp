@@ -14,9 +14,10 @@
 
 #include "base/unicode.h"
 #include "support/turns.h"
-#include "translate/checks/negation/negation.h"
+#include "translate/checks/negation_change.h"
 #include "translate/text/content_words.h"
 #include "translate/text/korean_words.h"
+#include "translate/text/negation/negation.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ std::optional<std::vector<translate::Route>> boost_routes_read(const nlohmann::j
     if (!value.is_string()) continue;
     const std::optional<translate::RouteValue> route =
         translate::route_value_parse(value.get_ref<const std::string&>());
-    const std::optional<translate::LanguagePair> pair = translate::route_pair_split(key);
+    const std::optional<translate::PairCodeHalves> pair = translate::route_pair_split(key);
     if (!route || !pair) continue;
     table.push_back({std::string(pair->first), std::string(pair->second), *route});
   }

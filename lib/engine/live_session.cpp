@@ -7,15 +7,15 @@
 #include "engine/notes/session_notes.h"
 #include "engine/requests/session_requests.h"
 #include "engine/rework/session_retranslation.h"
+#include "engine/services/engine_slot.h"
+#include "engine/services/engine_starter.h"
+#include "engine/services/pace_state.h"
 #include "engine/slides/session_slides.h"
 #include "engine/speakers/speakers_notice.h"
-#include "engine/startup/deferred_starters.h"
-#include "engine/startup/pace_state.h"
 #include "engine/startup/recognition_thread.h"
-#include "engine/startup/thread_names.h"
 #include "engine/startup/worker_threads.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/translation/restart/engine_starter.h"
+#include "engine/threads/deferred_starters.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 

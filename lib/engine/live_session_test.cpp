@@ -18,9 +18,9 @@
 #include "engine/models/kept_slot.h"
 #include "engine/models/models_in_order.h"
 #include "engine/models/translation_model_load.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

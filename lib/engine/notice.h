@@ -17,7 +17,7 @@
 #include <utility>
 #include <variant>
 
-#include "translate/requests/engine_status.h"
+#include "translate/config/engine_status.h"
 
 namespace tavro::engine {
 

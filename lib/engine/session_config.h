@@ -25,6 +25,7 @@
 #include "base/clock.h"
 #include "cloud/trust_roots.h"
 #include "engine/context_store.h"
+#include "engine/mic_share.h"
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/services/audio_input.h"
@@ -33,10 +34,9 @@
 #include "engine/services/speakers.h"
 #include "engine/services/system_recognizer.h"
 #include "engine/services/translation_engine.h"
-#include "engine/shared_mic/mic_share.h"
 #include "runtime/accelerator.h"
+#include "translate/config/engine_config.h"
 #include "translate/glossary/glossary_pack.h"
-#include "translate/requests/engine_config.h"
 
 namespace tavro::engine {
 

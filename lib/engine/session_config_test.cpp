@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/startup/pace_state.h"
+#include "engine/services/pace_state.h"
 #include "engine/startup/pipeline.h"
 #include "engine/testing/fake_services.h"
 

@@ -14,4 +14,8 @@ void store_flag(const SharedFlag& flag, bool value) {
 
 void raise_flag(const SharedFlag& flag) { store_flag(flag, true); }
 
+bool deadline_or_stop(const SharedFlag& stop, base::SteadyTime deadline, const base::Clock& clock) {
+  return flag_is_set(stop) || clock.now() >= deadline;
+}
+
 }  // namespace tavro::engine

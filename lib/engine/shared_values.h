@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+#include "base/clock.h"
+
 namespace tavro::engine {
 
 // SharedFlag: a boolean shared by reference count between the threads of a session. A session's stop flag is
@@ -28,5 +30,8 @@ void store_flag(const SharedFlag& flag, bool value);
 
 // raise_flag: store_flag(flag, true).
 void raise_flag(const SharedFlag& flag);
+
+// deadline_or_stop: gives way when the stop flag has risen or `deadline` has passed on `clock`.
+bool deadline_or_stop(const SharedFlag& stop, base::SteadyTime deadline, const base::Clock& clock);
 
 }  // namespace tavro::engine

@@ -8,7 +8,7 @@
 #include "base/unicode.h"
 #include "llama/chat_prompt.h"
 #include "llama/internal/text.h"
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
 
 namespace tavro::llama {
 

@@ -8,7 +8,7 @@
 
 #include "llama/chat_prompt.h"
 #include "llama/testing/scripted_backend.h"
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
 
 namespace tavro::llama {
 namespace {

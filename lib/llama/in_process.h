@@ -23,8 +23,8 @@
 
 #include "base/stop_flag.h"
 #include "llama/alive.h"
+#include "translate/config/engine_config.h"
 #include "translate/in_process/in_process.h"
-#include "translate/requests/engine_config.h"
 
 namespace tavro::llama {
 

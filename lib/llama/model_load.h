@@ -17,7 +17,7 @@
 
 #include "base/stop_flag.h"
 #include "llama/in_process_model.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::llama {

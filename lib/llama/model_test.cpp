@@ -15,8 +15,8 @@
 #include "llama/library.h"
 #include "llama/model_load.h"
 #include "test_paths.h"
+#include "translate/config/request_flag.h"
 #include "translate/in_process/in_process.h"
-#include "translate/requests/request_flag.h"
 
 namespace tavro::llama {
 namespace {

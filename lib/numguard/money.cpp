@@ -163,10 +163,12 @@ void sign_pass(const Chars& chars, std::vector<MoneyMention>& out) {
   }
 }
 
-bool amount_token(const Token& t) { return (t.text[0] >= '0' && t.text[0] <= '9') || amount_words().contains(t.text); }
+bool amount_token(const GuardTextToken& t) {
+  return (t.text[0] >= '0' && t.text[0] <= '9') || amount_words().contains(t.text);
+}
 
 void word_pass(const GuardText& text, std::vector<MoneyMention>& out) {
-  const std::vector<Token>& tokens = text.tokens;
+  const std::vector<GuardTextToken>& tokens = text.tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Currency* currency = currency_words().find(tokens[i].text);
     if (currency == nullptr) continue;
@@ -263,7 +265,7 @@ std::vector<Currency> currencies_in(const GuardText& text) {
   for (std::size_t k = 0; k < kSigns.size(); ++k) {
     if ((signs >> k) & 1) out.push_back(kSigns[k].currency);
   }
-  for (const Token& t : text.tokens) {
+  for (const GuardTextToken& t : text.tokens) {
     if (const Currency* c = currency_words().find(t.text)) out.push_back(*c);
   }
   if (text.chars.ascii()) return out;  // the words below are all Korean, Chinese or Japanese

@@ -171,7 +171,7 @@ bool phrase_token(std::string_view t) { return hour_like(t) || time_words().cont
 
 // time_phrase_start: where the number phrase before token `i` starts (at most four tokens back), when the
 // phrase holds an hour or a time word that is not a filler.
-std::optional<std::size_t> time_phrase_start(const std::vector<Token>& tokens, std::size_t i) {
+std::optional<std::size_t> time_phrase_start(const std::vector<GuardTextToken>& tokens, std::size_t i) {
   if (i == 0 || !phrase_token(tokens[i - 1].text)) return std::nullopt;
   std::size_t start = i - 1;
   bool counts = false;
@@ -187,7 +187,7 @@ std::optional<std::size_t> time_phrase_start(const std::vector<Token>& tokens, s
 }
 
 void token_pass(const GuardText& text, std::vector<TimeOfDayMention>& out) {
-  const std::vector<Token>& tokens = text.tokens;
+  const std::vector<GuardTextToken>& tokens = text.tokens;
   const auto mention = [&](TimeOfDay when, std::size_t from, std::size_t to) {
     out.push_back(TimeOfDayMention{when, std::string(text.span(from, to))});
   };
@@ -374,7 +374,7 @@ std::vector<TimeOfDayMention> time_of_day_mentions(const GuardText& text) {
 DayHalves source_day_halves(const GuardText& source) {
   DayHalves halves;
   for (const TimeOfDayMention& m : time_of_day_mentions(source)) mark(halves, m.when);
-  const std::vector<Token>& tokens = source.tokens;
+  const std::vector<GuardTextToken>& tokens = source.tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view t = tokens[i].text;
     if (const TimeOfDay* when = latin_day_parts().find(t)) mark(halves, *when);

@@ -33,7 +33,7 @@ GuardText::GuardText(std::string_view text) : chars(text), lowered(text) {
     while (first < last && is_trimmed(chars[first])) ++first;
     while (last > first && is_trimmed(chars[last - 1])) --last;
     if (first == last) continue;
-    tokens.push_back(Token{lowered.slice(chars.offset(first), chars.offset(last)), first, last});
+    tokens.push_back(GuardTextToken{lowered.slice(chars.offset(first), chars.offset(last)), first, last});
   }
 }
 
@@ -43,7 +43,7 @@ std::vector<GuardToken> guard_tokens(std::string_view text) {
   const internal::GuardText guard(text);
   std::vector<GuardToken> out;
   out.reserve(guard.tokens.size());
-  for (const internal::Token& t : guard.tokens) {
+  for (const internal::GuardTextToken& t : guard.tokens) {
     out.push_back(GuardToken{std::string(t.text), guard.chars.offset(t.first), guard.chars.offset(t.last)});
   }
   return out;

@@ -66,8 +66,8 @@ std::optional<std::string> key_of(std::string_view part) {
 
 }  // namespace
 
-Result<Accelerator> accelerator_parse(std::string_view text) {
-  Accelerator parsed;
+Result<KeyAccelerator> accelerator_parse(std::string_view text) {
+  KeyAccelerator parsed;
   std::size_t start = 0;
   while (true) {
     const std::size_t plus = text.find('+', start);
@@ -88,7 +88,7 @@ Result<Accelerator> accelerator_parse(std::string_view text) {
   }
 }
 
-std::string accelerator_text(const Accelerator& accelerator) {
+std::string accelerator_text(const KeyAccelerator& accelerator) {
   std::string text;
   for (const auto& [bit, name] : {std::pair{kModControl, "Control+"}, std::pair{kModShift, "Shift+"},
                                   std::pair{kModAlt, "Alt+"}, std::pair{kModSuper, "Super+"}}) {

@@ -1,7 +1,7 @@
 // Global keys: key combinations the desktop hands to this program wherever the focus is, and the parser of
 // the accelerator texts the settings hold.
 //
-//   auto keys = platform::x11_global_keys([](const Accelerator& pressed) { act(pressed); });
+//   auto keys = platform::x11_global_keys([](const KeyAccelerator& pressed) { act(pressed); });
 //   auto ctrl_shift_9 = accelerator_parse("CommandOrControl+Shift+9");
 //   if (auto grabbed = (*keys)->grab(*ctrl_shift_9); !grabbed) log(grabbed.error().message);   // "busy"
 //
@@ -23,37 +23,37 @@ inline constexpr std::uint8_t kModShift = 2;
 inline constexpr std::uint8_t kModAlt = 4;
 inline constexpr std::uint8_t kModSuper = 8;
 
-// Accelerator: the modifiers and one key: "A".."Z", "0".."9", "F1".."F24", "Space", "Period" or "Slash".
-struct Accelerator {
+// KeyAccelerator: the modifiers and one key: "A".."Z", "0".."9", "F1".."F24", "Space", "Period" or "Slash".
+struct KeyAccelerator {
   std::uint8_t modifiers = 0;
   std::string key;
 
-  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+  friend bool operator==(const KeyAccelerator&, const KeyAccelerator&) = default;
 };
 
 // accelerator_parse: "+"-separated modifiers, then one key. Modifiers (any case): "CommandOrControl",
 // "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys: a letter or "KeyX", a digit or
 // "DigitN", a function key "F1".."F24", "Space", "Period" (or "."), "Slash" (or "/"). Fails with InvalidInput for
 // anything else, a repeated modifier or a missing key.
-[[nodiscard]] Result<Accelerator> accelerator_parse(std::string_view text);
+[[nodiscard]] Result<KeyAccelerator> accelerator_parse(std::string_view text);
 
 // accelerator_text: the canonical text ("Control+Shift+9").
-std::string accelerator_text(const Accelerator& accelerator);
+std::string accelerator_text(const KeyAccelerator& accelerator);
 
 // kKeyBusy: the error text of a grab another client of the desktop holds.
 inline constexpr std::string_view kKeyBusy = "busy";
 
 // KeyPressHandler: called with each press of a grabbed combination.
-using KeyPressHandler = std::function<void(const Accelerator& pressed)>;
+using KeyPressHandler = std::function<void(const KeyAccelerator& pressed)>;
 
 class GlobalKeys {
  public:
   virtual ~GlobalKeys() = default;
   // grab: the desktop delivers presses of `accelerator` to the handler. Fails with Unavailable kKeyBusy when
   // another client holds it.
-  [[nodiscard]] virtual Result<void> grab(const Accelerator& accelerator) = 0;
+  [[nodiscard]] virtual Result<void> grab(const KeyAccelerator& accelerator) = 0;
   // release: ends a grab; nothing when there is none.
-  virtual void release(const Accelerator& accelerator) = 0;
+  virtual void release(const KeyAccelerator& accelerator) = 0;
 };
 
 }  // namespace tavro::platform

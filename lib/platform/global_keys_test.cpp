@@ -41,10 +41,10 @@ TEST(AcceleratorParse, AnythingElseIsInvalid) {
 }
 
 TEST(FakeGlobalKeys, OnlyGrabbedCombinationsReachTheHandlerAndAHeldOneIsBusy) {
-  std::vector<Accelerator> pressed;
-  FakeGlobalKeys keys([&](const Accelerator& a) { pressed.push_back(a); });
-  const Accelerator listen = *accelerator_parse("Ctrl+Shift+9");
-  const Accelerator taken = *accelerator_parse("Ctrl+Shift+8");
+  std::vector<KeyAccelerator> pressed;
+  FakeGlobalKeys keys([&](const KeyAccelerator& a) { pressed.push_back(a); });
+  const KeyAccelerator listen = *accelerator_parse("Ctrl+Shift+9");
+  const KeyAccelerator taken = *accelerator_parse("Ctrl+Shift+8");
   keys.held_elsewhere(taken);
   ASSERT_TRUE(keys.grab(listen));
   auto refused = keys.grab(taken);

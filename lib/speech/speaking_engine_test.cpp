@@ -242,7 +242,7 @@ TEST_F(SpeakingEngineTest, TwoSayersAndTheRotationAtOnce) {
 TEST(KoreanUnreadable, OnlyKoreanWithoutAnyVoiceForItIsUnreadable) {
   base::testing::TempFolder folder{"tavro-korean-check"};
   testing::korean_voice_files(folder);
-  class NullCloud final : public CloudVoice {
+  class NullCloud final : public CloudSynthesizer {
    public:
     bool speak(std::string_view, std::string_view, double, const ChunkSink&) override { return false; }
   };

@@ -26,7 +26,7 @@
 //
 // Headers:
 //   speech_error.h           SpeechError and its kinds, OutputOpenError, to_error
-//   voice_config.h           VoiceConfig, CloudVoice, SpeakingObserver, ChunkSink
+//   voice_config.h           VoiceConfig, CloudSynthesizer, SpeakingObserver, ChunkSink
 //   voice_id.h               voice ids ("system:" + a system voice's name), primary_subtag, voice_key
 //   voice_entry.h            VoiceEntry, VoiceGender, voice_entry_json
 //   audio_chunk.h            AudioChunk: mono samples and their rate

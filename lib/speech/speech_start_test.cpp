@@ -30,7 +30,7 @@ class SpeechOutputStartTest : public testing::FakeOutputTest {
   std::shared_ptr<platform::FakeSystemVoices> system = std::make_shared<platform::FakeSystemVoices>();
 };
 
-class NullCloud final : public CloudVoice {
+class NullCloud final : public CloudSynthesizer {
  public:
   bool speak(std::string_view, std::string_view, double, const ChunkSink&) override { return false; }
 };

@@ -16,11 +16,11 @@ namespace tavro::speech {
 // ChunkSink: receives the chunks of one line as they are made.
 using ChunkSink = std::function<void(AudioChunk chunk)>;
 
-// CloudVoice: a voice of a cloud service. speak delivers the line's chunks to `sink` during the call, then
+// CloudSynthesizer: a voice of a cloud service. speak delivers the line's chunks to `sink` during the call, then
 // answers whether it succeeded. Called on the speaking engine's worker thread.
-class CloudVoice {
+class CloudSynthesizer {
  public:
-  virtual ~CloudVoice() = default;
+  virtual ~CloudSynthesizer() = default;
   virtual bool speak(std::string_view text, std::string_view language, double rate, const ChunkSink& sink) = 0;
 };
 
@@ -39,7 +39,7 @@ struct VoiceConfig {
   std::optional<std::string> models;           // folder of the installed built-in voice; none: not installed
   std::map<std::string, std::string> voices;   // voice id by voice_key of a language ("voice_id.h")
   double rate = 1.2;                           // speaking rate, 1.0 normal
-  std::shared_ptr<CloudVoice> cloud;           // tried first when set
+  std::shared_ptr<CloudSynthesizer> cloud;     // tried first when set
   std::shared_ptr<SpeakingObserver> observer;  // told about speaking when set
   bool high_quality = false;                   // the built-in voice prefers its full-precision model
   bool per_speaker = false;                    // each speaker gets a voice of its own

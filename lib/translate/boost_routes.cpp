@@ -22,11 +22,11 @@ std::optional<RouteValue> route_value_parse(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<LanguagePair> route_pair_split(std::string_view pair) {
+std::optional<PairCodeHalves> route_pair_split(std::string_view pair) {
   const std::string_view trimmed = base::trim_white_space(pair);
   const std::size_t dash = trimmed.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const LanguagePair split{trimmed.substr(0, dash), trimmed.substr(dash + 1)};
+  const PairCodeHalves split{trimmed.substr(0, dash), trimmed.substr(dash + 1)};
   if (split.first.empty() || split.second.empty() || split.second.contains('-')) return std::nullopt;
   return split;
 }
@@ -46,7 +46,7 @@ std::vector<Route> BoostRoutes::table() const {
 }
 
 RouteValue route_lookup(const BoostRoutes& routes, std::string_view pair) {
-  const std::optional<LanguagePair> split = route_pair_split(pair);
+  const std::optional<PairCodeHalves> split = route_pair_split(pair);
   if (!split) return RouteValue::Cloud;
   std::lock_guard lock(routes.mutex_);
   for (const Route& route : routes.table_) {

@@ -41,8 +41,8 @@ std::vector<Route> builtin_routes();
 // "pace"; anything else (the empty text included) is none.
 std::optional<RouteValue> route_value_parse(std::string_view text);
 
-// LanguagePair: the two languages of a pair code, viewing the code they were split from.
-struct LanguagePair {
+// PairCodeHalves: the two languages of a pair code, viewing the code they were split from.
+struct PairCodeHalves {
   std::string_view first;
   std::string_view second;
 };
@@ -50,7 +50,7 @@ struct LanguagePair {
 // route_pair_split: `pair` trimmed of white space at both ends, split at its first "-": en-ko gives en and
 // ko, the parts unchanged. None when either part is empty or the second holds another "-" (-ko, en-,
 // en-ko-x) or there is no "-" (enko).
-std::optional<LanguagePair> route_pair_split(std::string_view pair);
+std::optional<PairCodeHalves> route_pair_split(std::string_view pair);
 
 class BoostRoutes {
  public:

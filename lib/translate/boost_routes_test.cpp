@@ -120,7 +120,7 @@ TEST(RoutePairSplit, SplitsAtTheFirstDashIntoTwoNonEmptyParts) {
       {"-", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<LanguagePair> split = route_pair_split(c.pair);
+    const std::optional<PairCodeHalves> split = route_pair_split(c.pair);
     ASSERT_EQ(split.has_value(), c.parts.has_value()) << c.pair;
     if (!split) continue;
     EXPECT_EQ(split->first, c.parts->first) << c.pair;

@@ -9,8 +9,8 @@
 #include "numguard/lang/en_target.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
-#include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
+#include "translate/text/negation/negation.h"
 
 namespace tavro::translate {
 namespace {

@@ -9,7 +9,8 @@
 //                             std::make_unique<tr::EngineBackend>(*engine));
 //   auto line = tr::translate_request_run(translator, "We are not shipping on Friday.", show_progress);
 //
-// Where things are (paths under "translate/"):
+// Where things are (paths under "translate/"); a file includes only its own layer and those listed after it
+// here (tools/tree-layers.txt holds the order, `ctest -L tree` checks it):
 //   the translator and its records, at the top:
 //     translator.h, translator_drafts.h   the Translator of one pair: lines, drafts, advance, batches
 //     translate_checked.h                 the term-protecting way of translating one line
@@ -18,22 +19,24 @@
 //     model.h, translation_error.h        the model contract (ChatMessage, TranslationModel) and its error
 //     cloud_translator.h                  the optional cloud model a line may go to
 //     boost_routes.h                      the route table: which pairs may go to the cloud now
-//   requests/    engine_config.h, shared_engine.h (one engine per configuration), request_queue.h,
-//                request_timeouts.h, request_timer.h, request_flag.h, request_tools.h, engine_backend.h,
-//                engine_chat.h (every chat call), engine_status.h
+//   requests/    shared_engine.h (one engine per configuration), request_queue.h, request_timer.h,
+//                request_tools.h, engine_backend.h, engine_chat.h (every chat call)
 //   server/      the llama.cpp server child: server_handle.h, server_start.h, server_command.h, server_child.h,
-//                server_devices.h, server_log.h, server_backend.h, server_protocol.h, chat_body.h,
-//                answer_stream.h, http_client.h, curl_global.h (libcurl's set-up, for every library)
+//                server_devices.h, server_log.h, server_protocol.h, chat_body.h, answer_stream.h,
+//                http_client.h, curl_global.h (libcurl's set-up, for every library); in_process_chat.h (the
+//                protocol's requests to the model in this process)
 //   in_process/  in_process.h (the opener slot and its status), in_process_decision.h, in_process_handle.h,
-//                in_process_request.h, in_process_chat.h
+//                in_process_request.h
 //   glossary/    glossary.h (the term matcher), glossary_entry.h, glossary_pack.h, glossary_text.h,
-//                heard_terms.h, term_candidates.h, term_protection.h, jargon.h, sound_code.h
-//   checks/      answer_issues.h, aside.h, clause.h, filler.h, gloss.h, hedge.h, nuance.h, owners.h, refusal.h,
-//                remark.h, repeat.h, script.h, pack_checks.h (each check with a pack's own lists);
-//                negation/ (negation.h, korean_negation.h)
-//   text/        tokens.h, word_forms.h, words.h, word_list.h, content_words.h, check_words.h, korean_words.h,
-//                haystack.h, draft_text.h
+//                heard_terms.h, term_candidates.h, term_protection.h, jargon.h, sound_code.h, term_list.h
+//   checks/      answer_issues.h, aside.h, filler.h, gloss.h, hedge.h, nuance.h, refusal.h, remark.h, repeat.h,
+//                negation_change.h, pack_checks.h (each check with a pack's own lists)
 //   packs/       language_pack.h (the fourteen pairs), pack_prompts.h (over the text files of prompts/), pack_lists.h
+//   config/      what an engine is started and asked with: engine_config.h, engine_status.h,
+//                request_timeouts.h, request_flag.h, server_backend.h
+//   text/        tokens.h, word_forms.h, words.h, word_list.h, content_words.h, check_words.h, korean_words.h,
+//                haystack.h, draft_text.h; each language's clause breaks (clause.h), owner tests (owners.h),
+//                script tests (script.h) and negation counters (negation/: negation.h, korean_negation.h)
 //   internal/    private helpers of the library
 #pragma once
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
 
 namespace tavro::translate {
 namespace {

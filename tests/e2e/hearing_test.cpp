@@ -19,8 +19,8 @@
 #include "engine/controls.h"
 #include "engine/listen/recording_input.h"
 #include "engine/live_session.h"
+#include "engine/mic_share.h"
 #include "engine/own_sound/playback_levels.h"
-#include "engine/shared_mic/mic_share.h"
 #include "engine/testing/fake_services.h"
 #include "scripted_session.h"
 

@@ -13,8 +13,8 @@
 namespace tavro::testing {
 namespace {
 
-using platform::Accelerator;
 using platform::accelerator_parse;
+using platform::KeyAccelerator;
 
 XSession* session = nullptr;
 
@@ -22,7 +22,7 @@ XSession* session = nullptr;
 class Presses {
  public:
   platform::KeyPressHandler handler() {
-    return [this](const Accelerator& pressed) {
+    return [this](const KeyAccelerator& pressed) {
       {
         std::lock_guard lock(mutex_);
         seen_.push_back(pressed);
@@ -30,7 +30,7 @@ class Presses {
       changed_.notify_all();
     };
   }
-  std::vector<Accelerator> await(std::size_t count) {
+  std::vector<KeyAccelerator> await(std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return seen_.size() >= count; });
     return seen_;
@@ -39,13 +39,13 @@ class Presses {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<Accelerator> seen_;
+  std::vector<KeyAccelerator> seen_;
 };
 
-Accelerator keys(std::string_view text) {
+KeyAccelerator keys(std::string_view text) {
   auto parsed = accelerator_parse(text);
   EXPECT_TRUE(parsed) << text;
-  return parsed ? *parsed : Accelerator{};
+  return parsed ? *parsed : KeyAccelerator{};
 }
 
 void press(std::string_view xdotool_keys) {
@@ -89,7 +89,7 @@ TEST(X11GlobalKeys, ACombinationAnotherClientHoldsIsBusyUntilItLetsGo) {
   auto second = platform::x11_global_keys(second_presses.handler());
   ASSERT_TRUE(first) << first.error().message;
   ASSERT_TRUE(second) << second.error().message;
-  const Accelerator listen = keys("CommandOrControl+Shift+9");
+  const KeyAccelerator listen = keys("CommandOrControl+Shift+9");
   ASSERT_TRUE((*first)->grab(listen));
   auto refused = (*second)->grab(listen);
   ASSERT_FALSE(refused);

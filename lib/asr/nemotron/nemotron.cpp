@@ -100,7 +100,7 @@ AsrResult<Transcript> nemotron_transcribe_stretch(Nemotron& nemotron, std::uint6
   if (!final) return nemotron_transcribe_http(nemotron, samples);
   if (final->words.empty()) return words_from_text(final->transcript, samples.size());
   const float end = static_cast<float>(samples.size()) / static_cast<float>(kSampleRate);
-  std::vector<Word> kept;
+  std::vector<NemotronWord> kept;
   kept.reserve(final->words.size());
   for (auto& word : final->words) {
     if (word.start < end) kept.push_back(std::move(word));  // NaN starts fail the test too

@@ -325,8 +325,8 @@ AsrResult<RealtimeFinal> realtime_final(RealtimeStream& stream, std::uint64_t of
         break;
       }
       if ((*event)->type.ends_with("transcription.completed")) {
-        result =
-            RealtimeFinal{(*event)->transcript.value_or(""), std::move((*event)->words).value_or(std::vector<Word>{})};
+        result = RealtimeFinal{(*event)->transcript.value_or(""),
+                               std::move((*event)->words).value_or(std::vector<NemotronWord>{})};
         break;
       }
     }

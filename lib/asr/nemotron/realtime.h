@@ -43,11 +43,11 @@ inline constexpr std::string_view kRealtimePath = "/v1/audio/transcriptions/real
 
 // RealtimeEvent: one JSON text message of the server. Keys matched exactly, others ignored, every one optional.
 struct RealtimeEvent {
-  std::string type;                        // "type"; empty when missing
-  std::optional<std::string> delta;        // "delta": string or null
-  std::optional<std::string> transcript;   // "transcript": string or null
-  std::optional<std::vector<Word>> words;  // "words": array of word records or null
-  std::optional<std::string> message;      // "message": string or null
+  std::string type;                                // "type"; empty when missing
+  std::optional<std::string> delta;                // "delta": string or null
+  std::optional<std::string> transcript;           // "transcript": string or null
+  std::optional<std::vector<NemotronWord>> words;  // "words": array of word records or null
+  std::optional<std::string> message;              // "message": string or null
 };
 
 // parse_realtime_event: the event in `text`. Fails with the JSON reader's error, InvalidInput "the event is not
@@ -56,8 +56,8 @@ struct RealtimeEvent {
 
 // RealtimeFinal: what a completed event said about the committed audio.
 struct RealtimeFinal {
-  std::string transcript;   // empty when the event had none
-  std::vector<Word> words;  // starts counted from the first sample of the stretch; empty when it had none
+  std::string transcript;           // empty when the event had none
+  std::vector<NemotronWord> words;  // starts counted from the first sample of the stretch; empty when it had none
 };
 
 struct RealtimeConnection;

@@ -94,7 +94,7 @@ TEST(ParseRealtimeEvent, ReadsTheFiveKeys) {
   EXPECT_EQ(full->delta, std::nullopt);
   EXPECT_EQ(full->message, "m");
   ASSERT_TRUE(full->words);
-  EXPECT_THAT(*full->words, ElementsAre(Word{"hi", 0.5f, std::nullopt}));
+  EXPECT_THAT(*full->words, ElementsAre(NemotronWord{"hi", 0.5f, std::nullopt}));
   auto bare = parse_realtime_event("{}");
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->type, "");
@@ -142,7 +142,8 @@ TEST(RealtimeStream, AFinalCommitsWaitsForTheCompletedEventAndCloses) {
   auto final = realtime_final(served.stream, 0, ramp(0, 16000), "en");
   ASSERT_TRUE(final) << final.error().text;
   EXPECT_EQ(final->transcript, "realtime 16000");
-  EXPECT_THAT(final->words, ElementsAre(Word{"realtime", 0.0f, 0.8f}, Word{"16000", 0.1f, std::nullopt}));
+  EXPECT_THAT(final->words,
+              ElementsAre(NemotronWord{"realtime", 0.0f, 0.8f}, NemotronWord{"16000", 0.1f, std::nullopt}));
   EXPECT_EQ(served.stream.failures, 0u);
   EXPECT_FALSE(is_open(served.stream));
   auto texts = served.folder.records("ws_text");

@@ -21,9 +21,9 @@ float to_float(double value) {
 
 }  // namespace
 
-Result<Word> word_from_json(const nlohmann::json& value) {
+Result<NemotronWord> word_from_json(const nlohmann::json& value) {
   if (!value.is_object()) return fail(ErrorKind::InvalidInput, "a word is not an object");
-  Word word;
+  NemotronWord word;
   const auto text = value.find("word");
   if (text == value.end() || !text->is_string()) return fail(ErrorKind::InvalidInput, "a word has no text");
   word.word = text->get<std::string>();
@@ -38,8 +38,8 @@ Result<Word> word_from_json(const nlohmann::json& value) {
   return word;
 }
 
-Result<std::vector<Word>> words_from_json(const nlohmann::json& value) {
-  std::vector<Word> words;
+Result<std::vector<NemotronWord>> words_from_json(const nlohmann::json& value) {
+  std::vector<NemotronWord> words;
   if (value.is_null()) return words;
   if (!value.is_array()) return fail(ErrorKind::InvalidInput, "the words are not a list");
   words.reserve(value.size());
@@ -61,7 +61,7 @@ Result<Reply> parse_reply(std::string_view body) {
   return reply;
 }
 
-Transcript nemotron_words(std::span<const Word> words) {
+Transcript nemotron_words(std::span<const NemotronWord> words) {
   std::vector<WordStart> pairs;
   pairs.reserve(words.size());
   for (const auto& word : words) pairs.push_back({word.word, word.start});
@@ -94,7 +94,7 @@ Transcript words_from_text(std::string_view text, std::size_t samples) {
   if (!piece.empty()) pieces.push_back(std::move(piece));
   if (pieces.empty()) return {};
   const double step = static_cast<double>(samples) / 16000.0 / static_cast<double>(pieces.size());
-  std::vector<Word> words;
+  std::vector<NemotronWord> words;
   words.reserve(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     words.push_back({std::move(pieces[i]), static_cast<float>(static_cast<double>(i) * step), std::nullopt});

@@ -16,8 +16,8 @@ TEST(ParseReply, ReadsWordsAndIgnoresOtherKeys) {
                                                    {"word":"there","start":1,"confidence":null},
                                                    {"word":"again","start":2}]})");
   ASSERT_TRUE(reply) << reply.error().message;
-  EXPECT_THAT(reply->words, ElementsAre(Word{"hello", 0.5f, 0.9f}, Word{"there", 1.0f, std::nullopt},
-                                        Word{"again", 2.0f, std::nullopt}));
+  EXPECT_THAT(reply->words, ElementsAre(NemotronWord{"hello", 0.5f, 0.9f}, NemotronWord{"there", 1.0f, std::nullopt},
+                                        NemotronWord{"again", 2.0f, std::nullopt}));
   for (auto body : {R"({"text":"no words here","segments":[]})", R"({"words":null})", R"({"words":[]})"}) {
     auto empty = parse_reply(body);
     ASSERT_TRUE(empty) << body;
@@ -44,7 +44,7 @@ TEST(ParseReply, RefusesWordsThatMissWhatIsRequired) {
 }
 
 TEST(NemotronWords, SpacesWordsAndTakesLogConfidences) {
-  const std::vector<Word> words = {{"hello", 0.5f, 0.9f}, {"zero", 0.7f, 0.0f}, {"none", 0.9f, std::nullopt}};
+  const std::vector<NemotronWord> words = {{"hello", 0.5f, 0.9f}, {"zero", 0.7f, 0.0f}, {"none", 0.9f, std::nullopt}};
   const Transcript transcript = nemotron_words(words);
   ASSERT_EQ(transcript.words.size(), 3u);
   EXPECT_EQ(transcript.words[0].text, " hello");
@@ -57,7 +57,7 @@ TEST(NemotronWords, SpacesWordsAndTakesLogConfidences) {
 }
 
 TEST(NemotronWords, KoreanNumbersKeepTheStartAndConfidenceOfTheirFirstWord) {
-  const std::vector<Word> words = {
+  const std::vector<NemotronWord> words = {
       {"약", 0.0f, 0.5f}, {"영점", 0.4f, 0.8f}, {"오배", 0.8f, 0.2f}, {"삼십분에", 1.2f, 0.6f}};
   const Transcript transcript = nemotron_words(words);
   ASSERT_EQ(transcript.words.size(), 3u);

@@ -52,18 +52,18 @@ MemoryDescription::~MemoryDescription() {
   if (info_ != nullptr) runtime::ort_api().ReleaseMemoryInfo(info_);
 }
 
-AsrResult<Binding> Binding::create(runtime::Session& session) {
+AsrResult<WhisperBinding> WhisperBinding::create(runtime::Session& session) {
   OrtIoBinding* binding = nullptr;
   if (auto ok = check(runtime::ort_api().CreateIoBinding(session.handle(), &binding)); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
-  return Binding(session.handle(), binding);
+  return WhisperBinding(session.handle(), binding);
 }
 
-Binding::Binding(Binding&& other) noexcept
+WhisperBinding::WhisperBinding(WhisperBinding&& other) noexcept
     : session_(std::exchange(other.session_, nullptr)), binding_(std::exchange(other.binding_, nullptr)) {}
 
-Binding& Binding::operator=(Binding&& other) noexcept {
+WhisperBinding& WhisperBinding::operator=(WhisperBinding&& other) noexcept {
   if (this != &other) {
     if (binding_ != nullptr) runtime::ort_api().ReleaseIoBinding(binding_);
     session_ = std::exchange(other.session_, nullptr);
@@ -72,24 +72,24 @@ Binding& Binding::operator=(Binding&& other) noexcept {
   return *this;
 }
 
-Binding::~Binding() {
+WhisperBinding::~WhisperBinding() {
   if (binding_ != nullptr) runtime::ort_api().ReleaseIoBinding(binding_);
 }
 
-AsrResult<void> Binding::bind_input(const std::string& name, const runtime::Tensor& value) {
+AsrResult<void> WhisperBinding::bind_input(const std::string& name, const runtime::Tensor& value) {
   if (!value) return std::unexpected(AsrError::inference("a model input is missing"));
   return check(runtime::ort_api().BindInput(binding_, name.c_str(), value.handle()));
 }
 
-AsrResult<void> Binding::bind_output(const std::string& name, const MemoryDescription& memory) {
+AsrResult<void> WhisperBinding::bind_output(const std::string& name, const MemoryDescription& memory) {
   return check(runtime::ort_api().BindOutputToDevice(binding_, name.c_str(), memory.handle()));
 }
 
-AsrResult<void> Binding::run(const runtime::RunOptions* options) {
+AsrResult<void> WhisperBinding::run(const runtime::RunOptions* options) {
   return check(runtime::ort_api().RunWithBinding(session_, options ? options->handle() : nullptr, binding_));
 }
 
-AsrResult<std::vector<NamedTensor>> Binding::outputs() const {
+AsrResult<std::vector<NamedTensor>> WhisperBinding::outputs() const {
   const OrtApi& api = runtime::ort_api();
   auto allocator = TAVRO_TRY(default_allocator());
 

@@ -4,7 +4,7 @@
 // ONNX Runtime's C API.
 //
 //   auto cpu = tavro::asr::MemoryDescription::create("Cpu", 0);
-//   auto binding = tavro::asr::Binding::create(session);
+//   auto binding = tavro::asr::WhisperBinding::create(session);
 //   binding->bind_input("input_ids", ids);
 //   binding->bind_output("logits", *cpu);
 //   binding->run(nullptr);
@@ -57,17 +57,17 @@ struct NamedTensor {
   runtime::Tensor tensor;
 };
 
-// Binding: the bound inputs and outputs of one session. The session must outlive the binding. Movable, not
+// WhisperBinding: the bound inputs and outputs of one session. The session must outlive the binding. Movable, not
 // copyable. Every failure is Inference with ONNX Runtime's error.
-class Binding {
+class WhisperBinding {
  public:
-  [[nodiscard]] static AsrResult<Binding> create(runtime::Session& session);
+  [[nodiscard]] static AsrResult<WhisperBinding> create(runtime::Session& session);
 
-  Binding(Binding&& other) noexcept;
-  Binding& operator=(Binding&& other) noexcept;
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-  ~Binding();
+  WhisperBinding(WhisperBinding&& other) noexcept;
+  WhisperBinding& operator=(WhisperBinding&& other) noexcept;
+  WhisperBinding(const WhisperBinding&) = delete;
+  WhisperBinding& operator=(const WhisperBinding&) = delete;
+  ~WhisperBinding();
 
   // bind_input: binds `value` to the input `name` (replacing an earlier one). The binding keeps its own
   // reference to the value's data; a view's buffer must stay alive while it is bound.
@@ -80,7 +80,7 @@ class Binding {
   [[nodiscard]] AsrResult<std::vector<NamedTensor>> outputs() const;
 
  private:
-  Binding(OrtSession* session, OrtIoBinding* binding) : session_(session), binding_(binding) {}
+  WhisperBinding(OrtSession* session, OrtIoBinding* binding) : session_(session), binding_(binding) {}
   OrtSession* session_ = nullptr;
   OrtIoBinding* binding_ = nullptr;
 };

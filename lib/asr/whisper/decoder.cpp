@@ -22,7 +22,7 @@ std::string present_name(const std::string& input) {
 
 // hand_on: binds the cache outputs of the last step as the inputs of the next. Only the outputs of the prompt's
 // step (`from_prompt`) renew the cross-attention cache; later steps leave it bound as it is.
-[[nodiscard]] AsrResult<void> hand_on(Binding& binding, std::span<const std::string> cache_inputs,
+[[nodiscard]] AsrResult<void> hand_on(WhisperBinding& binding, std::span<const std::string> cache_inputs,
                                       std::vector<NamedTensor>& outputs, bool from_prompt) {
   for (const std::string& input : cache_inputs) {
     if (!from_prompt && input.find(".decoder.") == std::string::npos) continue;
@@ -37,9 +37,9 @@ std::string present_name(const std::string& input) {
 
 }  // namespace
 
-AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std::uint64_t> input_ids, bool use_cache,
-                                           std::span<const std::string> output_names, const MemoryDescription& cache,
-                                           std::size_t vocab) {
+AsrResult<StepOutput> whisper_decoder_step(WhisperBinding& binding, std::span<const std::uint64_t> input_ids,
+                                           bool use_cache, std::span<const std::string> output_names,
+                                           const MemoryDescription& cache, std::size_t vocab) {
   const std::int64_t ids_shape[] = {1, static_cast<std::int64_t>(input_ids.size())};
   auto ids = rt::Tensor::allocate<std::int64_t>(ids_shape);
   if (!ids) return std::unexpected(AsrError::inference(ids.error()));
@@ -82,8 +82,8 @@ AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std
   return step;
 }
 
-AsrResult<Decoding> whisper_decode(Whisper& whisper, Binding& binding, const MemoryDescription& cache, bool with_prompt,
-                                   std::size_t max_tokens, std::optional<float> speech_end) {
+AsrResult<Decoding> whisper_decode(Whisper& whisper, WhisperBinding& binding, const MemoryDescription& cache,
+                                   bool with_prompt, std::size_t max_tokens, std::optional<float> speech_end) {
   const DecodeRequest request = decode_prompt(whisper.prompt, whisper.previous, whisper.hints, whisper.joins,
                                               whisper.context, with_prompt, max_tokens, speech_end);
   std::vector<NamedTensor> last_outputs;

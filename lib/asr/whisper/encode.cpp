@@ -103,7 +103,7 @@ AsrResult<EncoderOutput> whisper_encode_once(Whisper& whisper, std::span<const f
 
   auto memory = TAVRO_TRY(device_out ? MemoryDescription::on(whisper.accelerator) : MemoryDescription::cpu());
   auto features = TAVRO_TRY(run_features(whisper, samples));
-  auto binding = TAVRO_TRY(Binding::create(whisper.encoder));
+  auto binding = TAVRO_TRY(WhisperBinding::create(whisper.encoder));
 
   std::vector<float> positions;
   std::optional<rt::Tensor> positions_tensor;
@@ -166,8 +166,8 @@ AsrResult<EncoderOutput> whisper_encode(Whisper& whisper, std::span<const float>
   return whisper_encode_once(whisper, samples, on_device);
 }
 
-AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output) {
-  auto binding = TAVRO_TRY(Binding::create(whisper.decoder));
+AsrResult<WhisperBinding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output) {
+  auto binding = TAVRO_TRY(WhisperBinding::create(whisper.decoder));
   if (auto ok = binding.bind_input("encoder_hidden_states", *output.value); !ok) {
     return std::unexpected(std::move(ok.error()));
   }

@@ -191,7 +191,7 @@ struct LoadedEncoder {
 
 // whisper_bind_decoder: a binding on the decoder with "encoder_hidden_states" bound to `output` and every cache
 // input to an empty [1, heads, 0, head_dim] tensor. Fails with Inference.
-[[nodiscard]] AsrResult<Binding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output);
+[[nodiscard]] AsrResult<WhisperBinding> whisper_bind_decoder(Whisper& whisper, const EncoderOutput& output);
 
 // StepOutput: the logits of the last position and every output of the run.
 struct StepOutput {
@@ -202,17 +202,18 @@ struct StepOutput {
 // whisper_decoder_step: one decoder run: "input_ids" [1, n], "use_cache_branch" [1], "logits" bound to CPU
 // memory and every other output to `cache`. Fails with Inference, and with Model "decoder logits of shape {dims}
 // for {V} tokens" unless the last dimension is V and there are at least V values.
-[[nodiscard]] AsrResult<StepOutput> whisper_decoder_step(Binding& binding, std::span<const std::uint64_t> input_ids,
-                                                         bool use_cache, std::span<const std::string> output_names,
+[[nodiscard]] AsrResult<StepOutput> whisper_decoder_step(WhisperBinding& binding,
+                                                         std::span<const std::uint64_t> input_ids, bool use_cache,
+                                                         std::span<const std::string> output_names,
                                                          const MemoryDescription& cache, std::size_t vocab);
 
 // whisper_decode: decode_greedy over the decoder: the prompt from the recognizer's fields (decode_prompt), each
 // step inside the decoder's GPU turn, and after it the cache handed on (every cache input on the first step,
 // only those containing ".decoder." afterwards, from the output named with "present." for "past_key_values.";
 // Model "decoder has no {name}" when it is missing).
-[[nodiscard]] AsrResult<Decoding> whisper_decode(Whisper& whisper, Binding& binding, const MemoryDescription& cache,
-                                                 bool with_prompt, std::size_t max_tokens,
-                                                 std::optional<float> speech_end);
+[[nodiscard]] AsrResult<Decoding> whisper_decode(Whisper& whisper, WhisperBinding& binding,
+                                                 const MemoryDescription& cache, bool with_prompt,
+                                                 std::size_t max_tokens, std::optional<float> speech_end);
 
 // whisper_decode_stretch: one stretch of at most 30 s: the encoder run, a first decode with the prompt, the
 // misled check with a second decode without it, the cached run stored (also after a failed decode), and the

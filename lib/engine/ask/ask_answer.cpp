@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/unicode.h"
+#include "engine/ask/ask_picks.h"
 #include "engine/notes/notes_answer.h"
 #include "engine/notes/notes_merge.h"
-#include "engine/requests/ask_picks.h"
 #include "translate/text/words.h"
 
 namespace tavro::engine {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <set>
 
-#include "engine/requests/ask_picks.h"
+#include "engine/ask/ask_picks.h"
 #include "translate/text/words.h"
 
 namespace tavro::engine {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/boost/stretch_words.h"
+#include "engine/models/placeholders.h"
 #include "engine/session_config.h"
-#include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
 

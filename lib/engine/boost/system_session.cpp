@@ -8,7 +8,7 @@
 #include "base/unicode.h"
 #include "engine/boost/phone_boost.h"
 #include "engine/languages/language_codes.h"
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
 
 namespace tavro::engine {
 namespace {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lines/recent_lines.h"
+#include "engine/lines/term_mentions.h"
+#include "engine/lines/text_measures.h"
 #include "engine/publish/line_offers.h"
 #include "engine/publish/line_publish.h"
-#include "engine/publish/term_mentions.h"
-#include "engine/publish/text_measures.h"
 #include "engine/rework/caption_correction.h"
-#include "engine/rework/recent_lines.h"
 #include "speakers/names.h"
 #include "translate/checks/aside.h"
 #include "translate/glossary/glossary_text.h"

@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/rework/recent_lines.h"
+#include "engine/lines/recent_lines.h"
 #include "engine/testing/caption_fixture.h"
 #include "translate/requests/request_tools.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/captions/caption_commands.h"
 #include "engine/captions/stop_gate.h"
-#include "engine/startup/role_guard.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/role_guard.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

@@ -20,7 +20,7 @@
 #include "base/thread.h"
 #include "engine/services/caption_worker.h"
 #include "engine/services/notes.h"
-#include "engine/startup/deferred_starters.h"
+#include "engine/threads/deferred_starters.h"
 
 namespace tavro::engine {
 

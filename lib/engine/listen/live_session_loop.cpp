@@ -16,15 +16,16 @@
 #include "engine/listen/phone_audio.h"
 #include "engine/listen/recording_input.h"
 #include "engine/models/face_to_face.h"
+#include "engine/models/placeholders.h"
 #include "engine/models/session_models.h"
 #include "engine/other_side/other_side_steps.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
+#include "engine/services/engine_slot.h"
+#include "engine/services/loading_status.h"
 #include "engine/session_config.h"
 #include "engine/shared_mic/lent.h"
 #include "engine/shared_mic/lent_steps.h"
-#include "engine/startup/loading_status.h"
-#include "engine/startup/placeholders.h"
 #include "engine/stretches/backchannel.h"
 #include "engine/stretches/cut_points.h"
 #include "engine/stretches/line_finish.h"
@@ -33,7 +34,6 @@
 #include "engine/stretches/stretch_tracker.h"
 #include "engine/stretches/voice_change.h"
 #include "engine/stretches/word_confidence.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "engine/voices/voice_separation.h"
 #include "separate/error.h"
 #include "vad/turn.h"
@@ -804,28 +804,6 @@ LoopSteps& default_steps() {
 }
 
 }  // namespace
-
-void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
-  if (piece.text.empty()) {
-    retract_or_music(out);
-    return;
-  }
-  send_line(out, std::move(piece.text), std::move(piece.unsure), std::move(piece.audio), piece.start, piece.instant,
-            piece.kind, piece.pair);
-}
-
-std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
-
-OtherSideCut LoopSteps::other_side_cut() { return {}; }
-
-void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
-
-void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
-
-HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
-                                             std::span<const float> samples) {
-  return engine::heard_language_vote(watch, recognizer, samples, std::nullopt);
-}
 
 Result<vad::VoiceDetector> default_voice_detector() {
   return vad::voice_detector_new(vad::VadConfig{.threshold = 0.5f, .min_silence_ms = 300, .speech_pad_ms = 100}, 1000,

@@ -55,7 +55,8 @@
 #include "base/error.h"
 #include "engine/context_store.h"
 #include "engine/languages/language_watch.h"
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
+#include "engine/lines/loop_steps.h"
 #include "engine/listen/session_terms.h"
 #include "engine/models/recognizer_recovery.h"
 #include "engine/notice.h"
@@ -66,52 +67,6 @@
 #include "vad/voice_detector.h"
 
 namespace tavro::engine {
-
-// FinishedPiece: the recognized text of one piece of a closed stretch, ready to become a line.
-struct FinishedPiece {
-  std::string text;
-  std::vector<std::string> unsure;  // the words the recognizer was unsure of (backchannel_line)
-  std::vector<asr::TimedWord> words;
-  std::vector<float> audio;
-  std::uint64_t start = 0;           // sample position of its first sample
-  Instant instant;                   // when its last sample was captured
-  LanguagePair pair;                 // the direction it is translated in (the session's pair for its own language)
-  std::uint8_t kind = kPairOwn;      // its pair kind (line_output.h)
-  std::optional<std::string> named;  // the language Boost named, when the words are the cloud's
-};
-
-// LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
-// defaults stand for a session without them.
-class LoopSteps {
- public:
-  virtual ~LoopSteps() = default;
-
-  // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
-  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_line).
-  virtual void finish_line(LineOutput& out, FinishedPiece piece);
-
-  // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone
-  // share) would cut the open segment; the loop takes it only at a word boundary. Default: none.
-  virtual std::optional<std::uint64_t> shared_cut(const CutStretch& segment);
-
-  // other_side_cut: the other side's state for the CJK pause rule; the loop fills in `music` and
-  // `words_unsure` itself. Default: no other side (never check-ready).
-  virtual OtherSideCut other_side_cut();
-
-  // other_side_turn: at the top of every turn, with the other side's check state once it has arrived (null
-  // before and without one), and once more with `final` when the loop ends. Default: nothing.
-  virtual void other_side_turn(LineOutput& out, ReverseCheck* state, bool final);
-
-  // other_side_growing: the open stretch while it grows, each time the running recognition reads it, with the
-  // detector's pauses. Default: nothing.
-  virtual void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses);
-
-  // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
-  // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the
-  // watch's vote (engine/languages/language_detection.h), the recognizer's own language for the piece unknown.
-  virtual HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
-                                            std::span<const float> samples);
-};
 
 // PackRules: how the loop takes a language pack the application leaves in the session's slot.
 struct PackRules {

@@ -17,6 +17,7 @@
 
 #include "base/log.h"
 #include "engine/listen/audio_intake.h"
+#include "engine/services/engine_slot.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/loop_links.h"
@@ -24,7 +25,6 @@
 #include "engine/testing/scripted_speakers.h"
 #include "engine/testing/span_recognizer.h"
 #include "engine/testing/stretch_steps.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "vad/testing/scripted_scorer.h"
 
 namespace tavro::engine {

@@ -17,7 +17,7 @@
 
 #include "engine/services/audio_input.h"
 #include "engine/shared_values.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 

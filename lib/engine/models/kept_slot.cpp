@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/thread.h"
 #include "engine/models/placement.h"
 #include "engine/session_config.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {

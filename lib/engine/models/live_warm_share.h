@@ -30,9 +30,9 @@
 #include "engine/models/kept_slot.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/warm_share.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 #include "runtime/accelerator.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

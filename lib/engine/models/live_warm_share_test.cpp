@@ -19,7 +19,7 @@
 namespace tavro::engine {
 namespace {
 
-using testing::Gate;
+using testing::HoldGate;
 
 bool thread_running(std::string_view name) {
   const auto names = base::live_thread_names();
@@ -45,7 +45,7 @@ class LiveWarmShareTest : public ::testing::Test {
     await_thread_end("tavro-warm");
   }
 
-  std::shared_ptr<LiveWarmShare> make_share(Gate* gate = nullptr) {
+  std::shared_ptr<LiveWarmShare> make_share(HoldGate* gate = nullptr) {
     WarmShareOptions options;
     options.clock = &clock_;
     options.prepare_recognizers = [this, gate](const SessionConfig&) -> std::optional<KeptRecognizers> {
@@ -164,7 +164,7 @@ TEST_F(LiveWarmShareTest, ASetOfAnotherKeyIsDroppedNotKept) {
 }
 
 TEST_F(LiveWarmShareTest, ASessionWaitsForThePreparationAndAnnouncesItOnce) {
-  Gate gate;
+  HoldGate gate;
   auto share = make_share(&gate);
   share->warm_prepare(config_);
   gate.await_entered();
@@ -183,7 +183,7 @@ TEST_F(LiveWarmShareTest, ASessionWaitsForThePreparationAndAnnouncesItOnce) {
 }
 
 TEST_F(LiveWarmShareTest, AStopEndsTheWaitForAPreparation) {
-  Gate gate;
+  HoldGate gate;
   auto share = make_share(&gate);
   share->warm_prepare(config_);
   gate.await_entered();
@@ -203,7 +203,7 @@ TEST_F(LiveWarmShareTest, AStopEndsTheWaitForAPreparation) {
 }
 
 TEST_F(LiveWarmShareTest, ADiscardDuringAPreparationDropsWhatItLoads) {
-  Gate gate;
+  HoldGate gate;
   auto share = make_share(&gate);
   std::vector<std::uint8_t> statuses;
   std::mutex statuses_mutex;
@@ -310,7 +310,7 @@ TEST_F(LiveWarmShareTest, FaceToFaceBesideTranslationInThisProcessRefusesASetPre
 
 class CheckModelPreparationTest : public LiveWarmShareTest {
  protected:
-  std::shared_ptr<LiveWarmShare> make_check_share(Gate* gate = nullptr) {
+  std::shared_ptr<LiveWarmShare> make_check_share(HoldGate* gate = nullptr) {
     WarmShareOptions options;
     options.clock = &clock_;
     options.kept = &kept_;
@@ -372,7 +372,7 @@ TEST_F(CheckModelPreparationTest, NoPackABusyClaimOrADiscardMeanwhilePreparesNoC
     share->warm_discard();
   }
   {
-    Gate gate;
+    HoldGate gate;
     auto share = make_check_share(&gate);
     share->warm_prepare(config_);
     gate.await_entered();
@@ -395,7 +395,7 @@ TEST(KeepWarmSeconds, TheSettingIsCappedAtAnHour) {
 
 class WarmEngineTest : public LiveWarmShareTest {
  protected:
-  std::shared_ptr<LiveWarmShare> make_engine_share(bool together = false, Gate* gate = nullptr) {
+  std::shared_ptr<LiveWarmShare> make_engine_share(bool together = false, HoldGate* gate = nullptr) {
     WarmShareOptions options;
     options.clock = &clock_;
     options.translation = engine_;
@@ -483,7 +483,7 @@ TEST_F(WarmEngineTest, APreparationWarmsTheEngineBesideTheRecognizersWhenTheyFit
 }
 
 TEST_F(WarmEngineTest, ADiscardDuringAPreparationReleasesTheEngineItStarts) {
-  Gate gate;
+  HoldGate gate;
   auto share = make_engine_share(false, nullptr);
   engine_->on_start = [&gate] { gate.enter_and_wait(); };
   share->warm_prepare(config_);

@@ -11,9 +11,9 @@
 #include "base/log.h"
 #include "engine/models/kept_record.h"
 #include "engine/models/live_warm_share.h"
+#include "engine/services/loading_status.h"
 #include "engine/services/warm_share.h"
-#include "engine/startup/loading_status.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

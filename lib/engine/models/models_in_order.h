@@ -18,7 +18,7 @@
 #include "engine/models/recognizer_plan.h"
 #include "engine/models/session_models.h"
 #include "engine/models/translation_model_load.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 

@@ -22,7 +22,7 @@
 namespace tavro::engine {
 namespace {
 
-using testing::Gate;
+using testing::HoldGate;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -133,7 +133,7 @@ class ModelsInOrderTest : public ::testing::Test {
   RecognitionLinks links_;
   base::Receiver<Event> events_;
   base::Receiver<Command> commands_;
-  Gate* gate_ = nullptr;
+  HoldGate* gate_ = nullptr;
   std::mutex steps_mutex_;
   std::vector<std::string> steps_;
 };
@@ -205,7 +205,7 @@ TEST_F(ModelsInOrderTest, WithTranslationOffOnlyTheRecognizersLoad) {
 TEST_F(ModelsInOrderTest, AStopDuringTheLoadEndsItAndTheLateSetGoesToTheWarmUpShare) {
   auto share = LiveWarmShare::warm_share_new({.clock = &clock_});
   config_.warm_share = share;
-  Gate gate;
+  HoldGate gate;
   gate_ = &gate;
   auto stopper = std::async(std::launch::async, [&] {
     gate.await_entered();

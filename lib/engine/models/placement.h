@@ -21,7 +21,7 @@
 #include "engine/notice.h"
 #include "platform/gpu.h"
 #include "runtime/accelerator.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

@@ -6,8 +6,8 @@
 #include "asr/loader.h"
 #include "asr/parakeet/parakeet.h"
 #include "asr/whisper/whisper.h"
+#include "engine/models/placeholders.h"
 #include "engine/notice.h"
-#include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "engine/services/caption_worker.h"
-#include "engine/translation/restart/engine_slot.h"
-#include "engine/translation/restart/engine_starter.h"
-#include "translate/requests/engine_config.h"
+#include "engine/services/engine_slot.h"
+#include "engine/services/engine_starter.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

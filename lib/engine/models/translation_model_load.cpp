@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "engine/models/cloud_part.h"
 #include "engine/models/handle_engine.h"
-#include "engine/rework/cloud_part.h"
 #include "engine/services/warm_share.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"

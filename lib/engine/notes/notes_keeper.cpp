@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/publish/text_measures.h"
+#include "engine/lines/text_measures.h"
 
 namespace tavro::engine {
 

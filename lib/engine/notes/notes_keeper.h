@@ -23,16 +23,6 @@
 
 namespace tavro::engine {
 
-// MeetingLine: one finished line of the meeting; the model sees its id as "[id]".
-struct MeetingLine {
-  std::string heard;                   // as said, in the spoken language
-  std::string translation;             // may be empty or equal to `heard`
-  std::optional<std::string> speaker;  // the speaker's name or label
-  std::uint64_t id = 0;                // later lines have larger ids
-
-  friend bool operator==(const MeetingLine&, const MeetingLine&) = default;
-};
-
 // PendingLine: a line waiting for a round, and when it was queued.
 struct PendingLine {
   MeetingLine line;

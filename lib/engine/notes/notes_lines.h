@@ -7,25 +7,11 @@
 // Owned by the translation worker's thread; no lock.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "base/clock.h"
+#include "engine/services/notes_content.h"
 
 namespace tavro::engine {
-
-struct NotesLine {
-  std::uint64_t id = 0;
-  std::string text;
-  std::string translation;
-  std::optional<std::string> speaker_name;  // none: no speaker known
-  bool opens_topic = false;                 // the text holds one of the pack's topic-change cues
-  base::SteadyTime at{};
-
-  friend bool operator==(const NotesLine&, const NotesLine&) = default;
-};
 
 // LiveNotesRecord: the lines not yet taken by a notes update, oldest first.
 struct LiveNotesRecord {

@@ -6,8 +6,8 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
+#include "engine/lines/text_measures.h"
 #include "engine/notes/notes_answer.h"
-#include "engine/publish/text_measures.h"
 #include "translate/text/check_words.h"
 #include "translate/text/content_words.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "engine/notes/notes_merge.h"
-#include "engine/requests/plain_requests.h"
+#include "engine/services/plain_requests.h"
 #include "translate/packs/language_pack.h"
 #include "translate/translation_error.h"
 #include "translate/translator.h"

@@ -15,8 +15,8 @@
 
 #include "base/clock.h"
 #include "engine/models/translation_model_load.h"
-#include "engine/requests/plain_requests.h"
 #include "engine/services/notes.h"
+#include "engine/services/plain_requests.h"
 
 namespace tavro::engine {
 

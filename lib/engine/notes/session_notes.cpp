@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/notes/notes_rounds.h"
-#include "engine/translation/give_way.h"
+#include "engine/shared_values.h"
 
 namespace tavro::engine {
 

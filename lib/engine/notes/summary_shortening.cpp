@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/lines/text_measures.h"
 #include "engine/notes/notes_answer.h"
-#include "engine/publish/text_measures.h"
 #include "translate/text/content_words.h"
 
 namespace tavro::engine {

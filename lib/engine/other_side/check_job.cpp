@@ -20,7 +20,7 @@ CheckResult single(asr::Recognizer& model, std::span<const float> samples, std::
   return {CheckResult::Heard{std::move(*heard), *language}};
 }
 
-std::span<const float> span_samples(std::span<const float> samples, const Span& span) {
+std::span<const float> span_samples(std::span<const float> samples, const LineSpan& span) {
   const std::uint64_t end = std::min<std::uint64_t>(span.second, samples.size());
   const std::uint64_t start = std::min(span.first, end);
   return samples.subspan(start, end - start);
@@ -94,10 +94,10 @@ CheckJobRun check_job_run(asr::Recognizer& model, std::span<const float> samples
 }
 
 CheckJobRun check_each_span(asr::Recognizer& model, std::span<const float> samples,
-                            std::span<const std::string> languages, std::span<const Span> spans,
+                            std::span<const std::string> languages, std::span<const LineSpan> spans,
                             std::string_view current, float threshold) {
   CheckJobRun run;
-  for (const Span& span : spans) {
+  for (const LineSpan& span : spans) {
     std::optional<std::string> found;
     run.results.push_back(single(model, span_samples(samples, span), languages, current, threshold, found));
     if (!run.language) run.language = std::move(found);

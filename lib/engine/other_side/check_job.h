@@ -35,8 +35,8 @@ struct CheckAnswer {
   friend bool operator==(const CheckAnswer&, const CheckAnswer&) = default;
 };
 
-// Span: the start and end sample of one line inside a joined stretch.
-using Span = std::pair<std::uint64_t, std::uint64_t>;
+// LineSpan: the start and end sample of one line inside a joined stretch.
+using LineSpan = std::pair<std::uint64_t, std::uint64_t>;
 
 // CheckPayload: what a job asks beyond language identification. `current` is the model's language.
 struct CheckPayload {
@@ -46,7 +46,7 @@ struct CheckPayload {
     float threshold = 0.8f;
   };
   struct Spans {  // held lines joined into one stretch
-    std::vector<Span> spans;
+    std::vector<LineSpan> spans;
     std::string current;
     float threshold = 0.8f;
   };
@@ -120,7 +120,7 @@ CheckJobRun check_job_run(asr::Recognizer& model, std::span<const float> samples
 // check_each_span: a Single check of every span, one result each; the language found is the first any
 // span found.
 CheckJobRun check_each_span(asr::Recognizer& model, std::span<const float> samples,
-                            std::span<const std::string> languages, std::span<const Span> spans,
+                            std::span<const std::string> languages, std::span<const LineSpan> spans,
                             std::string_view current, float threshold);
 
 // transcribe_in: switches the model to `language` when it differs from `current`, transcribes, and switches

@@ -98,7 +98,7 @@ TEST_F(CheckJobTest, SpansTranscribeTheJoinedStretchOnceOrEachSpanWhenItGivesNoW
   joined.resize(72000, 0.0f);
   const std::vector<float> second = filled(64000, 2.0f);
   joined.insert(joined.end(), second.begin(), second.end());
-  const std::vector<Span> spans{{0, 64000}, {72000, 136000}};
+  const std::vector<LineSpan> spans{{0, 64000}, {72000, 136000}};
 
   // The joined stretch is told by its loudest line (English): no match, so each span is checked alone.
   CheckJobRun each = check_job_run(model, joined, languages, {CheckPayload::Spans{spans, "ko", 0.5f}});

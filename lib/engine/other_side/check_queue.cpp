@@ -101,7 +101,7 @@ void check_next(ReverseCheck& state) {
     payload.value = CheckPayload::Named{.named = *item.named, .current = current};
   } else if (joins && !state.queue.empty() && joinable(state.queue.front()) &&
              samples.size() + state.queue.front().samples.size() + kJoinGap <= kJoinedMost) {
-    std::vector<Span> spans{{0, samples.size()}};
+    std::vector<LineSpan> spans{{0, samples.size()}};
     float threshold = item.threshold;
     while (!state.queue.empty() && joinable(state.queue.front()) &&
            samples.size() + state.queue.front().samples.size() + kJoinGap <= kJoinedMost) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "asr/recognizer.h"
-#include "engine/listen/line_output.h"
-#include "engine/listen/live_session_loop.h"
+#include "engine/lines/line_output.h"
+#include "engine/lines/loop_steps.h"
 #include "engine/other_side/reverse_check.h"
 
 namespace tavro::engine {

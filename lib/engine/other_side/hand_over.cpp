@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/startup/placeholders.h"
+#include "engine/models/placeholders.h"
 
 namespace tavro::engine {
 

@@ -1,6 +1,6 @@
 #include "engine/other_side/heard_language.h"
 
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
 #include "engine/shared_mic/language_match.h"
 
 namespace tavro::engine {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
 
 namespace tavro::engine {
 namespace {

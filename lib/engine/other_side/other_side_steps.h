@@ -30,7 +30,7 @@
 #include <string>
 
 #include "engine/face_to_face/turn_probe.h"
-#include "engine/listen/live_session_loop.h"
+#include "engine/lines/loop_steps.h"
 #include "engine/other_side/check_steps.h"
 #include "engine/other_side/records.h"
 #include "engine/other_side/reverse_check.h"

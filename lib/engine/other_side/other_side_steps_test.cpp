@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/listen/live_session_loop.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"

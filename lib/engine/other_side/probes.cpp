@@ -46,7 +46,7 @@ bool probe_send(ReverseCheck& state, std::span<const float> samples) {
   return true;
 }
 
-bool probe_live(ReverseCheck& state, const Utterance& utterance) {
+bool probe_live(ReverseCheck& state, const GrowingStretch& utterance) {
   if (state.turns) return state.turns->mine.load();
   const base::SteadyTime now = state.clock->now();
   ProbeCache& cache = state.probe;

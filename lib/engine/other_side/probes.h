@@ -22,8 +22,8 @@ namespace tavro::engine {
 
 inline constexpr std::uint64_t kProbeAgain = 24000;  // 1.5 s more audio asks again
 
-// Utterance: a growing stretch as the session loop gives it: its samples and its key.
-struct Utterance {
+// GrowingStretch: a growing stretch as the session loop gives it: its samples and its key.
+struct GrowingStretch {
   std::span<const float> samples;
   std::uint64_t key = 0;
 };
@@ -40,7 +40,7 @@ bool probe_send(ReverseCheck& state, std::span<const float> samples);
 
 // probe_live: `mine` with turns; within the window the cached answer for the key, or a fresh probe_check
 // stored in the cache; outside it (or on the CPU, or for a found pack) false, and the cache emptied.
-bool probe_live(ReverseCheck& state, const Utterance& utterance);
+bool probe_live(ReverseCheck& state, const GrowingStretch& utterance);
 
 // probe_check: the answer for `samples` now. Turns and a found pack answer at once; on the CPU or under 1 s,
 // NoCheck. A final check reuses an identical probe, else waits for an out probe and forgets its result.

@@ -14,6 +14,7 @@
 
 #include "engine/face_to_face/turns.h"
 #include "engine/models/kept_slot.h"
+#include "engine/services/other_side.h"
 #include "runtime/accelerator.h"
 #include "translate/packs/language_pack.h"
 
@@ -34,13 +35,6 @@ struct CheckOption {
     friend bool operator==(const Whisper&, const Whisper&) = default;
   };
   std::variant<NotInstalled, Turns, Whisper> value;
-};
-
-// OtherSidePack: the other side's pack; its source is the other side's main language.
-struct OtherSidePack {
-  translate::LanguagePack pack;
-  bool own_pair = false;  // the pack of the session's own language pair
-  bool fallback = false;  // found among all packs, outside the session's pairs
 };
 
 // CheckPlacement: where one check model runs and the key it is kept under.

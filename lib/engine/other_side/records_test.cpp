@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/models/placeholders.h"
 #include "engine/other_side/fingerprint.h"
-#include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/log.h"
+#include "engine/models/placeholders.h"
 #include "engine/other_side/check_queue.h"
 #include "engine/other_side/hand_over.h"
-#include "engine/startup/placeholders.h"
 
 namespace tavro::engine {
 namespace {

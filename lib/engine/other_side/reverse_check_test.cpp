@@ -45,7 +45,7 @@ class ReverseCheckTest : public ::testing::Test {
 
   base::ManualClock clock;
   base::StopFlag stop{false};
-  testing::Gate gate;  // outlives a thread given up on, which may still be leaving it
+  testing::HoldGate gate;  // outlives a thread given up on, which may still be leaving it
   std::shared_ptr<CheckScript> script;
   std::unique_ptr<ReverseCheck> owned;
   ReverseCheck& state;

@@ -13,8 +13,8 @@
 #include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/speed_recognizer.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/other_side/hand_over.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {

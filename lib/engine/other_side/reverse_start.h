@@ -22,7 +22,7 @@
 #include "engine/other_side/records.h"
 #include "engine/other_side/reverse_check.h"
 #include "engine/shared_whisper/whisper_slot.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 #include "runtime/accelerator.h"
 
 namespace tavro::engine {

@@ -18,15 +18,15 @@
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
 #include "engine/other_side/hand_over.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/gate.h"
 #include "engine/testing/speed_recognizer.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 namespace {
 
-using testing::Gate;
+using testing::HoldGate;
 using testing::SpeedRecognizer;
 
 bool reverse_thread_live() {
@@ -37,7 +37,7 @@ bool reverse_thread_live() {
 // A model whose language identification waits at a gate: it stays out on the check thread until released.
 class GatedModel final : public asr::Recognizer {
  public:
-  explicit GatedModel(Gate& gate) : gate_(gate) {}
+  explicit GatedModel(HoldGate& gate) : gate_(gate) {}
   std::string describe() const override { return "Gated"; }
   asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
   asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language(std::span<const float>) override {
@@ -46,7 +46,7 @@ class GatedModel final : public asr::Recognizer {
   }
 
  private:
-  Gate& gate_;
+  HoldGate& gate_;
 };
 
 class ReverseStartTest : public ::testing::Test {
@@ -91,7 +91,7 @@ class ReverseStartTest : public ::testing::Test {
   base::ManualClock clock;
   KeptSlot store{clock};
   SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
-  Gate gate;
+  HoldGate gate;
   bool gate_loads = false;
   std::mutex mutex;
   int loads = 0;
@@ -181,7 +181,7 @@ TEST_F(ReverseStartTest, AModelOutOnTheCheckThreadAtTheEndIsTheOneKept) {
   ReverseStart session = start();
   std::unique_ptr<ReverseCheck> state = receive(session);
   ASSERT_TRUE(state);
-  Gate out;
+  HoldGate out;
   auto model = std::make_unique<GatedModel>(out);
   const asr::Recognizer* gated = model.get();
   state->model = std::move(model);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "asr/recognizer.h"
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
 
 namespace tavro::engine {
 

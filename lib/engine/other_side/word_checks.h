@@ -17,8 +17,8 @@
 
 #include "asr/recognizer.h"
 #include "engine/languages/language_watch.h"
+#include "engine/mic_share.h"
 #include "engine/other_side/reverse_check.h"
-#include "engine/shared_mic/mic_share.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {

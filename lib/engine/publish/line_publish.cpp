@@ -4,7 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/publish/text_measures.h"
+#include "engine/lines/term_mentions.h"
+#include "engine/lines/text_measures.h"
 #include "speakers/names.h"
 #include "translate/checks/aside.h"
 #include "translate/checks/nuance.h"

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/listen/line_output.h"
+#include "engine/lines/line_output.h"
 #include "engine/testing/fake_services.h"
 
 namespace tavro::engine {

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/requests/plain_requests.h"
+#include "engine/services/plain_requests.h"
 #include "engine/services/retranslation.h"
 #include "translate/model.h"
 

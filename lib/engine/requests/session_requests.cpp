@@ -5,7 +5,7 @@
 #include "base/unicode.h"
 #include "engine/ask/answer_question.h"
 #include "engine/models/loaded_translator.h"
-#include "engine/requests/plain_requests.h"
+#include "engine/services/plain_requests.h"
 #include "translate/requests/engine_chat.h"
 
 namespace tavro::engine {

@@ -53,7 +53,7 @@ class AbsentRequestModel : public RequestModel {
 // Translator answers as AbsentRequestModel does.
 class SessionRequestModel final : public AbsentRequestModel {
  public:
-  // reply: reply_helper_request ("engine/requests/plain_requests.h") of `text` after `lines`: the answer trimmed;
+  // reply: reply_helper_request ("engine/services/plain_requests.h") of `text` after `lines`: the answer trimmed;
   // kEmptyReplyText for a blank answer, or the engine's error as its display text.
   [[nodiscard]] ModelAnswer reply(SessionTranslator& translator, std::string_view lines,
                                   std::string_view text) override;

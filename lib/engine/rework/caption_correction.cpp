@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lines/recent_lines.h"
 #include "engine/models/session_model.h"
 #include "engine/rework/heard_language.h"
-#include "engine/rework/recent_lines.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 #include "translate/glossary/glossary_text.h"
 #include "translate/messages.h"
 #include "translate/translator.h"

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/rework/recent_lines.h"
+#include "engine/lines/recent_lines.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/scripted_model.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/unicode.h"
-#include "engine/publish/text_measures.h"
+#include "engine/lines/text_measures.h"
 #include "translate/checks/pack_checks.h"
 
 namespace tavro::engine {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/publish/term_mentions.h"
+#include "engine/lines/term_mentions.h"
 #include "translate/glossary/glossary.h"
 
 namespace tavro::engine {

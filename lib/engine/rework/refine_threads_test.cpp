@@ -12,11 +12,11 @@
 
 #include "base/testing/eventually.h"
 #include "base/thread.h"
+#include "engine/models/cloud_part.h"
 #include "engine/publish/line_offers.h"
-#include "engine/rework/cloud_part.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/sharing_engine.h"
+#include "engine/threads/thread_names.h"
 #include "fakes/cloud/server_fixture.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/testing/translator_fixture.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 
-#include "engine/publish/term_mentions.h"
+#include "engine/lines/term_mentions.h"
 #include "translate/checks/answer_issues.h"
 #include "translate/checks/gloss.h"
 #include "translate/checks/pack_checks.h"

@@ -36,10 +36,6 @@ inline constexpr std::string_view kCondensedLossText =
 inline constexpr std::int32_t kRefineTokens = 300;
 inline constexpr std::size_t kRefineKept = 2;
 
-// StrongerModelCall: asks the stronger cloud model with a chat request (at most 300 output tokens); the
-// model's text or the display text of its error. Called once.
-using StrongerModelCall = std::function<ModelAnswer(std::span<const translate::ChatMessage> request)>;
-
 // CheckedModelCall: translates `source` with the chat request through the caption worker's model, with the
 // term-protecting check of the translation engine; its text or the display text of its error.
 using CheckedModelCall =

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "base/unicode.h"
+#include "engine/lines/term_mentions.h"
+#include "engine/models/cloud_part.h"
 #include "engine/models/loaded_translator.h"
-#include "engine/publish/term_mentions.h"
 #include "engine/requests/worker_requests.h"
-#include "engine/rework/cloud_part.h"
 #include "engine/rework/heard_language.h"
 #include "engine/rework/retranslation_thread.h"
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 #include "engine/translation/restart/translation_health.h"
 #include "translate/boost_routes.h"
 #include "translate/checks/gloss.h"

@@ -21,9 +21,9 @@
 
 #include "base/channel.h"
 #include "engine/event.h"
-#include "engine/rework/recent_lines.h"
+#include "engine/lines/recent_lines.h"
 #include "engine/services/retranslation.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 #include "translate/packs/language_pack.h"
 #include "translate/translator.h"
 

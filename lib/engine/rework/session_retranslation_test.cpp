@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/models/loaded_translator.h"
-#include "engine/startup/thread_names.h"
 #include "engine/testing/fake_services.h"
+#include "engine/threads/thread_names.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {

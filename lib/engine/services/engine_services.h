@@ -18,7 +18,7 @@
 #include "engine/services/speakers.h"
 #include "engine/services/translation_engine.h"
 #include "engine/services/translation_worker.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 

@@ -1,13 +1,16 @@
 // The live meeting notes as the engine reports them (Event::Notes and Event::FinalNotes): topics with the line
 // each begins at, decisions and action items with the lines they come from, and the running summary. The
 // thread that keeps the notes owns how they are made ("engine/notes/"); every other thread and the
-// application get copies of this record.
+// application get copies of this record; the lines the notes are made from (`MeetingLine`, `NotesLine`) are
+// here too, for the request model that hands them on.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/clock.h"
 
 namespace tavro::engine {
 
@@ -57,6 +60,28 @@ struct MeetingNotes {
   std::optional<NotesSummary> summary;
 
   friend bool operator==(const MeetingNotes&, const MeetingNotes&) = default;
+};
+
+// MeetingLine: one finished line of the meeting; the model sees its id as "[id]".
+struct MeetingLine {
+  std::string heard;                   // as said, in the spoken language
+  std::string translation;             // may be empty or equal to `heard`
+  std::optional<std::string> speaker;  // the speaker's name or label
+  std::uint64_t id = 0;                // later lines have larger ids
+
+  friend bool operator==(const MeetingLine&, const MeetingLine&) = default;
+};
+
+// NotesLine: a line as the translation worker hands it to the notes.
+struct NotesLine {
+  std::uint64_t id = 0;
+  std::string text;
+  std::string translation;
+  std::optional<std::string> speaker_name;  // none: no speaker known
+  bool opens_topic = false;                 // the text holds one of the pack's topic-change cues
+  base::SteadyTime at{};
+
+  friend bool operator==(const NotesLine&, const NotesLine&) = default;
 };
 
 }  // namespace tavro::engine

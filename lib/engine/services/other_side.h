@@ -9,11 +9,19 @@
 
 #include "base/channel.h"
 #include "engine/event.h"
+#include "engine/services/engine_slot.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
-#include "engine/translation/restart/engine_slot.h"
+#include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
+
+// OtherSidePack: the other side's pack; its source is the other side's main language.
+struct OtherSidePack {
+  translate::LanguagePack pack;
+  bool own_pair = false;  // the pack of the session's own language pair
+  bool fallback = false;  // found among all packs, outside the session's pairs
+};
 
 // OthersMessage: a message to "tavro-others"; the caption worker is its only sender.
 struct OthersMessage {

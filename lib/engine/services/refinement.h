@@ -13,7 +13,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/rework/recent_lines.h"
+#include "engine/services/retranslate_shared.h"
 #include "translate/model.h"
 
 namespace tavro::engine {

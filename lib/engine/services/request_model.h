@@ -18,8 +18,6 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/notes/notes_keeper.h"
-#include "engine/notes/notes_lines.h"
 #include "engine/services/notes_content.h"
 #include "engine/services/retranslation.h"
 #include "engine/services/session_translator.h"

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ namespace tavro::engine {
 // all that reaches the application (Event::Reply::error, a Failed refusal's error), the engine's own
 // refusals ("the condensed translation lost ...") are texts of the same kind, and no caller acts on a kind.
 using ModelAnswer = std::expected<std::string, std::string>;
+
+// StrongerModelCall: asks the stronger cloud model with a chat request (at most 300 output tokens); the
+// model's text or the display text of its error. Called once.
+using StrongerModelCall = std::function<ModelAnswer(std::span<const translate::ChatMessage> request)>;
 
 // RetranslateRefusal: why a retranslation gives no line (sent as Event::NotRetranslated).
 struct RetranslateRefusal {

@@ -16,12 +16,12 @@
 #include "engine/event.h"
 #include "engine/pack_slot.h"
 #include "engine/services/audio_input.h"
+#include "engine/services/engine_slot.h"
+#include "engine/services/loading_status.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/speakers.h"
 #include "engine/services/warm_share.h"
 #include "engine/shared_values.h"
-#include "engine/startup/loading_status.h"
-#include "engine/translation/restart/engine_slot.h"
 
 namespace tavro::engine {
 

@@ -19,8 +19,8 @@
 
 #include "engine/services/language_pair.h"
 #include "engine/shared_values.h"
+#include "translate/config/engine_config.h"
 #include "translate/glossary/jargon.h"
-#include "translate/requests/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {

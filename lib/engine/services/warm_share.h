@@ -15,7 +15,7 @@
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
 #include "runtime/accelerator.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::engine {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "asr/recognizer.h"
-#include "engine/shared_mic/mic_share.h"
+#include "engine/mic_share.h"
 
 namespace tavro::engine {
 

@@ -17,9 +17,9 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
+#include "engine/mic_share.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/services/speakers.h"
-#include "engine/shared_mic/mic_share.h"
 
 namespace tavro::engine {
 

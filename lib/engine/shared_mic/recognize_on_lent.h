@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/clock.h"
-#include "engine/shared_mic/mic_share.h"
+#include "engine/mic_share.h"
 
 namespace tavro::engine {
 

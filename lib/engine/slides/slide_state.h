@@ -24,7 +24,7 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/requests/plain_requests.h"
+#include "engine/services/plain_requests.h"
 #include "engine/slides/slide_lines.h"
 #include "translate/translator.h"
 

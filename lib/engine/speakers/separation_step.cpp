@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/listen/separation_push.h"
+#include "engine/speakers/separation_push.h"
 
 namespace tavro::engine {
 

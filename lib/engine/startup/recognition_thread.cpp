@@ -5,8 +5,8 @@
 #include "engine/listen/kept_audio_input.h"
 #include "engine/models/audio_keeper.h"
 #include "engine/models/kept_record.h"
-#include "engine/startup/loading_status.h"
-#include "engine/startup/role_guard.h"
+#include "engine/services/loading_status.h"
+#include "engine/threads/role_guard.h"
 
 namespace tavro::engine {
 namespace {

@@ -23,7 +23,7 @@
 #include "engine/services/boost.h"
 #include "engine/services/session_loop.h"
 #include "engine/session_config.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/startup/role_guard.h"
+#include "engine/threads/role_guard.h"
 
 namespace tavro::engine {
 

@@ -5,7 +5,7 @@
 #include "asr/language_fit.h"
 #include "asr/transcript.h"
 #include "base/text.h"
-#include "translate/checks/negation/negation.h"
+#include "translate/text/negation/negation.h"
 #include "vad/overlap.h"
 
 namespace tavro::engine {

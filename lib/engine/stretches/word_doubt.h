@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "asr/recognizer.h"
-#include "engine/other_side/records.h"
+#include "engine/services/other_side.h"
 #include "runtime/accelerator.h"
 
 namespace tavro::engine {

@@ -27,10 +27,10 @@
 
 #include "base/clock.h"
 #include "engine/captions/caption_worker.h"
-#include "engine/startup/deferred_starters.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/scripted_model.h"
 #include "engine/testing/worker_link.h"
+#include "engine/threads/deferred_starters.h"
 
 namespace tavro::engine::testing {
 

@@ -1,7 +1,7 @@
-// Gate: holds a thread inside a load or a preparation until the test opens it, so a test can act while the
+// HoldGate: holds a thread inside a load or a preparation until the test opens it, so a test can act while the
 // work is known to be under way.
 //
-//   Gate gate;
+//   HoldGate gate;
 //   load = [&] { gate.enter_and_wait(); return loaded(); };   // on the worker's thread
 //   gate.await_entered();   // the work has begun
 //   stop();                 // whatever the test checks meanwhile
@@ -13,7 +13,7 @@
 
 namespace tavro::engine::testing {
 
-struct Gate {
+struct HoldGate {
   std::mutex mutex;
   std::condition_variable cv;
   bool entered = false;

@@ -11,9 +11,9 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/pack_slot.h"
+#include "engine/services/loading_status.h"
 #include "engine/services/session_loop.h"
 #include "engine/shared_values.h"
-#include "engine/startup/loading_status.h"
 
 namespace tavro::engine::testing {
 

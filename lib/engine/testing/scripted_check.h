@@ -34,7 +34,7 @@ struct MarkerScript {
   bool transcribe_fails = false;
   std::chrono::nanoseconds latency{0};  // each call moves the manual clock on by this
   bool throws = false;                  // detect_language and transcribe throw
-  Gate* gate = nullptr;                 // detect_language waits here
+  HoldGate* gate = nullptr;             // detect_language waits here
 };
 
 struct CheckScript {

@@ -35,7 +35,7 @@
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/worker_link.h"
-#include "engine/translation/speed_probe.h"
+#include "engine/translation/restart/speed_probe.h"
 #include "engine/translation/translation_turns.h"
 #include "translate/testing/translator_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "engine/requests/plain_requests.h"
+#include "engine/services/plain_requests.h"
 #include "translate/cloud_translator.h"
 #include "translate/glossary/glossary.h"
 #include "translate/messages.h"

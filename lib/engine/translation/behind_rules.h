@@ -22,7 +22,7 @@
 
 #include "base/clock.h"
 #include "engine/notice.h"
-#include "engine/startup/pace_state.h"
+#include "engine/services/pace_state.h"
 
 namespace tavro::engine {
 

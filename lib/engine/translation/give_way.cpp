@@ -47,8 +47,4 @@ bool queue_has_line_or_end(PendingCommands& pending, base::Receiver<Command>& co
   });
 }
 
-bool deadline_or_stop(const SharedFlag& stop, base::SteadyTime deadline, const base::Clock& clock) {
-  return flag_is_set(stop) || clock.now() >= deadline;
-}
-
 }  // namespace tavro::engine

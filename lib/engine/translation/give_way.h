@@ -47,7 +47,4 @@ bool queue_has_line_work(PendingCommands& pending, base::Receiver<Command>& comm
 bool queue_has_line_or_end(PendingCommands& pending, base::Receiver<Command>& commands, const SharedFlag& stop,
                            std::uint8_t mode);
 
-// deadline_or_stop: gives way when the stop flag has risen or `deadline` has passed on `clock`.
-bool deadline_or_stop(const SharedFlag& stop, base::SteadyTime deadline, const base::Clock& clock);
-
 }  // namespace tavro::engine

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "translate/cloud_translator.h"
-#include "translate/requests/engine_status.h"
+#include "translate/config/engine_status.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {

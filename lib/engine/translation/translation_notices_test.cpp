@@ -10,7 +10,7 @@
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
 #include "translate/cloud_translator.h"
-#include "translate/requests/engine_status.h"
+#include "translate/config/engine_status.h"
 
 namespace tavro::engine {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/channel.h"
 #include "engine/event.h"
 #include "engine/notice.h"
-#include "engine/startup/pace_state.h"
+#include "engine/services/pace_state.h"
 #include "translate/cloud_translator.h"
 #include "translate/translator.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/listen/separation_push.h"
+#include "engine/speakers/separation_push.h"
 #include "engine/speakers/separation_step.h"
 
 namespace tavro::engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/startup/thread_names.h"
+#include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
 

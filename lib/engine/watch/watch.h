@@ -28,7 +28,7 @@
 #include "base/thread.h"
 #include "engine/services/audio_input.h"
 #include "engine/shared_values.h"
-#include "engine/startup/engine_thread.h"
+#include "engine/threads/engine_thread.h"
 #include "vad/segmenter.h"
 #include "vad/voice_detector.h"
 

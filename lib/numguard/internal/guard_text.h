@@ -10,7 +10,7 @@
 
 namespace tavro::numguard::internal {
 
-struct Token {
+struct GuardTextToken {
   std::string_view text;  // lower-cased; lives as long as the GuardText
   std::size_t first;      // character index of the token's first character
   std::size_t last;       // character index just past it
@@ -23,7 +23,7 @@ struct GuardText {
 
   Chars chars;
   LowerCased lowered;
-  std::vector<Token> tokens;
+  std::vector<GuardTextToken> tokens;
 
   // span: the original bytes from the start of token `from` to the end of token `to` (inclusive).
   std::string_view span(std::size_t from, std::size_t to) const {

@@ -5,30 +5,30 @@
 namespace tavro::platform {
 namespace {
 
-bool holds(const std::vector<Accelerator>& list, const Accelerator& accelerator) {
+bool holds(const std::vector<KeyAccelerator>& list, const KeyAccelerator& accelerator) {
   return std::ranges::find(list, accelerator) != list.end();
 }
 
 }  // namespace
 
-Result<void> FakeGlobalKeys::grab(const Accelerator& accelerator) {
+Result<void> FakeGlobalKeys::grab(const KeyAccelerator& accelerator) {
   std::lock_guard lock(mutex_);
   if (holds(elsewhere_, accelerator)) return fail(ErrorKind::Unavailable, std::string(kKeyBusy));
   if (!holds(grabbed_, accelerator)) grabbed_.push_back(accelerator);
   return {};
 }
 
-void FakeGlobalKeys::release(const Accelerator& accelerator) {
+void FakeGlobalKeys::release(const KeyAccelerator& accelerator) {
   std::lock_guard lock(mutex_);
   std::erase(grabbed_, accelerator);
 }
 
-void FakeGlobalKeys::held_elsewhere(const Accelerator& accelerator) {
+void FakeGlobalKeys::held_elsewhere(const KeyAccelerator& accelerator) {
   std::lock_guard lock(mutex_);
   elsewhere_.push_back(accelerator);
 }
 
-bool FakeGlobalKeys::press(const Accelerator& accelerator) {
+bool FakeGlobalKeys::press(const KeyAccelerator& accelerator) {
   {
     std::lock_guard lock(mutex_);
     if (!holds(grabbed_, accelerator)) return false;
@@ -37,7 +37,7 @@ bool FakeGlobalKeys::press(const Accelerator& accelerator) {
   return true;
 }
 
-std::vector<Accelerator> FakeGlobalKeys::grabbed() const {
+std::vector<KeyAccelerator> FakeGlobalKeys::grabbed() const {
   std::lock_guard lock(mutex_);
   return grabbed_;
 }

@@ -13,21 +13,21 @@ class FakeGlobalKeys final : public GlobalKeys {
  public:
   explicit FakeGlobalKeys(KeyPressHandler handler) : handler_(std::move(handler)) {}
 
-  Result<void> grab(const Accelerator& accelerator) override;
-  void release(const Accelerator& accelerator) override;
+  Result<void> grab(const KeyAccelerator& accelerator) override;
+  void release(const KeyAccelerator& accelerator) override;
 
   // held_elsewhere: another client holds `accelerator`; grabbing it is refused as busy.
-  void held_elsewhere(const Accelerator& accelerator);
+  void held_elsewhere(const KeyAccelerator& accelerator);
   // press: a press of `accelerator`; answers whether it reached the handler (only grabbed ones do).
-  bool press(const Accelerator& accelerator);
+  bool press(const KeyAccelerator& accelerator);
   // grabbed: the grabs held now, in the order they were made.
-  std::vector<Accelerator> grabbed() const;
+  std::vector<KeyAccelerator> grabbed() const;
 
  private:
   KeyPressHandler handler_;
   mutable std::mutex mutex_;
-  std::vector<Accelerator> grabbed_;
-  std::vector<Accelerator> elsewhere_;
+  std::vector<KeyAccelerator> grabbed_;
+  std::vector<KeyAccelerator> elsewhere_;
 };
 
 }  // namespace tavro::platform

@@ -65,7 +65,7 @@ int note_error(Display* display, XErrorEvent* error) {
 }
 
 struct Grab {
-  Accelerator accelerator;
+  KeyAccelerator accelerator;
   KeyCode code = 0;
   unsigned mask = 0;
 };
@@ -95,11 +95,11 @@ class X11Keys final : public GlobalKeys {
     return {};
   }
 
-  Result<void> grab(const Accelerator& accelerator) override {
+  Result<void> grab(const KeyAccelerator& accelerator) override {
     return on_thread([this, &accelerator] { return grab_here(accelerator); });
   }
 
-  void release(const Accelerator& accelerator) override {
+  void release(const KeyAccelerator& accelerator) override {
     (void)on_thread([this, &accelerator]() -> Result<void> {
       release_here(accelerator);
       return {};
@@ -128,7 +128,7 @@ class X11Keys final : public GlobalKeys {
     (void)!::write(wake_[1], &byte, 1);
   }
 
-  Result<void> grab_here(const Accelerator& accelerator) {
+  Result<void> grab_here(const KeyAccelerator& accelerator) {
     for (const Grab& held : grabs_) {
       if (held.accelerator == accelerator) return {};
     }
@@ -152,7 +152,7 @@ class X11Keys final : public GlobalKeys {
     return {};
   }
 
-  void release_here(const Accelerator& accelerator) {
+  void release_here(const KeyAccelerator& accelerator) {
     const Window root = DefaultRootWindow(display_);
     std::erase_if(grabs_, [&](const Grab& held) {
       if (held.accelerator != accelerator) return false;

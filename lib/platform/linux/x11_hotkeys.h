@@ -2,7 +2,7 @@
 // held, which X counts as modifiers), and the presses come from the facility's own thread "tavro-keys",
 // which makes every call to its display connection.
 //
-//   auto keys = x11_global_keys([](const Accelerator& pressed) { ... });   // DISPLAY names the server
+//   auto keys = x11_global_keys([](const KeyAccelerator& pressed) { ... });   // DISPLAY names the server
 //   if (!keys) return keys.error();                                           // "no X display"
 //
 // A grab another client holds is refused with kKeyBusy.

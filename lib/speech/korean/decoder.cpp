@@ -110,7 +110,7 @@ SpeechResult<SpeakStats> speak_with_decoder(const ChunkDecode& decode, const Chu
     }
     return {};
   };
-  SpeechResult<Generated> generated = generation(feed);
+  SpeechResult<GeneratedFrames> generated = generation(feed);
   codes_tx.reset();  // the decoder finishes what is queued and stops
 
   std::optional<SpeechError> remembered;

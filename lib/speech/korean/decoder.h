@@ -58,8 +58,8 @@ struct SpeakStats {
   double decoder_seconds = 0;  // mean wall-clock seconds of one decoder run; 0 when none ran
 };
 
-// Generated: what a generation routine made: frames and the seconds per frame of its loop.
-struct Generated {
+// GeneratedFrames: what a generation routine made: frames and the seconds per frame of its loop.
+struct GeneratedFrames {
   std::uint64_t frames = 0;
   double seconds_per_frame = 0;
 };
@@ -68,7 +68,7 @@ struct Generated {
 // decoded to the sink (without waiting) and fails with the decoder's error, or "the Korean voice's decoder stopped"
 // when a chunk cannot be sent because the decoder thread has ended.
 using DecoderFeed = std::function<SpeechResult<void>(std::optional<CodeChunk> chunk)>;
-using Generation = std::function<SpeechResult<Generated>(const DecoderFeed& feed)>;
+using Generation = std::function<SpeechResult<GeneratedFrames>(const DecoderFeed& feed)>;
 // ChunkDecode: what the decoder thread runs on each chunk (decode_chunk over the line's decoder).
 using ChunkDecode = std::function<SpeechResult<AudioChunk>(const CodeChunk& chunk)>;
 

@@ -84,7 +84,7 @@ class DecoderTest : public ::testing::Test {
 
   // A generation of `count` numbered frames on the generation loop's chunk schedule.
   Generation frames_made(std::size_t count) {
-    return [count](const DecoderFeed& feed) -> SpeechResult<Generated> {
+    return [count](const DecoderFeed& feed) -> SpeechResult<GeneratedFrames> {
       const auto frames = numbered_frames(count);
       std::size_t sent = 0;
       for (std::size_t made = 1; made <= count; ++made) {
@@ -96,7 +96,7 @@ class DecoderTest : public ::testing::Test {
         }
       }
       if (sent < count) TAVRO_TRY(feed(code_chunk_make(frames, sent, count)));
-      return Generated{.frames = count, .seconds_per_frame = 0.25};
+      return GeneratedFrames{.frames = count, .seconds_per_frame = 0.25};
     };
   }
 
@@ -152,7 +152,7 @@ TEST_F(DecoderTest, ALineWithoutChunksDecodesNothing) {
       *decoder_, [&](AudioChunk) { ++delivered; },
       [&](const DecoderFeed&) {
         during = base::live_thread_names();
-        return SpeechResult<Generated>(Generated{});
+        return SpeechResult<GeneratedFrames>(GeneratedFrames{});
       });
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->frames, 0u);
@@ -192,7 +192,7 @@ TEST_F(DecoderTest, ADecodeErrorEndsTheLineKeepingWhatWasDelivered) {
   const auto frames = numbered_frames(60);
   auto stats = speak_with_decoder(
       decode, [&](AudioChunk chunk) { chunks.push_back(chunk.samples.size()); },
-      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+      [&](const DecoderFeed& feed) -> SpeechResult<GeneratedFrames> {
         TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
         while (chunks.empty()) TAVRO_TRY(feed(std::nullopt));
         TAVRO_TRY(feed(code_chunk_make(frames, 10, 30)));
@@ -215,10 +215,10 @@ TEST_F(DecoderTest, AnErrorWhileDrainingIsTheLinesResult) {
   const auto frames = numbered_frames(30);
   auto stats = speak_with_decoder(
       decode, [&](AudioChunk chunk) { chunks.push_back(chunk.samples.size()); },
-      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+      [&](const DecoderFeed& feed) -> SpeechResult<GeneratedFrames> {
         TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
         TAVRO_TRY(feed(code_chunk_make(frames, 10, 30)));
-        return Generated{.frames = 30, .seconds_per_frame = 0.1};
+        return GeneratedFrames{.frames = 30, .seconds_per_frame = 0.1};
       });
   ASSERT_FALSE(stats);
   EXPECT_EQ(stats.error(), SpeechError::synthesis("decoder output too short"));
@@ -236,7 +236,7 @@ TEST_F(DecoderTest, ADecoderThatThrowsFailsTheLine) {
   std::optional<SpeechError> generation_error;
   auto stats = speak_with_decoder(
       decode, [](AudioChunk) {},
-      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+      [&](const DecoderFeed& feed) -> SpeechResult<GeneratedFrames> {
         TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
         for (;;) {
           auto fed = feed(code_chunk_make(frames, 10, 30));
@@ -259,7 +259,7 @@ TEST_F(DecoderTest, AGenerationErrorDropsTheAudioStillDecoding) {
   const auto frames = numbered_frames(10);
   auto stats = speak_with_decoder(
       *decoder_, [&](AudioChunk) { ++delivered; },
-      [&](const DecoderFeed& feed) -> SpeechResult<Generated> {
+      [&](const DecoderFeed& feed) -> SpeechResult<GeneratedFrames> {
         TAVRO_TRY(feed(code_chunk_make(frames, 0, 10)));
         return std::unexpected(SpeechError::synthesis("talker output missing"));
       });

@@ -253,8 +253,8 @@ SpeechResult<void> code_predict(KoreanModelSet& set, std::span<const float> hidd
   return plain_predict(std::get<PlainPredictor>(set.code_predictor), set.random_state, hidden, frame);
 }
 
-SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids, const DecoderFeed& feed,
-                                        base::Clock& clock, const base::StopFlag* stop) {
+SpeechResult<GeneratedFrames> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids,
+                                              const DecoderFeed& feed, base::Clock& clock, const base::StopFlag* stop) {
   const std::size_t limit = frame_limit(ids.size());
   const Prompt prompt = TAVRO_TRY(korean_prompt(set, ids));
   const std::size_t prompt_rows = prompt.rows.size() / kEmbeddingWidth;
@@ -296,7 +296,7 @@ SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std
   }
   if (!stopped && sent < frames.size()) TAVRO_TRY(feed(code_chunk_make(frames, sent, frames.size())));
 
-  Generated generated{.frames = frames.size(), .seconds_per_frame = 0};
+  GeneratedFrames generated{.frames = frames.size(), .seconds_per_frame = 0};
   if (!frames.empty()) {
     const double span = std::chrono::duration<double>(latest - start).count();
     generated.seconds_per_frame = span / static_cast<double>(frames.size() >= 3 ? frames.size() - 1 : 1);

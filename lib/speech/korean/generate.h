@@ -82,10 +82,10 @@ constexpr std::int64_t predictor_row(std::size_t step, std::int64_t code) {
 // rest), until the end code or frame_limit. Frame times are read from `clock`; seconds per frame leave out the
 // first frame (the time between the first and the last, over frames − 1 from 3 frames on), 0 without frames.
 // A raised `stop` (looked at before every frame) ends the line there, successfully, without its last chunk.
-[[nodiscard]] SpeechResult<Generated> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids,
-                                                      const DecoderFeed& feed,
-                                                      base::Clock& clock = base::system_clock(),
-                                                      const base::StopFlag* stop = nullptr);
+[[nodiscard]] SpeechResult<GeneratedFrames> korean_generate(KoreanModelSet& set, std::span<const std::int64_t> ids,
+                                                            const DecoderFeed& feed,
+                                                            base::Clock& clock = base::system_clock(),
+                                                            const base::StopFlag* stop = nullptr);
 
 // korean_speak: `text` spoken with the set, the audio handed to `sink` on the calling thread as it is decoded.
 // A text without ids gives 0 frames and no audio. The decoder leaves the set's slot for the line and goes back

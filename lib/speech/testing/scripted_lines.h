@@ -166,7 +166,7 @@ class RecordingObserver final : public SpeakingObserver {
 };
 
 // ScriptedCloud: delivers `chunks` chunks, then answers `succeeds`; logs "cloud <text>".
-class ScriptedCloud final : public CloudVoice {
+class ScriptedCloud final : public CloudSynthesizer {
  public:
   ScriptedCloud(std::shared_ptr<EventLog> log, std::size_t chunks, bool succeeds)
       : log_(std::move(log)), chunks_(chunks), succeeds_(succeeds) {}

@@ -9,6 +9,8 @@
 #include "numguard/lang/han_source.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/shown.h"
+#include "translate/checks/negation_change.h"
+#include "translate/checks/refusal.h"
 #include "translate/internal/chars.h"
 #include "translate/text/check_words.h"
 #include "translate/text/word_list.h"

@@ -5,9 +5,9 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "translate/checks/owners.h"
 #include "translate/internal/chars.h"
 #include "translate/internal/spaces.h"
+#include "translate/text/owners.h"
 
 namespace tavro::translate {
 namespace {

@@ -12,10 +12,9 @@
 #include <span>
 #include <string_view>
 
-namespace tavro::translate {
+#include "translate/text/script.h"
 
-// ScriptTest: a test that a text is written in a language's script (the packs' `written_in_target`).
-using ScriptTest = bool (*)(std::string_view text);
+namespace tavro::translate {
 
 // answer_shape_ok: the trimmed answer is not empty, passes `script_test`, differs from the trimmed source,
 // holds no line feed, and has at most 3 × (characters of the trimmed source) + 20 characters.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translate/checks/script.h"
+#include "translate/text/script.h"
 
 namespace tavro::translate {
 namespace {

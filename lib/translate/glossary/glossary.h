@@ -25,7 +25,7 @@
 
 #include "translate/glossary/glossary_entry.h"
 #include "translate/glossary/glossary_pack.h"
-#include "translate/internal/term_list.h"
+#include "translate/glossary/term_list.h"
 
 namespace tavro::translate {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "translate/glossary/glossary_pack.h"
-#include "translate/internal/term_list.h"
+#include "translate/glossary/term_list.h"
 
 namespace tavro::translate {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/work_budget.h"
-#include "translate/checks/script.h"
+#include "translate/text/script.h"
 
 namespace tavro::translate {
 namespace {

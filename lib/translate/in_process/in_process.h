@@ -32,10 +32,10 @@
 
 #include "base/clock.h"
 #include "base/stop_flag.h"
+#include "translate/config/engine_config.h"
+#include "translate/config/engine_status.h"
 #include "translate/in_process/in_process_decision.h"
 #include "translate/model.h"
-#include "translate/requests/engine_config.h"
-#include "translate/requests/engine_status.h"
 #include "translate/translation_error.h"
 
 namespace tavro::translate {

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "translate/requests/engine_config.h"
-#include "translate/requests/engine_status.h"
+#include "translate/config/engine_config.h"
+#include "translate/config/engine_status.h"
 
 namespace tavro::translate {
 

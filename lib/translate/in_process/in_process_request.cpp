@@ -7,7 +7,7 @@
 
 #include "base/channel.h"
 #include "base/thread.h"
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
 
 namespace tavro::translate {
 

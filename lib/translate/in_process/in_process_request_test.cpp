@@ -10,8 +10,8 @@
 #include "base/log.h"
 #include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
-#include "translate/in_process/in_process_chat.h"
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
+#include "translate/server/in_process_chat.h"
 #include "translate/testing/fake_model.h"
 
 namespace tavro::translate {

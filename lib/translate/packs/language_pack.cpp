@@ -10,10 +10,10 @@
 #include "numguard/lang/han_target.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
-#include "translate/checks/script.h"
 #include "translate/packs/pack_lists.h"
 #include "translate/packs/pack_prompts.h"
 #include "translate/text/korean_words.h"
+#include "translate/text/script.h"
 
 namespace tavro::translate {
 namespace {

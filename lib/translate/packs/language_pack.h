@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "numguard/model.h"
-#include "translate/checks/clause.h"
-#include "translate/checks/negation/negation.h"
-#include "translate/checks/owners.h"
-#include "translate/checks/refusal.h"
+#include "translate/text/clause.h"
 #include "translate/text/content_words.h"
+#include "translate/text/negation/negation.h"
+#include "translate/text/owners.h"
+#include "translate/text/script.h"
 
 namespace tavro::translate {
 

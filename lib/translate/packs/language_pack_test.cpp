@@ -15,8 +15,8 @@
 #include "numguard/lang/han_target.h"
 #include "numguard/lang/ko_source.h"
 #include "numguard/lang/ko_target.h"
-#include "translate/checks/script.h"
 #include "translate/text/korean_words.h"
+#include "translate/text/script.h"
 
 namespace tavro::translate {
 namespace {

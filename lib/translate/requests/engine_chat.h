@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <span>
 
+#include "translate/config/engine_config.h"
 #include "translate/model.h"
-#include "translate/requests/engine_config.h"
 #include "translate/requests/shared_engine.h"
 #include "translate/server/server_protocol.h"
 

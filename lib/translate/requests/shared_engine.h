@@ -33,10 +33,10 @@
 
 #include "base/clock.h"
 #include "base/stop_flag.h"
+#include "translate/config/engine_config.h"
+#include "translate/config/server_backend.h"
 #include "translate/in_process/in_process.h"
-#include "translate/requests/engine_config.h"
 #include "translate/requests/request_queue.h"
-#include "translate/server/server_backend.h"
 #include "translate/server/server_handle.h"
 #include "translate/translation_error.h"
 

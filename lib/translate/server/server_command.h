@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/child.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::translate {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/stop_flag.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 #include "translate/translation_error.h"
 
 namespace tavro::translate {

@@ -11,7 +11,7 @@
 #include "base/clock.h"
 #include "base/stop_flag.h"
 #include "test_paths.h"
-#include "translate/requests/request_flag.h"
+#include "translate/config/request_flag.h"
 #include "translate/server/chat_body.h"
 #include "translate/server/server_handle.h"
 #include "translate/server/server_protocol.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "translate/server/server_backend.h"
+#include "translate/config/server_backend.h"
 
 namespace tavro::translate {
 

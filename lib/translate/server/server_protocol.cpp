@@ -8,12 +8,12 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "translate/in_process/in_process_chat.h"
+#include "translate/config/request_flag.h"
 #include "translate/internal/chars.h"
-#include "translate/requests/request_flag.h"
 #include "translate/server/answer_stream.h"
 #include "translate/server/chat_body.h"
 #include "translate/server/http_client.h"
+#include "translate/server/in_process_chat.h"
 #include "translate/server/server_child.h"
 
 namespace tavro::translate {

@@ -16,7 +16,7 @@
 //   if (server_health_check(*server).kind == HealthReport::Kind::Unresponsive) restart();
 //
 // When the handle holds a `worker` (the model runs in this process), the request operations hand the request
-// to in_process_chat ("translate/in_process/in_process_chat.h") and pass its result on: its pieces reach
+// to in_process_chat ("translate/server/in_process_chat.h") and pass its result on: its pieces reach
 // server_chat_to_sink's `on_piece` as they come, a request that ended without an answer is Stopped for
 // server_chat and server_chat_to_sink (nullopt for server_chat_stream), cut_by_length is false, and
 // server_state answers in_process_model_get's refusal; server_health_check then reports Answering, not busy.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/stop_flag.h"
+#include "translate/config/server_backend.h"
 #include "translate/in_process/in_process_decision.h"
 #include "translate/in_process/in_process_handle.h"
-#include "translate/server/server_backend.h"
 
 namespace tavro::translate {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "translate/config/request_flag.h"
 #include "translate/model.h"
-#include "translate/requests/request_flag.h"
 
 namespace tavro::translate::testing {
 

@@ -16,7 +16,7 @@
 
 #include "base/random.h"
 #include "base/testing/eventually.h"
-#include "translate/requests/engine_config.h"
+#include "translate/config/engine_config.h"
 
 namespace tavro::translate::testing {
 

@@ -4,9 +4,9 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
 #include "translate/text/haystack.h"
+#include "translate/text/negation/negation.h"
 #include "translate/text/words.h"
 
 namespace tavro::translate {

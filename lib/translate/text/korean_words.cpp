@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/text.h"
-#include "translate/checks/negation/negation.h"
 #include "translate/internal/chars.h"
+#include "translate/text/negation/negation.h"
 #include "translate/text/words.h"
 
 namespace tavro::translate {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/startup/thread_names.h"
-#include "engine/translation/speed_probe.h"
+#include "engine/threads/thread_names.h"
+#include "engine/translation/restart/speed_probe.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {

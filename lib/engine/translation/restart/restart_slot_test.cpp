@@ -11,7 +11,7 @@
 
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
-#include "engine/translation/speed_probe.h"
+#include "engine/translation/restart/speed_probe.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {

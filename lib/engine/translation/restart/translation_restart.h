@@ -13,9 +13,9 @@
 #include <variant>
 
 #include "base/clock.h"
+#include "engine/services/engine_slot.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
-#include "engine/translation/restart/engine_slot.h"
 #include "translate/translation_error.h"
 
 namespace tavro::engine {

@@ -108,7 +108,7 @@ std::string digit_words(std::string_view digits) {
   return words;
 }
 
-NumberReading number_reading(std::string_view word) {
+NumberWordsAndSuffix number_reading(std::string_view word) {
   const auto [dollar, percent, number, suffix] = number_token(word);
   const std::size_t point = number.find('.');
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
@@ -117,7 +117,7 @@ NumberReading number_reading(std::string_view word) {
   const std::optional<std::uint64_t> value = base::decimal_value(integer_digits);
   const bool ordinal = is_ordinal_suffix(suffix);
 
-  NumberReading reading;
+  NumberWordsAndSuffix reading;
   std::string& words = reading.words;
   if (!integer_digits.empty()) {
     const bool may_be_year = fraction.empty() && number.find(',') == std::string_view::npos && !percent && !dollar &&
@@ -152,7 +152,7 @@ NumberReading number_reading(std::string_view word) {
 }
 
 std::string written_number(std::string_view word) {
-  NumberReading reading = number_reading(word);
+  NumberWordsAndSuffix reading = number_reading(word);
   if (!reading.suffix.empty()) (reading.words += ' ') += reading.suffix;
   return std::string(base::trim_white_space(reading.words));
 }

@@ -31,16 +31,16 @@ namespace tavro::speech {
 // The result has no white space at either end.
 std::string written_number(std::string_view word);
 
-// NumberReading: written_number in two parts: the words, and the suffix as written (a view into the word;
+// NumberWordsAndSuffix: written_number in two parts: the words, and the suffix as written (a view into the word;
 // empty for an ordinal, whose suffix is not read, and after dollars and cents), read after the words.
-struct NumberReading {
+struct NumberWordsAndSuffix {
   std::string words;
   std::string_view suffix;
 };
 
 // number_reading: written_number's parts for `word`; `words` may begin with a space. For readers that go on
 // reading the suffix themselves, without copying it.
-NumberReading number_reading(std::string_view word);
+NumberWordsAndSuffix number_reading(std::string_view word);
 
 // number_words: `value` in English words, tens and units joined by a space ("twenty one"), no "and"
 // ("one hundred twenty three"), scales up to trillion ("one thousand trillion" for 10^15).

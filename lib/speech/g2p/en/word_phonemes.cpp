@@ -127,7 +127,7 @@ std::string word_phonemes(const PronunciationMap& map, std::string_view word) {
     const std::string_view next = pending.back();
     pending.pop_back();
     if (starts_number(next)) {
-      NumberReading number = number_reading(next);
+      NumberWordsAndSuffix number = number_reading(next);
       if (!number.suffix.empty()) pending.push_back(number.suffix);
       push_pieces(pending, made.emplace_back(std::move(number.words)));
     } else if (has_ascii_digit(next)) {

@@ -1,0 +1,31 @@
+#include "engine/lines/loop_steps.h"
+
+#include <utility>
+
+#include "engine/languages/language_detection.h"
+
+namespace tavro::engine {
+
+void LoopSteps::finish_line(LineOutput& out, FinishedPiece piece) {
+  if (piece.text.empty()) {
+    retract_or_music(out);
+    return;
+  }
+  send_line(out, std::move(piece.text), std::move(piece.unsure), std::move(piece.audio), piece.start, piece.instant,
+            piece.kind, piece.pair);
+}
+
+std::optional<std::uint64_t> LoopSteps::shared_cut(const CutStretch&) { return std::nullopt; }
+
+OtherSideCut LoopSteps::other_side_cut() { return {}; }
+
+void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
+
+void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
+
+HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
+                                             std::span<const float> samples) {
+  return engine::heard_language_vote(watch, recognizer, samples, std::nullopt);
+}
+
+}  // namespace tavro::engine

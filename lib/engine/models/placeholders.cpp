@@ -1,0 +1,36 @@
+#include "engine/models/placeholders.h"
+
+#include <vector>
+
+namespace tavro::engine {
+namespace {
+
+asr::AsrError stopped_error() { return asr::AsrError::message("the recognizer stopped"); }
+asr::AsrError gone_error() { return asr::AsrError::model("the recognizer was given back"); }
+
+}  // namespace
+
+asr::AsrResult<asr::Transcript> StoppedRecognizer::transcribe(std::span<const float>) {
+  return std::unexpected(stopped_error());
+}
+asr::AsrResult<void> StoppedRecognizer::warm_up() { return std::unexpected(stopped_error()); }
+asr::AsrResult<asr::Transcript> StoppedRecognizer::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
+  return std::unexpected(stopped_error());
+}
+
+asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe(std::span<const float>) {
+  return std::unexpected(gone_error());
+}
+asr::AsrResult<void> GoneRecognizer::warm_up() { return std::unexpected(gone_error()); }
+asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
+  return std::unexpected(gone_error());
+}
+
+asr::AsrResult<void> parakeet_warm_up(asr::Recognizer& recognizer) {
+  const std::vector<float> silence(asr::kSampleRate, 0.0f);
+  auto words = recognizer.transcribe(silence);
+  if (!words) return std::unexpected(std::move(words.error()));
+  return {};
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,72 @@
+#include "engine/threads/engine_thread.h"
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <utility>
+
+namespace tavro::engine {
+namespace {
+
+class SystemThreadStarter final : public ThreadStarter {
+ public:
+  [[nodiscard]] std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override {
+    // The cell keeps the body with us until the thread exists: a refused start gives it back unrun.
+    auto cell = std::make_shared<ThreadBody>(std::move(body));
+    auto thread = base::spawn_thread({.name = std::string(name), .stack_size = kEngineStackBytes}, [cell] {
+      ThreadBody run = std::move(*cell);
+      run();
+    });
+    if (!thread) return std::unexpected(StartRefused{thread.error(), std::move(*cell)});
+    return std::move(*thread);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ThreadStarter> system_thread_starter() {
+  static const std::shared_ptr<ThreadStarter> instance = std::make_shared<SystemThreadStarter>();
+  return instance;
+}
+
+Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name, std::string_view sentence,
+                                          ThreadBody body) {
+  auto thread = starter.start(name, std::move(body));
+  if (!thread) return fail(ErrorKind::Unavailable, std::string(sentence) + ": " + thread.error().error.message);
+  return std::move(*thread);
+}
+
+std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std::string_view name, ThreadBody body) {
+  auto thread = starter.start(name, std::move(body));
+  if (thread) return std::move(*thread);
+  if (thread.error().body) thread.error().body();
+  return std::nullopt;
+}
+
+std::optional<base::Thread> start_thread_or_skip(ThreadStarter& starter, std::string_view name, ThreadBody body) {
+  auto thread = starter.start(name, std::move(body));
+  if (!thread) return std::nullopt;
+  return std::move(*thread);
+}
+
+void run_scoped(ThreadStarter& starter, ThreadBody body) {
+  std::exception_ptr thrown;
+  auto guarded = [&thrown, body = std::move(body)] {
+    try {
+      body();
+    } catch (abi::__forced_unwind&) {
+      throw;
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+  };
+  auto thread = starter.start("", std::move(guarded));
+  if (thread) {
+    thread->join();
+  } else if (thread.error().body) {
+    thread.error().body();
+  }
+  if (thrown) std::rethrow_exception(thrown);
+}
+
+}  // namespace tavro::engine

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Tests of tools/tree-check on small trees of their own (ctest -L tree): each fault it exists for is made once in
+an otherwise clean tree, and the check must name it and fail; the clean tree and the forms it lets pass must pass.
+
+    python3 tools/tree_check_test.py
+"""
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parent / "tree-check"
+
+# A clean tree: two libraries, one folder in three layers, and the program's folders in two.
+CLEAN = {
+    "lib/CMakeLists.txt": "set(TAVRO_LIBRARIES\n  base high)  # base first\n",
+    "lib/base/text.h": "#pragma once\nnamespace tavro::base {\nstruct Text {\n  int size = 0;\n};\n}\n",
+    "lib/high/record.h": '#pragma once\n#include "base/text.h"\nnamespace tavro::high {\nstruct Record {};\n}\n',
+    "lib/high/parts/part.h": '#pragma once\n#include "high/record.h"\nnamespace tavro::high {\nclass Part {\n'
+                             ' public:\n  struct Inner {};\n};\n}\n',
+    "lib/high/parts/part.cpp": '#include "high/parts/part.h"\n',
+    "lib/high/workers/worker.h": '#pragma once\n#include "high/parts/part.h"\n#include <vector>\n'
+                                 'namespace tavro::high {\nusing Text = base::Text;\n'
+                                 'template <typename T>\nstruct Worker {\n  T part;\n};\n}\n',
+    "lib/high/workers/worker_test.cpp": '#include "high/workers/worker.h"\n',
+    "lib/high/testing/fake.h": '#include "high/workers/worker.h"\n',
+    "app/core/state.h": '#pragma once\n#include "high/record.h"\nnamespace tavro::app {\nenum class Mode { A };\n}\n',
+    "app/ui/window.h": '#pragma once\n#include "core/state.h"\n',
+    "tools/tree-layers.txt": "# the bottom row first\n[lib/high]\nrecord\nparts/\nworkers/\n\n[app]\ncore/\nui/\n",
+}
+
+# name, check, files written over the clean tree, the text a fault line holds (None: the check passes).
+CASES = [
+    ("clean tree", "layers", {}, None),
+    ("clean tree", "namesakes", {}, None),
+    ("backward include in a folder", "layers",
+     {"lib/high/parts/part.cpp": '#include "high/parts/part.h"\n#include "high/workers/worker.h"\n'},
+     'lib/high/parts/part.cpp:2: includes "high/workers/worker.h": workers/ comes after parts/'),
+    ("backward include from a top file", "layers",
+     {"lib/high/record.h": '#pragma once\n#include "high/parts/part.h"\n'},
+     'lib/high/record.h:2: includes "high/parts/part.h": parts/ comes after record'),
+    ("backward include between app folders", "layers",
+     {"app/core/state.h": '#pragma once\n#include "ui/window.h"\n'},
+     'app/core/state.h:2: includes "ui/window.h": ui/ comes after core/'),
+    ("a library including a later one", "layers",
+     {"lib/base/text.h": '#pragma once\n#include "high/record.h"\n'},
+     'lib/base/text.h:2: includes "high/record.h": high comes after base'),
+    ("a library missing from the list", "layers",
+     {"lib/extra/extra.h": "#pragma once\n"}, "lib/extra: not in lib/CMakeLists.txt's TAVRO_LIBRARIES"),
+    ("a file in no row", "layers",
+     {"lib/high/loose/loose.h": "#pragma once\n"}, "lib/high/loose/loose.h: in no row"),
+    ("a row naming no file", "layers",
+     {"tools/tree-layers.txt": CLEAN["tools/tree-layers.txt"].replace("workers/", "workers/ gone/")},
+     "gone/ names no file"),
+    ("a test and testing/ may include any row", "layers",
+     {"lib/high/parts/part_test.cpp": '#include "high/workers/worker.h"\n'}, None),
+    ("a struct in two libraries", "namesakes",
+     {"app/core/state.h": "#pragma once\nnamespace tavro::app {\nstruct Record {\n  int id;\n};\n}\n"},
+     "Record: declared in lib/high/record.h:4, app/core/state.h:3"),
+    ("an enum and an alias of one name", "namesakes",
+     {"lib/base/mode.h": "namespace tavro::base {\nusing Mode = int;\n}\n"}, "Mode: declared in"),
+    ("a class template in two libraries", "namesakes",
+     {"lib/base/worker.h": "namespace tavro::base {\ntemplate <class T, int N = (1 > 2)>\nclass Worker final {};\n}\n"},
+     "Worker: declared in"),
+    ("forms that declare no namesake", "namesakes",
+     {"lib/base/forms.h": "namespace tavro::base {\nstruct Record;                       // a forward declaration\n"
+                          "class Holder { struct Inner {}; };    // a member type\n"
+                          "namespace {\nstruct Worker {};\n}                                     // one file's own\n"
+                          "// struct Mode {};\nconst char* kText = \"struct Mode {}\";\n"
+                          "void f() { struct Record {}; }\n}\n"},
+     None),
+    ("the same name twice in one library", "namesakes",
+     {"lib/high/workers/record.h": "namespace tavro::high::workers {\nstruct Record {};\n}\n"}, None),
+]
+
+
+def run(check, files):
+    with tempfile.TemporaryDirectory() as folder:
+        root = Path(folder)
+        for name, text in {**CLEAN, **files}.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        done = subprocess.run([sys.executable, str(CHECK), check, str(root)], capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class TreeCheckTest(unittest.TestCase):
+    def test_cases(self):
+        for name, check, files, fault in CASES:
+            with self.subTest(name, check=check):
+                code, output = run(check, files)
+                if fault is None:
+                    self.assertEqual((code, output), (0, ""))
+                else:
+                    self.assertEqual(code, 1, output)
+                    self.assertIn(fault, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
