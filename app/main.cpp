@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/dispatch.h"
-#include "core/entry.h"
+#include "core/commands/dispatch.h"
+#include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
 #include "engine_host/dub_ducking.h"
 #include "engine_host/host_commands.h"

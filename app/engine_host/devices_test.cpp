@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/device_list.h"
+#include "core/program_settings/device_list.h"
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "duck/volume_thread.h"
 #include "platform/linux/proc_processes.h"
 #include "platform/linux/pulse_app_audio.h"

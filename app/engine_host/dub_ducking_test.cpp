@@ -7,7 +7,7 @@
 
 #include "base/clock.h"
 #include "core/app.h"
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "core/testing/test_app.h"
 #include "duck/duck_test_support.h"
 #include "speech/speaking_engine.h"

@@ -8,7 +8,7 @@
 #include "base/child.h"
 #include "base/testing/eventually.h"
 #include "core/app.h"
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "core/testing/test_app.h"
 #include "duck/volume_thread.h"
 #include "platform/linux/pulse_app_audio.h"

@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host_cells.h"
+#include "core/engine_slot/host_cells.h"
 #include "engine/event.h"
 #include "engine/services/notes_content.h"
 #include "engine_host/host_followers.h"

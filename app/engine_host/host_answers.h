@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host_cells.h"
-#include "core/host_run.h"
+#include "core/engine_slot/host_cells.h"
+#include "core/engine_slot/host_run.h"
 #include "engine/controls.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/session_handle.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/session_operations.h"
+#include "core/engine_slot/session_operations.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/fake_sessions.h"
 #include "engine_host/testing/host_app_test.h"

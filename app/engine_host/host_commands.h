@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "core/command_handlers.h"
+#include "core/commands/command_handlers.h"
 
 namespace tavro::engine_host {
 

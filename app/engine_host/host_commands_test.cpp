@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/arguments.h"
-#include "core/command_table.h"
+#include "core/commands/arguments.h"
+#include "core/commands/command_table.h"
 #include "engine_host/testing/host_app_test.h"
 
 namespace tavro::engine_host {

@@ -4,7 +4,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
-#include "core/input_level.h"
+#include "core/engine_slot/input_level.h"
 #include "engine/boost/cloud_boost.h"
 #include "engine/captions/caption_worker.h"
 #include "engine/listen/capture_input.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
-#include "core/session_operations.h"
+#include "core/engine_slot/session_operations.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine_host {

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/caption_sample.h"
-#include "core/engine_actions.h"
-#include "core/input_level.h"
-#include "core/later_steps.h"
-#include "core/status_slots.h"
-#include "core/window_handlers.h"
+#include "core/caption_window/caption_sample.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/input_level.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/state/status_slots.h"
+#include "core/windows/window_handlers.h"
 
 namespace tavro::engine_host {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/engine_actions.h"
+#include "core/engine_slot/engine_actions.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/host_test_support.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/unicode.h"
 #include "core/app.h"
-#include "core/app_state.h"
-#include "core/session_operations.h"
+#include "core/engine_slot/session_operations.h"
+#include "core/state/app_state.h"
 #include "engine/controls.h"
 #include "engine/event.h"
 #include "engine_host/event_payload.h"

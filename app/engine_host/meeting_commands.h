@@ -1,7 +1,7 @@
 // The engine host's page commands of a running meeting: the speakers, the lines and the meeting's work, and
 // the earphone reading. The steering ones pass the page's request to the running session through a clone of
 // its Controls and return null at once; its answer reaches the pages later as "engine" events. With no
-// session they do nothing and answer null (only `ask`, in "core/command_bodies.h", answers at once).
+// session they do nothing and answer null (only `ask`, in "core/commands/command_bodies.h", answers at once).
 //
 //   set_consent        voices, names       null
 //   name_speaker       speaker, name?      null; the name trimmed (Unicode white space), a blank one cleared
@@ -16,7 +16,7 @@
 //   whisper_counts     -                   {failed, given, read, skipped}, or null without a speaking engine
 //
 // `ask`, `recall`, `tell_participants`, `devices` and `whisper_play_aloud` are the dispatcher's own arms
-// over their bodies in "core/command_bodies.h". The preview branches take the MeetingPreview; the commands
+// over their bodies in "core/commands/command_bodies.h". The preview branches take the MeetingPreview; the commands
 // pass the program's. Each runs on the thread that delivers the call.
 #pragma once
 
@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_handlers.h"
-#include "core/meeting_preview.h"
+#include "core/commands/command_handlers.h"
+#include "core/engine_slot/meeting_preview.h"
 
 namespace tavro::app {
 class App;

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/later_steps.h"
-#include "core/tray.h"
-#include "core/watch_slot.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/tray/tray.h"
 #include "engine/controls.h"
 #include "engine_host/state_payloads.h"
 #include "engine_host/trace_log.h"

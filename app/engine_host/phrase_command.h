@@ -23,8 +23,8 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "core/command_handlers.h"
-#include "core/meeting_preview.h"
+#include "core/commands/command_handlers.h"
+#include "core/engine_slot/meeting_preview.h"
 #include "settings/record.h"
 #include "settings/services.h"
 #include "speech/speech_start.h"

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/guarded.h"
+#include "core/state/guarded.h"
 #include "engine/shared_values.h"
 #include "engine_host/host_followers.h"
 

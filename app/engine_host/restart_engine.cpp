@@ -6,9 +6,9 @@
 
 #include "base/thread.h"
 #include "core/app.h"
-#include "core/engine_actions.h"
-#include "core/fatal.h"
-#include "core/watch_slot.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/fatal.h"
 #include "engine_host/live_start.h"
 #include "engine_host/start_listening.h"
 #include "settings/readiness.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "core/settings_derived.h"
+#include "core/program_settings/settings_derived.h"
 #include "engine_host/live_run.h"
 #include "settings/record.h"
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/engine_slot/watch_slot.h"
 #include "core/testing/test_app.h"
-#include "core/watch_slot.h"
 #include "engine_host/stop_listening.h"
 #include "settings/record.h"
 

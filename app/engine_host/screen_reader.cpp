@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "core/fatal.h"
+#include "core/lifecycle/fatal.h"
 #include "translate/glossary/term_candidates.h"
 
 namespace tavro::engine_host {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/app_state.h"
-#include "core/settings_services.h"
+#include "core/program_settings/settings_services.h"
+#include "core/state/app_state.h"
 #include "settings/readiness.h"
 #include "settings/session_builders.h"
 #include "settings/session_policy.h"

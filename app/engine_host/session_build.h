@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "core/settings_derived.h"
+#include "core/program_settings/settings_derived.h"
 #include "settings/record.h"
 #include "settings/services.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "core/testing/test_app.h"
 #include "settings/voice.h"
 

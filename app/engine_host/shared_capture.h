@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "core/capture_share.h"
+#include "core/engine_slot/capture_share.h"
 #include "engine/services/audio_input.h"
 
 namespace tavro::engine_host {

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/engine_actions.h"
-#include "core/later_steps.h"
-#include "core/modes.h"
-#include "core/tray.h"
-#include "core/watch_slot.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/modes.h"
+#include "core/tray/tray.h"
 #include "engine_host/live_start.h"
 #include "engine_host/trace_log.h"
 #include "settings/page_settings.h"

@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/engine_actions.h"
-#include "core/later_steps.h"
-#include "core/live_windows.h"
-#include "core/process_flags.h"
-#include "core/tray.h"
-#include "core/watch_slot.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/state/process_flags.h"
+#include "core/tray/tray.h"
+#include "core/windows/live_windows.h"
 #include "engine_host/trace_log.h"
 
 namespace tavro::engine_host {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/process_flags.h"
+#include "core/state/process_flags.h"
 #include "core/testing/test_app.h"
-#include "core/window_open.h"
+#include "core/windows/window_open.h"
 #include "settings/record.h"
 
 namespace tavro::engine_host {

@@ -17,7 +17,7 @@
 // - "setup/setup_commands.h": the set-up page's commands, setup_commands_add, finish_setup.
 // - "setup/level_meter.h": the test meter, level_meter_start, level_meter_stop, level_permission_json.
 //
-// The install slot itself is AppState::install_job ("core/install_slot.h").
+// The install slot itself is AppState::install_job ("core/state/install_slot.h").
 #pragma once
 
 #include "setup/component_install.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "core/command_handlers.h"
+#include "core/commands/command_handlers.h"
 #include "setup/setup_services.h"
 
 namespace tavro::app {

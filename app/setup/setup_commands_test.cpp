@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/dispatch.h"
-#include "core/main_window.h"
-#include "core/window_open.h"
+#include "core/commands/dispatch.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_open.h"
 #include "models/catalogue_read.h"
 #include "models/testing/download_fixture.h"
 #include "platform/fake/fake_system_voices.h"

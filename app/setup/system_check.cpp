@@ -1,7 +1,7 @@
 #include "setup/system_check.h"
 
 #include "core/app.h"
-#include "core/prepare.h"
+#include "core/engine_slot/prepare.h"
 #include "models/space.h"
 #include "setup/models_folder.h"
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/dispatch.h"
+#include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 #include "support/turns.h"
 

@@ -39,9 +39,9 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "core/page_commands.h"
-#include "core/picked_paths.h"
-#include "core/window_open.h"
+#include "core/commands/page_commands.h"
+#include "core/commands/picked_paths.h"
+#include "core/windows/window_open.h"
 #include "embedded/page_fixture_assets.h"
 #include "ui/assets/ui_packs.h"
 #include "ui/page_host.h"

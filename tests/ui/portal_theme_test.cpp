@@ -16,9 +16,9 @@
 
 #include "base/child.h"
 #include "base/testing/temp_folder.h"
+#include "core/program_settings/theme.h"
 #include "core/testing/test_app.h"
-#include "core/theme.h"
-#include "core/window_open.h"
+#include "core/windows/window_open.h"
 #include "test_paths.h"
 #include "tests/ui/spin_until.h"
 

@@ -1,6 +1,6 @@
 #include "core/testing/test_app.h"
 
-#include "core/window_events.h"
+#include "core/windows/window_events.h"
 #include "ui/window_table.h"
 
 namespace tavro::app::testing {
