@@ -25,6 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/asset_lookup.h"
+#include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "core/commands/picked_paths.h"
@@ -39,7 +41,6 @@
 #include "core/tasks.h"
 #include "core/tray/tray_icon.h"
 #include "core/windows/boot_watchdog.h"
-#include "core/windows/window_decl.h"
 #include "core/windows/window_events.h"
 #include "core/windows/windows.h"
 #include "engine/models/live_warm_share.h"
@@ -47,7 +48,6 @@
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
 #include "platform/window_manager.h"
-#include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
 

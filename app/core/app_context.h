@@ -17,14 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "assets/asset_lookup.h"
+#include "assets/asset_map.h"
+#include "assets/page_policy.h"
+#include "assets/window_decl.h"
 #include "base/error.h"
 #include "core/commands/capability.h"
 #include "core/product.h"
 #include "core/semantic_version.h"
-#include "core/windows/window_decl.h"
-#include "ui/assets/asset_lookup.h"
-#include "ui/assets/asset_map.h"
-#include "ui/assets/page_policy.h"
 
 namespace tavro::app {
 

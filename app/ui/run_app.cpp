@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "assets/ui_packs.h"
+#include "assets/window_table.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -34,7 +36,6 @@
 #include "platform/linux/x11_hotkeys.h"
 #include "platform/linux/x11_window_manager.h"
 #include "ui/app_icon.h"
-#include "ui/assets/ui_packs.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
@@ -45,7 +46,6 @@
 #include "ui/qt_tray.h"
 #include "ui/qt_windows.h"
 #include "ui/ui_thread.h"
-#include "ui/window_table.h"
 
 namespace tavro::app::ui {
 namespace {

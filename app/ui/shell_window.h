@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/windows/window_decl.h"
+#include "assets/window_decl.h"
 #include "core/windows/windows.h"
 #include "ui/page_host.h"
 #include "ui/size_keeper.h"

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "base/log.h"
 #include "core/app.h"
 #include "core/testing/fake_emitter.h"
@@ -25,7 +26,6 @@
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
-#include "ui/window_table.h"
 
 namespace tavro::testing {
 namespace {

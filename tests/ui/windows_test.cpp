@@ -16,13 +16,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "core/windows/window_open.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
 #include "ui/size_keeper.h"
-#include "ui/window_table.h"
 
 namespace tavro::testing {
 namespace {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/window_decl.h"
 #include "core/windows/screens.h"
-#include "core/windows/window_decl.h"
 #include "platform/window_manager.h"
 #include "settings/record.h"
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/ui_packs.h"
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
@@ -18,7 +19,6 @@
 #include "core/state/process_flags.h"
 #include "core/windows/main_window.h"
 #include "core/windows/windows.h"
-#include "ui/assets/ui_packs.h"
 
 namespace tavro::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/window_table.h"
+#include "assets/window_table.h"
 
 namespace tavro::app {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "base/testing/temp_folder.h"
 #include "core/app_context.h"
-#include "ui/window_table.h"
 
 namespace tavro::app {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "assets/ui_packs.h"
 #include "audio/capture.h"
 #include "base/log.h"
 #include "core/app.h"
@@ -23,7 +24,6 @@
 #include "settings/file.h"
 #include "settings/policy.h"
 #include "translate/in_process/in_process.h"
-#include "ui/assets/ui_packs.h"
 
 namespace tavro::app {
 namespace {

@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "assets/ui_packs.h"
 #include "base/error.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/tray/tray_icon.h"
-#include "ui/assets/ui_packs.h"
 
 namespace tavro::app {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/windows/window_decl.h"
+#include "assets/window_decl.h"
 #include "core/windows/windows.h"
 #include "settings/record.h"
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "assets/asset_lookup.h"
+#include "assets/window_decl.h"
 #include "base/error.h"
 #include "core/product.h"
-#include "core/windows/window_decl.h"
 #include "settings/record.h"
-#include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
 

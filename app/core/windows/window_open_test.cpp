@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "core/testing/test_app.h"
-#include "ui/window_table.h"
 
 namespace tavro::app {
 namespace {

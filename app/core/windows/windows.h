@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/window_decl.h"
 #include "base/error.h"
 #include "core/windows/screens.h"
-#include "core/windows/window_decl.h"
 #include "platform/window_manager.h"
 
 namespace tavro::app {

@@ -1,4 +1,4 @@
-#include "ui/assets/asset_map.h"
+#include "assets/asset_map.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/brotli_decode.h"
+#include "assets/pack/asset_pack.h"
+#include "assets/page_policy.h"
 #include "base/files.h"
 #include "embedded/asset_test_map.h"
 #include "embedded/web_assets.h"
 #include "test_paths.h"
-#include "ui/assets/brotli_decode.h"
-#include "ui/assets/pack/asset_pack.h"
-#include "ui/assets/page_policy.h"
 
 namespace tavro::app {
 namespace {

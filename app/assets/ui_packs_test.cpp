@@ -1,4 +1,4 @@
-#include "ui/assets/ui_packs.h"
+#include "assets/ui_packs.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/asset_map.h"
 #include "embedded/web_assets.h"
-#include "ui/assets/asset_map.h"
 
 namespace tavro::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/assets/content_type.h"
+#include "assets/content_type.h"
 
 #include <gtest/gtest.h>
 

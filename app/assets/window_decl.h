@@ -1,7 +1,7 @@
 // WindowDecl and WindowOpening: what a program window is made of.
 //
 // Every window is one web view showing one page of the embedded frontend. Its declaration (one row of the
-// window table, "ui/window_table.h") says how it looks; WindowOpening is the declaration made concrete for one
+// window table, "assets/window_table.h") says how it looks; WindowOpening is the declaration made concrete for one
 // window about to be created: its page address, the keep-on-top choice of the settings in force, the scripts
 // every page runs first and the theme it starts in. Windows::create builds a window from a WindowOpening.
 #pragma once

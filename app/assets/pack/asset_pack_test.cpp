@@ -1,10 +1,10 @@
-#include "ui/assets/pack/asset_pack.h"
+#include "assets/pack/asset_pack.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/brotli_decode.h"
 #include "base/testing/temp_folder.h"
-#include "ui/assets/brotli_decode.h"
 
 namespace tavro::app {
 namespace {

@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/asset_lookup.h"
 #include "base/files.h"
-#include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
 

@@ -1,4 +1,4 @@
-#include "ui/assets/pack/asset_pack.h"
+#include "assets/pack/asset_pack.h"
 
 #include <brotli/encode.h>
 
@@ -8,9 +8,9 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include "assets/content_type.h"
+#include "assets/page_policy.h"
 #include "base/files.h"
-#include "ui/assets/content_type.h"
-#include "ui/assets/page_policy.h"
 
 namespace tavro::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/assets/brotli_decode.h"
+#include "assets/brotli_decode.h"
 
 #include <brotli/decode.h>
 

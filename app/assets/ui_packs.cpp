@@ -1,4 +1,4 @@
-#include "ui/assets/ui_packs.h"
+#include "assets/ui_packs.h"
 
 #include <algorithm>
 #include <optional>

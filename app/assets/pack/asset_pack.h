@@ -1,4 +1,4 @@
-// The build step that makes an asset map (see "ui/assets/asset_map.h"): every file of a page folder compressed
+// The build step that makes an asset map (see "assets/asset_map.h"): every file of a page folder compressed
 // with brotli, every script hashed with SHA-256, the page policy written into every HTML page, and a generated
 // C++ table over one blob of streams. Runs on the build machine (tavro_asset_pack); plain C++ over libbrotli and
 // OpenSSL.

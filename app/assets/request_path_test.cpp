@@ -1,4 +1,4 @@
-#include "ui/assets/request_path.h"
+#include "assets/request_path.h"
 
 #include <set>
 

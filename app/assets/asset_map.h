@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "assets/asset_lookup.h"
 #include "base/error.h"
-#include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
 

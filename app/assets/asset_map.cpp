@@ -1,8 +1,8 @@
-#include "ui/assets/asset_map.h"
+#include "assets/asset_map.h"
 
 #include <algorithm>
 
-#include "ui/assets/brotli_decode.h"
+#include "assets/brotli_decode.h"
 
 namespace tavro::app {
 

@@ -1,7 +1,7 @@
-#include "ui/assets/request_path.h"
+#include "assets/request_path.h"
 
+#include "assets/content_type.h"
 #include "base/text.h"
-#include "ui/assets/content_type.h"
 
 namespace tavro::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/assets/page_policy.h"
+#include "assets/page_policy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/window_table.h"
+#include "assets/window_table.h"
 
 #include <vector>
 

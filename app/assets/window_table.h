@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "core/windows/window_decl.h"
+#include "assets/window_decl.h"
 
 namespace tavro::app {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "assets/pack/asset_pack.h"
 #include "base/files.h"
-#include "ui/assets/pack/asset_pack.h"
 
 namespace {
 
