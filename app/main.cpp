@@ -7,14 +7,14 @@
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
 #include "engine_host/dub_ducking.h"
-#include "engine_host/host_commands.h"
-#include "engine_host/host_services.h"
-#include "engine_host/pause_listening.h"
-#include "engine_host/restart_engine.h"
-#include "engine_host/session_build.h"
-#include "engine_host/start_listening.h"
-#include "engine_host/stop_listening.h"
-#include "engine_host/trace_log.h"
+#include "engine_host/listening/host_services.h"
+#include "engine_host/listening/pause_listening.h"
+#include "engine_host/listening/restart_engine.h"
+#include "engine_host/listening/session_build.h"
+#include "engine_host/listening/start_listening.h"
+#include "engine_host/listening/stop_listening.h"
+#include "engine_host/trace/trace_log.h"
+#include "program/program_commands.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (choice.mode != tavro::app::EntryMode::Run) return tavro::app::uninstall_run(choice, tavro::app::process_env());
   tavro::app::ui::UiOptions options;
   options.commands = [](tavro::app::App& app, tavro::app::InvokeCall call) {
-    return tavro::app::dispatch_command(app, std::move(call), tavro::engine_host::host_command_handlers());
+    return tavro::app::dispatch_command(app, std::move(call), tavro::app::program::program_command_handlers());
   };
   options.derived = tavro::engine_host::program_settings_derived();
   options.start_listening = [](tavro::app::App& app) { tavro::engine_host::start_listening(app); };

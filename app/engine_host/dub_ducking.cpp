@@ -8,7 +8,7 @@
 #include "platform/linux/pulse_app_audio.h"
 #include "platform/process_watch.h"
 #include "settings/features.h"
-#include "settings/voice.h"
+#include "settings/session/voice.h"
 
 namespace tavro::engine_host {
 

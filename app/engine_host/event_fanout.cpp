@@ -9,14 +9,14 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/kept_lines.h"
-#include "engine_host/event_payload.h"
 #include "engine_host/line_ids.h"
-#include "engine_host/payload_builders.h"
-#include "engine_host/state_payloads.h"
-#include "engine_host/trace_log.h"
-#include "settings/languages.h"
+#include "engine_host/payloads/event_payload.h"
+#include "engine_host/payloads/payload_builders.h"
+#include "engine_host/payloads/state_payloads.h"
+#include "engine_host/trace/trace_log.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 #include "settings/speed.h"
-#include "settings/video_language.h"
 
 namespace tavro::engine_host {
 namespace {

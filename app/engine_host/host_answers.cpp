@@ -6,7 +6,7 @@
 #include "base/json.h"
 #include "core/app.h"
 #include "engine_host/event_fanout.h"
-#include "engine_host/event_payload.h"
+#include "engine_host/payloads/event_payload.h"
 
 namespace tavro::engine_host {
 namespace {

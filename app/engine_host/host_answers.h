@@ -26,7 +26,7 @@
 #include "core/engine_slot/host_run.h"
 #include "engine/controls.h"
 #include "engine_host/host_followers.h"
-#include "engine_host/session_handle.h"
+#include "engine_host/listening/session_handle.h"
 #include "settings/record.h"
 
 namespace tavro::app {

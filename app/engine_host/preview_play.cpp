@@ -4,9 +4,9 @@
 
 #include "core/app.h"
 #include "engine_host/event_fanout.h"
-#include "engine_host/state_payloads.h"
-#include "settings/languages.h"
-#include "settings/video_language.h"
+#include "engine_host/payloads/state_payloads.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 
 namespace tavro::engine_host {
 namespace {

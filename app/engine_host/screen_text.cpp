@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/app.h"
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 
 namespace tavro::engine_host {
 

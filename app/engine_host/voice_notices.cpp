@@ -1,6 +1,6 @@
 #include "engine_host/voice_notices.h"
 
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 #include "speech/speech_output.h"
 
 namespace tavro::engine_host {

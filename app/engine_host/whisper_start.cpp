@@ -1,7 +1,7 @@
 #include "engine_host/whisper_start.h"
 
 #include "core/app.h"
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 #include "engine_host/voice_notices.h"
 #include "platform/linux/espeak_voices.h"
 #include "speech/synthesizer.h"

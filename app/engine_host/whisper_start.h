@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "settings/voice.h"
+#include "settings/session/voice.h"
 #include "speech/speech_start.h"
 #include "speech/voice_config.h"
 

@@ -9,13 +9,13 @@
 #include "engine/models/live_warm_share.h"
 #include "settings/features.h"
 #include "settings/internal/packs.h"
-#include "settings/languages.h"
-#include "settings/model_paths.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 #include "settings/page_settings.h"
 #include "settings/patch.h"
 #include "settings/readiness.h"
+#include "settings/session/model_paths.h"
 #include "settings/sound_input.h"
-#include "settings/video_language.h"
 
 namespace tavro::settings {
 namespace {

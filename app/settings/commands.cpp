@@ -6,12 +6,12 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "settings/internal/exists.h"
-#include "settings/languages.h"
-#include "settings/model_paths.h"
+#include "settings/languages/languages.h"
 #include "settings/page_settings.h"
 #include "settings/policy.h"
+#include "settings/session/model_paths.h"
+#include "settings/session/voice.h"
 #include "settings/speed.h"
-#include "settings/voice.h"
 #include "translate/server/server_backend.h"
 
 namespace tavro::settings {

@@ -25,8 +25,8 @@
 #include "settings/file.h"
 #include "settings/in_force.h"
 #include "settings/record.h"
-#include "settings/services.h"
-#include "settings/speech_services.h"
+#include "settings/session/services.h"
+#include "settings/session/speech_services.h"
 
 namespace tavro::settings {
 

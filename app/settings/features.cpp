@@ -1,6 +1,6 @@
 #include "settings/features.h"
 
-#include "settings/languages.h"
+#include "settings/languages/languages.h"
 
 namespace tavro::settings {
 

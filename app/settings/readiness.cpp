@@ -3,8 +3,8 @@
 #include "asr/recognizer.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/white_space.h"
-#include "settings/languages.h"
-#include "settings/video_language.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 
 namespace tavro::settings {
 namespace {

@@ -33,7 +33,7 @@ bool setup_done(const Settings& settings);
 // ready_to_listen: setup_done; or, when `relaxed` and the consent is what is lacking, no model key missing.
 bool ready_to_listen(const Settings& settings, bool relaxed);
 
-// recognizer_path: the recognition model a session uses: viewing_asr_model_path ("settings/video_language.h")
+// recognizer_path: the recognition model a session uses: viewing_asr_model_path ("settings/languages/video_language.h")
 // with its error when the source of effective_languages is Korean, Japanese, Chinese or Cantonese, or for a
 // video whose language is detected (viewing_auto_detect); `asr_model` as a path otherwise (never an error).
 Result<std::filesystem::path> recognizer_path(const Settings& settings);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
-#include "settings/video_language.h"
+#include "settings/languages/video_language.h"
 
 namespace tavro::settings {
 namespace {

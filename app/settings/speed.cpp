@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "settings/internal/white_space.h"
-#include "settings/languages.h"
+#include "settings/languages/languages.h"
 
 namespace tavro::settings {
 namespace {

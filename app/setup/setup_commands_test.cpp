@@ -19,7 +19,7 @@
 #include "models/testing/download_fixture.h"
 #include "platform/fake/fake_system_voices.h"
 #include "settings/file.h"
-#include "settings/session_builders.h"
+#include "settings/session/session_builders.h"
 #include "setup/earphone_voices.h"
 #include "setup/models_report.h"
 #include "setup/system_check.h"

@@ -2,8 +2,8 @@
 
 #include "core/app.h"
 #include "core/engine_slot/prepare.h"
+#include "core/program_settings/models_folder.h"
 #include "models/space.h"
-#include "setup/models_folder.h"
 
 namespace tavro::app {
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
-#include "engine_host/event_payload.h"
-#include "engine_host/trace_log.h"
+#include "engine_host/payloads/event_payload.h"
+#include "engine_host/trace/trace_log.h"
 #include "support/turns.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/packs/language_pack.h"

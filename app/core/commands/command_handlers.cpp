@@ -130,7 +130,7 @@ const HandlerEntry* CommandHandlers::find(const CommandRow& row) const {
   return slot ? &*slot : nullptr;
 }
 
-const CommandHandlers& program_command_handlers() {
+const CommandHandlers& core_command_handlers() {
   static const CommandHandlers handlers = [] {
     CommandHandlers made;
     for (const ProgramHandler& entry : kProgramHandlers) {

@@ -87,8 +87,8 @@ class CommandHandlers {
   std::vector<std::optional<HandlerEntry>> by_row_;  // in the table's order
 };
 
-// program_command_handlers: the program's handlers (the dispatcher's own arms and the features'), made on
-// first use.
-const CommandHandlers& program_command_handlers();
+// core_command_handlers: the core's handlers (the dispatcher's own arms and the features'), made on first
+// use; the program adds the other parts' ("program/program_commands.h").
+const CommandHandlers& core_command_handlers();
 
 }  // namespace tavro::app

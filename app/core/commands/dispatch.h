@@ -38,7 +38,7 @@ class App;
 // table, whatever the outcome, which travels in the reply. False for any other name: then nothing is run and
 // no reply is sent. `handlers` must outlive every task the call starts.
 [[nodiscard]] bool dispatch_command(App& app, InvokeCall call,
-                                    const CommandHandlers& handlers = program_command_handlers());
+                                    const CommandHandlers& handlers = core_command_handlers());
 
 // command_not_found_text: "Command {name} not found", the bridge's reply to a name that is no command.
 std::string command_not_found_text(std::string_view name);

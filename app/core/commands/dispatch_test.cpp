@@ -262,7 +262,7 @@ json sample_value(const PageKey& key) {
 }
 
 TEST_F(DispatchTest, EveryCommandOfTheProgramAnswersOnceAndUnbuiltOnesAfterTheirKeys) {
-  const CommandHandlers& program = program_command_handlers();
+  const CommandHandlers& program = core_command_handlers();
   for (const CommandRow& row : command_table()) {
     json good = json::object();
     bool needs_a_key = false;
@@ -320,7 +320,7 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
     const CommandRow* row = command_find(c.name);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->kind, CommandKind::AtOnce) << c.name;
-    EXPECT_NE(program_command_handlers().find(*row), nullptr) << c.name;
+    EXPECT_NE(core_command_handlers().find(*row), nullptr) << c.name;
     replies.got.clear();
     ASSERT_TRUE(dispatch_command(app(), call_of(c.name, c.args, replies.sink("good"))));
     if (c.refused != nullptr) {

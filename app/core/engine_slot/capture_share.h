@@ -3,7 +3,7 @@
 // instead of closing and reopening the device.
 //
 // The engine slot keeps the share of the latest run; each run hands the share to its session's capture,
-// which opens the input through it ("engine_host/shared_capture.h"). A copy of a share is a clone: the two
+// which opens the input through it ("engine_host/listening/shared_capture.h"). A copy of a share is a clone: the two
 // counters and the capture slot are shared, the kind is copied.
 //
 //   CaptureShare share = capture_share_new(capture_kind_of(config));

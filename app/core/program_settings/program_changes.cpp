@@ -5,8 +5,8 @@
 #include "core/lifecycle/fatal.h"
 #include "core/program_settings/settings_effects.h"
 #include "settings/apply.h"
+#include "settings/languages/video_language.h"
 #include "settings/speed.h"
-#include "settings/video_language.h"
 
 namespace tavro::app {
 

@@ -29,7 +29,7 @@ class App;
 [[nodiscard]] Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::json& patch);
 
 // heard_language_follow: the engine heard `code` in a video: when heard_language_patch asks for a change
-// ("settings/video_language.h"), saves it through settings_patch_unless_held on a thread of its own and
+// ("settings/languages/video_language.h"), saves it through settings_patch_unless_held on a thread of its own and
 // answers that thread; none when nothing changes. A thread the system refuses ends the process.
 [[nodiscard]] std::optional<base::Thread> heard_language_follow(App& app, std::string_view code);
 

@@ -11,9 +11,9 @@
 #include "core/windows/screens.h"
 #include "core/windows/window_events.h"
 #include "platform/linux/espeak_voices.h"
-#include "settings/languages_payload.h"
-#include "settings/services.h"
-#include "settings/speech_services.h"
+#include "settings/languages/languages_payload.h"
+#include "settings/session/services.h"
+#include "settings/session/speech_services.h"
 #include "speech/synthesizer.h"
 
 namespace tavro::app {

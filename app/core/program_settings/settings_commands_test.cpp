@@ -13,8 +13,8 @@
 #include "core/windows/main_window.h"
 #include "core/windows/screens.h"
 #include "core/windows/window_open.h"
+#include "settings/languages/video_language.h"
 #include "settings/page_settings.h"
-#include "settings/video_language.h"
 
 namespace tavro::app {
 namespace {

@@ -1,6 +1,6 @@
 // The values derived from the settings that the start-up and the window code ask for, as functions the
 // application is given. The program gives the settings' own derivations (program_settings_derived,
-// "engine_host/session_build.h"); without them set-up counts as not done, no settings are ready to listen and
+// "engine_host/listening/session_build.h"); without them set-up counts as not done, no settings are ready to listen and
 // no session configuration can be built, so no models are prepared.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include "base/error.h"
 #include "engine/session_config.h"
 #include "settings/record.h"
-#include "settings/session_setup.h"
-#include "settings/voice.h"
+#include "settings/session/session_setup.h"
+#include "settings/session/voice.h"
 
 namespace tavro::app {
 

@@ -19,7 +19,7 @@
 #include "core/windows/notes_window.h"
 #include "engine/controls.h"
 #include "engine/models/placement.h"
-#include "settings/session_builders.h"
+#include "settings/session/session_builders.h"
 
 namespace tavro::app {
 namespace {

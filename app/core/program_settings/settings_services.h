@@ -5,7 +5,7 @@
 //   auto setup = tavro::settings::session_models(settings, program_settings_services());
 #pragma once
 
-#include "settings/services.h"
+#include "settings/session/services.h"
 
 namespace tavro::app {
 

@@ -15,7 +15,7 @@
 #include "engine/context_store.h"
 #include "engine/pack_slot.h"
 #include "engine/shared_values.h"
-#include "engine_host/event_decode.h"
+#include "engine_host/payloads/event_decode.h"
 
 namespace tavro::engine_host {
 namespace {

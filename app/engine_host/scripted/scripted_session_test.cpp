@@ -14,7 +14,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/testing/test_app.h"
-#include "engine_host/host_thread.h"
+#include "engine_host/listening/host_thread.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 

@@ -24,7 +24,7 @@
 #include "engine/context_store.h"
 #include "engine/pack_slot.h"
 #include "engine/shared_values.h"
-#include "engine_host/session_handle.h"
+#include "engine_host/listening/session_handle.h"
 
 namespace tavro::engine_host::testing {
 

@@ -16,7 +16,7 @@
 #include "base/testing/temp_folder.h"
 #include "models/catalogue.h"
 #include "models/platform.h"
-#include "settings/speech_services.h"
+#include "settings/session/speech_services.h"
 
 namespace tavro::settings::testing {
 
