@@ -25,16 +25,16 @@ int main(int argc, char** argv) {
   options.commands = [](tavro::app::App& app, tavro::app::InvokeCall call) {
     return tavro::app::dispatch_command(app, std::move(call), tavro::app::program::program_command_handlers());
   };
-  options.derived = tavro::engine_host::program_settings_derived();
-  options.start_listening = [](tavro::app::App& app) { tavro::engine_host::start_listening(app); };
-  options.stop_listening = [](tavro::app::App& app) { tavro::engine_host::stop_listening(app); };
-  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::engine_host::pause_listening(app, on); };
-  options.restart_engine = [](tavro::app::App& app, const tavro::settings::Settings& settings) {
-    tavro::engine_host::restart_engine(app, settings);
+  options.derived = tavro::app::engine_host::program_settings_derived();
+  options.start_listening = [](tavro::app::App& app) { tavro::app::engine_host::start_listening(app); };
+  options.stop_listening = [](tavro::app::App& app) { tavro::app::engine_host::stop_listening(app); };
+  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::app::engine_host::pause_listening(app, on); };
+  options.restart_engine = [](tavro::app::App& app, const tavro::app::settings::Settings& settings) {
+    tavro::app::engine_host::restart_engine(app, settings);
   };
-  options.watch_spawn = tavro::engine_host::program_watch_spawn;
-  options.duck_volumes = tavro::engine_host::program_duck_volumes;
-  options.trace = [](const nlohmann::json& record) { tavro::engine_host::trace_event(record); };
+  options.watch_spawn = tavro::app::engine_host::program_watch_spawn;
+  options.duck_volumes = tavro::app::engine_host::program_duck_volumes;
+  options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -9,7 +9,7 @@
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -48,4 +48,4 @@ TEST(Devices, ListTheSinksWithTheDefaultMarkedAndFailWholeWhenTheServerIsGone) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

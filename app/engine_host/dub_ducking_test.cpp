@@ -13,7 +13,7 @@
 #include "speech/speaking_engine.h"
 #include "speech/testing/scripted_lines.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ TEST_F(DubPlanTest, NoDubNoDuckingAndNoRefusal) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -16,7 +16,7 @@
 #include "platform/process_watch.h"
 #include "test_paths.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using base::testing::eventually;
@@ -71,4 +71,4 @@ TEST(DuckingJournalPulse, AStartPutsBackAStreamAKilledRunLeftLowered) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

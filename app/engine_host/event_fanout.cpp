@@ -18,7 +18,7 @@
 #include "settings/languages/video_language.h"
 #include "settings/speed.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -226,4 +226,4 @@ void HostFanout::one_time_notices(const Event& event, const settings::Settings& 
   }
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -33,7 +33,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kAnswerWindow: how long a finished meeting answers after its last question or answer.
 inline constexpr base::Duration kAnswerWindow = std::chrono::seconds(300);
@@ -82,4 +82,4 @@ struct AnsweringEnd {
 void host_answers_after_end(app::App& app, HostFollowers& followers, const app::HostCells& cells,
                             const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -17,7 +17,7 @@
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -235,4 +235,4 @@ TEST_F(AnsweringPhase, TheSessionsEndEndsIt) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -12,7 +12,7 @@
 #include "engine_host/listening/host_services.h"
 #include "platform/linux/pulse_test_daemon.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,4 +69,4 @@ TEST(ProgramWatcher, HearsASentenceOnTheMicrophone) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

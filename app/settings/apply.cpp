@@ -17,7 +17,7 @@
 #include "settings/session/model_paths.h"
 #include "settings/sound_input.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 constexpr std::array<std::string_view, 7> kViewingOnlyKeys = {
@@ -303,4 +303,4 @@ Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, Settings
   return AppliedSettings{.settings = n, .changed_keys = k, .restart = restart};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

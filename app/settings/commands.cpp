@@ -14,7 +14,7 @@
 #include "settings/speed.h"
 #include "translate/server/server_backend.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 nlohmann::json optional_text(const std::optional<std::string>& text) {
@@ -161,4 +161,4 @@ std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::strin
   return "windows disagree, expected " + std::string(expected ? *expected : "one theme") + ": " + disagreeing;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

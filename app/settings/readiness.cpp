@@ -6,7 +6,7 @@
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 bool model_missing(const std::string& value) {
@@ -52,4 +52,4 @@ std::string_view missing_models_code(const Settings& settings) {
   return translation_there && !viewing_asr_model_path(settings) ? kKoreanMissing : kModelsMissing;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

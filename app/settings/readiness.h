@@ -3,8 +3,8 @@
 //
 // The refusal words are what the pages show as notices; they build their keys from the word as spelled here.
 //
-//   if (!tavro::settings::ready_to_listen(settings, /*relaxed=*/false)) {
-//     notify(tavro::settings::missing_models_reason(settings));   // "models-missing", "korean-missing", ...
+//   if (!tavro::app::settings::ready_to_listen(settings, /*relaxed=*/false)) {
+//     notify(tavro::app::settings::missing_models_reason(settings));   // "models-missing", "korean-missing", ...
 //   }
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The refusal words.
 inline constexpr std::string_view kModelsMissing = "models-missing";
@@ -48,4 +48,4 @@ std::string_view missing_models_reason(const Settings& settings);
 // kModelsMissing otherwise.
 std::string_view missing_models_code(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -8,7 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using ::testing::ElementsAre;
@@ -126,4 +126,4 @@ TEST_F(Readiness, TheAssistFeaturesAskForTheKoreanModelOnlyWhenTranslationIsTher
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

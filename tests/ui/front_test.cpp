@@ -73,7 +73,7 @@ class FrontOnX : public ::testing::Test {
 
   // open: the window of `label`, once the desktop shows it.
   platform::WindowId open(const std::string& label) {
-    auto opening = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+    auto opening = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
                                            [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(opening);
     EXPECT_TRUE(windows.create(*opening));

@@ -51,7 +51,7 @@ class QtWindowsTest : public ::testing::Test {
   }
 
   static WindowOpening opening(const std::string& label) {
-    auto made = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+    auto made = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
                                         [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
     return made ? *made : WindowOpening{};

@@ -2,7 +2,7 @@
 // Korean streaming check, whether the PC's sound can be captured without the program's own and the machine
 // policy read afresh. No default output device is named yet.
 //
-//   auto setup = tavro::settings::session_models(settings, program_settings_services());
+//   auto setup = tavro::app::settings::session_models(settings, program_settings_services());
 #pragma once
 
 #include "settings/session/services.h"

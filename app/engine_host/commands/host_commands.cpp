@@ -16,7 +16,7 @@
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 std::string_view warm_word(int status) {
   switch (status) {
@@ -94,4 +94,4 @@ Result<void> host_commands_add(app::CommandHandlers& handlers) {
   return handlers.add({"say_phrase", &say_phrase_command, app::TaskPool::Blocking});
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -11,7 +11,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // warm_word: the page's word for a warm_status: 0 "cold", 1 "preparing", 2 "ready" (any other "cold").
 std::string_view warm_word(int status);
@@ -30,4 +30,4 @@ std::string_view warm_word(int status);
 // pool). Fails as CommandHandlers::add does.
 [[nodiscard]] Result<void> host_commands_add(app::CommandHandlers& handlers);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

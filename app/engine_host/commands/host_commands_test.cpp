@@ -11,7 +11,7 @@
 #include "core/commands/command_table.h"
 #include "engine_host/testing/host_app_test.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 class HostCommandsTest : public testing::HostAppTest {
@@ -118,4 +118,4 @@ TEST_F(HostCommandsTest, CorrectVideoLanguageFlipsTheVideosLanguageOnlyWhileView
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

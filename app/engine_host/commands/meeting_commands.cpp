@@ -13,7 +13,7 @@
 #include "engine_host/payloads/event_payload.h"
 #include "engine_host/trace/trace_log.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 using nlohmann::json;
 
@@ -138,4 +138,4 @@ app::CommandResult whisper_counts_command(const app::CommandContext& call) {
       {"given", counts->given}, {"read", counts->read}, {"skipped", counts->skipped}, {"failed", counts->failed}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -32,7 +32,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // speaker_name_prepare: `name` trimmed of Unicode white space at both ends; none when absent or blank.
 std::optional<std::string> speaker_name_prepare(const std::optional<std::string>& name);
@@ -61,4 +61,4 @@ void nearby_line_retranslating(app::App& app, std::uint64_t id);
 [[nodiscard]] app::CommandResult set_whisper_command(const app::CommandContext& call);
 [[nodiscard]] app::CommandResult whisper_counts_command(const app::CommandContext& call);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

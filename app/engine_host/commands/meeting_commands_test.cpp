@@ -24,7 +24,7 @@
 #include "engine_host/testing/host_test_support.h"
 #include "speech/voice_rotation.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -240,4 +240,4 @@ TEST(MeetingCommandHandlers, EveryCommandOfARunningMeetingHasItsHandler) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -12,7 +12,7 @@
 #include "settings/session/voice.h"
 #include "speech/speech_output.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 namespace {
 
@@ -89,4 +89,4 @@ app::CommandResult say_phrase_command(const app::CommandContext& call) {
                          [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); });
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -34,7 +34,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kPhraseMax: the longest phrase said, in characters (Unicode scalar values).
 inline constexpr std::size_t kPhraseMax = 120;
@@ -83,4 +83,4 @@ PhraseVoice& program_phrase_voice();
 // say_phrase_command: the page command (text).
 [[nodiscard]] app::CommandResult say_phrase_command(const app::CommandContext& call);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -18,7 +18,7 @@
 #include "speech/testing/fake_speech_output.h"
 #include "speech/testing/scripted_lines.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using ::testing::IsEmpty;
@@ -155,4 +155,4 @@ TEST_F(PhraseTest, TheSpeakingEngineReadsThePhraseInTheSystemsVoice) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

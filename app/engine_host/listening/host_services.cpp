@@ -29,7 +29,7 @@
 #include "engine_host/scripted/scripted_session.h"
 #endif
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 engine::EngineServices program_engine_services(const SessionStart& start) {
   auto translation = std::make_shared<engine::LibraryTranslation>();
@@ -92,4 +92,4 @@ HostServices program_host_services(app::App& app) {
   return services;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -26,7 +26,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // SpeakingEngine: a started speaking engine and the parts of it the engine slot publishes.
 using SpeakingEngine = speech::StartedSpeech;
@@ -64,4 +64,4 @@ HostServices program_host_services(app::App& app);
 // speakers thread, the live notes and the Boost restart loop. Device refinement and the other side are none yet.
 engine::EngineServices program_engine_services(const SessionStart& start);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 TEST(ProgramEngineServices, HaveTheWorkerOfEitherPipelineAndTheAlwaysNeededParts) {
@@ -16,4 +16,4 @@ TEST(ProgramEngineServices, HaveTheWorkerOfEitherPipelineAndTheAlwaysNeededParts
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -16,7 +16,7 @@
 #include "engine_host/voice_notices.h"
 #include "settings/languages/languages.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -263,4 +263,4 @@ void engine_host_run(app::App& app, LiveRun run, const HostServices& services) {
   host.host_run();
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

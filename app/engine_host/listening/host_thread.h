@@ -43,7 +43,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kEventWait: the longest wait for one event of the session.
 inline constexpr base::Duration kEventWait = std::chrono::milliseconds(150);
@@ -53,4 +53,4 @@ inline constexpr base::Duration kFinishWait = std::chrono::seconds(30);
 // engine_host_run: the host of `run` with `services`; returns once the session is dropped.
 void engine_host_run(app::App& app, LiveRun run, const HostServices& services);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

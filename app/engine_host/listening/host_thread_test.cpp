@@ -21,7 +21,7 @@
 #include "engine_host/testing/recording_followers.h"
 #include "speech/testing/fake_speech_output.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Command;
@@ -416,4 +416,4 @@ TEST_F(HostTest, ARealSessionsStatesReachThePages) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

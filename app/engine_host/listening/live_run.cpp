@@ -5,11 +5,11 @@
 #include "engine_host/listening/host_services.h"
 #include "engine_host/listening/host_thread.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void engine_host_thread(app::App& app, LiveRun run) {
   const HostServices services = program_host_services(app);
   engine_host_run(app, std::move(run), services);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

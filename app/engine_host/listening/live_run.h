@@ -19,7 +19,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // HostOptions: the starting caller's record for the host, handed over unchanged: the items of the settings
 // the session's configuration has no field for.
@@ -53,4 +53,4 @@ using LiveHostBody = std::function<void(app::App&, LiveRun)>;
 // program_host_services(app)) ("engine_host/listening/host_thread.h").
 void engine_host_thread(app::App& app, LiveRun run);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -12,7 +12,7 @@
 #include "core/state/status_slots.h"
 #include "core/windows/window_handlers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 struct CaptureChoice {
@@ -104,4 +104,4 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
   }
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

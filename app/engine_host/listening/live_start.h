@@ -21,7 +21,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // model_kind_of: what a configuration translates with, for the improvement marks' model id: kModelNone
 // when it does not translate (translation_off), kModelTavro when its translation loads an adapter (the
@@ -46,4 +46,4 @@ std::uint8_t model_kind_of(const engine::SessionConfig& config);
 void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
                        bool restart, LiveHostBody body = engine_host_thread);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -14,7 +14,7 @@
 #include "core/testing/test_app.h"
 #include "engine_host/testing/host_test_support.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -262,4 +262,4 @@ TEST_F(LiveStartTest, StartsStopsAndFinishesRacingFromSeveralThreads) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -10,7 +10,7 @@
 #include "engine_host/payloads/state_payloads.h"
 #include "engine_host/trace/trace_log.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void pause_listening(app::App& app, bool on) {
   app::EngineSlot& slot = app.state().engine;
@@ -36,4 +36,4 @@ void pause_listening(app::App& app, bool on) {
   app::tray_refresh(app);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

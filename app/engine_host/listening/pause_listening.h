@@ -17,8 +17,8 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void pause_listening(app::App& app, bool on);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -13,7 +13,7 @@
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -85,4 +85,4 @@ TEST_F(PauseListeningTest, UnderTheConnectedHoldTheSessionStaysPausedAndTheHostT
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

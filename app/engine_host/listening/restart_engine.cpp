@@ -13,7 +13,7 @@
 #include "engine_host/listening/start_listening.h"
 #include "settings/readiness.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 RestartRecord restart_record(app::App& app, const settings::Settings& settings) {
   return {.build = app.derived().session_config_build(app, settings),
@@ -56,4 +56,4 @@ void restart_engine(app::App& app, const settings::Settings& settings) {
   thread->detach();
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

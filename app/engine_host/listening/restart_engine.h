@@ -24,7 +24,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // RestartRecord: what the restart thread owns.
 struct RestartRecord {
@@ -43,4 +43,4 @@ void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody&
 // A thread that cannot be started ends the program ("failed to spawn thread").
 void restart_engine(app::App& app, const settings::Settings& settings);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -13,7 +13,7 @@
 #include "engine_host/listening/stop_listening.h"
 #include "settings/record.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 // Hosts: the runs the slot started, each holding until its stop flag rises.
@@ -111,4 +111,4 @@ TEST_F(RestartTest, StoppingListeningDuringARestartStartsNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

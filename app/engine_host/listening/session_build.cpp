@@ -11,7 +11,7 @@
 #include "settings/session/session_policy.h"
 #include "settings/session/voice.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
                                                const settings::SettingsServices& services) {
@@ -47,4 +47,4 @@ app::SettingsDerived program_settings_derived() {
   return derived;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -20,7 +20,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // session_config_build: in order: the models (settings::session_models, whose error is returned: the only
 // failure), with the session's language watch given the understood languages and whether to detect the other
@@ -35,4 +35,4 @@ namespace tavro::engine_host {
 // ready_to_listen and session_config_build over program_settings_services.
 app::SettingsDerived program_settings_derived();
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

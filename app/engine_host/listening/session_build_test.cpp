@@ -10,7 +10,7 @@
 #include "core/testing/test_app.h"
 #include "settings/session/voice.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 class SessionBuildTest : public ::testing::Test {
@@ -89,4 +89,4 @@ TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

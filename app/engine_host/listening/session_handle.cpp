@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 LiveSessionHandle::LiveSessionHandle(engine::LiveSession session, engine::Controls controls)
     : controls_(std::move(controls)), session_(std::move(session)) {}
@@ -23,4 +23,4 @@ SessionStarter live_session_starter(EngineServicesFor services_for) {
   };
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

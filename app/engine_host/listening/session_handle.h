@@ -26,7 +26,7 @@
 #include "engine/services/engine_services.h"
 #include "engine/session_config.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // SessionTimedOut: nothing came within the wait. SessionClosed: the session's sending side is gone.
 struct SessionTimedOut {};
@@ -85,4 +85,4 @@ using EngineServicesFor = std::function<engine::EngineServices(const SessionStar
 // gives; its failure (a service missing, a thread that would not start) is the starter's.
 SessionStarter live_session_starter(EngineServicesFor services_for);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 bool is_state(const engine::InputStatus& status) {
@@ -89,4 +89,4 @@ std::shared_ptr<engine::AudioCapture> capture_share_audio(app::CaptureShare shar
   return std::make_shared<SharedCapture>(std::move(share), std::move(service));
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

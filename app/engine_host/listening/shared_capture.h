@@ -17,10 +17,10 @@
 #include "core/engine_slot/capture_share.h"
 #include "engine/services/audio_input.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // capture_share_audio: the capture of a run over `share`, opening through `service` (which must not be null).
 std::shared_ptr<engine::AudioCapture> capture_share_audio(app::CaptureShare share,
                                                           std::shared_ptr<engine::AudioCapture> service);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AudioSource;
@@ -151,4 +151,4 @@ TEST_F(SharedCaptureTest, AFailedOpenKeepsNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -16,7 +16,7 @@
 #include "settings/page_settings.h"
 #include "settings/readiness.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 void engine_event(app::App& app, const nlohmann::json& payload) {
@@ -91,4 +91,4 @@ void start_listening(app::App& app, const LiveHostBody& body) {
   app::tray_refresh(app);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

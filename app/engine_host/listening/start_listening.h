@@ -29,7 +29,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // screen_flags_of: what a session of `settings` reads from the screen: terms when `screen_terms` is on, and
 // slides when `slide_translation` is on and the captions are translated or the profile is "talk"; neither
@@ -39,4 +39,4 @@ ScreenFlags screen_flags_of(const settings::Settings& settings);
 // start_listening: the start above; the run's host is `body` (tests give their own).
 void start_listening(app::App& app, const LiveHostBody& body = engine_host_thread);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -18,7 +18,7 @@
 #include "engine_host/testing/host_test_support.h"
 #include "settings/file.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using ::testing::ElementsAre;
@@ -264,4 +264,4 @@ TEST(StartListeningForReal, EmptyModelFilesReportLoadingThenAFailedStateNamingTh
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

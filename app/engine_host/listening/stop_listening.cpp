@@ -11,7 +11,7 @@
 #include "core/windows/live_windows.h"
 #include "engine_host/trace/trace_log.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void stop_listening(app::App& app) {
   trace_event({{"kind", "command"}, {"what", "end"}});
@@ -33,4 +33,4 @@ void stop_listening(app::App& app) {
   app::tray_refresh(app);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -12,8 +12,8 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void stop_listening(app::App& app);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -9,7 +9,7 @@
 #include "core/windows/window_open.h"
 #include "settings/record.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 class StopListening : public ::testing::Test {
@@ -75,4 +75,4 @@ TEST_F(StopListening, TheLiveWindowsAreHiddenAndAOneOnOneMeetingGivesTheRoomBack
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -4,7 +4,7 @@
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -112,4 +112,4 @@ json heard_payload(const Event::Heard& heard) {
 
 json music_payload(const Event::Music&) { return kind("music"); }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

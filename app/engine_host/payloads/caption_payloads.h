@@ -22,7 +22,7 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 nlohmann::json partial_payload(const engine::Event::Partial& partial);
 nlohmann::json draft_payload(const engine::Event::Draft& draft);
@@ -32,4 +32,4 @@ nlohmann::json discard_payload(const engine::Event::Discard& discard);
 nlohmann::json heard_payload(const engine::Event::Heard& heard);
 nlohmann::json music_payload(const engine::Event::Music& music);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

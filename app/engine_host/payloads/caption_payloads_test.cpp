@@ -14,7 +14,7 @@
 #include "translate/checks/pack_checks.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -143,4 +143,4 @@ TEST(LineChecked, OnlyATranslatedLineOfABuiltInPairIsChecked) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

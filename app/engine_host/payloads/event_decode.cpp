@@ -11,7 +11,7 @@
 #include "engine_host/payloads/payload_reader.h"
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -485,4 +485,4 @@ Result<Event> event_from_payload(const json& payload) {
   return Event{std::move(*event)};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

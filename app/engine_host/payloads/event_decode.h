@@ -22,8 +22,8 @@
 #include "base/error.h"
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 [[nodiscard]] Result<engine::Event> event_from_payload(const nlohmann::json& payload);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

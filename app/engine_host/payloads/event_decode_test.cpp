@@ -8,7 +8,7 @@
 
 #include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -221,4 +221,4 @@ TEST(EventFromPayload, RefusesWhatDoesNotRead) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -8,7 +8,7 @@
 #include "engine_host/payloads/speaker_payloads.h"
 #include "engine_host/payloads/state_payloads.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -42,4 +42,4 @@ json on_engine_event(const Event& event) {
   return std::visit([](const auto& kind) { return payload_of(kind); }, event.value);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

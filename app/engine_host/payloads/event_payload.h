@@ -22,9 +22,9 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // on_engine_event: the payload of `event`; exactly one object for every variant.
 nlohmann::json on_engine_event(const engine::Event& event);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

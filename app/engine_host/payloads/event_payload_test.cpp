@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -79,4 +79,4 @@ TEST(OnEngineEvent, TheLargestIdsStayExact) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

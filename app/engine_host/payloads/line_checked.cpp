@@ -5,7 +5,7 @@
 #include "translate/checks/pack_checks.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 std::vector<std::string> line_checked(const engine::Lang& pair, std::string_view source, std::string_view target,
                                       bool untranslated, bool has_error) {
@@ -17,4 +17,4 @@ std::vector<std::string> line_checked(const engine::Lang& pair, std::string_view
   return translate::pack_numbers_shown(*pack, source, target);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

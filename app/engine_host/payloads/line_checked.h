@@ -12,7 +12,7 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // line_checked: empty when the line is untranslated or has an error, when its two codes are equal, or when
 // they are not the two-letter codes of one of the fourteen built-in pairs (a longer code, or a pair among ja,
@@ -20,4 +20,4 @@ namespace tavro::engine_host {
 std::vector<std::string> line_checked(const engine::Lang& pair, std::string_view source, std::string_view target,
                                       bool untranslated, bool has_error);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -5,7 +5,7 @@
 #include "engine_host/payloads/payload_values.h"
 #include "translate/requests/engine_status.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Notice;
@@ -125,4 +125,4 @@ json timing_payload(const engine::Event::Timing& timing) {
           {"gate", std::move(gate)}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -22,9 +22,9 @@
 #include "engine/event.h"
 #include "engine/notice.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 nlohmann::json notice_payload(const engine::Notice& notice);
 nlohmann::json timing_payload(const engine::Event::Timing& timing);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

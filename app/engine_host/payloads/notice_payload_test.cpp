@@ -10,7 +10,7 @@
 #include "base/json.h"
 #include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -149,4 +149,4 @@ TEST(TimingPayload, GateTimingCarriesTheCountsOfWhatRanMeanwhile) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -4,7 +4,7 @@
 
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -83,4 +83,4 @@ json language_pair_object(const engine::Lang& pair) {
   return {{"source", json_text(pair.source)}, {"target", json_text(pair.target)}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -18,7 +18,7 @@
 #include "engine/services/language_pair.h"
 #include "engine/services/notes_content.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // notes_payload: {kind "notes", summary, topics, decisions, actions} of the live notes, each list in the
 // record's order:
@@ -48,4 +48,4 @@ nlohmann::json permission_payload(bool system_sound, bool denied);
 nlohmann::json language_pair_object(const engine::LanguagePair& pair);
 nlohmann::json language_pair_object(const engine::Lang& pair);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -95,4 +95,4 @@ TEST(LanguagePairObject, CopiesBothCodes) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

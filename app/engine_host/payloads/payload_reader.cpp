@@ -5,7 +5,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -152,4 +152,4 @@ std::vector<std::uint64_t> PayloadReader::ids(std::string_view key) {
   return out;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

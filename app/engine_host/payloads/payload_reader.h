@@ -20,7 +20,7 @@
 
 #include "base/error.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 class PayloadReader {
  public:
@@ -67,4 +67,4 @@ class PayloadReader {
 std::optional<std::uint32_t> json_u32(const nlohmann::json& value);
 std::optional<std::uint16_t> json_u16(const nlohmann::json& value);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 using nlohmann::json;
 
@@ -37,4 +37,4 @@ json json_findings(const numguard::NumberReport& report) {
   return out;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -22,7 +22,7 @@
 
 #include "numguard/model.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // json_text: `text` as a JSON string; invalid UTF-8 sequences become U+FFFD.
 nlohmann::json json_text(std::string_view text);
@@ -50,4 +50,4 @@ nlohmann::json json_ids(std::span<const std::uint64_t> ids);
 // json_findings: the `text` of every finding of a number report, in report order (repeats kept).
 nlohmann::json json_findings(const numguard::NumberReport& report);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

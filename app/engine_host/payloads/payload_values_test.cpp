@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 TEST(PayloadValues, NumbersKeepTheirExactFormOrBecomeNull) {
@@ -49,4 +49,4 @@ TEST(PayloadValues, TextsAlwaysSerialise) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -5,7 +5,7 @@
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -95,4 +95,4 @@ json not_retranslated_payload(const Event::NotRetranslated& refused) {
           {"error", failed ? json_optional_text(refused.error) : json(nullptr)}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -23,7 +23,7 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 nlohmann::json recall_payload(const engine::Event::Recall& recall);
 nlohmann::json answer_payload(const engine::Event::Answer& answer);
@@ -34,4 +34,4 @@ nlohmann::json slide_payload(const engine::Event::Slide& slide);
 nlohmann::json reply_payload(const engine::Event::Reply& reply);
 nlohmann::json not_retranslated_payload(const engine::Event::NotRetranslated& refused);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -5,7 +5,7 @@
 #include "base/json.h"
 #include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -95,4 +95,4 @@ TEST(RequestPayloads, TranslatedNotesAndSlidesAsPairsAndTriples) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -2,7 +2,7 @@
 
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 using engine::Event;
 using nlohmann::json;
@@ -29,4 +29,4 @@ json name_called_payload(const Event::NameCalled& called) {
           {"addressed", called.addressed}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

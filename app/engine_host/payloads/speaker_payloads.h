@@ -13,10 +13,10 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 nlohmann::json speaker_name_payload(const engine::Event::SpeakerName& proposal);
 nlohmann::json labelled_payload(const engine::Event::Labelled& labelled);
 nlohmann::json name_called_payload(const engine::Event::NameCalled& called);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

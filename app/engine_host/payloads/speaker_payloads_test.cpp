@@ -5,7 +5,7 @@
 #include "base/json.h"
 #include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -34,4 +34,4 @@ TEST(SpeakerPayloads, EachKindHasItsMembers) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

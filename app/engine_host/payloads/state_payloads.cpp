@@ -5,7 +5,7 @@
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::SessionStatus;
@@ -57,4 +57,4 @@ json state_event_payload() {
   return out;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

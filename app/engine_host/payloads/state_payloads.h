@@ -16,7 +16,7 @@
 #include "settings/languages/languages_payload.h"
 #include "settings/record.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // status_payload: {kind "state", state, ...} by the status:
 //   Loading     "loading", what          Listening  "listening", device    Waiting  "waiting", reason
@@ -32,4 +32,4 @@ nlohmann::json state_event_payload();
 using settings::EffectiveCodes;
 using settings::languages_payload;
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -5,7 +5,7 @@
 #include "base/json.h"
 #include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -61,4 +61,4 @@ TEST(LanguagesPayload, CaptionsAreAsHeardOnlyWhenAskedOutsideTalk) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -44,7 +44,7 @@
 #include "engine/event.h"
 #include "engine_host/listening/session_handle.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 inline constexpr std::size_t kScriptMaxBytes = 1 << 20;
 inline constexpr std::size_t kScriptMaxLines = 10'000;
@@ -79,4 +79,4 @@ SessionStarter scripted_session_starter(std::filesystem::path path, app::Emitter
 // test_session_path: the value of TAVRO_TEST_SESSION when it is set and not empty.
 std::optional<std::filesystem::path> test_session_path(const base::EnvLookup& env);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

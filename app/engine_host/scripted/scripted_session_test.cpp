@@ -18,7 +18,7 @@
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -293,4 +293,4 @@ TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -17,7 +17,7 @@
 #include "core/testing/test_app.h"
 #include "settings/record.h"
 
-namespace tavro::engine_host::testing {
+namespace tavro::app::engine_host::testing {
 
 class HostAppTest : public ::testing::Test {
  protected:
@@ -32,4 +32,4 @@ class HostAppTest : public ::testing::Test {
   app::HostFlags flags = app::host_flags_new();
 };
 
-}  // namespace tavro::engine_host::testing
+}  // namespace tavro::app::engine_host::testing

@@ -10,7 +10,7 @@
 
 #include "engine_host/trace/trace_record.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 std::optional<std::string> process_env(std::string_view name) {
@@ -80,4 +80,4 @@ nlohmann::json catch_up_record(std::optional<std::uint64_t> had, std::uint64_t k
 
 void catch_up_trace(std::optional<std::uint64_t> had, std::uint64_t kept) { trace_event(catch_up_record(had, kept)); }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

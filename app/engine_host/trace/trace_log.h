@@ -26,7 +26,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // trace_path: the value of TAVRO_TRACE (looked up through `env`) as a path when it is set and absolute;
 // nothing when it is unset, empty or relative.
@@ -77,4 +77,4 @@ nlohmann::json catch_up_record(std::optional<std::uint64_t> had, std::uint64_t k
 // is how many lines of its newest run it said it already had, `kept` how many it was handed.
 void catch_up_trace(std::optional<std::uint64_t> had, std::uint64_t kept);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -20,7 +20,7 @@
 #include "base/json.h"
 #include "base/testing/temp_folder.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,4 +198,4 @@ TEST_F(ProcessTraceTest, ABareFileNameCreatesNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

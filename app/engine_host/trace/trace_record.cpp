@@ -6,7 +6,7 @@
 #include "base/json.h"
 #include "base/text.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -76,4 +76,4 @@ std::string trace_line(base::WallTime at, const json& record) {
   return line;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -18,7 +18,7 @@
 
 #include "base/clock.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kTraceKeptKeys: the keys a record may carry, compared exactly; their values are copied whole.
 inline constexpr std::array<std::string_view, 35> kTraceKeptKeys = {
@@ -48,4 +48,4 @@ std::uint64_t trace_millis(base::WallTime at);
 // keys sorted at every level (invalid UTF-8 written as U+FFFD), and a line feed.
 std::string trace_line(base::WallTime at, const nlohmann::json& record);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

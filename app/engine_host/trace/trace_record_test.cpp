@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -93,4 +93,4 @@ TEST(TraceLine, MillisecondsASpaceTheRecordAndALineFeed) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -6,7 +6,7 @@
 #include "settings/internal/packs.h"
 #include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 bool contains(const std::vector<std::string_view>& list, std::string_view code) {
@@ -83,4 +83,4 @@ bool same_language_notes_on(const Settings& settings) {
   return settings.same_language_notes && settings.caption_language == "same" && is_meeting(settings);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,9 +6,9 @@
 // only, no lock); where a change is wanted a settings patch is returned for the apply path. Codes and packs
 // handed out are views of constant data.
 //
-//   const translate::LanguagePack pack = tavro::settings::effective_languages(settings);   // e.g. ja-ko
-//   if (auto patch = tavro::settings::pin_patch(settings, "ja")) apply(*patch);             // {"meeting_pinned":"ja"}
-//   else refuse("no pack from ja for this meeting");
+//   const translate::LanguagePack pack = tavro::app::settings::effective_languages(settings);   // e.g. ja-ko
+//   if (auto patch = tavro::app::settings::pin_patch(settings, "ja")) apply(*patch);             //
+//   {"meeting_pinned":"ja"} else refuse("no pack from ja for this meeting");
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@
 #include "settings/record.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // kMeetingPairs: the pairs a meeting can be interpreted in, in the order the settings page and phones offer
 // them; `meeting_pair` names one of them.
@@ -73,4 +73,4 @@ std::vector<std::string_view> understood_codes(const Settings& settings);
 // same_language_notes_on: `same_language_notes`, `caption_language` "same" and a meeting.
 bool same_language_notes_on(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "settings/languages/languages.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 nlohmann::json text_value(std::string_view text) {
@@ -26,4 +26,4 @@ nlohmann::json languages_payload(const Settings& settings) {
   return languages_payload(settings, {.source = pack.source, .target = pack.target});
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

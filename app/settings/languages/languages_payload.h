@@ -12,7 +12,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // EffectiveCodes: the two codes of the language pack in effect for the settings' profile: its source (the
 // speakers' language) and its target (the language of the translations).
@@ -29,4 +29,4 @@ nlohmann::json languages_payload(const Settings& settings, const EffectiveCodes&
 // languages_payload: the object for the pair in effect (effective_languages).
 nlohmann::json languages_payload(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

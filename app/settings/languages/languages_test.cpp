@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using ::testing::ElementsAre;
@@ -149,4 +149,4 @@ TEST(SameLanguageNotes, OnlyForAMeetingInTheSpokenLanguage) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -8,7 +8,7 @@
 #include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ bool assumed_english(const Settings& settings) {
          !viewing_asr_model_path(settings);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,9 +6,9 @@
 // recognition model for videos is installed and English when it is not. Every function is a pure function of
 // the settings it is given, apart from one file-system test for that model; none writes the settings.
 //
-//   auto model = tavro::settings::viewing_asr_model_path(settings);
+//   auto model = tavro::app::settings::viewing_asr_model_path(settings);
 //   if (!model) show(model.error().message);    // "viewing_asr_model not found: /m/whisper-large-v3-turbo"
-//   if (auto patch = tavro::settings::heard_language_patch(settings, "ja")) apply(*patch);
+//   if (auto patch = tavro::app::settings::heard_language_patch(settings, "ja")) apply(*patch);
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@
 #include "settings/record.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // kVideoLanguages: the languages a video can be set to (the settings page offers "auto" before them).
 inline constexpr std::array<std::string_view, 5> kVideoLanguages = {"ko", "en", "ja", "zh", "es"};
@@ -75,4 +75,4 @@ std::optional<nlohmann::json> heard_language_patch(const Settings& settings, std
 // therefore taken as English (the engine host shows a notice for it).
 bool assumed_english(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

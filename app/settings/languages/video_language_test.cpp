@@ -8,7 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "settings/languages/languages.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -151,4 +151,4 @@ TEST_F(VideoLanguage, AVideoWithNothingToGoOnIsAssumedEnglish) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

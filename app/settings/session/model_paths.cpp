@@ -9,7 +9,7 @@
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ MeetingModel meeting_whisper_model(const Settings& settings) {
   return {};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -4,7 +4,7 @@
 // A missing optional model only leaves its item of the session unset; nothing here fails. Each function
 // reads the settings it is given and tests the file system (and the catalogue) for what is installed.
 //
-//   std::optional<std::filesystem::path> turns = tavro::settings::end_of_turn_model_path(settings, services);
+//   std::optional<std::filesystem::path> turns = tavro::app::settings::end_of_turn_model_path(settings, services);
 //   if (!turns) use_fixed_pauses();
 #pragma once
 
@@ -17,7 +17,7 @@
 #include "settings/record.h"
 #include "settings/session/services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // Fixed names inside the models folder: the separation model's folder and its model file.
 inline constexpr std::string_view kSeparationFolder = "separation";
@@ -65,4 +65,4 @@ struct MeetingModel {
 // pack's source is Korean, Japanese, Chinese or Cantonese and NotWanted when it is not (or no pack matches).
 MeetingModel meeting_whisper_model(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -10,7 +10,7 @@
 #include "settings/languages/video_language.h"
 #include "settings/testing/fake_services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,4 +141,4 @@ TEST_F(OptionalModels, AMeetingKeepsTheMultilingualModelAtHandWhenItIsThere) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -3,10 +3,10 @@
 // program's own, the default output device's name and the machine policy. The application fills one record
 // at start and passes it to every call; tests put fakes in its place.
 //
-//   tavro::settings::SettingsServices services;
+//   tavro::app::settings::SettingsServices services;
 //   services.loopback_supported = [app_sound] { return tavro::audio::process_loopback_supported(app_sound); };
-//   services.default_output_device = [audio] { return tavro::settings::default_output_device_name(*audio); };
-//   auto session = tavro::settings::session_models(settings, services);
+//   services.default_output_device = [audio] { return tavro::app::settings::default_output_device_name(*audio); };
+//   auto session = tavro::app::settings::session_models(settings, services);
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,7 @@
 #include "runtime/accelerator.h"
 #include "settings/policy.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 struct SettingsServices {
   // The model catalogue; never null. The program's own unless a test gives another.
@@ -37,4 +37,4 @@ struct SettingsServices {
   std::function<Policy()> policy = [] { return load_policy(); };
 };
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -21,7 +21,7 @@
 #include "settings/sound_input.h"
 #include "settings/speed.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ Result<SessionSetup> local_translation_config(const Settings& settings, const Se
   return setup;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

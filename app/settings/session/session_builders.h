@@ -6,7 +6,7 @@
 // can forget it. They test the file system and read a whole recording: call them off the user interface
 // thread. Failures are the texts the callers show or map to a notice; nothing is retried or written.
 //
-//   auto setup = tavro::settings::session_models(settings, services);
+//   auto setup = tavro::app::settings::session_models(settings, services);
 //   if (!setup) return refuse(setup.error().message);   // "translation_model not found"
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "settings/session/services.h"
 #include "settings/session/session_setup.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // session_models: the ordinary session. The configuration's recognizer is recognizer_path
 // ("settings/readiness.h"), its translation engine `llama_server` with `translation_model`, and its items:
@@ -62,4 +62,4 @@ Result<SessionSetup> my_speech_config(const Settings& settings, const SettingsSe
 // absent.
 Result<SessionSetup> local_translation_config(const Settings& settings, const SettingsServices& services);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -12,7 +12,7 @@
 #include "settings/speed.h"
 #include "settings/testing/fake_services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -372,4 +372,4 @@ TEST_F(SessionBuilders, TranslationAloneNeedsOnlyTheTranslationModel) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -2,7 +2,7 @@
 
 #include "asr/recognizer.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 void policy_to_session(const Policy& policy, SessionSetup& session, VoicePlan* voice) {
   if (!policy.cloud_off()) return;
@@ -14,4 +14,4 @@ void policy_to_session(const Policy& policy, SessionSetup& session, VoicePlan* v
   if (voice != nullptr) voice->cloud_voice = false;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -3,14 +3,14 @@
 // The session builders ("settings/session/session_builders.h") apply it before they hand a session back; the
 // application applies it again once it has attached what only it knows (cloud access, a cloud voice).
 //
-//   tavro::settings::policy_to_session(tavro::settings::load_policy(), setup, &voice);
+//   tavro::app::settings::policy_to_session(tavro::app::settings::load_policy(), setup, &voice);
 #pragma once
 
 #include "settings/policy.h"
 #include "settings/session/session_setup.h"
 #include "settings/session/voice.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // policy_to_session: when `policy` turns the cloud off (Policy::cloud_off), removes in place the session's
 // cloud translation, the application's recognizer (cloud recognition; a configuration that named the
@@ -18,4 +18,4 @@ namespace tavro::settings {
 // Nothing changes otherwise.
 void policy_to_session(const Policy& policy, SessionSetup& session, VoicePlan* voice = nullptr);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

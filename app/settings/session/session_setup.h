@@ -2,7 +2,7 @@
 // items of the settings that the engine's configuration has no field for, which the application hands on
 // itself (through the session's controls, or to the parts that read them when they are built).
 //
-//   auto setup = tavro::settings::session_models(settings, services);   // "settings/session/session_builders.h"
+//   auto setup = tavro::app::settings::session_models(settings, services);   // "settings/session/session_builders.h"
 //   if (!setup) return fail_start(setup.error().message);
 //   auto session = tavro::engine::live_session_start(std::move(setup->config), engine_services);
 //   tavro::engine::controls_set_condensed(controls, setup->extras.condensed);
@@ -16,7 +16,7 @@
 #include "engine/session_config.h"
 #include "settings/session/model_paths.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // CloudTranslation: the cloud translation a session may use (`translation` "cloud").
 struct CloudTranslation {
@@ -58,4 +58,4 @@ struct SessionSetup {
   SessionExtras extras;
 };
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -21,7 +21,7 @@
 #include "settings/session/session_builders.h"
 #include "test_paths.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using engine::Event;
@@ -102,4 +102,4 @@ TEST(SessionFromSettings, StartsListensToTheRecordingAndStops) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,6 +1,6 @@
 #include "settings/session/speech_services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 std::optional<std::string> default_output_device_name(platform::AudioSystem& audio) {
   Result<std::optional<platform::AudioDevice>> device = audio.default_device(platform::AudioDirection::Output);
@@ -8,4 +8,4 @@ std::optional<std::string> default_output_device_name(platform::AudioSystem& aud
   return std::move((*device)->name);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -5,7 +5,7 @@
 // synthesis, which provides the SpeechVoices the program uses; "settings/testing/fake_services.h" has a fake.
 //
 //   auto audio = tavro::platform::pulse_audio_system();
-//   std::optional<std::string> name = tavro::settings::default_output_device_name(*audio);   // "Speakers"
+//   std::optional<std::string> name = tavro::app::settings::default_output_device_name(*audio);   // "Speakers"
 #pragma once
 
 #include <optional>
@@ -14,7 +14,7 @@
 #include "platform/audio.h"
 #include "settings/session/voice.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // default_output_device_name: the name users see of the system's default output device (PulseAudio: the
 // default sink's description); none when there is no default output, it has no name, or the audio system
@@ -31,4 +31,4 @@ class SpeechVoices {
   virtual bool voice_available(const VoicePlan& plan) const = 0;
 };
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

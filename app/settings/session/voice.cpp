@@ -9,7 +9,7 @@
 #include "settings/languages/languages.h"
 #include "settings/sound_input.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -99,4 +99,4 @@ Result<std::optional<std::string>> speak_device_check(const Settings& settings, 
   return non_empty(output);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -5,7 +5,7 @@
 // A voice on the device that is being captured would be heard again and captioned, so such a voice is
 // refused with a word the pages show as a notice.
 //
-//   auto plan = tavro::settings::voice_plan(settings, models_folder, services);
+//   auto plan = tavro::app::settings::voice_plan(settings, models_folder, services);
 //   if (!plan) notify(plan.error().message);          // "dub-unsupported", "whisper-same-device"
 //   else if (*plan) speak_with(**plan);               // nullopt: no voice for this session
 #pragma once
@@ -21,7 +21,7 @@
 #include "settings/record.h"
 #include "settings/session/services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The refusal words.
 inline constexpr std::string_view kDubUnsupported = "dub-unsupported";
@@ -69,4 +69,4 @@ Result<std::optional<VoicePlan>> voice_plan(const Settings& settings, const std:
 // (InvalidInput).
 Result<std::optional<std::string>> speak_device_check(const Settings& settings, const SettingsServices& services);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -11,7 +11,7 @@
 #include "settings/session/speech_services.h"
 #include "settings/testing/fake_services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,4 +183,4 @@ TEST(DefaultOutputDevice, IsTheDefaultSinksDescription) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings
