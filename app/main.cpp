@@ -3,18 +3,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/dispatch.h"
-#include "core/entry.h"
+#include "core/commands/dispatch.h"
+#include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
 #include "engine_host/dub_ducking.h"
-#include "engine_host/host_commands.h"
-#include "engine_host/host_services.h"
-#include "engine_host/pause_listening.h"
-#include "engine_host/restart_engine.h"
-#include "engine_host/session_build.h"
-#include "engine_host/start_listening.h"
-#include "engine_host/stop_listening.h"
-#include "engine_host/trace_log.h"
+#include "engine_host/listening/host_services.h"
+#include "engine_host/listening/pause_listening.h"
+#include "engine_host/listening/restart_engine.h"
+#include "engine_host/listening/session_build.h"
+#include "engine_host/listening/start_listening.h"
+#include "engine_host/listening/stop_listening.h"
+#include "engine_host/trace/trace_log.h"
+#include "program/program_commands.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -23,18 +23,18 @@ int main(int argc, char** argv) {
   if (choice.mode != tavro::app::EntryMode::Run) return tavro::app::uninstall_run(choice, tavro::app::process_env());
   tavro::app::ui::UiOptions options;
   options.commands = [](tavro::app::App& app, tavro::app::InvokeCall call) {
-    return tavro::app::dispatch_command(app, std::move(call), tavro::engine_host::host_command_handlers());
+    return tavro::app::dispatch_command(app, std::move(call), tavro::app::program::program_command_handlers());
   };
-  options.derived = tavro::engine_host::program_settings_derived();
-  options.start_listening = [](tavro::app::App& app) { tavro::engine_host::start_listening(app); };
-  options.stop_listening = [](tavro::app::App& app) { tavro::engine_host::stop_listening(app); };
-  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::engine_host::pause_listening(app, on); };
-  options.restart_engine = [](tavro::app::App& app, const tavro::settings::Settings& settings) {
-    tavro::engine_host::restart_engine(app, settings);
+  options.derived = tavro::app::engine_host::program_settings_derived();
+  options.start_listening = [](tavro::app::App& app) { tavro::app::engine_host::start_listening(app); };
+  options.stop_listening = [](tavro::app::App& app) { tavro::app::engine_host::stop_listening(app); };
+  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::app::engine_host::pause_listening(app, on); };
+  options.restart_engine = [](tavro::app::App& app, const tavro::app::settings::Settings& settings) {
+    tavro::app::engine_host::restart_engine(app, settings);
   };
-  options.watch_spawn = tavro::engine_host::program_watch_spawn;
-  options.duck_volumes = tavro::engine_host::program_duck_volumes;
-  options.trace = [](const nlohmann::json& record) { tavro::engine_host::trace_event(record); };
+  options.watch_spawn = tavro::app::engine_host::program_watch_spawn;
+  options.duck_volumes = tavro::app::engine_host::program_duck_volumes;
+  options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -2,11 +2,15 @@
 # tavro_<name>_tests from the *_test.cpp files beside them, and tavro_<name>_testing from its testing/ folder.
 
 # tavro_library(<name> [DIRS <subfolder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
-#   Sources: every .cpp in the current folder, in internal/ and in the named subfolders, except tests.
+#   Sources: every .cpp in the current folder, in internal/ and in the named subfolders, except tests. A named
+#   subfolder that is missing fails the configure, so that a moved folder cannot drop its sources unseen.
 function(tavro_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
   foreach(dir IN LISTS ARG_DIRS)
+    if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+      message(FATAL_ERROR "tavro_library(${name}): the folder ${dir} is missing")
+    endif()
     list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})

@@ -1,11 +1,11 @@
 // tavro_uninstall_names: prints, one per line, the names inside a models folder of the user's own that
-// "--uninstall-delete" removes (core/uninstall.h), relative to that folder; with --settings-limit, the largest
+// "--uninstall-delete" removes (core/lifecycle/uninstall.h), relative to that folder; with --settings-limit, the largest
 // settings file the program reads. The package's purge step follows both, since the program is gone by the time
 // it runs.
 #include <cstdio>
 #include <string_view>
 
-#include "core/uninstall.h"
+#include "core/lifecycle/uninstall.h"
 #include "settings/file.h"
 
 int main(int argc, char** argv) {

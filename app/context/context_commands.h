@@ -2,7 +2,7 @@
 // at a path the user picked in a dialog of the calling window (PickedPaths), so a page cannot name any other file.
 #pragma once
 
-#include "core/command_handlers.h"
+#include "core/commands/command_handlers.h"
 
 namespace tavro::app::context {
 

@@ -8,7 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "context/glossary_files.h"
 #include "core/app.h"
-#include "core/dispatch.h"
+#include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 
 namespace tavro::app::context {

@@ -25,29 +25,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assets/asset_lookup.h"
+#include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
-#include "core/app_state.h"
-#include "core/boot_watchdog.h"
-#include "core/ducking_cell.h"
+#include "core/commands/picked_paths.h"
+#include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
-#include "core/managed_records.h"
+#include "core/lifecycle/profile_lock.h"
 #include "core/opener.h"
-#include "core/picked_paths.h"
-#include "core/profile_lock.h"
-#include "core/settings_derived.h"
+#include "core/program_settings/settings_derived.h"
+#include "core/program_settings/theme_source.h"
+#include "core/state/app_state.h"
+#include "core/state/managed_records.h"
 #include "core/tasks.h"
-#include "core/theme_source.h"
-#include "core/tray_icon.h"
-#include "core/window_decl.h"
-#include "core/window_events.h"
-#include "core/windows.h"
+#include "core/tray/tray_icon.h"
+#include "core/windows/boot_watchdog.h"
+#include "core/windows/window_events.h"
+#include "core/windows/windows.h"
 #include "engine/models/live_warm_share.h"
 #include "engine/watch/watch.h"
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
 #include "platform/window_manager.h"
-#include "ui/assets/asset_lookup.h"
 
 namespace tavro::app {
 
@@ -134,7 +134,7 @@ class App {
   const auto& restart_engine() const { return parts_.restart_engine; }
   const auto& global_keys() const { return parts_.global_keys; }
   const DuckVolumesStart& duck_volumes() const { return parts_.duck_volumes; }
-  // ducking: the cell of the ducking service ("core/ducking.h"); shared with its restoring thread.
+  // ducking: the cell of the ducking service ("core/ducking/ducking.h"); shared with its restoring thread.
   const std::shared_ptr<DuckingCell>& ducking() const { return ducking_; }
   // window_manager: the desktop's window manager, or null.
   platform::WindowManager* window_manager() const { return parts_.window_manager; }
@@ -162,7 +162,7 @@ class App {
   ProfileLock& profile_lock() { return profile_lock_; }
   // followed_theme: the system theme the theme follower last acted on; none before it started.
   Guarded<std::optional<std::string>>& followed_theme() { return followed_theme_; }
-  // picked_paths: the paths the user picked in each window's dialogs (see "core/picked_paths.h").
+  // picked_paths: the paths the user picked in each window's dialogs (see "core/commands/picked_paths.h").
   PickedPaths& picked_paths() { return parts_.picked_paths != nullptr ? *parts_.picked_paths : own_picked_paths_; }
 
   // state: AppState. Asking before set-up registered it is a fault of the program and ends the process.

@@ -4,8 +4,8 @@
 //
 // It holds the product's identity (name, version, identifier, package), the window table, the embedded page
 // assets with the hashes of their scripts, the one content security policy of every page (the policy a page
-// carries is page_policy over those hashes), the capability of the pages ("core/capability.h") and the settings of
-// the update service, which this build leaves unset: the update host and its signing key are the maker's.
+// carries is page_policy over those hashes), the capability of the pages ("core/commands/capability.h") and the
+// settings of the update service, which this build leaves unset: the update host and its signing key are the maker's.
 //
 //   auto context = app_context_build(window_table(), tavro::embedded::web_assets());   // on the context thread
 //   if (!context) { log_line("tavro", "building the application context failed: ..."); exit 101; }
@@ -17,14 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "assets/asset_lookup.h"
+#include "assets/asset_map.h"
+#include "assets/page_policy.h"
+#include "assets/window_decl.h"
 #include "base/error.h"
-#include "core/capability.h"
+#include "core/commands/capability.h"
 #include "core/product.h"
 #include "core/semantic_version.h"
-#include "core/window_decl.h"
-#include "ui/assets/asset_lookup.h"
-#include "ui/assets/asset_map.h"
-#include "ui/assets/page_policy.h"
 
 namespace tavro::app {
 

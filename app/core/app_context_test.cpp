@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ui/window_table.h"
+#include "assets/window_table.h"
 
 namespace tavro::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 bool CloudSpeech::speak(std::string_view text, std::string_view language, double rate, const speech::ChunkSink& sink) {
   const cloud::CloudVoiceOutcome outcome =
@@ -17,4 +17,4 @@ std::shared_ptr<speech::CloudSynthesizer> cloud_speech_voice(std::shared_ptr<clo
   return std::make_shared<CloudSpeech>(std::move(voice));
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

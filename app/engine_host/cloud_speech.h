@@ -10,7 +10,7 @@
 #include "cloud/voice/cloud_voice.h"
 #include "speech/voice_config.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 class CloudSpeech final : public speech::CloudSynthesizer {
  public:
@@ -26,4 +26,4 @@ class CloudSpeech final : public speech::CloudSynthesizer {
 // cloud_speech_voice: the speaking engine's cloud voice over `voice`.
 std::shared_ptr<speech::CloudSynthesizer> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

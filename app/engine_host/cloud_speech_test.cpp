@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 class RefusingTokens final : public cloud::VoiceTokenSource {
@@ -29,4 +29,4 @@ TEST(CloudSpeech, ALineTheCloudVoiceCannotSpeakIsAFailureWithoutAudio) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

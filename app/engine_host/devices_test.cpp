@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/device_list.h"
+#include "core/program_settings/device_list.h"
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -48,4 +48,4 @@ TEST(Devices, ListTheSinksWithTheDefaultMarkedAndFailWholeWhenTheServerIsGone) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "duck/volume_thread.h"
 #include "platform/linux/proc_processes.h"
 #include "platform/linux/pulse_app_audio.h"
 #include "platform/process_watch.h"
 #include "settings/features.h"
-#include "settings/voice.h"
+#include "settings/session/voice.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 Result<std::shared_ptr<duck::SessionVolumes>> program_duck_volumes() {
   auto volumes =
@@ -38,4 +38,4 @@ void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings
   dub_ducking_prepare(*config, std::move(ducker));
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -19,7 +19,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // DuckingObserver: line_started lowers the other applications, went_idle restores them.
 class DuckingObserver final : public speech::SpeakingObserver {
@@ -46,4 +46,4 @@ void dub_ducking_prepare(speech::VoiceConfig& config, std::shared_ptr<duck::Duck
 void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings::Settings& settings,
                          bool loopback_supported);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

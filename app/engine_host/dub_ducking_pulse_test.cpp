@@ -16,7 +16,7 @@
 #include "speech/speech_start.h"
 #include "speech/testing/scripted_lines.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using platform::PulseTestDaemon;
@@ -61,4 +61,4 @@ TEST(DubDuckingPulse, TheOtherStreamSitsAtTheDuckLevelDuringADubbedLine) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -7,13 +7,13 @@
 
 #include "base/clock.h"
 #include "core/app.h"
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "core/testing/test_app.h"
 #include "duck/duck_test_support.h"
 #include "speech/speaking_engine.h"
 #include "speech/testing/scripted_lines.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ TEST_F(DubPlanTest, NoDubNoDuckingAndNoRefusal) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -8,7 +8,7 @@
 #include "base/child.h"
 #include "base/testing/eventually.h"
 #include "core/app.h"
-#include "core/ducking.h"
+#include "core/ducking/ducking.h"
 #include "core/testing/test_app.h"
 #include "duck/volume_thread.h"
 #include "platform/linux/pulse_app_audio.h"
@@ -16,7 +16,7 @@
 #include "platform/process_watch.h"
 #include "test_paths.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using base::testing::eventually;
@@ -71,4 +71,4 @@ TEST(DuckingJournalPulse, AStartPutsBackAStreamAKilledRunLeftLowered) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

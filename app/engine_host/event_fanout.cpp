@@ -6,19 +6,19 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "core/app.h"
-#include "core/kept_lines.h"
-#include "core/later_steps.h"
-#include "core/program_changes.h"
-#include "engine_host/event_payload.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/program_changes.h"
+#include "core/state/kept_lines.h"
 #include "engine_host/line_ids.h"
-#include "engine_host/payload_builders.h"
-#include "engine_host/state_payloads.h"
-#include "engine_host/trace_log.h"
-#include "settings/languages.h"
+#include "engine_host/payloads/event_payload.h"
+#include "engine_host/payloads/payload_builders.h"
+#include "engine_host/payloads/state_payloads.h"
+#include "engine_host/trace/trace_log.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 #include "settings/speed.h"
-#include "settings/video_language.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -226,4 +226,4 @@ void HostFanout::one_time_notices(const Event& event, const settings::Settings& 
   }
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host_cells.h"
+#include "core/engine_slot/host_cells.h"
 #include "engine/event.h"
 #include "engine/services/notes_content.h"
 #include "engine_host/host_followers.h"
@@ -35,7 +35,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // CpuTranslationSlow: the state of the notice "cpu-translation-slow".
 struct CpuTranslationSlow {
@@ -145,4 +145,4 @@ T follower_ask(std::string_view what, F&& call, T fallback) {
   return fallback;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

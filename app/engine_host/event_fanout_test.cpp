@@ -16,7 +16,7 @@
 #include "settings/speed.h"
 #include "speech/testing/fake_speech_output.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -330,4 +330,4 @@ TEST(CpuTranslationSlowCheck, ARecordedSlowTierTellsAtOnceAndCloudTranslationNev
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

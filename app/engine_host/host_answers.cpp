@@ -6,9 +6,9 @@
 #include "base/json.h"
 #include "core/app.h"
 #include "engine_host/event_fanout.h"
-#include "engine_host/event_payload.h"
+#include "engine_host/payloads/event_payload.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -122,4 +122,4 @@ void host_answers_after_end(app::App& app, HostFollowers& followers, const app::
   follower_do("meeting_lifecycle", [&] { followers.meeting_lifecycle(end.start_ms); });
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

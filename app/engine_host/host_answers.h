@@ -22,18 +22,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host_cells.h"
-#include "core/host_run.h"
+#include "core/engine_slot/host_cells.h"
+#include "core/engine_slot/host_run.h"
 #include "engine/controls.h"
 #include "engine_host/host_followers.h"
-#include "engine_host/session_handle.h"
+#include "engine_host/listening/session_handle.h"
 #include "settings/record.h"
 
 namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kAnswerWindow: how long a finished meeting answers after its last question or answer.
 inline constexpr base::Duration kAnswerWindow = std::chrono::seconds(300);
@@ -82,4 +82,4 @@ struct AnsweringEnd {
 void host_answers_after_end(app::App& app, HostFollowers& followers, const app::HostCells& cells,
                             const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

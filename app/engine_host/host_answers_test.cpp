@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/session_operations.h"
+#include "core/engine_slot/session_operations.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/fake_sessions.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::AnswerOutcome;
@@ -235,4 +235,4 @@ TEST_F(AnsweringPhase, TheSessionsEndEndsIt) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

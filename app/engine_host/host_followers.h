@@ -21,7 +21,7 @@
 
 #include "engine/services/language_pair.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // KeptLineRecords: the meeting's kept lines, by line id.
 using KeptLineRecords = std::map<std::uint64_t, nlohmann::json>;
@@ -127,4 +127,4 @@ class NoFollowers final : public HostFollowers {
   void usage_session_end() override {}
 };
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/app.h"
-#include "core/session_operations.h"
+#include "core/engine_slot/session_operations.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& meeting,
                                                  std::span<const std::string> listeners) {
@@ -49,4 +49,4 @@ nlohmann::json system_problem_json(const SystemProblem& problem) {
   return {{"kind", "no_avx2"}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -19,7 +19,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // listener_pairs: for each listener language in order, the pair from the meeting's source to it; a language
 // the program has no pair for (any text a phone sends, the source itself), the meeting's own target and a
@@ -50,4 +50,4 @@ struct SystemProblem {
 // system_problem_json: {"kind": "no_avx2"}, or {"gb": n, "kind": "low_ram" | "busy_ram" | "low_disk"}.
 nlohmann::json system_problem_json(const SystemProblem& problem);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

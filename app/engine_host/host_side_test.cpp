@@ -6,7 +6,7 @@
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::LanguagePair;
@@ -56,4 +56,4 @@ TEST(SystemProblemJson, TheFourKinds) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

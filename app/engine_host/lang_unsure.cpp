@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void lang_unsure_heard(UnsureLanguage& unsure, const engine::Event::Heard& heard) {
   if (!heard.mark.value_or(false)) return;
@@ -28,4 +28,4 @@ void lang_unsure_mark(UnsureLanguage& unsure, const engine::Event& event, nlohma
   payload["lang_unsure"] = true;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -22,7 +22,7 @@
 
 #include "engine/event.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kUnsureRing: how many candidates, and how many marked lines, are remembered.
 inline constexpr std::size_t kUnsureRing = 32;
@@ -45,4 +45,4 @@ void lang_unsure_heard(UnsureLanguage& unsure, const engine::Event::Heard& heard
 // change nothing.
 void lang_unsure_mark(UnsureLanguage& unsure, const engine::Event& event, nlohmann::json& payload);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

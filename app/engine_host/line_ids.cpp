@@ -5,7 +5,7 @@
 
 #include "base/json.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 void event_id_mark(const nlohmann::json& payload, std::atomic<std::uint64_t>& next) {
   if (!payload.is_object()) return;
@@ -23,4 +23,4 @@ void event_id_mark(const nlohmann::json& payload, std::atomic<std::uint64_t>& ne
   }
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

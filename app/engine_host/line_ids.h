@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // event_id_mark: when the payload's `kind` is "partial", "draft", "line" or "discard" and its `id` is an
 // integer n from 0 up, raises `next` to n + 1 (the largest value when n is the largest) unless it holds more
 // already; a compare-and-swap loop that keeps the larger value. Any other payload leaves it alone.
 void event_id_mark(const nlohmann::json& payload, std::atomic<std::uint64_t>& next);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

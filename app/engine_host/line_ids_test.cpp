@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -36,4 +36,4 @@ TEST(EventIdMark, RaisesTheNextIdPastTheEnginesLineIds) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 bool notes_retention_due(std::uint64_t& last_run_ms, std::uint64_t now_ms) {
   if (now_ms < last_run_ms) last_run_ms = now_ms;
@@ -33,4 +33,4 @@ void notes_retention_loop(app::App& app) {
         app.clock(), [&app] { notes_retention_pass(app); }, never);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

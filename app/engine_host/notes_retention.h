@@ -17,7 +17,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 inline constexpr std::uint64_t kRetentionEveryMs = 86'400'000;  // a day
 inline constexpr std::chrono::seconds kRetentionCheckEvery{900};
@@ -41,4 +41,4 @@ void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, 
 // notes_retention_loop: notes_retention_run over the App's clock and notes_retention_pass; never returns.
 [[noreturn]] void notes_retention_loop(app::App& app);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 constexpr std::uint64_t kHour = 3'600'000;
@@ -58,4 +58,4 @@ TEST(NotesRetention, TheThreadRunsAtOnceThenAtTheFirstCheckADayLater) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

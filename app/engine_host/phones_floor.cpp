@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 FloorStatus floor_status(const PhonesFloor& floor, std::uint32_t phone) {
@@ -46,4 +46,4 @@ FloorStatus floor_push_audio(PhonesFloor& floor, std::uint32_t phone, std::span<
   return floor_status(floor, phone);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

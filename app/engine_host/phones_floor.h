@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kFloorQueueMost: the most chunks the audio queue holds (about a minute of 100 ms chunks).
 inline constexpr std::size_t kFloorQueueMost = 600;
@@ -54,4 +54,4 @@ float floor_level(std::span<const float> samples);
 FloorStatus floor_push_audio(PhonesFloor& floor, std::uint32_t phone, std::span<const float> samples,
                              std::uint64_t request_a, std::int32_t request_b);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

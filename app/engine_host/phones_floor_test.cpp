@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 TEST(PhonesFloor, SilenceIsMinusHundredAndTheFirstChunkRisesFromThere) {
@@ -73,4 +73,4 @@ TEST(PhonesFloor, AFullQueueDropsItsOldestChunksAndCountsThem) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -4,11 +4,11 @@
 
 #include "core/app.h"
 #include "engine_host/event_fanout.h"
-#include "engine_host/state_payloads.h"
-#include "settings/languages.h"
-#include "settings/video_language.h"
+#include "engine_host/payloads/state_payloads.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -83,4 +83,4 @@ std::optional<json> preview_play(app::App& app, HostFollowers& followers, std::s
   return last_notes;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

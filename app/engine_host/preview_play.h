@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/guarded.h"
+#include "core/state/guarded.h"
 #include "engine/shared_values.h"
 #include "engine_host/host_followers.h"
 
@@ -22,7 +22,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // PreviewEntry: one payload of the script and when it plays, in milliseconds after the start.
 struct PreviewEntry {
@@ -45,4 +45,4 @@ std::optional<nlohmann::json> preview_play(app::App& app, HostFollowers& followe
                                            app::Guarded<std::optional<nlohmann::json>>& last_state,
                                            std::atomic<std::uint64_t>& last_line, std::span<const PreviewEntry> script);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -9,7 +9,7 @@
 #include "core/testing/test_app.h"
 #include "engine_host/testing/recording_followers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,4 +116,4 @@ TEST_F(PreviewPlayTest, AnEmptyScriptAnswersNothingOnceStopped) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

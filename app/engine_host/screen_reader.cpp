@@ -4,10 +4,10 @@
 #include <set>
 #include <utility>
 
-#include "core/fatal.h"
+#include "core/lifecycle/fatal.h"
 #include "translate/glossary/term_candidates.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 Result<std::unique_ptr<ScreenRecognizer>> NoScreenOcr::ocr_engine_for_language(std::string_view tag) {
   return fail(ErrorKind::Unsupported, "the system's text recognition does not read " + std::string(tag));
@@ -78,4 +78,4 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
   return ScreenReader(std::move(stop), std::move(*thread));
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

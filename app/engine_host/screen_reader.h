@@ -27,7 +27,7 @@
 #include "engine/controls.h"
 #include "translate/glossary/glossary_entry.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // kScreenRingSize: how many readings' term lists are merged.
 inline constexpr std::size_t kScreenRingSize = 3;
@@ -115,4 +115,4 @@ class ScreenReader {
 [[nodiscard]] Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Controls controls,
                                                        ScreenOcr& ocr, base::Clock& clock);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -13,7 +13,7 @@
 #include "core/testing/test_app.h"
 #include "engine_host/screen_text.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Command;
@@ -186,4 +186,4 @@ TEST(ScreenReadStart, ASystemThatCannotReadTellsThePagesAndTheSessionGoesOn) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/app.h"
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 std::optional<ScreenReader> screen_read_start(app::App& app, engine::Controls controls, bool terms, bool slides,
                                               std::string_view language, ScreenOcr& ocr) {
@@ -17,4 +17,4 @@ std::optional<ScreenReader> screen_read_start(app::App& app, engine::Controls co
   return std::nullopt;
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

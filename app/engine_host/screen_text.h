@@ -17,7 +17,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // screen_read_start: starts the reader (screen_reader_start) in screen_language_tag(slides, language), at the
 // recognition's default interval, on the App's clock, handing `controls` the terms (with `terms`) and the
@@ -26,4 +26,4 @@ namespace tavro::engine_host {
 std::optional<ScreenReader> screen_read_start(app::App& app, engine::Controls controls, bool terms, bool slides,
                                               std::string_view language, ScreenOcr& ocr);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

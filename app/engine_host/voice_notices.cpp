@@ -1,9 +1,9 @@
 #include "engine_host/voice_notices.h"
 
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 #include "speech/speech_output.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 using nlohmann::json;
 
@@ -25,4 +25,4 @@ json speech_held_notice(const std::optional<std::string>& device) {
           {"device", json_text(device.value_or(""))}};
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

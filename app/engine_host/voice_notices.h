@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // language_notice: {kind "notice", notice `name`, language `tag`}.
 nlohmann::json language_notice(std::string_view name, std::string_view tag);
@@ -27,4 +27,4 @@ nlohmann::json no_voice_notice(std::string_view tag);
 // or ""}: whisper mode's speech is held back from that device, or plays on again.
 nlohmann::json speech_held_notice(const std::optional<std::string>& device);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

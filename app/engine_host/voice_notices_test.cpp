@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -25,4 +25,4 @@ TEST(SpeechHeldNotice, NamesTheDeviceOrNone) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

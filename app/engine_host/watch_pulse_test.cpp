@@ -9,10 +9,10 @@
 #include "base/child.h"
 #include "base/testing/temp_folder.h"
 #include "core/testing/test_app.h"
-#include "engine_host/host_services.h"
+#include "engine_host/listening/host_services.h"
 #include "platform/linux/pulse_test_daemon.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,4 +69,4 @@ TEST(ProgramWatcher, HearsASentenceOnTheMicrophone) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

@@ -1,12 +1,12 @@
 #include "engine_host/whisper_start.h"
 
 #include "core/app.h"
-#include "engine_host/payload_values.h"
+#include "engine_host/payloads/payload_values.h"
 #include "engine_host/voice_notices.h"
 #include "platform/linux/espeak_voices.h"
 #include "speech/synthesizer.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 using nlohmann::json;
 
@@ -90,4 +90,4 @@ std::optional<speech::StartedSpeech> whisper_start(app::App& app, const Speaking
   return std::move(*started);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

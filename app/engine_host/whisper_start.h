@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "settings/voice.h"
+#include "settings/session/voice.h"
 #include "speech/speech_start.h"
 #include "speech/voice_config.h"
 
@@ -33,7 +33,7 @@ namespace tavro::app {
 class App;
 }
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 // SpeakingRefusal: the settings asked for speech but refused its configuration; `reason` is their word
 // ("whisper-same-device", "dub-unsupported").
@@ -71,4 +71,4 @@ nlohmann::json speech_failure_notice(const speech::SpeechError& error);
 std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
                                                    const WhisperServices& services);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

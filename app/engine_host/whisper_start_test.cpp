@@ -14,7 +14,7 @@
 #include "platform/linux/espeak_voices.h"
 #include "speech/testing/fake_speech_output.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
@@ -174,4 +174,4 @@ TEST_F(WhisperStartTest, TheProgramsStartRefusesALanguageNoVoiceSpeaks) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

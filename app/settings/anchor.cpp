@@ -5,7 +5,7 @@
 
 #include "settings/internal/read_value.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 using nlohmann::json;
 namespace in = internal;
@@ -35,4 +35,4 @@ Result<Anchor> read_anchor(const json& value) {
   return anchor;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

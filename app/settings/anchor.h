@@ -1,7 +1,7 @@
 // Anchor: the rectangle of the page element that the system share sheet of saved notes opens from, as the
 // page reports it (the `anchor` argument of `saved_notes_share`), in the page's own pixels. A plain value.
 //
-//   auto anchor = tavro::settings::read_anchor(args.at("anchor"));
+//   auto anchor = tavro::app::settings::read_anchor(args.at("anchor"));
 //   if (!anchor) return std::unexpected(anchor.error());  // e.g. "missing field `height`"
 //
 // It reads like `Geometry` ("settings/maps.h") and fails with the same texts, but keeps every number as a
@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 struct Anchor {
   double x = 0;  // left edge
@@ -30,4 +30,4 @@ struct Anchor {
 // length 3, expected struct Anchor with 4 elements" (an array of another length).
 [[nodiscard]] Result<Anchor> read_anchor(const nlohmann::json& value);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -51,4 +51,4 @@ TEST(Anchor, RefusesWhatIsNoRectangleWithTheGeometryTexts) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -9,15 +9,15 @@
 #include "engine/models/live_warm_share.h"
 #include "settings/features.h"
 #include "settings/internal/packs.h"
-#include "settings/languages.h"
-#include "settings/model_paths.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 #include "settings/page_settings.h"
 #include "settings/patch.h"
 #include "settings/readiness.h"
+#include "settings/session/model_paths.h"
 #include "settings/sound_input.h"
-#include "settings/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 constexpr std::array<std::string_view, 7> kViewingOnlyKeys = {
@@ -303,4 +303,4 @@ Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, Settings
   return AppliedSettings{.settings = n, .changed_keys = k, .restart = restart};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

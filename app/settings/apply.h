@@ -9,7 +9,7 @@
 // change sets off. The program implements ApplyEffects; tests use the recording fake
 // ("settings/testing/recording_effects.h").
 //
-//   auto saved = tavro::settings::apply_settings_patch(state.settings, state.settings_file(), effects,
+//   auto saved = tavro::app::settings::apply_settings_patch(state.settings, state.settings_file(), effects,
 //                                                      nlohmann::json{{"caption_size", 34}});
 //   if (!saved) return std::unexpected(saved.error());   // the reader's text, a failed save, "mode-refused: ..."
 #pragma once
@@ -32,7 +32,7 @@
 #include "settings/record.h"
 #include "translate/packs/language_pack.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // kLiveKeys: the keys whose change never by itself restarts a session.
 inline constexpr std::array<std::string_view, 82> kLiveKeys = {
@@ -291,4 +291,4 @@ struct AppliedSettings {
 [[nodiscard]] Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file,
                                                            ApplyEffects& effects, const nlohmann::json& patch);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -15,7 +15,7 @@
 #include "settings/patch.h"
 #include "settings/testing/recording_effects.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -485,4 +485,4 @@ TEST(WindowGlass, OnlyGlassIsGlassWithoutAWindowsBuild) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

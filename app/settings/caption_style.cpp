@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 // The word among `words` equal to `value`, else the first word.
@@ -22,4 +22,4 @@ CaptionStyle caption_style(const Settings& settings) {
           .theme = one_of(settings.theme, {"system", "dark", "light"})};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,7 +1,7 @@
 // The caption style that windows and phones draw with, from the settings: four words, each one of its known
 // values, anything else falling back to the first.
 //
-//   const tavro::settings::CaptionStyle style = tavro::settings::caption_style(settings);
+//   const tavro::app::settings::CaptionStyle style = tavro::app::settings::caption_style(settings);
 //   payload["font"] = style.font;   // "default", "rounded", "legible" or "dyslexic"
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // CaptionStyle: views of constant texts.
 struct CaptionStyle {
@@ -25,4 +25,4 @@ struct CaptionStyle {
 // its words (case counts: "Rounded" is none), else "default", "normal", "auto" and "system".
 CaptionStyle caption_style(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 TEST(CaptionStyle, KnownWordsStayAndAnythingElseFallsBack) {
@@ -24,4 +24,4 @@ TEST(CaptionStyle, KnownWordsStayAndAnythingElseFallsBack) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,15 +6,15 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "settings/internal/exists.h"
-#include "settings/languages.h"
-#include "settings/model_paths.h"
+#include "settings/languages/languages.h"
 #include "settings/page_settings.h"
 #include "settings/policy.h"
+#include "settings/session/model_paths.h"
+#include "settings/session/voice.h"
 #include "settings/speed.h"
-#include "settings/voice.h"
 #include "translate/config/server_backend.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 nlohmann::json optional_text(const std::optional<std::string>& text) {
@@ -161,4 +161,4 @@ std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::strin
   return "windows disagree, expected " + std::string(expected ? *expected : "one theme") + ": " + disagreeing;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -25,10 +25,10 @@
 #include "settings/file.h"
 #include "settings/in_force.h"
 #include "settings/record.h"
-#include "settings/services.h"
-#include "settings/speech_services.h"
+#include "settings/session/services.h"
+#include "settings/session/speech_services.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The fixed facts of this build that get_settings reports.
 inline constexpr std::string_view kPlatform = "linux";
@@ -103,4 +103,4 @@ std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::strin
                                             const Settings& settings, std::optional<std::string_view> system_theme,
                                             bool log_agreement);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

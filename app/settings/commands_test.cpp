@@ -10,7 +10,7 @@
 #include "settings/testing/fake_services.h"
 #include "settings/testing/recording_effects.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,4 +281,4 @@ TEST(ThemeShown, ComparesEveryWindowWithTheExpectedTheme) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

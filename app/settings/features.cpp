@@ -1,8 +1,8 @@
 #include "settings/features.h"
 
-#include "settings/languages.h"
+#include "settings/languages/languages.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 bool dub_wanted(const Settings& settings) {
   return settings.profile == "viewing" && settings.viewing_dub && settings.recording.empty() &&
@@ -20,4 +20,4 @@ ContextFeatures context_features(const Settings& settings) {
           .slide_translation = settings.slide_translation && !viewing && captions_translated(settings)};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,11 +1,11 @@
 // Feature switches in effect, from the settings: a switch the user turned on may not apply to the profile.
 //
-//   if (tavro::settings::dub_wanted(settings)) prepare_ducking();
+//   if (tavro::app::settings::dub_wanted(settings)) prepare_ducking();
 #pragma once
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // dub_wanted: a video to dub: the profile "viewing", `viewing_dub` on, no `recording`, and `caption_language`
 // not "same".
@@ -27,4 +27,4 @@ struct ContextFeatures {
 // context_features: the two switches for these settings.
 ContextFeatures context_features(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 TEST(FeatureSwitches, ADubNeedsAVideoWithTranslatedCaptionsAndNoRecording) {
@@ -48,4 +48,4 @@ TEST(FeatureSwitches, ScreenTermsAndSlidesAreMeetingFeatures) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -10,7 +10,7 @@
 #include "settings/internal/json_parse.h"
 #include "settings/phrases.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,4 +213,4 @@ Result<void> SettingsFile::save(const Settings& settings) {
   return {};
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -8,8 +8,8 @@
 // it to "config.json.bak" before replacing it, and a save whose copy fails is refused, so that a file the
 // user could still mend is never lost.
 //
-//   tavro::settings::SettingsFile file(tavro::settings::config_path());
-//   tavro::settings::Settings in_force = file.load(display_language);   // file.load_failure() tells why
+//   tavro::app::settings::SettingsFile file(tavro::app::settings::config_path());
+//   tavro::app::settings::Settings in_force = file.load(display_language);   // file.load_failure() tells why
 //   ...
 //   if (auto saved = file.save(changed); !saved) show(saved.error().message);
 #pragma once
@@ -25,7 +25,7 @@
 #include "base/files.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 inline constexpr std::string_view kSettingsFileName = "config.json";
 
@@ -113,4 +113,4 @@ class SettingsFile {
   std::optional<std::string> load_failure_;
 };
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

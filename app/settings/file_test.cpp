@@ -12,7 +12,7 @@
 
 #include "test_paths.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -371,4 +371,4 @@ TEST_F(SettingsFileTest, BackupsOnlyFollowAFailedLoad) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,6 +1,6 @@
 #include "settings/in_force.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 Settings SettingsInForce::copy() const {
   std::lock_guard lock(mutex_);
@@ -25,4 +25,4 @@ void SettingsInForce::turn_pass(std::uint64_t ticket) {
   turn_changed_.notify_all();
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

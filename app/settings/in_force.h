@@ -20,7 +20,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 class SettingsInForce {
  public:
@@ -89,4 +89,4 @@ class EffectsTurn {
   std::uint64_t ticket_;
 };
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -2,7 +2,7 @@
 
 #include "settings/internal/read_value.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 Result<bool> json_read_bool(const nlohmann::json& value) { return internal::read_bool(value); }
 
@@ -20,4 +20,4 @@ Error json_invalid_type(const nlohmann::json& found, std::string_view expected) 
   return internal::invalid_type(found, expected);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

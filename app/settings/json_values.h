@@ -1,7 +1,7 @@
 // Reading one JSON value by the settings' strict type rules, for readers outside the settings record (the
 // arguments of page commands), so that every refusal in the program reads alike:
 //
-//   auto on = tavro::settings::json_read_bool(value);
+//   auto on = tavro::app::settings::json_read_bool(value);
 //   if (!on) return std::unexpected(on.error());  // "invalid type: string \"yes\", expected a boolean"
 //
 // Whole numbers are JSON integers only: `2.5` and `2.0` are refused ("invalid type: floating point `2.0`,
@@ -18,7 +18,7 @@
 
 #include "base/error.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // json_read_bool: true or false; else "invalid type: ..., expected a boolean".
 [[nodiscard]] Result<bool> json_read_bool(const nlohmann::json& value);
@@ -38,4 +38,4 @@ namespace tavro::settings {
 // their own shapes ("a map", "struct Anchor").
 Error json_invalid_type(const nlohmann::json& found, std::string_view expected);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -5,7 +5,7 @@
 
 #include "settings/internal/read_value.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 using nlohmann::json;
 namespace in = internal;
@@ -62,4 +62,4 @@ Result<GeometryMap> read_geometry_map(const json& value) {
   return map;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

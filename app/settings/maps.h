@@ -5,7 +5,7 @@
 // name, so the map comes out sorted by key whatever the member order was. The first member that does not
 // convert fails the whole map, and with it the whole settings record that holds it.
 //
-//   auto keys = tavro::settings::read_string_map(value.at("shortcuts"));
+//   auto keys = tavro::app::settings::read_string_map(value.at("shortcuts"));
 //   if (!keys) return std::unexpected(keys.error());  // e.g. "invalid type: integer `1`, expected a string"
 #pragma once
 
@@ -14,7 +14,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // read_string_map: the object `value` as a map of texts. Fails with InvalidInput "invalid type: ..., expected
 // a map" when `value` is no object, and "invalid type: ..., expected a string" for a member that is no string.
@@ -32,4 +32,4 @@ namespace tavro::settings {
 // Fails with "invalid type: ..., expected a map" when `value` is no object, or with the first member's error.
 [[nodiscard]] Result<GeometryMap> read_geometry_map(const nlohmann::json& value);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

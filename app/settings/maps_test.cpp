@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -65,4 +65,4 @@ TEST(SettingsMaps, PlaceMapsComeOutSortedAndFailOnOneBadMember) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

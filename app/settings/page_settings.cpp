@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 Settings page_record(Settings settings) {
   settings.cloud_api_key.clear();
@@ -13,4 +13,4 @@ nlohmann::json page_settings(const Settings& settings) { return settings_to_json
 
 std::string page_settings_text(const Settings& settings) { return settings_to_text(page_record(settings)); }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -2,8 +2,8 @@
 // "settings". The user's cloud key is a secret that no window shows, so it reaches no page: pages get it
 // empty. A page's patch may still set it.
 //
-//   payload["settings"] = tavro::settings::page_settings(now);
-//   emit("settings", tavro::settings::page_settings_text(now));   // compact text, one line
+//   payload["settings"] = tavro::app::settings::page_settings(now);
+//   emit("settings", tavro::app::settings::page_settings_text(now));   // compact text, one line
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // page_record: `settings` with `cloud_api_key` emptied.
 Settings page_record(Settings settings);
@@ -23,4 +23,4 @@ nlohmann::json page_settings(const Settings& settings);
 // page_settings_text: settings_to_text of page_record.
 std::string page_settings_text(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,7 +6,7 @@
 #include "settings/internal/read_value.h"
 #include "settings/phrases.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -57,4 +57,4 @@ Result<PatchedSettings> settings_patch(const Settings& current, const json& patc
   return out;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,7 +6,7 @@
 // settings file can stand in a patch and nothing else can: a member replaces its key's value whole (no
 // merging inside maps or lists), null empties an optional key, a name that is no key is kept in `other`.
 //
-//   auto patched = tavro::settings::settings_patch(in_force, nlohmann::json{{"theme", "dark"}});
+//   auto patched = tavro::app::settings::settings_patch(in_force, nlohmann::json{{"theme", "dark"}});
 //   if (!patched) return std::unexpected(patched.error());   // the reader's text, nothing changed
 //   if (patched->changed_keys.empty()) return {};            // nothing to save
 //   save(patched->settings);
@@ -20,7 +20,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 struct PatchedSettings {
   Settings settings;                      // the new record
@@ -43,4 +43,4 @@ struct PatchedSettings {
 // `patch` is no object. On failure no member takes effect; `current` is never modified.
 [[nodiscard]] Result<PatchedSettings> settings_patch(const Settings& current, const nlohmann::json& patch);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

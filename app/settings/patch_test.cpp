@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -135,4 +135,4 @@ TEST(SettingsPatch, ABadMemberRefusesTheWholePatch) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "settings/internal/white_space.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 void settings_list_tidy(std::vector<std::string>& phrases) {
   if (phrases.size() > kMaxQuickPhrases) phrases.resize(kMaxQuickPhrases);
@@ -23,4 +23,4 @@ void settings_list_tidy(std::vector<std::string>& phrases) {
   while (!phrases.empty() && phrases.back().empty()) phrases.pop_back();
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,14 +1,14 @@
 // Tidying the quick phrases: the list the caption window offers, bounded in count and length.
 //
 //   std::vector<std::string> phrases = {" \ta  b ", "", ""};
-//   tavro::settings::settings_list_tidy(phrases);  // {"a b"}
+//   tavro::app::settings::settings_list_tidy(phrases);  // {"a b"}
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 inline constexpr std::size_t kMaxQuickPhrases = 6;
 inline constexpr std::size_t kMaxPhraseCharacters = 120;
@@ -19,4 +19,4 @@ inline constexpr std::size_t kMaxPhraseCharacters = 120;
 // followed by a non-empty one stays).
 void settings_list_tidy(std::vector<std::string>& phrases);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

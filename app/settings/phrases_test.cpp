@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using Phrases = std::vector<std::string>;
@@ -34,4 +34,4 @@ TEST(QuickPhrases, TidyBoundsCountLengthAndWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ json policy_payload(const Policy& policy) {
   };
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

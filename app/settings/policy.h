@@ -7,9 +7,9 @@
 // missing file is no policy; a file that cannot be read or is malformed locks everything (fail closed). The
 // second file can only add locks: every switch is the OR of both files and the days the smaller of both.
 //
-//   const tavro::settings::Policy policy = tavro::settings::load_policy();
+//   const tavro::app::settings::Policy policy = tavro::app::settings::load_policy();
 //   if (policy.cloud_off()) refuse("cloud translation is turned off by your administrator");
-//   nlohmann::json allowed = tavro::settings::policy_filter_patch(policy, patch);
+//   nlohmann::json allowed = tavro::app::settings::policy_filter_patch(policy, patch);
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,7 @@
 #include "base/files.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The machine policy file. Fixed: the folder must not come from anything the user controls.
 inline constexpr std::string_view kMachinePolicyPath = "/etc/tavro/policy.json";
@@ -93,4 +93,4 @@ nlohmann::json policy_filter_patch(const nlohmann::json& patch);  // with load_p
 // or null); "locked" (policy_locked_keys) and "path" (policy_path()).
 nlohmann::json policy_payload(const Policy& policy);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

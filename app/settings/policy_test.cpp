@@ -9,7 +9,7 @@
 
 #include "settings/patch.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +182,4 @@ TEST(MachinePolicy, ThePayloadShowsTheEffectiveSwitchesAndLocks) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

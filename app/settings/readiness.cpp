@@ -3,10 +3,10 @@
 #include "asr/recognizer.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/white_space.h"
-#include "settings/languages.h"
-#include "settings/video_language.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 bool model_missing(const std::string& value) {
@@ -52,4 +52,4 @@ std::string_view missing_models_code(const Settings& settings) {
   return translation_there && !viewing_asr_model_path(settings) ? kKoreanMissing : kModelsMissing;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -3,8 +3,8 @@
 //
 // The refusal words are what the pages show as notices; they build their keys from the word as spelled here.
 //
-//   if (!tavro::settings::ready_to_listen(settings, /*relaxed=*/false)) {
-//     notify(tavro::settings::missing_models_reason(settings));   // "models-missing", "korean-missing", ...
+//   if (!tavro::app::settings::ready_to_listen(settings, /*relaxed=*/false)) {
+//     notify(tavro::app::settings::missing_models_reason(settings));   // "models-missing", "korean-missing", ...
 //   }
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The refusal words.
 inline constexpr std::string_view kModelsMissing = "models-missing";
@@ -33,7 +33,7 @@ bool setup_done(const Settings& settings);
 // ready_to_listen: setup_done; or, when `relaxed` and the consent is what is lacking, no model key missing.
 bool ready_to_listen(const Settings& settings, bool relaxed);
 
-// recognizer_path: the recognition model a session uses: viewing_asr_model_path ("settings/video_language.h")
+// recognizer_path: the recognition model a session uses: viewing_asr_model_path ("settings/languages/video_language.h")
 // with its error when the source of effective_languages is Korean, Japanese, Chinese or Cantonese, or for a
 // video whose language is detected (viewing_auto_detect); `asr_model` as a path otherwise (never an error).
 Result<std::filesystem::path> recognizer_path(const Settings& settings);
@@ -48,4 +48,4 @@ std::string_view missing_models_reason(const Settings& settings);
 // kModelsMissing otherwise.
 std::string_view missing_models_code(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

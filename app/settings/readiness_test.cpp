@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
-#include "settings/video_language.h"
+#include "settings/languages/video_language.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using ::testing::ElementsAre;
@@ -126,4 +126,4 @@ TEST_F(Readiness, TheAssistFeaturesAskForTheKoreanModelOnlyWhenTranslationIsTher
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

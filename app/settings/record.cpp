@@ -10,7 +10,7 @@
 #include "settings/internal/white_space.h"
 #include "settings/maps.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -221,4 +221,4 @@ std::vector<std::string> own_names(const Settings& settings) {
   return names;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

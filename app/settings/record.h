@@ -7,7 +7,7 @@
 // value, compact text (one line) and file text (indented). The record checks nothing beyond JSON types: a
 // language code or a slider position is taken as it comes, and each user of a key applies its own rules.
 //
-//   namespace settings = tavro::settings;
+//   namespace settings = tavro::app::settings;
 //   auto record = settings::settings_from_value(nlohmann::json{{"theme", "dark"}});
 //   if (!record) return std::unexpected(record.error());  // InvalidInput, e.g. "invalid type: ..."
 //   record->caption_size = 34;
@@ -29,7 +29,7 @@
 
 #include "base/error.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // Geometry: a window's place and size. The window placement code fixes the unit and the map keys.
 struct Geometry {
@@ -397,4 +397,4 @@ bool has_non_finite_number(const Settings& settings);
 // kept; empty when `profile` is "viewing". A running session listens for these names.
 std::vector<std::string> own_names(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

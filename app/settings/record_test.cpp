@@ -12,7 +12,7 @@
 #include "settings/internal/fields.h"
 #include "test_paths.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using nlohmann::json;
@@ -235,4 +235,4 @@ TEST(SettingsRecord, OwnNamesAreMyNamesSplitAndTrimmed) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

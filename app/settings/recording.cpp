@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 struct SndfileCloser {
@@ -78,4 +78,4 @@ std::vector<float> recording_samples(std::span<const std::int16_t> pcm) {
   return samples;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

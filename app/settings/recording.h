@@ -4,7 +4,7 @@
 // The file is outside input: anything but a well-formed WAV of that format, whose audio is all there, gives an
 // error and no samples.
 //
-//   auto samples = tavro::settings::read_recording("/home/me/demo.wav");
+//   auto samples = tavro::app::settings::read_recording("/home/me/demo.wav");
 //   if (!samples) return report(samples.error().message);   // "/home/me/demo.wav: needs 16 kHz mono 16-bit audio"
 #pragma once
 
@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // The longest recording read: two hours of audio.
 inline constexpr std::uint64_t kMaxRecordingSamples = 2ull * 60 * 60 * 16000;
@@ -34,4 +34,4 @@ Result<std::vector<float>> read_recording(const std::filesystem::path& path);
 // recording_samples: 16-bit samples as the engine's, each sample / 32768.
 std::vector<float> recording_samples(std::span<const std::int16_t> pcm);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -9,7 +9,7 @@
 
 #include "base/testing/temp_folder.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 // WavShape: what a written WAV file says about itself, and what it holds.
@@ -113,4 +113,4 @@ TEST(ReadRecording, OtherSoundFilesAreNotWavFiles) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -4,7 +4,7 @@
 
 #include "settings/internal/white_space.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 std::optional<std::uint32_t> notes_keep_days(const Settings& settings) {
   std::string_view text = internal::trim_white_space(settings.notes_keep);
@@ -20,4 +20,4 @@ std::optional<std::uint32_t> notes_keep_days(const Settings& settings) {
   return static_cast<std::uint32_t>(days);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

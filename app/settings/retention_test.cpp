@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 TEST(NotesKeepDays, OnlyAWholePositiveNumberOfDaysLimitsTheSavedNotes) {
@@ -36,4 +36,4 @@ TEST(NotesKeepDays, OnlyAWholePositiveNumberOfDaysLimitsTheSavedNotes) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

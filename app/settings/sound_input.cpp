@@ -2,7 +2,7 @@
 
 #include "settings/internal/white_space.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 bool pc_sound(const Settings& settings) { return !(settings.source == "mic" && settings.profile != "viewing"); }
 
@@ -14,4 +14,4 @@ std::optional<std::string> capture_app(const Settings& settings) {
   return std::string(app);
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -1,7 +1,7 @@
 // What a session listens to, from the settings: the PC's sound or the microphone, and the one application
 // whose sound is taken instead of the whole PC's.
 //
-//   if (auto app = tavro::settings::capture_app(settings)) source.app = *app;   // e.g. "zoom"
+//   if (auto app = tavro::app::settings::capture_app(settings)) source.app = *app;   // e.g. "zoom"
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // pc_sound: whether the PC's sound is captured: false when `source` is "mic" and the profile is not
 // "viewing" (a video always listens to the PC), true otherwise.
@@ -20,4 +20,4 @@ bool pc_sound(const Settings& settings);
 // source of a meeting or a talk.
 std::optional<std::string> capture_app(const Settings& settings);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

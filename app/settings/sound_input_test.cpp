@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 TEST(SoundInput, OneApplicationIsHeardInPlaceOfThePcsSound) {
@@ -34,4 +34,4 @@ TEST(SoundInput, OneApplicationIsHeardInPlaceOfThePcsSound) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

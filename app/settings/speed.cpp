@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "settings/internal/white_space.h"
-#include "settings/languages.h"
+#include "settings/languages/languages.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 constexpr std::string_view kKeyScheme = "tiers-3";
@@ -90,4 +90,4 @@ SpeedReading speed_reading_patch(const Settings& settings, engine::SpeedTier rea
   return result;
 }
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

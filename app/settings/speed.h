@@ -7,7 +7,7 @@
 // readings that do not agree yet (`speed_readings`). A reading holds only for the server, model and GPU it was
 // taken with.
 //
-//   auto [patch, tier] = tavro::settings::speed_reading_patch(settings, tavro::engine::SpeedTier::Slow);
+//   auto [patch, tier] = tavro::app::settings::speed_reading_patch(settings, tavro::engine::SpeedTier::Slow);
 //   apply(patch);   // {"speed_tier":"","speed_measured_for":"tiers-3|...","speed_readings":["slow"]}
 #pragma once
 
@@ -21,7 +21,7 @@
 #include "settings/policy.h"
 #include "settings/record.h"
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 
 // speed_key: "tiers-3|" followed by `llama_server`, "|", `translation_model`, "|" and `translation_gpu`, each
 // trimmed of white space.
@@ -66,4 +66,4 @@ struct SpeedReading {
 // `speed_measured_for` (the speed key) and `speed_readings` (empty once decided, all readings while not).
 SpeedReading speed_reading_patch(const Settings& settings, engine::SpeedTier reading);
 
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

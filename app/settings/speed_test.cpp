@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::settings {
+namespace tavro::app::settings {
 namespace {
 
 using engine::SpeedTier;
@@ -140,4 +140,4 @@ TEST(SpeedAdvice, ASessionMeasuresUntilATierIsKnownAndStopsDraftingWhenSlow) {
 }
 
 }  // namespace
-}  // namespace tavro::settings
+}  // namespace tavro::app::settings

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/program_settings/models_folder.h"
 #include "models/fetch/targets.h"
 #include "models/installed.h"
 #include "setup/install_checks.h"
 #include "setup/install_jobs.h"
-#include "setup/models_folder.h"
 #include "setup/preview_install.h"
 
 namespace tavro::app {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"
-#include "settings/languages.h"
-#include "setup/models_folder.h"
+#include "settings/languages/languages.h"
 #include "speech/synthesizer.h"
 #include "speech/voice_entry.h"
 

@@ -8,12 +8,12 @@
 
 #include "base/text.h"
 #include "core/app.h"
+#include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"
 #include "setup/install_checks.h"
 #include "setup/install_jobs.h"
 #include "setup/install_payloads.h"
-#include "setup/models_folder.h"
 #include "setup/preview_install.h"
 #include "setup/settings_apply.h"
 

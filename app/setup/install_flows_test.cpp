@@ -7,11 +7,11 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/program_settings/models_folder.h"
 #include "settings/file.h"
-#include "settings/session_builders.h"
+#include "settings/session/session_builders.h"
 #include "setup/component_install.h"
 #include "setup/install_checks.h"
-#include "setup/models_folder.h"
 #include "setup/testing/install_fixture.h"
 
 namespace tavro::app {

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "core/install_slot.h"
+#include "core/state/install_slot.h"
 #include "models/catalogue.h"
 #include "models/fetch/download_component.h"
 #include "setup/setup_services.h"

@@ -1,6 +1,7 @@
 #include "setup/models_report.h"
 
 #include "core/app.h"
+#include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"
 #include "models/platform.h"
@@ -8,7 +9,6 @@
 #include "models/space.h"
 #include "settings/readiness.h"
 #include "setup/install_lists.h"
-#include "setup/models_folder.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;

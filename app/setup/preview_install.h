@@ -15,7 +15,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "core/install_slot.h"
+#include "core/state/install_slot.h"
 #include "models/catalogue.h"
 #include "setup/setup_services.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/settings_effects.h"
+#include "core/program_settings/settings_effects.h"
 #include "settings/apply.h"
 
 namespace tavro::app {

@@ -1,7 +1,8 @@
 // Installing models in the background and the set-up page's report (namespace tavro::app, as the rest of the
 // program's plain code).
 //
-// - "setup/models_folder.h": models_dir_resolve, folder_chosen_here.
+// - "core/program_settings/models_folder.h" (the core's, which the flows use): models_dir_resolve,
+//   folder_chosen_here.
 // - "setup/setup_services.h": SetupServices, the catalogue, download options and thread start of the flows.
 // - "setup/install_flows.h": models_install, voice_quality_install, speaker_model_install.
 // - "setup/component_install.h": component_install_start, install_discard_partials.
@@ -17,9 +18,10 @@
 // - "setup/setup_commands.h": the set-up page's commands, setup_commands_add, finish_setup.
 // - "setup/level_meter.h": the test meter, level_meter_start, level_meter_stop, level_permission_json.
 //
-// The install slot itself is AppState::install_job ("core/install_slot.h").
+// The install slot itself is AppState::install_job ("core/state/install_slot.h").
 #pragma once
 
+#include "core/program_settings/models_folder.h"
 #include "setup/component_install.h"
 #include "setup/earphone_voices.h"
 #include "setup/install_checks.h"
@@ -28,7 +30,6 @@
 #include "setup/install_lists.h"
 #include "setup/install_payloads.h"
 #include "setup/level_meter.h"
-#include "setup/models_folder.h"
 #include "setup/models_report.h"
 #include "setup/preview_install.h"
 #include "setup/settings_apply.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/app.h"
-#include "core/live_windows.h"
-#include "core/window_open.h"
-#include "core/windows.h"
+#include "core/windows/live_windows.h"
+#include "core/windows/window_open.h"
+#include "core/windows/windows.h"
 #include "setup/component_install.h"
 #include "setup/earphone_voices.h"
 #include "setup/install_flows.h"

@@ -1,7 +1,7 @@
 // The set-up page's thirteen commands and the test meter's two (level_start, level_stop), added to the
 // program's command handlers under their table rows.
 //
-//   app::CommandHandlers made = app::program_command_handlers();
+//   app::CommandHandlers made = app::core_command_handlers();
 //   if (auto added = app::setup_commands_add(made, {}); !added) fatal(added.error().message);
 //
 // Answered at once: system_check, whisper_voices, install_discard, install_cancel, setup_first_language,
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "core/command_handlers.h"
+#include "core/commands/command_handlers.h"
 #include "setup/setup_services.h"
 
 namespace tavro::app {

@@ -12,14 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/dispatch.h"
-#include "core/main_window.h"
-#include "core/window_open.h"
+#include "core/commands/dispatch.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_open.h"
 #include "models/catalogue_read.h"
 #include "models/testing/download_fixture.h"
 #include "platform/fake/fake_system_voices.h"
 #include "settings/file.h"
-#include "settings/session_builders.h"
+#include "settings/session/session_builders.h"
 #include "setup/earphone_voices.h"
 #include "setup/models_report.h"
 #include "setup/system_check.h"

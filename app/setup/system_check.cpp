@@ -1,9 +1,9 @@
 #include "setup/system_check.h"
 
 #include "core/app.h"
-#include "core/prepare.h"
+#include "core/engine_slot/prepare.h"
+#include "core/program_settings/models_folder.h"
 #include "models/space.h"
-#include "setup/models_folder.h"
 
 namespace tavro::app {
 

@@ -4,8 +4,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include "core/remove_tree.h"
-#include "core/single_instance.h"
+#include "core/lifecycle/remove_tree.h"
+#include "core/lifecycle/single_instance.h"
 
 namespace tavro::app::ui {
 namespace {

@@ -1,5 +1,5 @@
 // InstanceServer: the first instance's end of the single-instance guard, a QLocalServer on the user's private
-// socket ("core/single_instance.h"). User interface thread.
+// socket ("core/lifecycle/single_instance.h"). User interface thread.
 //
 // Each connection must come from the same user and deliver a hand-over message (a count and a line feed) within
 // 2 seconds; anything else is dropped. A good one calls `second_launch` with the count.

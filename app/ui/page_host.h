@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "core/window_decl.h"
+#include "assets/window_decl.h"
 
 namespace tavro::app::ui {
 
@@ -31,8 +31,9 @@ class PageHost {
 };
 
 // program_profile: the program's one web profile, its storage and cache in `storage` (the folder the start-up
-// empties, "core/profile_lock.h"), owned by `parent`, its pages' preferred languages `accept_languages` ("ko-KR,en";
-// accept_languages of "ui/assets/ui_packs.h") unless empty. Made once; later calls answer the same profile.
+// empties, "core/lifecycle/profile_lock.h"), owned by `parent`, its pages' preferred languages `accept_languages`
+// ("ko-KR,en"; accept_languages of "assets/ui_packs.h") unless empty. Made once; later calls answer the same
+// profile.
 QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent,
                                    const std::string& accept_languages = {});
 

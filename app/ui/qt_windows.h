@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/windows.h"
+#include "core/windows/windows.h"
 #include "ui/page_host.h"
 #include "ui/shell_window.h"
 #include "ui/ui_thread.h"

@@ -17,11 +17,11 @@
 #include <functional>
 #include <optional>
 
+#include "assets/asset_map.h"
 #include "core/app.h"
-#include "core/page_commands.h"
-#include "core/settings_derived.h"
+#include "core/commands/page_commands.h"
+#include "core/program_settings/settings_derived.h"
 #include "engine/models/live_warm_share.h"
-#include "ui/assets/asset_map.h"
 
 namespace tavro::app {
 class App;

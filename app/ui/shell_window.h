@@ -14,8 +14,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/window_decl.h"
-#include "core/windows.h"
+#include "assets/window_decl.h"
+#include "core/windows/windows.h"
 #include "ui/page_host.h"
 #include "ui/size_keeper.h"
 

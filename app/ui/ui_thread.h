@@ -17,7 +17,7 @@
 #include <set>
 
 #include "base/error.h"
-#include "core/windows.h"
+#include "core/windows/windows.h"
 
 namespace tavro::app::ui {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/dispatch.h"
+#include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 #include "support/turns.h"
 
@@ -30,7 +30,7 @@ __attribute__((noinline)) CommandResult merge_body(std::uint32_t retired, std::u
 
 void BM_DispatchAtOnceTwoKeys(benchmark::State& state) {
   tavro::app::testing::TestApp t;
-  App& app = t.make_with(tavro::settings::settings_default());
+  App& app = t.make_with(tavro::app::settings::settings_default());
   CommandHandlers handlers;
   if (!handlers.add({"merge_speakers", [](const CommandContext& call) {
                        return merge_body(call.args.u32("retired"), call.args.u32("kept"));

@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "assets/asset_map.h"
 #include "embedded/page_fixture_assets.h"
 #include "support/turns.h"
-#include "ui/assets/asset_map.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json.h"
-#include "engine_host/event_payload.h"
-#include "engine_host/trace_log.h"
+#include "engine_host/payloads/event_payload.h"
+#include "engine_host/trace/trace_log.h"
 #include "support/turns.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/packs/language_pack.h"
@@ -86,7 +86,7 @@ void BM_LinePayload(benchmark::State& state) {
   const tavro::translate::LanguagePack pack = *tavro::translate::pack_by_code("en-ko");
   against(
       state, "the same object built directly",
-      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
+      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::app::engine_host::on_engine_event(event))); },
       [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_line(line, pack))); });
 }
 
@@ -95,20 +95,20 @@ void BM_PartialPayload(benchmark::State& state) {
   const Event::Partial& partial = std::get<Event::Partial>(event.value);
   against(
       state, "the same object built directly",
-      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::engine_host::on_engine_event(event))); },
+      [&] { benchmark::DoNotOptimize(tavro::base::dump_json(tavro::app::engine_host::on_engine_event(event))); },
       [&] { benchmark::DoNotOptimize(tavro::base::dump_json(direct_partial(partial))); });
 }
 
 __attribute__((noinline)) void empty_call(const json& event) { benchmark::DoNotOptimize(&event); }
 
 void BM_TraceEventOff(benchmark::State& state) {
-  const json payload = tavro::engine_host::on_engine_event(Event{typical_partial()});
-  if (tavro::engine_host::trace_file() != nullptr) {
+  const json payload = tavro::app::engine_host::on_engine_event(Event{typical_partial()});
+  if (tavro::app::engine_host::trace_file() != nullptr) {
     state.SkipWithError("TAVRO_TRACE is set: this measures tracing switched off");
     return;
   }
   against(
-      state, "an empty call", [&] { tavro::engine_host::trace_event(payload); }, [&] { empty_call(payload); });
+      state, "an empty call", [&] { tavro::app::engine_host::trace_event(payload); }, [&] { empty_call(payload); });
 }
 
 BENCHMARK(BM_LinePayload);

@@ -21,7 +21,7 @@
 namespace {
 
 using nlohmann::json;
-namespace settings = tavro::settings;
+namespace settings = tavro::app::settings;
 
 void BM_GetSettings(benchmark::State& state) {
   const settings::Settings now = settings::settings_default();

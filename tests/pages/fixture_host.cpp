@@ -37,13 +37,14 @@
 #include <utility>
 #include <vector>
 
+#include "assets/ui_packs.h"
+#include "assets/window_table.h"
 #include "base/files.h"
 #include "base/log.h"
-#include "core/page_commands.h"
-#include "core/picked_paths.h"
-#include "core/window_open.h"
+#include "core/commands/page_commands.h"
+#include "core/commands/picked_paths.h"
+#include "core/windows/window_open.h"
 #include "embedded/page_fixture_assets.h"
-#include "ui/assets/ui_packs.h"
 #include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
@@ -51,7 +52,6 @@
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
 #include "ui/ui_thread.h"
-#include "ui/window_table.h"
 
 namespace {
 

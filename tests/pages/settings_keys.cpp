@@ -5,6 +5,6 @@
 #include "settings/record.h"
 
 int main() {
-  for (const auto key : tavro::settings::settings_keys()) std::cout << key << '\n';
+  for (const auto key : tavro::app::settings::settings_keys()) std::cout << key << '\n';
   return 0;
 }

@@ -1,6 +1,6 @@
 // The floating windows on a real X server with openbox: stepping back behind the settings window, and floating
 // again once another application's window has had the focus for three polls.
-#include "core/front.h"
+#include "core/windows/front.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,19 +13,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "base/log.h"
 #include "core/app.h"
 #include "core/testing/fake_emitter.h"
 #include "core/testing/fake_opener.h"
 #include "core/testing/fake_tasks.h"
 #include "core/testing/fake_tray.h"
-#include "core/window_open.h"
+#include "core/windows/window_open.h"
 #include "platform/linux/x11_window_manager.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
-#include "ui/window_table.h"
 
 namespace tavro::testing {
 namespace {
@@ -73,7 +73,7 @@ class FrontOnX : public ::testing::Test {
 
   // open: the window of `label`, once the desktop shows it.
   platform::WindowId open(const std::string& label) {
-    auto opening = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+    auto opening = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
                                            [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(opening);
     EXPECT_TRUE(windows.create(*opening));

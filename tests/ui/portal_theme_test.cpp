@@ -16,9 +16,9 @@
 
 #include "base/child.h"
 #include "base/testing/temp_folder.h"
+#include "core/program_settings/theme.h"
 #include "core/testing/test_app.h"
-#include "core/theme.h"
-#include "core/window_open.h"
+#include "core/windows/window_open.h"
 #include "test_paths.h"
 #include "tests/ui/spin_until.h"
 
@@ -134,7 +134,7 @@ TEST(PortalTheme, TheProgramFollowsThePortalOncePerRealChange) {
   app::ui::PortalTheme theme;
   app::testing::TestApp t;
   t.theme_source = &theme;
-  app::App& app = t.make_with(settings::settings_default());  // theme "system"
+  app::App& app = t.make_with(app::settings::settings_default());  // theme "system"
   app::theme_watcher_start(app);
   ASSERT_TRUE(app::create_with(app, "settings", true, {}));
   EXPECT_EQ(t.windows.state("settings")->theme, app::WindowTheme::Dark);

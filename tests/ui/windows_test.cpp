@@ -16,13 +16,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/window_open.h"
+#include "assets/window_table.h"
+#include "core/windows/window_open.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
 #include "ui/qt_windows.h"
 #include "ui/size_keeper.h"
-#include "ui/window_table.h"
 
 namespace tavro::testing {
 namespace {
@@ -51,7 +51,7 @@ class QtWindowsTest : public ::testing::Test {
   }
 
   static WindowOpening opening(const std::string& label) {
-    auto made = app::window_opening_for(app::window_table(), label, settings::settings_default(), std::nullopt,
+    auto made = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
                                         [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
     return made ? *made : WindowOpening{};

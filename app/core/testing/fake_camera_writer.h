@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/status_slots.h"
+#include "core/state/status_slots.h"
 
 namespace tavro::app::testing {
 

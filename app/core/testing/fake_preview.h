@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/meeting_preview.h"
+#include "core/engine_slot/meeting_preview.h"
 
 namespace tavro::app::testing {
 

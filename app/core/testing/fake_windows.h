@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/windows.h"
+#include "core/windows/windows.h"
 
 namespace tavro::app::testing {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_slot.h"
-#include "core/host_gate.h"
-#include "core/host_run.h"
+#include "core/engine_slot/engine_slot.h"
+#include "core/engine_slot/host_gate.h"
+#include "core/engine_slot/host_run.h"
 
 namespace tavro::app::testing {
 

@@ -1,7 +1,7 @@
 #include "core/testing/test_app.h"
 
-#include "core/window_events.h"
-#include "ui/window_table.h"
+#include "assets/window_table.h"
+#include "core/windows/window_events.h"
 
 namespace tavro::app::testing {
 

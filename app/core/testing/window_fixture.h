@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/window_table.h"
 #include "base/log.h"
 #include "core/app.h"
-#include "core/app_bar.h"
+#include "core/caption_window/app_bar.h"
 #include "core/testing/test_app.h"
 #include "platform/process_watch.h"
-#include "ui/window_table.h"
 
 namespace tavro::app::testing {
 

@@ -15,9 +15,9 @@
 #include "engine/context_store.h"
 #include "engine/pack_slot.h"
 #include "engine/shared_values.h"
-#include "engine_host/event_decode.h"
+#include "engine_host/payloads/event_decode.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Command;
@@ -283,4 +283,4 @@ std::optional<std::filesystem::path> test_session_path(const base::EnvLookup& en
   return std::filesystem::path(*value);
 }
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

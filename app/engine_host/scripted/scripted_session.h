@@ -4,7 +4,7 @@
 //
 // The script is JSON lines, one object a line (blank lines are skipped):
 //   {"after_ms": 500, "event": {"kind": "line", "id": 1, "source": "hello", ...}}
-//       an engine event in its "engine" payload form (event_from_payload, "engine_host/event_decode.h"), sent
+//       an engine event in its "engine" payload form (event_from_payload, "engine_host/payloads/event_decode.h"), sent
 //       `after_ms` milliseconds after the previous timed line (the first: after the start);
 //   {"after_ms": 0, "emit": "subtitles-keeping", "payload": {...}}
 //       a window event that is not the engine's, emitted to every window at its time ("stopped" comes from
@@ -42,9 +42,9 @@
 #include "core/emitter.h"
 #include "engine/command.h"
 #include "engine/event.h"
-#include "engine_host/session_handle.h"
+#include "engine_host/listening/session_handle.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 
 inline constexpr std::size_t kScriptMaxBytes = 1 << 20;
 inline constexpr std::size_t kScriptMaxLines = 10'000;
@@ -79,4 +79,4 @@ SessionStarter scripted_session_starter(std::filesystem::path path, app::Emitter
 // test_session_path: the value of TAVRO_TEST_SESSION when it is set and not empty.
 std::optional<std::filesystem::path> test_session_path(const base::EnvLookup& env);
 
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

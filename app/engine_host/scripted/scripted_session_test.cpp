@@ -14,11 +14,11 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/testing/test_app.h"
-#include "engine_host/host_thread.h"
+#include "engine_host/listening/host_thread.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
 
-namespace tavro::engine_host {
+namespace tavro::app::engine_host {
 namespace {
 
 using engine::Event;
@@ -293,4 +293,4 @@ TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
 }
 
 }  // namespace
-}  // namespace tavro::engine_host
+}  // namespace tavro::app::engine_host

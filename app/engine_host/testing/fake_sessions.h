@@ -24,9 +24,9 @@
 #include "engine/context_store.h"
 #include "engine/pack_slot.h"
 #include "engine/shared_values.h"
-#include "engine_host/session_handle.h"
+#include "engine_host/listening/session_handle.h"
 
-namespace tavro::engine_host::testing {
+namespace tavro::app::engine_host::testing {
 
 class FakeSessions {
  public:
@@ -103,4 +103,4 @@ class FakeSessions {
   std::deque<std::shared_ptr<Session>> sessions_;
 };
 
-}  // namespace tavro::engine_host::testing
+}  // namespace tavro::app::engine_host::testing

@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/host_run.h"
+#include "core/engine_slot/host_run.h"
 #include "core/testing/test_app.h"
 #include "settings/record.h"
 
-namespace tavro::engine_host::testing {
+namespace tavro::app::engine_host::testing {
 
 class HostAppTest : public ::testing::Test {
  protected:
@@ -32,4 +32,4 @@ class HostAppTest : public ::testing::Test {
   app::HostFlags flags = app::host_flags_new();
 };
 
-}  // namespace tavro::engine_host::testing
+}  // namespace tavro::app::engine_host::testing

@@ -14,7 +14,7 @@
 #include "base/clock.h"
 #include "core/testing/fake_emitter.h"
 
-namespace tavro::engine_host::testing {
+namespace tavro::app::engine_host::testing {
 
 // engine_payloads: the payloads emitted as "engine", in order.
 inline std::vector<nlohmann::json> engine_payloads(const app::testing::FakeEmitter& emitter) {
@@ -33,4 +33,4 @@ inline void drive_until_done(base::ManualClock& clock, const std::atomic<bool>& 
   while (!is_done()) clock.step(step, is_done);
 }
 
-}  // namespace tavro::engine_host::testing
+}  // namespace tavro::app::engine_host::testing

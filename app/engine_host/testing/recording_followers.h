@@ -19,7 +19,7 @@
 
 #include "engine_host/host_followers.h"
 
-namespace tavro::engine_host::testing {
+namespace tavro::app::engine_host::testing {
 
 class RecordingFollowers final : public HostFollowers {
  public:
@@ -138,4 +138,4 @@ class RecordingFollowers final : public HostFollowers {
   std::optional<CardOffer> offer_;
 };
 
-}  // namespace tavro::engine_host::testing
+}  // namespace tavro::app::engine_host::testing

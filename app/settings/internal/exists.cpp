@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 bool path_exists(const std::filesystem::path& path) {
   std::error_code error;
@@ -14,4 +14,4 @@ bool file_exists(const std::filesystem::path& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // path_exists: whether some entry (file, folder, anything) is at `path`; false when the test fails.
 bool path_exists(const std::filesystem::path& path);
@@ -11,4 +11,4 @@ bool path_exists(const std::filesystem::path& path);
 // file_exists: whether a regular file is at `path` (symbolic links followed); false when the test fails.
 bool file_exists(const std::filesystem::path& path);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

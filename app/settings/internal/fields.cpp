@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 namespace {
 
 const std::array<Field, 137> kFields = {{
@@ -165,4 +165,4 @@ const Field* find_field(std::string_view key) {
   return it != sorted.end() && (*it)->key == key ? *it : nullptr;
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

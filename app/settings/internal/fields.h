@@ -12,7 +12,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 using Member = std::variant<bool Settings::*, std::string Settings::*, std::uint32_t Settings::*,
                             std::uint64_t Settings::*, double Settings::*, std::vector<std::string> Settings::*,
@@ -31,4 +31,4 @@ std::span<const Field> settings_fields();
 // find_field: the field named exactly `key`, or nullptr.
 const Field* find_field(std::string_view key);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

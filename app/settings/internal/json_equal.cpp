@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 namespace {
 
 using nlohmann::json;
@@ -59,4 +59,4 @@ bool same_value(const json& a, const json& b) {
   return a == b;
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // same_value: whether `a` and `b` hold the same value. Numbers compare exactly (no rounding of large whole
 // numbers through double); NaN equals nothing.
 bool same_value(const nlohmann::json& a, const nlohmann::json& b);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

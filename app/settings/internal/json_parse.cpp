@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 namespace {
 
 // The parser's message without its "[json.exception...] " prefix and without the quoted text it read last.
@@ -32,4 +32,4 @@ Result<nlohmann::json> parse_json_text(std::string_view text, base::JsonLimits l
   return value;
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/json.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // parse_json_text: the one JSON value of `text`. Fails with InvalidInput: base::parse_json's "too large" and
 // "nested too deeply" sentences, or the parser's message ("parse error at line 1, column 5: syntax error
@@ -17,4 +17,4 @@ namespace tavro::settings::internal {
 // hold a secret.
 [[nodiscard]] Result<nlohmann::json> parse_json_text(std::string_view text, base::JsonLimits limits = {});
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

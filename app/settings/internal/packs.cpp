@@ -1,6 +1,6 @@
 #include "settings/internal/packs.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 translate::LanguagePack table_pack(std::string_view code) {
   // Callers pass the settings' own constant ids; any other falls to the first pack, en-ko, the settings'
@@ -16,4 +16,4 @@ std::optional<translate::LanguagePack> pack_for_pair(std::string_view source, st
   return std::nullopt;
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

@@ -6,7 +6,7 @@
 
 #include "translate/packs/language_pack.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // table_pack: the table's pack with the id `code`, one of the fourteen ids (any other
 // gives the first pack, en-ko).
@@ -15,4 +15,4 @@ translate::LanguagePack table_pack(std::string_view code);
 // pack_for_pair: the first table pack whose source and target codes equal these, or none.
 std::optional<translate::LanguagePack> pack_for_pair(std::string_view source, std::string_view target);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

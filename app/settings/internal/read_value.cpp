@@ -7,7 +7,7 @@
 #include "base/json.h"
 #include "base/text.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 namespace {
 
 using nlohmann::json;
@@ -199,4 +199,4 @@ Result<VoiceConsent> read_voice_consent(const json& value) {
   return consent;
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

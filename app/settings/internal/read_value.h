@@ -13,7 +13,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // describe_value: the value as error texts name it: "boolean `true`", "integer `-1`", "floating point
 // `12.0`", "string \"yes\"" (long strings cut), "null", "sequence", "map".
@@ -41,4 +41,4 @@ std::optional<double> find_non_finite(const nlohmann::json& value);
 [[nodiscard]] Result<std::vector<std::string>> read_list(const nlohmann::json& value);  // an array of strings
 [[nodiscard]] Result<VoiceConsent> read_voice_consent(const nlohmann::json& value);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

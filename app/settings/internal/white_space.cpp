@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
   std::vector<std::string_view> words;
@@ -31,4 +31,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

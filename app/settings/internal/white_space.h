@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::settings::internal {
+namespace tavro::app::settings::internal {
 
 // trim_white_space: `text` without white space at either end; views `text`.
 std::string_view trim_white_space(std::string_view text);
@@ -13,4 +13,4 @@ std::string_view trim_white_space(std::string_view text);
 // split_white_space: the runs of `text` between white space, in order, none empty; views `text`.
 std::vector<std::string_view> split_white_space(std::string_view text);
 
-}  // namespace tavro::settings::internal
+}  // namespace tavro::app::settings::internal

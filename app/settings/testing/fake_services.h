@@ -16,9 +16,9 @@
 #include "base/testing/temp_folder.h"
 #include "models/catalogue.h"
 #include "models/platform.h"
-#include "settings/speech_services.h"
+#include "settings/session/speech_services.h"
 
-namespace tavro::settings::testing {
+namespace tavro::app::settings::testing {
 
 // catalogue_of: a catalogue of components of one model file each (kModelFile of kModelBytes, in their `dir`), in
 // this order; install writes that file into a models folder, so that the component counts as installed there.
@@ -64,4 +64,4 @@ class FakeVoices final : public SpeechVoices {
   std::set<std::string> languages_;
 };
 
-}  // namespace tavro::settings::testing
+}  // namespace tavro::app::settings::testing

@@ -17,7 +17,7 @@
 
 #include "settings/apply.h"
 
-namespace tavro::settings::testing {
+namespace tavro::app::settings::testing {
 
 class RecordingEffects : public ApplyEffects {
  public:
@@ -138,4 +138,4 @@ class RecordingEffects : public ApplyEffects {
   std::vector<std::string> events_;
 };
 
-}  // namespace tavro::settings::testing
+}  // namespace tavro::app::settings::testing

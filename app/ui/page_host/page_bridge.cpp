@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
-#include "core/capability.h"
+#include "core/commands/capability.h"
 #include "ui/page_host/window_operations.h"
 
 namespace tavro::app::ui {

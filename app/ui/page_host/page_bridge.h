@@ -15,7 +15,7 @@
 // What the page sends is outside input: a name must be valid text of at most 128 bytes; the arguments valid
 // UTF-16 text of at most kMaxCallBytes as UTF-8, parsed as JSON with the base limits, and a JSON object. Commands
 // are open to every page of the program's origin; operations only as the capability allows
-// ("core/capability.h"). User interface thread, but for the answers, which may come from any thread.
+// ("core/commands/capability.h"). User interface thread, but for the answers, which may come from any thread.
 //
 //   auto* bridge = new PageBridge(parts, page);
 //   channel->registerObject(QStringLiteral("tavro"), bridge);
@@ -31,9 +31,9 @@
 #include <memory>
 #include <string>
 
+#include "core/commands/page_commands.h"
+#include "core/commands/picked_paths.h"
 #include "core/opener.h"
-#include "core/page_commands.h"
-#include "core/picked_paths.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
 

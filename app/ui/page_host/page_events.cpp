@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "base/json.h"
-#include "core/windows.h"
+#include "core/windows/windows.h"
 #include "ui/page_host/page_bridge.h"
 
 namespace tavro::app::ui {

@@ -5,7 +5,7 @@
 
 #include <QWebEngineProfile>
 
-#include "ui/assets/asset_map.h"
+#include "assets/asset_map.h"
 
 namespace tavro::app::ui {
 

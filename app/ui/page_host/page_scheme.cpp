@@ -6,8 +6,8 @@
 #include <QWebEngineUrlScheme>
 #include <string>
 
-#include "ui/assets/content_type.h"
-#include "ui/assets/request_path.h"
+#include "assets/content_type.h"
+#include "assets/request_path.h"
 
 namespace tavro::app::ui {
 

@@ -5,7 +5,7 @@
 // local scheme get no origin of their own and cannot load their own scripts. What "local" would give, that no
 // page of another origin can load the program's assets, the handler does itself: a request started by a page of
 // another origin is denied. Every request is answered from the map by the request-path rules of
-// "ui/assets/request_path.h", with the content type of its extension; nothing comes from disk or the network.
+// "assets/request_path.h", with the content type of its extension; nothing comes from disk or the network.
 // Qt's own "qwebchannel.js", which the page bridge wraps, is served from Qt's resource as the asset
 // "/shared/qwebchannel.js". A request that finds nothing fails as "not found"; one of another method than GET is
 // denied.
@@ -21,7 +21,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/assets/asset_map.h"
+#include "assets/asset_map.h"
 
 namespace tavro::app::ui {
 

@@ -12,10 +12,10 @@
 #include <QWebEngineProfile>
 #include <functional>
 
+#include "assets/asset_map.h"
+#include "core/commands/page_commands.h"
+#include "core/commands/picked_paths.h"
 #include "core/opener.h"
-#include "core/page_commands.h"
-#include "core/picked_paths.h"
-#include "ui/assets/asset_map.h"
 #include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/capability.h"
+#include "core/commands/capability.h"
 
 namespace tavro::app::ui {
 namespace {

@@ -1,0 +1,212 @@
+#include "core/caption_window/caption_dock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include "core/app.h"
+#include "core/caption_window/app_bar.h"
+#include "core/caption_window/band.h"
+#include "core/caption_window/caption_geometry.h"
+#include "core/state/process_flags.h"
+#include "core/windows/main_window.h"
+#include "core/windows/notes_window.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr std::string_view kCaptions = "captions";
+
+// A monitor name behind its own lock, taken once.
+class NameSlot {
+ public:
+  void set(std::optional<std::string> name) {
+    std::lock_guard lock(mutex_);
+    name_ = std::move(name);
+  }
+  std::optional<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(name_, std::nullopt);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::string> name_;
+};
+
+NameSlot& pending_dock_monitor() {
+  static NameSlot slot;
+  return slot;
+}
+
+NameSlot& last_dock_monitor() {
+  static NameSlot slot;
+  return slot;
+}
+
+std::atomic<bool> undock_mark{false};
+
+// dock_screen: the monitor named `pending`, else the window's current one, else the primary one.
+std::optional<Screen> dock_screen(App& app, const ScreenList& list, const std::optional<std::string>& pending) {
+  if (pending) {
+    if (const Screen* named = screen_named(list.screens, *pending)) return *named;
+  }
+  if (auto current = app.windows().screen_of(kCaptions)) return *current;
+  if (list.primary && *list.primary) {
+    if (const Screen* primary = screen_named(list.screens, **list.primary)) return *primary;
+  }
+  if (list.primary && !list.screens.empty()) return list.screens.front();  // a primary monitor without a name
+  return std::nullopt;
+}
+
+void place(App& app, const WmRect& rect) {
+  (void)app.windows().set_resizable(kCaptions, true);
+  (void)app.windows().set_size(kCaptions, static_cast<std::uint32_t>(std::max(0, rect.width)),
+                               static_cast<std::uint32_t>(std::max(0, rect.height)));
+  (void)app.windows().set_position(kCaptions, rect.x, rect.y);
+}
+
+void dock_bar(App& app, const settings::Settings& settings, CaptionForm form, bool app_bar_allowed,
+              std::string_view live, const Screen& screen) {
+  const Bar bar = *caption_bar(settings, live);
+  const std::int32_t height = strip_height(settings.top_height, screen.scale);
+  if (form == CaptionForm::Strip && screen.name) last_dock_monitor().set(*screen.name);
+  std::optional<WmRect> rect;
+  if (app_bar_allowed && caption_docked(settings, live)) {
+    rect = app_bar_register(app, kCaptions, bar == Bar::Bottom, height, screen_rect(screen));
+    if (!rect) rect = bar_edge_rect(bar, height, screen.work);
+  } else {
+    app_bar_remove();
+    rect = bar_edge_rect(bar, height, screen.work);
+  }
+  place(app, *rect);
+  position_fix(app, kCaptions, rect->x, rect->y);
+  (void)app.windows().run_script(kCaptions, caption_class_scripts(form, settings)[1]);
+  if (form == CaptionForm::Band) {
+    notes_window_hide(app);
+  } else {
+    notes_window_follow(app);
+  }
+}
+
+void dock_floating(App& app, const settings::Settings& settings, const ScreenList& list) {
+  const auto last = last_dock_monitor().take();
+  if (undock_mark_take()) return;
+  if (auto saved = caption_window_saved(settings, last, list.screens);
+      saved && floating_visible(*saved, list.screens)) {
+    (void)app.windows().set_size(kCaptions, saved->width, saved->height);
+    (void)app.windows().set_position(kCaptions, saved->x, saved->y);
+    return;
+  }
+  if (const WindowDecl* decl = find_window_decl(app.window_table(), kCaptions)) {
+    (void)app.windows().set_logical_size(kCaptions, decl->size);
+  }
+  std::optional<Screen> screen;
+  if (auto current = app.windows().screen_of(kCaptions)) {
+    screen = *current;
+  } else if (list.primary && *list.primary) {
+    if (const Screen* primary = screen_named(list.screens, **list.primary)) screen = *primary;
+  }
+  if (!screen) return;
+  auto placement = app.windows().placement(kCaptions);
+  if (!placement) return;
+  const WmRect corner =
+      centred_in(static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.width, INT32_MAX)),
+                 static_cast<std::int32_t>(std::min<std::uint32_t>(placement->outer.height, INT32_MAX)), screen->work);
+  (void)app.windows().set_position(kCaptions, corner.x, corner.y);
+}
+
+}  // namespace
+
+void caption_dock(App& app, const settings::Settings& settings, bool app_bar_allowed) {
+  const auto pending = pending_dock_monitor().take();
+  const std::string live = main_window(settings, one_on_one());
+  const CaptionForm form = caption_form(settings, live);
+  const ScreenList list = app.windows().screens();
+  std::optional<Screen> screen = dock_screen(app, list, pending);
+  if (form == CaptionForm::Band) {
+    if (std::optional<Screen> band = band_monitor(app, settings)) screen = band;
+    if (screen) screen->work = band_area(app, *screen);
+  }
+
+  const WindowDecl* decl = find_window_decl(app.window_table(), kCaptions);
+  const SizeLimits limits = caption_size_limits(form, decl != nullptr ? decl->min_size : std::nullopt);
+  (void)app.windows().set_size_limits(kCaptions, limits.min, limits.max);
+  const auto scripts = caption_class_scripts(form, settings);
+  (void)app.windows().run_script(kCaptions, scripts[0]);
+
+  switch (form) {
+    case CaptionForm::Mini: {
+      app_bar_remove();
+      notes_window_hide(app);
+      (void)app.windows().run_script(kCaptions, scripts[1]);
+      if (!screen) break;
+      std::optional<settings::Geometry> saved;
+      if (screen->name) {
+        if (auto found = settings.mini_windows.find(*screen->name); found != settings.mini_windows.end()) {
+          saved = found->second;
+        }
+      }
+      place(app, mini_rect(saved, *screen));
+      break;
+    }
+    case CaptionForm::Band:
+    case CaptionForm::Strip:
+      if (screen) dock_bar(app, settings, form, app_bar_allowed, live, *screen);
+      break;
+    case CaptionForm::Floating:
+      app_bar_remove();
+      notes_window_hide(app);
+      (void)app.windows().run_script(kCaptions, scripts[1]);
+      dock_floating(app, settings, list);
+      break;
+  }
+  frame_redraw(app, kCaptions);
+}
+
+void caption_dock_in_force(App& app, bool app_bar_allowed) {
+  if (!app.state_registered()) return caption_dock(app, settings::settings_default(), app_bar_allowed);
+  settings::Settings used = app.state().settings_in_force();
+  // A change's own dock runs after its settings are in force, so a dock that saw them unchanged came last or
+  // runs beside a dock of the same settings. Changes come at a person's pace: a few passes always settle.
+  for (int pass = 0; pass < 4; ++pass) {
+    caption_dock(app, used, app_bar_allowed);
+    settings::Settings now = app.state().settings_in_force();
+    if (now == used) return;
+    used = std::move(now);
+  }
+}
+
+void caption_redock(App& app, const settings::Settings& settings) {
+  const std::string live = main_window(settings, one_on_one());
+  if (live == "room") return;
+  const bool bar =
+      settings.profile == "viewing" || settings.caption_position == "top" || settings.caption_position == "bottom";
+  caption_dock(app, settings, bar);
+}
+
+void dock_monitor_set(std::string name) { pending_dock_monitor().set(std::move(name)); }
+
+std::optional<std::string> dock_monitor_last_take() { return last_dock_monitor().take(); }
+
+void undock_mark_set() { undock_mark.store(true); }
+
+bool undock_mark_take() { return undock_mark.exchange(false); }
+
+void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t y) {
+  auto placement = app.windows().placement(label);
+  if (!placement) return;
+  const std::int64_t dx = std::int64_t{placement->outer.x} - placement->inner.x;
+  const std::int64_t dy = std::int64_t{placement->outer.y} - placement->inner.y;
+  if (dx == 0 && dy == 0) return;
+  const auto sat = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  (void)app.windows().set_position(label, sat(x + dx), sat(y + dy));
+}
+
+void frame_redraw(App& app, std::string_view label) { (void)app.windows().redraw(label); }
+
+}  // namespace tavro::app

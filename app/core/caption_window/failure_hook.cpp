@@ -1,0 +1,12 @@
+#include "core/caption_window/failure_hook.h"
+
+#include "core/caption_window/app_bar.h"
+#include "core/lifecycle/fatal.h"
+
+namespace tavro::app {
+
+void app_bar_failure_hook() {
+  install_panic_hook([] { app_bar_remove(); });
+}
+
+}  // namespace tavro::app

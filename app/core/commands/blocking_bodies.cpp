@@ -1,0 +1,58 @@
+#include "core/commands/blocking_bodies.h"
+
+#include <memory>
+
+#include "audio/app_list.h"
+#include "core/app.h"
+#include "core/program_settings/settings_effects.h"
+#include "platform/linux/desktop_catalog.h"
+#include "platform/linux/proc_processes.h"
+#include "platform/linux/pulse_app_audio.h"
+#include "platform/process_watch.h"
+#include "settings/commands.h"
+
+namespace tavro::app {
+
+CommandResult selfcheck_run_command(const CommandContext&) {
+  return fail(ErrorKind::Unavailable, std::string(kSelfcheckNotOffered));
+}
+
+CommandResult phone_download_command(const CommandContext&) {
+  return fail(ErrorKind::InvalidInput, std::string(kNothingToDownload));
+}
+
+CommandResult phone_auto_packs_command(const CommandContext&) {
+  return nlohmann::json{{"missing", nlohmann::json::array()}, {"speech", nlohmann::json::array()}};
+}
+
+CommandResult phone_model_state_command(const CommandContext&) { return not_available_yet(); }
+
+CommandResult refresh_phone_tier_command(const CommandContext& call) {
+  (void)call.state().settings_in_force();
+  return nullptr;
+}
+
+CommandResult crash_report_command(const CommandContext&) { return not_available_yet(); }
+
+CommandResult phone_model_download_command(const CommandContext& call) {
+  const std::optional<bool> cellular = call.args.optional_flag("allowCellular");
+  if (cellular && *cellular != call.state().settings_in_force().phone_model_cellular) {
+    AppApplyEffects effects(call.app);
+    auto saved = settings::save_settings(call.state().settings, call.state().settings_file(), effects,
+                                         nlohmann::json{{"phone_model_cellular", *cellular}});
+    if (!saved) return std::unexpected(saved.error());
+  }
+  return phone_model_state_command(call);
+}
+
+CommandResult audio_apps_command(const CommandContext& call) {
+  const audio::AppSoundSystem system{.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
+                                     .processes = std::shared_ptr<platform::Processes>(platform::linux_processes()),
+                                     .catalog = std::shared_ptr<platform::AppCatalog>(platform::desktop_catalog()),
+                                     .own_pid = platform::own_pid()};
+  auto listed = audio::audio_apps(system, call.args.optional_text("current"));
+  if (!listed) return std::unexpected(audio::to_error(listed.error()));
+  return nlohmann::json::parse(*listed);
+}
+
+}  // namespace tavro::app

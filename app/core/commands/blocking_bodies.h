@@ -1,0 +1,34 @@
+// The task commands whose bodies run on the blocking pool: the phone commands that the desktop answers from
+// what it stores, the self-check that is not offered here, the problem report, and the list of applications
+// that play sound.
+//
+// The phone model's state and the problem report need the phones and reports features, which are not built:
+// they answer "not available yet".
+#pragma once
+
+#include <string_view>
+
+#include "core/commands/command_handlers.h"
+
+namespace tavro::app {
+
+inline constexpr std::string_view kSelfcheckNotOffered = "not-offered";
+inline constexpr std::string_view kNothingToDownload = "nothing to download on this device";
+
+[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);       // Unavailable "not-offered"
+[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);      // InvalidInput, always
+[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);    // {"missing": [], "speech": []}
+[[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);   // "not available yet"
+[[nodiscard]] CommandResult refresh_phone_tier_command(const CommandContext& call);  // null
+[[nodiscard]] CommandResult crash_report_command(const CommandContext& call);        // "not available yet"
+
+// phone_model_download_command: an "allowCellular" that differs from `phone_model_cellular` is saved through
+// the settings' one saving path (its error is the answer); then the answer is phone_model_state_command's.
+[[nodiscard]] CommandResult phone_model_download_command(const CommandContext& call);
+
+// audio_apps_command: the applications that play sound now (audio::audio_apps over the sound server, the
+// process table and the desktop's application catalog for names and icons), with the application named by
+// "current" added when it is not among them.
+[[nodiscard]] CommandResult audio_apps_command(const CommandContext& call);
+
+}  // namespace tavro::app

@@ -1,0 +1,22 @@
+#include "core/commands/shell_commands.h"
+
+#include <string>
+
+#include "core/app.h"
+
+namespace tavro::app {
+
+void open_help(App& app) { (void)app.opener().open_url(kHelpAddress); }
+
+CommandResult haptic_command(const CommandContext&) { return nullptr; }
+
+CommandResult open_help_command(const CommandContext& call) {
+  open_help(call.app);
+  return nullptr;
+}
+
+CommandResult open_keyboard_settings_command(const CommandContext&) {
+  return fail(ErrorKind::Unavailable, std::string(kKeyboardOnPhones));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,52 @@
+#include "core/ducking/ducking.h"
+
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/lifecycle/fatal.h"
+#include "duck/journal.h"
+
+namespace tavro::app {
+
+float ducking_level(std::string_view word) {
+  if (word == "slight") return 0.5f;
+  if (word == "quiet") return 0.1f;
+  if (word == "almost_silent") return 0.03f;
+  return 0.2f;
+}
+
+std::optional<std::filesystem::path> ducking_journal(const App& app) {
+  const std::filesystem::path& settings_file = app.state().settings_path();
+  if (settings_file.empty()) return std::nullopt;
+  return settings_file.parent_path() / duck::kJournalFileName;
+}
+
+std::shared_ptr<duck::Ducker> ducker_get(App& app) {
+  return app.ducking()->get(ducking_journal(app), app.duck_volumes());
+}
+
+std::shared_ptr<duck::Ducker> ducker_existing(const App& app) { return app.ducking()->existing(); }
+
+void ducking_level_apply(const App& app, const settings::Settings& settings) {
+  if (auto ducker = ducker_existing(app)) duck::ducker_set_level(*ducker, ducking_level(settings.dub_level));
+}
+
+void ducking_journal_check(App& app) {
+  const std::optional<std::filesystem::path> journal = ducking_journal(app);
+  std::error_code error;
+  if (!journal || !std::filesystem::exists(*journal, error)) return;
+  // The thread holds the cell and the worker's start, not the App, so that it may outlive a run that ends
+  // early.
+  auto restored =
+      base::spawn_thread({.name = "tavro-duck-restore"}, [cell = app.ducking(), start = app.duck_volumes(), journal] {
+        if (auto ducker = cell->get(journal, start)) duck::ducker_restore(*ducker);
+      });
+  if (!restored) fatal("failed to spawn thread");
+  restored->detach();
+}
+
+void ducker_restore(App& app) {
+  auto ducker = ducker_existing(app);
+  if (ducker && duck::ducker_is_active(*ducker)) duck::ducker_restore(*ducker);
+}
+
+}  // namespace tavro::app

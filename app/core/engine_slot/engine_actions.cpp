@@ -1,0 +1,48 @@
+#include "core/engine_slot/engine_actions.h"
+
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+
+namespace tavro::app {
+
+void status_emit(App& app) {
+  if (std::optional<nlohmann::json> status = app.state().engine.cells().status->copy()) {
+    (void)app.emitter().emit_all("engine", *status);
+  }
+}
+
+void engine_finish(App& app) {
+  EngineSlot& slot = app.state().engine;
+  engine::raise_flag(slot.cells().stop_asked);
+  const bool installed = slot.host_installed();
+  if (!installed && slot.cells().pending_restarts->load() > 0) capture_share_release(app);
+  if (slot.status_failed()) {
+    slot.engine_stop();
+    return;
+  }
+  if (installed) slot.host_ending_raise();
+}
+
+void preview_host_start(App& app) {
+  EngineSlot& slot = app.state().engine;
+  engine::store_flag(slot.cells().stop_asked, false);
+  rehearsal_deliver(app);
+  slot.model_kind_set(kModelNone);
+  (void)slot.host_install([&app]() -> std::optional<HostBody> {
+    return [&app](HostStart start) {
+      const std::uint64_t run_base = start.number * 100;
+      preview_host_body(app, run_base, std::move(start));
+    };
+  });
+  rehearsal_count_lower(app);
+}
+
+void capture_share_release(App& app) {
+  std::optional<CaptureShare> kept = app.state().engine.capture_share().take();
+  if (kept) capture_share_clear(*kept);
+  notes_saving_announce(app);
+}
+
+void start_from_handle(App& app) { start_session(app); }
+
+}  // namespace tavro::app

@@ -1,0 +1,21 @@
+#include "core/engine_slot/host_gate.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace tavro::app {
+namespace {
+
+TEST(Gate, AWaiterIsWokenWhenTheGateOpensAndItStaysOpen) {
+  Gate gate;
+  EXPECT_FALSE(gate_is_open(gate));
+  std::thread waiter([&gate] { gate_wait(gate); });
+  gate_open(gate);
+  waiter.join();
+  EXPECT_TRUE(gate_is_open(gate));
+  gate_wait(gate);  // open: returns at once
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,90 @@
+#include "core/engine_slot/input_level.h"
+
+#include <bit>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/testing/test_app.h"
+#include "core/windows/window_open.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+namespace {
+
+using testing::TestApp;
+
+struct InputLevelTest : ::testing::Test {
+  InputLevelTest() : app(t.make_with(settings::settings_default())) {}
+
+  // tick: stores `raw` (none: nothing stored since the last tick) and runs one tick.
+  std::optional<double> tick(std::optional<float> raw) {
+    if (raw) cell.store(std::bit_cast<std::uint32_t>(*raw));
+    return level_emitter_tick(app, cell, emitter);
+  }
+  std::vector<testing::FakeEmitter::Sent> levels() const {
+    std::vector<testing::FakeEmitter::Sent> out;
+    for (auto& sent : t.emitter.sent()) {
+      if (sent.event == "level") out.push_back(sent);
+    }
+    return out;
+  }
+
+  TestApp t;
+  App& app;
+  std::atomic<std::uint32_t> cell{0};
+  LevelEmitter emitter;
+};
+
+TEST_F(InputLevelTest, ALevelStoredOnceIsSentOnceThenFallsToSilence) {
+  EXPECT_EQ(tick(0.52F), 0.5);
+  EXPECT_EQ(std::bit_cast<float>(cell.load()), 0.0F);  // the tick took it
+  EXPECT_EQ(tick(std::nullopt), 0.0);
+  EXPECT_EQ(tick(std::nullopt), std::nullopt);
+}
+
+TEST_F(InputLevelTest, LevelsWithinOneStepSendNothing) {
+  EXPECT_EQ(tick(0.4F), 0.4);
+  for (const float near : {0.38F, 0.41F, 0.42F, 0.39F}) EXPECT_EQ(tick(near), std::nullopt) << near;
+  EXPECT_EQ(tick(0.43F), 0.45);
+}
+
+TEST(LevelStep, ClampsAndRounds) {
+  struct Row {
+    float raw;
+    int step;
+  };
+  const Row rows[] = {{0.0F, 0},
+                      {-3.0F, 0},
+                      {1.7F, 20},
+                      {1.0F, 20},
+                      {0.52F, 10},
+                      {0.024F, 0},
+                      {0.026F, 1},
+                      {std::numeric_limits<float>::quiet_NaN(), 0},
+                      {std::numeric_limits<float>::infinity(), 20}};
+  for (const Row& row : rows) EXPECT_EQ(level_step(row.raw), row.step) << row.raw;
+}
+
+TEST_F(InputLevelTest, GoesToTheRoomThenTheCaptionWindowWhenOpen) {
+  EXPECT_EQ(tick(0.9F), 0.9);  // no live window: nothing sent, the value still counts as sent
+  EXPECT_TRUE(levels().empty());
+  ASSERT_TRUE(create_with(app, "captions", true, {}));
+  ASSERT_TRUE(create_with(app, "room", true, {}));
+  EXPECT_EQ(tick(0.15F), 0.15);
+  const auto sent = levels();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].target, "room");
+  EXPECT_EQ(sent[1].target, "captions");
+  EXPECT_EQ(sent[1].payload.dump(), "0.15");
+}
+
+TEST(LiveLevelCell, OneCellForEveryRun) {
+  EXPECT_EQ(live_level_cell(), live_level_cell());
+  EXPECT_NE(live_level_cell(), nullptr);
+}
+
+}  // namespace
+}  // namespace tavro::app

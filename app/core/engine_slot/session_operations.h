@@ -1,0 +1,50 @@
+// Small operations that reach a feature of the running session through the engine slot's cells: the extra
+// language pairs listeners asked for, the link to an ended meeting that still answers questions, the
+// speaking engine's parts (voices per speaker, counters, a held line played aloud) and the notes switch.
+// Each takes one cell's lock at a time, except session_targets_update (controls, then extra pairs), and
+// calls into a shared object only after letting the cell's lock go. Any thread.
+//
+//   session_targets_update(slot, {{.source = "en", .target = "ja"}});   // sent when the pairs changed
+//   if (auto name = speaker_voice_name(slot, 2)) reply(*name);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "core/engine_slot/ask_link.h"
+#include "core/engine_slot/engine_slot.h"
+#include "engine/services/language_pair.h"
+#include "speech/speech_output.h"
+
+namespace tavro::app {
+
+// session_targets_update: replaces the extra pairs by `pairs` unless they are the same pair codes in the
+// same order, and then, while a session runs, sends them to it (ListenerPacks). Under the controls' lock
+// throughout, so that a session starting meanwhile gets either the old list at its start or this one.
+void session_targets_update(EngineSlot& slot, std::vector<engine::LanguagePair> pairs);
+
+// ask_link_get: the link's state, with its last use stamped with clock.now(); AskLinkClosed (nothing
+// stamped) when no host answers questions.
+AskLinkState ask_link_get(EngineSlot& slot, base::Clock& clock);
+
+// speaker_voice_name: the name of the voice the rotation gives `speaker`; none without a rotation.
+std::optional<std::string> speaker_voice_name(EngineSlot& slot, std::uint32_t speaker);
+
+// next_speaker_voice_name: moves `speaker` on to the next voice and answers its name; none without a
+// rotation.
+std::optional<std::string> next_speaker_voice_name(EngineSlot& slot, std::uint32_t speaker);
+
+// whisper_counts_read: a copy of the speaking engine's four counters; none without a speaking engine.
+std::optional<speech::SpeechCounts> whisper_counts_read(EngineSlot& slot);
+
+// held_speech_play_aloud: lets the line the speaking engine holds back play on the current output device;
+// nothing without a speaking engine.
+void held_speech_play_aloud(EngineSlot& slot);
+
+// session_notes_flag: while a session runs, turns the translation of its notes on or off (NotesTranslation).
+void session_notes_flag(EngineSlot& slot, bool on);
+
+}  // namespace tavro::app

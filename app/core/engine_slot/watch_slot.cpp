@@ -1,0 +1,153 @@
+#include "core/engine_slot/watch_slot.h"
+
+#include <chrono>
+#include <utility>
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/lifecycle/fatal.h"
+#include "core/tray/tray.h"
+
+namespace tavro::app {
+namespace {
+
+// The follower's turn: how long it waits for a report before it looks at its stop flag again. A poll of the
+// flag, not a rule of the user's time, so it waits on the system's clock.
+constexpr auto kFollowTurn = std::chrono::milliseconds(250);
+
+// watcher_end: the end of a watcher taken out of the slot: its follower is told to stop and joined (the
+// follower drops the watcher's handle, which ends the watcher); the command sender goes last.
+void watcher_end(std::optional<RunningWatch> running) {
+  if (!running) return;
+  engine::raise_flag(running->stop);
+  running->follower.join();
+  running->commands.reset();
+}
+
+}  // namespace
+
+WatchSlot::~WatchSlot() { watcher_end(take()); }
+
+std::optional<RunningWatch> WatchSlot::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(running_, std::nullopt);
+}
+
+std::optional<RunningWatch> WatchSlot::put(RunningWatch running) {
+  std::lock_guard lock(mutex_);
+  std::optional<RunningWatch> old = std::exchange(running_, std::move(running));
+  return old;
+}
+
+void WatchSlot::send(engine::WatchCommand command) {
+  std::lock_guard lock(mutex_);
+  if (running_) (void)running_->commands.try_send(command);
+}
+
+bool WatchSlot::running() const {
+  std::lock_guard lock(mutex_);
+  return running_.has_value();
+}
+
+std::optional<std::uint8_t> WatchSlot::state() const {
+  std::lock_guard lock(mutex_);
+  if (!running_ || !running_->state) return std::nullopt;
+  const std::uint8_t value = running_->state->load();
+  return value == 1 || value == 2 ? value : 0;
+}
+
+void watch_start(App& app) {
+  AppState& state = app.state();
+  WatchSlot& slot = state.watch;
+  const settings::Settings copy = state.settings_in_force();
+  const std::optional<std::uint8_t> previous = slot.state();
+  watch_stop(app);
+
+  EngineSlot& engine = state.engine;
+  if (engine.paused() && (engine.engine_alive() || engine.cells().pending_restarts->load() > 0)) return;
+
+  // No nearby sharing server runs in this build, so none keeps the watcher off.
+  if (copy.auto_listen && app.derived().setup_done(copy)) {
+    auto built = app.derived().session_config_build(app, copy);
+    if (!built) {
+      engine::store_flag(slot.no_input, true);
+    } else if (app.watch_spawn()) {
+      const std::uint8_t mode = engine.engine_alive() ? 1 : previous == 2 ? 2 : 0;
+      auto watch = app.watch_spawn()(app, built->setup.config.audio_source,
+                                     engine::watch_segmenter_config(copy.auto_stop_minutes), mode);
+      if (!watch) {
+        base::log_line("auto-listen", watch.error().message);
+        fatal("failed to spawn thread");
+      }
+      RunningWatch running{.commands = watch->commands, .stop = engine::make_flag(false), .state = watch->state};
+      engine::store_flag(slot.no_input, false);
+      auto follower = base::spawn_thread(
+          {.name = "tavro-watch-follow"},
+          [&app, watch = std::make_shared<engine::Watch>(std::move(*watch)), stop = running.stop,
+           no_input = slot.no_input]() mutable { auto_listen_follow(app, std::move(*watch), stop, no_input); });
+      if (!follower) fatal("failed to spawn thread");
+      running.follower = std::move(*follower);
+      watcher_end(slot.put(std::move(running)));
+    }
+  }
+  tray_refresh(app);
+}
+
+void watch_stop(App& app) {
+  WatchSlot& slot = app.state().watch;
+  watcher_end(slot.take());
+  engine::store_flag(slot.no_input, false);
+}
+
+void watch_session_started(App& app) { app.state().watch.send(engine::WatchCommand::Begin); }
+
+void watch_session_ended(App& app) { app.state().watch.send(engine::WatchCommand::Demote); }
+
+bool watch_running(App& app) { return app.state().watch.running(); }
+
+std::optional<WatchStatus> watch_status(App& app) {
+  const WatchSlot& slot = app.state().watch;
+  const std::optional<std::uint8_t> state = slot.state();
+  if (engine::flag_is_set(slot.no_input)) return WatchStatus::NoInput;
+  if (!state) return std::nullopt;
+  switch (*state) {
+    case 1: return WatchStatus::Listening;
+    case 2: return WatchStatus::Held;
+    default: return WatchStatus::Waiting;
+  }
+}
+
+void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag& stop,
+                        const engine::SharedFlag& no_input) {
+  std::uint8_t last_state = engine::watch_state(watch);
+  bool last_mark = engine::flag_is_set(no_input);
+  while (!engine::flag_is_set(stop)) {
+    auto report = watch.reports.recv_for(kFollowTurn, base::system_clock());
+    if (!report && report.error() == base::RecvError::Closed) break;
+    if (report) {
+      switch (report->kind) {
+        case engine::WatchReportKind::InputStarted: engine::store_flag(no_input, false); break;
+        case engine::WatchReportKind::Problem:
+        case engine::WatchReportKind::Failed: engine::store_flag(no_input, true); break;
+        case engine::WatchReportKind::SpeechStarted:
+          if (!app.state().engine.engine_alive()) start_from_handle(app);
+          break;
+        case engine::WatchReportKind::SpeechEnded:
+          if (app.state().engine.engine_present() && app.stop_listening()) {
+            app.post_to_ui([&app] { app.stop_listening()(app); });
+          }
+          break;
+      }
+    }
+    const std::uint8_t now_state = engine::watch_state(watch);
+    const bool now_mark = engine::flag_is_set(no_input);
+    if (now_state != last_state || now_mark != last_mark) {
+      last_state = now_state;
+      last_mark = now_mark;
+      app.post_to_ui([&app] { tray_refresh(app); });
+    }
+  }
+}
+
+}  // namespace tavro::app

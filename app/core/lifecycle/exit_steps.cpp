@@ -1,0 +1,64 @@
+#include "core/lifecycle/exit_steps.h"
+
+#include <chrono>
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/caption_window/app_bar.h"
+#include "core/ducking/ducking.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/share_folder.h"
+#include "llama/alive.h"
+
+namespace tavro::app {
+namespace {
+
+void warm_discard(App& app) {
+  if (app.state_registered()) app.state().engine.warm().warm_discard();
+}
+
+}  // namespace
+
+std::vector<ExitStep> exit_steps() {
+  return {
+      {"nearby", nearby_stop},
+      {"phones", phones_server_stop},
+      {"watch",
+       [](App& app) {
+         if (app.state_registered()) watch_stop(app);
+       }},
+      {"shortcuts",
+       [](App& app) {
+         if (app.state_registered()) app.state().shortcuts.release_all();
+       }},
+      {"warm-discard", warm_discard},
+      {"engine", engine_end_within},
+      {"warm-discard-again", warm_discard},
+      {"assist", assist_stop},
+      {"ducking", ducker_restore},
+      {"app-bar", [](App&) { app_bar_remove(); }},
+      {"share-folder", [](App& app) { share_folder_delete(app.folders()); }},
+      {"in-process-model",
+       [](App&) {
+         if (!llama::in_process_wait_idle(std::chrono::seconds(5))) {
+           base::log_line("translation", "the model inside the app was still held when Tavro quit");
+         }
+       }},
+      {"run-markers", run_markers_delete},
+  };
+}
+
+void exit_steps_run(App& app, const std::vector<ExitStep>& steps) {
+  for (const auto& step : steps) {
+    try {
+      step.run(app);
+    } catch (...) {
+      // Each step's failure is its own; the clean-up goes on.
+    }
+  }
+}
+
+void on_exit(App& app) { exit_steps_run(app, exit_steps()); }
+
+}  // namespace tavro::app

@@ -1,0 +1,48 @@
+#include "core/lifecycle/later_steps.h"
+
+#include <chrono>
+
+#include "core/app.h"
+
+namespace tavro::app {
+
+bool preview_enabled() { return false; }
+void data_folder_migrate(App&) {}
+void run_markers_read(App&) {}
+void run_markers_delete(App&) {}
+void preview_windows_open(App&) {}
+void update_check_schedule(App&) {}
+void earlier_crash_offer(App&) {}
+std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
+void preview_host_body(App&, std::uint64_t, HostStart) {}
+void usage_counts_set(App&, bool) {}
+void usage_summary_send(App&) {}
+void own_voice_check(App&) {}
+void assist_stop(App&) {}
+void assist_give_way(App&) {}
+void meeting_housekeeping(App&) {}
+void rehearsal_drive_start(App&) {}
+void rehearsal_deliver(App&) {}
+void rehearsal_count_lower(App&) {}
+void notes_saving_announce(App&) {}
+Result<void> account_state_load(App&) { return {}; }
+std::optional<std::string> service_base_url(App&) { return std::nullopt; }
+std::string team_glossary(App&) { return {}; }
+void setup_flow_start_checks(App&) {}
+void nearby_stop(App&) {}
+void phones_server_stop(App&) {}
+void set_confirmation_input(App&, bool) {}
+bool file_captions_running(App&) { return false; }
+void start_session(App& app) {
+  if (app.start_listening()) app.start_listening()(app);
+}
+
+void engine_end_within(App& app) {
+  if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
+}
+
+void own_voice_record_cancel(App&) {}
+void my_speech_end(App&, std::string_view) {}
+void rehearsal_release(App&) {}
+
+}  // namespace tavro::app

@@ -1,0 +1,100 @@
+// Steps of the start-up, the exit and the tray that belong to features not built yet, each under its owner's
+// name in the place its caller runs it. Each does nothing (or answers "nothing") until its feature fills in
+// its body; the callers already run them in order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "core/engine_slot/host_run.h"
+#include "core/windows/windows.h"
+#include "engine/notice.h"
+
+namespace tavro::app {
+
+class App;
+
+// --- OS integration, updates, reports, usage and preview mode ---
+// preview_enabled: whether the program runs its scripted preview. False until preview mode is built.
+bool preview_enabled();
+// data_folder_migrate: moves data of the former application identifier (there is none here).
+void data_folder_migrate(App& app);
+// run_markers_read: reads the previous run's markers and records an unclean end.
+void run_markers_read(App& app);
+// run_markers_delete: deletes this run's markers, so that the next start sees a clean exit.
+void run_markers_delete(App& app);
+// preview_windows_open: the windows preview mode opens.
+void preview_windows_open(App& app);
+// update_check_schedule: schedules an update check when allowed.
+void update_check_schedule(App& app);
+// earlier_crash_offer: offers the report of an earlier crash to the pages.
+void earlier_crash_offer(App& app);
+// pending_update_version: the version of an update waiting for the user; none.
+std::optional<std::string> pending_update_version(App& app);
+// preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs;
+// `run_base` is the run's number times 100. Returns at once until preview mode is built.
+void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
+// usage_counts_set: switches local usage counting on or off.
+void usage_counts_set(App& app, bool on);
+// usage_summary_send: sends the waiting usage summary, when there is one; there never is yet.
+void usage_summary_send(App& app);
+
+// --- assist ---
+void own_voice_check(App& app);
+void assist_stop(App& app);
+// assist_give_way: a live run starts: the selection window's pending action closes and my speech stops.
+void assist_give_way(App& app);
+
+// --- meetings ---
+void meeting_housekeeping(App& app);
+void rehearsal_drive_start(App& app);
+// rehearsal_deliver: a live run starts: the rehearsal record raises its count of live runs and suspends a
+// rehearsal in progress. rehearsal_count_lower lowers the count again (a start abandoned, a host installed).
+void rehearsal_deliver(App& app);
+void rehearsal_count_lower(App& app);
+// notes_saving_announce: while notes saving is on, emits its status to the pages.
+void notes_saving_announce(App& app);
+
+// --- account ---
+// account_state_load: the signed-in account from its state file; its failure ends set-up.
+[[nodiscard]] Result<void> account_state_load(App& app);
+// service_base_url: the maker's service address; none is configured yet.
+std::optional<std::string> service_base_url(App& app);
+// team_glossary: the signed-in account's team glossary; empty without one.
+std::string team_glossary(App& app);
+
+// --- model set-up and phones ---
+void setup_flow_start_checks(App& app);
+
+// --- sharing and phones ---
+void nearby_stop(App& app);
+void phones_server_stop(App& app);
+// set_confirmation_input: while the nearby server runs, resets the room's snapshot and closes the
+// confirmation cards to input (`closed`) until the recording input is known.
+void set_confirmation_input(App& app, bool closed);
+
+// --- viewing ---
+// file_captions_running: whether a media file is being captioned.
+bool file_captions_running(App& app);
+
+// --- starting listening ---
+// start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.
+void start_session(App& app);
+
+// --- the engine ---
+// engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
+// clock; a host still running then is let go.
+void engine_end_within(App& app);
+
+// --- meetings, my speech and the own voice ---
+// own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.
+void own_voice_record_cancel(App& app);
+// my_speech_end: ends the my-speech run of the window `label`.
+void my_speech_end(App& app, std::string_view label);
+// rehearsal_release: takes the running rehearsal out of its slot, which stops it.
+void rehearsal_release(App& app);
+
+}  // namespace tavro::app

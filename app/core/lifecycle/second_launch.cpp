@@ -1,0 +1,29 @@
+#include "core/lifecycle/second_launch.h"
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/windows/main_window.h"
+#include "core/windows/window_open.h"
+
+namespace tavro::app {
+
+std::string second_launch_window(App& app) {
+  AppState& state = app.state();
+  if (state.settings_error() || !app.derived().setup_done(state.settings_in_force())) return "setup";
+  if (state.engine.engine_alive()) return main_window(app);
+  return "start";
+}
+
+void second_launch(App& app, std::uint64_t argument_count) {
+  if (argument_count >= 1) {
+    base::log_line("second launch", "ignored " + std::to_string(argument_count) + " argument(s)");
+  }
+  app.tasks().spawn([&app] {
+    const std::string label = second_launch_window(app);
+    if (auto shown = open(app, label); !shown) {
+      base::log_line("second launch", "could not show " + label + ": " + shown.error().message);
+    }
+  });
+}
+
+}  // namespace tavro::app

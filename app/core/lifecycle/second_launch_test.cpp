@@ -1,0 +1,65 @@
+#include "core/lifecycle/second_launch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "core/testing/held_host.h"
+#include "core/testing/test_app.h"
+
+namespace tavro::app {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TestApp;
+
+TEST(SecondLaunch, WritesTheCountAndBringsSetUpForward) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  base::LogCapture capture;
+  second_launch(app, 2);
+  EXPECT_THAT(capture.lines(), ElementsAre("second launch: ignored 2 argument(s)"));
+  EXPECT_FALSE(t.windows.exists("setup"));  // on the task runtime
+  t.tasks.run_all();
+  EXPECT_TRUE(t.windows.exists("setup"));
+}
+
+TEST(SecondLaunch, WithoutArgumentsNothingIsWritten) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  base::LogCapture capture;
+  second_launch(app, 0);
+  t.tasks.run_all();
+  EXPECT_THAT(capture.lines(), IsEmpty());
+  EXPECT_TRUE(t.windows.exists("setup"));
+}
+
+TEST(SecondLaunch, TheWindowFollowsSetUpTheEngineAndTheMode) {
+  TestApp t;
+  t.derived.setup_done = [](const settings::Settings&) { return true; };
+  settings::Settings s = settings::settings_default();
+  s.mode = "room";
+  s.room_view = true;
+  App& app = t.make_with(s);
+  EXPECT_EQ(second_launch_window(app), "start");
+  testing::HeldHost host(app.state().engine);
+  EXPECT_EQ(second_launch_window(app), "room");
+  s.profile = "talk";
+  app.state().settings.replace(s);
+  EXPECT_EQ(second_launch_window(app), "captions");
+}
+
+TEST(SecondLaunch, AWindowThatCannotOpenIsReported) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  t.windows.refuse_create("no display");
+  base::LogCapture capture;
+  second_launch(app, 1);
+  t.tasks.run_all();
+  EXPECT_THAT(capture.lines(),
+              ElementsAre("second launch: ignored 1 argument(s)", "second launch: could not show setup: no display"));
+}
+
+}  // namespace
+}  // namespace tavro::app

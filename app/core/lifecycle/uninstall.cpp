@@ -1,0 +1,176 @@
+#include "core/lifecycle/uninstall.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "base/text.h"
+#include "core/lifecycle/remove_tree.h"
+#include "models/manifest.h"
+#include "settings/file.h"
+
+namespace tavro::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMiB = 1ull << 20;
+constexpr std::uint64_t kGiB = 1ull << 30;
+constexpr int kMaxDepth = 256;
+
+std::optional<fs::path> absolute_variable(const base::EnvLookup& env, std::string_view name) {
+  auto value = env(name);
+  if (!value || value->empty()) return std::nullopt;
+  fs::path p(*value);
+  if (!p.is_absolute()) return std::nullopt;
+  return p;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// normal: the path normalised, without a trailing separator.
+fs::path normal(const fs::path& p) {
+  fs::path n = p.lexically_normal();
+  if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+  return n;
+}
+
+// inside_or_same: whether `path` is `folder` or lies inside it, component by component.
+bool inside_or_same(const fs::path& path, const fs::path& folder) {
+  const fs::path p = normal(path);
+  const fs::path f = normal(folder);
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
+}
+
+// safe_name: a catalogue name that stays strictly inside the models folder.
+bool safe_name(const std::string& name) {
+  if (name.empty()) return false;
+  const fs::path p(name);
+  if (p.is_absolute()) return false;
+  const fs::path n = p.lexically_normal();
+  if (n.empty() || n == ".") return false;
+  for (const auto& part : n) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::uint64_t size_at(int dir_fd, const char* name, int depth) {
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  if (!S_ISDIR(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
+  if (depth >= kMaxDepth) return 0;
+  const int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  std::uint64_t total = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    total = saturating_add(total, size_at(::dirfd(dir), entry->d_name, depth + 1));
+  }
+  ::closedir(dir);
+  return total;
+}
+
+}  // namespace
+
+std::optional<UninstallRoots> uninstall_roots(const base::EnvLookup& env) {
+  const auto home = absolute_variable(env, "HOME");
+  auto config = absolute_variable(env, "XDG_CONFIG_HOME");
+  if (!config && home) config = *home / ".config";
+  auto data = absolute_variable(env, "XDG_DATA_HOME");
+  if (!data && home) data = *home / ".local" / "share";
+  if (!config || !data) return std::nullopt;
+  return UninstallRoots{*config, *data};
+}
+
+std::vector<CatalogueFiles> uninstall_catalogue() {
+  std::vector<CatalogueFiles> out;
+  for (const models::Component& component : models::manifest().components) {
+    CatalogueFiles entry{.dir = component.dir, .unpack = component.unpack};
+    for (const models::ComponentFile& file : component.files) entry.files.push_back(file.name);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+UninstallSet uninstall_targets(const fs::path& config_root, const fs::path& data_root) {
+  UninstallSet set;
+  set.folders = {config_root / "tavro", data_root / "tavro"};
+  auto models = models_dir_of(set.folders.front() / settings::kSettingsFileName);
+  if (!models || !models->is_absolute()) return set;
+  const bool covered = std::any_of(set.folders.begin(), set.folders.end(),
+                                   [&](const fs::path& folder) { return inside_or_same(*models, folder); });
+  if (!covered) set.models_folder = normal(*models);
+  return set;
+}
+
+std::vector<fs::path> uninstall_paths(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
+  std::vector<fs::path> paths = set.folders;
+  if (set.models_folder) {
+    const fs::path& x = *set.models_folder;
+    for (const auto& component : catalogue) {
+      if (!component.dir.empty() && safe_name(component.dir)) paths.push_back(x / component.dir);
+      if (!component.dir.empty() && !component.unpack) continue;
+      for (const auto& file : component.files) {
+        if (!safe_name(file)) continue;
+        paths.push_back(x / file);
+        paths.push_back(x / (file + ".part"));
+      }
+    }
+  }
+  for (auto& p : paths) p = normal(p);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+void uninstall_delete(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
+  for (const auto& path : uninstall_paths(set, catalogue)) remove_path_no_follow(path);
+}
+
+std::uint64_t uninstall_size(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
+  std::uint64_t total = 0;
+  for (const auto& path : uninstall_paths(set, catalogue)) total = saturating_add(total, folder_size(path));
+  return total;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes == 0) return "";
+  if (bytes < kGiB) return std::to_string(bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0)) + " MB";
+  // (bytes × 10 + GiB / 2) div GiB, without the product overflowing.
+  const std::uint64_t tenths = bytes / kGiB * 10 + (bytes % kGiB * 10 + kGiB / 2) / kGiB;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+}
+
+std::uint64_t folder_size(const fs::path& path) {
+  if (path.empty()) return 0;
+  return size_at(AT_FDCWD, path.c_str(), 0);
+}
+
+bool path_same(const fs::path& a, const fs::path& b) { return normal(a) == normal(b); }
+
+std::optional<fs::path> models_dir_of(const fs::path& settings_file) {
+  auto settings = settings::settings_load(settings_file, std::nullopt);
+  if (!settings) return std::nullopt;
+  const std::string_view dir = base::trim(settings->models_dir);
+  if (dir.empty()) return std::nullopt;
+  return fs::path(std::string(dir));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,12 @@
+#include "core/marks/contributions.h"
+
+#include <utility>
+
+namespace tavro::app {
+
+std::size_t improve_record(Contributions& contributions, bool improve, ImproveMark mark) noexcept {
+  if (improve) contributions.marks.push_back(std::move(mark));
+  return contributions.marks.size();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,144 @@
+#include "core/program_settings/modes.h"
+
+#include <chrono>
+#include <utility>
+
+#include "audio/capture.h"
+#include "core/app.h"
+#include "core/program_settings/settings_effects.h"
+#include "core/state/process_flags.h"
+#include "core/windows/live_windows.h"
+#include "platform/linux/pulse_playback.h"
+#include "settings/commands.h"
+
+namespace tavro::app {
+namespace {
+
+struct ModeRow {
+  std::string_view profile;
+  std::optional<std::string_view> mode;    // the meeting style written, none for watching and talks
+  std::optional<std::string_view> source;  // the sound source wanted, none: the source stays
+};
+
+constexpr std::array<ModeRow, 4> kModeRows = {{
+    {"meeting", "online", "system"},
+    {"meeting", "room", "mic"},
+    {"viewing", std::nullopt, std::nullopt},
+    {"talk", std::nullopt, "mic"},
+}};
+
+const ModeRow& row_of(Mode mode) { return kModeRows[static_cast<std::size_t>(mode)]; }
+
+bool wants_microphone(Mode mode) { return mode == Mode::InPerson || mode == Mode::Talk; }
+
+// no_microphone_noted: for a switch that wants the microphone while `source` is not it, whether the system
+// lists none (a failed listing notes nothing).
+bool no_microphone_noted(Mode to, const settings::Settings& now, const MicrophoneCount& microphones) {
+  if (!wants_microphone(to) || now.source == "mic" || !microphones) return false;
+  const std::optional<std::size_t> count = microphones();
+  return count && *count == 0;
+}
+
+}  // namespace
+
+std::string_view mode_id(Mode mode) { return kModeIds[static_cast<std::size_t>(mode)]; }
+
+std::optional<Mode> mode_parse(std::string_view id) {
+  for (std::size_t i = 0; i < kModeIds.size(); ++i) {
+    if (kModeIds[i] == id) return static_cast<Mode>(i);
+  }
+  return std::nullopt;
+}
+
+Mode mode_of(const settings::Settings& settings) {
+  if (settings.profile == "talk") return Mode::Talk;
+  if (settings.profile == "viewing") return Mode::Watching;
+  return settings.mode == "room" ? Mode::InPerson : Mode::Online;
+}
+
+nlohmann::json mode_switch_patch(Mode to, const settings::Settings& now, bool no_microphone) {
+  const ModeRow& row = row_of(to);
+  nlohmann::json patch = {{"profile", std::string(row.profile)}};
+  if (row.mode) patch["mode"] = std::string(*row.mode);
+  if (row.source && now.source != *row.source && !(*row.source == "mic" && no_microphone)) {
+    patch["source"] = std::string(*row.source);
+    patch["device"] = "";
+  }
+  return patch;
+}
+
+MicrophoneCount program_microphones() {
+  return []() -> std::optional<std::size_t> {
+    platform::PulseDevices devices = platform::pulse_devices();
+    if (!devices.audio) return std::nullopt;
+    auto names = audio::audio_device_names(*devices.audio, /*outputs=*/false);
+    if (!names) return std::nullopt;
+    return names->size();
+  };
+}
+
+Result<nlohmann::json> set_mode(App& app, std::string_view mode, bool start, bool face,
+                                const MicrophoneCount& microphones) {
+  const std::optional<Mode> asked = mode_parse(mode);
+  if (!asked) return fail(ErrorKind::InvalidInput, "no mode " + std::string(mode));
+  AppState& state = app.state();
+  const bool alive = state.engine.engine_alive();
+  const settings::Settings now = state.settings_in_force();
+
+  if (*asked != mode_of(now)) {
+    const bool no_microphone = no_microphone_noted(*asked, now, microphones);
+    AppApplyEffects effects(app);
+    TAVRO_TRY(settings::save_settings(state.settings, state.settings_file(), effects,
+                                      mode_switch_patch(*asked, now, no_microphone)));
+    // Deliveries that fail are windows without a page; the switch stands.
+    if (no_microphone) {
+      (void)app.emitter().emit_all("engine", {{"kind", "notice"}, {"notice", "no-microphone"}});
+    }
+    app.records().recent.switched.replace(ModeSwitch{static_cast<std::uint8_t>(*asked), app.clock().now()});
+    (void)app.emitter().emit_all("mode-switched", {{"mode", std::string(mode_id(*asked))}});
+  }
+
+  if (start && !alive) {
+    set_one_on_one(*asked == Mode::InPerson && face);
+    resume_task(app);
+  }
+  return nlohmann::json{{"mode", std::string(mode_id(*asked))}};
+}
+
+nlohmann::json mode_state(App& app, std::string_view window) {
+  Recent& recent = app.records().recent;
+  nlohmann::json switched = nullptr;
+  if (const std::optional<ModeSwitch> last = recent.switched.copy()) {
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(app.clock().now() - last->at).count();
+    if (whole < kSwitchedShownSeconds && last->mode < kModeIds.size()) switched = std::string(kModeIds[last->mode]);
+  }
+  const bool menu = recent.menu.exchange(false);
+  AppState& state = app.state();
+  const bool hold = menu && !state.engine.engine_alive();
+  const bool resume = recent.resume.with([window](std::optional<std::string>& asked) noexcept {
+    if (!asked || *asked != window) return false;
+    asked.reset();
+    return true;
+  });
+  return {{"mode", std::string(mode_id(mode_of(state.settings_in_force())))},
+          {"switched", switched},
+          {"menu", menu},
+          {"hold", hold},
+          {"resume", resume}};
+}
+
+CommandResult mode_state_command(const CommandContext& call) { return mode_state(call.app, call.window); }
+
+void resume_asked(App& app, std::string_view label) {
+  try {
+    app.records().recent.resume.replace(std::string(label));
+  } catch (...) {
+    // out of memory: the window resumes on its own events only
+  }
+}
+
+void started(App& app) { app.records().recent.resume.replace(std::nullopt); }
+
+void mode_menu_asked(App& app) { app.records().recent.menu.store(true); }
+
+}  // namespace tavro::app

@@ -1,0 +1,48 @@
+#include "core/program_settings/program_changes.h"
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/lifecycle/fatal.h"
+#include "core/program_settings/settings_effects.h"
+#include "settings/apply.h"
+#include "settings/languages/video_language.h"
+#include "settings/speed.h"
+
+namespace tavro::app {
+
+Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::json& patch) {
+  AppState& state = app.state();
+  if (state.settings_error()) return state.settings_in_force();
+  AppApplyEffects effects(app);
+  auto applied = TAVRO_TRY(settings::apply_settings_patch(state.settings, state.settings_file(), effects, patch));
+  return std::move(applied.settings);
+}
+
+std::optional<base::Thread> heard_language_follow(App& app, std::string_view code) {
+  auto patch = settings::heard_language_patch(app.state().settings_in_force(), code);
+  if (!patch) return std::nullopt;
+  auto saving = base::spawn_thread({.name = "tavro-heard-save"}, [&app, patch = std::move(*patch)] {
+    if (auto saved = settings_patch_unless_held(app, patch); !saved) {
+      base::log_line("settings", "heard language not saved: " + saved.error().message);
+    }
+  });
+  if (!saving) fatal("failed to spawn thread");
+  return std::move(*saving);
+}
+
+bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,
+                       const settings::Policy& policy) {
+  return settled == engine::SpeedTier::Slow && settings.translation != "cloud" && !policy.cloud_off();
+}
+
+SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier) {
+  const settings::Settings before = app.state().settings_in_force();
+  const settings::SpeedReading reading = settings::speed_reading_patch(before, tier);
+  if (auto saved = settings_patch_unless_held(app, reading.patch); !saved) {
+    base::log_line("settings", "speed reading not saved: " + saved.error().message);  // the next reading tries again
+  }
+  return {.settled = reading.decided.has_value(),
+          .offer_cloud = speed_cloud_offer(reading.decided, before, settings::load_policy())};
+}
+
+}  // namespace tavro::app

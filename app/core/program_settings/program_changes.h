@@ -1,0 +1,52 @@
+// The settings changes the program makes by itself: the caption window's placement, snapping and undocking,
+// and the language the engine heard in a video.
+//
+// A settings file that could not be read at start waits for the user's first save (which backs it up
+// before overwriting it): until then no automatic change touches the settings, in memory or on disk.
+//
+//   (void)settings_patch_unless_held(app, {{"caption_window", geometry}});
+//   if (auto saving = heard_language_follow(app, "ja")) saving->detach();   // the host never waits for it
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+#include "base/thread.h"
+#include "engine/notice.h"
+#include "settings/policy.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+
+class App;
+
+// settings_patch_unless_held: while the settings file that failed to read at start is held, a copy of the
+// settings in force and nothing changed; otherwise the settings the patch leaves in force, through the one
+// apply path (its error when it refuses the patch).
+[[nodiscard]] Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::json& patch);
+
+// heard_language_follow: the engine heard `code` in a video: when heard_language_patch asks for a change
+// ("settings/languages/video_language.h"), saves it through settings_patch_unless_held on a thread of its own and
+// answers that thread; none when nothing changes. A thread the system refuses ends the process.
+[[nodiscard]] std::optional<base::Thread> heard_language_follow(App& app, std::string_view code);
+
+// SpeedTierAnswer: what recording a measured translation speed tier decided.
+struct SpeedTierAnswer {
+  bool settled = false;      // the readings now give a settled tier
+  bool offer_cloud = false;  // translation settled as slow here: the pages offer cloud translation
+};
+
+// speed_cloud_offer: cloud translation is worth offering: the settled tier is slow, `settings` do not
+// translate in the cloud already, and `policy` leaves the cloud on.
+bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,
+                       const settings::Policy& policy);
+
+// record_speed_tier: on the engine host's thread, records `tier` with the earlier readings
+// (speed_reading_patch) through settings_patch_unless_held, whose outcome it does not look at, and answers
+// whether the readings settled and speed_cloud_offer for the settings before and the policy read afresh.
+SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
+
+}  // namespace tavro::app

@@ -1,0 +1,95 @@
+#include "core/program_settings/settings_commands.h"
+
+#include "audio/capture.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/settings_effects.h"
+#include "core/program_settings/settings_services.h"
+#include "core/program_settings/theme.h"
+#include "core/windows/screens.h"
+#include "core/windows/window_events.h"
+#include "platform/linux/espeak_voices.h"
+#include "settings/languages/languages_payload.h"
+#include "settings/session/services.h"
+#include "settings/session/speech_services.h"
+#include "speech/synthesizer.h"
+
+namespace tavro::app {
+namespace {
+
+// ProgramVoices: the plan's installed voice model, else the system's voices; a system that cannot list its
+// voices has none.
+class ProgramVoices final : public settings::SpeechVoices {
+ public:
+  bool voice_available(const settings::VoicePlan& plan) const override {
+    speech::VoiceConfig config{.language = plan.language};
+    if (plan.voice_model) config.models = plan.voice_model->parent_path().string();
+    const speech::SpeechResult<bool> available = speech::voice_available(*platform::espeak_voices(), config);
+    return available.value_or(false);
+  }
+};
+
+}  // namespace
+
+settings::ProgramFacts program_facts(App& app, const settings::Settings& settings) {
+  AppState& state = app.state();
+  settings::ProgramFacts facts;
+  facts.listening = state.engine.engine_alive();
+  facts.pair = settings::languages_payload(settings);
+  facts.screens = screens_list(app.windows().screens());
+  facts.path = state.settings_path();
+  facts.error = state.settings_error();
+  if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;
+  facts.usage_offered = service_base_url(app).has_value();
+  facts.dub_supported = audio::process_loopback_supported(nullptr);
+  facts.models_folder = std::string(base::trim(settings.models_dir));
+  facts.system_theme = system_theme(app);
+
+  return facts;
+}
+
+std::optional<std::string> theme_shown_report(App& app, std::string_view label, std::string_view theme) {
+  settings::ThemesShown shown;
+  theme_shown_record().with([&](settings::ThemesShown& all) noexcept {
+    try {
+      all[std::string(label)] = std::string(theme);
+      shown = all;
+    } catch (...) {
+      shown.clear();  // out of memory: nothing to compare
+    }
+  });
+  if (shown.empty()) return std::nullopt;
+  return settings::theme_shown_line(shown, label, theme, app.state().settings_in_force(), std::nullopt,
+                                    base::trace_on(base::Trace::Theme));
+}
+
+CommandResult get_settings_command(const CommandContext& call) {
+  const settings::Settings now = call.state().settings_in_force();
+  const settings::ProgramFacts facts = program_facts(call.app, now);
+  return settings::settings_payload(now, facts, program_settings_services(), ProgramVoices{});
+}
+
+CommandResult save_settings_command(const CommandContext& call) {
+  AppApplyEffects effects(call.app);
+  return settings::save_settings(call.state().settings, call.state().settings_file(), effects,
+                                 call.args.object("patch"));
+}
+
+CommandResult other_language_pins_command(const CommandContext& call) {
+  return settings::other_language_pins(call.state().settings_in_force());
+}
+
+CommandResult pin_other_language_command(const CommandContext& call) {
+  AppApplyEffects effects(call.app);
+  return settings::pin_other_language(call.state().settings, call.state().settings_file(), effects,
+                                      call.args.text("language"));
+}
+
+CommandResult theme_shown_command(const CommandContext& call) {
+  if (auto line = theme_shown_report(call.app, call.window, call.args.text("theme"))) base::log_line("theme", *line);
+  return nullptr;
+}
+
+}  // namespace tavro::app

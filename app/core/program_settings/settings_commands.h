@@ -1,0 +1,34 @@
+// The settings commands of the pages: get_settings, save_settings, other_language_pins,
+// pin_other_language and theme_shown, over the settings library's commands ("settings/commands.h") with
+// the program's facts and effects (AppApplyEffects, "core/program_settings/settings_effects.h").
+//
+// Listed in the program's handlers ("core/command_handlers.cpp"); each is answered at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/commands/command_handlers.h"
+#include "settings/commands.h"
+
+namespace tavro::app {
+
+class App;
+
+// program_facts: what get_settings reports of the program for `settings` (a copy of those in force),
+// gathered without the settings lock.
+settings::ProgramFacts program_facts(App& app, const settings::Settings& settings);
+
+// theme_shown_report: records that window `label` shows `theme` (theme_shown_record) and answers the line
+// for the error stream, if any (settings::theme_shown_line; the agreement line only while the theme log is
+// on).
+std::optional<std::string> theme_shown_report(App& app, std::string_view label, std::string_view theme);
+
+[[nodiscard]] CommandResult get_settings_command(const CommandContext& call);         // -
+[[nodiscard]] CommandResult save_settings_command(const CommandContext& call);        // patch
+[[nodiscard]] CommandResult other_language_pins_command(const CommandContext& call);  // -
+[[nodiscard]] CommandResult pin_other_language_command(const CommandContext& call);   // language
+[[nodiscard]] CommandResult theme_shown_command(const CommandContext& call);          // theme
+
+}  // namespace tavro::app

@@ -1,0 +1,223 @@
+#include "core/program_settings/settings_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "core/commands/dispatch.h"
+#include "core/state/process_flags.h"
+#include "core/testing/held_host.h"
+#include "core/testing/test_app.h"
+#include "core/windows/main_window.h"
+#include "core/windows/screens.h"
+#include "core/windows/window_open.h"
+#include "settings/languages/video_language.h"
+#include "settings/page_settings.h"
+
+namespace tavro::app {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TestApp;
+
+// SettingsCommandsTest: the program's App over the fakes, with its settings in force and file.
+struct SettingsCommandsTest : ::testing::Test {
+  SettingsCommandsTest() {
+    settings::Settings in_force = settings::settings_default();
+    in_force.cloud_api_key = "secret-key";
+    t.make_with(in_force);
+    theme_shown_record().replace({});  // the record is the process's: other tests' windows leave entries
+  }
+  ~SettingsCommandsTest() override { theme_shown_record().replace({}); }
+
+  // call: the reply of the page command `name` from the window `window`.
+  Result<json> call(std::string name, json args, std::string window = "settings") {
+    std::optional<Result<json>> got;
+    EXPECT_TRUE(
+        dispatch_command(*t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
+                                            InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+    if (!got) return fail(ErrorKind::Internal, "no reply");
+    return std::move(*got);
+  }
+
+  TestApp t;
+};
+
+TEST_F(SettingsCommandsTest, ASavedChangeReachesEveryWindowWithoutTheKey) {
+  auto reply = call("save_settings", {{"patch", {{"caption_size", 44}}}});
+  ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  EXPECT_EQ(reply->at("restarting"), false);
+  EXPECT_EQ(reply->at("settings").at("caption_size"), 44);
+  EXPECT_EQ(reply->at("settings").at("cloud_api_key"), "");
+
+  const settings::Settings now = t.app->state().settings_in_force();
+  EXPECT_EQ(now.caption_size, 44u);
+  EXPECT_EQ(now.cloud_api_key, "secret-key");
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target, "*");
+  EXPECT_EQ(sent[0].event, "settings");
+  EXPECT_EQ(sent[0].payload, settings::page_settings(now));
+  EXPECT_EQ(base::testing::read_text(t.app->state().settings_path()), settings::settings_to_file_text(now));
+
+  auto bad = call("save_settings", {{"patch", {{"caption_size", "big"}}}});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_THAT(bad.error().message, ::testing::StartsWith("invalid type: string \"big\""));
+  EXPECT_EQ(t.emitter.sent().size(), 1u);
+}
+
+// A patch naming `room_view` ends a one-on-one meeting even when the value does not change, so the live window
+// goes back to the settings' own choice.
+TEST_F(SettingsCommandsTest, RoomViewInAPatchEndsAOneOnOneMeeting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"mode", "room"}, {"room_view", false}}}}).has_value());
+  set_one_on_one(true);
+  ASSERT_EQ(main_window(*t.app), "room");
+
+  auto unchanged = call("save_settings", {{"patch", {{"room_view", false}}}});
+  ASSERT_TRUE(unchanged.has_value()) << unchanged.error().message;
+  EXPECT_FALSE(one_on_one());
+  EXPECT_EQ(main_window(*t.app), "captions");
+
+  set_one_on_one(true);
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
+  EXPECT_TRUE(one_on_one()) << "a patch without room_view leaves the meeting alone";
+  set_one_on_one(false);
+}
+
+TEST_F(SettingsCommandsTest, TheRoomViewAndTheNotesWindowFollowTheCaptureExclusion) {
+  ASSERT_TRUE(open(*t.app, "room").has_value());
+  ASSERT_TRUE(open(*t.app, "notes").has_value());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", true}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(true));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(true));
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"hide_from_screen_capture", false}}}}).has_value());
+  EXPECT_EQ(t.windows.content_protected("room"), Result<bool>(false));
+  EXPECT_EQ(t.windows.content_protected("notes"), Result<bool>(false));
+}
+
+TEST_F(SettingsCommandsTest, LiveActivityFollowsItsSetting) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", false}}}}).has_value());
+  EXPECT_FALSE(live_activity());
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"live_activity", true}}}}).has_value());
+  EXPECT_TRUE(live_activity());
+}
+
+TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
+  auto reply = call("get_settings", json::object());
+  ASSERT_TRUE(reply.has_value()) << reply.error().message;
+  EXPECT_EQ(reply->at("settings"), settings::page_settings(t.app->state().settings_in_force()));
+  EXPECT_EQ(reply->at("listening"), false);
+  EXPECT_EQ(reply->at("path"), t.app->state().settings_path().string());
+  EXPECT_EQ(reply->at("pair"), (json{{"as_heard", false}, {"source", "en"}, {"target", "ko"}}));
+  EXPECT_EQ(reply->at("error"), nullptr);
+  EXPECT_EQ(reply->at("platform"), "linux");
+  EXPECT_EQ(reply->at("system_theme"), "light");
+  EXPECT_EQ(reply->at("screens"), json::array());
+
+  t.windows.set_screens({.screens = {{"DP-1", 2560, 1440}, {"HDMI-1", 1920, 1080}}, .primary = "HDMI-1"});
+  auto two = call("get_settings", json::object());
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->at("screens"), screens_list(t.windows.screens()));
+  ASSERT_EQ(two->at("screens").size(), 2u);
+  EXPECT_EQ(two->at("screens")[1].at("primary"), true);
+}
+
+TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {
+  auto pins = call("other_language_pins", json::object());
+  ASSERT_TRUE(pins.has_value());
+  EXPECT_EQ(*pins, json({"en", "ja", "zh", "es"}));
+  ASSERT_TRUE(call("pin_other_language", {{"language", "zh"}}).has_value());
+  EXPECT_EQ(t.app->state().settings_in_force().meeting_pinned, "zh");
+  auto refused = call("pin_other_language", {{"language", "xx"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "no pack from xx for this meeting");
+}
+
+TEST_F(SettingsCommandsTest, AClosedWindowNoLongerDisagrees) {
+  base::LogCapture log;
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "light"}}}}).has_value());
+  ASSERT_TRUE(call("theme_shown", {{"theme", "dark"}}, "setup").has_value());
+  EXPECT_THAT(log.lines(), ElementsAre("theme: windows disagree, expected light: setup=dark"));
+
+  app_window_event(*t.app, {.label = "setup", .kind = WindowEventKind::Destroyed});
+  ASSERT_TRUE(call("theme_shown", {{"theme", "light"}}, "captions").has_value());
+  EXPECT_EQ(log.lines().size(), 1u);  // the setup window is gone: the captions window agrees with nothing left
+}
+
+// ProfileFitTest: settings whose meeting and video sessions both build (the video one on Whisper), with a
+// session present and the GPU's free memory set by each test.
+struct ProfileFitTest : ::testing::Test {
+  ProfileFitTest() {
+    settings::Settings in_force = settings::settings_default();
+    in_force.models_dir = models.path().string();
+    in_force.asr_model = models.folder("parakeet").string();
+    models.folder(std::string(settings::kViewingModelFolder));
+    in_force.llama_server = models.file("llama/llama-server").string();
+    in_force.translation_model = models.file("translate.gguf").string();
+    t.gpu.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8'000'000'000, .software = false}});
+    t.make_with(in_force);
+  }
+
+  Result<json> save(json patch) {
+    std::optional<Result<json>> got;
+    EXPECT_TRUE(dispatch_command(
+        *t.app, InvokeCall{"save_settings", CallArguments{json{{"patch", std::move(patch)}}}, "settings",
+                           InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+    if (!got) return fail(ErrorKind::Internal, "no reply");
+    return std::move(*got);
+  }
+
+  base::testing::TempFolder models{"tavro-fit"};
+  TestApp t;
+};
+
+const json kToVideos = {{"profile", "viewing"}, {"viewing_language", "auto"}};
+
+TEST_F(ProfileFitTest, AProfileWhoseRecognizerFindsNoRoomIsRefusedAndNothingIsSaved) {
+  t.gpu.set_free_memory(0, 100'000'000);
+  testing::HeldHost host(t.app->state().engine);
+  const settings::Settings before = t.app->state().settings_in_force();
+
+  auto refused = save(kToVideos);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "mode-refused: 100 MB free on the GPU, 600 MB needed");
+  EXPECT_EQ(t.app->state().settings_in_force().profile, before.profile);
+  EXPECT_FALSE(std::filesystem::exists(t.app->state().settings_path())) << "nothing is saved";
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].event, "engine");
+  EXPECT_EQ(sent[0].payload,
+            (json{{"kind", "notice"}, {"notice", "mode-refused"}, {"free_mb", 100}, {"needed_mb", 600}}));
+}
+
+// Room enough, unknown free memory, or no session to replace: the change goes through.
+TEST_F(ProfileFitTest, AProfileChangeGoesThroughWhenItFitsOrCannotBeMeasured) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> free;
+    bool session;
+  };
+  const Case cases[] = {
+      {"room enough", 2'000'000'000, true},
+      {"free memory unknown", std::nullopt, true},
+      {"no session", 100'000'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.gpu.set_free_memory(0, c.free);
+    std::optional<testing::HeldHost> host;
+    if (c.session) host.emplace(t.app->state().engine);
+    auto saved = save(kToVideos);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message;
+    EXPECT_EQ(t.app->state().settings_in_force().profile, "viewing");
+    host.reset();
+    ASSERT_TRUE(save({{"profile", "meeting"}}).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,155 @@
+#include "core/program_settings/settings_effects.h"
+
+#include "audio/capture.h"
+#include "core/app.h"
+#include "core/caption_window/band.h"
+#include "core/caption_window/caption_dock.h"
+#include "core/caption_window/caption_sample.h"
+#include "core/ducking/ducking.h"
+#include "core/engine_slot/prepare.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/settings_services.h"
+#include "core/program_settings/theme.h"
+#include "core/state/process_flags.h"
+#include "core/tray/shortcut_keys.h"
+#include "core/tray/tray.h"
+#include "core/windows/front.h"
+#include "core/windows/live_windows.h"
+#include "core/windows/notes_window.h"
+#include "engine/controls.h"
+#include "engine/models/placement.h"
+#include "settings/session/session_builders.h"
+
+namespace tavro::app {
+namespace {
+
+// with_controls: runs `send` on the running session's controls; nothing without a session.
+template <class F>
+void with_controls(App& app, F&& send) {
+  if (auto controls = app.state().engine.engine_controls()) send(*controls);
+}
+
+}  // namespace
+
+settings::Policy AppApplyEffects::policy() { return settings::load_policy(); }
+
+bool AppApplyEffects::setup_window_open() { return app_.windows().exists("setup"); }
+
+bool AppApplyEffects::room_view_asked_take() { return one_on_one_take(); }
+
+bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
+
+bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
+
+bool AppApplyEffects::preview_enabled() { return app::preview_enabled(); }
+
+// Settings that build no session refuse nothing: the start reports what is missing. Without known free
+// memory nothing is refused either.
+std::optional<settings::GpuShortfall> AppApplyEffects::profile_fit_check(const settings::Settings& old_settings,
+                                                                         const settings::Settings& new_settings) {
+  const settings::SettingsServices services = program_settings_services();
+  const auto old_setup = settings::session_models(old_settings, services);
+  const auto new_setup = settings::session_models(new_settings, services);
+  if (!old_setup || !new_setup) return std::nullopt;
+  const engine::MemoryFit fit = engine::recognizer_fits_gpu({.gpu = app_.gpu()}, old_setup->config, new_setup->config);
+  const auto* shortfall = std::get_if<engine::MemoryFit::Short>(&fit.answer);
+  if (shortfall == nullptr || !shortfall->known) return std::nullopt;
+  return settings::GpuShortfall{.free_mb = shortfall->free_mb, .needed_mb = shortfall->needed_mb};
+}
+
+int AppApplyEffects::warm_status() { return app_.state().engine.warm().warm_status(); }
+
+void AppApplyEffects::recognizer_option_store(const translate::LanguagePack& pack) {
+  with_controls(app_, [&](engine::Controls& controls) {
+    engine::controls_store_pack(controls, {.source = std::string(pack.source), .target = std::string(pack.target)});
+  });
+}
+
+void AppApplyEffects::engine_notice(const nlohmann::json& notice) {
+  (void)app_.emitter().emit_all("engine", notice);  // windows without a page miss it
+}
+
+void AppApplyEffects::settings_event(const std::string& text) {
+  const auto payload = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!payload.is_discarded()) (void)app_.emitter().emit_all("settings", payload);
+}
+
+void AppApplyEffects::set_voice_capture(bool on) { audio::set_voice_capture(on); }
+
+void AppApplyEffects::live_activity_set(bool on) { set_live_activity(on); }
+
+void AppApplyEffects::usage_counts_set(bool on) { app::usage_counts_set(app_, on); }
+
+void AppApplyEffects::warm_request(std::uint64_t seconds) { app_.state().engine.warm().warm_request(seconds, 0); }
+
+// The settings just put in force are the ones prepared: prepare_for_settings clears their corrections itself.
+void AppApplyEffects::prepare_for_listening(const settings::Settings&) { prepare_for_settings(app_); }
+
+void AppApplyEffects::controls_set_condensed(bool on) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_condensed(controls, on); });
+}
+
+// A window closed meanwhile drops the mark: nobody waits for it.
+void AppApplyEffects::theme_follow_apply() { system_theme_emit(app_); }
+
+void AppApplyEffects::theme_windows_refresh() { theme_apply_all(app_); }
+
+void AppApplyEffects::captions_look_apply(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) window_look_apply(app_, "captions", settings);
+}
+
+void AppApplyEffects::room_content_protect(bool on) {
+  if (app_.windows().exists("room")) (void)app_.windows().set_content_protected("room", on);
+}
+
+// The notes window follows the room view's mark.
+void AppApplyEffects::content_protection_apply(bool on) { notes_window_protect(app_, on); }
+
+void AppApplyEffects::always_on_top_apply(const settings::Settings& settings) { on_top_apply(app_, settings); }
+
+// A new profile may change the caption window's form (the band while watching).
+void AppApplyEffects::captions_window_relayout(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) caption_redock(app_, settings);
+}
+
+// A new edge, mini captions or watching monitor: the caption window takes its form now, its edge reserved when
+// it docks; nothing else would lay it out again until it happens to move.
+void AppApplyEffects::captions_window_place(const settings::Settings& settings) {
+  if (app_.windows().exists("captions")) caption_dock(app_, settings, true);
+}
+
+void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
+
+void AppApplyEffects::controls_set_viewing(bool viewing) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_viewing(controls, viewing); });
+}
+
+void AppApplyEffects::controls_send_glossary(const std::string& text) {
+  app_.state().engine.engine_send_glossaries(text, team_glossary(app_));
+}
+
+void AppApplyEffects::controls_send_names(const std::vector<std::string>& names) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_participant_names(controls, names); });
+}
+
+void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
+
+// The watcher reads the settings in force, which are the ones just saved.
+void AppApplyEffects::watcher_rearm(const settings::Settings&) { watch_start(app_); }
+
+void AppApplyEffects::shortcuts_register() { app::shortcuts_register(app_); }
+
+void AppApplyEffects::band_settings_applied(bool viewing) { app::band_settings_applied(app_, viewing); }
+
+void AppApplyEffects::room_view_relayout() { switch_mode(app_); }
+
+void AppApplyEffects::session_restart(const settings::Settings& settings) {
+  if (app_.restart_engine()) app_.restart_engine()(app_, settings);
+}
+
+void AppApplyEffects::duck_level_apply(const settings::Settings& settings) { ducking_level_apply(app_, settings); }
+
+void AppApplyEffects::caption_sample_end() { app::caption_sample_end(app_); }
+
+}  // namespace tavro::app

@@ -1,0 +1,15 @@
+// The program's answers to what the values derived from the settings ask: the embedded catalogue, the real
+// Korean streaming check, whether the PC's sound can be captured without the program's own and the machine
+// policy read afresh. No default output device is named yet.
+//
+//   auto setup = tavro::app::settings::session_models(settings, program_settings_services());
+#pragma once
+
+#include "settings/session/services.h"
+
+namespace tavro::app {
+
+// program_settings_services: the record above; cheap to make, made at each use.
+settings::SettingsServices program_settings_services();
+
+}  // namespace tavro::app

@@ -1,0 +1,17 @@
+#include "core/state/app_state.h"
+
+namespace tavro::app {
+
+AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
+                   std::shared_ptr<engine::LiveWarmShare> warm)
+    : settings_file_(std::move(file)),
+      first_language(first_run),
+      settings(std::move(in_force)),
+      engine(std::move(warm)) {}
+
+AppState::~AppState() {
+  usage.stop();
+  engine.engine_stop();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,120 @@
+// AppState: the application's central shared record, made once by set-up when the settings have been read
+// and reached through the application handle (app.state()) from every command, hook and worker.
+//
+// Each member has its own lock, or is itself an internally locked object; no code holds two of them at once.
+// The settings in force are always read as a copy:
+//
+//   settings::Settings now = app.state().settings_in_force();
+//   if (app.state().settings_error()) { ... the settings file could not be read at start ... }
+//
+// Members that belong to features not built yet are empty records under their owners' names
+// ("core/state/feature_records.h").
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/stop_flag.h"
+#include "core/engine_slot/engine_slot.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/marks/contributions.h"
+#include "core/state/feature_records.h"
+#include "core/state/guarded.h"
+#include "core/state/install_slot.h"
+#include "core/state/kept_lines.h"
+#include "core/state/level_job.h"
+#include "core/state/status_slots.h"
+#include "core/tray/shortcut_keys.h"
+#include "core/usage/usage_loop.h"
+#include "engine/listen/phone_audio.h"
+#include "engine/mic_share.h"
+#include "engine/own_sound/hush.h"
+#include "engine/own_sound/playback_levels.h"
+#include "engine/services/handover.h"
+#include "models/gpu_probe_cell.h"
+#include "settings/file.h"
+#include "settings/in_force.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+
+class AppState {
+ public:
+  // AppState: over the settings file of this run (its load-failure note is the settings error), the settings
+  // put in force, whether this is a first run (no settings file existed) and the warm-up share. `file` and
+  // `warm` must not be null.
+  AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
+           std::shared_ptr<engine::LiveWarmShare> warm);
+  // ~AppState: ends the usage loop and stops the engine's host before the records they read go.
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // settings_path: the settings file's path, fixed for the run.
+  const std::filesystem::path& settings_path() const { return settings_file_->path(); }
+  // settings_file: the settings file, which serialises its saves and keeps the load-failure note.
+  settings::SettingsFile& settings_file() const { return *settings_file_; }
+  // settings_in_force: a copy of the settings in force.
+  settings::Settings settings_in_force() const { return settings.copy(); }
+  // settings_error: the error text of reading the settings file at start, until a good save clears it. While
+  // it is held nothing rewrites the settings file on its own.
+  std::optional<std::string> settings_error() const { return settings_file_->load_failure(); }
+
+ private:
+  std::unique_ptr<settings::SettingsFile> settings_file_;
+
+ public:
+  // first_language: true when no settings file existed at start; the set-up page takes it once.
+  std::atomic<bool> first_language;
+  // setup_models_asked: the set-up page, when it loads, opens its models sheet; taken once.
+  std::atomic<bool> setup_models_asked{false};
+  // settings: the settings in force, behind the settings lock; every change goes through
+  // settings::apply_settings_patch ("settings/apply.h").
+  settings::SettingsInForce settings;
+  // engine: the engine slot: the running host and its cells, with the warm-up share.
+  EngineSlot engine;
+  // handover: what a session that ends leaves for the next one; every live start hands it on.
+  std::shared_ptr<engine::HandoverSlot> handover = std::make_shared<engine::HandoverSlot>();
+  // phone_audio: what the phones' microphones stream; a session that listens to the phones reads it.
+  std::shared_ptr<engine::PhoneAudio> phone_audio = std::make_shared<engine::PhoneAudio>();
+  // gpu_probe: which llama.cpp server build this computer needs, probed once on a worker thread (never on the
+  // user interface thread) by the first install that asks.
+  models::GpuProbeCell gpu_probe;
+  // kept_lines: the caption lines of the newest run, for pages that catch up.
+  Guarded<KeptLines> kept_lines;
+  // watch: the auto-listen watcher.
+  WatchSlot watch;
+  // speech_wait: a start that waits for speech is asked; taken once.
+  std::atomic<bool> speech_wait{false};
+  NearbyServer nearby;
+  PhonesServer phones;
+  AssistState assist;
+  Guarded<Contributions> contributions;
+  // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
+  // component); empty while none runs.
+  InstallSlot install_job;
+  // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
+  // install can run at once.
+  Guarded<std::unique_ptr<LevelJob>> level_job;
+  Guarded<MeetingMaterials> materials;
+  // ended_card: the card the ended window shows; empty without one.
+  Guarded<std::optional<nlohmann::json>> ended_card;
+  // camera: the virtual camera's message and running writer.
+  CameraState camera;
+  Guarded<MeetingNotesState> meeting_notes;
+  // mic_share, playback_levels, hush: made once before any session and given to every session configuration
+  // the program builds: the one microphone lent between two people, the ring of the program's own playback
+  // levels for the echo-leak check, and the hush of the program's own voice.
+  std::shared_ptr<engine::MicShare> mic_share = engine::new_mic_share();
+  std::shared_ptr<engine::PlaybackLevels> playback_levels = engine::new_playback_levels();
+  std::shared_ptr<engine::Hush> hush = std::make_shared<engine::Hush>();
+  // shortcuts: the global shortcuts (late: the facility's thread, which reads the members above, ends first).
+  ShortcutHold shortcuts;
+  // usage: the usage thread (last: it goes first).
+  UsageLoop usage;
+};
+
+}  // namespace tavro::app

@@ -1,0 +1,81 @@
+// The ten managed records: shared state the application keeps for its whole life, one instance of each,
+// made by the builder in this order before anything else runs, looked up through the application handle
+// (app.records().tray) and never removed. Each starts empty or idle; the feature that owns a record gives it
+// its members, each behind its own lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.h"
+#include "core/caption_window/band_record.h"
+#include "core/caption_window/sample_record.h"
+#include "core/state/closing_threads.h"
+#include "core/state/guarded.h"
+#include "core/tray/tray_icon.h"
+#include "engine/face_to_face/turns.h"
+
+namespace tavro::app {
+
+// Pending: the update found by a check, waiting to be installed (the updates feature).
+struct Pending {};
+
+// Tray: the tray icon, once set-up made it, and the time of the caption window's last move.
+struct Tray {
+  Guarded<std::shared_ptr<TrayIcon>> icon;
+  Guarded<std::optional<base::SteadyTime>> moved_at;
+};
+
+// ModeSwitch: the last successful mode switch: the mode's index ("core/program_settings/modes.h") and when it happened.
+struct ModeSwitch {
+  std::uint8_t mode = 0;
+  base::SteadyTime at{};
+};
+
+// Recent: what a live window's page needs to know as it loads (the modes, "core/program_settings/modes.h"): the last
+// mode switch, the window asked to resume listening, and whether the mode-menu shortcut created the window.
+struct Recent {
+  Guarded<std::optional<ModeSwitch>> switched;
+  Guarded<std::optional<std::string>> resume;
+  std::atomic<bool> menu{false};
+};
+
+// Held: the global shortcuts that act while held down (the shortcuts).
+struct Held {};
+
+// SharedTurns: whose turn it is in a face-to-face conversation, one atomic byte shared with the engine's sessions
+// (the face_turn command writes it).
+struct SharedTurns {
+  std::shared_ptr<engine::Turns> turns = std::make_shared<engine::Turns>();
+};
+
+// Selection: the selection feature's state (assist).
+struct Selection {};
+
+// Rehearsal: the slot of the running rehearsal (meetings).
+struct Rehearsal {};
+
+// Connection: the connected-mode link to another computer (phones).
+struct Connection {};
+
+// ManagedRecords: the ten records in their registration order.
+struct ManagedRecords {
+  Pending pending;
+  Tray tray;
+  Band band;
+  Sample sample;
+  Recent recent;
+  Held held;
+  SharedTurns turns;
+  Selection selection;
+  Rehearsal rehearsal;
+  Connection connection;
+  // The live level's emitter: started once per App, its thread joined when the App goes.
+  std::atomic<bool> level_emitter_started{false};
+  ClosingThreads level_emitter;
+};
+
+}  // namespace tavro::app

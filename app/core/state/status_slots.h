@@ -1,0 +1,79 @@
+// The small shared slots several features read: the end-of-meeting card and the virtual camera's state, with
+// the camera's status object and its caption relay.
+//
+//   ended_card_set(state, card);             // the meeting features
+//   ended_ask_close(app, started);           // the host stops keeping the ended meeting open for questions
+//   camera_status(state, settings.camera);   // the camera status command's answer
+//   camera_caption_event(state, payload);    // every engine caption event, relayed to a running camera
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/state/guarded.h"
+
+namespace tavro::app {
+
+class App;
+struct AppState;
+
+// CameraCaption: what a caption event asks of the camera's painter: show `text`, or clear (no text).
+struct CameraCaption {
+  std::optional<std::string> text;
+
+  friend bool operator==(const CameraCaption&, const CameraCaption&) = default;
+};
+
+// CameraWriter: a running virtual camera: its painter and its own state; letting its last owner go stops it.
+// No writer is built on this system yet, so the slot stays empty.
+class CameraWriter {
+ public:
+  virtual ~CameraWriter() = default;
+  virtual bool in_use() const = 0;
+  virtual bool no_webcam() const = 0;
+  virtual std::optional<std::string> webcam() const = 0;
+  virtual void show_caption(const std::string& text) = 0;
+  virtual void clear_caption() = 0;
+};
+
+// CameraState: the camera's last error or notice, and its running writer.
+struct CameraState {
+  Guarded<std::optional<std::string>> message;
+  Guarded<std::shared_ptr<CameraWriter>> writer;
+};
+
+// kCameraSupport: the camera support word while the camera subsystem is not part of this build.
+inline constexpr std::string_view kCameraSupport = "unsupported";
+
+// ended_card_get: a copy of the end-of-meeting card, or none. ended_card_set: replaces it (none empties it).
+std::optional<nlohmann::json> ended_card_get(AppState& state);
+void ended_card_set(AppState& state, std::optional<nlohmann::json> card);
+// ended_card_clear: empties the card (the ended window is gone).
+void ended_card_clear(App& app);
+// ended_card_hint_off: a session starts: a card present gets "hint": false.
+void ended_card_hint_off(AppState& state);
+// ended_ask_close: when the card's "started" is an unsigned number equal to `started`, sets its "ask" to false
+// and tells an open "ended" window ("ended-ask" {"open": false}). Another session's number changes nothing.
+void ended_ask_close(App& app, std::uint64_t started);
+
+// camera_message_set: replaces the camera's message. camera_running: a writer runs.
+void camera_message_set(AppState& state, std::optional<std::string> message);
+bool camera_running(AppState& state);
+// take_pending: takes the running writer out of the slot and lets it go outside the lock, which stops it;
+// nothing when none runs. The "speak" window's end does this before its my-speech run ends.
+void take_pending(CameraState& camera);
+// camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
+// `enabled` off the support word is "disabled" and nothing probes the camera.
+nlohmann::ordered_json camera_status(AppState& state, bool enabled);
+
+// camera_caption_of: what an engine event payload asks of the camera: "line" shows its "target" (an empty one
+// clears), "draft" shows the words of "target" without its last "masked" ones, a "state" other than
+// "listening" clears; anything else asks nothing.
+std::optional<CameraCaption> camera_caption_of(const nlohmann::json& payload);
+// camera_caption_event: camera_caption_of, carried out on a running writer under the camera's lock.
+void camera_caption_event(AppState& state, const nlohmann::json& payload);
+
+}  // namespace tavro::app

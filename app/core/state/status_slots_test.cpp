@@ -1,0 +1,121 @@
+#include "core/state/status_slots.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/state/app_state.h"
+#include "core/testing/fake_camera_writer.h"
+#include "core/testing/test_app.h"
+#include "core/windows/window_open.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+namespace {
+
+using testing::TestApp;
+
+struct StatusSlotsTest : ::testing::Test {
+  StatusSlotsTest() : app(t.make_with(settings::settings_default())) {}
+  TestApp t;
+  App& app;
+};
+
+TEST_F(StatusSlotsTest, EndedAskClosesOnlyForTheCardsOwnSession) {
+  EXPECT_FALSE(ended_card_get(app.state()).has_value());
+  ended_card_hint_off(app.state());  // no card: stays empty
+  EXPECT_FALSE(ended_card_get(app.state()).has_value());
+
+  ended_card_set(app.state(), nlohmann::json{{"started", 7U}, {"ask", true}, {"hint", true}});
+  ended_ask_close(app, 8);
+  EXPECT_EQ(ended_card_get(app.state())->at("ask"), true);
+  EXPECT_TRUE(t.emitter.sent().empty());
+
+  ended_ask_close(app, 7);  // no ended window: the card changes, nothing is told
+  EXPECT_EQ(ended_card_get(app.state())->at("ask"), false);
+  EXPECT_TRUE(t.emitter.sent().empty());
+
+  ended_card_hint_off(app.state());
+  EXPECT_EQ(ended_card_get(app.state())->at("hint"), false);
+  ended_card_clear(app);
+  EXPECT_FALSE(ended_card_get(app.state()).has_value());
+}
+
+TEST_F(StatusSlotsTest, EndedAskTellsTheOpenEndedWindow) {
+  ASSERT_TRUE(create_with(app, "ended", true, {}));
+  ended_card_set(app.state(), nlohmann::json{{"started", 3U}, {"ask", true}});
+  const std::size_t before = t.emitter.sent().size();
+  ended_ask_close(app, 3);
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back(), (testing::FakeEmitter::Sent{"ended", "ended-ask", nlohmann::json{{"open", false}}}));
+}
+
+TEST_F(StatusSlotsTest, CameraStatusWithoutAWriter) {
+  EXPECT_FALSE(camera_running(app.state()));
+  EXPECT_EQ(camera_status(app.state(), false).dump(),
+            R"({"enabled":false,"support":"disabled","on":false,"in_use":false,"webcam":null,"no_webcam":false,)"
+            R"("error":null})");
+  camera_message_set(app.state(), "busy");
+  EXPECT_EQ(camera_status(app.state(), true).dump(),
+            R"({"enabled":true,"support":"unsupported","on":false,"in_use":false,"webcam":null,"no_webcam":false,)"
+            R"("error":"busy"})");
+}
+
+struct PaintingWriter final : CameraWriter {
+  bool in_use() const override { return true; }
+  bool no_webcam() const override { return false; }
+  std::optional<std::string> webcam() const override { return "Cam"; }
+  void show_caption(const std::string& text) override { painted.push_back(text); }
+  void clear_caption() override { painted.emplace_back("<clear>"); }
+  std::vector<std::string> painted;
+};
+
+TEST(CameraCaption, WhatEachEventAsks) {
+  using nlohmann::json;
+  struct Row {
+    json payload;
+    std::optional<CameraCaption> asked;
+  };
+  const Row rows[] = {
+      {{{"kind", "line"}, {"target", "Hello there"}}, CameraCaption{"Hello there"}},
+      {{{"kind", "line"}, {"target", ""}}, CameraCaption{}},
+      {{{"kind", "line"}, {"target", 5}}, CameraCaption{}},
+      {{{"kind", "draft"}, {"target", "one two  three four"}, {"masked", 2}}, CameraCaption{"one two"}},
+      {{{"kind", "draft"}, {"target", "one two"}}, CameraCaption{"one two"}},
+      {{{"kind", "draft"}, {"target", "one two"}, {"masked", 9}}, CameraCaption{""}},
+      {{{"kind", "state"}, {"state", "listening"}}, std::nullopt},
+      {{{"kind", "state"}, {"state", "stopped"}}, CameraCaption{}},
+      {{{"kind", "notice"}}, std::nullopt},
+      {json::array(), std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(camera_caption_of(row.payload), row.asked) << row.payload.dump();
+}
+
+TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
+  camera_caption_event(app.state(), {{"kind", "line"}, {"target", "lost"}});  // no writer: nothing
+  auto writer = std::make_shared<PaintingWriter>();
+  app.state().camera.writer.replace(writer);
+  EXPECT_TRUE(camera_running(app.state()));
+  camera_caption_event(app.state(), {{"kind", "draft"}, {"target", "a b c d"}, {"masked", 2}});
+  camera_caption_event(app.state(), {{"kind", "state"}, {"state", "listening"}});
+  camera_caption_event(app.state(), {{"kind", "state"}, {"state", "idle"}});
+  EXPECT_THAT(writer->painted, ::testing::ElementsAre("a b", "<clear>"));
+  EXPECT_EQ(camera_status(app.state(), true)["webcam"], "Cam");
+}
+
+TEST_F(StatusSlotsTest, TakingThePendingWriterStopsItOnce) {
+  take_pending(app.state().camera);  // none runs: nothing
+  int stops = 0;
+  app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
+  ASSERT_TRUE(camera_running(app.state()));
+  take_pending(app.state().camera);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(camera_running(app.state()));
+  EXPECT_EQ(camera_status(app.state(), true)["on"], false);
+  take_pending(app.state().camera);
+  EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+}  // namespace tavro::app

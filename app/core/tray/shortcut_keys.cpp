@@ -1,0 +1,192 @@
+#include "core/tray/shortcut_keys.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/caption_window/band.h"
+#include "core/tray/tray.h"
+#include "core/windows/live_windows.h"
+#include "core/windows/main_window.h"
+
+namespace tavro::app {
+namespace {
+
+void emit(App& app, std::string_view event) { (void)app.emitter().emit_all(event, nullptr); }
+
+}  // namespace
+
+std::string shortcut_for(const settings::Settings& settings, std::uint8_t action) {
+  if (action >= kShortcutActions.size()) return {};
+  const auto entry = settings.shortcuts.find(std::string(kShortcutActions[action]));
+  if (entry != settings.shortcuts.end() && platform::accelerator_parse(entry->second)) return entry->second;
+  return std::string(kShortcutDefaults[action]);
+}
+
+std::optional<platform::KeyAccelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action) {
+  auto parsed = platform::accelerator_parse(shortcut_for(settings, action));
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+std::optional<std::uint8_t> shortcut_action_of(const settings::Settings& settings,
+                                               const platform::KeyAccelerator& pressed) {
+  for (std::uint8_t action : kShortcutMatchOrder) {
+    if (shortcut_current(settings, action) == pressed) return action;
+  }
+  return std::nullopt;
+}
+
+std::string shortcut_error_text(const ShortcutRefusal& refusal) {
+  switch (refusal.kind) {
+    case RefusalKind::Invalid: return "invalid";
+    case RefusalKind::Modifier: return "modifier";
+    case RefusalKind::Reserved: return "reserved";
+    case RefusalKind::Taken:
+      return "taken:" + std::string(refusal.action < kShortcutActions.size() ? kShortcutActions[refusal.action] : "");
+    case RefusalKind::Busy: return "busy";
+  }
+  return "invalid";
+}
+
+void ShortcutHold::install(std::unique_ptr<platform::GlobalKeys> keys) {
+  std::unique_ptr<platform::GlobalKeys> old;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::exchange(keys_, std::move(keys));
+    registered_.clear();
+    busy_.clear();
+  }
+}
+
+void ShortcutHold::register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted) {
+  std::lock_guard lock(mutex_);
+  if (!keys_) return;
+  for (auto it = registered_.begin(); it != registered_.end();) {
+    const auto want = wanted.find(it->first);
+    if (want == wanted.end() || want->second != it->second) {
+      keys_->release(it->second);
+      it = registered_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  busy_.clear();
+  for (const auto& [action, accelerator] : wanted) {
+    if (registered_.contains(action)) continue;
+    const bool taken = std::ranges::any_of(registered_, [&](const auto& held) { return held.second == accelerator; });
+    if (!taken && keys_->grab(accelerator)) {
+      registered_.emplace(action, accelerator);
+    } else {
+      busy_.push_back(action);
+    }
+  }
+}
+
+std::vector<std::uint8_t> ShortcutHold::busy() const {
+  std::lock_guard lock(mutex_);
+  return busy_;
+}
+
+bool ShortcutHold::installed() const {
+  std::lock_guard lock(mutex_);
+  return keys_ != nullptr;
+}
+
+void ShortcutHold::release_all() {
+  std::unique_ptr<platform::GlobalKeys> keys;
+  {
+    std::lock_guard lock(mutex_);
+    if (keys_) {
+      for (const auto& [action, accelerator] : registered_) keys_->release(accelerator);
+    }
+    registered_.clear();
+    keys = std::move(keys_);
+  }
+}
+
+std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings) {
+  const bool viewing = settings.profile == "viewing";
+  std::map<std::uint8_t, platform::KeyAccelerator> wanted;
+  for (std::uint8_t action = 0; action < kShortcutActions.size(); ++action) {
+    if ((action == kAsk || action == kMarkMoment) && viewing) continue;
+    if (action == kBandUnlock && !viewing) continue;
+    if (action == kSpeakToType && !settings.speak_to_type) continue;
+    if (auto accelerator = shortcut_current(settings, action)) wanted.emplace(action, std::move(*accelerator));
+  }
+  return wanted;
+}
+
+void shortcuts_register(App& app) {
+  ShortcutHold& hold = app.state().shortcuts;
+  const settings::Settings copy = app.state().settings_in_force();
+  hold.register_wanted(shortcuts_wanted(copy));
+  for (std::uint8_t action : hold.busy()) {
+    base::log_line("shortcuts", std::string(kShortcutActions[action]) + " " + shortcut_for(copy, action) + ": " +
+                                    shortcut_error_text({.kind = RefusalKind::Busy}));
+  }
+}
+
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed) {
+  const settings::Settings copy = app.state().settings_in_force();
+  const std::optional<std::uint8_t> action = shortcut_action_of(copy, pressed);
+  if (!action) return;
+  EngineSlot& engine = app.state().engine;
+  switch (*action) {
+    case kShowHide: {
+      const std::string label = main_window(app);
+      const Result<bool> shown = app.windows().exists(label) ? app.windows().visible(label) : Result<bool>(false);
+      if (shown && *shown) {
+        if (label == "captions") {
+          caption_window_hide(app);
+        } else {
+          (void)app.windows().hide(label);
+        }
+      } else {
+        resume_task(app);
+      }
+      break;
+    }
+    case kListen:
+      if (engine.engine_alive()) {
+        if (app.stop_listening()) app.stop_listening()(app);
+      } else {
+        resume_task(app);
+      }
+      break;
+    case kPause: {
+      const bool on = !engine.paused() || (!engine.engine_alive() && !engine.starting());
+      if (app.pause_listening()) app.pause_listening()(app, on);
+      break;
+    }
+    case kHistory:
+      resume_task(app);
+      emit(app, "toggle-history");
+      break;
+    case kModeMenu: mode_menu_task(app); break;
+    case kAsk:
+      if (copy.profile == "viewing") break;
+      resume_task(app);
+      emit(app, "ask-meeting");
+      break;
+    case kBandUnlock: band_unlock_toggle(app); break;
+    default:  // marking the moment, the selection and speak-to-type belong to features not built
+      break;
+  }
+}
+
+void shortcut_handler_install(App& app) {
+  if (!app.global_keys()) return;
+  auto keys = app.global_keys()([&app](const platform::KeyAccelerator& pressed) { on_shortcut(app, pressed); });
+  if (!keys) {
+    base::log_line("shortcuts", keys.error().message);
+    return;
+  }
+  app.state().shortcuts.install(std::move(*keys));
+  shortcuts_register(app);
+  // The windows may be up before the keys are grabbed; this line says when a press can reach the program.
+  base::log_line("shortcuts", "the global keys are held");
+}
+
+}  // namespace tavro::app

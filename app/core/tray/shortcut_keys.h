@@ -1,0 +1,107 @@
+// The global shortcuts: each action's accelerator in force, their registration with the desktop's global
+// keys, and what a press does.
+//
+//   shortcut_for(settings, kListen);      // the user's entry when it parses, else "CommandOrControl+Shift+9"
+//   shortcut_handler_install(app);        // end of set-up: the facility, then the shortcuts of the settings
+//   shortcuts_register(app);              // after a change of `shortcuts`, `speak_to_type` or the profile
+//
+// A press is matched against the actions in the order show_hide, listen, pause, history, mode_menu, ask,
+// mark_moment, band_unlock, selection, speak_to_type; the first whose accelerator equals it acts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tray/shortcut_actions.h"
+#include "platform/global_keys.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+
+class App;
+
+// Action indices of kShortcutActions.
+inline constexpr std::uint8_t kShowHide = 0, kListen = 1, kHistory = 2, kModeMenu = 3, kAsk = 4, kMarkMoment = 5,
+                              kBandUnlock = 6, kSelection = 7, kSpeakToType = 8, kPause = 9;
+
+// LISTEN: the default of `listen`.
+inline constexpr std::string_view LISTEN = "CommandOrControl+Shift+9";
+
+// kShortcutDefaults: each action's default accelerator, by action index.
+inline constexpr std::array<std::string_view, 10> kShortcutDefaults = {
+    "CommandOrControl+Shift+Space", LISTEN,
+    "CommandOrControl+Shift+H",     "CommandOrControl+Shift+Period",
+    "CommandOrControl+Shift+Slash", "CommandOrControl+Shift+8",
+    "CommandOrControl+Shift+L",     "CommandOrControl+Alt+T",
+    "CommandOrControl+Alt+KeyK",    "CommandOrControl+Shift+0"};
+
+// kShortcutMatchOrder: the order a press is matched in.
+inline constexpr std::array<std::uint8_t, 10> kShortcutMatchOrder = {
+    kShowHide, kListen, kPause, kHistory, kModeMenu, kAsk, kMarkMoment, kBandUnlock, kSelection, kSpeakToType};
+
+// shortcut_for: the user's entry for `action` in `shortcuts` when it parses, else the default.
+std::string shortcut_for(const settings::Settings& settings, std::uint8_t action);
+
+// shortcut_current: shortcut_for parsed (the defaults always parse).
+std::optional<platform::KeyAccelerator> shortcut_current(const settings::Settings& settings, std::uint8_t action);
+
+// shortcut_action_of: the action `pressed` runs under `settings`, by the match order; none.
+std::optional<std::uint8_t> shortcut_action_of(const settings::Settings& settings,
+                                               const platform::KeyAccelerator& pressed);
+
+// ShortcutRefusal: why a shortcut was refused.
+enum class RefusalKind : std::uint8_t { Invalid, Modifier, Reserved, Taken, Busy };
+struct ShortcutRefusal {
+  RefusalKind kind = RefusalKind::Invalid;
+  std::uint8_t action = 0;  // with Taken: the action that has it
+};
+
+// shortcut_error_text: "invalid", "modifier", "reserved", "taken:" and the action's name, "busy".
+std::string shortcut_error_text(const ShortcutRefusal& refusal);
+
+// ShortcutHold: the member `shortcuts` of AppState: the global-key facility once installed, the registered
+// action accelerators and the actions whose accelerator another client holds.
+class ShortcutHold {
+ public:
+  // install: keeps `keys` (dropping one held before).
+  void install(std::unique_ptr<platform::GlobalKeys> keys);
+  // register_wanted: releases the registrations `wanted` no longer has and grabs the others in action
+  // order; an accelerator refused (or already taken by an earlier action) makes its action busy. Nothing
+  // without a facility.
+  void register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted);
+  // busy: the actions whose registration failed in the last pass.
+  std::vector<std::uint8_t> busy() const;
+  bool installed() const;
+  // release_all: ends every grab and drops the facility (at exit, before the records its handler reads go).
+  void release_all();
+
+ private:
+  mutable std::mutex mutex_;
+  std::unique_ptr<platform::GlobalKeys> keys_;
+  std::map<std::uint8_t, platform::KeyAccelerator> registered_;
+  std::vector<std::uint8_t> busy_;
+};
+
+// shortcuts_wanted: the actions the settings register with their accelerators: ask and mark_moment not in
+// the profile "viewing", band_unlock only in it, speak_to_type only while `speak_to_type` is on.
+std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings);
+
+// shortcuts_register: registers the shortcuts of the settings in force; each busy one is logged.
+void shortcuts_register(App& app);
+
+// on_shortcut: a press of `pressed`: the action it matches acts (see the match order above).
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed);
+
+// shortcut_handler_install: installs the App's global-key facility with on_shortcut as its handler, then
+// registers the shortcuts and logs "shortcuts: the global keys are held"; a facility that cannot be made is
+// logged and dropped.
+void shortcut_handler_install(App& app);
+
+}  // namespace tavro::app

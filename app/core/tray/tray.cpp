@@ -1,0 +1,186 @@
+#include "core/tray/tray.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/app.h"
+#include "core/commands/shell_commands.h"
+#include "core/windows/live_windows.h"
+#include "core/windows/window_open.h"
+
+namespace tavro::app {
+namespace {
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+std::string text_with(const PackPair& packs, std::string_view key, std::string_view placeholder,
+                      std::string_view value) {
+  std::string text = pack_text(packs.chosen, packs.english, key);
+  replace_all(text, placeholder, value);
+  return text;
+}
+
+std::string_view mode_word(const TrayFacts& facts) {
+  if (facts.profile == "talk") return "talk";
+  if (facts.profile == "viewing") return "watching";
+  return facts.mode == "room" ? "in_person" : "online";
+}
+
+std::string_view pause_key(const TrayFacts& facts) {
+  if (!facts.paused) return "tray.pause";
+  if (facts.engine_alive) return "tray.resume";
+  return facts.starting ? "tray.resume" : "tray.pause";
+}
+
+std::string_view auto_key(WatchStatus status) {
+  switch (status) {
+    case WatchStatus::Waiting: return "tray.auto.waiting";
+    case WatchStatus::Listening: return "tray.auto.listening";
+    case WatchStatus::Held: return "tray.auto.held";
+    case WatchStatus::NoInput: return "tray.auto.no_input";
+  }
+  return "tray.auto.waiting";
+}
+
+TrayView tray_view_for(App& app) {
+  const settings::Settings in_force = app.state().settings_in_force();
+  const auto languages = system_ui_languages(app.env());
+  const PackPair packs =
+      ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language, languages);
+  return tray_view(tray_facts(app), packs);
+}
+
+void open_on_task(App& app, std::string label) {
+  app.tasks().spawn([&app, label = std::move(label)] { (void)open(app, label); });
+}
+
+}  // namespace
+
+TrayView tray_view(const TrayFacts& facts, const PackPair& packs) {
+  TrayView view;
+  std::optional<std::string> auto_label;
+  if (facts.auto_state) {
+    const std::uint32_t minutes =
+        facts.auto_stop_minutes == 0 ? 1 : std::min<std::uint32_t>(facts.auto_stop_minutes, 60);
+    auto_label = text_with(packs, auto_key(*facts.auto_state), "{minutes}", std::to_string(minutes));
+  }
+
+  constexpr std::array<std::string_view, 13> kLayout = {
+      "update", "-", "toggle", "pause", "auto", "-", "mode", "-", "my-speech", "saved", "settings", "-", "help"};
+  auto& entries = view.menu.entries;
+  const auto separator = [&] { entries.push_back({.id = "-", .separator = true}); };
+  const auto entry = [&](std::string_view id, std::string label, bool enabled = true) {
+    entries.push_back({.id = std::string(id), .label = std::move(label), .enabled = enabled});
+  };
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const std::string_view id = kLayout[i];
+    if (id == "-") {
+      if (i == 1 && !facts.pending_version) continue;
+      separator();
+    } else if (id == "update") {
+      if (facts.pending_version) entry(id, text_with(packs, "tray.update", "{version}", *facts.pending_version));
+    } else if (id == "toggle") {
+      entry(id, pack_text(packs.chosen, packs.english, facts.engine_alive ? "tray.stop" : "tray.start"));
+    } else if (id == "pause") {
+      entry(id, pack_text(packs.chosen, packs.english, pause_key(facts)), facts.engine_alive);
+    } else if (id == "auto") {
+      if (auto_label) entry(id, *auto_label, false);
+    } else if (id == "mode") {
+      const std::string name =
+          pack_text(packs.chosen, packs.english, "modes." + std::string(mode_word(facts)) + ".name");
+      entry(id, text_with(packs, "tray.mode", "{mode}", name));
+    } else {
+      const std::string key = id == "my-speech" ? "tray.my_speech" : "tray." + std::string(id);
+      entry(id, pack_text(packs.chosen, packs.english, key));
+    }
+  }
+  separator();
+  entry("quit", pack_text(packs.chosen, packs.english, "tray.quit"));
+
+  view.tooltip = auto_label ? "Tavro: " + *auto_label : "Tavro";
+  if (facts.pending_version) {
+    view.tooltip += "\n" + text_with(packs, "tray.update_tip", "{version}", *facts.pending_version);
+  }
+  return view;
+}
+
+TrayFacts tray_facts(App& app) {
+  const AppState& state = app.state();
+  const settings::Settings in_force = state.settings_in_force();
+  return {
+      .engine_alive = state.engine.engine_alive(),
+      .paused = state.engine.paused(),
+      .starting = state.engine.starting(),
+      .pending_version = pending_update_version(app),
+      .auto_state = watch_status(app),
+      .profile = in_force.profile,
+      .mode = in_force.mode,
+      .auto_stop_minutes = in_force.auto_stop_minutes,
+  };
+}
+
+Result<void> tray_create(App& app) {
+  const TrayView view = tray_view_for(app);
+  auto icon = app.trays().create({
+      .id = std::string(kTrayId),
+      .tooltip = view.tooltip,
+      .menu = view.menu,
+      .on_menu = [&app](std::string_view id) { tray_menu_click(app, id); },
+      .on_click = [&app] { click_tray(app); },
+  });
+  if (!icon) return std::unexpected(icon.error());
+  app.records().tray.icon.replace(std::move(*icon));
+  return {};
+}
+
+void tray_refresh(App& app) {
+  const std::shared_ptr<TrayIcon> icon = app.records().tray.icon.copy();
+  if (!icon) return;
+  const TrayView view = tray_view_for(app);
+  (void)icon->set_tooltip(view.tooltip);
+  (void)icon->set_menu(view.menu);
+}
+
+void tray_menu_click(App& app, std::string_view id) {
+  if (id == "quit") {
+    app.request_exit(0);
+  } else if (id == "my-speech") {
+    open_on_task(app, "speak");
+  } else if (id == "saved" || id == "settings") {
+    open_on_task(app, std::string(id));
+  } else if (id == "toggle") {
+    if (app.state().engine.engine_alive()) {
+      if (app.stop_listening()) app.stop_listening()(app);
+    } else {
+      resume_task(app);
+    }
+  } else if (id == "pause") {
+    const EngineSlot& engine = app.state().engine;
+    const bool on = !engine.paused() || (!engine.engine_alive() && !engine.starting());
+    if (app.pause_listening()) app.pause_listening()(app, on);
+  } else if (id == "mode") {
+    mode_menu_task(app);
+  } else if (id == "help") {
+    open_help(app);
+  }
+  tray_refresh(app);
+}
+
+void click_tray(App& app) {
+  if (app.state().engine.engine_alive()) {
+    resume_task(app);
+    return;
+  }
+  open_on_task(app, "start");
+}
+
+bool tray_keeps_running(App& app) {
+  const std::shared_ptr<TrayIcon> icon = app.records().tray.icon.copy();
+  return icon != nullptr && icon->docked();
+}
+
+}  // namespace tavro::app

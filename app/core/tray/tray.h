@@ -1,0 +1,85 @@
+// The tray icon and its menu.
+//
+// The menu is never edited in place: every change of listening, pausing, mode, auto-listen state or update
+// state rebuilds the whole menu and the tooltip from the state of the moment (tray_refresh). Labels come from
+// the UI language packs, read afresh at every build.
+//
+//   if (auto made = tray_create(app); !made) return made;   // set-up, once
+//   tray_refresh(app);                                       // after any change the menu shows
+//
+// Entries and what choosing them does: "settings", "saved" and "my-speech" open their windows ("settings",
+// "saved", "speak") on the task runtime, "quit" ends the program with exit code 0; "toggle" stops listening
+// while an engine is alive and otherwise brings the live window back (its page resumes), "pause" pauses or
+// resumes listening, "mode" opens the live window's mode menu; "help" opens the help page; "update" does nothing
+// until updates are built. Every choice ends with tray_refresh. A left click on the icon brings the live
+// window back while an engine is alive, and opens the start window otherwise.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assets/ui_packs.h"
+#include "base/error.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/tray/tray_icon.h"
+
+namespace tavro::app {
+
+class App;
+
+// The tray icon's identifier.
+inline constexpr std::string_view kTrayId = "tavro";
+
+// TrayFacts: what the menu and the tooltip are made from.
+struct TrayFacts {
+  bool engine_alive = false;
+  bool paused = false;                         // the engine slot's paused flag
+  bool starting = false;                       // a start is under way
+  std::optional<std::string> pending_version;  // an update waits
+  std::optional<WatchStatus> auto_state;       // the auto-listen watcher's state
+  std::string profile = "meeting";
+  std::string mode = "online";
+  std::uint32_t auto_stop_minutes = 5;
+};
+
+// TrayView: the menu and the tooltip.
+struct TrayView {
+  TrayMenu menu;
+  std::string tooltip;
+
+  friend bool operator==(const TrayView&, const TrayView&) = default;
+};
+
+// tray_view: the menu for `facts` with the texts of `packs`. Entries, in order: "update" (while an update
+// waits) and a separator, "toggle", "pause" (enabled only while the engine is alive), "auto" (while the watcher
+// reports a state; never enabled), a separator, "mode", a separator, "my-speech", "saved", "settings", a
+// separator, "help", a separator, "quit". "{minutes}" is 1 for `auto_stop_minutes` 0, else at most 60. The
+// tooltip is "Tavro", or "Tavro: " and the auto entry's label; then, while an update waits, a line feed and
+// "tray.update_tip" with the version.
+TrayView tray_view(const TrayFacts& facts, const PackPair& packs);
+
+// tray_facts: the facts of the moment (engine slot, settings in force, watcher, pending update).
+TrayFacts tray_facts(App& app);
+
+// tray_create: makes the icon "tavro" with the menu and tooltip of now, and keeps it in the Tray record
+// (dropping one held before). Fails with the shell's error text.
+[[nodiscard]] Result<void> tray_create(App& app);
+
+// tray_refresh: builds the menu and tooltip afresh and installs them on the held icon; nothing when none is
+// held. Any thread.
+void tray_refresh(App& app);
+
+// tray_menu_click: the handler of a chosen entry (see above); unknown ids do nothing.
+void tray_menu_click(App& app, std::string_view id);
+
+// click_tray: the handler of a left click on the icon.
+void click_tray(App& app);
+
+// tray_keeps_running: whether closing the last window leaves the program running: an icon is held and the
+// desktop's system tray shows it (without a tray the program would be left with no way back, so it ends).
+bool tray_keeps_running(App& app);
+
+}  // namespace tavro::app

@@ -1,0 +1,69 @@
+#include "core/usage/usage_loop.h"
+
+#include <utility>
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+
+namespace tavro::app {
+
+bool usage_counting_allowed(const settings::Settings& settings, const std::optional<std::string>& service_url,
+                            const settings::Policy& policy) {
+  return settings.usage_counts && service_url.has_value() && !policy.offline;
+}
+
+void usage_pass(App& app, const UsageActions& actions) {
+  const settings::Settings now = app.state().settings_in_force();
+  const bool allowed =
+      usage_counting_allowed(now, service_base_url(app), settings::load_policy(settings::policy_path(), app.env()));
+  if (actions.counts_set) {
+    actions.counts_set(app, allowed);
+  } else {
+    usage_counts_set(app, allowed);
+  }
+  if (!allowed) return;
+  if (actions.summary_send) {
+    actions.summary_send(app);
+  } else {
+    usage_summary_send(app);
+  }
+}
+
+UsageLoop::~UsageLoop() { stop(); }
+
+void UsageLoop::start(App& app, UsageActions actions) {
+  std::lock_guard lock(mutex_);
+  if (started_ || stopping_) return;
+  started_ = true;
+  auto thread = base::spawn_thread({.name = "tavro-usage"}, [this, &app, actions = std::move(actions)] {
+    base::Clock& clock = app.clock();
+    base::SteadyTime next = base::deadline_after(clock.now(), kUsageFirstPassAfter);
+    for (;;) {
+      {
+        std::unique_lock wait(mutex_);
+        if (clock.wait_until(wait, wake_, next, [this] { return stopping_; })) return;
+      }
+      usage_pass(app, actions);
+      next = base::deadline_after(clock.now(), kUsagePassEvery);
+    }
+  });
+  if (!thread) {
+    base::log_line("usage", thread.error().message);
+    return;
+  }
+  thread_ = std::move(*thread);
+}
+
+void UsageLoop::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void usage_loop_start(App& app) { app.state().usage.start(app); }
+
+}  // namespace tavro::app

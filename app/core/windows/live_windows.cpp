@@ -1,0 +1,64 @@
+#include "core/windows/live_windows.h"
+
+#include <utility>
+
+#include "core/app.h"
+#include "core/caption_window/app_bar.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/modes.h"
+#include "core/tray/tray.h"
+#include "core/windows/main_window.h"
+#include "core/windows/notes_window.h"
+#include "core/windows/window_open.h"
+
+namespace tavro::app {
+
+Result<void> emit_resume(App& app) {
+  const std::string label = main_window(app);
+  const bool existed = app.windows().exists(label);
+  TAVRO_TRY(open(app, label));
+  if (existed) {
+    resume_asked(app, label);
+    (void)app.emitter().emit_all("resume", nullptr);
+  }
+  return {};
+}
+
+void resume_task(App& app) {
+  app.tasks().spawn([&app] {
+    (void)emit_resume(app);
+    tray_refresh(app);
+  });
+}
+
+void open_task(App& app, std::string label) {
+  app.tasks().spawn([&app, label = std::move(label)] { (void)open(app, label); });
+}
+
+void mode_menu_task(App& app) {
+  app.tasks().spawn([&app] {
+    const std::string label = main_window(app);
+    const bool existed = app.windows().exists(label);
+    if (!existed) mode_menu_asked(app);
+    if (open(app, label) && existed) (void)app.emitter().emit_all("mode-menu", nullptr);
+    tray_refresh(app);
+  });
+}
+
+void switch_mode(App& app) {
+  const std::string other = main_window(app) == "room" ? "captions" : "room";
+  if (!app.windows().exists(other)) return;
+  const Result<bool> shown = app.windows().visible(other);
+  const bool was_visible = shown && *shown;
+  if (other == "captions") app_bar_remove();
+  (void)app.windows().destroy(other);
+  if (was_visible) resume_task(app);
+}
+
+void caption_window_hide(App& app) {
+  app_bar_remove();
+  notes_window_hide(app);
+  (void)app.windows().hide("captions");
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,20 @@
+#include "core/windows/screens.h"
+
+namespace tavro::app {
+
+nlohmann::json screens_list(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary) {
+  nlohmann::json rows = nlohmann::json::array();
+  std::uint64_t number = 0;
+  for (const Screen& screen : screens) {
+    rows.push_back({{"name", screen.name ? nlohmann::json(*screen.name) : nlohmann::json(nullptr)},
+                    {"number", ++number},
+                    {"width", screen.width},
+                    {"height", screen.height},
+                    {"primary", primary.has_value() && *primary == screen.name}});
+  }
+  return rows;
+}
+
+nlohmann::json screens_list(const ScreenList& list) { return screens_list(list.screens, list.primary); }
+
+}  // namespace tavro::app

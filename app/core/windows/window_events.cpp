@@ -1,0 +1,71 @@
+#include "core/windows/window_events.h"
+
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/theme.h"
+#include "core/windows/front.h"
+
+namespace tavro::app {
+
+void WindowHandlers::add(std::string label, WindowHandler handler) {
+  handlers_.with([&](auto& all) noexcept {
+    try {
+      all[std::move(label)].push_back(std::move(handler));
+    } catch (...) {
+      // Out of memory: the window goes without this handler.
+    }
+  });
+}
+
+void WindowHandlers::deliver(const WindowEvent& event) {
+  std::vector<WindowHandler> mine;
+  handlers_.read([&](const auto& all) noexcept {
+    const auto found = all.find(event.label);
+    if (found == all.end()) return;
+    try {
+      mine = found->second;
+    } catch (...) {
+      mine.clear();
+    }
+  });
+  for (const auto& handler : mine) handler(event);
+}
+
+void WindowHandlers::forget(std::string_view label) {
+  handlers_.with([&](auto& all) noexcept {
+    const auto found = all.find(label);
+    if (found != all.end()) all.erase(found);
+  });
+}
+
+std::size_t WindowHandlers::count(std::string_view label) const {
+  return handlers_.read([&](const auto& all) noexcept -> std::size_t {
+    const auto found = all.find(label);
+    return found == all.end() ? 0 : found->second.size();
+  });
+}
+
+Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record() {
+  static auto* record = new Guarded<std::map<std::string, std::string, std::less<>>>();
+  return *record;
+}
+
+void theme_shown_forget(std::string_view label) {
+  theme_shown_record().with([&](auto& shown) noexcept {
+    const auto found = shown.find(label);
+    if (found != shown.end()) shown.erase(found);
+  });
+}
+
+void app_window_event(App& app, const WindowEvent& event) {
+  if (event.kind == WindowEventKind::ThemeChanged) theme_recheck(app);
+  front_on_window_event(app, event);
+  app.window_handlers().deliver(event);
+  if (event.kind == WindowEventKind::Destroyed) {
+    theme_shown_forget(event.label);
+    app.window_handlers().forget(event.label);
+    app.picked_paths().forget(event.label);
+  }
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,55 @@
+// Window events: the one hook the shell calls for every event of every window, and the handlers that window
+// creation attaches to single windows.
+//
+//   app.window_handlers().add("setup", [&app](const WindowEvent& e) { setup_window_events(app, e); });
+//   // the shell, for each event, on the user interface thread:
+//   app_window_event(app, event);
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/state/guarded.h"
+#include "core/windows/windows.h"
+
+namespace tavro::app {
+
+class App;
+
+using WindowHandler = std::function<void(const WindowEvent&)>;
+
+// WindowHandlers: the handlers of single windows, by label. A window's handlers are dropped after its
+// Destroyed event, so a new window of the same label starts with none. Any thread.
+class WindowHandlers {
+ public:
+  // add: `handler` gets every later event of the window `label`.
+  void add(std::string label, WindowHandler handler);
+  // deliver: runs the handlers of the event's window, outside the lock, in the order they were added.
+  void deliver(const WindowEvent& event);
+  // forget: drops the handlers of `label`.
+  void forget(std::string_view label);
+  // count: the number of handlers of `label` (for tests).
+  std::size_t count(std::string_view label) const;
+
+ private:
+  Guarded<std::map<std::string, std::vector<WindowHandler>, std::less<>>> handlers_;
+};
+
+// theme_shown_record: the process-wide record, from window label to the theme word its page last reported.
+Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record();
+
+// theme_shown_forget: removes the entry of `label`, so that a closed window no longer counts when the
+// windows' themes are compared.
+void theme_shown_forget(std::string_view label);
+
+// app_window_event: the hook for every window event (user interface thread): a theme change has the system's
+// theme read again and followed (theme_recheck: the pages told and every window themed, once per real change
+// however many windows report it); every event goes to the floating caption windows' handling
+// (front_on_window_event), then to the window's own handlers; after a Destroyed event the window's theme
+// report, its handlers and the paths picked in its dialogs are forgotten.
+void app_window_event(App& app, const WindowEvent& event);
+
+}  // namespace tavro::app

@@ -1,0 +1,97 @@
+#include "engine_host/commands/host_commands.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "core/app.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/settings_effects.h"
+#include "engine_host/commands/meeting_commands.h"
+#include "engine_host/commands/phrase_command.h"
+#include "engine_host/listening/pause_listening.h"
+#include "engine_host/listening/start_listening.h"
+#include "settings/apply.h"
+#include "settings/languages/languages.h"
+#include "settings/languages/video_language.h"
+
+namespace tavro::app::engine_host {
+
+std::string_view warm_word(int status) {
+  switch (status) {
+    case 1: return "preparing";
+    case 2: return "ready";
+    default: return "cold";
+  }
+}
+
+app::CommandResult start_command(const app::CommandContext& call) {
+  app::App& app = call.app;
+  app.tasks().spawn([&app] { start_listening(app); });
+  return nullptr;
+}
+
+app::CommandResult pause_command(const app::CommandContext& call) {
+  pause_listening(call.app, call.args.flag("on"));
+  return nullptr;
+}
+
+// Only the first page that asks after start-up may be told to wait: the flag is taken whatever the answer.
+app::CommandResult wait_for_speech_command(const app::CommandContext& call) {
+  app::AppState& state = call.state();
+  if (!state.speech_wait.exchange(false)) return false;
+  if (!app::watch_running(call.app)) return false;
+  return !state.engine.engine_alive();
+}
+
+app::CommandResult warm_state_command(const app::CommandContext& call) {
+  return std::string(warm_word(call.state().engine.warm().warm_status()));
+}
+
+// No phone hands over another application's sound on this system: the page keeps its mode.
+app::CommandResult start_broadcast_command(const app::CommandContext&) { return "unknown"; }
+
+app::CommandResult correct_video_language_command(const app::CommandContext& call) {
+  app::AppState& state = call.state();
+  const std::optional<nlohmann::json> patch = settings::viewing_flip_patch(state.settings_in_force());
+  if (!patch) return nullptr;
+  app::AppApplyEffects effects(call.app);
+  auto applied = settings::apply_settings_patch(state.settings, state.settings_file(), effects, *patch);
+  if (!applied) return std::unexpected(applied.error());
+  return nullptr;
+}
+
+app::CommandResult phrase_language_command(const app::CommandContext& call) {
+  return std::string(settings::effective_languages(call.state().settings_in_force()).source);
+}
+
+Result<void> host_commands_add(app::CommandHandlers& handlers) {
+  constexpr std::array<std::pair<std::string_view, app::CommandBody>, 18> kHost = {{
+      {"start", &start_command},
+      {"pause", &pause_command},
+      {"wait_for_speech", &wait_for_speech_command},
+      {"warm_state", &warm_state_command},
+      {"start_broadcast", &start_broadcast_command},
+      {"correct_video_language", &correct_video_language_command},
+      {"phrase_language", &phrase_language_command},
+      {"set_consent", &set_consent_command},
+      {"name_speaker", &name_speaker_command},
+      {"merge_speakers", &merge_speakers_command},
+      {"speaker_voice", &speaker_voice_command},
+      {"next_speaker_voice", &next_speaker_voice_command},
+      {"reply", &reply_command},
+      {"retranslate", &retranslate_command},
+      {"take_notes", &take_notes_command},
+      {"missed_lines", &missed_lines_command},
+      {"set_whisper", &set_whisper_command},
+      {"whisper_counts", &whisper_counts_command},
+  }};
+  for (const auto& [name, body] : kHost) {
+    if (auto added = handlers.add({name, body}); !added) return added;
+  }
+  // The phrase is spoken on the blocking pool: starting a voice reads its files and opens a device.
+  return handlers.add({"say_phrase", &say_phrase_command, app::TaskPool::Blocking});
+}
+
+}  // namespace tavro::app::engine_host

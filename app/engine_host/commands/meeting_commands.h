@@ -1,0 +1,64 @@
+// The engine host's page commands of a running meeting: the speakers, the lines and the meeting's work, and
+// the earphone reading. The steering ones pass the page's request to the running session through a clone of
+// its Controls and return null at once; its answer reaches the pages later as "engine" events. With no
+// session they do nothing and answer null (only `ask`, in "core/commands/command_bodies.h", answers at once).
+//
+//   set_consent        voices, names       null
+//   name_speaker       speaker, name?      null; the name trimmed (Unicode white space), a blank one cleared
+//   merge_speakers     retired, kept       null
+//   speaker_voice      speaker             the name of the speaker's voice, or null without a speaking engine
+//   next_speaker_voice speaker             the speaker's next voice's name, or null
+//   reply              text                null; a blank text sends nothing
+//   retranslate        id, source?         null; from `source` when it is given and not empty
+//   take_notes         -                   null
+//   missed_lines       had?                every kept caption line of the newest run, in id order (traced)
+//   set_whisper        on                  null; the slot's whisper switch, whether or not anything speaks
+//   whisper_counts     -                   {failed, given, read, skipped}, or null without a speaking engine
+//
+// `ask`, `recall`, `tell_participants`, `devices` and `whisper_play_aloud` are the dispatcher's own arms
+// over their bodies in "core/commands/command_bodies.h". The preview branches take the MeetingPreview; the commands
+// pass the program's. Each runs on the thread that delivers the call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/commands/command_handlers.h"
+#include "core/engine_slot/meeting_preview.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::engine_host {
+
+// speaker_name_prepare: `name` trimmed of Unicode white space at both ends; none when absent or blank.
+std::optional<std::string> speaker_name_prepare(const std::optional<std::string>& name);
+
+// nearby_line_retranslating: tells the nearby sharing server that line `id` is being retranslated. The
+// server is not built: nothing.
+void nearby_line_retranslating(app::App& app, std::uint64_t id);
+
+// The bodies with a preview branch.
+[[nodiscard]] app::CommandResult reply_body(app::App& app, std::string_view text, const app::MeetingPreview& preview);
+[[nodiscard]] app::CommandResult retranslate_body(app::App& app, std::uint64_t id,
+                                                  const std::optional<std::string>& source,
+                                                  const app::MeetingPreview& preview);
+[[nodiscard]] app::CommandResult take_notes_body(app::App& app, const app::MeetingPreview& preview);
+
+// The commands.
+[[nodiscard]] app::CommandResult set_consent_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult name_speaker_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult merge_speakers_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult speaker_voice_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult next_speaker_voice_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult reply_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult retranslate_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult take_notes_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult missed_lines_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult set_whisper_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult whisper_counts_command(const app::CommandContext& call);
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,92 @@
+#include "engine_host/commands/phrase_command.h"
+
+#include <utility>
+
+#include "base/text.h"
+#include "base/unicode.h"
+#include "core/app.h"
+#include "core/program_settings/models_folder.h"
+#include "core/program_settings/settings_services.h"
+#include "core/state/app_state.h"
+#include "settings/languages/languages.h"
+#include "settings/session/voice.h"
+#include "speech/speech_output.h"
+
+namespace tavro::app::engine_host {
+
+namespace {
+
+// same_voice: the configurations start the same voice (phrases carry no cloud voice and no ducking).
+bool same_voice(const speech::VoiceConfig& a, const speech::VoiceConfig& b) {
+  return a.language == b.language && a.device == b.device && a.models == b.models && a.voices == b.voices &&
+         a.rate == b.rate && a.high_quality == b.high_quality && a.per_speaker == b.per_speaker && a.cloud == b.cloud &&
+         a.observer == b.observer;
+}
+
+std::string refusal_of(const speech::SpeechError& error, std::string_view language) {
+  if (error.kind == speech::SpeechErrorKind::NoVoice) {
+    return std::string(speech::speaks_language(language) ? kPhraseNoVoiceBundled : kPhraseNoVoice);
+  }
+  return std::string(kPhraseOutput) + error.display();
+}
+
+}  // namespace
+
+std::string phrase_text(std::string_view text) {
+  return std::string(base::utf8_prefix(base::trim_white_space(text), kPhraseMax));
+}
+
+Result<speech::VoiceConfig> phrase_speech_config(const settings::Settings& settings,
+                                                 const std::filesystem::path& models,
+                                                 const settings::SettingsServices& services) {
+  settings::Settings copy = settings;
+  copy.whisper = true;
+  auto plan = settings::voice_plan(copy, models, services);
+  if (!plan || !*plan) return fail(ErrorKind::InvalidInput, std::string(kPhraseSameDevice));
+  const settings::VoicePlan& voice = **plan;
+  speech::VoiceConfig config{.language = std::string(settings::effective_languages(copy).source),
+                             .device = voice.output_device,
+                             .rate = voice.rate,
+                             .high_quality = voice.high_quality,
+                             .per_speaker = false};
+  if (voice.voice_model) config.models = voice.voice_model->parent_path().string();
+  for (const auto& [language, id] : voice.voices) config.voices[language] = id;
+  return config;
+}
+
+PhraseVoice& program_phrase_voice() {
+  static PhraseVoice voice;
+  return voice;
+}
+
+Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
+                          const SpeechStart& start) {
+  std::shared_ptr<speech::SpeechOutput> replaced;  // let go after the lock
+  std::lock_guard lock(voice.mutex);
+  if (!voice.output || !voice.config || !same_voice(*voice.config, config)) {
+    auto started = start(config);
+    if (!started) return fail(ErrorKind::Unavailable, refusal_of(started.error(), config.language));
+    replaced = std::exchange(voice.output, started->output);
+    voice.config = config;
+  }
+  voice.output->speech_output_say(phrase, config.language, std::nullopt);
+  return {};
+}
+
+app::CommandResult say_phrase_body(app::App& app, std::string_view text, const app::MeetingPreview& preview,
+                                   PhraseVoice& voice, const SpeechStart& start) {
+  const std::string phrase = phrase_text(text);
+  if (phrase.empty() || preview.preview_enabled()) return nullptr;
+  const settings::Settings settings = app.state().settings_in_force();
+  const std::filesystem::path models = app::models_dir_resolve(app, settings, std::nullopt);
+  speech::VoiceConfig config = TAVRO_TRY(phrase_speech_config(settings, models, app::program_settings_services()));
+  TAVRO_TRY(phrase_speak(voice, config, phrase, start));
+  return nullptr;
+}
+
+app::CommandResult say_phrase_command(const app::CommandContext& call) {
+  return say_phrase_body(call.app, call.args.text("text"), app::program_preview(), program_phrase_voice(),
+                         [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); });
+}
+
+}  // namespace tavro::app::engine_host

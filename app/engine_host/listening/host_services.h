@@ -1,0 +1,67 @@
+// HostServices: what an engine host runs its session with: the starter of the session, the features that
+// follow the meeting, the system's text recognition for the screen reader, and the start of the speaking
+// engine of whisper mode. The program's set is program_host_services; tests hand their own to
+// engine_host_run ("engine_host/listening/host_thread.h").
+//
+//   HostServices services = program_host_services(app);
+//   services.followers = recording;   // a test's followers
+//   engine_slot_start(app, config, {}, {}, false,
+//                     [services](app::App& app, LiveRun run) { engine_host_run(app, std::move(run), services); });
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/error.h"
+#include "engine/watch/watch.h"
+#include "engine_host/host_followers.h"
+#include "engine_host/listening/session_handle.h"
+#include "engine_host/screen_reader.h"
+#include "settings/session/voice.h"
+#include "speech/speech_start.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::engine_host {
+
+// SpeakingEngine: a started speaking engine and the parts of it the engine slot publishes.
+using SpeakingEngine = speech::StartedSpeech;
+
+// SpeakingStart: starts the speaking engine that the session's speech-output plan asks for (`voice`: the
+// plan, none, or the word of a voice refused) and tells the pages what came of it; none when nothing speaks.
+using SpeakingStart = std::function<std::optional<SpeakingEngine>(
+    app::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
+
+struct HostServices {
+  SessionStarter start;                      // must be set
+  std::shared_ptr<HostFollowers> followers;  // must not be null
+  std::shared_ptr<ScreenOcr> ocr;            // must not be null
+  SpeakingStart speaking = [](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
+    return std::optional<SpeakingEngine>();
+  };
+};
+
+// program_host_services: the program's services. The session is the engine's (live_session_starter over
+// program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
+// scripted session that replays that file. The followers are NoFollowers and the text recognition
+// NoScreenOcr: their features are not built yet. The speaking engine is started by whisper_start over
+// speech_output_start ("engine_host/whisper_start.h").
+HostServices program_host_services(app::App& app);
+
+// program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with
+// the Silero voice detector and the App's clock (AppParts::watch_spawn).
+[[nodiscard]] Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source,
+                                                        vad::SegmenterConfig config, std::uint8_t mode);
+
+// program_engine_services: the engine's services for one start: the session loop (its audio through the
+// run's capture share over the PulseAudio devices, its models loaded in order beside the translation model,
+// recognizers reloaded over the same placement, built-in packs and the line ids from `start`), the library's
+// shared translation engines, the translation worker, the caption worker of sessions that only caption, the
+// speakers thread, the live notes and the Boost restart loop. Device refinement and the other side are none yet.
+engine::EngineServices program_engine_services(const SessionStart& start);
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,266 @@
+#include "engine_host/listening/host_thread.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/app.h"
+#include "engine_host/event_fanout.h"
+#include "engine_host/host_answers.h"
+#include "engine_host/payloads/payload_builders.h"
+#include "engine_host/screen_text.h"
+#include "engine_host/voice_notices.h"
+#include "settings/languages/languages.h"
+
+namespace tavro::app::engine_host {
+namespace {
+
+using engine::Event;
+using nlohmann::json;
+
+// recognizer_name: "parakeet" for kind 0, "whisper" for kind 1, none for any other. A configuration that
+// leaves the kind to the language is named by the kind the language gives.
+std::optional<std::string> recognizer_name(const engine::SessionConfig& config) {
+  const auto kind = config.recognizer_kind == engine::kRecognizerByLanguage
+                        ? static_cast<std::uint8_t>(engine::effective_recognizer_kind(config))
+                        : config.recognizer_kind;
+  if (kind == 0) return "parakeet";
+  if (kind == 1) return "whisper";
+  return std::nullopt;
+}
+
+// recorded_audio: the audio comes from a recording, once or in a loop (the nearby room's flag).
+bool recorded_audio(const engine::AudioSource& source) {
+  return source.kind == engine::AudioSourceKind::Recording || source.kind == engine::AudioSourceKind::RecordingLoop;
+}
+
+std::uint64_t wall_ms(base::Clock& clock) {
+  const auto since = clock.wall_now().time_since_epoch();
+  if (since.count() <= 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// The host's own state for one run.
+class Host {
+ public:
+  Host(app::App& app, LiveRun run, const HostServices& services)
+      : app_(app),
+        services_(services),
+        followers_(*services.followers),
+        cells_(run.host.cells),
+        flags_(run.host.flags),
+        messages_(std::move(run.host.messages)),
+        config_(std::move(run.config)),
+        options_(std::move(run.options)),
+        screen_(run.screen),
+        start_{.capture = std::move(run.capture), .capture_reused = run.capture_reused},
+        run_number_(run.run) {}
+
+  void host_run() {
+    if (host_start()) {
+      while (host_pass()) {
+      }
+    }
+    host_end();
+  }
+
+ private:
+  // host_start: the start; false when the session did not start.
+  bool host_start() {
+    follower_do("nearby_room_reset", [&] { followers_.nearby_room_reset(recorded_audio(config_.audio_source)); });
+    if (!options_.quiet_start) follower_do("notes_saving_announce", [&] { followers_.notes_saving_announce(); });
+    start_.first_line_id = cells_.next_line_id->load();
+    cells_.status->replace(std::nullopt);
+    const settings::Settings settings = app_.state().settings_in_force();
+    const bool paused = engine::flag_is_set(cells_.paused) || engine::flag_is_set(cells_.connected_hold);
+    config_.start_paused = paused;
+    fanout_.emplace(
+        app_, followers_, cells_, run_number_,
+        FanoutSetup{.recognizer = recognizer_name(config_),
+                    .build = app_.state().gpu_probe.result().build,
+                    .cpu_recognition_armed = settings.accelerator == "cuda" || settings.accelerator == "cpu",
+                    .notes_flag = config_.notes || config_.same_language_notes});
+    const std::optional<engine::SpeakerSettings> speakers = config_.speakers;
+    const std::string language = config_.pack.source;
+
+    auto session = services_.start(std::move(config_), start_);
+    if (!session) {
+      fanout_->fanout_handle(engine::engine_failure(session.error().message));
+      return false;
+    }
+    session_ = std::move(*session);
+    controls_ = session_->session_controls();
+    controls_publish(paused);
+    if (options_.extras.condensed) engine::controls_set_condensed(*controls_, true);
+    if (!options_.extras.own_names.empty()) {
+      engine::controls_set_participant_names(*controls_, options_.extras.own_names);
+    }
+
+    if (speakers) emit({{"kind", speakers->voices ? "speakers-agreed" : "offer-speakers"}});
+    speaking_start();
+    if (screen_.screen_terms || screen_.slides) {
+      auto reader = screen_read_start(app_, session_->session_controls(), screen_.screen_terms, screen_.slides,
+                                      language, *services_.ocr);
+      if (reader) reader_.emplace(std::move(*reader));
+    }
+    std::uint64_t unset = 0;
+    (void)cells_.start_ms->compare_exchange_strong(unset, wall_ms(app_.clock()));
+    start_ms_ = cells_.start_ms->load();
+    const std::string target(settings::effective_languages(settings).target);
+    follower_do("meeting_record_start", [&] {
+      followers_.meeting_record_start(start_ms_, target.empty() ? std::nullopt : std::optional<std::string>(target));
+    });
+    follower_do("subtitles_start_at", [&] { followers_.subtitles_start_at(start_ms_); });
+    follower_do("my_speech_meeting_check", [&] { followers_.my_speech_meeting_check(true); });
+    return true;
+  }
+
+  // controls_publish: the listeners' pairs to the session, its Controls into the slot and its paused flag, all
+  // under the controls' lock (and the pairs' within it), so that a pairs update meanwhile is never lost.
+  void controls_publish(bool paused) {
+    std::optional<engine::Controls> replaced;
+    cells_.controls->with([&](std::optional<engine::Controls>& held) noexcept {
+      const std::vector<engine::LanguagePair> pairs = cells_.extra_pairs->copy();
+      if (!pairs.empty()) engine::controls_set_listener_packs(*controls_, pairs);
+      replaced = std::exchange(held, *controls_);
+      if (engine::controls_paused(*controls_) != paused) engine::controls_set_paused(*controls_, paused);
+    });
+  }
+
+  void speaking_start() {
+    std::optional<SpeakingEngine> started = services_.speaking(app_, options_.voice);
+    engine::store_flag(cells_.whisper_on, started.has_value());
+    cells_.whisper_speech->replace(started ? started->counters : nullptr);
+    if (started && started->rotation) emit({{"kind", "offer-speaker-voices"}});
+    rotation_ = started ? started->rotation : nullptr;
+    output_ = started ? started->output : nullptr;
+    cells_.voice_rotation->replace(rotation_);
+    cells_.speech_output->replace(output_);
+    speaking_ = std::move(started);
+    fanout_->speaking_set(speaking_ ? speaking_->output.get() : nullptr);
+  }
+
+  // host_pass: one pass of the event loop; false when the loop ends.
+  bool host_pass() {
+    if (fanout_->state().leave || engine::flag_is_set(flags_.stop)) return false;
+    while (auto update = messages_.try_recv()) {
+      engine::controls_glossary_text_if_live(controls_, update->glossary);
+      engine::controls_second_glossary_text(controls_, update->team_glossary);
+    }
+    base::Clock& clock = app_.clock();
+    if (finish_deadline_) {
+      if (clock.now() >= *finish_deadline_) return false;
+    } else if (engine::flag_is_set(flags_.ending)) {
+      engine::controls_finish(*controls_);
+      finish_deadline_ = base::deadline_after(clock.now(), kFinishWait);
+      fanout_->state().finishing = true;
+    }
+    speaking_watch();
+    SessionReceive next = session_->session_receive(kEventWait, clock);
+    if (std::holds_alternative<SessionClosed>(next)) return false;
+    if (auto* event = std::get_if<Event>(&next)) fanout_->fanout_handle(*event);
+    return true;
+  }
+
+  void speaking_watch() {
+    if (!speaking_) return;
+    std::optional<std::string> held = speaking_->output->speech_output_status();
+    if (held != last_held_) {
+      emit(speech_held_notice(held));
+      last_held_ = std::move(held);
+    }
+    if (std::optional<std::string> missing = speaking_->output->speech_output_error()) {
+      json notice = no_voice_notice(*missing);
+      notice["bundled"] = false;
+      emit(notice);
+      fanout_->speaking_set(nullptr);
+      speaking_.reset();
+      engine::store_flag(cells_.whisper_on, false);
+      cells_.whisper_speech->replace(nullptr);
+    }
+  }
+
+  void host_end() {
+    follower_do("nearby_room_reset", [&] { followers_.nearby_room_reset(true); });
+    follower_do("my_speech_meeting_check", [&] { followers_.my_speech_meeting_check(false); });
+    if (fanout_) fanout_->speaking_set(nullptr);
+    speaking_.reset();
+    reader_.reset();
+    if (follower_ask(
+            "usage_counting", [&] { return followers_.usage_counting(); }, false)) {
+      follower_do("usage_session_end", [&] { followers_.usage_session_end(); });
+    }
+    if (fanout_ && fanout_->state().usage_run) {
+      follower_do("usage_run_end", [&] { followers_.usage_run_end(*fanout_->state().usage_run); });
+    }
+    cells_.voice_rotation->with([&](std::shared_ptr<speech::VoiceRotation>& held) noexcept {
+      if (held && held == rotation_) held.reset();
+    });
+    cells_.speech_output->with([&](std::shared_ptr<speech::SpeechOutput>& held) noexcept {
+      if (held && held == output_) held.reset();
+    });
+    rotation_.reset();
+    output_.reset();
+    (void)cells_.controls->take();
+
+    const bool after_final_notes = fanout_ && fanout_->state().leave;
+    const bool finished = finish_deadline_.has_value() && !engine::flag_is_set(flags_.stop);
+    std::optional<engine::Controls> answering;
+    if (finished && after_final_notes && controls_) answering = *controls_;
+    std::optional<json> closing;
+    if (fanout_) {
+      const FanoutState& state = fanout_->state();
+      if (state.kept_notes) closing = notes_payload(*state.kept_notes);
+      closing = notes_closing_mark(std::move(closing), after_final_notes, state.notes_flag);
+    }
+    const bool restarting = !engine::flag_is_set(flags_.ending) && !engine::flag_is_set(cells_.stop_asked) &&
+                            cells_.pending_restarts->load() > 0;
+    controls_.reset();
+    host_answers_after_end(app_, followers_, cells_, flags_,
+                           {.controls = std::move(answering),
+                            .closing_notes = std::move(closing),
+                            .start_ms = start_ms_,
+                            .finished = finished,
+                            .restarting = restarting},
+                           session_.get());
+    session_.reset();
+  }
+
+  void emit(const json& payload) { (void)app_.emitter().emit_all("engine", payload); }
+
+  app::App& app_;
+  const HostServices& services_;
+  HostFollowers& followers_;
+  app::HostCells cells_;
+  app::HostFlags flags_;
+  base::Receiver<app::GlossaryUpdate> messages_;
+  engine::SessionConfig config_;
+  HostOptions options_;
+  ScreenFlags screen_;
+  SessionStart start_;
+  std::uint64_t run_number_ = 0;
+
+  std::optional<HostFanout> fanout_;
+  std::unique_ptr<SessionHandle> session_;
+  std::optional<engine::Controls> controls_;  // the host's own clone
+  std::optional<SpeakingEngine> speaking_;
+  std::shared_ptr<speech::VoiceRotation> rotation_;  // what this session put into the slot
+  std::shared_ptr<speech::SpeechOutput> output_;
+  std::optional<ScreenReader> reader_;
+  std::optional<std::string> last_held_;
+  std::optional<base::SteadyTime> finish_deadline_;
+  std::uint64_t start_ms_ = 0;
+};
+
+}  // namespace
+
+void engine_host_run(app::App& app, LiveRun run, const HostServices& services) {
+  Host host(app, std::move(run), services);
+  host.host_run();
+}
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,56 @@
+// LiveRun: what a live run's host is given when its turn comes: the session's configuration and the
+// starting caller's options, the two screen flags, the run's capture share and the host's own start (its
+// flags, command channel and the slot's shared cells). engine_slot_start ("engine_host/listening/live_start.h") makes
+// it; the host's body (engine_host_thread) runs the session with it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "base/error.h"
+#include "core/engine_slot/capture_share.h"
+#include "core/engine_slot/host_run.h"
+#include "engine/session_config.h"
+#include "settings/session/session_setup.h"
+#include "settings/session/voice.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::engine_host {
+
+// HostOptions: the starting caller's record for the host, handed over unchanged: the items of the settings
+// the session's configuration has no field for.
+struct HostOptions {
+  settings::SessionExtras extras;  // the host sends the condensed pace and the names listened for
+  bool quiet_start = false;        // the notes-saving state is not announced at the start
+  // voice: the session's speech-output plan for the speaking engine, or the word of a voice refused.
+  Result<std::optional<settings::VoicePlan>> voice = std::optional<settings::VoicePlan>();
+};
+
+// ScreenFlags: what the host reads from the screen for the session.
+struct ScreenFlags {
+  bool screen_terms = false;  // terms read from the screen boost recognition
+  bool slides = false;        // slides read from the screen are translated
+};
+
+struct LiveRun {
+  engine::SessionConfig config;
+  HostOptions options;
+  ScreenFlags screen;
+  app::CaptureShare capture;    // the run's capture share: the kept one when it is reused
+  bool capture_reused = false;  // the share is the previous run's, with its open capture
+  std::uint64_t run = 0;        // the run number of the kept caption lines
+  app::HostStart host;
+};
+
+// LiveHostBody: the body of a live run's host.
+using LiveHostBody = std::function<void(app::App&, LiveRun)>;
+
+// engine_host_thread: the live run's host with the program's services: engine_host_run(app, run,
+// program_host_services(app)) ("engine_host/listening/host_thread.h").
+void engine_host_thread(app::App& app, LiveRun run);
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,107 @@
+#include "engine_host/listening/live_start.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/app.h"
+#include "core/caption_window/caption_sample.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/input_level.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/state/status_slots.h"
+#include "core/windows/window_handlers.h"
+
+namespace tavro::app::engine_host {
+namespace {
+
+struct CaptureChoice {
+  app::CaptureShare share;
+  bool reused = false;
+};
+
+// capture_share_choose: the run's capture share, under the share's lock; a kept share that is not reused is
+// moved to `dropped`, to be emptied once the slot's locks are let go.
+CaptureChoice capture_share_choose(app::EngineSlot& slot, std::uint8_t kind, bool restart_pending, bool stop_was_asked,
+                                   std::optional<app::CaptureShare>& dropped) {
+  return slot.capture_share().with([&](std::optional<app::CaptureShare>& kept) noexcept {
+    if (kept && kept->kind == kind && restart_pending && !stop_was_asked) return CaptureChoice{*kept, true};
+    dropped = std::exchange(kept, app::capture_share_new(kind));
+    return CaptureChoice{*kept, false};
+  });
+}
+
+// hand_shared_records: the application's shared records into the configuration.
+void hand_shared_records(app::App& app, engine::SessionConfig& config) {
+  app::AppState& state = app.state();
+  config.handover = state.handover;
+  config.warm_share = state.engine.warm_share();
+  if (config.audio_source.kind == engine::AudioSourceKind::Phones) config.audio_source.phones = state.phone_audio;
+}
+
+// LivePieces: what the run's host takes over when its turn comes.
+struct LivePieces {
+  engine::SessionConfig config;
+  HostOptions options;
+  ScreenFlags screen;
+  CaptureChoice capture;
+  std::uint64_t run = 0;
+};
+
+}  // namespace
+
+std::uint8_t model_kind_of(const engine::SessionConfig& config) {
+  if (config.translation_off) return app::kModelNone;
+  if (config.translation.adapter_path) return app::kModelTavro;
+  return app::kModelBase;
+}
+
+void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
+                       bool restart, LiveHostBody body) {
+  if (app::file_captions_running(app)) return;
+  app::rehearsal_deliver(app);
+  app::assist_give_way(app);
+  app::caption_sample_drop(app);  // the session's captions take the sample's place
+  app::ended_card_hint_off(app.state());
+  hand_shared_records(app, config);
+  app::AppState& state = app.state();
+  app::EngineSlot& slot = state.engine;
+  slot.model_kind_set(model_kind_of(config));
+
+  const app::HostCells& cells = slot.cells();
+  auto pieces = std::make_shared<LivePieces>(
+      LivePieces{.config = std::move(config), .options = std::move(options), .screen = screen});
+  bool abandoned = false;
+  std::optional<app::CaptureShare> dropped;
+  const bool installed = slot.host_install([&]() -> std::optional<app::HostBody> {
+    const bool restart_pending = cells.pending_restarts->load() > 0;
+    if (restart && restart_pending && engine::flag_is_set(cells.stop_asked)) {
+      abandoned = true;
+      return std::nullopt;
+    }
+    const bool stop_was_asked = cells.stop_asked->exchange(false);
+    pieces->capture =
+        capture_share_choose(slot, app::capture_kind_of(pieces->config), restart_pending, stop_was_asked, dropped);
+    pieces->run = state.kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+    app::set_confirmation_input(app, true);
+    if (!restart_pending) engine::store_flag(cells.paused, false);
+    return [&app, body = std::move(body), pieces](app::HostStart start) {
+      LivePieces& own = *pieces;
+      body(app, LiveRun{.config = std::move(own.config),
+                        .options = std::move(own.options),
+                        .screen = own.screen,
+                        .capture = std::move(own.capture.share),
+                        .capture_reused = own.capture.reused,
+                        .run = own.run,
+                        .host = std::move(start)});
+    };
+  });
+  if (installed) (void)app::input_level_start(app);  // once per process
+  if (dropped) app::capture_share_clear(*dropped);
+  if (abandoned) {
+    app::capture_share_release(app);
+    app::rehearsal_count_lower(app);
+  }
+}
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,265 @@
+#include "engine_host/listening/live_start.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/testing/test_app.h"
+#include "engine_host/testing/host_test_support.h"
+
+namespace tavro::app::engine_host {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Seen: what one run's host was given.
+struct Seen {
+  std::string name;
+  engine::SessionConfig config;
+  app::CaptureShare capture;
+  bool capture_reused = false;
+  std::uint64_t run = 0;
+  std::uint64_t number = 0;
+};
+
+// Runs: the runs' hosts as the tests see them.
+class Runs {
+ public:
+  // body: a host that notes what it was given and "{name} ends" when it returns; with `hold` it waits for its
+  // stop flag first, else it returns at once.
+  LiveHostBody body(std::string name, bool hold = true) {
+    return [this, name, hold](app::App&, LiveRun run) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_.push_back({name, run.config, run.capture, run.capture_reused, run.run, run.host.number});
+        lines_.push_back(name + " starts");
+      }
+      changed_.notify_all();
+      if (hold) run.host.flags.stop->wait(false);
+      note(name + " ends");
+    };
+  }
+  void note(std::string line) {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+    }
+    changed_.notify_all();
+  }
+  Seen await_seen(const std::string& name) {
+    std::unique_lock lock(mutex_);
+    Seen found;
+    changed_.wait(lock, [&] {
+      for (const Seen& s : seen_) {
+        if (s.name == name) {
+          found = s;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Seen> seen_;
+  std::vector<std::string> lines_;
+};
+
+class LiveStartTest : public ::testing::Test {
+ protected:
+  app::EngineSlot& slot() { return app.state().engine; }
+  void start(std::string name, bool restart = false, engine::SessionConfig config = {}, bool hold = true) {
+    engine_slot_start(app, std::move(config), {}, {}, restart, runs.body(std::move(name), hold));
+  }
+  engine::SessionConfig of_kind(engine::AudioSourceKind kind) {
+    engine::SessionConfig config;
+    config.audio_source.kind = kind;
+    return config;
+  }
+  // kept_input: puts an open capture into the slot's kept share; answers it.
+  std::shared_ptr<app::KeptCapture> kept_input() {
+    auto kept = std::make_shared<app::KeptCapture>();
+    slot().capture_share().copy()->capture->replace(kept);
+    return kept;
+  }
+
+  Runs runs;  // outlives the App, whose end stops the hosts
+  app::testing::TestApp t;
+  app::App& app = t.make_with(settings::settings_default());
+};
+
+TEST(ModelKindOf, FollowsWhatTheConfigurationTranslatesWith) {
+  engine::SessionConfig config;
+  EXPECT_EQ(model_kind_of(config), app::kModelBase);
+  config.translation.adapter_path = "/models/tavro-adapter.gguf";
+  EXPECT_EQ(model_kind_of(config), app::kModelTavro);
+  config.translation_off = true;
+  EXPECT_EQ(model_kind_of(config), app::kModelNone);
+}
+
+TEST_F(LiveStartTest, TheRunGetsTheApplicationsSharedRecords) {
+  engine::SessionConfig config = of_kind(engine::AudioSourceKind::Phones);
+  config.translation.adapter_path = "/models/tavro-adapter.gguf";
+  start("phones", false, std::move(config));
+  const Seen seen = runs.await_seen("phones");
+  EXPECT_EQ(seen.config.handover, app.state().handover);
+  EXPECT_EQ(seen.config.warm_share, slot().warm_share());
+  EXPECT_EQ(seen.config.audio_source.phones, app.state().phone_audio);
+  EXPECT_EQ(slot().engine_capture_state(), app::kModelTavro);
+  start("mic");
+  EXPECT_EQ(runs.await_seen("mic").config.audio_source.phones, nullptr);
+  EXPECT_EQ(slot().engine_capture_state(), app::kModelBase);
+}
+
+TEST_F(LiveStartTest, AFirstStartKeepsANewCaptureShareOfItsKind) {
+  engine::raise_flag(slot().cells().stop_asked);
+  start("first", false, of_kind(engine::AudioSourceKind::SystemAudio));
+  const Seen seen = runs.await_seen("first");
+  EXPECT_FALSE(seen.capture_reused);
+  EXPECT_EQ(seen.capture.kind, 1);
+  ASSERT_TRUE(slot().capture_share().copy());
+  EXPECT_EQ(slot().capture_share().copy()->capture, seen.capture.capture);
+  EXPECT_FALSE(engine::flag_is_set(slot().cells().stop_asked));
+}
+
+TEST_F(LiveStartTest, ABackgroundRestartGoesOnWithTheKeptCapture) {
+  start("first");
+  (void)runs.await_seen("first");
+  const auto kept = kept_input();
+  slot().cells().pending_restarts->store(1);
+  start("restarted", /*restart=*/true);
+  const Seen seen = runs.await_seen("restarted");
+  EXPECT_TRUE(seen.capture_reused);
+  EXPECT_EQ(seen.capture.capture->copy(), kept);
+  EXPECT_THAT(runs.lines(), ElementsAre("first starts", "first ends", "restarted starts"));
+}
+
+TEST_F(LiveStartTest, TheKeptCaptureIsReusedOnlyForItsKindWhileARestartIsPendingWithoutAStop) {
+  struct Case {
+    const char* what;
+    std::uint64_t pending;
+    engine::AudioSourceKind kind;
+    bool stop_asked;
+  };
+  for (const Case& c : {Case{"no restart pending", 0, engine::AudioSourceKind::Microphone, false},
+                        Case{"another capture kind", 1, engine::AudioSourceKind::App, false},
+                        Case{"a stop was asked", 1, engine::AudioSourceKind::Microphone, true}}) {
+    Runs runs2;
+    app::testing::TestApp t2;
+    app::App& app2 = t2.make_with(settings::settings_default());
+    engine_slot_start(app2, of_kind(engine::AudioSourceKind::Microphone), {}, {}, false, runs2.body("first"));
+    auto kept = std::make_shared<app::KeptCapture>();
+    std::weak_ptr<app::KeptCapture> watch = kept;
+    const app::CaptureShare old = *app2.state().engine.capture_share().copy();
+    old.capture->replace(std::move(kept));
+    app2.state().engine.cells().pending_restarts->store(c.pending);
+    if (c.stop_asked) engine::raise_flag(app2.state().engine.cells().stop_asked);
+    engine_slot_start(app2, of_kind(c.kind), {}, {}, false, runs2.body("second"));
+    const Seen seen = runs2.await_seen("second");  // the first may have been stopped before it ran
+    EXPECT_FALSE(seen.capture_reused) << c.what;
+    EXPECT_NE(seen.capture.capture, old.capture) << c.what;
+    EXPECT_EQ(seen.capture.kind, static_cast<std::uint8_t>(c.kind)) << c.what;
+    EXPECT_EQ(old.capture->copy(), nullptr) << c.what;
+    app2.state().engine.engine_stop();
+    EXPECT_TRUE(watch.expired()) << c.what;
+  }
+}
+
+TEST_F(LiveStartTest, ARestartAfterListeningWasStoppedStartsNothingAndReleasesTheCapture) {
+  start("first");
+  (void)runs.await_seen("first");
+  const auto kept = kept_input();
+  const app::CaptureShare share = *slot().capture_share().copy();
+  app::engine_finish(app);  // the user stops while a restart is being prepared
+  slot().cells().pending_restarts->store(1);
+  const std::uint64_t installs = slot().run_count();
+  start("restarted", /*restart=*/true);
+  EXPECT_EQ(slot().run_count(), installs);
+  EXPECT_FALSE(slot().capture_share().copy());
+  EXPECT_EQ(share.capture->copy(), nullptr);
+  EXPECT_TRUE(engine::flag_is_set(slot().cells().stop_asked));
+}
+
+TEST_F(LiveStartTest, PausedIsClearedUnlessARestartIsPending) {
+  slot().set_paused(true);
+  slot().cells().pending_restarts->store(1);
+  start("restart", true);
+  EXPECT_TRUE(slot().paused());
+  slot().cells().pending_restarts->store(0);
+  start("fresh");
+  EXPECT_FALSE(slot().paused());
+}
+
+TEST_F(LiveStartTest, EachStartBeginsANewRunOfTheKeptLines) {
+  app.state().kept_lines.with([](app::KeptLines& kept) noexcept { kept.lines[3] = nlohmann::json{{"id", 3}}; });
+  start("a");
+  (void)runs.await_seen("a");
+  start("b");
+  EXPECT_EQ(runs.await_seen("a").run, 1u);
+  EXPECT_EQ(runs.await_seen("b").run, 2u);
+  EXPECT_EQ(runs.await_seen("b").number, 1u);
+  EXPECT_TRUE(app.state().kept_lines.copy().lines.empty());
+}
+
+TEST_F(LiveStartTest, TwoQuickStartsRunTheirHostsOneAfterTheOther) {
+  start("first");
+  (void)runs.await_seen("first");
+  start("second", false, {}, /*hold=*/false);
+  gate_wait(*slot().gate());
+  EXPECT_THAT(runs.lines(), ElementsAre("first starts", "first ends", "second starts", "second ends"));
+  EXPECT_FALSE(slot().engine_alive());  // the second ended by itself
+}
+
+// The default host runs the real engine, which refuses a configuration that names no recognizer: the run
+// ends failed, and nothing is alive.
+TEST_F(LiveStartTest, TheDefaultHostRunsTheEngineWhichRefusesAConfigurationWithoutARecognizer) {
+  std::atomic<bool> done{false};
+  std::thread driver([&] { testing::drive_until_done(t.clock, done); });
+  engine_slot_start(app, {}, {}, {}, false);
+  while (!slot().status_failed()) std::this_thread::yield();
+  EXPECT_FALSE(slot().engine_alive());
+  slot().engine_stop();
+  done.store(true);
+  driver.join();
+}
+
+TEST_F(LiveStartTest, StartsStopsAndFinishesRacingFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 30; ++i) {
+        switch ((t + i) % 4) {
+          case 0: engine_slot_start(app, {}, {}, {}, (i % 3) == 0, runs.body("host")); break;
+          case 1: slot().engine_stop(); break;
+          case 2: app::engine_finish(app); break;
+          default:
+            slot().cells().pending_restarts->store(static_cast<std::uint64_t>(i % 2));
+            (void)slot().engine_alive();
+            (void)slot().session_live();
+            app::capture_share_release(app);
+            break;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  slot().engine_stop();
+  EXPECT_FALSE(slot().host_installed());
+}
+
+}  // namespace
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,39 @@
+#include "engine_host/listening/pause_listening.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/app.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/tray/tray.h"
+#include "engine/controls.h"
+#include "engine_host/payloads/state_payloads.h"
+#include "engine_host/trace/trace_log.h"
+
+namespace tavro::app::engine_host {
+
+void pause_listening(app::App& app, bool on) {
+  app::EngineSlot& slot = app.state().engine;
+  const app::HostCells& cells = slot.cells();
+  trace_event({{"kind", "command"}, {"what", on ? "pause" : "resume"}});
+  if (!slot.engine_alive() && cells.pending_restarts->load() == 0) return;
+
+  slot.set_paused(on);
+  const bool held = engine::flag_is_set(cells.connected_hold);
+  if (std::optional<engine::Controls> controls = slot.engine_controls()) {
+    engine::controls_set_paused(*controls, on || held);
+  }
+  (void)app.emitter().emit_all("pause-asked", on);
+  if (held) {
+    const nlohmann::json state = on ? nlohmann::json{{"kind", "state"}, {"state", "paused"}} : state_event_payload();
+    (void)app.emitter().emit_all("engine", state);
+  }
+  if (on) {
+    app::watch_stop(app);
+  } else {
+    app::watch_start(app);
+  }
+  app::tray_refresh(app);
+}
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,59 @@
+#include "engine_host/listening/restart_engine.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/fatal.h"
+#include "engine_host/listening/live_start.h"
+#include "engine_host/listening/start_listening.h"
+#include "settings/readiness.h"
+
+namespace tavro::app::engine_host {
+
+RestartRecord restart_record(app::App& app, const settings::Settings& settings) {
+  return {.build = app.derived().session_config_build(app, settings),
+          .missing_code = std::string(settings::missing_models_reason(settings)),
+          .screen = screen_flags_of(settings)};
+}
+
+void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody& body) {
+  app::EngineSlot& engine = app.state().engine;
+  if (!record.build) {
+    const bool was_paused = engine.paused();
+    engine.set_paused(false);
+    engine.engine_stop();
+    if (was_paused) app::watch_start(app);
+    (void)app.emitter().emit_all("engine", {{"kind", "state"},
+                                            {"state", "failed"},
+                                            {"code", record.missing_code},
+                                            {"error", record.build.error().message}});
+  } else {
+    engine.engine_stop();
+    if (engine::flag_is_set(engine.cells().stop_asked)) {
+      app::capture_share_release(app);
+    } else {
+      app::SessionBuild& built = *record.build;
+      engine_slot_start(app, std::move(built.setup.config),
+                        {.extras = std::move(built.setup.extras), .voice = std::move(built.voice)}, record.screen,
+                        /*restart=*/true, body);
+    }
+  }
+  engine.cells().pending_restarts->fetch_sub(1);
+}
+
+void restart_engine(app::App& app, const settings::Settings& settings) {
+  RestartRecord record = restart_record(app, settings);
+  app.state().engine.cells().pending_restarts->fetch_add(1);
+  auto thread = base::spawn_thread({.name = "tavro-restart"}, [&app, record = std::move(record)]() mutable {
+    engine_restart_run(app, std::move(record));
+  });
+  if (!thread) app::fatal("failed to spawn thread");
+  thread->detach();
+}
+
+}  // namespace tavro::app::engine_host

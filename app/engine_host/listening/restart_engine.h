@@ -1,0 +1,46 @@
+// restart_engine: replaces the running session with one for new settings, without blocking the caller (a
+// settings change that needs a restart, a change of the audio the session hears).
+//
+//   restart_engine(app, new_settings);   // returns at once; "tavro-restart" does the rest
+//
+// The session is configured on the calling thread; the pending-restart counter is raised before the thread
+// starts and lowered when it ends, whatever happened. While it counts the restart, a pause is accepted and
+// kept: the new session comes up paused. The thread (engine_restart_run):
+//   - a session that cannot be configured: the pause is dropped, the engine stopped, the auto-listen watcher
+//     started again when a pause was dropped, and one "engine" {"kind": "state", "state": "failed", "code":
+//     missing_models_reason, "error": the text} goes out;
+//   - otherwise the running session stops, and the new one starts (engine_slot_start with restart) unless
+//     the user stopped listening meanwhile: then nothing starts and the kept capture is released.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "core/program_settings/settings_derived.h"
+#include "engine_host/listening/live_run.h"
+#include "settings/record.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::engine_host {
+
+// RestartRecord: what the restart thread owns.
+struct RestartRecord {
+  Result<app::SessionBuild> build = fail(ErrorKind::Internal, "not built");
+  std::string missing_code;  // missing_models_reason of the settings
+  ScreenFlags screen;
+};
+
+// restart_record: the record for `settings`, configured on this thread.
+RestartRecord restart_record(app::App& app, const settings::Settings& settings);
+
+// engine_restart_run: the restart thread's body (above); lowers the pending-restart counter last.
+void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody& body = engine_host_thread);
+
+// restart_engine: the record, the counter raised, then "tavro-restart" (detached) runs engine_restart_run.
+// A thread that cannot be started ends the program ("failed to spawn thread").
+void restart_engine(app::App& app, const settings::Settings& settings);
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,114 @@
+#include "engine_host/listening/restart_engine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/testing/test_app.h"
+#include "engine_host/listening/stop_listening.h"
+#include "settings/record.h"
+
+namespace tavro::app::engine_host {
+namespace {
+
+// Hosts: the runs the slot started, each holding until its stop flag rises.
+class Hosts {
+ public:
+  LiveHostBody body() {
+    return [this](app::App&, LiveRun run) {
+      {
+        std::lock_guard lock(mutex_);
+        ++runs_;
+      }
+      changed_.notify_all();
+      run.host.flags.stop->wait(false);
+    };
+  }
+  bool await_one() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return runs_ > 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int runs_ = 0;
+};
+
+class RestartTest : public ::testing::Test {
+ protected:
+  app::App& make() {
+    t.derived.setup_done = [](const settings::Settings&) { return true; };
+    t.derived.session_config_build = [this](app::App&, const settings::Settings&) -> Result<app::SessionBuild> {
+      if (models_missing) return fail(ErrorKind::NotFound, "asr_model not found");
+      return app::SessionBuild{};
+    };
+    settings::Settings s = settings::settings_default();
+    s.auto_listen = true;
+    app = &t.make_with(s);
+    return *app;
+  }
+  // run: a restart as restart_engine starts it, its thread's body on this thread.
+  void run() {
+    RestartRecord record = restart_record(*app, app->state().settings_in_force());
+    app->state().engine.cells().pending_restarts->fetch_add(1);
+    engine_restart_run(*app, std::move(record), hosts.body());
+  }
+  std::vector<nlohmann::json> engine_events() {
+    std::vector<nlohmann::json> out;
+    for (const auto& sent : t.emitter.sent()) {
+      if (sent.event == "engine") out.push_back(sent.payload);
+    }
+    return out;
+  }
+
+  Hosts hosts;  // outlives the App, whose end stops the hosts
+  app::testing::TestApp t;
+  app::App* app = nullptr;
+  bool models_missing = false;
+};
+
+TEST_F(RestartTest, MissingModelsLeaveNoSessionDropThePauseRestartTheWatcherAndFailOnce) {
+  make();
+  models_missing = true;
+  app->state().engine.set_paused(true);
+  run();
+  EXPECT_FALSE(app->state().engine.paused());
+  EXPECT_FALSE(app->state().engine.host_installed());
+  EXPECT_EQ(app::watch_status(*app), app::WatchStatus::NoInput);  // the watcher was asked again: no models
+  const auto events = engine_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].value("state", ""), "failed");
+  EXPECT_EQ(events[0].value("code", ""), "models-missing");
+  EXPECT_EQ(events[0].value("error", ""), "asr_model not found");
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+}
+
+TEST_F(RestartTest, ARestartWhilePausedComesUpPaused) {
+  make();
+  app->state().engine.set_paused(true);
+  run();
+  ASSERT_TRUE(hosts.await_one());
+  EXPECT_TRUE(app->state().engine.host_installed());
+  EXPECT_TRUE(app->state().engine.paused());
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+}
+
+TEST_F(RestartTest, StoppingListeningDuringARestartStartsNothing) {
+  make();
+  app->state().engine.cells().pending_restarts->fetch_add(1);  // this restart is under way
+  stop_listening(*app);
+  app->state().engine.cells().pending_restarts->fetch_sub(1);
+  run();
+  EXPECT_FALSE(app->state().engine.host_installed());
+  EXPECT_EQ(app->state().engine.run_count(), 0u);
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+}
+
+}  // namespace
+}  // namespace tavro::app::engine_host

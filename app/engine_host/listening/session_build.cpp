@@ -1,0 +1,50 @@
+#include "engine_host/listening/session_build.h"
+
+#include <utility>
+
+#include "core/app.h"
+#include "core/program_settings/models_folder.h"
+#include "core/program_settings/settings_services.h"
+#include "core/state/app_state.h"
+#include "settings/readiness.h"
+#include "settings/session/session_builders.h"
+#include "settings/session/session_policy.h"
+#include "settings/session/voice.h"
+
+namespace tavro::app::engine_host {
+
+Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
+                                               const settings::SettingsServices& services) {
+  app::SessionBuild built;
+  built.setup = TAVRO_TRY(settings::session_models(settings, services));
+  engine::SessionConfig& config = built.setup.config;
+  config.extra_languages = built.setup.extras.understood_languages;
+  config.detect_language = built.setup.extras.detect_other_language;
+  // The process's own records, shared by every session: the one-microphone share (it lends only in the mode
+  // the face-to-face set-up gives) and the hush of the program's voice.
+  config.mic_share = app.state().mic_share;
+  config.hush = app.state().hush;
+  built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
+  settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
+  settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
+  // Cloud translation with the user's own key; the policy may have taken it away.
+  if (const auto& cloud = built.setup.extras.cloud) {
+    config.cloud = engine::CloudTranslation{
+        .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
+  }
+  return built;
+}
+
+app::SettingsDerived program_settings_derived() {
+  app::SettingsDerived derived;
+  derived.setup_done = [](const settings::Settings& settings) { return settings::setup_done(settings); };
+  derived.ready_to_listen = [](const settings::Settings& settings, bool relaxed) {
+    return settings::ready_to_listen(settings, relaxed);
+  };
+  derived.session_config_build = [](app::App& app, const settings::Settings& settings) {
+    return session_config_build(app, settings, app::program_settings_services());
+  };
+  return derived;
+}
+
+}  // namespace tavro::app::engine_host

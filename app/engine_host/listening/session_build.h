@@ -1,0 +1,38 @@
+// The session a start configures from a copy of the settings: the models the settings name (with the
+// machine policy applied), the session's term list, and its speech-output plan. The one place a live start,
+// the warm-up at open and file captions get their sessions from, so that they are configured alike.
+//
+//   auto built = session_config_build(app, copy, app::program_settings_services());
+//   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
+//   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
+//
+// Parts whose owners are not built yet add nothing: cloud access, the meeting's materials and their terms, the
+// phones' audio, the cloud voice and the ducking of a dub. Any thread but the user interface thread (it tests
+// the file system).
+#pragma once
+
+#include "base/error.h"
+#include "core/program_settings/settings_derived.h"
+#include "settings/record.h"
+#include "settings/session/services.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::engine_host {
+
+// session_config_build: in order: the models (settings::session_models, whose error is returned: the only
+// failure), with the session's language watch given the understood languages and whether to detect the other
+// language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
+// speech-output plan (settings::voice_plan over the models folder in force, its refusal
+// word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
+// and the plan (settings::policy_to_session). `settings` is not changed.
+[[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
+                                                             const settings::SettingsServices& services);
+
+// program_settings_derived: the values derived from the settings as the program has them: setup_done,
+// ready_to_listen and session_config_build over program_settings_services.
+app::SettingsDerived program_settings_derived();
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,92 @@
+#include "engine_host/listening/session_build.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/state/app_state.h"
+#include "core/testing/test_app.h"
+#include "settings/session/voice.h"
+
+namespace tavro::app::engine_host {
+namespace {
+
+class SessionBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.asr_model = t.home.file("models/parakeet.onnx").string();
+    settings.llama_server = t.home.file("llama/llama-server").string();
+    settings.translation_model = t.home.file("models/translate.gguf").string();
+    settings.speakers = false;
+    services.policy = [] { return settings::Policy{}; };
+    services.loopback_supported = [] { return false; };
+  }
+
+  app::testing::TestApp t;
+  settings::Settings settings = settings::settings_default();
+  settings::SettingsServices services;
+};
+
+TEST_F(SessionBuildTest, MissingModelsAreTheOnlyFailure) {
+  settings.translation_model.clear();
+  auto built = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().message, "translation_model not found");
+}
+
+TEST_F(SessionBuildTest, TheLanguageWatchHearsTheUnderstoodLanguagesAndDetectsWithoutAPin) {
+  settings.understood_languages = {"ja", "ja-JP", "xx"};
+  auto meeting = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_TRUE(meeting) << meeting.error().message;
+  EXPECT_EQ(meeting->setup.config.extra_languages, std::vector<std::string>{"ja"});
+  EXPECT_TRUE(meeting->setup.config.detect_language);
+
+  settings.other_language = "en";  // the pair's own source: nothing to detect
+  auto pinned = session_config_build(*t.app, settings, services);
+  ASSERT_TRUE(pinned) << pinned.error().message;
+  EXPECT_FALSE(pinned->setup.config.detect_language);
+}
+
+TEST_F(SessionBuildTest, EverySessionSharesTheProcesssMicrophoneShareAndHush) {
+  app::App& app = t.make_with(settings);
+  auto first = session_config_build(app, settings, services);
+  auto second = session_config_build(app, settings, services);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->setup.config.mic_share && first->setup.config.hush);
+  EXPECT_EQ(first->setup.config.mic_share, app.state().mic_share);
+  EXPECT_EQ(second->setup.config.mic_share, first->setup.config.mic_share);
+  EXPECT_EQ(second->setup.config.hush, first->setup.config.hush);
+  EXPECT_EQ(first->setup.config.mic_share_mode, engine::MicShareMode::None) << "lending is the face-to-face set-up's";
+  EXPECT_FALSE(first->setup.config.echo_leak);
+}
+
+TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBuilds) {
+  settings.profile = "viewing";
+  settings.viewing_language = "en";
+  settings.viewing_dub = true;
+  auto built = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  ASSERT_FALSE(built->voice);
+  EXPECT_EQ(built->voice.error().message, settings::kDubUnsupported);
+  EXPECT_TRUE(built->setup.config.viewing);
+}
+
+TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
+  settings.translation = "cloud";
+  int reads = 0;
+  services.policy = [&reads] {
+    ++reads;
+    return settings::Policy{.disable_cloud = true};
+  };
+  auto built = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  EXPECT_FALSE(built->setup.extras.cloud);
+  EXPECT_GE(reads, 2);  // once by the settings' builder, once over what the application attached
+  ASSERT_TRUE(built->voice);
+  EXPECT_FALSE(*built->voice);  // no earphone voice, no dub
+}
+
+}  // namespace
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,36 @@
+#include "engine_host/listening/stop_listening.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/app.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/state/process_flags.h"
+#include "core/tray/tray.h"
+#include "core/windows/live_windows.h"
+#include "engine_host/trace/trace_log.h"
+
+namespace tavro::app::engine_host {
+
+void stop_listening(app::App& app) {
+  trace_event({{"kind", "command"}, {"what", "end"}});
+  app::EngineSlot& engine = app.state().engine;
+  if (engine.paused()) {
+    const bool was_running = engine.engine_alive() || engine.starting();
+    engine.set_paused(false);
+    if (was_running) app::watch_start(app);
+  }
+  app::watch_session_ended(app);
+  app::engine_finish(app);  // no sharing or connected mode runs in this build to stop before it
+  if (app.windows().exists("captions")) app::caption_window_hide(app);
+  if (app.windows().exists("room")) (void)app.windows().hide("room");
+  if (app::one_on_one()) {
+    app::set_one_on_one(false);
+    app::switch_mode(app);
+  }
+  (void)app.emitter().emit_all("engine", {{"kind", "state"}, {"state", "stopped"}});
+  app::tray_refresh(app);
+}
+
+}  // namespace tavro::app::engine_host

@@ -1,0 +1,27 @@
+#include "program/program_commands.h"
+
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "core/commands/command_table.h"
+
+namespace tavro::app::program {
+namespace {
+
+// One command of each part, and one of each part's that runs on a pool of its own: a part left out of the list
+// answers its commands as not built.
+TEST(ProgramCommandHandlers, HoldEveryPartsCommands) {
+  const CommandHandlers& handlers = program_command_handlers();
+  for (std::string_view name :
+       {"get_settings", "set_mode", "open_window", "start", "pause", "say_phrase", "set_consent", "system_check",
+        "install", "level_start", "glossary_file_read", "glossary_file_write"}) {
+    SCOPED_TRACE(name);
+    const CommandRow* row = command_find(name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(handlers.find(*row), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::app::program

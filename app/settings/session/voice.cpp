@@ -1,0 +1,102 @@
+#include "settings/session/voice.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "models/installed.h"
+#include "settings/features.h"
+#include "settings/internal/white_space.h"
+#include "settings/languages/languages.h"
+#include "settings/sound_input.h"
+
+namespace tavro::app::settings {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string lowered(text);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lowered;
+}
+
+// The two devices clash when either contains the other ignoring ASCII case; an empty name is contained in
+// every name.
+bool same_device(std::string_view a, std::string_view b) {
+  const std::string x = lower(a);
+  const std::string y = lower(b);
+  return x.find(y) != std::string::npos || y.find(x) != std::string::npos;
+}
+
+// A video listens to the PC's sound whatever `source` says, so its voices are checked too.
+bool pc_sound_captured(const Settings& settings) { return pc_sound(settings) && settings.recording.empty(); }
+
+std::string default_output(const SettingsServices& services) {
+  if (!services.default_output_device) return {};
+  return services.default_output_device().value_or(std::string());
+}
+
+// The device whose sound is captured: `device` trimmed, or the default output when that is blank.
+std::string captured_device(const Settings& settings, const SettingsServices& services) {
+  const std::string_view device = internal::trim_white_space(settings.device);
+  return device.empty() ? default_output(services) : std::string(device);
+}
+
+std::optional<std::string> non_empty(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
+}  // namespace
+
+VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path& models_folder,
+                           const models::Manifest& catalogue) {
+  const translate::LanguagePack pack = effective_languages(settings);
+  const bool spoken = settings.caption_language == "same" && settings.profile != "talk";
+  VoicePlan plan;
+  plan.language = std::string(spoken ? pack.source : pack.target);
+  for (const models::Component& component : catalogue.components) {
+    if (component.role != models::Role::VoiceModel || component.phone) continue;
+    if (auto installed = models::installed_path(component, models_folder)) {
+      plan.voice_model = std::move(*installed);
+      break;
+    }
+  }
+  plan.high_quality = settings.voice_quality == "high";
+  plan.voices.insert(settings.whisper_voices.begin(), settings.whisper_voices.end());
+  plan.rate = settings.whisper_rate;
+  plan.voice_per_speaker = settings.voice_per_speaker;
+  return plan;
+}
+
+Result<std::optional<VoicePlan>> voice_plan(const Settings& settings, const std::filesystem::path& models_folder,
+                                            const SettingsServices& services) {
+  if (dub_wanted(settings)) {
+    if (!services.loopback_supported || !services.loopback_supported()) {
+      return fail(ErrorKind::Unsupported, std::string(kDubUnsupported));
+    }
+    return dub_voice_config(settings, models_folder, *services.catalogue);
+  }
+  if (!settings.whisper) return std::nullopt;
+  const std::string_view earphones = internal::trim_white_space(settings.whisper_device);
+  if (pc_sound_captured(settings) &&
+      (earphones.empty() || same_device(earphones, captured_device(settings, services)))) {
+    return fail(ErrorKind::InvalidInput, std::string(kWhisperSameDevice));
+  }
+  VoicePlan plan = dub_voice_config(settings, models_folder, *services.catalogue);
+  plan.output_device = non_empty(earphones);
+  return plan;
+}
+
+Result<std::optional<std::string>> speak_device_check(const Settings& settings, const SettingsServices& services) {
+  const std::string_view output = internal::trim_white_space(settings.my_speech_speak_device);
+  if (pc_sound_captured(settings)) {
+    const std::string captured = captured_device(settings, services);
+    const std::string compared = output.empty() ? default_output(services) : std::string(output);
+    if (captured.empty() || compared.empty() || same_device(captured, compared)) {
+      return fail(ErrorKind::InvalidInput, std::string(kSameDevice));
+    }
+  }
+  return non_empty(output);
+}
+
+}  // namespace tavro::app::settings
