@@ -91,7 +91,8 @@ void report(const DownloadStep& step, const ComponentFile& file, std::uint64_t d
 
 }  // namespace
 
-FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, const fs::path& target) {
+FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, const fs::path& target,
+                                DigestKind kind) {
   const std::uint64_t expected = file.size;
   const fs::path part = part_path(target);
   const fs::path folder = target.parent_path();
@@ -109,7 +110,7 @@ FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, c
     if (length == expected) {  // complete, from this run or an earlier one: verified without a request
       step.done_before += expected;
       report(step, file, step.done_before);
-      const std::string digest = TAVRO_TRY(file_sha256(part, step.cancel));
+      const std::string digest = TAVRO_TRY(file_digest(part, kind, step.cancel));
       if (digest != file.sha256) {
         TAVRO_TRY(remove_file(part));
         return std::unexpected(FetchError::checksum(file.name));

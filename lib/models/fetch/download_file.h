@@ -54,7 +54,9 @@ struct DownloadStep {
 // body read, before each retry wait); Io with the path concerned (the folder, the part file, the target);
 // Download after the last attempt; Checksum when the complete part file has another digest or the body brings
 // more bytes than the file has: the part file is then deleted. Every other part file stays for the next run.
+// The digest compared is of `kind` (a publisher's git blob id for a small file kept in git).
 [[nodiscard]] FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file,
-                                              const std::filesystem::path& target);
+                                              const std::filesystem::path& target,
+                                              DigestKind kind = DigestKind::Sha256);
 
 }  // namespace tavro::models
