@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "models/availability.h"
 #include "models/kept_record.h"
 
 namespace tavro::models {
@@ -54,11 +53,15 @@ std::optional<fs::path> installed_path(const Component& component, const fs::pat
   std::optional<KeptRecord> kept;
   bool kept_read = false;
   for (const ComponentFile& file : component.files) {
-    if (!file.unpacks_to && !file_is_known(file) && !kept_read) {  // the publisher's size, kept at the last install
+    if (file.unpacks_to || file.size != 0) {
+      if (!file_present(file, folder)) return std::nullopt;
+      continue;
+    }
+    if (!kept_read) {  // the publisher's size, kept at the last install
       kept = read_kept_record(component, models_dir);
       kept_read = true;
     }
-    const std::optional<ComponentFile> known = file.unpacks_to ? file : known_file(file, kept);
+    const std::optional<ComponentFile> known = known_file(file, kept);
     if (!known || !file_present(*known, folder)) return std::nullopt;
   }
   return component_entry_path(component, models_dir);

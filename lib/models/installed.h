@@ -28,8 +28,8 @@ std::filesystem::path component_folder(const Component& component, const std::fi
 // installed in `models_dir`. An unpacked component is installed when find_executable finds its `executable`
 // in its folder (depth kExecutableSearchDepth), and the answer is that program; any other component when
 // every file is present (file_present), and the answer is component_entry_path. A file whose size the catalogue
-// leaves empty is present at the size its publisher's record gave, kept beside the component at its install
-// (kept_record.h); without a kept record it is not present. No digest is computed.
+// leaves empty (0) is present at the size its publisher's record gave, kept beside the component at its
+// install (kept_record.h); without a kept record it is not present. No digest is computed.
 std::optional<std::filesystem::path> installed_path(const Component& component,
                                                     const std::filesystem::path& models_dir);
 

@@ -32,12 +32,12 @@ std::optional<KeptFile> kept_file(const json& entry) {
   auto digest = text(entry, "digest");
   auto kind_name = text(entry, "kind");
   const auto size_at = entry.find("size");
-  const auto size = size_at != entry.end() ? base::json_unsigned(*size_at) : std::nullopt;
-  if (!name || !url || !revision || !digest || !kind_name || !size) return std::nullopt;
+  // 0 stands for a size that is missing or not an unsigned integer: a record never names it.
+  const std::uint64_t size = size_at != entry.end() ? base::json_unsigned(*size_at).value_or(0) : 0;
+  if (!name || !url || !revision || !digest || !kind_name) return std::nullopt;
   const auto kind = digest_kind_from_name(*kind_name);
-  if (!kind || !digest_fits(*kind, *digest) || *size == 0 || *size > kMaxPublishedSize) return std::nullopt;
-  return KeptFile{std::move(*name), std::move(*url), std::move(*revision),
-                  FileRecord{*size, std::move(*digest), *kind}};
+  if (!kind || !digest_fits(*kind, *digest) || size == 0 || size > kMaxPublishedSize) return std::nullopt;
+  return KeptFile{std::move(*name), std::move(*url), std::move(*revision), FileRecord{size, std::move(*digest), *kind}};
 }
 
 }  // namespace
