@@ -87,6 +87,20 @@ FetchResult<std::string> file_digest(const std::filesystem::path& path, DigestKi
   return lower_hex(digest.data(), size);
 }
 
+std::string bytes_digest(std::string_view bytes, DigestKind kind) {
+  std::unique_ptr<EVP_MD_CTX, DigestDeleter> context(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(context.get(), kind == DigestKind::GitBlob ? EVP_sha1() : EVP_sha256(), nullptr);
+  if (kind == DigestKind::GitBlob) {
+    const std::string header = "blob " + std::to_string(bytes.size()) + std::string(1, '\0');
+    EVP_DigestUpdate(context.get(), header.data(), header.size());
+  }
+  EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  EVP_DigestFinal_ex(context.get(), digest.data(), &size);
+  return lower_hex(digest.data(), size);
+}
+
 bool ReportThrottle::due(std::uint64_t position, bool finished) {
   if (!finished && position >= last_ && position - last_ < kReportEvery) return false;
   last_ = position;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/stop_flag.h"
 #include "models/fetch/fetch_error.h"
@@ -39,6 +40,9 @@ enum class DigestKind : std::uint8_t { Sha256, GitBlob };
 [[nodiscard]] FetchResult<std::string> file_digest(const std::filesystem::path& path, DigestKind kind,
                                                    const base::StopFlag& cancel,
                                                    const HashProgress& progress = nullptr);
+
+// bytes_digest: the digest of `kind` of bytes in memory (a small file), as file_digest gives it.
+std::string bytes_digest(std::string_view bytes, DigestKind kind);
 
 // kReportEvery: bytes between two progress reports of one file while it is hashed or downloaded (8 MiB).
 inline constexpr std::uint64_t kReportEvery = std::uint64_t{8} << 20;
