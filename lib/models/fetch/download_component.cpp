@@ -39,10 +39,14 @@ FetchResult<FetchSummary> download_component(const fs::path& models_dir, std::sp
                       .store = options.store,
                       .cancel = cancel,
                       .clock = clock,
-                      .report = report};
+                      .report = report,
+                      .publishers = options.publishers};
     for (const FetchTarget& target : missing) step.total += target.file->size;
     for (const FetchTarget& target : missing) {
-      TAVRO_TRY(download_file(step, *target.file, target.path, target.kind));
+      // A file the model store serves is not the publisher's to serve.
+      const bool from_store = file_url(*target.file, options.store) != target.file->url;
+      TAVRO_TRY(
+          download_file(step, *target.file, target.path, target.kind, from_store ? std::nullopt : target.publisher));
       ++summary.downloaded;
     }
   }

@@ -123,6 +123,14 @@ Result<FileRecord> contents_record(const RecordQuestion& question, const json& a
   return record_of(size, text_field(answer, "sha"), DigestKind::GitBlob);
 }
 
+// The host and port of an https address; "" for any other.
+std::string_view authority_of(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (!url.starts_with(kScheme)) return {};
+  url.remove_prefix(kScheme.size());
+  return url.substr(0, url.find_first_of("/?#"));
+}
+
 }  // namespace
 
 std::string_view digest_kind_name(DigestKind kind) { return kind == DigestKind::GitBlob ? "git-blob" : "sha256"; }
@@ -160,6 +168,20 @@ std::optional<RecordQuestion> record_question(std::string_view url, const Publis
                           hosts.github_api + "/repos/" + p[0] + "/" + p[1] + "/contents/" + path + "?ref=" + p[2]};
   }
   return std::nullopt;
+}
+
+bool download_host_fits(const RecordQuestion& question, std::string_view final_url, const PublisherHosts& hosts) {
+  const std::string_view authority = authority_of(final_url);
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
+  switch (question.publisher) {
+    case Publisher::Hub:
+      return authority == authority_of(hosts.hub) || authority.ends_with(".huggingface.co") ||
+             authority.ends_with(".hf.co");
+    case Publisher::Release:
+      return authority == authority_of(hosts.github) || authority.ends_with(".githubusercontent.com");
+    case Publisher::Raw: return authority == authority_of(hosts.raw);
+  }
+  return false;
 }
 
 json hub_question_body(const RecordQuestion& question) {

@@ -73,6 +73,12 @@ struct RecordQuestion {
 // "." and "+" only: no escapes, query or fragment can reach the publisher's API.
 std::optional<RecordQuestion> record_question(std::string_view url, const PublisherHosts& hosts = {});
 
+// download_host_fits: whether the file `question` asks about may be served from `final_url`, the address its
+// download ended at after redirects: the publisher's own host (and port), or its download hosts: the hub's
+// "*.huggingface.co" and
+// "*.hf.co", a release's "*.githubusercontent.com"; a raw file only from its own host.
+bool download_host_fits(const RecordQuestion& question, std::string_view final_url, const PublisherHosts& hosts);
+
 // hub_question_body: the JSON body of a Hub question: {"expand": false, "paths": [path]}.
 nlohmann::json hub_question_body(const RecordQuestion& question);
 

@@ -52,6 +52,32 @@ TEST(RecordQuestion, HostsMayCarryAPath) {
             Publisher::Release);
 }
 
+TEST(RecordQuestion, DownloadsComeOnlyFromThePublishersHosts) {
+  const RecordQuestion hub{Publisher::Hub, "main", "m.onnx", ""};
+  const RecordQuestion release{Publisher::Release, "v1", "t.zip", ""};
+  const RecordQuestion raw{Publisher::Raw, "main", "w.txt", ""};
+  struct Case {
+    const RecordQuestion* question;
+    std::string url;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {&hub, "https://huggingface.co/o/r/resolve/abc/m.onnx", true},
+      {&hub, "https://cas-bridge.xethub.hf.co/xet-bridge/abc?sig=1", true},
+      {&hub, "https://cdn-lfs.huggingface.co/repos/ab/cd", true},
+      {&hub, "https://huggingface.co.evil.example/m.onnx", false},
+      {&hub, "https://evil.example/huggingface.co", false},
+      {&hub, "https://user@cdn-lfs.huggingface.co/x", false},
+      {&hub, "http://cdn-lfs.huggingface.co/x", false},
+      {&release, "https://release-assets.githubusercontent.com/github-production/1", true},
+      {&release, "https://github.com/o/r/releases/download/v1/t.zip", true},
+      {&release, "https://cdn-lfs.huggingface.co/x", false},
+      {&raw, "https://raw.githubusercontent.com/o/r/main/w.txt", true},
+      {&raw, "https://objects.githubusercontent.com/x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(download_host_fits(*c.question, c.url, {}), c.fits) << c.url;
+}
+
 TEST(RecordQuestion, HubBodyNamesThePath) {
   const RecordQuestion question{Publisher::Hub, "main", "onnx/model.onnx", "https://huggingface.co/api/x"};
   EXPECT_EQ(hub_question_body(question), (nlohmann::json{{"paths", {"onnx/model.onnx"}}, {"expand", false}}));

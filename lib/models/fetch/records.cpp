@@ -23,7 +23,8 @@ std::string revision_of(const ComponentFile& file, const PublisherHosts& hosts) 
   return question ? question->revision : std::string();
 }
 
-void point_at(WorkList& work, FetchTarget& target, const FileRecord& record) {
+void point_at(WorkList& work, FetchTarget& target, const FileRecord& record, const PublisherHosts& hosts) {
+  target.publisher = record_question(target.file->url, hosts);
   ComponentFile& resolved = work.resolved.emplace_back(*target.file);
   resolved.size = record.size;
   resolved.sha256 = record.digest;
@@ -49,7 +50,7 @@ FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work, const fs::p
                               return entry != nullptr && file_of_size(target->path, entry->record.size);
                             });
     if (kept_holds) {  // installed as recorded: the check step verifies the kept digests
-      for (FetchTarget* target : unknown) point_at(work, *target, kept->find(*target->file)->record);
+      for (FetchTarget* target : unknown) point_at(work, *target, kept->find(*target->file)->record, hosts);
       continue;
     }
 
@@ -63,7 +64,7 @@ FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work, const fs::p
         target->keep_old = true;
       }
       record.put(KeptFile{file.name, file.url, revision_of(file, hosts), answer});
-      point_at(work, *target, answer);
+      point_at(work, *target, answer, hosts);
     }
     fresh.push_back(std::move(record));
   }

@@ -193,6 +193,27 @@ TEST_F(PublisherRecordsTest, AChangedUpstreamDigestIsANewVersionAndTheOldFileSta
   EXPECT_TRUE(installed_path(model, models_));
 }
 
+TEST_F(PublisherRecordsTest, ARedirectMayLeadOnlyToThePublishersHosts) {
+  const std::string bytes = test_bytes(1200, 14);
+  store_->put("/cdn/model.onnx", bytes);
+  const std::string elsewhere = "https://localhost:" + std::to_string(store_->port()) + "/cdn/other.onnx";
+  const Component moved = component(
+      "moved", "moved", {publish_hub("model.onnx", bytes, true, {{.location = store_->url("/cdn/model.onnx")}})});
+  const auto done = run({&moved});
+  ASSERT_TRUE(done.result.has_value()) << done.result.error().display();
+
+  // Other bytes: the first file's copy would be reused.
+  store_->put("/cdn/other.onnx", test_bytes(1200, 15));
+  const Component away =
+      component("away", "away", {publish_hub("other.onnx", test_bytes(1200, 15), true, {{.location = elsewhere}})});
+  const auto refused = run({&away});
+  ASSERT_FALSE(refused.result.has_value());
+  EXPECT_EQ(refused.result.error(),
+            FetchError::download("other.onnx", "redirected to a host that is not the publisher's"));
+  EXPECT_FALSE(fs::exists(models_ / "away/other.onnx.part"));
+  EXPECT_FALSE(fs::exists(models_ / "away/other.onnx"));
+}
+
 TEST_F(PublisherRecordsTest, TheKeptRecordDecidesPresenceWithoutTheNetwork) {
   const std::string bytes = test_bytes(800, 13);
   const Component model = component("model", "model", {publish_hub("model.onnx", bytes)});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "models/catalogue.h"
 #include "models/fetch/fetch_error.h"
 #include "models/fetch/file_sha256.h"
+#include "models/fetch/publisher_record.h"
 
 namespace tavro::models {
 
@@ -29,6 +31,8 @@ struct FetchTarget {
   DigestKind kind = DigestKind::Sha256;
   // A new version of the file is published: the file in place stays until the new one is verified.
   bool keep_old = false;
+  // The publisher whose record the file is checked against: only its hosts may serve the download.
+  std::optional<RecordQuestion> publisher;
   friend bool operator==(const FetchTarget&, const FetchTarget&) = default;
 };
 
