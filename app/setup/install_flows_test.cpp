@@ -8,6 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
+#include "models/lookups.h"
 #include "settings/file.h"
 #include "settings/session/session_builders.h"
 #include "setup/component_install.h"
@@ -305,8 +306,10 @@ TEST_F(InstallFlows, TheOneComponentInstallRefusesOfflineWithoutTakingTheSlot) {
 }
 
 TEST_F(InstallFlows, TheProgramsCatalogueIsRefusedBeforeAnyDownloadWhereThisBuildLacksItsFiles) {
+  // The Korean voice's files are at no publisher this build can ask for their records.
   const SetupServices program;
-  auto refused = speaker_model_install(app(), program);
+  auto refused = component_install_start(app(), program, *models::find_component(*program.catalogue, "voice-ko"),
+                                         "my-voice-install");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "not available in this build");
   base::testing::TempFolder copies;  // a reuse folder: the translator's known size needs no free disk here

@@ -1,8 +1,9 @@
 // Whether this build can offer a component: a file can only be downloaded when its size and digest are
-// known, so that what arrives can be checked. The catalogue stores an unknown size as 0 and an unknown
-// digest as 64 zeros; a component with such a file is "not available in this build" wherever it is
-// offered, and an install of it is refused before any download with that text (never a misleading
-// "checksum mismatch" after one).
+// known, so that what arrives can be checked: from the catalogue, or from its publisher's record asked before
+// the download (fetch/publisher_record.h). The catalogue stores an unknown size as 0 and an unknown digest as
+// 64 zeros; a component with such a file at an address of no publisher this build can ask is "not available
+// in this build" wherever it is offered, and an install of it is refused before any download with that text
+// (never a misleading "checksum mismatch" after one).
 //
 //   if (auto offered = tavro::models::component_offer_check(component); !offered) return offered.error();
 #pragma once

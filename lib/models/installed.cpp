@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "models/kept_record.h"
+
 namespace tavro::models {
 namespace fs = std::filesystem;
 namespace {
@@ -48,8 +50,19 @@ std::optional<fs::path> installed_path(const Component& component, const fs::pat
     if (!component.executable) return std::nullopt;
     return find_executable(folder, *component.executable, kExecutableSearchDepth);
   }
+  std::optional<KeptRecord> kept;
+  bool kept_read = false;
   for (const ComponentFile& file : component.files) {
-    if (!file_present(file, folder)) return std::nullopt;
+    if (file.unpacks_to || file.size != 0) {
+      if (!file_present(file, folder)) return std::nullopt;
+      continue;
+    }
+    if (!kept_read) {  // the publisher's size, kept at the last install
+      kept = read_kept_record(component, models_dir);
+      kept_read = true;
+    }
+    const std::optional<ComponentFile> known = known_file(file, kept);
+    if (!known || !file_present(*known, folder)) return std::nullopt;
   }
   return component_entry_path(component, models_dir);
 }

@@ -1,7 +1,7 @@
 // Which catalogue components are installed in a models folder, and through which path each is used.
 //
-// Presence is decided from file attributes alone (type and size, after following links): no file is opened
-// or read, so a multi-gigabyte model is reported from one stat, and a FIFO or device named like a model is
+// Presence is decided from file attributes alone (type and size, after following links): no model file is
+// opened or read, so a multi-gigabyte model is reported from one stat, and a FIFO or device named like a model is
 // not present and never opened. Every file-system error (missing folder, no permission, a link loop) counts
 // as absence: nothing here reports an error. The calls block on the file system; any thread may make them.
 //
@@ -27,7 +27,9 @@ std::filesystem::path component_folder(const Component& component, const std::fi
 // installed_path: the path through which the installed component is used, or nullopt when it is not
 // installed in `models_dir`. An unpacked component is installed when find_executable finds its `executable`
 // in its folder (depth kExecutableSearchDepth), and the answer is that program; any other component when
-// every file is present (file_present), and the answer is component_entry_path. No digest is computed.
+// every file is present (file_present), and the answer is component_entry_path. A file whose size the catalogue
+// leaves empty (0) is present at the size its publisher's record gave, kept beside the component at its
+// install (kept_record.h); without a kept record it is not present. No digest is computed.
 std::optional<std::filesystem::path> installed_path(const Component& component,
                                                     const std::filesystem::path& models_dir);
 

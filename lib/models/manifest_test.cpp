@@ -1,6 +1,7 @@
 #include "models/manifest.h"
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,12 +136,26 @@ TEST(EmbeddedCatalogue, HoldsTheFilesTheRestOfTheProgramNames) {
   EXPECT_EQ(file_of(12, 1), file_of(13, 1));
 }
 
-TEST(EmbeddedCatalogue, NoComponentIsAvailableWhileItsPublishedFilesAreUnknown) {
-  // This build does not know the published sizes and digests; every component says so instead of offering a
-  // download whose check would fail.
+TEST(EmbeddedCatalogue, OnlyComponentsWithoutAKnownPublisherAreUnavailable) {
+  // The catalogue leaves the published sizes and digests empty; the hub's and GitHub's files are asked for
+  // their records when installed. A component with a file at no known address says so instead of offering a
+  // download that nothing could check.
+  const std::set<std::string> unavailable = {"nemotron-korean",
+                                             "nemotron-runtime-cpu",
+                                             "nemotron-runtime-cuda",
+                                             "gemma-4-e4b",
+                                             "gemma-4-e2b-phone",
+                                             "voice-ja",
+                                             "voice-ko",
+                                             "own-voice"};
   for (const Component& component : manifest().components) {
-    EXPECT_FALSE(component_is_available(component)) << component.id;
     auto offered = component_offer_check(component);
+    if (!unavailable.contains(component.id)) {
+      EXPECT_TRUE(component_is_available(component)) << component.id;
+      EXPECT_TRUE(offered.has_value()) << component.id;
+      continue;
+    }
+    EXPECT_FALSE(component_is_available(component)) << component.id;
     ASSERT_FALSE(offered) << component.id;
     EXPECT_EQ(offered.error(), (Error{ErrorKind::Unsupported, "not available in this build"}));
   }

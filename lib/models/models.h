@@ -9,8 +9,9 @@
 // - "models/platform.h": build_platform(), "linux-x86_64" in this build.
 // - "models/lookups.h": find_component, component_for_role, voice_component, server_component,
 //   runtime_component, the fixed-id lookups and nemotron_korean_component.
-// - "models/availability.h": whether this build knows a component's published files ("not available in this
-//   build").
+// - "models/availability.h": whether this build knows a component's published files, or can ask their
+//   publishers ("not available in this build").
+// - "models/kept_record.h": the publishers' records kept beside a component.
 // - "models/store.h": model_store_base (TAVRO_MODEL_STORE) and file_url.
 // - "models/installed.h": installed_path, find_executable, file_present, component_entry_path.
 // - "models/role_names.h": component_role_name, the set-up's name for what a component is for.
@@ -23,7 +24,8 @@
 //   "models/fetch/work_list.h": the work list and the check; "models/fetch/download_file.h": one file's
 //   download with its attempts and retries; "models/fetch/download_client.h": the HTTPS client (libcurl);
 //   "models/fetch/content_range.h": the range test of a resumed answer; "models/fetch/part_files.h": how part
-//   files are written.
+//   files are written; "models/fetch/publisher_record.h": publishers' addresses and records;
+//   "models/fetch/publisher_ask.h": asking for one; "models/fetch/records.h": the records in a run.
 // - "models/unpack/unpack.h": archive kinds, unpack_archive (libarchive) and the unpack step.
 // - "models/reuse/reuse.h": the search for copies and the reuse step.
 //
@@ -45,12 +47,16 @@
 #include "models/fetch/fetch_error.h"
 #include "models/fetch/file_sha256.h"
 #include "models/fetch/part_files.h"
+#include "models/fetch/publisher_ask.h"
+#include "models/fetch/publisher_record.h"
+#include "models/fetch/records.h"
 #include "models/fetch/targets.h"
 #include "models/fetch/work_list.h"
 #include "models/gpu_build.h"
 #include "models/gpu_probe.h"
 #include "models/gpu_probe_cell.h"
 #include "models/installed.h"
+#include "models/kept_record.h"
 #include "models/lookups.h"
 #include "models/manifest.h"
 #include "models/platform.h"

@@ -262,13 +262,16 @@ Result<DownloadResponse> DownloadClient::get(const std::string& url, std::uint64
   }
   long status = 0;
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
-  return DownloadResponse(&state, status, state.content_range);
+  char* effective = nullptr;
+  curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &effective);
+  return DownloadResponse(&state, status, state.content_range, effective != nullptr ? effective : url);
 }
 
 DownloadResponse::DownloadResponse(DownloadResponse&& other) noexcept
     : state_(std::exchange(other.state_, nullptr)),
       status_(other.status_),
-      content_range_(std::move(other.content_range_)) {}
+      content_range_(std::move(other.content_range_)),
+      final_url_(std::move(other.final_url_)) {}
 
 DownloadResponse& DownloadResponse::operator=(DownloadResponse&& other) noexcept {
   if (this != &other) {
@@ -276,6 +279,7 @@ DownloadResponse& DownloadResponse::operator=(DownloadResponse&& other) noexcept
     state_ = std::exchange(other.state_, nullptr);
     status_ = other.status_;
     content_range_ = std::move(other.content_range_);
+    final_url_ = std::move(other.final_url_);
   }
   return *this;
 }

@@ -92,6 +92,8 @@ class DownloadResponse {
   // content_range: the value of the final response's Content-Range header with the white space around it
   // removed; nullopt when there is none; "" when it came more than once or is unreasonably long.
   const std::optional<std::string>& content_range() const { return content_range_; }
+  // final_url: the address the final response came from, after the redirects followed.
+  const std::string& final_url() const { return final_url_; }
 
   // read: up to into.size() bytes of the body as soon as any are there; 0 at the end of the body. Fails with
   // libcurl's text when the transfer breaks (a connection closed early included), or with Timeout "no data
@@ -100,13 +102,15 @@ class DownloadResponse {
 
  private:
   friend class DownloadClient;
-  DownloadResponse(DownloadClient::State* state, long status, std::optional<std::string> content_range)
-      : state_(state), status_(status), content_range_(std::move(content_range)) {}
+  DownloadResponse(DownloadClient::State* state, long status, std::optional<std::string> content_range,
+                   std::string final_url)
+      : state_(state), status_(status), content_range_(std::move(content_range)), final_url_(std::move(final_url)) {}
   void end();
 
   DownloadClient::State* state_ = nullptr;
   long status_ = 0;
   std::optional<std::string> content_range_;
+  std::string final_url_;
 };
 
 }  // namespace tavro::models

@@ -1,6 +1,8 @@
 #include "models/fetch/download_component.h"
 
 #include "models/fetch/download_file.h"
+#include "models/fetch/publisher_ask.h"
+#include "models/fetch/records.h"
 #include "models/fetch/work_list.h"
 #include "models/reuse/reuse.h"
 #include "models/unpack/unpack.h"
@@ -20,7 +22,11 @@ FetchResult<FetchSummary> download_component(const fs::path& models_dir, std::sp
                                              const base::StopFlag& cancel, base::Clock& clock,
                                              const FetchReporter& report) {
   FetchSummary summary;
-  const WorkList work = fetch_work_list(components, models_dir);
+  WorkList work = fetch_work_list(components, models_dir);
+  const cloud::HttpAgent agent = record_agent(options.client, clock);
+  const std::vector<KeptRecord> fresh = TAVRO_TRY(resolve_records(
+      work, models_dir, [&](const ComponentFile& file) { return ask_publisher(agent, file, options.publishers); },
+      options.publishers, cancel));
   std::vector<FetchTarget> missing = TAVRO_TRY(check_targets(work.targets, cancel, report, summary.verified));
   if (!missing.empty()) {
     summary.reused = TAVRO_TRY(reuse_local_copies(models_dir, reuse_folders, missing, cancel, report));
@@ -33,13 +39,18 @@ FetchResult<FetchSummary> download_component(const fs::path& models_dir, std::sp
                       .store = options.store,
                       .cancel = cancel,
                       .clock = clock,
-                      .report = report};
+                      .report = report,
+                      .publishers = options.publishers};
     for (const FetchTarget& target : missing) step.total += target.file->size;
     for (const FetchTarget& target : missing) {
-      TAVRO_TRY(download_file(step, *target.file, target.path));
+      // A file the model store serves is not the publisher's to serve.
+      const bool from_store = file_url(*target.file, options.store) != target.file->url;
+      TAVRO_TRY(
+          download_file(step, *target.file, target.path, target.kind, from_store ? std::nullopt : target.publisher));
       ++summary.downloaded;
     }
   }
+  TAVRO_TRY(keep_records(work, models_dir, fresh));
   TAVRO_TRY(unpack_components(work.components, models_dir, report));
   return summary;
 }

@@ -2,7 +2,9 @@
 // with exactly the catalogue's size and SHA-256 digest, and their archives unpacked.
 //
 // A run has five steps, always in this order, each reported through the reporter:
-//   1. the work list: the files the components need, and where (fetch_work_list);
+//   1. the work list: the files the components need, and where (fetch_work_list); a file whose size and
+//      digest the catalogue leaves empty gets them from its publisher's record, or the one kept beside its
+//      component (resolve_records), and the fresh records are kept once the download step is through;
 //   2. check: what is in place of the right size is hashed; a wrong digest is deleted (check_targets);
 //   3. reuse: identical copies elsewhere on the computer are linked or copied in (reuse_local_copies);
 //   4. download: the rest over HTTPS, each resumed from its ".part" file and verified (download_file), all
@@ -11,7 +13,8 @@
 // Files are handled one at a time in component order and, within a component, in catalogue order. The run
 // blocks the calling thread and starts no thread of its own; another thread stops it through `cancel`, which
 // takes effect within one chunk read, one request or 100 ms (unpacking does not look at it). The catalogue's
-// digest is the only trust: nothing is moved into place or unpacked before its digest matched.
+// digest, or the publisher's, is the only trust: nothing is moved into place or unpacked before its digest
+// matched.
 //
 //   tavro::base::StopFlag cancel{false};
 //   auto summary = tavro::models::download_component(models_dir, wanted, reuse_folders, {}, cancel,
@@ -30,6 +33,7 @@
 #include "models/fetch/download_client.h"
 #include "models/fetch/fetch_error.h"
 #include "models/fetch/part_files.h"
+#include "models/fetch/publisher_record.h"
 #include "models/store.h"
 
 namespace tavro::models {
@@ -39,6 +43,7 @@ struct FetchOptions {
   // The HTTPS client; the program adds the roots of SSL_CERT_FILE (cloud::trust_roots_with_cert_file).
   DownloadClientSettings client;
   StoreSource store;                // where file_url looks for a model store
+  PublisherHosts publishers;        // where the records of files without a catalogue digest are asked
   PartFiles* part_files = nullptr;  // nullptr: the file system
 };
 
@@ -50,7 +55,8 @@ struct FetchOptions {
 // download_component: runs the five steps for `components` below `models_dir`, `reuse_folders` searched after
 // the models folder for copies, and returns how many files were verified, reused and downloaded.
 // Fails with the first error that is not retried (FetchError): Cancelled; Io with the path concerned;
-// Download after a file's last attempt; Checksum; Unpack. Files already put in place stay, and so does every
+// Download after a file's last attempt, or when a publisher gave no record; Checksum (also a record that does
+// not read); Unpack. Files already put in place stay, and so does every
 // part file no rule deleted: the next run resumes each from its length, and moves a complete one into place
 // without a request once its digest matched.
 [[nodiscard]] FetchResult<FetchSummary> download_component(const std::filesystem::path& models_dir,

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kBadRange = "invalid Content-Range for model download";
 constexpr std::string_view kRestart = "HTTP 416: restarting model download";
+constexpr std::string_view kOtherHost = "redirected to a host that is not the publisher's";
 constexpr std::string_view kEndedEarly = "model response ended before the expected size";
 
 // The part file's length; 0 when it does not exist or cannot be looked at.
@@ -42,11 +43,15 @@ void report(const DownloadStep& step, const ComponentFile& file, std::uint64_t d
 
 // One attempt from `offset`: success when the whole body is in the part file.
 [[nodiscard]] FetchResult<void> download_attempt(DownloadStep& step, const ComponentFile& file, const fs::path& part,
-                                                 std::uint64_t offset, ReportThrottle& throttle) {
+                                                 std::uint64_t offset, ReportThrottle& throttle,
+                                                 const std::optional<RecordQuestion>& publisher) {
   if (step.cancel.load()) return cancelled();
   auto response = step.client.get(file_url(file, step.store), offset);
   if (step.cancel.load()) return cancelled();
   if (!response) return failed_attempt(file, response.error().message);
+  if (publisher && !download_host_fits(*publisher, response->final_url(), step.publishers)) {
+    return failed_attempt(file, kOtherHost);
+  }
 
   const std::uint64_t expected = file.size;
   std::uint64_t position = 0;
@@ -91,7 +96,8 @@ void report(const DownloadStep& step, const ComponentFile& file, std::uint64_t d
 
 }  // namespace
 
-FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, const fs::path& target) {
+FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, const fs::path& target, DigestKind kind,
+                                const std::optional<RecordQuestion>& publisher) {
   const std::uint64_t expected = file.size;
   const fs::path part = part_path(target);
   const fs::path folder = target.parent_path();
@@ -109,7 +115,7 @@ FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, c
     if (length == expected) {  // complete, from this run or an earlier one: verified without a request
       step.done_before += expected;
       report(step, file, step.done_before);
-      const std::string digest = TAVRO_TRY(file_sha256(part, step.cancel));
+      const std::string digest = TAVRO_TRY(file_digest(part, kind, step.cancel));
       if (digest != file.sha256) {
         TAVRO_TRY(remove_file(part));
         return std::unexpected(FetchError::checksum(file.name));
@@ -119,7 +125,7 @@ FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file, c
       if (error) return io_error(target, error);
       return {};
     }
-    auto attempt = download_attempt(step, file, part, length, throttle);
+    auto attempt = download_attempt(step, file, part, length, throttle, publisher);
     if (attempt) continue;
     if (attempt.error().kind != FetchError::Kind::Download) return attempt;
     if (step.cancel.load()) return cancelled();

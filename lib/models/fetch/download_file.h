@@ -19,6 +19,7 @@
 #include "models/fetch/fetch_error.h"
 #include "models/fetch/file_sha256.h"
 #include "models/fetch/part_files.h"
+#include "models/fetch/publisher_record.h"
 #include "models/store.h"
 
 namespace tavro::models {
@@ -37,8 +38,9 @@ struct DownloadStep {
   const base::StopFlag& cancel;
   base::Clock& clock;  // the retry waits
   const FetchReporter& report;
-  std::uint64_t total = 0;                                         // the bytes of every file of the step
-  std::uint64_t done_before = 0;                                   // the bytes of the files finished so far
+  PublisherHosts publishers;      // the hosts a file checked against its publisher's record may come from
+  std::uint64_t total = 0;        // the bytes of every file of the step
+  std::uint64_t done_before = 0;  // the bytes of the files finished so far
   std::vector<char> buffer = std::vector<char>(kHashChunk, '\0');  // one body read
 };
 
@@ -54,7 +56,11 @@ struct DownloadStep {
 // body read, before each retry wait); Io with the path concerned (the folder, the part file, the target);
 // Download after the last attempt; Checksum when the complete part file has another digest or the body brings
 // more bytes than the file has: the part file is then deleted. Every other part file stays for the next run.
+// The digest compared is of `kind` (a publisher's git blob id for a small file kept in git); with `publisher`,
+// an answer that a redirect brought from a host that is not the publisher's (download_host_fits) fails the
+// attempt with Download "redirected to a host that is not the publisher's", before anything is written.
 [[nodiscard]] FetchResult<void> download_file(DownloadStep& step, const ComponentFile& file,
-                                              const std::filesystem::path& target);
+                                              const std::filesystem::path& target, DigestKind kind = DigestKind::Sha256,
+                                              const std::optional<RecordQuestion>& publisher = std::nullopt);
 
 }  // namespace tavro::models

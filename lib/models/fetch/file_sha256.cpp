@@ -1,11 +1,13 @@
 #include "models/fetch/file_sha256.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -39,6 +41,11 @@ std::string lower_hex(const unsigned char* bytes, unsigned size) {
 
 FetchResult<std::string> file_sha256(const std::filesystem::path& path, const base::StopFlag& cancel,
                                      const HashProgress& progress) {
+  return file_digest(path, DigestKind::Sha256, cancel, progress);
+}
+
+FetchResult<std::string> file_digest(const std::filesystem::path& path, DigestKind kind, const base::StopFlag& cancel,
+                                     const HashProgress& progress) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -48,8 +55,15 @@ FetchResult<std::string> file_sha256(const std::filesystem::path& path, const ba
 
   std::vector<char> buffer(kHashChunk, '\0');
   std::unique_ptr<EVP_MD_CTX, DigestDeleter> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+  const EVP_MD* method = kind == DigestKind::GitBlob ? EVP_sha1() : EVP_sha256();
+  if (!context || EVP_DigestInit_ex(context.get(), method, nullptr) != 1) {
     return io_error(path, std::make_error_code(std::errc::not_enough_memory));
+  }
+  if (kind == DigestKind::GitBlob) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return io_error(path, last_error());
+    const std::string header = "blob " + std::to_string(status.st_size) + std::string(1, '\0');
+    EVP_DigestUpdate(context.get(), header.data(), header.size());
   }
   std::uint64_t hashed = 0;
   for (;;) {
@@ -70,6 +84,20 @@ FetchResult<std::string> file_sha256(const std::filesystem::path& path, const ba
   if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1) {
     return io_error(path, std::make_error_code(std::errc::io_error));
   }
+  return lower_hex(digest.data(), size);
+}
+
+std::string bytes_digest(std::string_view bytes, DigestKind kind) {
+  std::unique_ptr<EVP_MD_CTX, DigestDeleter> context(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(context.get(), kind == DigestKind::GitBlob ? EVP_sha1() : EVP_sha256(), nullptr);
+  if (kind == DigestKind::GitBlob) {
+    const std::string header = "blob " + std::to_string(bytes.size()) + std::string(1, '\0');
+    EVP_DigestUpdate(context.get(), header.data(), header.size());
+  }
+  EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  EVP_DigestFinal_ex(context.get(), digest.data(), &size);
   return lower_hex(digest.data(), size);
 }
 

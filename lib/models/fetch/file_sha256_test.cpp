@@ -20,6 +20,19 @@ TEST(FileSha256Test, GivesTheDigestInLowerCaseHex) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+TEST(FileSha256Test, GivesTheGitBlobIdOfASmallFileKeptInGit) {
+  // As `git hash-object` gives them; a large file spans chunks, its header counting the whole size.
+  base::testing::TempFolder folder;
+  base::StopFlag cancel{false};
+  EXPECT_EQ(file_digest(folder.write("hello", "hello\n"), DigestKind::GitBlob, cancel),
+            "ce013625030ba8dba906f756967f9e9ca394464a");
+  EXPECT_EQ(file_digest(folder.write("empty", ""), DigestKind::GitBlob, cancel),
+            "e69de29bb2d1d6434b8b29ae775ad8c2e48c5391");
+  const std::string bytes = testing::test_bytes(kHashChunk + 5, 3);
+  EXPECT_EQ(file_digest(folder.write("large", bytes), DigestKind::GitBlob, cancel), testing::git_blob_hex(bytes));
+  EXPECT_EQ(file_digest(folder.write("same", bytes), DigestKind::Sha256, cancel), testing::sha256_hex(bytes));
+}
+
 TEST(FileSha256Test, ReportsAfterEveryChunkAndOnceMoreAtTheEnd) {
   base::testing::TempFolder folder;
   const std::string bytes = testing::test_bytes(kHashChunk * 2 + 10, 7);

@@ -27,7 +27,7 @@ WorkList fetch_work_list(std::span<const Component* const> components, const fs:
     const fs::path folder = component_folder(*component, models_dir);
     for (const ComponentFile& file : component->files) {
       if (file.unpacks_to && file_present(file, folder)) continue;
-      work.targets.push_back({download_target(*component, file, models_dir), &file});
+      work.targets.push_back({download_target(*component, file, models_dir), &file, component});
     }
   }
   return work;
@@ -51,19 +51,22 @@ FetchResult<std::vector<FetchTarget>> check_targets(std::span<const FetchTarget>
       continue;
     }
     ReportThrottle throttle;
-    const std::string digest = TAVRO_TRY(file_sha256(target.path, cancel, [&](std::uint64_t hashed, bool finished) {
-      if (report && throttle.due(hashed, finished)) {
-        report(FetchProgress{target.file->name, done_before + hashed, total, FetchStep::Check});
-      }
-    }));
+    const std::string digest =
+        TAVRO_TRY(file_digest(target.path, target.kind, cancel, [&](std::uint64_t hashed, bool finished) {
+          if (report && throttle.due(hashed, finished)) {
+            report(FetchProgress{target.file->name, done_before + hashed, total, FetchStep::Check});
+          }
+        }));
     done_before += target.file->size;
     if (digest == target.file->sha256) {
       ++verified;
       continue;
     }
-    std::error_code error;
-    fs::remove(target.path, error);
-    if (error) return io_error(target.path, error);
+    if (!target.keep_old) {
+      std::error_code error;
+      fs::remove(target.path, error);
+      if (error) return io_error(target.path, error);
+    }
     missing.push_back(target);
   }
   return missing;

@@ -45,6 +45,33 @@ ComponentFile component_file(std::string name, std::string_view bytes, std::stri
   return file;
 }
 
+ComponentFile unknown_file(std::string name, std::string url) {
+  ComponentFile file;
+  file.name = std::move(name);
+  file.sha256 = std::string(64, '0');
+  file.url = std::move(url);
+  return file;
+}
+
+std::string git_blob_hex(std::string_view bytes) {
+  const std::string header = "blob " + std::to_string(bytes.size()) + std::string(1, '\0');
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+  EVP_DigestUpdate(context, header.data(), header.size());
+  EVP_DigestUpdate(context, bytes.data(), bytes.size());
+  EVP_DigestFinal_ex(context, digest.data(), &size);
+  EVP_MD_CTX_free(context);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) {
+    hex.push_back(kDigits[digest[i] >> 4]);
+    hex.push_back(kDigits[digest[i] & 0x0f]);
+  }
+  return hex;
+}
+
 Component component(std::string id, std::string dir, std::vector<ComponentFile> files) {
   Component made;
   made.id = std::move(id);
@@ -102,6 +129,33 @@ void DownloadTest::SetUp() {
   store_ = std::move(*store);
   options_.client.roots = test_trust_roots();
   options_.store.env = [](std::string_view) { return std::nullopt; };  // no model store from the environment
+  options_.publishers = {.hub = store_->url(""),
+                         .github = store_->url(""),
+                         .raw = store_->url(fakes::kRawPrefix),
+                         .github_api = store_->url("")};
+}
+
+ComponentFile DownloadTest::publish_hub(const std::string& path, const std::string& bytes, bool lfs,
+                                        std::vector<fakes::StoreReply> replies) {
+  const std::string repo(kHubRepo), revision(kHubRevision);
+  store_->publish_hub(repo, revision, path, bytes, lfs, std::move(replies));
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return unknown_file(name, store_->url("/" + repo + "/resolve/" + revision + "/" + path));
+}
+
+ComponentFile DownloadTest::publish_release(const std::string& name, const std::string& bytes,
+                                            std::vector<fakes::StoreReply> replies) {
+  const std::string repo(kReleaseRepo), tag(kReleaseTag);
+  store_->publish_release(repo, tag, name, bytes, std::move(replies));
+  return unknown_file(name, store_->url("/" + repo + "/releases/download/" + tag + "/" + name));
+}
+
+ComponentFile DownloadTest::publish_raw(const std::string& path, const std::string& bytes,
+                                        std::vector<fakes::StoreReply> replies) {
+  const std::string repo(kRawRepo), ref(kRawRef);
+  store_->publish_raw(repo, ref, path, bytes, std::move(replies));
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return unknown_file(name, store_->url(std::string(fakes::kRawPrefix) + "/" + repo + "/" + ref + "/" + path));
 }
 
 ComponentFile DownloadTest::serve(const std::string& name, const std::string& bytes,

@@ -43,6 +43,12 @@ std::string test_bytes(std::size_t size, std::uint32_t seed);
 // component_file: a catalogue file for `bytes` with its size and digest, downloaded from `url`.
 ComponentFile component_file(std::string name, std::string_view bytes, std::string url);
 
+// unknown_file: a catalogue file at `url` whose size and digest the catalogue leaves empty (0, 64 zeros).
+ComponentFile unknown_file(std::string name, std::string url);
+
+// git_blob_hex: the git blob id of `bytes`: SHA-1 over "blob {size}\0" and the bytes.
+std::string git_blob_hex(std::string_view bytes);
+
 // component: a catalogue component with the given folder and files (the other fields plain).
 Component component(std::string id, std::string dir, std::vector<ComponentFile> files);
 
@@ -75,6 +81,22 @@ class DownloadTest : public ::testing::Test {
 
   // serve: puts `bytes` on the store at "/{name}", answered with `replies`, and returns the catalogue file.
   ComponentFile serve(const std::string& name, const std::string& bytes, std::vector<fakes::StoreReply> replies = {});
+
+  // The store as the publishers (options_.publishers point at it): hub files of kHubRepo at kHubRevision,
+  // release assets of kReleaseRepo at kReleaseTag, raw files of kRawRepo at kRawRef. Each returns the
+  // catalogue entry with no size and digest, at the file's address on the store.
+  static constexpr std::string_view kHubRepo = "maker/model-onnx";
+  static constexpr std::string_view kHubRevision = "main";
+  static constexpr std::string_view kReleaseRepo = "maker/tools";
+  static constexpr std::string_view kReleaseTag = "v1.0";
+  static constexpr std::string_view kRawRepo = "maker/data";
+  static constexpr std::string_view kRawRef = "master";
+  ComponentFile publish_hub(const std::string& path, const std::string& bytes, bool lfs = true,
+                            std::vector<fakes::StoreReply> replies = {});
+  ComponentFile publish_release(const std::string& name, const std::string& bytes,
+                                std::vector<fakes::StoreReply> replies = {});
+  ComponentFile publish_raw(const std::string& path, const std::string& bytes,
+                            std::vector<fakes::StoreReply> replies = {});
 
   // start: download_component on a thread of its own, with options_, cancel_ and clock_; `setup` runs there
   // first. Reports land in reports(). One run at a time.

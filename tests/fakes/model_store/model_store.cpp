@@ -1,5 +1,7 @@
 #include "model_store.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -8,6 +10,10 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "base/json.h"
 
 namespace tavro::fakes {
 namespace {
@@ -26,6 +32,109 @@ struct Route {
   std::vector<StoreReply> replies;
   std::size_t answered = 0;
 };
+
+enum class Publisher { Hub, Release, Raw };
+
+// A published file, as its publisher's records describe it.
+struct Published {
+  Publisher publisher;
+  std::string repo;
+  std::string revision;
+  std::string path;
+  std::uint64_t size;
+  std::string sha256;
+  std::string git_blob;
+  bool lfs;
+};
+
+std::string hex_digest(const EVP_MD* method, std::string_view prefix, std::string_view bytes) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, method, nullptr);
+  EVP_DigestUpdate(context, prefix.data(), prefix.size());
+  EVP_DigestUpdate(context, bytes.data(), bytes.size());
+  EVP_DigestFinal_ex(context, digest.data(), &size);
+  EVP_MD_CTX_free(context);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) {
+    hex.push_back(kDigits[digest[i] >> 4]);
+    hex.push_back(kDigits[digest[i] & 0x0f]);
+  }
+  return hex;
+}
+
+Published published(Publisher publisher, std::string repo, std::string revision, std::string path,
+                    std::string_view body, bool lfs) {
+  const std::string header = "blob " + std::to_string(body.size()) + std::string(1, '\0');
+  return {publisher,
+          std::move(repo),
+          std::move(revision),
+          std::move(path),
+          body.size(),
+          hex_digest(EVP_sha256(), {}, body),
+          hex_digest(EVP_sha1(), header, body),
+          lfs};
+}
+
+// publish_entry: adds `file`, replacing what was published at its place (a new version).
+void publish_entry(std::vector<Published>& files, Published file) {
+  std::erase_if(files, [&](const Published& old) {
+    return old.publisher == file.publisher && old.repo == file.repo && old.revision == file.revision &&
+           old.path == file.path;
+  });
+  files.push_back(std::move(file));
+}
+
+// The paths a hub question asks for; none when its body does not read.
+std::vector<std::string> asked_paths(const std::string& body) {
+  std::vector<std::string> paths;
+  auto doc = base::parse_json(body);
+  if (!doc || !doc->is_object() || !doc->contains("paths") || !(*doc)["paths"].is_array()) return paths;
+  for (const auto& path : (*doc)["paths"]) {
+    if (path.is_string()) paths.push_back(path.get<std::string>());
+  }
+  return paths;
+}
+
+// The publishers' answer to `request` from what is published, or nullopt when it asks none of them.
+std::optional<std::string> record_answer(const std::vector<Published>& files, const StoreRequest& request) {
+  using nlohmann::json;
+  std::optional<json> answer;
+  for (const Published& file : files) {
+    switch (file.publisher) {
+      case Publisher::Hub: {
+        if (request.method != "POST" || request.path != "/api/models/" + file.repo + "/paths-info/" + file.revision) {
+          break;
+        }
+        if (!answer) answer = json::array();
+        const auto paths = asked_paths(request.body);
+        if (std::find(paths.begin(), paths.end(), file.path) == paths.end()) break;
+        json entry{{"type", "file"}, {"path", file.path}, {"size", file.size}, {"oid", file.git_blob}};
+        if (file.lfs) entry["lfs"] = {{"oid", file.sha256}, {"size", file.size}, {"pointerSize", 134}};
+        answer->push_back(std::move(entry));
+        break;
+      }
+      case Publisher::Release:
+        if (request.path != "/repos/" + file.repo + "/releases/tags/" + file.revision) break;
+        if (!answer) answer = json{{"tag_name", file.revision}, {"assets", json::array()}};
+        (*answer)["assets"].push_back(
+            {{"name", file.path}, {"size", file.size}, {"digest", "sha256:" + file.sha256}, {"state", "uploaded"}});
+        break;
+      case Publisher::Raw:
+        if (request.path != "/repos/" + file.repo + "/contents/" + file.path + "?ref=" + file.revision) break;
+        answer = json{{"type", "file"},
+                      {"path", file.path},
+                      {"name", file.path.substr(file.path.rfind('/') + 1)},
+                      {"size", file.size},
+                      {"sha", file.git_blob}};
+        break;
+    }
+  }
+  if (!answer) return std::nullopt;
+  return base::dump_json(*answer);
+}
 
 std::optional<std::uint64_t> range_start(const std::optional<std::string>& range) {
   if (!range || !range->starts_with("bytes=") || !range->ends_with("-")) return std::nullopt;
@@ -56,6 +165,7 @@ struct ModelStore::State {
 
   mutable std::mutex mutex;
   std::map<std::string, Route, std::less<>> routes;
+  std::vector<Published> published;
   std::vector<StoreRequest> requests;
   std::size_t connections = 0;
 
@@ -64,7 +174,11 @@ struct ModelStore::State {
     std::lock_guard lock(mutex);
     requests.push_back(request);
     const auto route = routes.find(request.path);
-    if (route == routes.end()) return {StoreReply{.status = 404}, nullptr};
+    if (route == routes.end()) {
+      if (auto answer = record_answer(published, request))
+        return {StoreReply{}, std::make_shared<const std::string>(*answer)};
+      return {StoreReply{.status = 404}, nullptr};
+    }
     Route& found = route->second;
     StoreReply reply;
     if (!found.replies.empty()) reply = found.replies[std::min(found.answered, found.replies.size() - 1)];
@@ -77,9 +191,12 @@ struct ModelStore::State {
       co_await stream.async_handshake(ssl::stream_base::server, net::use_awaitable);
       beast::flat_buffer buffer;
       for (;;) {
-        http::request<http::empty_body> parsed;
-        co_await http::async_read(stream, buffer, parsed, net::use_awaitable);
-        StoreRequest request{std::string(parsed.target()), std::nullopt, std::string(parsed[http::field::user_agent])};
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(1 << 20);
+        co_await http::async_read(stream, buffer, parser, net::use_awaitable);
+        http::request<http::string_body> parsed = parser.release();
+        StoreRequest request{std::string(parsed.target()), std::nullopt, std::string(parsed[http::field::user_agent]),
+                             std::string(parsed.method_string()), parsed.body()};
         if (parsed.count(http::field::range) > 0) request.range = std::string(parsed[http::field::range]);
         auto [reply, body] = answer_for(request);
         if (!co_await respond(stream, request, reply, body)) co_return;
@@ -207,6 +324,33 @@ std::string ModelStore::url(std::string_view path) const {
 void ModelStore::put(std::string path, std::string body, std::vector<StoreReply> replies) {
   std::lock_guard lock(state_->mutex);
   state_->routes[std::move(path)] = Route{std::make_shared<const std::string>(std::move(body)), std::move(replies), 0};
+}
+
+void ModelStore::publish_hub(const std::string& repo, const std::string& revision, const std::string& path,
+                             std::string body, bool lfs, std::vector<StoreReply> replies) {
+  {
+    std::lock_guard lock(state_->mutex);
+    publish_entry(state_->published, published(Publisher::Hub, repo, revision, path, body, lfs));
+  }
+  put("/" + repo + "/resolve/" + revision + "/" + path, std::move(body), std::move(replies));
+}
+
+void ModelStore::publish_release(const std::string& repo, const std::string& tag, const std::string& name,
+                                 std::string body, std::vector<StoreReply> replies) {
+  {
+    std::lock_guard lock(state_->mutex);
+    publish_entry(state_->published, published(Publisher::Release, repo, tag, name, body, true));
+  }
+  put("/" + repo + "/releases/download/" + tag + "/" + name, std::move(body), std::move(replies));
+}
+
+void ModelStore::publish_raw(const std::string& repo, const std::string& ref, const std::string& path, std::string body,
+                             std::vector<StoreReply> replies) {
+  {
+    std::lock_guard lock(state_->mutex);
+    publish_entry(state_->published, published(Publisher::Raw, repo, ref, path, body, false));
+  }
+  put(std::string(kRawPrefix) + "/" + repo + "/" + ref + "/" + path, std::move(body), std::move(replies));
 }
 
 std::vector<StoreRequest> ModelStore::requests() const {

@@ -1,7 +1,10 @@
 // A fake model store for download tests: an HTTPS server on 127.0.0.1 at a free port, in this process, that
 // serves files from memory with byte ranges, and misbehaves per path as a test scripts it: cuts the connection
 // after some bytes, ignores Range, sends a wrong Content-Range or a short range, answers a status, sends too
-// many bytes, stalls, or redirects. It records every request.
+// many bytes, stalls, or redirects. It records every request. It also plays the publishers whose records an
+// install asks for a file the catalogue gives no digest (lib/models/fetch/publisher_record.h): the model hub's
+// path information, a GitHub release's asset list and a repository's contents record, each for the files
+// published through it; a route put at the API's own path answers in its place (a bad record).
 //
 //   auto certificates = tavro::cloud::fakes::test_certificates();   // the test CA's "127.0.0.1" leaf
 //   auto store = tavro::fakes::ModelStore::start(certificates->local);
@@ -40,10 +43,15 @@ struct StoreReply {
 
 // StoreRequest: what a request asked for.
 struct StoreRequest {
-  std::string path;
+  std::string path;                  // the target, its query included
   std::optional<std::string> range;  // the Range header
   std::string user_agent;
+  std::string method = "GET";
+  std::string body;
 };
+
+// kRawPrefix: the path below which publish_raw serves raw files (the other publishers share the root).
+inline constexpr std::string_view kRawPrefix = "/raw";
 
 class ModelStore {
  public:
@@ -60,6 +68,21 @@ class ModelStore {
   // put: serves `body` at `path` (replacing what was there), answering its requests with `replies` in order;
   // the last reply then answers every further request (no replies: the file, plainly).
   void put(std::string path, std::string body, std::vector<StoreReply> replies = {});
+
+  // Publishing again at the same place replaces the file and its record (a new version upstream).
+  // publish_hub: serves `body` at "/{repo}/resolve/{revision}/{path}" (as put does) and describes it in the
+  // answer to POST "/api/models/{repo}/paths-info/{revision}" when the body's "paths" name it: its size and
+  // git blob id, and with `lfs` its LFS record (the SHA-256).
+  void publish_hub(const std::string& repo, const std::string& revision, const std::string& path, std::string body,
+                   bool lfs = true, std::vector<StoreReply> replies = {});
+  // publish_release: serves `body` at "/{repo}/releases/download/{tag}/{name}" and lists it, with its size
+  // and "sha256:" digest, in the answer to GET "/repos/{repo}/releases/tags/{tag}".
+  void publish_release(const std::string& repo, const std::string& tag, const std::string& name, std::string body,
+                       std::vector<StoreReply> replies = {});
+  // publish_raw: serves `body` at "{kRawPrefix}/{repo}/{ref}/{path}" and answers GET
+  // "/repos/{repo}/contents/{path}?ref={ref}" with its size and git blob id.
+  void publish_raw(const std::string& repo, const std::string& ref, const std::string& path, std::string body,
+                   std::vector<StoreReply> replies = {});
 
   // requests: every request so far, in order of arrival.
   std::vector<StoreRequest> requests() const;
