@@ -1,7 +1,7 @@
 // tavro_uninstall_names: prints, one per line, the names inside a models folder of the user's own that
-// "--uninstall-delete" removes (core/lifecycle/uninstall.h), relative to that folder; with --settings-limit, the largest
-// settings file the program reads. The package's purge step follows both, since the program is gone by the time
-// it runs.
+// "--uninstall-delete" removes (core/lifecycle/uninstall.h), relative to that folder; with --settings-limit, the
+// largest settings file the program reads. The package's purge step follows both, since the program is gone by the
+// time it runs.
 #include <cstdio>
 #include <string_view>
 
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--settings-limit") {
-    std::printf("%zu\n", tavro::settings::kMaxSettingsFileBytes);
+    std::printf("%zu\n", tavro::app::settings::kMaxSettingsFileBytes);
     return 0;
   }
   const std::filesystem::path folder = "/";

@@ -296,28 +296,22 @@ TEST_F(OwnSoundEndToEnd, ASessionHearingAnotherSessionsAudioInTheRoomDropsEveryU
   start_clocked(c, std::move(c_config), clock, heard_sentences);
   ASSERT_TRUE(r.session && c.session);
 
-  // A chunk at a time, once each loop still running waits on the clock; once the recordings have played out,
-  // both sessions finish. Not the settled step: a loop may sit in a wait of another kind between two reads, and
-  // the step would move time past it, so that it stamps its next chunks late and the reference's levels stand
-  // later than the sound was played (the checking session then hears its utterances as its own).
+  // A chunk at a time, once both sessions have settled on the clock; once the recordings have played out,
+  // both sessions finish. Each session opens its recording on its own thread, at the clock's time then: time moves
+  // only once both loops wait on the clock, so that both recordings start at the same instant (a checking session
+  // that starts later hears the sound later than the reference's levels say, and keeps it as its own).
   const auto played = std::chrono::microseconds(heard->size() * 1'000'000 / 16'000) + std::chrono::seconds(1);
   const base::SteadyTime started = clock.now();
   const auto ended = [&] { return r.ended() && c.ended(); };
   bool finished = false;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!ended() && std::chrono::steady_clock::now() < give_up) {
+  clock.await_waiters(2);
+  while (clock.step(std::chrono::milliseconds(32), ended)) {
     if (!finished && clock.now() - started >= played) {
       Controls r_controls = *live_session_controls(*r.session);
       Controls c_controls = *live_session_controls(*c.session);
       controls_finish(r_controls);
       controls_finish(c_controls);
       finished = true;
-    }
-    const std::size_t running = (r.ended() ? 0u : 1u) + (c.ended() ? 0u : 1u);
-    if (clock.waiters() >= running) {
-      clock.advance(std::chrono::milliseconds(32));
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   ASSERT_TRUE(ended());
