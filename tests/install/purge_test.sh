@@ -11,6 +11,10 @@ postrm=$1
 [[ $(id -u) == 0 ]] || { echo "purge_test: needs root (skipped)"; exit 77; }
 root=$(mktemp -d)
 chmod 0755 "$root"  # the users walk through it to their homes, as through /
+# The step runs itself again as each user, who must be able to read it wherever the build tree stands (a clone in
+# a private folder): it runs from the scratch root, as dpkg runs it from its own readable folder.
+cp "$postrm" "$root/postrm"
+postrm=$root/postrm
 holder= profile_holder=
 cleanup() {
   for pid in $holder $profile_holder; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
