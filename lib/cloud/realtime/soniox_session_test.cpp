@@ -156,9 +156,12 @@ TEST_F(SonioxSessionTest, AFinalizeIsSentOnceTheAwaitedAudioIsOutAndItsAnswerMak
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 0u);
   record([](SonioxShared& s) { return s.finalize_to = 800; });
   ASSERT_TRUE(turn(session));  // the pending audio leaves at once, the finalize after it
-  ASSERT_TRUE(server().await_messages_that(audio_of(1600)));
+  // The finalize leaves the writer after the audio: the server may hold the audio a moment before it.
+  ASSERT_TRUE(server().await_messages_that([](const std::vector<RecordedMessage>& messages) {
+    const std::vector<std::string> texts = fakes::texts(messages);
+    return fakes::audio_bytes(messages) >= 1600 && !texts.empty() && texts.back() == kFinalize;
+  }));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 1600u);
-  EXPECT_EQ(texts_received().back(), kFinalize);
   EXPECT_EQ(record([](SonioxShared& s) { return s.finalize_sent_to; }), 800u);
   ASSERT_TRUE(turns_until(session, [&] { return record([](SonioxShared& s) { return s.final_to >= 800; }); }));
   EXPECT_EQ(record([](SonioxShared& s) { return s.finals.size(); }), 1u);
