@@ -2,7 +2,7 @@
 // device it holds speech back from, the voice it found missing, and the switch that lets a line it holds back
 // play aloud.
 //
-// The engine host hands it the finished lines of whisper mode and polls its state once a pass; it publishes
+// The engine host hands it the finished lines to read aloud and polls its state once a pass; it publishes
 // the engine's parts in the engine slot, where the commands read them:
 //
 //   output->speech_output_say("회의를 시작합니다", "ko", 2);   // queued; the engine's worker reads it

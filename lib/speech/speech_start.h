@@ -1,4 +1,4 @@
-// Starting the speaking engine of whisper mode, of the viewing dub and of the quick phrases.
+// Starting the speaking engine that reads aloud into earphones, of the viewing dub and of the quick phrases.
 //
 //   auto started = speech_output_start(config);   // the program's sound server and system voices
 //   if (!started) notify(started.error().display());   // "no installed voice speaks fr"

@@ -57,7 +57,7 @@ struct HostCells {
   engine::SharedFlag paused;          // the user paused listening
   engine::SharedFlag connected_hold;  // joined to another computer's phones: the local session stays paused
   engine::SharedFlag stop_asked;      // the user asked to end; a background restart then starts nothing
-  engine::SharedFlag whisper_on;      // translations are read into the earphones
+  engine::SharedFlag read_aloud_on;   // translations are read into the earphones
   // The meeting outlives a session: its start time (milliseconds since 1970, 0 unset) and the id the next
   // line takes, so that a restarted session goes on with the same meeting.
   SharedCount start_ms;

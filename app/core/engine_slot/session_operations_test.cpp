@@ -92,7 +92,7 @@ TEST_F(SessionOperationsTest, SpeakerVoicesComeFromTheRotationWhenOneIsHeld) {
   EXPECT_EQ(speaker_voice_name(slot, 5), "Chloe");
 }
 
-TEST_F(SessionOperationsTest, WhisperCountsAreACopyOfTheSpeakingEnginesCounters) {
+TEST_F(SessionOperationsTest, ReadAloudCountsAreACopyOfTheSpeakingEnginesCounters) {
   EXPECT_EQ(whisper_counts_read(slot), std::nullopt);
   auto counters = std::make_shared<speech::SpeechCounters>();
   counters->given = 3;

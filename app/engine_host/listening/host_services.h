@@ -1,6 +1,6 @@
 // HostServices: what an engine host runs its session with: the starter of the session, the features that
 // follow the meeting, the system's text recognition for the screen reader, and the start of the speaking
-// engine of whisper mode. The program's set is program_host_services; tests hand their own to
+// engine that reads aloud. The program's set is program_host_services; tests hand their own to
 // engine_host_run ("engine_host/listening/host_thread.h").
 //
 //   HostServices services = program_host_services(app);

@@ -133,7 +133,7 @@ class Host {
 
   void speaking_start() {
     std::optional<SpeakingEngine> started = services_.speaking(app_, options_.voice);
-    engine::store_flag(cells_.whisper_on, started.has_value());
+    engine::store_flag(cells_.read_aloud_on, started.has_value());
     cells_.whisper_speech->replace(started ? started->counters : nullptr);
     if (started && started->rotation) emit({{"kind", "offer-speaker-voices"}});
     rotation_ = started ? started->rotation : nullptr;
@@ -179,7 +179,7 @@ class Host {
       emit(notice);
       fanout_->speaking_set(nullptr);
       speaking_.reset();
-      engine::store_flag(cells_.whisper_on, false);
+      engine::store_flag(cells_.read_aloud_on, false);
       cells_.whisper_speech->replace(nullptr);
     }
   }

@@ -337,13 +337,13 @@ struct Speaking {
   }
 };
 
-TEST_F(HostTest, AMissingVoiceEndsWhisperModeWithOneNotice) {
+TEST_F(HostTest, AMissingVoiceEndsReadingAloudWithOneNotice) {
   Speaking speaking;
   services.speaking = speaking.start();
   start();
   (void)sessions.await_session(0);
   pass();
-  EXPECT_TRUE(engine::flag_is_set(cells().whisper_on));
+  EXPECT_TRUE(engine::flag_is_set(cells().read_aloud_on));
   EXPECT_EQ(cells().whisper_speech->copy(), speaking.counters);
   EXPECT_EQ(cells().speech_output->copy(), speaking.output);
   speaking.output->set_error("ko-KR");
@@ -357,7 +357,7 @@ TEST_F(HostTest, AMissingVoiceEndsWhisperModeWithOneNotice) {
                                                    {"reason", "whisper-no-voice"},
                                                    {"language", "ko-KR"},
                                                    {"bundled", false}}}));
-  EXPECT_FALSE(engine::flag_is_set(cells().whisper_on));
+  EXPECT_FALSE(engine::flag_is_set(cells().read_aloud_on));
   EXPECT_EQ(cells().whisper_speech->copy(), nullptr);
   EXPECT_EQ(cells().speech_output->copy(), speaking.output);  // readable until the end
   engine::raise_flag(flags.stop);
