@@ -1,4 +1,4 @@
-// One finished line through the session's translator, on the worker's plain-line road: with the draft the
+// One finished line through the session's translator, on the worker's plain-line path: with the draft the
 // viewer saw as a hint (the final answer then continues it), or without one, when the translation may be
 // shown as drafts while the model writes it.
 //
