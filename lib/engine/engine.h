@@ -30,7 +30,7 @@
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them, and the records they carry: engine_services.h bundles them; the worker's pace
 //                  (pace_state.h), loading texts (loading_status.h), the session's hold on the shared engine
-//                  and its starter (engine_slot.h, engine_starter.h), the recent lines' record
+//                  and its starter (model_hold.h, engine_starter.h), the recent lines' record
 //                  (retranslate_shared.h), a missing term rendering (term_mention.h), the plain model requests
 //                  and the reply helper (plain_requests.h)
 //   threads/       the threads and their names: engine_thread.h (ThreadStarter), thread_names.h, role_guard.h

@@ -63,7 +63,7 @@ class ModelsInOrderTest : public ::testing::Test {
     links_ = RecognitionLinks{.events = std::move(events_tx),
                               .commands = std::move(commands_tx),
                               .stop = make_flag(false),
-                              .engine_slot = std::make_shared<SharedEngineSlot>(),
+                              .model_hold = std::make_shared<TranslationModelHold>(),
                               .loading = std::make_shared<LoadingStatus>()};
     gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
     services_.plan.memory.gpu = &gpu_;
@@ -87,7 +87,7 @@ class ModelsInOrderTest : public ::testing::Test {
   }
 
   ~ModelsInOrderTest() override {
-    if (links_.engine_slot) engine_slot_release(*links_.engine_slot, *engine_);
+    if (links_.model_hold) model_hold_release(*links_.model_hold, *engine_);
     while (std::ranges::any_of(base::live_thread_names(), [](const std::string& name) {
       return name == "tavro-recognizers" || name == "tavro-warm";
     })) {

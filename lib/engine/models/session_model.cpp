@@ -11,7 +11,7 @@ namespace {
 
 // SessionEngine: the shared state behind every copy of one session's model call.
 struct SessionEngine {
-  std::shared_ptr<SharedEngineSlot> slot;
+  std::shared_ptr<TranslationModelHold> slot;
   EngineStarter start;
   translate::EngineConfig config;
   std::mutex mutex;                                   // one start at a time
@@ -31,7 +31,7 @@ struct SessionEngine {
 
 }  // namespace
 
-ModelChat session_model_chat(std::shared_ptr<SharedEngineSlot> slot, EngineStarter start,
+ModelChat session_model_chat(std::shared_ptr<TranslationModelHold> slot, EngineStarter start,
                              translate::EngineConfig config) {
   auto shared = std::make_shared<SessionEngine>();
   shared->slot = std::move(slot);

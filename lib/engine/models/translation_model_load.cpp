@@ -35,8 +35,9 @@ Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const Session
   return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
 }
 
-TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events, SharedEngineSlot& slot,
-                                      const SharedFlag& stop, const TranslationLoadServices& services) {
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
+                                      TranslationModelHold& slot, const SharedFlag& stop,
+                                      const TranslationLoadServices& services) {
   if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
   TranslationEngine& translation = *services.translation;
   if (flag_is_set(stop)) return {EngineLoad::Cancelled{}};
@@ -51,7 +52,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
     return {EngineLoad::Failed{engine.error().display()}};
   }
   // The slot releases the engine itself when the stop rose meanwhile.
-  if (!engine_slot_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
+  if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 
   auto backend =
@@ -64,8 +65,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
 
 Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks& links,
                                   const TranslationLoadServices& services) {
-  if (!links.engine_slot) links.engine_slot = std::make_shared<SharedEngineSlot>();
-  TranslatorLoad outcome = translation_model_load(config, links.events, *links.engine_slot, links.stop, services);
+  if (!links.model_hold) links.model_hold = std::make_shared<TranslationModelHold>();
+  TranslatorLoad outcome = translation_model_load(config, links.events, *links.model_hold, links.stop, services);
   if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) {
     return fail(ErrorKind::Unavailable, std::move(failed->error));
   }

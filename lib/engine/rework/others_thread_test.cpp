@@ -54,7 +54,7 @@ class OthersThreadTest : public translate::testing::TranslatorTest {
     OthersThreadInputs inputs{.config = std::move(config),
                               .input = std::move(received_),
                               .events = tap_.events,
-                              .engine_slot = std::make_shared<SharedEngineSlot>(),
+                              .model_hold = std::make_shared<TranslationModelHold>(),
                               .stop = stop_};
     auto body = std::make_shared<OthersThreadInputs>(std::move(inputs));
     thread_ = std::thread([this, body] {

@@ -90,7 +90,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.pace = pace;
     if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
     inputs.threads = system_thread_starter();
-    inputs.engine_slot = std::make_shared<SharedEngineSlot>();
+    inputs.model_hold = std::make_shared<TranslationModelHold>();
     inputs.translation = translation_;
     inputs.engine_starter = engine_starter_;
     inputs.requests = requests;

@@ -20,7 +20,7 @@ void translate_restart_thread_body(RestartJob job) {
   if (const auto* engine = std::get_if<EngineLoad::Loaded>(&outcome.result)) loaded = engine->engine;
   if (job.results.send(std::move(outcome))) return;
   // Nobody will install the engine: the session's slot must not keep it alive for nothing.
-  if (loaded && handles.slot->current() == loaded) engine_slot_release(*handles.slot, *handles.translation);
+  if (loaded && handles.slot->current() == loaded) model_hold_release(*handles.slot, *handles.translation);
 }
 
 void spawn_translate_restart(RestartSlot& slot, const translate::Translator& translator, std::string_view reason,

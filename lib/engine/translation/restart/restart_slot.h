@@ -24,7 +24,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/engine_slot.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/translation_engine.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
@@ -59,7 +59,7 @@ using RestartWarmUp =
 struct RestartHandles {
   std::shared_ptr<ThreadStarter> threads = system_thread_starter();
   std::shared_ptr<TranslationEngine> translation;
-  std::shared_ptr<SharedEngineSlot> slot;      // the session's engine slot: a restarted engine is kept there
+  std::shared_ptr<TranslationModelHold> slot;  // the session's model hold: a restarted engine is kept there
   SharedFlag stop;                             // the session's stop flag
   EngineGetter get;                            // starts or joins the engine of the session's configuration
   RestartWarmUp warm_up;                       // may be empty: no probe request

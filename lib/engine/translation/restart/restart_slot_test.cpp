@@ -57,7 +57,7 @@ class RestartSlotTest : public ::testing::Test {
   std::shared_ptr<testing::FakeThreadStarter> threads = std::make_shared<testing::FakeThreadStarter>();
   std::shared_ptr<testing::FakeTranslationEngine> translation =
       std::make_shared<testing::FakeTranslationEngine>(journal);
-  std::shared_ptr<SharedEngineSlot> slot = std::make_shared<SharedEngineSlot>();
+  std::shared_ptr<TranslationModelHold> slot = std::make_shared<TranslationModelHold>();
   SharedFlag stop = make_flag(false);
   std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>(
       std::vector<translate::Route>{{"en", "ko", translate::RouteValue::Pace}});
@@ -91,7 +91,7 @@ TEST_F(RestartSlotTest, ARestartRunsOnItsThreadAndHandsTheNewEngineBack) {
   EXPECT_EQ(
       notices(),
       std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "translation server: exited with signal 9"}}});
-  engine_slot_release(*slot, *translation);
+  model_hold_release(*slot, *translation);
 }
 
 TEST_F(RestartSlotTest, WhileARestartRunsAnotherAsksNothingAndStartsNoThread) {
@@ -105,7 +105,7 @@ TEST_F(RestartSlotTest, WhileARestartRunsAnotherAsksNothingAndStartsNoThread) {
   ASSERT_TRUE(restart.running.has_value());
   ASSERT_TRUE(restart.running->recv_for(seconds(30)).has_value());
   EXPECT_EQ(notices(), std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "first"}}});
-  engine_slot_release(*slot, *translation);
+  model_hold_release(*slot, *translation);
 }
 
 TEST_F(RestartSlotTest, AThreadThatCannotStartLeavesTheSlotIdleWithTheFailure) {
