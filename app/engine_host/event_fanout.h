@@ -95,7 +95,7 @@ class HostFanout {
   // fanout_handle: the handling of one event (the order of the header's first paragraph).
   void fanout_handle(const engine::Event& event);
 
-  // speaking_set: the speaking engine that reads finished lines aloud, or null.
+  // speaking_set: the speech queue that reads finished lines aloud, or null.
   void speaking_set(speech::SpeechOutput* output) { speaking_ = output; }
 
   FanoutState& state() { return state_; }

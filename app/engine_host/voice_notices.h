@@ -1,4 +1,4 @@
-// The "engine" notices about the speaking engine that reads aloud: a voice missing for a language, and speech
+// The "engine" notices about the speech queue that reads aloud: a voice missing for a language, and speech
 // held back from a device.
 //
 //   no_voice_notice("fr-FR");   // {"bundled":false,"kind":"notice","language":"fr-FR","notice":"whisper-unavailable",

@@ -1,4 +1,4 @@
-// Starting the speaking engine of a session (whisper mode's earphone voice or the viewing dub) and telling
+// Starting the speech queue of a session (the earphone voice or the viewing dub) and telling
 // the pages what came of it, as "engine" notices:
 //
 //   refused                   {kind "notice", notice "whisper-unavailable", reason: the refusal's word}
@@ -66,7 +66,7 @@ void whisper_unavailable_notice(app::App& app, std::string_view reason);
 // speech_failure_notice: the one notice of a failed start (the table above).
 nlohmann::json speech_failure_notice(const speech::SpeechError& error);
 
-// whisper_start: starts the speaking engine `request` asks for and emits at most two notices (above).
+// whisper_start: starts the speech queue `request` asks for and emits at most two notices (above).
 // None when nothing speaks, the request is refused or the start fails.
 std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
                                                    const ReadAloudServices& services);

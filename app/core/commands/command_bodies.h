@@ -39,7 +39,7 @@ std::uint32_t recall_span(std::uint32_t seconds);
 // tell_participants_command: the text that tells the meeting's participants that captions are in use; it
 // belongs to the saved notes, which are not built: "not available yet".
 [[nodiscard]] CommandResult tell_participants_command(App& app, std::optional<bool> saving);
-// play_aloud_command: plays the held-back line aloud on the current output (no speaking engine:
+// play_aloud_command: plays the held-back line aloud on the current output (no speech queue:
 // nothing); null.
 [[nodiscard]] CommandResult play_aloud_command(AppState& state);
 

@@ -109,7 +109,7 @@ TEST_F(MeetingBodiesTest, RecallWithoutASessionDoesNothingAndPreviewShowsItsSumm
   EXPECT_EQ(engine_payloads(), (std::vector<json>{{{"kind", "recall"}, {"last", nullptr}}}));
 }
 
-TEST_F(MeetingBodiesTest, PlayAloudReachesARunningSpeakingEngineOnly) {
+TEST_F(MeetingBodiesTest, PlayAloudReachesARunningSpeechQueueOnly) {
   ASSERT_EQ(play_aloud_command(state()), Result<json>(json(nullptr)));
   auto output = std::make_shared<speech::testing::FakeSpeechOutput>();
   state().engine.cells().speech_output->replace(output);

@@ -45,7 +45,7 @@ struct HostCells {
   SharedCell<std::optional<nlohmann::json>> status;
   // controls: the control handle of the running live session.
   SharedCell<std::optional<engine::Controls>> controls;
-  // The running speaking engine's parts: its counters, its voice per speaker, the engine itself.
+  // The running speech queue's parts: its counters, its voice per speaker, the queue itself.
   SharedCell<std::shared_ptr<speech::SpeechCounters>> whisper_speech;
   SharedCell<std::shared_ptr<speech::VoiceRotation>> voice_rotation;
   SharedCell<std::shared_ptr<speech::SpeechOutput>> speech_output;

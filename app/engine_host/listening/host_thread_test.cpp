@@ -326,13 +326,13 @@ TEST_F(HostTest, CpuRecognitionSlowIsArmedOnlyForACpuOrCudaAccelerator) {
   }
 }
 
-// A speaking engine for the host: the fake and its parts.
+// A speech queue for the host: the fake and its parts.
 struct Speaking {
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
   std::shared_ptr<speech::SpeechCounters> counters = std::make_shared<speech::SpeechCounters>();
   SpeakingStart start() {
     return [this](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
-      return std::optional<SpeakingEngine>(SpeakingEngine{.output = output, .counters = counters});
+      return std::optional<StartedSpeech>(StartedSpeech{.output = output, .counters = counters});
     };
   }
 };
@@ -385,7 +385,7 @@ TEST_F(HostTest, AHeldDeviceIsReportedWhenItChanges) {
 TEST_F(HostTest, AVoicePerSpeakerIsOffered) {
   Speaking speaking;
   services.speaking = [&](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
-    return std::optional<SpeakingEngine>(SpeakingEngine{
+    return std::optional<StartedSpeech>(StartedSpeech{
         .output = speaking.output,
         .rotation = std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{{.name = "A"}})});
   };

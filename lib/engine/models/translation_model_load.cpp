@@ -51,7 +51,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
     if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
     return {EngineLoad::Failed{engine.error().display()}};
   }
-  // The slot releases the engine itself when the stop rose meanwhile.
+  // The hold releases the model itself when the stop rose meanwhile.
   if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 

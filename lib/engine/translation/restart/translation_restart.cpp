@@ -34,7 +34,7 @@ EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine
       last_error = engine.error().display();
       continue;
     }
-    // The slot releases the engine itself when the stop rose meanwhile.
+    // The hold releases the model itself when the stop rose meanwhile.
     if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
     if (warm_up) warm_up(*engine);
     if (flag_is_set(stop)) {
