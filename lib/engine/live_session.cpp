@@ -26,7 +26,7 @@ struct LiveSession::Parts {
   SharedFlag stop = make_flag(false);
   SharedFlag finishing = make_flag(false);
   std::shared_ptr<TranslationModelHold> model_hold = std::make_shared<TranslationModelHold>();
-  std::shared_ptr<TranslationEngine> translation;
+  std::shared_ptr<TranslationModels> translation;
   std::optional<base::Thread> listen_thread;
   std::optional<base::Thread> worker_thread;
   std::optional<base::Thread> speaker_thread;

@@ -247,7 +247,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     return n;
   }
 
-  testing::FakeTranslationEngine translation_{journal_};
+  testing::FakeTranslationModels translation_{journal_};
   std::vector<std::string> loads_;
   bool load_fails_ = false;
   int frames_at_move_ = -1;

@@ -16,7 +16,7 @@
 #include "engine/models/live_warm_share.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/gate.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "platform/fake/fake_gpu.h"
 
 namespace tavro::engine {
@@ -126,7 +126,7 @@ class ModelsInOrderTest : public ::testing::Test {
 
   base::ManualClock clock_;  // outlives the keep timer's thread
   platform::FakeGpuFacts gpu_;
-  std::shared_ptr<testing::SharingEngine> engine_ = std::make_shared<testing::SharingEngine>();
+  std::shared_ptr<testing::SharingModels> engine_ = std::make_shared<testing::SharingModels>();
   std::shared_ptr<Starter> starter_ = std::make_shared<Starter>();
   ModelsLoadServices services_;
   SessionConfig config_;

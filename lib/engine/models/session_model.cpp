@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 
 namespace tavro::engine {
 namespace {
@@ -17,9 +17,9 @@ struct SessionEngine {
   std::mutex mutex;                                   // one start at a time
   std::optional<translate::TranslationError> failed;  // guarded by mutex
 
-  std::expected<RunningEngineRef, translate::TranslationError> engine() {
+  std::expected<RunningModelRef, translate::TranslationError> engine() {
     std::lock_guard lock(mutex);
-    if (RunningEngineRef held = slot->current()) return held;
+    if (RunningModelRef held = slot->current()) return held;
     if (failed) return std::unexpected(*failed);
     if (!start) return std::unexpected(translate::TranslationError::server(std::string(kModelNotLoadedText)));
     auto started = start(config);

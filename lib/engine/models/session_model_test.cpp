@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/server_engine.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
@@ -64,7 +64,7 @@ TEST_F(SessionModelTest, AnEngineLoadedIntoTheSlotIsUsedWithoutAStart) {
 }
 
 TEST_F(SessionModelTest, AFailedStartIsKeptAndAnswersEveryLaterRequest) {
-  auto sharing = std::make_shared<testing::SharingEngine>();
+  auto sharing = std::make_shared<testing::SharingModels>();
   sharing->failures = {translate::TranslationError::server("llama-server did not start")};
   auto starts = std::make_shared<int>(0);
   ModelChat chat = session_model_chat(

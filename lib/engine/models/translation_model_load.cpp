@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/models/cloud_part.h"
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/services/warm_share.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
@@ -12,7 +12,7 @@ namespace tavro::engine {
 namespace {
 
 // session_backend: the device engine with the session's cloud part, built anew on every load.
-Result<std::unique_ptr<translate::EngineBackend>> session_backend(const RunningEngineRef& engine,
+Result<std::unique_ptr<translate::EngineBackend>> session_backend(const RunningModelRef& engine,
                                                                   const SessionConfig& config,
                                                                   base::Sender<Event>& events) {
   auto device = handle_engine_backend(engine);
@@ -39,7 +39,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
                                       TranslationModelHold& slot, const SharedFlag& stop,
                                       const TranslationLoadServices& services) {
   if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
-  TranslationEngine& translation = *services.translation;
+  TranslationModels& translation = *services.translation;
   if (flag_is_set(stop)) return {EngineLoad::Cancelled{}};
 
   // A private engine would outlive nothing with a warm-up share: such sessions share theirs.

@@ -23,7 +23,7 @@
 #include "engine/models/loaded_translator.h"
 #include "engine/services/model_hold.h"
 #include "engine/services/session_loop.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
 #include "engine/translation/restart/translation_restart.h"
@@ -36,15 +36,15 @@ namespace tavro::engine {
 // application has one, the cloud translator with the session's boost routes; fails with an error whose message
 // the load reports.
 using BackendMaker = std::function<Result<std::unique_ptr<translate::EngineBackend>>(
-    const RunningEngineRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
+    const RunningModelRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
 
 // PrivateEngineStart: starts an engine of `config` that no other user finds; Stopped when `stop` rose.
-using PrivateEngineStart = std::function<std::expected<RunningEngineRef, translate::TranslationError>(
+using PrivateEngineStart = std::function<std::expected<RunningModelRef, translate::TranslationError>(
     const translate::EngineConfig& config, const SharedFlag& stop)>;
 
 // TranslationLoadServices: what loading the translation model uses.
 struct TranslationLoadServices {
-  std::shared_ptr<TranslationEngine> translation;  // the shared engines; none: nothing is loaded
+  std::shared_ptr<TranslationModels> translation;  // the shared engines; none: nothing is loaded
   // private_engine: for engine_sharing kPrivateEngine without a warm-up share. None: the shared engine.
   PrivateEngineStart private_engine;
   // backend: none: the device engine with the configuration's cloud part (cloud_translator_build).

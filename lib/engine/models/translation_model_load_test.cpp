@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 
 namespace tavro::engine {
 namespace {
 
-using testing::SharingEngine;
+using testing::SharingModels;
 
 class TranslationModelLoadTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class TranslationModelLoadTest : public ::testing::Test {
     return translation_model_load(config_, events_, slot, stop_, services_);
   }
 
-  std::shared_ptr<SharingEngine> engine_ = std::make_shared<SharingEngine>();
+  std::shared_ptr<SharingModels> engine_ = std::make_shared<SharingModels>();
   TranslationLoadServices services_;
   SessionConfig config_;
   SharedFlag stop_ = make_flag(false);
@@ -44,10 +44,10 @@ TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKe
   ASSERT_NE(loaded, nullptr);
   ASSERT_NE(loaded->translator, nullptr);
   EXPECT_EQ(loaded->translator->translator.pack.id, "en-ko");
-  auto* held = dynamic_cast<HandleEngine*>(slot.current().get());
+  auto* held = dynamic_cast<HandleModel*>(slot.current().get());
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(loaded->translator->translator.backend().engine.engine(), held->handle.engine());
-  const RunningEngineRef engine = slot.current();
+  const RunningModelRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 1);
   model_hold_release(slot, *engine_);
   EXPECT_EQ(engine_->users(engine), 0);
@@ -88,16 +88,15 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   for (const Case& c : cases) {
     config_.pack = c.pack;
     config_.glossary_primary = "Minsu (민수)";
-    auto built =
-        session_translator_build(config_, std::make_unique<translate::EngineBackend>(
-                                              dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+    auto built = session_translator_build(
+        config_,
+        std::make_unique<translate::EngineBackend>(dynamic_cast<HandleModel&>(*SharingModels::handle_model()).handle));
     ASSERT_TRUE(built) << c.pack.source << ": " << built.error().message;
     EXPECT_EQ((*built)->translator.glossary.korean_source, c.korean) << c.pack.source;
   }
   config_.pack = {"ko-KR", "en"};
-  auto none = session_translator_build(
-      config_,
-      std::make_unique<translate::EngineBackend>(dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+  auto none = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
+                                                    dynamic_cast<HandleModel&>(*SharingModels::handle_model()).handle));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, "no language pack serves ko-KR-en");
 }
@@ -105,9 +104,9 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
 TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
   int privates = 0;
   services_.private_engine = [&](const translate::EngineConfig&,
-                                 const SharedFlag&) -> std::expected<RunningEngineRef, translate::TranslationError> {
+                                 const SharedFlag&) -> std::expected<RunningModelRef, translate::TranslationError> {
     ++privates;
-    return SharingEngine::handle_engine();
+    return SharingModels::handle_model();
   };
   TranslationModelHold first;
   TranslationModelHold second;
@@ -168,7 +167,7 @@ TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
   config_.warm_share = share;
   TranslationModelHold slot;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(slot).result));
-  const RunningEngineRef engine = slot.current();
+  const RunningModelRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 2);
   EXPECT_TRUE(share->warm_engine_matches(config_.translation));
   EXPECT_EQ(share->warm_status(), kWarmHeld);

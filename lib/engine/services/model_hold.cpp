@@ -4,12 +4,12 @@
 
 namespace tavro::engine {
 
-RunningEngineRef TranslationModelHold::current() const {
+RunningModelRef TranslationModelHold::current() const {
   std::lock_guard lock(mutex_);
   return engine_;
 }
 
-bool model_hold_keep(TranslationModelHold& hold, RunningEngineRef engine, TranslationEngine& translation,
+bool model_hold_keep(TranslationModelHold& hold, RunningModelRef engine, TranslationModels& translation,
                      const SharedFlag& stop) {
   std::lock_guard lock(hold.mutex_);
   // The drop raises the stop flag before it takes the lock: seen here, the drop has emptied the hold already
@@ -24,9 +24,9 @@ bool model_hold_keep(TranslationModelHold& hold, RunningEngineRef engine, Transl
   return true;
 }
 
-void model_hold_release(TranslationModelHold& hold, TranslationEngine& translation) {
+void model_hold_release(TranslationModelHold& hold, TranslationModels& translation) {
   std::lock_guard lock(hold.mutex_);
-  if (RunningEngineRef engine = std::exchange(hold.engine_, nullptr)) translation.shared_engine_release(engine);
+  if (RunningModelRef engine = std::exchange(hold.engine_, nullptr)) translation.shared_engine_release(engine);
 }
 
 }  // namespace tavro::engine

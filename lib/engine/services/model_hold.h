@@ -10,7 +10,7 @@
 
 #include <mutex>
 
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 
 namespace tavro::engine {
@@ -22,25 +22,25 @@ class TranslationModelHold {
   TranslationModelHold& operator=(const TranslationModelHold&) = delete;
 
   // current: the engine the session holds, or null.
-  RunningEngineRef current() const;
+  RunningModelRef current() const;
 
  private:
-  friend bool model_hold_keep(TranslationModelHold&, RunningEngineRef, TranslationEngine&, const SharedFlag&);
-  friend void model_hold_release(TranslationModelHold&, TranslationEngine&);
+  friend bool model_hold_keep(TranslationModelHold&, RunningModelRef, TranslationModels&, const SharedFlag&);
+  friend void model_hold_release(TranslationModelHold&, TranslationModels&);
 
   mutable std::mutex mutex_;
-  RunningEngineRef engine_;
+  RunningModelRef engine_;
 };
 
 // model_hold_keep: makes `engine` (a reference counting one user) the session's engine and returns true,
 // releasing the user the hold held before (of another engine, or of the same one started again). When `stop` has risen
 // the session is being dropped: the engine is released at once instead, the hold stays as it is, and the answer is
 // false. Both happen under the hold's lock, so an engine is never left unreleased by a drop that raced with its start.
-bool model_hold_keep(TranslationModelHold& hold, RunningEngineRef engine, TranslationEngine& translation,
+bool model_hold_keep(TranslationModelHold& hold, RunningModelRef engine, TranslationModels& translation,
                      const SharedFlag& stop);
 
 // model_hold_release: takes the engine out of the hold and releases it, under the hold's lock; nothing when
 // the hold is empty.
-void model_hold_release(TranslationModelHold& hold, TranslationEngine& translation);
+void model_hold_release(TranslationModelHold& hold, TranslationModels& translation);
 
 }  // namespace tavro::engine

@@ -4,7 +4,7 @@
 
 #include "engine/services/engine_starter.h"
 #include "engine/testing/fake_services.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 
 namespace tavro::engine {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 class ModelHoldTest : public ::testing::Test {
  protected:
   std::shared_ptr<testing::Journal> journal_ = std::make_shared<testing::Journal>();
-  std::shared_ptr<testing::FakeTranslationEngine> engine_ = std::make_shared<testing::FakeTranslationEngine>(journal_);
+  std::shared_ptr<testing::FakeTranslationModels> engine_ = std::make_shared<testing::FakeTranslationModels>(journal_);
   std::shared_ptr<TranslationModelHold> hold_ = std::make_shared<TranslationModelHold>();
   SharedFlag stop_ = make_flag(false);
 };
@@ -57,7 +57,7 @@ TEST_F(ModelHoldTest, AnEngineThatFinishesStartingAfterTheDropIsReleasedAtOnce) 
 }
 
 TEST(ModelHoldSharing, TheSameSharedEngineStartedAgainStaysOneUser) {
-  auto engines = std::make_shared<testing::SharingEngine>();
+  auto engines = std::make_shared<testing::SharingModels>();
   auto hold = std::make_shared<TranslationModelHold>();
   SharedFlag stop = make_flag(false);
   EngineStarter start = engine_starter(engines, hold, stop);

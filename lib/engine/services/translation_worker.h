@@ -23,7 +23,7 @@
 #include "engine/services/retranslate_shared.h"
 #include "engine/services/retranslation.h"
 #include "engine/services/speakers.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
 #include "translate/config/engine_config.h"
@@ -52,7 +52,7 @@ struct TranslationWorkerInputs {
   std::shared_ptr<TranslationModelHold> model_hold;
   // What restarting a failed engine needs; without both the worker keeps the failure and reports it.
   std::shared_ptr<ThreadStarter> threads;
-  std::shared_ptr<TranslationEngine> translation;
+  std::shared_ptr<TranslationModels> translation;
   // The meeting work behind the application's requests and the idle slides and notes; each may be null,
   // and the requests it would serve are then answered as unavailable.
   std::shared_ptr<RequestModel> requests;

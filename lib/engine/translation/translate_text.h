@@ -17,7 +17,7 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/models/loaded_translator.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "translate/text/draft_text.h"
 #include "translate/translator.h"
 

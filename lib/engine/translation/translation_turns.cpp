@@ -19,7 +19,7 @@ namespace {
 
 // restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
 // worker's next line needs it.
-void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
+void restart_warm_up(const RunningModelRef& engine, std::span<const translate::ChatMessage> request) {
   auto backend = handle_engine_backend(engine);
   if (!backend) return;
   (void)translate::chat_device(**backend, request, kWarmUpTokens);  // only the loading counts

@@ -32,11 +32,11 @@ class RestartSlotTest : public ::testing::Test {
     handles.slot = slot;
     handles.stop = stop;
     handles.clock = &clock;
-    handles.get = [this]() -> std::expected<RunningEngineRef, translate::TranslationError> {
+    handles.get = [this]() -> std::expected<RunningModelRef, translate::TranslationError> {
       if (gate) gate->wait();
       return translation->shared_engine_start(translate::EngineConfig{}, stop);
     };
-    handles.warm_up = [this](const RunningEngineRef&, std::span<const translate::ChatMessage> request) {
+    handles.warm_up = [this](const RunningModelRef&, std::span<const translate::ChatMessage> request) {
       std::lock_guard lock(mutex);
       probes.emplace_back(request.begin(), request.end());
     };
@@ -55,8 +55,8 @@ class RestartSlotTest : public ::testing::Test {
   base::ManualClock clock;
   std::shared_ptr<testing::Journal> journal = std::make_shared<testing::Journal>();
   std::shared_ptr<testing::FakeThreadStarter> threads = std::make_shared<testing::FakeThreadStarter>();
-  std::shared_ptr<testing::FakeTranslationEngine> translation =
-      std::make_shared<testing::FakeTranslationEngine>(journal);
+  std::shared_ptr<testing::FakeTranslationModels> translation =
+      std::make_shared<testing::FakeTranslationModels>(journal);
   std::shared_ptr<TranslationModelHold> slot = std::make_shared<TranslationModelHold>();
   SharedFlag stop = make_flag(false);
   std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>(

@@ -23,9 +23,9 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFla
 
 }  // namespace
 
-EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation,
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
                                       TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
-                                      base::Clock& clock, const std::function<void(const RunningEngineRef&)>& warm_up) {
+                                      base::Clock& clock, const std::function<void(const RunningModelRef&)>& warm_up) {
   for (base::Duration wait : kRestartWaits) {
     if (!wait_or_stop(clock, base::deadline_after(clock.now(), wait), stop)) return {EngineLoad::Cancelled{}};
     auto engine = get();

@@ -14,7 +14,7 @@
 
 #include "base/clock.h"
 #include "engine/services/model_hold.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "translate/translation_error.h"
 
@@ -28,7 +28,7 @@ inline constexpr base::Duration kRestartPoll = std::chrono::milliseconds(50);
 // EngineLoad: how loading or restarting an engine ended.
 struct EngineLoad {
   struct Loaded {
-    RunningEngineRef engine;
+    RunningModelRef engine;
   };
   struct Failed {
     std::string error;  // the engine error's display text
@@ -38,16 +38,16 @@ struct EngineLoad {
 };
 
 // EngineGetter: starts or joins the engine once (the session's engine configuration and options inside).
-using EngineGetter = std::function<std::expected<RunningEngineRef, translate::TranslationError>()>;
+using EngineGetter = std::function<std::expected<RunningModelRef, translate::TranslationError>()>;
 
 // translation_engine_restart: up to three attempts of `get`, each after its wait on `clock`. Loaded with the
 // engine once one succeeds (kept in `slot` and warmed with `warm_up`, when given, which may be slow); Failed
 // with the last attempt's display text after three failures; Cancelled when `stop` rises during a wait or an
 // attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is the failure
 // that made the restart start.
-EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation,
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
                                       TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
                                       base::Clock& clock,
-                                      const std::function<void(const RunningEngineRef&)>& warm_up = {});
+                                      const std::function<void(const RunningModelRef&)>& warm_up = {});
 
 }  // namespace tavro::engine
