@@ -1,4 +1,4 @@
-// The cloud voice as the speaking engine reads with it: each line goes to the cloud voice, and its blocks of
+// The cloud voice as the speech queue reads with it: each line goes to the cloud voice, and its blocks of
 // 24 kHz samples reach the engine as chunks while the call runs.
 //
 //   config.cloud = cloud_speech_voice(std::make_shared<cloud::CloudVoice>(tokens, cloud_config));
@@ -23,7 +23,7 @@ class CloudSpeech final : public speech::CloudSynthesizer {
   std::shared_ptr<cloud::CloudVoice> voice_;  // never null
 };
 
-// cloud_speech_voice: the speaking engine's cloud voice over `voice`.
+// cloud_speech_voice: the speech queue's cloud voice over `voice`.
 std::shared_ptr<speech::CloudSynthesizer> cloud_speech_voice(std::shared_ptr<cloud::CloudVoice> voice);
 
 }  // namespace tavro::app::engine_host

@@ -1,5 +1,5 @@
 // The ducking of the viewing dub: while a dubbed line plays, the other applications' sound is lowered, and it
-// comes back once the speaking engine has gone idle.
+// comes back once the speech queue has gone idle.
 //
 //   SpeakingRequest request = speaking_request(voice);
 //   dub_ducking_prepare(app, request, settings, loopback_supported);   // the dub voice now ducks, or is refused

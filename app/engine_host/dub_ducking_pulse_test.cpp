@@ -1,5 +1,5 @@
 // The dub's ducking on a private PulseAudio daemon: another application's tone sits at the duck level while
-// the speaking engine reads a line through espeak-ng, and returns once the engine has gone idle.
+// the speech queue reads a line through espeak-ng, and returns once the queue has gone idle.
 #include <chrono>
 #include <cmath>
 #include <thread>

@@ -10,7 +10,7 @@
 #include "core/ducking/ducking.h"
 #include "core/testing/test_app.h"
 #include "duck/duck_test_support.h"
-#include "speech/speaking_engine.h"
+#include "speech/speech_queue.h"
 #include "speech/testing/scripted_lines.h"
 
 namespace tavro::app::engine_host {
@@ -36,12 +36,11 @@ TEST_F(DubDuckingTest, TheOtherApplicationSitsAtTheDuckLevelWhileALineIsReadAndC
   base::ManualClock clock;
   auto log = std::make_shared<speech::testing::EventLog>();
   auto reader = std::make_shared<speech::testing::ScriptedReader>(log, clock);
-  auto started =
-      speech::speaking_engine_start(config, {.reader = reader->factory(reader),
-                                             .player = std::make_shared<speech::testing::RecordingPlayer>(log),
-                                             .notice = std::make_shared<speech::OutputNotice>(),
-                                             .rotation = nullptr,
-                                             .clock = &clock});
+  auto started = speech::speech_queue_start(config, {.reader = reader->factory(reader),
+                                                     .player = std::make_shared<speech::testing::RecordingPlayer>(log),
+                                                     .notice = std::make_shared<speech::OutputNotice>(),
+                                                     .rotation = nullptr,
+                                                     .clock = &clock});
   ASSERT_TRUE(started);
   started->output->speech_output_say("The film goes on.", "en", std::nullopt);
   ASSERT_TRUE(speech::testing::eventually([&] { return started->counters->read.load() == 1; }));

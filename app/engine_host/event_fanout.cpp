@@ -146,7 +146,7 @@ void HostFanout::fanout_handle(const Event& event) {
                 [&] { followers_.current_pair_note({.source = line->pair.source, .target = line->pair.target}); });
   }
 
-  if (const auto* line = std::get_if<Event::Line>(&event.value)) whisper_say(*line);
+  if (const auto* line = std::get_if<Event::Line>(&event.value)) read_aloud_say(*line);
   json payload = on_engine_event(event);
   complete(event, payload, settings);
   follow(payload, settings);
@@ -162,8 +162,8 @@ void HostFanout::fanout_handle(const Event& event) {
   }
 }
 
-void HostFanout::whisper_say(const Event::Line& line) {
-  if (speaking_ == nullptr || !engine::flag_is_set(cells_.whisper_on)) return;
+void HostFanout::read_aloud_say(const Event::Line& line) {
+  if (speaking_ == nullptr || !engine::flag_is_set(cells_.read_aloud_on)) return;
   if (line.via == engine::LineVia::Refined || line.via == engine::LineVia::Retranslated) return;
   speaking_->speech_output_say(line.target, line.pair.target, line.speaker);
 }

@@ -1,4 +1,4 @@
-// The engine host's handling of one engine event: speak a finished line in whisper mode, turn the event into
+// The engine host's handling of one engine event: read a finished line aloud, turn the event into
 // its "engine" payload, complete the payload with what only the application knows (the next line id, the
 // failed recognizer's name, the unsure-language mark, the connected-mode state, the speed tier's decision,
 // the video's language basis and the languages of a "listening" state), hand it to every follower of the
@@ -95,13 +95,13 @@ class HostFanout {
   // fanout_handle: the handling of one event (the order of the header's first paragraph).
   void fanout_handle(const engine::Event& event);
 
-  // speaking_set: the speaking engine that whisper mode reads finished lines to, or null.
+  // speaking_set: the speech queue that reads finished lines aloud, or null.
   void speaking_set(speech::SpeechOutput* output) { speaking_ = output; }
 
   FanoutState& state() { return state_; }
 
  private:
-  void whisper_say(const engine::Event::Line& line);
+  void read_aloud_say(const engine::Event::Line& line);
   void complete(const engine::Event& event, nlohmann::json& payload, const settings::Settings& settings);
   void follow(nlohmann::json& payload, const settings::Settings& settings);
   void one_time_notices(const engine::Event& event, const settings::Settings& settings);

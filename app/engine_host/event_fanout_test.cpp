@@ -209,12 +209,12 @@ TEST_F(FanoutTest, PackOnIsRecordedAsUsed) {
   EXPECT_EQ(followers->named("packs_used_add")[0], "medical");
 }
 
-TEST_F(FanoutTest, WhisperModeSpeaksALineOnceNotItsRefinedOrRetranslatedVersions) {
+TEST_F(FanoutTest, ReadingAloudSpeaksALineOnceNotItsRefinedOrRetranslatedVersions) {
   make();
   speech::testing::FakeSpeechOutput output;
   fanout->speaking_set(&output);
-  fanout->fanout_handle(line_event(1, 2));  // whisper switched off
-  engine::store_flag(cells().whisper_on, true);
+  fanout->fanout_handle(line_event(1, 2));  // reading aloud switched off
+  engine::store_flag(cells().read_aloud_on, true);
   fanout->fanout_handle(line_event(2, 3));
   fanout->fanout_handle(line_event(2, 3, engine::LineVia::Refined));
   fanout->fanout_handle(line_event(2, 3, engine::LineVia::Retranslated));

@@ -80,7 +80,7 @@ std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& r
 std::string screen_language_tag(bool slides, std::string_view language);
 
 // screen_terms_of: the terms the translation library reads from a text (its term candidates), whole: the
-// session boosts only those marked as names.
+// session listens for only those marked as names.
 std::vector<translate::GlossaryEntry> screen_terms_of(std::string_view text);
 
 // ScreenReader: a running reader's handle. Dropping it stops the thread and joins it (at most the time of

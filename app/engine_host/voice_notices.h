@@ -1,4 +1,4 @@
-// The "engine" notices about the speaking engine of whisper mode: a voice missing for a language, and speech
+// The "engine" notices about the speech queue that reads aloud: a voice missing for a language, and speech
 // held back from a device.
 //
 //   no_voice_notice("fr-FR");   // {"bundled":false,"kind":"notice","language":"fr-FR","notice":"whisper-unavailable",
@@ -24,7 +24,7 @@ nlohmann::json language_notice(std::string_view name, std::string_view tag);
 nlohmann::json no_voice_notice(std::string_view tag);
 
 // speech_held_notice: {kind "notice", notice "speech-held", held: whether a device is named, device: its name
-// or ""}: whisper mode's speech is held back from that device, or plays on again.
+// or ""}: speech read aloud is held back from that device, or plays on again.
 nlohmann::json speech_held_notice(const std::optional<std::string>& device);
 
 }  // namespace tavro::app::engine_host

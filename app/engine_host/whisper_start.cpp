@@ -22,7 +22,7 @@ json unavailable(std::string_view reason) {
 
 }  // namespace
 
-WhisperServices program_whisper_services() {
+ReadAloudServices program_read_aloud_services() {
   return {.voice_available = [](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
             return speech::voice_available(*platform::espeak_voices(), config);
           },
@@ -66,7 +66,7 @@ json speech_failure_notice(const speech::SpeechError& error) {
 }
 
 std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
-                                                   const WhisperServices& services) {
+                                                   const ReadAloudServices& services) {
   if (const auto* refusal = std::get_if<SpeakingRefusal>(&request)) {
     whisper_unavailable_notice(app, refusal->reason);
     return std::nullopt;

@@ -1,4 +1,4 @@
-// Starting the speaking engine of a session (whisper mode's earphone voice or the viewing dub) and telling
+// Starting the speech queue of a session (the earphone voice or the viewing dub) and telling
 // the pages what came of it, as "engine" notices:
 //
 //   refused                   {kind "notice", notice "whisper-unavailable", reason: the refusal's word}
@@ -10,7 +10,7 @@
 //   started, without ducking  {kind "offer-whisper"}, then, when a cloud voice reads a language no voice of
 //                              this computer speaks, language_notice("whisper-no-local-voice", tag)
 //
-//   auto started = whisper_start(app, speaking_request(plan), program_whisper_services());
+//   auto started = whisper_start(app, speaking_request(plan), program_read_aloud_services());
 //
 // Every failure ends in one notice and a session without speech; the session goes on. Emitting is never
 // checked: a window without a page misses the notice. Runs on the engine host's thread.
@@ -45,16 +45,16 @@ struct SpeakingRefusal {
 // is the cloud voice; its `observer` is the ducking of the viewing dub.
 using SpeakingRequest = std::variant<std::monostate, SpeakingRefusal, speech::VoiceConfig>;
 
-// WhisperServices: the speech synthesis as whisper_start reaches it.
-struct WhisperServices {
+// ReadAloudServices: the speech synthesis as whisper_start reaches it.
+struct ReadAloudServices {
   // voice_available: whether a voice of this computer speaks the configuration's language.
   std::function<speech::SpeechResult<bool>(const speech::VoiceConfig& config)> voice_available;
   std::function<speech::SpeechResult<speech::StartedSpeech>(const speech::VoiceConfig&)> start;
 };
 
-// program_whisper_services: speech_output_start on the program's sound server and system voices; the voice
+// program_read_aloud_services: speech_output_start on the program's sound server and system voices; the voice
 // question asks the system's voices (only a cloud voice asks it).
-WhisperServices program_whisper_services();
+ReadAloudServices program_read_aloud_services();
 
 // speaking_request: the request of a session's speech-output plan: its refusal word, nothing, or the voice
 // configuration (no cloud voice and no ducking are built yet).
@@ -66,9 +66,9 @@ void whisper_unavailable_notice(app::App& app, std::string_view reason);
 // speech_failure_notice: the one notice of a failed start (the table above).
 nlohmann::json speech_failure_notice(const speech::SpeechError& error);
 
-// whisper_start: starts the speaking engine `request` asks for and emits at most two notices (above).
+// whisper_start: starts the speech queue `request` asks for and emits at most two notices (above).
 // None when nothing speaks, the request is refused or the start fails.
 std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
-                                                   const WhisperServices& services);
+                                                   const ReadAloudServices& services);
 
 }  // namespace tavro::app::engine_host

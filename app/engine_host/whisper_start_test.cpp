@@ -35,7 +35,7 @@ class Ducking final : public speech::SpeakingObserver {
 // A speech synthesis whose voice question and start answer what the test says.
 class WhisperStartTest : public testing::HostAppTest {
  protected:
-  WhisperServices services() {
+  ReadAloudServices services() {
     return {.voice_available = [this](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
               asked.emplace_back(config.language);
               return available;
@@ -169,7 +169,7 @@ TEST(SpeakingRequest, APlanBecomesItsConfigurationAndARefusalItsWord) {
 TEST_F(WhisperStartTest, TheProgramsStartRefusesALanguageNoVoiceSpeaks) {
   if (!platform::espeak_voices()->voices()) GTEST_SKIP() << "espeak-ng cannot list its voices here";
   make();
-  EXPECT_FALSE(whisper_start(*app, speech::VoiceConfig{.language = "qaa"}, program_whisper_services()));
+  EXPECT_FALSE(whisper_start(*app, speech::VoiceConfig{.language = "qaa"}, program_read_aloud_services()));
   EXPECT_EQ(notices(), (std::vector<json>{no_voice_notice("qaa")}));
 }
 

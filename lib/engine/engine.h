@@ -30,7 +30,7 @@
 //   services/      the least interfaces of the parts the start-up hands work to, named as their owners name
 //                  them, and the records they carry: engine_services.h bundles them; the worker's pace
 //                  (pace_state.h), loading texts (loading_status.h), the session's hold on the shared engine
-//                  and its starter (engine_slot.h, engine_starter.h), the recent lines' record
+//                  and its starter (model_hold.h, engine_starter.h), the recent lines' record
 //                  (retranslate_shared.h), a missing term rendering (term_mention.h), the plain model requests
 //                  and the reply helper (plain_requests.h)
 //   threads/       the threads and their names: engine_thread.h (ThreadStarter), thread_names.h, role_guard.h
@@ -60,7 +60,7 @@
 //                  (the worker's restart), translation_restart.h (the restart thread), speed_probe.h
 //     models/      placing and loading a session's models: placement.h, recognizer_plan.h, session_models.h,
 //                  recognizer_recovery.h, models_in_order.h, library_translation.h, translation_model_load.h,
-//                  loaded_translator.h, handle_engine.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h,
+//                  loaded_translator.h, handle_model.h, kept_slot.h, kept_record.h, live_warm_share.h, audio_keeper.h,
 //                  face_to_face.h, session_model.h (the session's model for the workers without a translator of their
 //                  own), cloud_part.h (a translator's cloud part), placeholders.h (the placeholder recognizers)
 //     notes/       the live meeting notes: the lines they are made from (notes_lines.h), the keeper and its

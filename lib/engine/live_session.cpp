@@ -7,8 +7,8 @@
 #include "engine/notes/session_notes.h"
 #include "engine/requests/session_requests.h"
 #include "engine/rework/session_retranslation.h"
-#include "engine/services/engine_slot.h"
 #include "engine/services/engine_starter.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/pace_state.h"
 #include "engine/slides/session_slides.h"
 #include "engine/speakers/speakers_notice.h"
@@ -25,8 +25,8 @@ struct LiveSession::Parts {
   std::optional<Controls> controls;
   SharedFlag stop = make_flag(false);
   SharedFlag finishing = make_flag(false);
-  std::shared_ptr<SharedEngineSlot> engine_slot = std::make_shared<SharedEngineSlot>();
-  std::shared_ptr<TranslationEngine> translation;
+  std::shared_ptr<TranslationModelHold> model_hold = std::make_shared<TranslationModelHold>();
+  std::shared_ptr<TranslationModels> translation;
   std::optional<base::Thread> listen_thread;
   std::optional<base::Thread> worker_thread;
   std::optional<base::Thread> speaker_thread;
@@ -70,13 +70,13 @@ namespace {
 // its pack, whose lines get a draft translation on the session's model (loaded on the first line that needs it
 // when nothing loaded it before); the glossary texts are the configuration's until the Controls change them.
 CaptionContext caption_context(const SessionConfig& config, const EngineServices& services,
-                               const std::shared_ptr<SharedEngineSlot>& engine_slot, const SharedFlag& stop,
+                               const std::shared_ptr<TranslationModelHold>& model_hold, const SharedFlag& stop,
                                const RetranslateShared& recent) {
   CaptionContext context;
   if (!config.translation_off) context.pack = translate::pack_by_code(config.pack.source + "-" + config.pack.target);
   if (context.pack) {
     context.translation_model =
-        session_model_chat(engine_slot, engine_starter(services.translation, engine_slot, stop), config.translation);
+        session_model_chat(model_hold, engine_starter(services.translation, model_hold, stop), config.translation);
   }
   context.glossary = caption_glossary(config);
   context.default_language = config.pack.source;
@@ -158,7 +158,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
   }
 
   if (pipeline == Pipeline::Captions) {
-    CaptionContext context = caption_context(config, services, parts.engine_slot, parts.stop, recent);
+    CaptionContext context = caption_context(config, services, parts.model_hold, parts.stop, recent);
     context.viewing = viewing;
     context.refine = std::move(refine_device);
     context.threads = threads;
@@ -169,7 +169,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
       }
       if (config.other_side && services.other_side) {
         context.others.starter = others_thread_starter(threads, services.other_side, session_config_clone(config),
-                                                       events, parts.engine_slot, parts.stop);
+                                                       events, parts.model_hold, parts.stop);
       }
     }
     // The context holds threads' handles: moved into a shared cell so that the body stays copyable.
@@ -193,30 +193,29 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
     route->events = events;
     parts.controls->notes = route;
 
-    TranslationWorkerInputs inputs{
-        .commands = std::move(commands_rx),
-        .speaker_updates = std::move(speaker_updates),
-        .consent_voices = consent_voices,
-        .consent_names = consent_names,
-        .pace = pace_state_for(config),
-        .handover = handover_take(config.handover.get()),
-        .terms = terms,
-        .engine_starter = engine_starter(services.translation, parts.engine_slot, parts.stop),
-        .engine_config = config.translation,
-        .notes = std::nullopt,
-        .refine_device = std::move(refine_device),
-        .recent_lines = recent,
-        .worker_lists = config.worker_lists,
-        .events = events,
-        .stop = parts.stop,
-        .viewing = viewing,
-        .store = store,
-        .engine_slot = parts.engine_slot,
-        .threads = threads,
-        .translation = services.translation,
-        .requests = std::make_shared<SessionRequestModel>(),
-        .retranslation = std::make_shared<SessionRetranslation>(recent, events, threads),
-        .slides = std::make_shared<SessionSlides>()};
+    TranslationWorkerInputs inputs{.commands = std::move(commands_rx),
+                                   .speaker_updates = std::move(speaker_updates),
+                                   .consent_voices = consent_voices,
+                                   .consent_names = consent_names,
+                                   .pace = pace_state_for(config),
+                                   .handover = handover_take(config.handover.get()),
+                                   .terms = terms,
+                                   .engine_starter = engine_starter(services.translation, parts.model_hold, parts.stop),
+                                   .engine_config = config.translation,
+                                   .notes = std::nullopt,
+                                   .refine_device = std::move(refine_device),
+                                   .recent_lines = recent,
+                                   .worker_lists = config.worker_lists,
+                                   .events = events,
+                                   .stop = parts.stop,
+                                   .viewing = viewing,
+                                   .store = store,
+                                   .model_hold = parts.model_hold,
+                                   .threads = threads,
+                                   .translation = services.translation,
+                                   .requests = std::make_shared<SessionRequestModel>(),
+                                   .retranslation = std::make_shared<SessionRetranslation>(recent, events, threads),
+                                   .slides = std::make_shared<SessionSlides>()};
     // A translating session keeps its notes in the worker, between its translations: no notes thread starts.
     if (config.notes) inputs.notes_work = std::make_shared<SessionNotes>(parts.stop);
     route->kept_by_worker = inputs.notes_work != nullptr;
@@ -243,7 +242,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                                            .pack_slot = pack_slot,
                                                            .store = store,
                                                            .speaker_slot = speaker_slot,
-                                                           .engine_slot = parts.engine_slot,
+                                                           .model_hold = parts.model_hold,
                                                            .loading = std::make_shared<LoadingStatus>()},
                                  .loop = services.session_loop,
                                  .boost = services.boost,
@@ -268,7 +267,7 @@ void live_session_stop(LiveSession& session) {
   raise_flag(parts.stop);
   raise_flag(parts.finishing);
   // Before the joins: a worker blocked on the shared engine is freed by its release.
-  if (parts.translation) engine_slot_release(*parts.engine_slot, *parts.translation);
+  if (parts.translation) model_hold_release(*parts.model_hold, *parts.translation);
   // The listening thread first: its RecognitionEnded must reach the worker before the senders go.
   if (parts.listen_thread) {
     parts.listen_thread->join();

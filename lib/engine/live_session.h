@@ -73,7 +73,7 @@ class LiveSession {
 [[nodiscard]] Result<Controls> live_session_controls(LiveSession& session);
 
 // live_session_stop: stops the session, in this order: raises the stop and finishing flags; releases the
-// session's translation engine under the engine slot's lock (freeing a worker blocked on it); joins
+// session's translation engine under the model hold's lock (freeing a worker blocked on it); joins
 // "tavro-listen"; drops the Controls, so that the worker's and the speakers thread's inputs close; joins the
 // worker; joins "tavro-speakers". Returns when all have ended; at once for a session stopped already or
 // whose threads have ended. Earlier clones of the Controls stay usable and do nothing.

@@ -19,7 +19,7 @@
 #include "engine/models/models_in_order.h"
 #include "engine/models/translation_model_load.h"
 #include "engine/testing/fake_services.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "engine/threads/thread_names.h"
 
 namespace tavro::engine {
@@ -464,7 +464,7 @@ TEST_F(LiveSessionTest, OneApplicationsSoundIsRecognizedOnAThreadOfItsOwn) {
 }
 
 TEST_F(LiveSessionTest, TheSessionLoopsModelLoadingHandsTheTranslatorToTheWorker) {
-  auto engines = std::make_shared<testing::SharingEngine>();
+  auto engines = std::make_shared<testing::SharingModels>();
   ModelsLoadServices models;
   models.plan.load = [](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
                         std::span<const runtime::Accelerator> order,
@@ -530,7 +530,7 @@ TEST_F(LiveSessionTest, ARecognizerLentByTheWarmUpShareStillGetsTheWorkerItsTran
   share->lend = std::make_unique<testing::FakeRecognizer>("Prepared", fake_.journal);
   config_.warm_share = share;
   config_.start_paused = true;
-  auto engines = std::make_shared<testing::SharingEngine>();
+  auto engines = std::make_shared<testing::SharingModels>();
   SessionLoopOptions options;
   options.load_translation = session_translation_loader(TranslationLoadServices{.translation = engines});
   EngineServices services = fake_.services();

@@ -33,7 +33,7 @@
 #include "engine/services/language_pair.h"
 #include "engine/services/speakers.h"
 #include "engine/services/system_recognizer.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "runtime/accelerator.h"
 #include "translate/config/engine_config.h"
 #include "translate/glossary/glossary_pack.h"

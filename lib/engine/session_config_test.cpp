@@ -86,7 +86,7 @@ TEST(SessionShape, TheCaptionGlossaryIsBuiltFromTheConfiguration) {
 }
 
 TEST(SessionShape, ThePackIsKeptWhenTheTableLacksIt) {
-  testing::FakeTranslationEngine table(std::make_shared<testing::Journal>());
+  testing::FakeTranslationModels table(std::make_shared<testing::Journal>());
   table.packs = {{.source = "ko", .target = "en"}};
   EXPECT_EQ(refreshed_pack({.source = "ko", .target = "en"}, table), (LanguagePair{.source = "ko", .target = "en"}));
   EXPECT_EQ(refreshed_pack({.source = "tl", .target = "en"}, table), (LanguagePair{.source = "tl", .target = "en"}));

@@ -1,5 +1,5 @@
 // Speech synthesis. So far: the records and the error every part shares, audio output on a chosen device, the
-// system voices and the built-in neural voice, the synthesizer that chooses among the voices, the speaking engine
+// system voices and the built-in neural voice, the synthesizer that chooses among the voices, the speech queue
 // that reads lines aloud (its queue, worker, counters, voice per speaker and play-aloud switch), and the
 // text-to-phoneme readers of the built-in voice, which turn a
 // line of text into the phoneme string the voice model reads.
@@ -17,8 +17,8 @@
 //   AudioChunk speech = TAVRO_TRY(builtin_voice_speak(voice, "On the 21st, $3.75", 1.0));   // 24000 Hz
 //   AudioChunk other = TAVRO_TRY(windows_synthesize(*platform::espeak_voices(), "Bonjour.", "fr", 1.0, {}));
 //
-//   StartedSpeech engine = TAVRO_TRY(speech_output_start(config));   // the worker reads the newest line
-//   engine.output->speech_output_say("Good morning.", "en", 2);
+//   StartedSpeech queue = TAVRO_TRY(speech_output_start(config));   // the worker reads the newest line
+//   queue.output->speech_output_say("Good morning.", "en", 2);
 //
 //   auto output = TAVRO_TRY(output_open({.playback = playback}, "Headphones", notice));
 //   output_play(*output, AudioChunk{samples, 24000});          // false: not ready, the chunk is dropped
@@ -37,10 +37,10 @@
 //   play/frames.h            SampleEncoding, sample_encode, FrameWriter, frames_write, floats_write
 //   play/output_queue.h      OutputQueue
 //   play/resample_linear.h   resample_linear
-//   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speaking engine's queue, held
+//   speech_output.h          SpeechOutput, SpeechCounters, speaks_language: the speech queue's lines, held
 //                            device, missing voice, counters and play-aloud switch, and the program's own voices
-//   speech_start.h           StartedSpeech, SpeechServices, speech_output_start: starting the speaking engine
-//   speaking_engine.h        the engine's worker "tavro-whisper": LineReader, LinePlayer, speaking_engine_start
+//   speech_start.h           StartedSpeech, SpeechServices, speech_output_start: starting the speech queue
+//   speech_queue.h           the queue's worker "tavro-whisper": LineReader, LinePlayer, speech_queue_start
 //   synthesizer.h            Synthesizer (which voice reads a line), voice_available, voices_for_language
 //   own_voice.h              the own voice: voice_data_write/read, own_voice_make, own_voice_model_load,
 //                            own_voice_speak
@@ -177,9 +177,9 @@
 #include "speech/play/output_queue.h"
 #include "speech/play/render_thread.h"
 #include "speech/play/resample_linear.h"
-#include "speech/speaking_engine.h"
 #include "speech/speech_error.h"
 #include "speech/speech_output.h"
+#include "speech/speech_queue.h"
 #include "speech/speech_start.h"
 #include "speech/synthesizer.h"
 #include "speech/voice_config.h"

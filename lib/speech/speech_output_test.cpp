@@ -18,9 +18,9 @@ TEST(SpeechCounters, AReadCopiesTheFourCountersInOrder) {
 
 TEST(FakeSpeechOutput, CountsThePlayAloudCalls) {
   testing::FakeSpeechOutput output;
-  SpeechOutput& engine = output;
-  engine.speech_output_play_aloud();
-  engine.speech_output_play_aloud();
+  SpeechOutput& queue = output;
+  queue.speech_output_play_aloud();
+  queue.speech_output_play_aloud();
   EXPECT_EQ(output.play_aloud_calls.load(), 2u);
 }
 

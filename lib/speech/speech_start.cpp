@@ -6,7 +6,7 @@
 #include "platform/linux/pulse_playback.h"
 #include "speech/korean/speaker.h"
 #include "speech/play/audio_output.h"
-#include "speech/speaking_engine.h"
+#include "speech/speech_queue.h"
 #include "speech/synthesizer.h"
 #include "speech/voice_id.h"
 
@@ -39,15 +39,15 @@ SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const
                                   voices_for_language(*services.system, config.language, config.models), chosen);
   }
   SynthesizerServices voices{.system = services.system, .korean = services.korean, .stop = nullptr};
-  return speaking_engine_start(config, {.reader =
-                                            [config, voices](std::shared_ptr<const base::StopFlag> stop) mutable {
-                                              voices.stop = std::move(stop);
-                                              return synthesizer_reader(config, voices);
-                                            },
-                                        .player = output_player(std::move(output)),
-                                        .notice = std::move(notice),
-                                        .rotation = std::move(rotation),
-                                        .clock = services.clock});
+  return speech_queue_start(config, {.reader =
+                                         [config, voices](std::shared_ptr<const base::StopFlag> stop) mutable {
+                                           voices.stop = std::move(stop);
+                                           return synthesizer_reader(config, voices);
+                                         },
+                                     .player = output_player(std::move(output)),
+                                     .notice = std::move(notice),
+                                     .rotation = std::move(rotation),
+                                     .clock = services.clock});
 }
 
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config) {

@@ -1,4 +1,4 @@
-// Starting the speaking engine of whisper mode, of the viewing dub and of the quick phrases.
+// Starting the speech queue that reads aloud into earphones, of the viewing dub and of the quick phrases.
 //
 //   auto started = speech_output_start(config);   // the program's sound server and system voices
 //   if (!started) notify(started.error().display());   // "no installed voice speaks fr"
@@ -18,14 +18,14 @@
 
 namespace tavro::speech {
 
-// StartedSpeech: a running speaking engine and the parts of it others read.
+// StartedSpeech: a running speech queue and the parts of it others read.
 struct StartedSpeech {
   std::shared_ptr<SpeechOutput> output;      // never null
   std::shared_ptr<SpeechCounters> counters;  // its counters, or none
   std::shared_ptr<VoiceRotation> rotation;   // its voice per speaker (config.per_speaker), or none
 };
 
-// SpeechServices: what an engine speaks with.
+// SpeechServices: what a queue speaks with.
 struct SpeechServices {
   std::shared_ptr<platform::AudioPlayback> playback;  // never null
   std::shared_ptr<platform::SystemVoices> system;     // never null
@@ -37,10 +37,10 @@ struct SpeechServices {
 // (korean_speaker_load), which reads Korean when its folder holds the cached predictor and it keeps up with speech.
 SpeechServices program_speech_services();
 
-// speech_output_start: starts the speaking engine for `config`. Without a cloud voice, a language no voice
+// speech_output_start: starts the speech queue for `config`. Without a cloud voice, a language no voice
 // speaks fails with NoVoice (the language as given), and a failure to list the system's voices is passed on;
 // then the output device's errors (Device, DeviceOpen), and Device with the system's text when the worker
-// cannot start. With config.per_speaker, the engine gives each speaker a voice of the language (the configured
+// cannot start. With config.per_speaker, the queue gives each speaker a voice of the language (the configured
 // one first) when the language has two or more. Returns once the device is open and the worker runs.
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const SpeechServices& services);
 

@@ -81,7 +81,7 @@ TEST_F(SpeechOutputStartTest, ALineIsReadInTheSystemVoiceAndPlayed) {
   EXPECT_EQ(system->calls()[0].text, "Good morning.");
   EXPECT_FALSE(playback->written("hp").empty());
   started->output.reset();
-  EXPECT_EQ(playback->open_now(), 0u) << "closing the engine closes the output";
+  EXPECT_EQ(playback->open_now(), 0u) << "closing the queue closes the output";
 }
 
 }  // namespace

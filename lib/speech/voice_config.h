@@ -1,5 +1,5 @@
 // VoiceConfig: what a user of speech fills in from the settings, and the two hooks the application may hand
-// the speaking engine: a cloud voice tried before the local voices, and an observer told about speaking.
+// the speech queue: a cloud voice tried before the local voices, and an observer told about speaking.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace tavro::speech {
 using ChunkSink = std::function<void(AudioChunk chunk)>;
 
 // CloudSynthesizer: a voice of a cloud service. speak delivers the line's chunks to `sink` during the call, then
-// answers whether it succeeded. Called on the speaking engine's worker thread.
+// answers whether it succeeded. Called on the speech queue's worker thread.
 class CloudSynthesizer {
  public:
   virtual ~CloudSynthesizer() = default;

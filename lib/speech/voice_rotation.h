@@ -1,4 +1,4 @@
-// VoiceRotation: the voices a speaking engine gives the speakers of a meeting, one per speaker, round robin.
+// VoiceRotation: the voices a speech queue gives the speakers of a meeting, one per speaker, round robin.
 //
 // A speaker label (1, 2, 3, ...; 0 counts as 1) takes the voice at (label - 1) modulo the number of voices
 // until the user moves that speaker on to the next voice, which is then remembered for it.
@@ -7,13 +7,13 @@
 //   rotation.voice_for(5)->name;    // "Ben": (5 - 1) mod 3 = 1
 //   rotation.voice_next(5)->name;   // "Chloe", and speaker 5 keeps it
 //
-// A speaking engine builds its rotation with voice_rotation_new from the voices of its language, the chosen one
+// A speech queue builds its rotation with voice_rotation_new from the voices of its language, the chosen one
 // first; lines of another language than the rotation's get no rotation voice.
 //
 //   auto rotation = voice_rotation_new("en-US", voices_for_language(system, "en-US", folder), "af_heart");
 //   if (rotation && rotation->voice_rotation_matches("EN_gb")) read_in(rotation->voice_for(2)->id);
 //
-// Shared by the speaking engine and the commands that read or move a speaker's voice; any thread.
+// Shared by the speech queue and the commands that read or move a speaker's voice; any thread.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // them to the cloud or the device, asks again after an empty answer, an answer in the wrong script, a
 // reversed negation, a changed currency or a repeat of recent text, translates a condensed line again in
 // full when the short answer lost something, and keeps the last two lines as the next line's context.
-// Drafts, the prefix road, translation in advance and subtitle batches ("translate/translator_drafts.h")
+// Drafts, the prefix path, translation in advance and subtitle batches ("translate/translator_drafts.h")
 // use the same Translator.
 //
 //   Translator translator(*pack_by_code("en-ko"), std::move(glossary), std::make_unique<EngineBackend>(engine));

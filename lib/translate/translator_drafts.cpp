@@ -14,8 +14,8 @@
 namespace tavro::translate {
 namespace {
 
-// plain_road_rest: the end of the plain road for the line already prepared.
-[[nodiscard]] LineResult plain_road_rest(Translator& translator, std::string_view line) {
+// plain_path_rest: the end of the plain path for the line already prepared.
+[[nodiscard]] LineResult plain_path_rest(Translator& translator, std::string_view line) {
   const std::vector<ChatMessage> messages = translator.messages;
   LineResult first = request_with_fallback(translator, messages, line, {});
   if (!first) return first;
@@ -77,7 +77,7 @@ LineResult translate_request_checked(Translator& translator, std::string_view li
       return repeat_retry_and_store(translator, line, condensed_retry(translator, line, result));
     }
   }
-  return plain_road_rest(translator, line);
+  return plain_path_rest(translator, line);
 }
 
 bool translate_draft_line(Translator& translator, std::string_view line,

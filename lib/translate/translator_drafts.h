@@ -1,5 +1,5 @@
-// The other roads of a Translator ("translate/translator.h"): the draft of a line still being spoken, the
-// final translation that continues the draft the viewer already saw (the prefix road), a final translation
+// The other paths of a Translator ("translate/translator.h"): the draft of a line still being spoken, the
+// final translation that continues the draft the viewer already saw (the prefix path), a final translation
 // made in advance and kept for the line's final request, and the subtitle lines of one utterance in one
 // cloud request.
 //
@@ -10,7 +10,7 @@
 //   if (auto batch = translate_final_line(translator, subtitle_lines)) show(*batch);
 //   else for (const std::string& one : subtitle_lines) translate_request_run(translator, one, {});
 //
-// One thread at a time per Translator, as for its plain road.
+// One thread at a time per Translator, as for its plain path.
 #pragma once
 
 #include <cstdint>
@@ -53,11 +53,11 @@ std::string draft_prefix(const Translator& translator, const DraftTranslation& d
 [[nodiscard]] DraftResult translate_draft_chat(Translator& translator, std::string_view line,
                                                const DraftTranslation& draft_context, const StopTest& should_stop);
 
-// translate_request_checked: the final translation of `line` continuing the shown draft: the plain road
+// translate_request_checked: the final translation of `line` continuing the shown draft: the plain path
 // (translate_request_run) without a prefix or with prefix_context off; else the line prepared, a prefetched
 // translation for this prefix, or the turns with the prefix as the answer's start through chat on the
 // device with max_reply_tokens(line). A usable answer that keeps the negation and changes no currency is
-// finished, condensed_retry and repeat_retry_and_store; any other goes the plain road without the prefix.
+// finished, condensed_retry and repeat_retry_and_store; any other goes the plain path without the prefix.
 // Fails with the device request's error.
 [[nodiscard]] LineResult translate_request_checked(Translator& translator, std::string_view line,
                                                    const DraftTranslation& draft_context);

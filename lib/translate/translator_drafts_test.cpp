@@ -1,4 +1,4 @@
-// Drafts, the prefix road, translation in advance and subtitle batches against the fake llama-server
+// Drafts, the prefix path, translation in advance and subtitle batches against the fake llama-server
 // answering by prompt and the cloud fake.
 #include "translate/translator_drafts.h"
 

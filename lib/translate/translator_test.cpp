@@ -1,4 +1,4 @@
-// The Translator's plain road against the fake llama-server answering by prompt, and the cloud fake.
+// The Translator's plain path against the fake llama-server answering by prompt, and the cloud fake.
 #include "translate/translator.h"
 
 #include <gmock/gmock.h>

@@ -66,7 +66,7 @@ CommandResult devices_command(std::string_view source) {
 
 CommandResult tell_participants_command(App&, std::optional<bool>) { return not_available_yet(); }
 
-CommandResult whisper_play_aloud_command(AppState& state) {
+CommandResult play_aloud_command(AppState& state) {
   held_speech_play_aloud(state.engine);
   return nullptr;
 }

@@ -39,9 +39,9 @@ std::uint32_t recall_span(std::uint32_t seconds);
 // tell_participants_command: the text that tells the meeting's participants that captions are in use; it
 // belongs to the saved notes, which are not built: "not available yet".
 [[nodiscard]] CommandResult tell_participants_command(App& app, std::optional<bool> saving);
-// whisper_play_aloud_command: plays the held-back line aloud on the current output (no speaking engine:
+// play_aloud_command: plays the held-back line aloud on the current output (no speech queue:
 // nothing); null.
-[[nodiscard]] CommandResult whisper_play_aloud_command(AppState& state);
+[[nodiscard]] CommandResult play_aloud_command(AppState& state);
 
 // --- the program's own ---
 // set_mode_command: set_mode ("core/program_settings/modes.h") over the system's microphones; an absent flag is false.

@@ -109,11 +109,11 @@ TEST_F(MeetingBodiesTest, RecallWithoutASessionDoesNothingAndPreviewShowsItsSumm
   EXPECT_EQ(engine_payloads(), (std::vector<json>{{{"kind", "recall"}, {"last", nullptr}}}));
 }
 
-TEST_F(MeetingBodiesTest, PlayAloudReachesARunningSpeakingEngineOnly) {
-  ASSERT_EQ(whisper_play_aloud_command(state()), Result<json>(json(nullptr)));
+TEST_F(MeetingBodiesTest, PlayAloudReachesARunningSpeechQueueOnly) {
+  ASSERT_EQ(play_aloud_command(state()), Result<json>(json(nullptr)));
   auto output = std::make_shared<speech::testing::FakeSpeechOutput>();
   state().engine.cells().speech_output->replace(output);
-  ASSERT_EQ(whisper_play_aloud_command(state()), Result<json>(json(nullptr)));
+  ASSERT_EQ(play_aloud_command(state()), Result<json>(json(nullptr)));
   EXPECT_EQ(output->play_aloud_calls.load(), 1u);
 }
 

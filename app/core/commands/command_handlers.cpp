@@ -34,7 +34,7 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"set_mode", &set_mode_arm},
     ProgramHandler{"hide_captions", &hide_captions_arm},
     ProgramHandler{"tell_participants", &tell_participants_arm},
-    ProgramHandler{"whisper_play_aloud", &whisper_play_aloud_arm},
+    ProgramHandler{"whisper_play_aloud", &play_aloud_arm},
     ProgramHandler{"disconnect_computer", &disconnect_computer_arm},
     ProgramHandler{"open_speech_settings", &open_speech_settings_arm},
     ProgramHandler{"interrupted_meeting_dismiss", &interrupted_meeting_dismiss_arm},

@@ -25,7 +25,7 @@ CommandResult tell_participants_arm(const CommandContext& call) {
   return tell_participants_command(call.app, call.args.optional_flag("saving"));
 }
 
-CommandResult whisper_play_aloud_arm(const CommandContext& call) { return whisper_play_aloud_command(call.state()); }
+CommandResult play_aloud_arm(const CommandContext& call) { return play_aloud_command(call.state()); }
 
 CommandResult disconnect_computer_arm(const CommandContext& call) { return disconnect_computer_command(call.app); }
 

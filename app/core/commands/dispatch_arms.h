@@ -14,7 +14,7 @@ namespace tavro::app {
 [[nodiscard]] CommandResult set_mode_arm(const CommandContext& call);                     // mode, start?, face?
 [[nodiscard]] CommandResult hide_captions_arm(const CommandContext& call);                // -
 [[nodiscard]] CommandResult tell_participants_arm(const CommandContext& call);            // saving?
-[[nodiscard]] CommandResult whisper_play_aloud_arm(const CommandContext& call);           // -
+[[nodiscard]] CommandResult play_aloud_arm(const CommandContext& call);                   // -
 [[nodiscard]] CommandResult disconnect_computer_arm(const CommandContext& call);          // -
 [[nodiscard]] CommandResult open_speech_settings_arm(const CommandContext& call);         // -
 [[nodiscard]] CommandResult interrupted_meeting_dismiss_arm(const CommandContext& call);  // -

@@ -19,7 +19,7 @@ HostCells host_cells_new(std::shared_ptr<engine::LiveWarmShare> warm) {
           .paused = engine::make_flag(false),
           .connected_hold = engine::make_flag(false),
           .stop_asked = engine::make_flag(false),
-          .whisper_on = engine::make_flag(false),
+          .read_aloud_on = engine::make_flag(false),
           .start_ms = count_new(),
           .next_line_id = count_new(),
           .warm = std::move(warm)};

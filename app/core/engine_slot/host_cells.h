@@ -45,7 +45,7 @@ struct HostCells {
   SharedCell<std::optional<nlohmann::json>> status;
   // controls: the control handle of the running live session.
   SharedCell<std::optional<engine::Controls>> controls;
-  // The running speaking engine's parts: its counters, its voice per speaker, the engine itself.
+  // The running speech queue's parts: its counters, its voice per speaker, the queue itself.
   SharedCell<std::shared_ptr<speech::SpeechCounters>> whisper_speech;
   SharedCell<std::shared_ptr<speech::VoiceRotation>> voice_rotation;
   SharedCell<std::shared_ptr<speech::SpeechOutput>> speech_output;
@@ -57,7 +57,7 @@ struct HostCells {
   engine::SharedFlag paused;          // the user paused listening
   engine::SharedFlag connected_hold;  // joined to another computer's phones: the local session stays paused
   engine::SharedFlag stop_asked;      // the user asked to end; a background restart then starts nothing
-  engine::SharedFlag whisper_on;      // translations are read into the earphones
+  engine::SharedFlag read_aloud_on;   // translations are read into the earphones
   // The meeting outlives a session: its start time (milliseconds since 1970, 0 unset) and the id the next
   // line takes, so that a restarted session goes on with the same meeting.
   SharedCount start_ms;

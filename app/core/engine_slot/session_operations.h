@@ -1,6 +1,6 @@
 // Small operations that reach a feature of the running session through the engine slot's cells: the extra
 // language pairs listeners asked for, the link to an ended meeting that still answers questions, the
-// speaking engine's parts (voices per speaker, counters, a held line played aloud) and the notes switch.
+// speech queue's parts (voices per speaker, counters, a held line played aloud) and the notes switch.
 // Each takes one cell's lock at a time, except session_targets_update (controls, then extra pairs), and
 // calls into a shared object only after letting the cell's lock go. Any thread.
 //
@@ -37,11 +37,11 @@ std::optional<std::string> speaker_voice_name(EngineSlot& slot, std::uint32_t sp
 // rotation.
 std::optional<std::string> next_speaker_voice_name(EngineSlot& slot, std::uint32_t speaker);
 
-// whisper_counts_read: a copy of the speaking engine's four counters; none without a speaking engine.
+// whisper_counts_read: a copy of the speech queue's four counters; none without a speech queue.
 std::optional<speech::SpeechCounts> whisper_counts_read(EngineSlot& slot);
 
-// held_speech_play_aloud: lets the line the speaking engine holds back play on the current output device;
-// nothing without a speaking engine.
+// held_speech_play_aloud: lets the line the speech queue holds back play on the current output device;
+// nothing without a speech queue.
 void held_speech_play_aloud(EngineSlot& slot);
 
 // session_notes_flag: while a session runs, turns the translation of its notes on or off (NotesTranslation).

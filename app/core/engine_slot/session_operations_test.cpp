@@ -92,7 +92,7 @@ TEST_F(SessionOperationsTest, SpeakerVoicesComeFromTheRotationWhenOneIsHeld) {
   EXPECT_EQ(speaker_voice_name(slot, 5), "Chloe");
 }
 
-TEST_F(SessionOperationsTest, WhisperCountsAreACopyOfTheSpeakingEnginesCounters) {
+TEST_F(SessionOperationsTest, ReadAloudCountsAreACopyOfTheSpeechQueuesCounters) {
   EXPECT_EQ(whisper_counts_read(slot), std::nullopt);
   auto counters = std::make_shared<speech::SpeechCounters>();
   counters->given = 3;
@@ -101,7 +101,7 @@ TEST_F(SessionOperationsTest, WhisperCountsAreACopyOfTheSpeakingEnginesCounters)
   EXPECT_EQ(whisper_counts_read(slot), (speech::SpeechCounts{.given = 3, .read = 0, .skipped = 0, .failed = 1}));
 }
 
-TEST_F(SessionOperationsTest, AHeldLinePlaysAloudOnlyWithASpeakingEngine) {
+TEST_F(SessionOperationsTest, AHeldLinePlaysAloudOnlyWithASpeechQueue) {
   held_speech_play_aloud(slot);  // nothing held: nothing happens
   auto output = std::make_shared<speech::testing::FakeSpeechOutput>();
   slot.cells().speech_output->replace(output);

@@ -1,5 +1,5 @@
 // device_list: the devices a page offers for one setting, each {"name", "is_default"}:
-//   "output"  the devices the speaking engine plays on (the audio server's sinks), the one named as the
+//   "output"  the devices the speech queue plays on (the audio server's sinks), the one named as the
 //             default output marked;
 //   "mic"     the capture devices, the default one marked;
 //   any other (the page sends "system") the playback devices whose sound the program captures, the default

@@ -84,8 +84,8 @@ Result<void> host_commands_add(app::CommandHandlers& handlers) {
       {"retranslate", &retranslate_command},
       {"take_notes", &take_notes_command},
       {"missed_lines", &missed_lines_command},
-      {"set_whisper", &set_whisper_command},
-      {"whisper_counts", &whisper_counts_command},
+      {"set_whisper", &set_read_aloud_command},
+      {"whisper_counts", &read_aloud_counts_command},
   }};
   for (const auto& [name, body] : kHost) {
     if (auto added = handlers.add({name, body}); !added) return added;

@@ -126,12 +126,12 @@ app::CommandResult missed_lines_command(const app::CommandContext& call) {
   return out;
 }
 
-app::CommandResult set_whisper_command(const app::CommandContext& call) {
-  engine::store_flag(call.state().engine.cells().whisper_on, call.args.flag("on"));
+app::CommandResult set_read_aloud_command(const app::CommandContext& call) {
+  engine::store_flag(call.state().engine.cells().read_aloud_on, call.args.flag("on"));
   return nullptr;
 }
 
-app::CommandResult whisper_counts_command(const app::CommandContext& call) {
+app::CommandResult read_aloud_counts_command(const app::CommandContext& call) {
   const std::optional<speech::SpeechCounts> counts = app::whisper_counts_read(call.state().engine);
   if (!counts) return nullptr;
   return json{

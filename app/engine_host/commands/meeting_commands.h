@@ -6,14 +6,14 @@
 //   set_consent        voices, names       null
 //   name_speaker       speaker, name?      null; the name trimmed (Unicode white space), a blank one cleared
 //   merge_speakers     retired, kept       null
-//   speaker_voice      speaker             the name of the speaker's voice, or null without a speaking engine
+//   speaker_voice      speaker             the name of the speaker's voice, or null without a speech queue
 //   next_speaker_voice speaker             the speaker's next voice's name, or null
 //   reply              text                null; a blank text sends nothing
 //   retranslate        id, source?         null; from `source` when it is given and not empty
 //   take_notes         -                   null
 //   missed_lines       had?                every kept caption line of the newest run, in id order (traced)
-//   set_whisper        on                  null; the slot's whisper switch, whether or not anything speaks
-//   whisper_counts     -                   {failed, given, read, skipped}, or null without a speaking engine
+//   set_whisper        on                  null; the slot's read-aloud switch, whether or not anything speaks
+//   whisper_counts     -                   {failed, given, read, skipped}, or null without a speech queue
 //
 // `ask`, `recall`, `tell_participants`, `devices` and `whisper_play_aloud` are the dispatcher's own arms
 // over their bodies in "core/commands/command_bodies.h". The preview branches take the MeetingPreview; the commands
@@ -58,7 +58,7 @@ void nearby_line_retranslating(app::App& app, std::uint64_t id);
 [[nodiscard]] app::CommandResult retranslate_command(const app::CommandContext& call);
 [[nodiscard]] app::CommandResult take_notes_command(const app::CommandContext& call);
 [[nodiscard]] app::CommandResult missed_lines_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult set_whisper_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult whisper_counts_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult set_read_aloud_command(const app::CommandContext& call);
+[[nodiscard]] app::CommandResult read_aloud_counts_command(const app::CommandContext& call);
 
 }  // namespace tavro::app::engine_host

@@ -199,22 +199,22 @@ TEST_F(MeetingCommandsTest, MissedLinesAreEveryKeptLineWhateverThePageHolds) {
   }
 }
 
-TEST_F(MeetingCommandsTest, TheWhisperSwitchIsStoredWhetherOrNotAnythingSpeaks) {
-  ASSERT_EQ(call("set_whisper", &set_whisper_command, {{"on", true}}), null_answer());
-  EXPECT_TRUE(engine::flag_is_set(cells().whisper_on));
-  ASSERT_TRUE(call("set_whisper", &set_whisper_command, {{"on", false}}));
-  EXPECT_FALSE(engine::flag_is_set(cells().whisper_on));
+TEST_F(MeetingCommandsTest, TheReadAloudSwitchIsStoredWhetherOrNotAnythingSpeaks) {
+  ASSERT_EQ(call("set_whisper", &set_read_aloud_command, {{"on", true}}), null_answer());
+  EXPECT_TRUE(engine::flag_is_set(cells().read_aloud_on));
+  ASSERT_TRUE(call("set_whisper", &set_read_aloud_command, {{"on", false}}));
+  EXPECT_FALSE(engine::flag_is_set(cells().read_aloud_on));
 }
 
-TEST_F(MeetingCommandsTest, WhisperCountsAreTheFourCountersOrNull) {
-  EXPECT_EQ(call("whisper_counts", &whisper_counts_command), null_answer());
+TEST_F(MeetingCommandsTest, ReadAloudCountsAreTheFourCountersOrNull) {
+  EXPECT_EQ(call("whisper_counts", &read_aloud_counts_command), null_answer());
   auto counters = std::make_shared<speech::SpeechCounters>();
   counters->given = 5;
   counters->read = 3;
   counters->skipped = 1;
   counters->failed = 1;
   cells().whisper_speech->replace(counters);
-  auto counts = call("whisper_counts", &whisper_counts_command);
+  auto counts = call("whisper_counts", &read_aloud_counts_command);
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->dump(), R"({"failed":1,"given":5,"read":3,"skipped":1})");
 }

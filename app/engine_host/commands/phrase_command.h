@@ -1,15 +1,15 @@
 // say_phrase: a quick phrase said into the earphones by a voice of this computer, in the language the
 // phrases are said in, so that the user hears how it sounds. The page command runs on the blocking pool and
-// answers null once the speaking engine has the phrase, or fails with a code the page turns into a hint:
+// answers null once the speech queue has the phrase, or fails with a code the page turns into a hint:
 //
 //   "same-device"        the settings give no earphone voice (the earphones are the device listened to)
 //   "no-voice-bundled"   no voice here speaks the language, and the program has one of its own for it
 //   "no-voice"           no voice here speaks the language, and the program has none
-//   "output: <text>"     the voice failed to start or to play; the speaking engine's text
+//   "output: <text>"     the voice failed to start or to play; the speech queue's text
 //
 //   auto said = say_phrase_body(app, "  Sorry, could you repeat that? ", preview, program_phrase_voice(), start);
 //
-// One speaking engine serves the phrases (PhraseVoice): the next phrase reuses it while its configuration is
+// One speech queue serves the phrases (PhraseVoice): the next phrase reuses it while its configuration is
 // the same, and two phrases asked at once are said one after the other.
 #pragma once
 
@@ -59,7 +59,7 @@ std::string phrase_text(std::string_view text);
 // SpeechStart: how the phrase voice is started (speech::speech_output_start in the program).
 using SpeechStart = std::function<speech::SpeechResult<speech::StartedSpeech>(const speech::VoiceConfig&)>;
 
-// PhraseVoice: the speaking engine kept for phrases, with the configuration it was started with.
+// PhraseVoice: the speech queue kept for phrases, with the configuration it was started with.
 struct PhraseVoice {
   std::mutex mutex;
   std::optional<speech::VoiceConfig> config;  // guarded by mutex
@@ -71,7 +71,7 @@ PhraseVoice& program_phrase_voice();
 
 // phrase_speak: under the voice's lock, reuses its engine when `config` is the one it was started with, else
 // starts one (`start`) and keeps it; then hands it `phrase`. Fails with kPhraseNoVoiceBundled or
-// kPhraseNoVoice when no voice speaks the language, else with kPhraseOutput and the speaking engine's text.
+// kPhraseNoVoice when no voice speaks the language, else with kPhraseOutput and the speech queue's text.
 [[nodiscard]] Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
                                         const SpeechStart& start);
 

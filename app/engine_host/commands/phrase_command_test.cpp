@@ -127,7 +127,7 @@ TEST_F(PhraseTest, AnotherConfigurationStartsAnotherVoice) {
   EXPECT_EQ(started[1].language, "ja");
 }
 
-TEST_F(PhraseTest, TheSpeakingEngineReadsThePhraseInTheSystemsVoice) {
+TEST_F(PhraseTest, TheSpeechQueueReadsThePhraseInTheSystemsVoice) {
   make(korean_talk());
   base::ManualClock clock;
   auto playback = std::make_shared<platform::FakePlayback>(clock);

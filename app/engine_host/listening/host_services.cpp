@@ -80,7 +80,7 @@ HostServices program_host_services(app::App& app) {
                           if (settings::dub_wanted(settings)) {
                             dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(nullptr));
                           }
-                          return whisper_start(app, request, program_whisper_services());
+                          return whisper_start(app, request, program_read_aloud_services());
                         }};
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = test_session_path(app.env())) {

@@ -1,6 +1,6 @@
 // HostServices: what an engine host runs its session with: the starter of the session, the features that
 // follow the meeting, the system's text recognition for the screen reader, and the start of the speaking
-// engine of whisper mode. The program's set is program_host_services; tests hand their own to
+// engine that reads aloud. The program's set is program_host_services; tests hand their own to
 // engine_host_run ("engine_host/listening/host_thread.h").
 //
 //   HostServices services = program_host_services(app);
@@ -28,27 +28,27 @@ class App;
 
 namespace tavro::app::engine_host {
 
-// SpeakingEngine: a started speaking engine and the parts of it the engine slot publishes.
-using SpeakingEngine = speech::StartedSpeech;
+// StartedSpeech: a started speech queue and the parts of it the engine slot publishes.
+using StartedSpeech = speech::StartedSpeech;
 
-// SpeakingStart: starts the speaking engine that the session's speech-output plan asks for (`voice`: the
+// SpeakingStart: starts the speech queue that the session's speech-output plan asks for (`voice`: the
 // plan, none, or the word of a voice refused) and tells the pages what came of it; none when nothing speaks.
-using SpeakingStart = std::function<std::optional<SpeakingEngine>(
-    app::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
+using SpeakingStart =
+    std::function<std::optional<StartedSpeech>(app::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
 
 struct HostServices {
   SessionStarter start;                      // must be set
   std::shared_ptr<HostFollowers> followers;  // must not be null
   std::shared_ptr<ScreenOcr> ocr;            // must not be null
   SpeakingStart speaking = [](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
-    return std::optional<SpeakingEngine>();
+    return std::optional<StartedSpeech>();
   };
 };
 
 // program_host_services: the program's services. The session is the engine's (live_session_starter over
 // program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
 // scripted session that replays that file. The followers are NoFollowers and the text recognition
-// NoScreenOcr: their features are not built yet. The speaking engine is started by whisper_start over
+// NoScreenOcr: their features are not built yet. The speech queue is started by whisper_start over
 // speech_output_start ("engine_host/whisper_start.h").
 HostServices program_host_services(app::App& app);
 

@@ -132,8 +132,8 @@ class Host {
   }
 
   void speaking_start() {
-    std::optional<SpeakingEngine> started = services_.speaking(app_, options_.voice);
-    engine::store_flag(cells_.whisper_on, started.has_value());
+    std::optional<StartedSpeech> started = services_.speaking(app_, options_.voice);
+    engine::store_flag(cells_.read_aloud_on, started.has_value());
     cells_.whisper_speech->replace(started ? started->counters : nullptr);
     if (started && started->rotation) emit({{"kind", "offer-speaker-voices"}});
     rotation_ = started ? started->rotation : nullptr;
@@ -179,7 +179,7 @@ class Host {
       emit(notice);
       fanout_->speaking_set(nullptr);
       speaking_.reset();
-      engine::store_flag(cells_.whisper_on, false);
+      engine::store_flag(cells_.read_aloud_on, false);
       cells_.whisper_speech->replace(nullptr);
     }
   }
@@ -247,7 +247,7 @@ class Host {
   std::optional<HostFanout> fanout_;
   std::unique_ptr<SessionHandle> session_;
   std::optional<engine::Controls> controls_;  // the host's own clone
-  std::optional<SpeakingEngine> speaking_;
+  std::optional<StartedSpeech> speaking_;
   std::shared_ptr<speech::VoiceRotation> rotation_;  // what this session put into the slot
   std::shared_ptr<speech::SpeechOutput> output_;
   std::optional<ScreenReader> reader_;

@@ -1,6 +1,6 @@
 // engine_host_run: the engine host of one live run, on its host thread: it starts the session, publishes its
-// controls and its speaking engine's parts in the engine slot, hands every event of the session to the
-// fan-out ("engine_host/event_fanout.h"), watches the speaking engine, finishes the meeting when asked, and
+// controls and its speech queue's parts in the engine slot, hands every event of the session to the
+// fan-out ("engine_host/event_fanout.h"), watches the speech queue, finishes the meeting when asked, and
 // hands the end to the answering phase ("engine_host/host_answers.h") before it drops the session.
 //
 //   engine_slot_start(app, std::move(config), {}, {}, /*restart=*/false,
@@ -17,18 +17,18 @@
 // host goes to its end). Then, under the controls' lock and within it the extra pairs': the listeners' pairs
 // go to the session, its Controls into the slot, its paused flag is set; the condensed pace and the names
 // listened for are sent; {kind "speakers-agreed"} or {kind "offer-speakers"} with speaker labelling; the
-// speaking engine starts (with a voice per speaker: {kind "offer-speaker-voices"}); the screen reader starts
+// speech queue starts (with a voice per speaker: {kind "offer-speaker-voices"}); the screen reader starts
 // with either screen flag; the meeting's start time is set once (the first session of a meeting keeps it);
 // the meeting record, the kept subtitles and my speech are told.
 //
 // Each pass: leave after final notes came while finishing, or when the stop flag is up; the glossary updates
 // of the host's channel go to the session (the user's, then the team's); with the ending flag up the session
-// is asked once for its final notes and given 30 seconds; the speaking engine's held device is reported when
+// is asked once for its final notes and given 30 seconds; the speech queue's held device is reported when
 // it changed ("speech-held") and its missing voice ends it ("whisper-unavailable", bundled false); then the
 // next event is waited for at most 150 ms (a closed session ends the loop at once).
 //
-// End, in order: the nearby room is reset, my speech told; the speaking engine and the screen reader stop;
-// the usage records end; the slot's voice rotation and speaking engine are emptied when they are still this
+// End, in order: the nearby room is reset, my speech told; the speech queue and the screen reader stop;
+// the usage records end; the slot's voice rotation and speech queue are emptied when they are still this
 // session's, and its Controls; the closing notes are made; the answering phase runs (with the session's
 // Controls only when the meeting was finished and the final notes came); the session is dropped. The
 // prepared models stay with the warm-up share, whose own keep timer lets them go.

@@ -326,24 +326,24 @@ TEST_F(HostTest, CpuRecognitionSlowIsArmedOnlyForACpuOrCudaAccelerator) {
   }
 }
 
-// A speaking engine for the host: the fake and its parts.
+// A speech queue for the host: the fake and its parts.
 struct Speaking {
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
   std::shared_ptr<speech::SpeechCounters> counters = std::make_shared<speech::SpeechCounters>();
   SpeakingStart start() {
     return [this](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
-      return std::optional<SpeakingEngine>(SpeakingEngine{.output = output, .counters = counters});
+      return std::optional<StartedSpeech>(StartedSpeech{.output = output, .counters = counters});
     };
   }
 };
 
-TEST_F(HostTest, AMissingVoiceEndsWhisperModeWithOneNotice) {
+TEST_F(HostTest, AMissingVoiceEndsReadingAloudWithOneNotice) {
   Speaking speaking;
   services.speaking = speaking.start();
   start();
   (void)sessions.await_session(0);
   pass();
-  EXPECT_TRUE(engine::flag_is_set(cells().whisper_on));
+  EXPECT_TRUE(engine::flag_is_set(cells().read_aloud_on));
   EXPECT_EQ(cells().whisper_speech->copy(), speaking.counters);
   EXPECT_EQ(cells().speech_output->copy(), speaking.output);
   speaking.output->set_error("ko-KR");
@@ -357,7 +357,7 @@ TEST_F(HostTest, AMissingVoiceEndsWhisperModeWithOneNotice) {
                                                    {"reason", "whisper-no-voice"},
                                                    {"language", "ko-KR"},
                                                    {"bundled", false}}}));
-  EXPECT_FALSE(engine::flag_is_set(cells().whisper_on));
+  EXPECT_FALSE(engine::flag_is_set(cells().read_aloud_on));
   EXPECT_EQ(cells().whisper_speech->copy(), nullptr);
   EXPECT_EQ(cells().speech_output->copy(), speaking.output);  // readable until the end
   engine::raise_flag(flags.stop);
@@ -385,7 +385,7 @@ TEST_F(HostTest, AHeldDeviceIsReportedWhenItChanges) {
 TEST_F(HostTest, AVoicePerSpeakerIsOffered) {
   Speaking speaking;
   services.speaking = [&](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
-    return std::optional<SpeakingEngine>(SpeakingEngine{
+    return std::optional<StartedSpeech>(StartedSpeech{
         .output = speaking.output,
         .rotation = std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{{.name = "A"}})});
   };

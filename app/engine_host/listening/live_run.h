@@ -26,7 +26,7 @@ namespace tavro::app::engine_host {
 struct HostOptions {
   settings::SessionExtras extras;  // the host sends the condensed pace and the names listened for
   bool quiet_start = false;        // the notes-saving state is not announced at the start
-  // voice: the session's speech-output plan for the speaking engine, or the word of a voice refused.
+  // voice: the session's speech-output plan for the speech queue, or the word of a voice refused.
   Result<std::optional<settings::VoicePlan>> voice = std::optional<settings::VoicePlan>();
 };
 

@@ -21,8 +21,8 @@
 #include "engine/other_side/other_side_steps.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
-#include "engine/services/engine_slot.h"
 #include "engine/services/loading_status.h"
+#include "engine/services/model_hold.h"
 #include "engine/session_config.h"
 #include "engine/shared_mic/lent.h"
 #include "engine/shared_mic/lent_steps.h"
@@ -264,7 +264,7 @@ class Run {
     return FaceToFaceConditions{
         .translates = !captions_only_,
         .in_process_translation = in_force.translation.in_process_wanted,
-        .engine_usable = links_.engine_slot && links_.engine_slot->current() != nullptr,
+        .engine_usable = links_.model_hold && links_.model_hold->current() != nullptr,
         .share_on = share_on,
         .loaded_kind = set_.main ? std::optional(effective_recognizer_kind(in_force)) : std::nullopt};
   }

@@ -105,7 +105,7 @@ struct SessionLoopOptions {
   // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
   // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
   // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. Default: the
-  // session's boost words (engine/listen/session_terms.h). None: the store is left alone.
+  // session's terms (engine/listen/session_terms.h). None: the store is left alone.
   std::function<std::vector<std::string>(const ContextTexts&)> session_terms = session_glossary_words;
   // reload: how a failing recognizer is reloaded or replaced, and how face to face reloads on the CPU. An
   // empty `load`: load_language_recognizers.

@@ -17,7 +17,7 @@
 
 #include "base/log.h"
 #include "engine/listen/audio_intake.h"
-#include "engine/services/engine_slot.h"
+#include "engine/services/model_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/loop_links.h"
@@ -219,10 +219,10 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
     config_.translation.in_process_wanted = true;
     config_.mic_share = std::make_shared<MicShare>();
-    links_.engine_slot = std::make_shared<SharedEngineSlot>();
+    links_.model_hold = std::make_shared<TranslationModelHold>();
     auto engine = translation_.shared_engine_start(translate::EngineConfig{}, links_.stop);
     EXPECT_TRUE(engine);
-    engine_slot_keep(*links_.engine_slot, *engine, translation_, links_.stop);
+    model_hold_keep(*links_.model_hold, *engine, translation_, links_.stop);
     options_.reload.load = [this](const SessionConfig&, const runtime::Accelerator& main,
                                   const std::optional<runtime::Accelerator>& check) -> Result<RecognizerSet> {
       loads_.push_back(runtime::accelerator_fmt(main) + (check ? " with check" : ""));
@@ -237,7 +237,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     for (int i = 0; i < 3; ++i) only.reads.push_back({.chunks = {chunk_of(0.1f)}});
     only.after_read = [this] { set_mic_share(*config_.mic_share, true); };
   }
-  ~FaceToFaceLoopTest() override { engine_slot_release(*links_.engine_slot, translation_); }
+  ~FaceToFaceLoopTest() override { model_hold_release(*links_.model_hold, translation_); }
 
   int cpu_notices() {
     int n = 0;
@@ -247,7 +247,7 @@ class FaceToFaceLoopTest : public SessionLoopTest {
     return n;
   }
 
-  testing::FakeTranslationEngine translation_{journal_};
+  testing::FakeTranslationModels translation_{journal_};
   std::vector<std::string> loads_;
   bool load_fails_ = false;
   int frames_at_move_ = -1;
@@ -293,7 +293,7 @@ TEST_P(FaceToFaceConditionTest, NoMoveWhenAConditionFailsInEveryTurn) {
       config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
       break;
     default:  // the shared engine is not running
-      engine_slot_release(*links_.engine_slot, translation_);
+      model_hold_release(*links_.model_hold, translation_);
       break;
   }
   ASSERT_TRUE(run());

@@ -24,12 +24,12 @@ bool holds_letter(std::string_view text) {
   return false;
 }
 
-// WordList: the boost words so far.
+// WordList: the terms so far.
 struct WordList {
   std::vector<std::string> words;
 
   void offer(std::string_view text) {
-    if (words.size() >= kBoostWordsKept) return;
+    if (words.size() >= kSessionTermsKept) return;
     const std::string_view trimmed = base::trim_white_space(text);
     if (!holds_letter(trimmed)) return;
     if (std::find(words.begin(), words.end(), trimmed) != words.end()) return;

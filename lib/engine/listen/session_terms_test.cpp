@@ -29,7 +29,7 @@ TEST(SessionGlossaryWords, NamesFirstGroupByGroupSourceThenTarget) {
   texts.slide_terms = {term("roadmap"), name("Seoul", "서울")};
   EXPECT_THAT(session_glossary_words(texts),
               ElementsAre("Minsu", "민수", "agenda", "안건", "Jiho", "지호", "budget", "예산", "Seoul", "서울"))
-      << "a screen term without a name mark is never boosted";
+      << "a screen term without a name mark is never listened for";
 }
 
 TEST(SessionGlossaryWords, TextsAreTrimmedKeptOnceAndNeedALetter) {
@@ -48,7 +48,7 @@ TEST(SessionGlossaryWords, OnlyTheFirstFortyInGroupOrder) {
   for (int i = 0; i < 25; ++i) texts.material.push_back(term("term" + std::to_string(i)));
   for (int i = 0; i < 25; ++i) texts.material.push_back(name("Name" + std::to_string(i)));
   const std::vector<std::string> words = session_glossary_words(texts);
-  ASSERT_EQ(words.size(), kBoostWordsKept);
+  ASSERT_EQ(words.size(), kSessionTermsKept);
   EXPECT_EQ(words.front(), "Name0");
   EXPECT_EQ(words[24], "Name24");
   EXPECT_EQ(words.back(), "term14");

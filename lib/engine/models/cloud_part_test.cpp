@@ -12,7 +12,7 @@
 #include "base/thread.h"
 #include "cloud/boost_routes_fetch.h"
 #include "cloud/cloud_translators.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "fakes/cloud/server_fixture.h"
 
 namespace tavro::engine {
@@ -23,9 +23,7 @@ using cloud::fakes::answer_json;
 constexpr std::string_view kOwnPath = "/v1beta/models/gemini-flash-lite-latest:generateContent";
 constexpr std::string_view kStrongerPath = "/v1beta/models/gemini-flash-latest:generateContent";
 
-translate::EngineHandle device() {
-  return dynamic_cast<HandleEngine&>(*testing::SharingEngine::handle_engine()).handle;
-}
+translate::EngineHandle device() { return dynamic_cast<HandleModel&>(*testing::SharingModels::handle_model()).handle; }
 
 class CloudPartTest : public cloud::fakes::ServerFixture {
  protected:

@@ -3,21 +3,21 @@
 #include <memory>
 #include <utility>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "translate/glossary/jargon.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
 
-std::expected<RunningEngineRef, translate::TranslationError> LibraryTranslation::shared_engine_start(
+std::expected<RunningModelRef, translate::TranslationError> LibraryTranslation::shared_engine_start(
     const translate::EngineConfig& config, const SharedFlag& stop) {
   auto handle = translate::shared_engine_get(config, translate::UserKind::Session, *stop, list_);
   if (!handle) return std::unexpected(handle.error());
-  return std::make_shared<HandleEngine>(std::move(*handle));
+  return std::make_shared<HandleModel>(std::move(*handle));
 }
 
-void LibraryTranslation::shared_engine_release(const RunningEngineRef& engine) {
-  if (auto* held = dynamic_cast<HandleEngine*>(engine.get())) translate::shared_engine_release(held->handle.engine());
+void LibraryTranslation::shared_engine_release(const RunningModelRef& engine) {
+  if (auto* held = dynamic_cast<HandleModel*>(engine.get())) translate::shared_engine_release(held->handle.engine());
 }
 
 std::optional<LanguagePair> LibraryTranslation::pack_for_pair(const LanguagePair& pair) const {

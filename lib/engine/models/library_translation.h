@@ -1,4 +1,4 @@
-// LibraryTranslation: the translation library's shared engines as the engine's TranslationEngine: a start is
+// LibraryTranslation: the translation library's shared engines as the engine's TranslationModels: a start is
 // one more user of the listed engine with an equal configuration, whose model (the llama.cpp server child or
 // the in-process model) starts with its first user; the built-in pack table and the jargon table are the
 // library's. The program runs over the library's own list (translate::engine_list()); tests give one of theirs.
@@ -8,19 +8,19 @@
 
 #include <span>
 
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
 
-class LibraryTranslation : public TranslationEngine {
+class LibraryTranslation : public TranslationModels {
  public:
   // LibraryTranslation: over `list`, which must outlive it.
   explicit LibraryTranslation(translate::EngineList& list = translate::engine_list()) : list_(list) {}
 
-  [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] std::expected<RunningModelRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
-  void shared_engine_release(const RunningEngineRef& engine) override;
+  void shared_engine_release(const RunningModelRef& engine) override;
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
   translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const override;
 

@@ -215,8 +215,8 @@ void LiveWarmShare::store_engine(HeldEngine held, std::optional<std::uint64_t> g
   if (stored) warm_notify();
 }
 
-void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
-                                     TranslationEngine& translation) {
+void LiveWarmShare::warm_keep_engine(const translate::EngineConfig& config, const RunningModelRef& engine,
+                                     TranslationModels& translation) {
   if (!engine || warm_engine_matches(config)) return;
   // The share's own user of the running engine; an engine other than the one given is not kept.
   auto own = translation.shared_engine_start(config, never_stops());

@@ -88,7 +88,7 @@ struct WarmShareOptions {
   std::function<std::optional<KeptRecognizers>(const SessionConfig&)> prepare_recognizers;
   // translation: the shared engines a preparation warms and the held engine is released to. None: no
   // engine is prepared.
-  std::shared_ptr<TranslationEngine> translation;
+  std::shared_ptr<TranslationModels> translation;
   // load_together: whether recognition and translation fit the GPU together, so that a preparation loads
   // them side by side (translation on an unnamed thread); otherwise translation first. None: one after the
   // other.
@@ -177,16 +177,16 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   std::uint64_t warm_generation() const override;
   void warm_return_for(const SessionConfig& config, KeptRecognizers kept, std::uint64_t generation) override;
   bool warm_engine_matches(const translate::EngineConfig& config) const override;
-  void warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
-                        TranslationEngine& translation) override;
+  void warm_keep_engine(const translate::EngineConfig& config, const RunningModelRef& engine,
+                        TranslationModels& translation) override;
   void warm_drop_engine_unless(const translate::EngineConfig& config) override;
 
  private:
   // HeldEngine: one user of a running engine, released through the engines that gave it.
   struct HeldEngine {
     translate::EngineConfig config;
-    RunningEngineRef engine;
-    TranslationEngine* translation = nullptr;
+    RunningModelRef engine;
+    TranslationModels* translation = nullptr;
   };
   static void release_engine(std::optional<HeldEngine>& held);
   // Kept: what a discard takes out under the state lock, to be dropped after it is let go.

@@ -14,7 +14,7 @@
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/gate.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 
 namespace tavro::engine {
 namespace {
@@ -409,7 +409,7 @@ class WarmEngineTest : public LiveWarmShareTest {
   }
 
   // session_engine: a session's own user of the engine of `config`.
-  RunningEngineRef session_engine(const translate::EngineConfig& config) {
+  RunningModelRef session_engine(const translate::EngineConfig& config) {
     auto engine = engine_->shared_engine_start(config, stop_);
     return engine ? *engine : nullptr;
   }
@@ -419,13 +419,13 @@ class WarmEngineTest : public LiveWarmShareTest {
     config_.translation.model_path = "/models/translate.gguf";
   }
 
-  std::shared_ptr<testing::SharingEngine> engine_ = std::make_shared<testing::SharingEngine>();
+  std::shared_ptr<testing::SharingModels> engine_ = std::make_shared<testing::SharingModels>();
 };
 
 TEST_F(WarmEngineTest, AKeptEngineCountsOneUserOfItsOwnUntilTheKeepTimerDropsIt) {
   auto share = make_engine_share();
   share->warm_request(60, 0);
-  const RunningEngineRef engine = session_engine(config_.translation);
+  const RunningModelRef engine = session_engine(config_.translation);
   (void)share->warm_take(config_, stop_, {});
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_keep_engine(config_.translation, engine, *engine_);  // the same configuration: nothing more
@@ -443,7 +443,7 @@ TEST_F(WarmEngineTest, AKeptEngineCountsOneUserOfItsOwnUntilTheKeepTimerDropsIt)
 TEST_F(WarmEngineTest, WithNothingToKeepWarmTheEngineGoesAtTheLastRelease) {
   auto share = make_engine_share();
   share->warm_request(0, 0);
-  const RunningEngineRef engine = session_engine(config_.translation);
+  const RunningModelRef engine = session_engine(config_.translation);
   (void)share->warm_take(config_, stop_, {});
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_release();
@@ -454,7 +454,7 @@ TEST_F(WarmEngineTest, WithNothingToKeepWarmTheEngineGoesAtTheLastRelease) {
 
 TEST_F(WarmEngineTest, AnEngineOfAnotherConfigurationIsDroppedAndOneOfTheSameKept) {
   auto share = make_engine_share();
-  const RunningEngineRef engine = session_engine(config_.translation);
+  const RunningModelRef engine = session_engine(config_.translation);
   share->warm_keep_engine(config_.translation, engine, *engine_);
   share->warm_drop_engine_unless(config_.translation);
   EXPECT_TRUE(share->warm_engine_matches(config_.translation));
@@ -474,7 +474,7 @@ TEST_F(WarmEngineTest, APreparationWarmsTheEngineBesideTheRecognizersWhenTheyFit
     await_status_not(*share, kWarmPreparing);
     EXPECT_TRUE(share->warm_engine_matches(config_.translation)) << together;
     EXPECT_TRUE(share->warm_has_recognizers(warm_key_of(config_))) << together;
-    const RunningEngineRef engine = session_engine(config_.translation);
+    const RunningModelRef engine = session_engine(config_.translation);
     EXPECT_EQ(engine_->users(engine), 2) << together;
     engine_->shared_engine_release(engine);
     share->warm_discard();
@@ -494,7 +494,7 @@ TEST_F(WarmEngineTest, ADiscardDuringAPreparationReleasesTheEngineItStarts) {
   await_status_not(*share, kWarmPreparing);
   EXPECT_EQ(share->warm_status(), kWarmEmpty);
   engine_->on_start = nullptr;
-  const RunningEngineRef engine = session_engine(config_.translation);
+  const RunningModelRef engine = session_engine(config_.translation);
   EXPECT_EQ(engine_->users(engine), 1);  // only the one just taken
   engine_->shared_engine_release(engine);
 }

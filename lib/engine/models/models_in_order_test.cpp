@@ -16,7 +16,7 @@
 #include "engine/models/live_warm_share.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/gate.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "platform/fake/fake_gpu.h"
 
 namespace tavro::engine {
@@ -63,7 +63,7 @@ class ModelsInOrderTest : public ::testing::Test {
     links_ = RecognitionLinks{.events = std::move(events_tx),
                               .commands = std::move(commands_tx),
                               .stop = make_flag(false),
-                              .engine_slot = std::make_shared<SharedEngineSlot>(),
+                              .model_hold = std::make_shared<TranslationModelHold>(),
                               .loading = std::make_shared<LoadingStatus>()};
     gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
     services_.plan.memory.gpu = &gpu_;
@@ -87,7 +87,7 @@ class ModelsInOrderTest : public ::testing::Test {
   }
 
   ~ModelsInOrderTest() override {
-    if (links_.engine_slot) engine_slot_release(*links_.engine_slot, *engine_);
+    if (links_.model_hold) model_hold_release(*links_.model_hold, *engine_);
     while (std::ranges::any_of(base::live_thread_names(), [](const std::string& name) {
       return name == "tavro-recognizers" || name == "tavro-warm";
     })) {
@@ -126,7 +126,7 @@ class ModelsInOrderTest : public ::testing::Test {
 
   base::ManualClock clock_;  // outlives the keep timer's thread
   platform::FakeGpuFacts gpu_;
-  std::shared_ptr<testing::SharingEngine> engine_ = std::make_shared<testing::SharingEngine>();
+  std::shared_ptr<testing::SharingModels> engine_ = std::make_shared<testing::SharingModels>();
   std::shared_ptr<Starter> starter_ = std::make_shared<Starter>();
   ModelsLoadServices services_;
   SessionConfig config_;

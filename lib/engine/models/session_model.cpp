@@ -4,22 +4,22 @@
 #include <optional>
 #include <utility>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 
 namespace tavro::engine {
 namespace {
 
 // SessionEngine: the shared state behind every copy of one session's model call.
 struct SessionEngine {
-  std::shared_ptr<SharedEngineSlot> slot;
+  std::shared_ptr<TranslationModelHold> slot;
   EngineStarter start;
   translate::EngineConfig config;
   std::mutex mutex;                                   // one start at a time
   std::optional<translate::TranslationError> failed;  // guarded by mutex
 
-  std::expected<RunningEngineRef, translate::TranslationError> engine() {
+  std::expected<RunningModelRef, translate::TranslationError> engine() {
     std::lock_guard lock(mutex);
-    if (RunningEngineRef held = slot->current()) return held;
+    if (RunningModelRef held = slot->current()) return held;
     if (failed) return std::unexpected(*failed);
     if (!start) return std::unexpected(translate::TranslationError::server(std::string(kModelNotLoadedText)));
     auto started = start(config);
@@ -31,7 +31,7 @@ struct SessionEngine {
 
 }  // namespace
 
-ModelChat session_model_chat(std::shared_ptr<SharedEngineSlot> slot, EngineStarter start,
+ModelChat session_model_chat(std::shared_ptr<TranslationModelHold> slot, EngineStarter start,
                              translate::EngineConfig config) {
   auto shared = std::make_shared<SessionEngine>();
   shared->slot = std::move(slot);

@@ -1,5 +1,5 @@
 // The session's translation model as the workers without a translator of their own ask it (the caption worker
-// and the threads it starts): the engine in the session's engine slot, which model loading fills in sessions
+// and the threads it starts): the engine in the session's model hold, which model loading fills in sessions
 // that load one; when the slot is empty the first request starts the engine through the session's engine
 // starter, which keeps it there.
 //
@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/services/caption_worker.h"
-#include "engine/services/engine_slot.h"
 #include "engine/services/engine_starter.h"
+#include "engine/services/model_hold.h"
 #include "translate/config/engine_config.h"
 
 namespace tavro::engine {
@@ -27,7 +27,7 @@ inline constexpr std::string_view kModelNotLoadedText = "the translation model i
 // with `start` (none: no engine can be had, and the request fails with Server "the translation model is not
 // loaded"); a start that failed is not tried again: its error answers every later request, until model loading
 // fills the slot.
-ModelChat session_model_chat(std::shared_ptr<SharedEngineSlot> slot, EngineStarter start,
+ModelChat session_model_chat(std::shared_ptr<TranslationModelHold> slot, EngineStarter start,
                              translate::EngineConfig config);
 
 }  // namespace tavro::engine

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/server_engine.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {
@@ -30,7 +30,7 @@ class SessionModelTest : public translate::testing::TranslatorTest {
   }
 
   std::shared_ptr<testing::ServerEngine> engines_ = std::make_shared<testing::ServerEngine>();
-  std::shared_ptr<SharedEngineSlot> slot_ = std::make_shared<SharedEngineSlot>();
+  std::shared_ptr<TranslationModelHold> slot_ = std::make_shared<TranslationModelHold>();
   SharedFlag stop_ = make_flag(false);
 };
 
@@ -47,24 +47,24 @@ TEST_F(SessionModelTest, TheFirstRequestStartsTheEngineOnceAndKeepsItInTheSlot) 
   ASSERT_TRUE(second);
   EXPECT_EQ(*starts, 1);
   EXPECT_EQ(sent().size(), 2u);
-  engine_slot_release(*slot_, *engines_);
+  model_hold_release(*slot_, *engines_);
 }
 
 TEST_F(SessionModelTest, AnEngineLoadedIntoTheSlotIsUsedWithoutAStart) {
   replies(reply({"Good morning"}, {"안녕하세요"}));
   auto held = engines_->shared_engine_start(folder.config(), stop_);
   ASSERT_TRUE(held);
-  ASSERT_TRUE(engine_slot_keep(*slot_, *held, *engines_, stop_));
+  ASSERT_TRUE(model_hold_keep(*slot_, *held, *engines_, stop_));
   auto starts = std::make_shared<int>(0);
   auto answer = model(counted(starts))(kAsk, 50);
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, "안녕하세요");
   EXPECT_EQ(*starts, 0);
-  engine_slot_release(*slot_, *engines_);
+  model_hold_release(*slot_, *engines_);
 }
 
 TEST_F(SessionModelTest, AFailedStartIsKeptAndAnswersEveryLaterRequest) {
-  auto sharing = std::make_shared<testing::SharingEngine>();
+  auto sharing = std::make_shared<testing::SharingModels>();
   sharing->failures = {translate::TranslationError::server("llama-server did not start")};
   auto starts = std::make_shared<int>(0);
   ModelChat chat = session_model_chat(

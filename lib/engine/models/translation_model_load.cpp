@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/models/cloud_part.h"
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/services/warm_share.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
@@ -12,7 +12,7 @@ namespace tavro::engine {
 namespace {
 
 // session_backend: the device engine with the session's cloud part, built anew on every load.
-Result<std::unique_ptr<translate::EngineBackend>> session_backend(const RunningEngineRef& engine,
+Result<std::unique_ptr<translate::EngineBackend>> session_backend(const RunningModelRef& engine,
                                                                   const SessionConfig& config,
                                                                   base::Sender<Event>& events) {
   auto device = handle_engine_backend(engine);
@@ -35,10 +35,11 @@ Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const Session
   return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
 }
 
-TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events, SharedEngineSlot& slot,
-                                      const SharedFlag& stop, const TranslationLoadServices& services) {
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
+                                      TranslationModelHold& slot, const SharedFlag& stop,
+                                      const TranslationLoadServices& services) {
   if (!services.translation) return {EngineLoad::Failed{"the engine has no translation engine"}};
-  TranslationEngine& translation = *services.translation;
+  TranslationModels& translation = *services.translation;
   if (flag_is_set(stop)) return {EngineLoad::Cancelled{}};
 
   // A private engine would outlive nothing with a warm-up share: such sessions share theirs.
@@ -50,8 +51,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
     if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
     return {EngineLoad::Failed{engine.error().display()}};
   }
-  // The slot releases the engine itself when the stop rose meanwhile.
-  if (!engine_slot_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
+  // The hold releases the model itself when the stop rose meanwhile.
+  if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
   if (config.warm_share) config.warm_share->warm_keep_engine(config.translation, *engine, translation);
 
   auto backend =
@@ -64,8 +65,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
 
 Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks& links,
                                   const TranslationLoadServices& services) {
-  if (!links.engine_slot) links.engine_slot = std::make_shared<SharedEngineSlot>();
-  TranslatorLoad outcome = translation_model_load(config, links.events, *links.engine_slot, links.stop, services);
+  if (!links.model_hold) links.model_hold = std::make_shared<TranslationModelHold>();
+  TranslatorLoad outcome = translation_model_load(config, links.events, *links.model_hold, links.stop, services);
   if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) {
     return fail(ErrorKind::Unavailable, std::move(failed->error));
   }

@@ -1,5 +1,5 @@
 // Loading the translation model of a session: the engine (the shared one of the session's translation
-// configuration, or a private one), kept in the session's engine slot and, with a warm-up share, in the share
+// configuration, or a private one), kept in the session's model hold and, with a warm-up share, in the share
 // too so that it outlives the session for the keep duration; and the session translator around it that the
 // translation worker installs (Command::TranslatorReady).
 //
@@ -21,9 +21,9 @@
 #include "base/error.h"
 #include "engine/event.h"
 #include "engine/models/loaded_translator.h"
-#include "engine/services/engine_slot.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/session_loop.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
 #include "engine/translation/restart/translation_restart.h"
@@ -36,15 +36,15 @@ namespace tavro::engine {
 // application has one, the cloud translator with the session's boost routes; fails with an error whose message
 // the load reports.
 using BackendMaker = std::function<Result<std::unique_ptr<translate::EngineBackend>>(
-    const RunningEngineRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
+    const RunningModelRef& engine, const SessionConfig& config, base::Sender<Event>& events)>;
 
 // PrivateEngineStart: starts an engine of `config` that no other user finds; Stopped when `stop` rose.
-using PrivateEngineStart = std::function<std::expected<RunningEngineRef, translate::TranslationError>(
+using PrivateEngineStart = std::function<std::expected<RunningModelRef, translate::TranslationError>(
     const translate::EngineConfig& config, const SharedFlag& stop)>;
 
 // TranslationLoadServices: what loading the translation model uses.
 struct TranslationLoadServices {
-  std::shared_ptr<TranslationEngine> translation;  // the shared engines; none: nothing is loaded
+  std::shared_ptr<TranslationModels> translation;  // the shared engines; none: nothing is loaded
   // private_engine: for engine_sharing kPrivateEngine without a warm-up share. None: the shared engine.
   PrivateEngineStart private_engine;
   // backend: none: the device engine with the configuration's cloud part (cloud_translator_build).
@@ -71,8 +71,9 @@ struct TranslatorLoad {
 // in the warm-up share when the configuration has one, and builds the session translator. Cancelled when
 // `stop` rose before, during or right after the engine's start (the engine is released again); Failed with
 // the engine error's display text, the backend's message or session_translator_build's.
-TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events, SharedEngineSlot& slot,
-                                      const SharedFlag& stop, const TranslationLoadServices& services);
+TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
+                                      TranslationModelHold& slot, const SharedFlag& stop,
+                                      const TranslationLoadServices& services);
 
 // translation_handover: translation_model_load with the session's links, the loaded translator sent to the
 // worker as Command::TranslatorReady (dropped when the worker is gone). A failed load is Unavailable with its

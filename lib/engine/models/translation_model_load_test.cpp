@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 
 namespace tavro::engine {
 namespace {
 
-using testing::SharingEngine;
+using testing::SharingModels;
 
 class TranslationModelLoadTest : public ::testing::Test {
  protected:
@@ -25,11 +25,11 @@ class TranslationModelLoadTest : public ::testing::Test {
     events_rx_ = std::move(events_rx);
   }
 
-  TranslatorLoad load(SharedEngineSlot& slot) {
+  TranslatorLoad load(TranslationModelHold& slot) {
     return translation_model_load(config_, events_, slot, stop_, services_);
   }
 
-  std::shared_ptr<SharingEngine> engine_ = std::make_shared<SharingEngine>();
+  std::shared_ptr<SharingModels> engine_ = std::make_shared<SharingModels>();
   TranslationLoadServices services_;
   SessionConfig config_;
   SharedFlag stop_ = make_flag(false);
@@ -38,25 +38,25 @@ class TranslationModelLoadTest : public ::testing::Test {
 };
 
 TEST_F(TranslationModelLoadTest, TheTranslatorServesThePairOverTheSharedEngineKeptInTheSlot) {
-  SharedEngineSlot slot;
+  TranslationModelHold slot;
   TranslatorLoad outcome = load(slot);
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
   ASSERT_NE(loaded, nullptr);
   ASSERT_NE(loaded->translator, nullptr);
   EXPECT_EQ(loaded->translator->translator.pack.id, "en-ko");
-  auto* held = dynamic_cast<HandleEngine*>(slot.current().get());
+  auto* held = dynamic_cast<HandleModel*>(slot.current().get());
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(loaded->translator->translator.backend().engine.engine(), held->handle.engine());
-  const RunningEngineRef engine = slot.current();
+  const RunningModelRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 1);
-  engine_slot_release(slot, *engine_);
+  model_hold_release(slot, *engine_);
   EXPECT_EQ(engine_->users(engine), 0);
 }
 
 TEST_F(TranslationModelLoadTest, EveryLoadBuildsTheConfigurationsCloudPart) {
   config_.cloud = CloudTranslation{.api_key = " key "};
   for (int round = 0; round < 2; ++round) {
-    SharedEngineSlot slot;
+    TranslationModelHold slot;
     TranslatorLoad outcome = load(slot);
     auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
     ASSERT_NE(loaded, nullptr);
@@ -64,10 +64,10 @@ TEST_F(TranslationModelLoadTest, EveryLoadBuildsTheConfigurationsCloudPart) {
     const translate::EngineBackend& backend = loaded->translator->translator.backend();
     ASSERT_NE(backend.cloud, nullptr) << round;
     EXPECT_FALSE(backend.cloud->through_token_source());
-    engine_slot_release(slot, *engine_);
+    model_hold_release(slot, *engine_);
   }
   config_.cloud = CloudTranslation{.api_key = "  "};
-  SharedEngineSlot slot;
+  TranslationModelHold slot;
   TranslatorLoad outcome = load(slot);
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
   ASSERT_NE(loaded, nullptr);
@@ -76,7 +76,7 @@ TEST_F(TranslationModelLoadTest, EveryLoadBuildsTheConfigurationsCloudPart) {
   auto event = events_rx_.try_recv();
   ASSERT_TRUE(event);
   EXPECT_EQ(*event, Event{Event::Notice{Notice{Notice::CloudUnavailable{.reason = "no API key"}}}});
-  engine_slot_release(slot, *engine_);
+  model_hold_release(slot, *engine_);
 }
 
 TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
@@ -88,16 +88,15 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   for (const Case& c : cases) {
     config_.pack = c.pack;
     config_.glossary_primary = "Minsu (민수)";
-    auto built =
-        session_translator_build(config_, std::make_unique<translate::EngineBackend>(
-                                              dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+    auto built = session_translator_build(
+        config_,
+        std::make_unique<translate::EngineBackend>(dynamic_cast<HandleModel&>(*SharingModels::handle_model()).handle));
     ASSERT_TRUE(built) << c.pack.source << ": " << built.error().message;
     EXPECT_EQ((*built)->translator.glossary.korean_source, c.korean) << c.pack.source;
   }
   config_.pack = {"ko-KR", "en"};
-  auto none = session_translator_build(
-      config_,
-      std::make_unique<translate::EngineBackend>(dynamic_cast<HandleEngine&>(*SharingEngine::handle_engine()).handle));
+  auto none = session_translator_build(config_, std::make_unique<translate::EngineBackend>(
+                                                    dynamic_cast<HandleModel&>(*SharingModels::handle_model()).handle));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, "no language pack serves ko-KR-en");
 }
@@ -105,45 +104,45 @@ TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
 TEST_F(TranslationModelLoadTest, SessionsShareOneEngineUnlessOneAsksForAPrivateOne) {
   int privates = 0;
   services_.private_engine = [&](const translate::EngineConfig&,
-                                 const SharedFlag&) -> std::expected<RunningEngineRef, translate::TranslationError> {
+                                 const SharedFlag&) -> std::expected<RunningModelRef, translate::TranslationError> {
     ++privates;
-    return SharingEngine::handle_engine();
+    return SharingModels::handle_model();
   };
-  SharedEngineSlot first;
-  SharedEngineSlot second;
+  TranslationModelHold first;
+  TranslationModelHold second;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(first).result));
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(second).result));
   EXPECT_EQ(first.current(), second.current());
   EXPECT_EQ(engine_->users(first.current()), 2);
 
   config_.engine_sharing = kPrivateEngine;
-  SharedEngineSlot own;
+  TranslationModelHold own;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(own).result));
   EXPECT_EQ(privates, 1);
   EXPECT_NE(own.current(), first.current());
 
   // With a warm-up share the engine must outlive the session: it is the shared one after all.
   config_.warm_share = LiveWarmShare::warm_share_new();
-  SharedEngineSlot warm;
+  TranslationModelHold warm;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(warm).result));
   EXPECT_EQ(privates, 1);
   EXPECT_EQ(warm.current(), first.current());
-  engine_slot_release(first, *engine_);
-  engine_slot_release(second, *engine_);
-  engine_slot_release(warm, *engine_);
+  model_hold_release(first, *engine_);
+  model_hold_release(second, *engine_);
+  model_hold_release(warm, *engine_);
 }
 
 TEST_F(TranslationModelLoadTest, AStopBeforeOrDuringTheStartCancelsAndReleasesEverything) {
   {
     raise_flag(stop_);
-    SharedEngineSlot slot;
+    TranslationModelHold slot;
     EXPECT_TRUE(std::holds_alternative<EngineLoad::Cancelled>(load(slot).result));
     EXPECT_EQ(engine_->starts, 0);
   }
   {
     stop_ = make_flag(false);
     engine_->raise_on_start = stop_;  // the engine came up, but the session was dropped meanwhile
-    SharedEngineSlot slot;
+    TranslationModelHold slot;
     EXPECT_TRUE(std::holds_alternative<EngineLoad::Cancelled>(load(slot).result));
     EXPECT_EQ(slot.current(), nullptr);
     SharedFlag fresh = make_flag(false);
@@ -155,7 +154,7 @@ TEST_F(TranslationModelLoadTest, AStopBeforeOrDuringTheStartCancelsAndReleasesEv
 
 TEST_F(TranslationModelLoadTest, AFailedStartGivesTheEngineErrorsText) {
   engine_->failures = {translate::TranslationError::server("the model file is missing")};
-  SharedEngineSlot slot;
+  TranslationModelHold slot;
   TranslatorLoad outcome = load(slot);
   auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result);
   ASSERT_NE(failed, nullptr);
@@ -166,13 +165,13 @@ TEST_F(TranslationModelLoadTest, AFailedStartGivesTheEngineErrorsText) {
 TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
   auto share = LiveWarmShare::warm_share_new();
   config_.warm_share = share;
-  SharedEngineSlot slot;
+  TranslationModelHold slot;
   ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(slot).result));
-  const RunningEngineRef engine = slot.current();
+  const RunningModelRef engine = slot.current();
   EXPECT_EQ(engine_->users(engine), 2);
   EXPECT_TRUE(share->warm_engine_matches(config_.translation));
   EXPECT_EQ(share->warm_status(), kWarmHeld);
-  engine_slot_release(slot, *engine_);  // the session ends
+  model_hold_release(slot, *engine_);  // the session ends
   EXPECT_EQ(engine_->users(engine), 1);
   share->warm_discard();
   EXPECT_EQ(engine_->users(engine), 0);
@@ -181,8 +180,10 @@ TEST_F(TranslationModelLoadTest, TheWarmUpShareKeepsItsOwnUserOfTheEngine) {
 
 TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
   auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-  RecognitionLinks links{
-      .events = events_, .commands = commands_tx, .stop = stop_, .engine_slot = std::make_shared<SharedEngineSlot>()};
+  RecognitionLinks links{.events = events_,
+                         .commands = commands_tx,
+                         .stop = stop_,
+                         .model_hold = std::make_shared<TranslationModelHold>()};
   auto go_on = translation_handover(config_, links, services_);
   ASSERT_TRUE(go_on);
   EXPECT_TRUE(*go_on);
@@ -192,7 +193,7 @@ TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
   ASSERT_NE(ready, nullptr);
   ASSERT_NE(ready->translator, nullptr);
   EXPECT_NE(translator_in(*ready->translator), nullptr);
-  engine_slot_release(*links.engine_slot, *engine_);
+  model_hold_release(*links.model_hold, *engine_);
 
   engine_->failures = {translate::TranslationError::server("no room")};
   auto failed = translation_handover(config_, links, services_);
@@ -208,8 +209,10 @@ TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
 
 TEST_F(TranslationModelLoadTest, TheLoaderForALentRecognizerHandsOverOnlyWhenTheSessionTranslates) {
   auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-  RecognitionLinks links{
-      .events = events_, .commands = commands_tx, .stop = stop_, .engine_slot = std::make_shared<SharedEngineSlot>()};
+  RecognitionLinks links{.events = events_,
+                         .commands = commands_tx,
+                         .stop = stop_,
+                         .model_hold = std::make_shared<TranslationModelHold>()};
   TranslationLoader loader = session_translation_loader(services_);
   config_.translation_off = true;
   EXPECT_EQ(loader(config_, links), true);
@@ -218,7 +221,7 @@ TEST_F(TranslationModelLoadTest, TheLoaderForALentRecognizerHandsOverOnlyWhenThe
   config_.translation_off = false;
   EXPECT_EQ(loader(config_, links), true);
   EXPECT_TRUE(commands_rx.try_recv());
-  engine_slot_release(*links.engine_slot, *engine_);
+  model_hold_release(*links.model_hold, *engine_);
 }
 
 }  // namespace

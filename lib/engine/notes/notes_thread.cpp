@@ -135,7 +135,7 @@ class NotesThread {
   base::Clock& clock_;
   std::optional<translate::LanguagePack> pack_;
   NotesKeeper keeper_;
-  SharedEngineSlot slot_;
+  TranslationModelHold slot_;
   std::optional<LoadedNotesModel> model_;
   std::string glossary_;
 };

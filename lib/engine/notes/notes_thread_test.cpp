@@ -158,7 +158,7 @@ TEST_F(NotesThreadTest, AFailedLoadIsReportedAndTriedAgainOnUpdateNowWhileLinesA
   int loads = 0;
   NotesSetup setup{
       .load = {.translation = fake.translation,
-               .backend = [&loads](const RunningEngineRef&, const SessionConfig&,
+               .backend = [&loads](const RunningModelRef&, const SessionConfig&,
                                    base::Sender<Event>&) -> Result<std::unique_ptr<translate::EngineBackend>> {
                  ++loads;
                  return fail(ErrorKind::Unavailable, "the model file is damaged");

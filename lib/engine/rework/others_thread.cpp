@@ -59,7 +59,7 @@ void translator_set_pack(translate::Translator& translator, const translate::Lan
 
 void LiveOtherSide::others_thread_main(OthersThreadInputs inputs) {
   if (!services_.translation) return;
-  SharedEngineSlot slot;
+  TranslationModelHold slot;
   TranslatorLoad load = translation_model_load(inputs.config, inputs.events, slot, inputs.stop, services_);
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&load.result);
   if (loaded != nullptr && loaded->translator) {
@@ -82,7 +82,7 @@ void LiveOtherSide::others_thread_main(OthersThreadInputs inputs) {
     }
   }
   load = {};  // the translator goes before its engine
-  engine_slot_release(slot, *services_.translation);
+  model_hold_release(slot, *services_.translation);
 }
 
 }  // namespace tavro::engine

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/testing/fake_services.h"
 #include "translate/testing/translator_fixture.h"
 
@@ -18,16 +18,16 @@ namespace {
 using translate::testing::reply;
 
 // HandleTranslation: one engine over the fake llama-server for every start.
-class HandleTranslation final : public TranslationEngine {
+class HandleTranslation final : public TranslationModels {
  public:
   explicit HandleTranslation(translate::EngineHandle handle) : handle_(std::move(handle)) {}
 
-  std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(const translate::EngineConfig&,
-                                                                                   const SharedFlag&) override {
+  std::expected<RunningModelRef, translate::TranslationError> shared_engine_start(const translate::EngineConfig&,
+                                                                                  const SharedFlag&) override {
     ++starts;
-    return std::make_shared<HandleEngine>(handle_);
+    return std::make_shared<HandleModel>(handle_);
   }
-  void shared_engine_release(const RunningEngineRef&) override { ++releases; }
+  void shared_engine_release(const RunningModelRef&) override { ++releases; }
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override { return pair; }
   translate::JargonTable jargon_list(std::span<const translate::JargonTerm>) const override { return {}; }
 
@@ -54,7 +54,7 @@ class OthersThreadTest : public translate::testing::TranslatorTest {
     OthersThreadInputs inputs{.config = std::move(config),
                               .input = std::move(received_),
                               .events = tap_.events,
-                              .engine_slot = std::make_shared<SharedEngineSlot>(),
+                              .model_hold = std::make_shared<TranslationModelHold>(),
                               .stop = stop_};
     auto body = std::make_shared<OthersThreadInputs>(std::move(inputs));
     thread_ = std::thread([this, body] {

@@ -15,7 +15,7 @@
 #include "engine/models/cloud_part.h"
 #include "engine/publish/line_offers.h"
 #include "engine/testing/fake_services.h"
-#include "engine/testing/sharing_engine.h"
+#include "engine/testing/sharing_models.h"
 #include "engine/threads/thread_names.h"
 #include "fakes/cloud/server_fixture.h"
 #include "translate/checks/pack_checks.h"
@@ -149,7 +149,7 @@ class CloudRefineTest : public cloud::fakes::ServerFixture {
   }
 
   static translate::EngineHandle device() {
-    return dynamic_cast<HandleEngine&>(*testing::SharingEngine::handle_engine()).handle;
+    return dynamic_cast<HandleModel&>(*testing::SharingModels::handle_model()).handle;
   }
 
   std::shared_ptr<testing::FakeThreadStarter> threads_ = std::make_shared<testing::FakeThreadStarter>();

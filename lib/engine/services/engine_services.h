@@ -16,7 +16,7 @@
 #include "engine/services/refinement.h"
 #include "engine/services/session_loop.h"
 #include "engine/services/speakers.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/services/translation_worker.h"
 #include "engine/threads/engine_thread.h"
 
@@ -25,7 +25,7 @@ namespace tavro::engine {
 struct EngineServices {
   std::shared_ptr<ThreadStarter> threads = system_thread_starter();
   std::shared_ptr<SessionLoop> session_loop;              // always needed
-  std::shared_ptr<TranslationEngine> translation;         // always needed
+  std::shared_ptr<TranslationModels> translation;         // always needed
   std::shared_ptr<TranslationWorker> translation_worker;  // sessions that translate
   std::shared_ptr<CaptionWorker> caption_worker;          // sessions that do not
   std::shared_ptr<Speakers> speakers;                     // sessions with speaker settings

@@ -2,7 +2,7 @@
 //
 // The translation subsystem owns the built-in table of language pairs with their prompts and per-language
 // hooks; the engine reads only a pair's two codes and copies the record whole, so this is the least of it.
-// The table itself is reached through TranslationEngine::pack_for_pair ("engine/services/translation_engine.h").
+// The table itself is reached through TranslationModels::pack_for_pair ("engine/services/translation_models.h").
 //
 //   LanguagePair pack{.source = "ko", .target = "en"};
 //   if (auto built_in = translation.pack_for_pair(pack)) pack = *built_in;   // refreshed prompts

@@ -9,7 +9,7 @@
 
 #include "base/channel.h"
 #include "engine/event.h"
-#include "engine/services/engine_slot.h"
+#include "engine/services/model_hold.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
 #include "translate/packs/language_pack.h"
@@ -43,7 +43,7 @@ struct OthersThreadInputs {
   SessionConfig config;
   base::Receiver<OthersMessage> input;  // ends when the caption worker drops its sender
   base::Sender<Event> events;
-  std::shared_ptr<SharedEngineSlot> engine_slot;
+  std::shared_ptr<TranslationModelHold> model_hold;
   SharedFlag stop;
 };
 

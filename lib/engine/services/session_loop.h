@@ -16,8 +16,8 @@
 #include "engine/event.h"
 #include "engine/pack_slot.h"
 #include "engine/services/audio_input.h"
-#include "engine/services/engine_slot.h"
 #include "engine/services/loading_status.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/recognizer_set.h"
 #include "engine/services/speakers.h"
 #include "engine/services/warm_share.h"
@@ -40,7 +40,7 @@ struct RecognitionLinks {
   std::shared_ptr<PackSlot> pack_slot;
   std::shared_ptr<ContextStore> store;
   std::shared_ptr<SpeakerSlot> speaker_slot;
-  std::shared_ptr<SharedEngineSlot> engine_slot;
+  std::shared_ptr<TranslationModelHold> model_hold;
   std::shared_ptr<LoadingStatus> loading;
 };
 

@@ -13,9 +13,9 @@
 #include "engine/command.h"
 #include "engine/context_store.h"
 #include "engine/event.h"
-#include "engine/services/engine_slot.h"
 #include "engine/services/engine_starter.h"
 #include "engine/services/handover.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/notes.h"
 #include "engine/services/pace_state.h"
 #include "engine/services/refinement.h"
@@ -23,7 +23,7 @@
 #include "engine/services/retranslate_shared.h"
 #include "engine/services/retranslation.h"
 #include "engine/services/speakers.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
 #include "translate/config/engine_config.h"
@@ -39,7 +39,7 @@ struct TranslationWorkerInputs {
   PaceState pace;
   std::unique_ptr<HandoverContent> handover;  // taken out of the configuration's slot
   TermTables terms;
-  EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's engine slot
+  EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's model hold
   translate::EngineConfig engine_config;
   std::optional<base::Sender<NotesInput>> notes;  // when the session runs a notes thread
   std::optional<RefineLink> refine_device;
@@ -49,10 +49,10 @@ struct TranslationWorkerInputs {
   SharedFlag stop;
   SharedFlag viewing;
   std::shared_ptr<ContextStore> store;
-  std::shared_ptr<SharedEngineSlot> engine_slot;
+  std::shared_ptr<TranslationModelHold> model_hold;
   // What restarting a failed engine needs; without both the worker keeps the failure and reports it.
   std::shared_ptr<ThreadStarter> threads;
-  std::shared_ptr<TranslationEngine> translation;
+  std::shared_ptr<TranslationModels> translation;
   // The meeting work behind the application's requests and the idle slides and notes; each may be null,
   // and the requests it would serve are then answered as unavailable.
   std::shared_ptr<RequestModel> requests;

@@ -12,7 +12,7 @@
 
 #include "asr/recognizer.h"
 #include "engine/services/recognizer_set.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "runtime/accelerator.h"
 #include "translate/config/engine_config.h"
@@ -78,8 +78,8 @@ class WarmShare {
   // `translation`, which must outlive the share), replacing an engine of another configuration; the caller's own
   // user stays the caller's.
   // Default: nothing.
-  virtual void warm_keep_engine(const translate::EngineConfig& config, const RunningEngineRef& engine,
-                                TranslationEngine& translation) {
+  virtual void warm_keep_engine(const translate::EngineConfig& config, const RunningModelRef& engine,
+                                TranslationModels& translation) {
     (void)config;
     (void)engine;
     (void)translation;

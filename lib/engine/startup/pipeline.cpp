@@ -27,11 +27,11 @@ translate::Glossary caption_glossary(const SessionConfig& config) {
   return glossary;
 }
 
-TermTables term_tables_for(const SessionConfig& config, const TranslationEngine& translation) {
+TermTables term_tables_for(const SessionConfig& config, const TranslationModels& translation) {
   return TermTables{.jargon = translation.jargon_list(config.jargon)};
 }
 
-LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationEngine& translation) {
+LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationModels& translation) {
   if (auto built_in = translation.pack_for_pair(pack)) return *built_in;
   return pack;
 }

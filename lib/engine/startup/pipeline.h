@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/services/language_pair.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "translate/glossary/glossary.h"
 
 namespace tavro::engine {
@@ -34,11 +34,11 @@ bool is_korean(std::string_view language);
 // the source language is Korean, the primary and secondary glossary texts, and the session's names.
 translate::Glossary caption_glossary(const SessionConfig& config);
 
-// term_tables_for: the session's term tables: its jargon table (TranslationEngine::jargon_list).
-TermTables term_tables_for(const SessionConfig& config, const TranslationEngine& translation);
+// term_tables_for: the session's term tables: its jargon table (TranslationModels::jargon_list).
+TermTables term_tables_for(const SessionConfig& config, const TranslationModels& translation);
 
 // refreshed_pack: the built-in pack with the configuration's two codes (its prompts renewed), or the
 // configuration's own pack when the table has no such pair.
-LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationEngine& translation);
+LanguagePair refreshed_pack(const LanguagePair& pack, const TranslationModels& translation);
 
 }  // namespace tavro::engine

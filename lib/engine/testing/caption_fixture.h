@@ -67,7 +67,7 @@ class CaptionWorkerTest : public ::testing::Test, protected WorkerLink {
   }
   void with_others(CaptionContext& context) {
     context.others.starter = others_thread_starter(threads, std::make_shared<FakeOtherSide>(journal), SessionConfig{},
-                                                   worker_events, std::make_shared<SharedEngineSlot>(), stop);
+                                                   worker_events, std::make_shared<TranslationModelHold>(), stop);
   }
 
   // start: the worker on its thread; `labels` is the speakers thread's output, when the test plays it.

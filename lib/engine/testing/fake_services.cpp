@@ -187,7 +187,7 @@ Result<std::unique_ptr<AudioInput>> FakeAudioCapture::audio_capture_open(const A
   return std::make_unique<FakeAudioInput>(journal_);
 }
 
-std::expected<RunningEngineRef, translate::TranslationError> FakeTranslationEngine::shared_engine_start(
+std::expected<RunningModelRef, translate::TranslationError> FakeTranslationModels::shared_engine_start(
     const translate::EngineConfig&, const SharedFlag& stop) {
   journal_->add("engine: start");
   if (start_waits_for_stop) {
@@ -195,22 +195,22 @@ std::expected<RunningEngineRef, translate::TranslationError> FakeTranslationEngi
     return std::unexpected(translate::TranslationError::stopped());
   }
   ++users_;
-  return std::make_shared<FakeRunningEngine>();
+  return std::make_shared<FakeRunningModel>();
 }
 
-void FakeTranslationEngine::shared_engine_release(const RunningEngineRef&) {
+void FakeTranslationModels::shared_engine_release(const RunningModelRef&) {
   journal_->add("engine: release");
   --users_;
 }
 
-std::optional<LanguagePair> FakeTranslationEngine::pack_for_pair(const LanguagePair& pair) const {
+std::optional<LanguagePair> FakeTranslationModels::pack_for_pair(const LanguagePair& pair) const {
   for (const LanguagePair& pack : packs) {
     if (pack.source == pair.source && pack.target == pair.target) return pack;
   }
   return std::nullopt;
 }
 
-translate::JargonTable FakeTranslationEngine::jargon_list(std::span<const translate::JargonTerm> terms) const {
+translate::JargonTable FakeTranslationModels::jargon_list(std::span<const translate::JargonTerm> terms) const {
   return translate::jargon_list(terms);
 }
 
@@ -303,7 +303,7 @@ FakeEngine::FakeEngine()
     : journal(std::make_shared<Journal>()),
       threads(std::make_shared<FakeThreadStarter>()),
       session_loop(std::make_shared<FakeSessionLoop>(journal)),
-      translation(std::make_shared<FakeTranslationEngine>(journal)),
+      translation(std::make_shared<FakeTranslationModels>(journal)),
       translation_worker(std::make_shared<FakeTranslationWorker>(journal)),
       caption_worker(std::make_shared<FakeCaptionWorker>(journal)),
       speakers(std::make_shared<FakeSpeakers>(journal)),

@@ -163,20 +163,20 @@ class FakeAudioCapture final : public AudioCapture {
   std::shared_ptr<Journal> journal_;
 };
 
-// FakeRunningEngine: the engine a FakeTranslationEngine hands out.
-class FakeRunningEngine final : public RunningEngine {};
+// FakeRunningModel: the engine a FakeTranslationModels hands out.
+class FakeRunningModel final : public RunningModel {};
 
-// FakeTranslationEngine: a pack table, a jargon table that is the entries themselves, and shared engines
+// FakeTranslationModels: a pack table, a jargon table that is the entries themselves, and shared engines
 // counted by users ("engine: start", "engine: release").
-class FakeTranslationEngine final : public TranslationEngine {
+class FakeTranslationModels final : public TranslationModels {
  public:
-  explicit FakeTranslationEngine(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  explicit FakeTranslationModels(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   std::vector<LanguagePair> packs;    // the built-in table
   bool start_waits_for_stop = false;  // the start polls the stop flag and fails with Stopped
   int users() const { return users_.load(); }
-  [[nodiscard]] std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] std::expected<RunningModelRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
-  void shared_engine_release(const RunningEngineRef& engine) override;
+  void shared_engine_release(const RunningModelRef& engine) override;
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
   translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const override;
 
@@ -271,7 +271,7 @@ struct FakeEngine {
   std::shared_ptr<Journal> journal;
   std::shared_ptr<FakeThreadStarter> threads;
   std::shared_ptr<FakeSessionLoop> session_loop;
-  std::shared_ptr<FakeTranslationEngine> translation;
+  std::shared_ptr<FakeTranslationModels> translation;
   std::shared_ptr<FakeTranslationWorker> translation_worker;
   std::shared_ptr<FakeCaptionWorker> caption_worker;
   std::shared_ptr<FakeSpeakers> speakers;

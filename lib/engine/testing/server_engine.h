@@ -1,4 +1,4 @@
-// ServerEngine: the translation library's own shared engines as the engine's TranslationEngine
+// ServerEngine: the translation library's own shared engines as the engine's TranslationModels
 // (LibraryTranslation), in an engine list of its own: a start is one more user of the engine with an equal
 // configuration, whose model (the fake llama-server of lib/translate in tests, or the real one) starts with
 // its first user. For the tests of workers that ask the session's model themselves.

@@ -31,7 +31,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/worker_link.h"
@@ -65,14 +65,14 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   // and then hands over a second fake server, which answers as `restarted` scripts it.
   void restartable() {
     restartable_ = true;
-    translation_ = std::make_shared<testing::FakeTranslationEngine>(std::make_shared<testing::Journal>());
+    translation_ = std::make_shared<testing::FakeTranslationModels>(std::make_shared<testing::Journal>());
     engine_starter_ =
         [this, go = restart_go_.get_future().share()](
-            const translate::EngineConfig&) -> std::expected<RunningEngineRef, translate::TranslationError> {
+            const translate::EngineConfig&) -> std::expected<RunningModelRef, translate::TranslationError> {
       go.wait();
       auto handle = translate::shared_engine_get(restarted.config(), translate::UserKind::Session, stop, list);
       if (!handle) return std::unexpected(handle.error());
-      return std::make_shared<HandleEngine>(std::move(*handle));
+      return std::make_shared<HandleModel>(std::move(*handle));
     };
   }
 
@@ -90,7 +90,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.pace = pace;
     if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
     inputs.threads = system_thread_starter();
-    inputs.engine_slot = std::make_shared<SharedEngineSlot>();
+    inputs.model_hold = std::make_shared<TranslationModelHold>();
     inputs.translation = translation_;
     inputs.engine_starter = engine_starter_;
     inputs.requests = requests;
@@ -219,7 +219,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   bool restartable_ = false;
   bool restart_released_ = false;
   std::promise<void> restart_go_;
-  std::shared_ptr<TranslationEngine> translation_;
+  std::shared_ptr<TranslationModels> translation_;
   EngineStarter engine_starter_;
   std::optional<base::Receiver<SpeakerUpdate>> speaker_rx_;
   std::unique_ptr<LiveTranslationWorker> worker_;

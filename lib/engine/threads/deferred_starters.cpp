@@ -22,10 +22,10 @@ NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::s
 
 OthersStarter others_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<OtherSide> others,
                                     SessionConfig config, base::Sender<Event> events,
-                                    std::shared_ptr<SharedEngineSlot> engine_slot, SharedFlag stop) {
+                                    std::shared_ptr<TranslationModelHold> model_hold, SharedFlag stop) {
   auto inputs = std::make_shared<OthersThreadInputs>(OthersThreadInputs{.config = std::move(config),
                                                                         .events = std::move(events),
-                                                                        .engine_slot = std::move(engine_slot),
+                                                                        .model_hold = std::move(model_hold),
                                                                         .stop = std::move(stop)});
   return OthersStarter([threads = std::move(threads), others = std::move(others),
                         inputs](base::Receiver<OthersMessage> input) -> Result<base::Thread> {

@@ -20,7 +20,7 @@
 #include "base/error.h"
 #include "base/thread.h"
 #include "engine/event.h"
-#include "engine/services/engine_slot.h"
+#include "engine/services/model_hold.h"
 #include "engine/services/notes.h"
 #include "engine/services/other_side.h"
 #include "engine/session_config.h"
@@ -70,6 +70,6 @@ NotesStarter notes_thread_starter(std::shared_ptr<ThreadStarter> threads, std::s
 // lines: {error}".
 OthersStarter others_thread_starter(std::shared_ptr<ThreadStarter> threads, std::shared_ptr<OtherSide> others,
                                     SessionConfig config, base::Sender<Event> events,
-                                    std::shared_ptr<SharedEngineSlot> engine_slot, SharedFlag stop);
+                                    std::shared_ptr<TranslationModelHold> model_hold, SharedFlag stop);
 
 }  // namespace tavro::engine

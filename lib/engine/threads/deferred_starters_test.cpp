@@ -53,8 +53,9 @@ TEST_F(DeferredStartersTest, RefusedStartsFailWithTheirSentencesAndDropTheirInpu
   ASSERT_FALSE(notes);
   EXPECT_EQ(notes.error().message, "failed to start the notes thread: failed to start a thread");
   EXPECT_TRUE(notes_input.is_closed());
-  OthersStarter others = others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_),
-                                               SessionConfig{}, events_, std::make_shared<SharedEngineSlot>(), stop_);
+  OthersStarter others =
+      others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_), SessionConfig{}, events_,
+                            std::make_shared<TranslationModelHold>(), stop_);
   auto [others_input, others_rx] = base::unbounded_channel<OthersMessage>();
   auto thread = others.start(std::move(others_rx));
   ASSERT_FALSE(thread);
@@ -64,8 +65,9 @@ TEST_F(DeferredStartersTest, RefusedStartsFailWithTheirSentencesAndDropTheirInpu
 }
 
 TEST_F(DeferredStartersTest, TheOthersThreadReadsItsInputAndEndsWhenItCloses) {
-  OthersStarter others = others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_),
-                                               SessionConfig{}, events_, std::make_shared<SharedEngineSlot>(), stop_);
+  OthersStarter others =
+      others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_), SessionConfig{}, events_,
+                            std::make_shared<TranslationModelHold>(), stop_);
   auto [input, input_rx] = base::unbounded_channel<OthersMessage>();
   auto thread = others.start(std::move(input_rx));
   ASSERT_TRUE(thread);
@@ -79,8 +81,9 @@ TEST_F(DeferredStartersTest, TheOthersThreadReadsItsInputAndEndsWhenItCloses) {
 }
 
 TEST_F(DeferredStartersTest, TheOthersThreadEndsWithTheSession) {
-  OthersStarter others = others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_),
-                                               SessionConfig{}, events_, std::make_shared<SharedEngineSlot>(), stop_);
+  OthersStarter others =
+      others_thread_starter(threads_, std::make_shared<testing::FakeOtherSide>(journal_), SessionConfig{}, events_,
+                            std::make_shared<TranslationModelHold>(), stop_);
   auto [input, input_rx] = base::unbounded_channel<OthersMessage>();
   auto thread = others.start(std::move(input_rx));
   ASSERT_TRUE(thread);

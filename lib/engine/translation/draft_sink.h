@@ -16,7 +16,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 
 namespace tavro::engine {
 

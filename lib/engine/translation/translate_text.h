@@ -1,4 +1,4 @@
-// One finished line through the session's translator, on the worker's plain-line road: with the draft the
+// One finished line through the session's translator, on the worker's plain-line path: with the draft the
 // viewer saw as a hint (the final answer then continues it), or without one, when the translation may be
 // shown as drafts while the model writes it.
 //
@@ -17,7 +17,7 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/models/loaded_translator.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "translate/text/draft_text.h"
 #include "translate/translator.h"
 

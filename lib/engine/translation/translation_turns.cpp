@@ -19,7 +19,7 @@ namespace {
 
 // restart_warm_up: the probe request on a freshly started engine, so that its model has loaded before the
 // worker's next line needs it.
-void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request) {
+void restart_warm_up(const RunningModelRef& engine, std::span<const translate::ChatMessage> request) {
   auto backend = handle_engine_backend(engine);
   if (!backend) return;
   (void)translate::chat_device(**backend, request, kWarmUpTokens);  // only the loading counts
@@ -27,10 +27,10 @@ void restart_warm_up(const RunningEngineRef& engine, std::span<const translate::
 
 // restart_handles: what a restart takes of the worker's inputs; none when they cannot restart an engine.
 std::optional<RestartHandles> restart_handles(const TranslationWorkerInputs& in, base::Clock& clock) {
-  if (!in.threads || !in.translation || !in.engine_slot || !in.engine_starter) return std::nullopt;
+  if (!in.threads || !in.translation || !in.model_hold || !in.engine_starter) return std::nullopt;
   return RestartHandles{.threads = in.threads,
                         .translation = in.translation,
-                        .slot = in.engine_slot,
+                        .slot = in.model_hold,
                         .stop = in.stop,
                         .get = [starter = in.engine_starter, config = in.engine_config] { return starter(config); },
                         .warm_up = restart_warm_up,

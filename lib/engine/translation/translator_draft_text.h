@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/event.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 
 namespace tavro::engine {
 

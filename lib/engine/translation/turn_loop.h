@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/models/handle_engine.h"
+#include "engine/models/handle_model.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/publish/line_publish.h"
 #include "engine/publish/speaker_labels.h"
@@ -264,7 +264,7 @@ class TurnLoop {
   // translator, and the application hears how the restart ended.
   void restart_result();
 
-  void install_engine(const RunningEngineRef& engine);
+  void install_engine(const RunningModelRef& engine);
 
   // start_restart: a restart of the engine with `reason`. A session that cannot restart its engine keeps
   // the failure, so that its lines say why they are not translated.

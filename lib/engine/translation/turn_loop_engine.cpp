@@ -94,8 +94,8 @@ void TurnLoop::restart_result() {
   speed_probe_when_due(*translator_);
 }
 
-void TurnLoop::install_engine(const RunningEngineRef& engine) {
-  auto* held = dynamic_cast<HandleEngine*>(engine.get());
+void TurnLoop::install_engine(const RunningModelRef& engine) {
+  auto* held = dynamic_cast<HandleModel*>(engine.get());
   if (held == nullptr || translator_ == nullptr) {
     std::fputs("tavro-engine: the restarted translation engine carries no model handle; the old one stays\n", stderr);
     return;

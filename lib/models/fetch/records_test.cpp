@@ -1,4 +1,4 @@
-// The road of a file whose size and digest the catalogue leaves empty: its publisher's record asked, the file
+// The way of a file whose size and digest the catalogue leaves empty: its publisher's record asked, the file
 // downloaded and checked against it, the record kept beside the component for the presence check and the
 // next install.
 #include "models/fetch/records.h"

@@ -2,7 +2,7 @@
 // A caller opens it, hands it chunks with output_play and waits with output_wait for the line to drain.
 // Before every play and on every 100 ms of waiting, a check follows the device: a lost device or a failed
 // stream is re-opened, and an output without a name follows the system's default. With a notice (the
-// speaking engine), speech on a personal device (headphones, headsets) never moves by itself to a
+// speech queue), speech on a personal device (headphones, headsets) never moves by itself to a
 // loudspeaker or an unclassified device: when the personal device is lost, the output stops and the notice
 // names the device it would move to until the user allows the move, a personal device becomes the default,
 // or the lost device comes back.
@@ -30,7 +30,7 @@
 
 namespace tavro::speech {
 
-// OutputNotice: shared with the speaking engine. `pending`: the output has stopped because its personal
+// OutputNotice: shared with the speech queue. `pending`: the output has stopped because its personal
 // device was lost, and this is the default device's display name it would move to (empty when that has no
 // name); `allow`: the user allowed the move.
 struct OutputNotice {

@@ -1,4 +1,4 @@
-// FakeSpeechOutput: a speaking engine for tests. It keeps the lines it is given, answers the held device and
+// FakeSpeechOutput: a speech queue for tests. It keeps the lines it is given, answers the held device and
 // the pending error the test sets, and counts how often it was told to play aloud. Any thread.
 //
 //   auto output = std::make_shared<FakeSpeechOutput>();
@@ -22,7 +22,7 @@ namespace tavro::speech::testing {
 
 class FakeSpeechOutput final : public SpeechOutput {
  public:
-  // Said: one line the engine was given.
+  // Said: one line the queue was given.
   struct Said {
     std::string text;
     std::string language;

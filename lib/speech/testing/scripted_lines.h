@@ -1,10 +1,10 @@
-// For the speaking engine's tests: a scripted local voice, a recording output and an observer, all writing to
+// For the speech queue's tests: a scripted local voice, a recording output and an observer, all writing to
 // one ordered log of what happened, and a wait for the worker's progress.
 //
 //   auto log = std::make_shared<EventLog>();
 //   auto reader = std::make_shared<ScriptedReader>(log);
 //   reader->script("Hello", {.chunks = 2});
-//   auto started = speaking_engine_start(config, {.reader = reader->factory(), .player = player, ...});
+//   auto started = speech_queue_start(config, {.reader = reader->factory(), .player = player, ...});
 //   ASSERT_TRUE(eventually([&] { return started->counters->read == 1; }));
 #pragma once
 
@@ -23,7 +23,7 @@
 
 #include "base/clock.h"
 #include "base/testing/eventually.h"
-#include "speech/speaking_engine.h"
+#include "speech/speech_queue.h"
 
 namespace tavro::speech::testing {
 
@@ -98,7 +98,7 @@ class ScriptedReader final : public LineReader {
     return {};
   }
 
-  // factory: the reader factory of EngineParts, handing out this reader (kept alive by the test).
+  // factory: the reader factory of SpeechQueueParts, handing out this reader (kept alive by the test).
   std::function<std::unique_ptr<LineReader>(std::shared_ptr<const base::StopFlag>)> factory(
       std::shared_ptr<ScriptedReader> self) {
     return [self](std::shared_ptr<const base::StopFlag> stop) -> std::unique_ptr<LineReader> {
@@ -108,7 +108,7 @@ class ScriptedReader final : public LineReader {
   }
 
  private:
-  // Borrowed: the engine's handle on the shared reader.
+  // Borrowed: the queue's handle on the shared reader.
   class Borrowed final : public LineReader {
    public:
     explicit Borrowed(std::shared_ptr<ScriptedReader> reader) : reader_(std::move(reader)) {}
@@ -124,7 +124,7 @@ class ScriptedReader final : public LineReader {
 
   const std::shared_ptr<EventLog> log_;
   base::Clock& clock_;
-  std::map<std::string, Line> lines_;  // set before the engine starts
+  std::map<std::string, Line> lines_;  // set before the queue starts
   std::atomic<bool> korean_unreadable_{false};
   std::shared_ptr<const base::StopFlag> stop_;
   std::mutex mutex_;

@@ -10,17 +10,17 @@ namespace tavro::engine {
 
 void translate_restart_thread_body(RestartJob job) {
   RestartHandles& handles = job.handles;
-  std::function<void(const RunningEngineRef&)> warm_up;
+  std::function<void(const RunningModelRef&)> warm_up;
   if (handles.warm_up) {
-    warm_up = [&handles, &job](const RunningEngineRef& engine) { handles.warm_up(engine, job.probe); };
+    warm_up = [&handles, &job](const RunningModelRef& engine) { handles.warm_up(engine, job.probe); };
   }
   EngineLoad outcome = translation_engine_restart(handles.get, *handles.translation, *handles.slot, job.reason,
                                                   handles.stop, *handles.clock, warm_up);
-  RunningEngineRef loaded;
+  RunningModelRef loaded;
   if (const auto* engine = std::get_if<EngineLoad::Loaded>(&outcome.result)) loaded = engine->engine;
   if (job.results.send(std::move(outcome))) return;
   // Nobody will install the engine: the session's slot must not keep it alive for nothing.
-  if (loaded && handles.slot->current() == loaded) engine_slot_release(*handles.slot, *handles.translation);
+  if (loaded && handles.slot->current() == loaded) model_hold_release(*handles.slot, *handles.translation);
 }
 
 void spawn_translate_restart(RestartSlot& slot, const translate::Translator& translator, std::string_view reason,

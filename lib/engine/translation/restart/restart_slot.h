@@ -24,8 +24,8 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/engine_slot.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/model_hold.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
 #include "engine/translation/restart/translation_restart.h"
@@ -53,13 +53,13 @@ struct RestartSlot {
 // RestartWarmUp: sends the probe request to a freshly started engine and waits for its answer (the answer
 // itself does not matter: the request makes the model load).
 using RestartWarmUp =
-    std::function<void(const RunningEngineRef& engine, std::span<const translate::ChatMessage> request)>;
+    std::function<void(const RunningModelRef& engine, std::span<const translate::ChatMessage> request)>;
 
 // RestartHandles: the worker's shared handles, of which each restart takes new references.
 struct RestartHandles {
   std::shared_ptr<ThreadStarter> threads = system_thread_starter();
-  std::shared_ptr<TranslationEngine> translation;
-  std::shared_ptr<SharedEngineSlot> slot;      // the session's engine slot: a restarted engine is kept there
+  std::shared_ptr<TranslationModels> translation;
+  std::shared_ptr<TranslationModelHold> slot;  // the session's model hold: a restarted engine is kept there
   SharedFlag stop;                             // the session's stop flag
   EngineGetter get;                            // starts or joins the engine of the session's configuration
   RestartWarmUp warm_up;                       // may be empty: no probe request

@@ -32,11 +32,11 @@ class RestartSlotTest : public ::testing::Test {
     handles.slot = slot;
     handles.stop = stop;
     handles.clock = &clock;
-    handles.get = [this]() -> std::expected<RunningEngineRef, translate::TranslationError> {
+    handles.get = [this]() -> std::expected<RunningModelRef, translate::TranslationError> {
       if (gate) gate->wait();
       return translation->shared_engine_start(translate::EngineConfig{}, stop);
     };
-    handles.warm_up = [this](const RunningEngineRef&, std::span<const translate::ChatMessage> request) {
+    handles.warm_up = [this](const RunningModelRef&, std::span<const translate::ChatMessage> request) {
       std::lock_guard lock(mutex);
       probes.emplace_back(request.begin(), request.end());
     };
@@ -55,9 +55,9 @@ class RestartSlotTest : public ::testing::Test {
   base::ManualClock clock;
   std::shared_ptr<testing::Journal> journal = std::make_shared<testing::Journal>();
   std::shared_ptr<testing::FakeThreadStarter> threads = std::make_shared<testing::FakeThreadStarter>();
-  std::shared_ptr<testing::FakeTranslationEngine> translation =
-      std::make_shared<testing::FakeTranslationEngine>(journal);
-  std::shared_ptr<SharedEngineSlot> slot = std::make_shared<SharedEngineSlot>();
+  std::shared_ptr<testing::FakeTranslationModels> translation =
+      std::make_shared<testing::FakeTranslationModels>(journal);
+  std::shared_ptr<TranslationModelHold> slot = std::make_shared<TranslationModelHold>();
   SharedFlag stop = make_flag(false);
   std::shared_ptr<translate::BoostRoutes> routes = std::make_shared<translate::BoostRoutes>(
       std::vector<translate::Route>{{"en", "ko", translate::RouteValue::Pace}});
@@ -91,7 +91,7 @@ TEST_F(RestartSlotTest, ARestartRunsOnItsThreadAndHandsTheNewEngineBack) {
   EXPECT_EQ(
       notices(),
       std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "translation server: exited with signal 9"}}});
-  engine_slot_release(*slot, *translation);
+  model_hold_release(*slot, *translation);
 }
 
 TEST_F(RestartSlotTest, WhileARestartRunsAnotherAsksNothingAndStartsNoThread) {
@@ -105,7 +105,7 @@ TEST_F(RestartSlotTest, WhileARestartRunsAnotherAsksNothingAndStartsNoThread) {
   ASSERT_TRUE(restart.running.has_value());
   ASSERT_TRUE(restart.running->recv_for(seconds(30)).has_value());
   EXPECT_EQ(notices(), std::vector<Notice>{Notice{Notice::TranslationRestarting{.reason = "first"}}});
-  engine_slot_release(*slot, *translation);
+  model_hold_release(*slot, *translation);
 }
 
 TEST_F(RestartSlotTest, AThreadThatCannotStartLeavesTheSlotIdleWithTheFailure) {

@@ -26,7 +26,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/notice.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "engine/translation/restart/restart_slot.h"
 #include "engine/translation/restart/translation_restart.h"
@@ -122,7 +122,7 @@ struct RestartTaken {
     Cancelled,    // the session stopped during the restart
   };
   Kind kind = Kind::None;
-  RunningEngineRef engine;
+  RunningModelRef engine;
   std::string error;
 };
 

@@ -156,7 +156,7 @@ TEST_F(RestartResultTest, NothingYetChangesNothing) {
 
 TEST_F(RestartResultTest, ARebuiltEngineRestoresTheWorker) {
   state.last_failure = RestartFailure{"old", clock.now()};
-  auto engine = std::make_shared<RunningEngine>();
+  auto engine = std::make_shared<RunningModel>();
   ASSERT_TRUE(result.send(EngineLoad{EngineLoad::Loaded{engine}}));
   const auto taken = take_restart_result(state, clock.now());
   EXPECT_EQ(taken.kind, RestartTaken::Kind::Restored);

@@ -23,9 +23,9 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFla
 
 }  // namespace
 
-EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
-                                      std::string last_error, const SharedFlag& stop, base::Clock& clock,
-                                      const std::function<void(const RunningEngineRef&)>& warm_up) {
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
+                                      TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
+                                      base::Clock& clock, const std::function<void(const RunningModelRef&)>& warm_up) {
   for (base::Duration wait : kRestartWaits) {
     if (!wait_or_stop(clock, base::deadline_after(clock.now(), wait), stop)) return {EngineLoad::Cancelled{}};
     auto engine = get();
@@ -34,11 +34,11 @@ EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine
       last_error = engine.error().display();
       continue;
     }
-    // The slot releases the engine itself when the stop rose meanwhile.
-    if (!engine_slot_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
+    // The hold releases the model itself when the stop rose meanwhile.
+    if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
     if (warm_up) warm_up(*engine);
     if (flag_is_set(stop)) {
-      engine_slot_release(slot, translation);
+      model_hold_release(slot, translation);
       return {EngineLoad::Cancelled{}};
     }
     return {EngineLoad::Loaded{std::move(*engine)}};

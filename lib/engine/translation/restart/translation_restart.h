@@ -1,5 +1,5 @@
 // Restarting the shared translation engine in the background after it failed ("tavro-translate-restart"):
-// three attempts, after 0 s, 2 s and 8 s, each published in the session's engine slot once it succeeds. A
+// three attempts, after 0 s, 2 s and 8 s, each published in the session's model hold once it succeeds. A
 // stop ends the waits within 50 ms.
 //
 //   auto outcome = translation_engine_restart(get, *translation, *slot, error, stop, base::system_clock());
@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "base/clock.h"
-#include "engine/services/engine_slot.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/model_hold.h"
+#include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "translate/translation_error.h"
 
@@ -28,7 +28,7 @@ inline constexpr base::Duration kRestartPoll = std::chrono::milliseconds(50);
 // EngineLoad: how loading or restarting an engine ended.
 struct EngineLoad {
   struct Loaded {
-    RunningEngineRef engine;
+    RunningModelRef engine;
   };
   struct Failed {
     std::string error;  // the engine error's display text
@@ -38,15 +38,16 @@ struct EngineLoad {
 };
 
 // EngineGetter: starts or joins the engine once (the session's engine configuration and options inside).
-using EngineGetter = std::function<std::expected<RunningEngineRef, translate::TranslationError>()>;
+using EngineGetter = std::function<std::expected<RunningModelRef, translate::TranslationError>()>;
 
 // translation_engine_restart: up to three attempts of `get`, each after its wait on `clock`. Loaded with the
 // engine once one succeeds (kept in `slot` and warmed with `warm_up`, when given, which may be slow); Failed
 // with the last attempt's display text after three failures; Cancelled when `stop` rises during a wait or an
 // attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is the failure
 // that made the restart start.
-EngineLoad translation_engine_restart(const EngineGetter& get, TranslationEngine& translation, SharedEngineSlot& slot,
-                                      std::string last_error, const SharedFlag& stop, base::Clock& clock,
-                                      const std::function<void(const RunningEngineRef&)>& warm_up = {});
+EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
+                                      TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
+                                      base::Clock& clock,
+                                      const std::function<void(const RunningModelRef&)>& warm_up = {});
 
 }  // namespace tavro::engine

@@ -19,7 +19,7 @@ class TranslationRestartTest : public ::testing::Test {
  protected:
   // A getter that fails `failures` times and then starts the fake engine.
   EngineGetter getter(int failures) {
-    return [this, failures]() -> std::expected<RunningEngineRef, translate::TranslationError> {
+    return [this, failures]() -> std::expected<RunningModelRef, translate::TranslationError> {
       {
         std::lock_guard lock(times_mutex_);
         times_.push_back(clock_.now() - start_);
@@ -51,8 +51,8 @@ class TranslationRestartTest : public ::testing::Test {
   }
 
   base::ManualClock clock_;
-  testing::FakeTranslationEngine engine_{std::make_shared<testing::Journal>()};
-  SharedEngineSlot slot_;
+  testing::FakeTranslationModels engine_{std::make_shared<testing::Journal>()};
+  TranslationModelHold slot_;
   SharedFlag stop_ = make_flag(false);
   std::atomic<int> attempts_ = 0;
   const base::SteadyTime start_ = clock_.now();
@@ -78,7 +78,7 @@ TEST_F(TranslationRestartTest, ASuccessIsKeptInTheSlot) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(slot_.current(), loaded->engine);
   EXPECT_EQ(engine_.users(), 1);
-  engine_slot_release(slot_, engine_);
+  model_hold_release(slot_, engine_);
   EXPECT_EQ(engine_.users(), 0);
 }
 

@@ -1,4 +1,4 @@
-// The speaking engine on a private PulseAudio daemon with espeak-ng's voices: a line is read by the system's
+// The speech queue on a private PulseAudio daemon with espeak-ng's voices: a line is read by the system's
 // English voice and heard at the chosen sink's monitor.
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::PulseTestDaemon;
 
-TEST(SpeakingEnginePulse, ALineIsHeardAtTheSinkAndCountedRead) {
+TEST(SpeechQueuePulse, ALineIsHeardAtTheSinkAndCountedRead) {
   if (!PulseTestDaemon::find_program("pulseaudio")) GTEST_SKIP() << "no pulseaudio program on PATH";
   auto daemon = PulseTestDaemon::start(
       {{.name = "out", .description = "Out", .rate = 48000}, {.name = "other", .description = "Other", .rate = 48000}});

@@ -1,7 +1,7 @@
 // The shared engine as the translation subsystem hands it out: the engine reference the session start-up
 // passes around carries the subsystem's EngineHandle, from which a session translator's backend is made.
 //
-//   RunningEngineRef engine = std::make_shared<HandleEngine>(std::move(*handle));
+//   RunningModelRef engine = std::make_shared<HandleModel>(std::move(*handle));
 //   auto backend = handle_engine_backend(engine);   // an EngineBackend over a copy of the handle
 #pragma once
 
@@ -9,24 +9,24 @@
 #include <utility>
 
 #include "base/error.h"
-#include "engine/services/translation_engine.h"
+#include "engine/services/translation_models.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {
 
-// HandleEngine: a running shared engine and the handle that keeps it.
-class HandleEngine final : public RunningEngine {
+// HandleModel: a running shared engine and the handle that keeps it.
+class HandleModel final : public RunningModel {
  public:
-  explicit HandleEngine(translate::EngineHandle handle) : handle(std::move(handle)) {}
+  explicit HandleModel(translate::EngineHandle handle) : handle(std::move(handle)) {}
   translate::EngineHandle handle;
 };
 
 // handle_engine_backend: a device-only backend over a copy of the engine's handle; fails with Internal "the
 // translation engine carries no model handle" for any other kind of engine.
 [[nodiscard]] inline Result<std::unique_ptr<translate::EngineBackend>> handle_engine_backend(
-    const RunningEngineRef& engine) {
-  auto* held = dynamic_cast<HandleEngine*>(engine.get());
+    const RunningModelRef& engine) {
+  auto* held = dynamic_cast<HandleModel*>(engine.get());
   if (held == nullptr) return fail(ErrorKind::Internal, "the translation engine carries no model handle");
   return std::make_unique<translate::EngineBackend>(held->handle);
 }

@@ -1,7 +1,7 @@
-// What the session start-up and the worker support use of the translation engine: the shared engine that
+// What the session start-up and the worker support use of the translation models: the shared model that
 // sessions with equal configurations share, the built-in table of language pairs, the jargon table, and the
 // two passes that shape a streamed draft. The translation subsystem owns all of it; these are the least
-// interfaces the engine needs.
+// interfaces the engine needs (the spelling `shared_engine_*` is the translation subsystem's own).
 //
 //   auto engine = translation.shared_engine_start(config.translation, stop);   // Stopped when `stop` rose
 //   if (!engine) return report(engine.error().display());
@@ -25,15 +25,15 @@
 
 namespace tavro::engine {
 
-// RunningEngine: one running translation engine (the llama.cpp server child or the in-process worker),
-// shared by every session with an equal configuration. The translation subsystem derives its engine from it.
-class RunningEngine {
+// RunningModel: one running translation model (the llama.cpp server child or the in-process worker),
+// shared by every session with an equal configuration. The translation subsystem derives its own from it.
+class RunningModel {
  public:
-  virtual ~RunningEngine() = default;
+  virtual ~RunningModel() = default;
 };
 
-// RunningEngineRef: a reference to a running shared engine; it counts one user until released.
-using RunningEngineRef = std::shared_ptr<RunningEngine>;
+// RunningModelRef: a reference to a running shared model; it counts one user until released.
+using RunningModelRef = std::shared_ptr<RunningModel>;
 
 // TermTables: the term tables that start-up builds from the configuration for the pipeline's worker.
 struct TermTables {
@@ -42,20 +42,20 @@ struct TermTables {
   friend bool operator==(const TermTables&, const TermTables&) = default;
 };
 
-// TranslationEngine: the shared engines and the built-in tables.
-class TranslationEngine {
+// TranslationModels: the shared models and the built-in tables.
+class TranslationModels {
  public:
-  virtual ~TranslationEngine() = default;
+  virtual ~TranslationModels() = default;
 
   // shared_engine_start: a reference to the running engine with a configuration equal to `config`, started
   // when none runs; it counts one user. Waits while the engine starts, and ends with a Stopped error soon
   // after `stop` rises; other failures are the engine's own errors.
-  [[nodiscard]] virtual std::expected<RunningEngineRef, translate::TranslationError> shared_engine_start(
+  [[nodiscard]] virtual std::expected<RunningModelRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) = 0;
 
   // shared_engine_release: one user fewer; the last user stops the engine and forgets it. Never waits for a
   // request under way.
-  virtual void shared_engine_release(const RunningEngineRef& engine) = 0;
+  virtual void shared_engine_release(const RunningModelRef& engine) = 0;
 
   // pack_for_pair: the built-in pack with the same source and target codes as `pair`; none when the table
   // has no such pair.

@@ -1,16 +1,16 @@
-// The speaking engine: a queue of lines and the worker "tavro-whisper" that reads the newest of them aloud,
+// The speech queue: a queue of lines and the worker "tavro-whisper" that reads the newest of them aloud,
 // one line at a time, waiting for each to finish playing before it takes the next.
 //
 // A line that waits while an older one is read is dropped as soon as a newer one arrives (counted skipped), so
 // speech never falls behind the captions. A cloud voice, when configured, reads each line first; a line it
 // fails before any audio goes to the local voices. An observer hears of each line's first audio and of the
-// engine going idle (after 200 ms without a next line). Closing ends the line being read at its next chunk,
+// queue going idle (after 200 ms without a next line). Closing ends the line being read at its next chunk,
 // drops what waits (counted skipped) and empties the output, so it never waits for the rest of a long line.
 //
-//   auto started = TAVRO_TRY(speaking_engine_start(config, {.reader = make_reader, .player = std::move(player),
+//   auto started = TAVRO_TRY(speech_queue_start(config, {.reader = make_reader, .player = std::move(player),
 //                                                           .notice = notice, .rotation = rotation}));
 //   started.output->speech_output_say("Good morning.", "en", 2);
-//   started.output.reset();   // closes the engine: joins the worker
+//   started.output.reset();   // closes the queue: joins the worker
 #pragma once
 
 #include <functional>
@@ -30,9 +30,9 @@
 
 namespace tavro::speech {
 
-// The engine's worker thread.
+// The queue's worker thread.
 inline constexpr std::string_view kSpeakingThreadName = "tavro-whisper";
-// How long an engine with an observer waits for a next line before it tells the observer it went idle.
+// How long a queue with an observer waits for a next line before it tells the observer it went idle.
 inline constexpr base::Duration kIdleLook = std::chrono::milliseconds(200);
 
 // LineReader: the local voices as the worker reads with them (the Synthesizer in the program). Used on the
@@ -40,7 +40,7 @@ inline constexpr base::Duration kIdleLook = std::chrono::milliseconds(200);
 class LineReader {
  public:
   virtual ~LineReader() = default;
-  // korean_unreadable: the engine's language is Korean and no voice can read it (asked once, at start).
+  // korean_unreadable: the queue's language is Korean and no voice can read it (asked once, at start).
   virtual bool korean_unreadable(const VoiceConfig& config) = 0;
   // speak_line: reads `text` into `sink` ("speech/synthesizer.h").
   [[nodiscard]] virtual SpeechResult<void> speak_line(std::string_view text, std::string_view language,
@@ -48,7 +48,7 @@ class LineReader {
 };
 
 // LinePlayer: the output the worker plays on. play and wait are the worker's; clear is called by the thread
-// that closes the engine.
+// that closes the queue.
 class LinePlayer {
  public:
   virtual ~LinePlayer() = default;
@@ -60,8 +60,8 @@ class LinePlayer {
   virtual void clear() = 0;
 };
 
-// EngineParts: what an engine runs on. `reader` is called once, on the worker, with the engine's stop flag.
-struct EngineParts {
+// SpeechQueueParts: what a queue runs on. `reader` is called once, on the worker, with the queue's stop flag.
+struct SpeechQueueParts {
   std::function<std::unique_ptr<LineReader>(std::shared_ptr<const base::StopFlag> stop)> reader;
   std::shared_ptr<LinePlayer> player;          // never null
   std::shared_ptr<OutputNotice> notice;        // never null
@@ -69,9 +69,9 @@ struct EngineParts {
   base::Clock* clock = &base::system_clock();  // the observer's look waits on it
 };
 
-// speaking_engine_start: starts the worker of an engine over `parts`. Fails with Device and the system's text
+// speech_queue_start: starts the worker of a queue over `parts`. Fails with Device and the system's text
 // when the thread cannot be started.
-[[nodiscard]] SpeechResult<StartedSpeech> speaking_engine_start(const VoiceConfig& config, EngineParts parts);
+[[nodiscard]] SpeechResult<StartedSpeech> speech_queue_start(const VoiceConfig& config, SpeechQueueParts parts);
 
 // korean_unreadable: the start check of a synthesizer for `config`: the Korean voice is to be used and loads
 // (false), else the language's primary subtag is "ko", no cloud voice is configured and the synthesizer cannot

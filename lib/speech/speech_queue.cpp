@@ -1,4 +1,4 @@
-#include "speech/speaking_engine.h"
+#include "speech/speech_queue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +22,7 @@ struct SpeechItem {
   std::optional<std::uint32_t> speaker;
 };
 
-// ErrorSlot: the language the engine found no voice for, set at most once by the worker.
+// ErrorSlot: the language the queue found no voice for, set at most once by the worker.
 struct ErrorSlot {
   std::mutex mutex;
   std::optional<std::string> language;
@@ -43,7 +43,7 @@ class AudioOutputPlayer final : public LinePlayer {
 struct Worker {
   base::Receiver<SpeechItem> lines;
   VoiceConfig config;
-  EngineParts parts;
+  SpeechQueueParts parts;
   std::shared_ptr<SpeechCounters> counters;
   std::shared_ptr<ErrorSlot> error;
   std::shared_ptr<base::StopFlag> stop;
@@ -134,11 +134,11 @@ void Worker::run() {
   reader.reset();
 }
 
-class SpeakingEngine final : public SpeechOutput {
+class SpeechQueue final : public SpeechOutput {
  public:
-  SpeakingEngine(base::Sender<SpeechItem> lines, std::shared_ptr<SpeechCounters> counters,
-                 std::shared_ptr<ErrorSlot> error, std::shared_ptr<OutputNotice> notice,
-                 std::shared_ptr<LinePlayer> player, std::shared_ptr<base::StopFlag> stop)
+  SpeechQueue(base::Sender<SpeechItem> lines, std::shared_ptr<SpeechCounters> counters,
+              std::shared_ptr<ErrorSlot> error, std::shared_ptr<OutputNotice> notice,
+              std::shared_ptr<LinePlayer> player, std::shared_ptr<base::StopFlag> stop)
       : lines_(std::move(lines)),
         counters_(std::move(counters)),
         error_(std::move(error)),
@@ -146,7 +146,7 @@ class SpeakingEngine final : public SpeechOutput {
         player_(std::move(player)),
         stop_(std::move(stop)) {}
 
-  ~SpeakingEngine() override {
+  ~SpeechQueue() override {
     {
       std::lock_guard lock(lines_mutex_);
       lines_.reset();
@@ -226,13 +226,13 @@ std::unique_ptr<LineReader> synthesizer_reader(const VoiceConfig& config, Synthe
   return std::make_unique<SynthesizerReader>(config, std::move(services));
 }
 
-SpeechResult<StartedSpeech> speaking_engine_start(const VoiceConfig& config, EngineParts parts) {
+SpeechResult<StartedSpeech> speech_queue_start(const VoiceConfig& config, SpeechQueueParts parts) {
   auto counters = std::make_shared<SpeechCounters>();
   auto [sender, receiver] = base::unbounded_channel<SpeechItem>();
   auto error = std::make_shared<ErrorSlot>();
   auto stop = std::make_shared<base::StopFlag>(false);
   std::shared_ptr<VoiceRotation> rotation = parts.rotation;
-  auto engine = std::make_shared<SpeakingEngine>(std::move(sender), counters, error, parts.notice, parts.player, stop);
+  auto queue = std::make_shared<SpeechQueue>(std::move(sender), counters, error, parts.notice, parts.player, stop);
   auto worker = std::make_shared<Worker>(Worker{.lines = std::move(receiver),
                                                 .config = config,
                                                 .parts = std::move(parts),
@@ -241,11 +241,11 @@ SpeechResult<StartedSpeech> speaking_engine_start(const VoiceConfig& config, Eng
                                                 .stop = stop});
   auto thread = base::spawn_thread({.name = std::string(kSpeakingThreadName)}, [worker] { worker->run(); });
   if (!thread) {
-    // The engine closes without a worker: nothing waits on it.
+    // The queue closes without a worker: nothing waits on it.
     return std::unexpected(SpeechError::device(thread.error().message));
   }
-  engine->set_worker(std::move(*thread));
-  return StartedSpeech{.output = std::move(engine), .counters = std::move(counters), .rotation = std::move(rotation)};
+  queue->set_worker(std::move(*thread));
+  return StartedSpeech{.output = std::move(queue), .counters = std::move(counters), .rotation = std::move(rotation)};
 }
 
 }  // namespace tavro::speech

@@ -1,4 +1,4 @@
-#include "speech/speaking_engine.h"
+#include "speech/speech_queue.h"
 
 #include <chrono>
 #include <memory>
@@ -26,23 +26,23 @@ using ::testing::ElementsAre;
 using testing::eventually;
 using testing::Line;
 
-class SpeakingEngineTest : public ::testing::Test {
+class SpeechQueueTest : public ::testing::Test {
  protected:
-  // start: an engine over the scripted voice and the recording output.
+  // start: a queue over the scripted voice and the recording output.
   void start(VoiceConfig config = {.language = "en"}, std::shared_ptr<VoiceRotation> rotation = nullptr) {
-    auto started = speaking_engine_start(config, {.reader = reader->factory(reader),
-                                                  .player = player,
-                                                  .notice = notice,
-                                                  .rotation = std::move(rotation),
-                                                  .clock = &clock});
+    auto started = speech_queue_start(config, {.reader = reader->factory(reader),
+                                               .player = player,
+                                               .notice = notice,
+                                               .rotation = std::move(rotation),
+                                               .clock = &clock});
     ASSERT_TRUE(started) << started.error().display();
-    engine = std::move(*started);
-    ASSERT_TRUE(engine.output && engine.counters);
+    queue = std::move(*started);
+    ASSERT_TRUE(queue.output && queue.counters);
   }
 
-  SpeechCounts counts() { return speech_counters_read(*engine.counters); }
+  SpeechCounts counts() { return speech_counters_read(*queue.counters); }
   bool read_is(std::uint64_t n) {
-    return eventually([&] { return engine.counters->read.load() + engine.counters->failed.load() >= n; });
+    return eventually([&] { return queue.counters->read.load() + queue.counters->failed.load() >= n; });
   }
 
   base::ManualClock clock;
@@ -50,41 +50,41 @@ class SpeakingEngineTest : public ::testing::Test {
   std::shared_ptr<testing::ScriptedReader> reader = std::make_shared<testing::ScriptedReader>(log, clock);
   std::shared_ptr<testing::RecordingPlayer> player = std::make_shared<testing::RecordingPlayer>(log);
   std::shared_ptr<OutputNotice> notice = std::make_shared<OutputNotice>();
-  StartedSpeech engine;
+  StartedSpeech queue;
 };
 
-TEST_F(SpeakingEngineTest, WhiteSpaceIsNotQueuedAndLinesAreTrimmed) {
+TEST_F(SpeechQueueTest, WhiteSpaceIsNotQueuedAndLinesAreTrimmed) {
   start();
-  engine.output->speech_output_say(" \t\n\u3000", "en", std::nullopt);
-  engine.output->speech_output_say("", "en", 3);
-  engine.output->speech_output_say("  Hello there \n", "en", std::nullopt);
+  queue.output->speech_output_say(" \t\n\u3000", "en", std::nullopt);
+  queue.output->speech_output_say("", "en", 3);
+  queue.output->speech_output_say("  Hello there \n", "en", std::nullopt);
   ASSERT_TRUE(read_is(1));
   EXPECT_EQ(counts(), (SpeechCounts{.given = 1, .read = 1, .skipped = 0, .failed = 0}));
   EXPECT_THAT(log->events(), ElementsAre("read Hello there", "played"));
 }
 
-TEST_F(SpeakingEngineTest, LinesThatPiledUpDuringALineAreSkippedButTheNewest) {
+TEST_F(SpeechQueueTest, LinesThatPiledUpDuringALineAreSkippedButTheNewest) {
   reader->script("first", {.holds = true});
   start();
-  engine.output->speech_output_say("first", "en", std::nullopt);
+  queue.output->speech_output_say("first", "en", std::nullopt);
   ASSERT_TRUE(eventually([&] { return reader->holding().has_value(); }));
-  for (const char* line : {"second", "third", "fourth"}) engine.output->speech_output_say(line, "en", std::nullopt);
+  for (const char* line : {"second", "third", "fourth"}) queue.output->speech_output_say(line, "en", std::nullopt);
   reader->release();
   ASSERT_TRUE(read_is(2));
   EXPECT_EQ(counts(), (SpeechCounts{.given = 4, .read = 2, .skipped = 2, .failed = 0}));
   EXPECT_THAT(log->events(), ElementsAre("read first", "played", "read fourth", "played"));
 }
 
-TEST_F(SpeakingEngineTest, SpeakersOfTheRotationsLanguageReadInTheirVoice) {
+TEST_F(SpeechQueueTest, SpeakersOfTheRotationsLanguageReadInTheirVoice) {
   auto rotation = voice_rotation_new(
       "en-US", {{.id = "af_heart", .name = "Heart"}, {.id = "am_adam", .name = "Adam"}, {.id = "system:Ben"}},
       std::nullopt);
   ASSERT_TRUE(rotation);
   start({.language = "en-US"}, rotation);
-  EXPECT_EQ(engine.rotation, rotation);
+  EXPECT_EQ(queue.rotation, rotation);
   const auto say_and_wait = [&](const char* text, const char* language, std::optional<std::uint32_t> speaker,
                                 std::uint64_t n) {
-    engine.output->speech_output_say(text, language, speaker);
+    queue.output->speech_output_say(text, language, speaker);
     ASSERT_TRUE(read_is(n));
   };
   say_and_wait("a", "en", 7, 1);
@@ -99,7 +99,7 @@ TEST_F(SpeakingEngineTest, SpeakersOfTheRotationsLanguageReadInTheirVoice) {
                           "played", "read e af_heart", "played", "read f system:Ben", "played"));
 }
 
-TEST_F(SpeakingEngineTest, ALocalLineCountsByItsAudioOrElseByItsResult) {
+TEST_F(SpeechQueueTest, ALocalLineCountsByItsAudioOrElseByItsResult) {
   reader->script("fails silently", {.chunks = 0, .fails = true});
   reader->script("succeeds silently", {.chunks = 0});
   reader->script("fails after audio", {.chunks = 1, .fails = true});
@@ -108,13 +108,13 @@ TEST_F(SpeakingEngineTest, ALocalLineCountsByItsAudioOrElseByItsResult) {
   const char* lines[] = {"fails silently", "succeeds silently", "fails after audio", "refused by the output"};
   for (std::size_t i = 0; i < 4; ++i) {
     if (i == 3) player->accepts = false;
-    engine.output->speech_output_say(lines[i], "en", std::nullopt);
+    queue.output->speech_output_say(lines[i], "en", std::nullopt);
     ASSERT_TRUE(read_is(i + 1)) << lines[i];
   }
   EXPECT_EQ(counts(), (SpeechCounts{.given = 4, .read = 2, .skipped = 0, .failed = 2}));
 }
 
-TEST_F(SpeakingEngineTest, TheCloudVoiceReadsFirstAndHandsOnlyASilentFailureToTheLocalVoices) {
+TEST_F(SpeechQueueTest, TheCloudVoiceReadsFirstAndHandsOnlyASilentFailureToTheLocalVoices) {
   const struct {
     const char* name;
     std::size_t chunks;
@@ -132,71 +132,71 @@ TEST_F(SpeakingEngineTest, TheCloudVoiceReadsFirstAndHandsOnlyASilentFailureToTh
     reader = std::make_shared<testing::ScriptedReader>(log, clock);
     player = std::make_shared<testing::RecordingPlayer>(log);
     start({.language = "en", .cloud = std::make_shared<testing::ScriptedCloud>(log, c.chunks, c.succeeds)});
-    engine.output->speech_output_say("x", "en", std::nullopt);
+    queue.output->speech_output_say("x", "en", std::nullopt);
     ASSERT_TRUE(read_is(1)) << c.name;
     EXPECT_EQ(log->events(), c.events) << c.name;
     EXPECT_EQ(counts(), c.counts) << c.name;
-    engine = {};
+    queue = {};
   }
 }
 
-TEST_F(SpeakingEngineTest, TheObserverHearsOfEachLineAndOfIdleAfterTheLook) {
+TEST_F(SpeechQueueTest, TheObserverHearsOfEachLineAndOfIdleAfterTheLook) {
   start({.language = "en", .observer = std::make_shared<testing::RecordingObserver>(log)});
-  engine.output->speech_output_say("one", "en", std::nullopt);
+  queue.output->speech_output_say("one", "en", std::nullopt);
   ASSERT_TRUE(read_is(1));
   clock.await_waiters(1);  // the worker looks for a next line
   clock.advance(150ms);
-  engine.output->speech_output_say("two", "en", std::nullopt);  // within the look: no idle between
+  queue.output->speech_output_say("two", "en", std::nullopt);  // within the look: no idle between
   ASSERT_TRUE(read_is(2));
   clock.await_waiters(1);
   clock.advance(200ms);
   ASSERT_TRUE(eventually([&] { return log->events().size() == 7; }));
-  engine.output->speech_output_say("three", "en", std::nullopt);
+  queue.output->speech_output_say("three", "en", std::nullopt);
   ASSERT_TRUE(read_is(3));
-  engine = {};
+  queue = {};
   EXPECT_THAT(log->events(), ElementsAre("read one", "started", "played", "read two", "started", "played", "idle",
                                          "read three", "started", "played", "idle"));
 }
 
-TEST_F(SpeakingEngineTest, TheKoreanErrorIsReportedOnce) {
+TEST_F(SpeechQueueTest, TheKoreanErrorIsReportedOnce) {
   reader->set_korean_unreadable(true);
   start({.language = "ko-KR"});
   ASSERT_TRUE(eventually([&] {
-    if (auto error = engine.output->speech_output_error()) {
+    if (auto error = queue.output->speech_output_error()) {
       EXPECT_EQ(*error, "ko-KR");
       return true;
     }
     return false;
   }));
-  EXPECT_EQ(engine.output->speech_output_error(), std::nullopt);
-  engine.output->speech_output_say("안녕", "ko-KR", std::nullopt);
-  ASSERT_TRUE(read_is(1)) << "the engine goes on running";
+  EXPECT_EQ(queue.output->speech_output_error(), std::nullopt);
+  queue.output->speech_output_say("안녕", "ko-KR", std::nullopt);
+  ASSERT_TRUE(read_is(1)) << "the queue goes on running";
 }
 
-TEST_F(SpeakingEngineTest, StatusAndPlayAloudGoThroughTheNotice) {
+TEST_F(SpeechQueueTest, StatusAndPlayAloudGoThroughTheNotice) {
   start();
-  EXPECT_EQ(engine.output->speech_output_status(), std::nullopt);
+  EXPECT_EQ(queue.output->speech_output_status(), std::nullopt);
   {
     std::lock_guard lock(notice->mutex);
     notice->pending = "Speakers";
   }
-  EXPECT_EQ(engine.output->speech_output_status(), "Speakers");
-  engine.output->speech_output_play_aloud();
+  EXPECT_EQ(queue.output->speech_output_status(), "Speakers");
+  queue.output->speech_output_play_aloud();
   std::lock_guard lock(notice->mutex);
   EXPECT_TRUE(notice->allow);
 }
 
-TEST_F(SpeakingEngineTest, ClosingEndsALongLineAtItsNextChunkAndSkipsWhatWaits) {
+TEST_F(SpeechQueueTest, ClosingEndsALongLineAtItsNextChunkAndSkipsWhatWaits) {
   reader->script("long", {.chunks = 1000, .chunk_pause = 100ms});
   start();
-  engine.output->speech_output_say("long", "en", std::nullopt);
+  queue.output->speech_output_say("long", "en", std::nullopt);
   ASSERT_TRUE(eventually([&] { return player->played.load() == 1; }));
   clock.await_waiters(1);  // between chunks
-  engine.output->speech_output_say("waiting", "en", std::nullopt);
-  std::shared_ptr<SpeechCounters> counters = engine.counters;
+  queue.output->speech_output_say("waiting", "en", std::nullopt);
+  std::shared_ptr<SpeechCounters> counters = queue.counters;
   std::atomic<bool> closed{false};
   std::thread closer([&] {
-    engine = {};
+    queue = {};
     closed = true;
   });
   // Time moves only once the close has raised the stop (it empties the output right after).
@@ -209,23 +209,23 @@ TEST_F(SpeakingEngineTest, ClosingEndsALongLineAtItsNextChunkAndSkipsWhatWaits) 
   EXPECT_THAT(log->events(), ::testing::Not(::testing::Contains("read waiting")));
 }
 
-TEST_F(SpeakingEngineTest, SayAfterTheWorkerIsGoneIsDiscarded) {
+TEST_F(SpeechQueueTest, SayAfterTheWorkerIsGoneIsDiscarded) {
   start();
-  std::shared_ptr<SpeechOutput> output = engine.output;
-  std::shared_ptr<SpeechCounters> counters = engine.counters;
-  engine = {};
+  std::shared_ptr<SpeechOutput> output = queue.output;
+  std::shared_ptr<SpeechCounters> counters = queue.counters;
+  queue = {};
   EXPECT_EQ(counters->given.load(), 0u);
   EXPECT_EQ(output.use_count(), 1);
 }
 
-TEST_F(SpeakingEngineTest, TwoSayersAndTheRotationAtOnce) {
+TEST_F(SpeechQueueTest, TwoSayersAndTheRotationAtOnce) {
   auto rotation = voice_rotation_new("en", {{.id = "a"}, {.id = "b"}, {.id = "c"}}, "b");
   ASSERT_TRUE(rotation);
   start({.language = "en"}, rotation);
   std::vector<std::thread> threads;
   for (std::uint32_t who = 1; who <= 2; ++who) {
     threads.emplace_back([&, who] {
-      for (int i = 0; i < 200; ++i) engine.output->speech_output_say("line", "en", who);
+      for (int i = 0; i < 200; ++i) queue.output->speech_output_say("line", "en", who);
     });
   }
   threads.emplace_back([&] {
