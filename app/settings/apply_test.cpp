@@ -43,11 +43,13 @@ Settings with(const json& values) {
 }
 
 TEST(LiveKeys, AreEightyTwoDistinctKeysOfTheRecord) {
-  std::set<std::string_view> distinct(kLiveKeys.begin(), kLiveKeys.end());
+  const auto live = live_keys();
+  std::set<std::string_view> distinct(live.begin(), live.end());
   EXPECT_EQ(distinct.size(), 82u);
   const auto keys = settings_keys();
-  for (std::string_view key : kLiveKeys) {
+  for (std::string_view key : live) {
     EXPECT_THAT(keys, Contains(key));
+    EXPECT_TRUE(is_live_key(key)) << key;
   }
 }
 
