@@ -461,7 +461,7 @@ TEST_F(ApplyTest, EightThreadsPatchingAtOnceEndOnOneRecord) {
     threads.emplace_back([this, i] {
       for (int j = 0; j < 5; ++j) {
         (void)apply_settings_patch(in_force_, file_, effects_,
-                                   {{"caption_size", 20 + i * 5 + j}, {"quick_phrases", {std::to_string(i)}}});
+                                   {{"caption_size", 20 + i * 2 + j}, {"quick_phrases", {std::to_string(i)}}});
       }
     });
   }
