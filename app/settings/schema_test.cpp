@@ -1,10 +1,14 @@
 #include "settings/schema.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "settings/apply.h"
 #include "settings/record.h"
+#include "test_paths.h"
 
 namespace tavro::app::settings {
 namespace {
@@ -40,6 +44,14 @@ TEST(SettingsSchema, NamesTypesAndTheSliderRanges) {
   // Whole-number ranges are written as integers.
   EXPECT_TRUE(schema.at("caption_size").at("min").is_number_integer());
   EXPECT_THAT(settings_schema_text(), ::testing::EndsWith("}\n"));
+}
+
+TEST(SettingsSchema, IsTheGoldenFileThePagesTestsRead) {
+  // The pages' node tests read this copy; a change of the table shows here first.
+  std::ifstream in(std::string(TAVRO_SETTINGS_TESTDATA) + "/settings-schema.json", std::ios::binary);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(settings_schema_text(), golden.str());
 }
 
 }  // namespace
