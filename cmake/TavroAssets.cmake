@@ -10,17 +10,18 @@
 #   #include "embedded/web_assets.h"
 #   const tavro::app::AssetMap& map = tavro::embedded::web_assets();
 #
-# tavro_asset_map(<target> <symbol> ROOTS <folder>...)
+# tavro_asset_map(<target> <symbol> ROOTS <folder>... [GENERATED <key> <file> <producing target>]...)
 #   Makes the static library <target> holding the map of every file under the folders, each keyed by its path from
 #   its folder with a leading "/" (a key found in two folders is a build error). Not assets: the folder
 #   node_modules/, node's package.json and package-lock.json, node tests ("*_test.js") with their
 #   support folders (testing/) and hidden files.
 #   Files added or removed are seen at the next build (the folders are globbed with CONFIGURE_DEPENDS).
+#   GENERATED adds a file the build writes, under its own key, packed again whenever its target remakes it.
 include_guard(GLOBAL)
 include(TavroEmbed)
 
 function(tavro_asset_map target symbol)
-  cmake_parse_arguments(ARG "" "" "ROOTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOTS;GENERATED" ${ARGN})
   set(out "${CMAKE_CURRENT_BINARY_DIR}/tavro_assets/${symbol}")
   set(lines "")
   set(files "")
@@ -47,6 +48,19 @@ function(tavro_asset_map target symbol)
     endforeach()
   endforeach()
 
+  set(producers "")
+  list(LENGTH ARG_GENERATED generated_count)
+  math(EXPR generated_rest "${generated_count} % 3")
+  if(NOT generated_rest EQUAL 0)
+    message(FATAL_ERROR "tavro_asset_map(${target}): GENERATED takes a key, a file and its target, three at a time")
+  endif()
+  while(ARG_GENERATED)
+    list(POP_FRONT ARG_GENERATED key file producer)
+    string(APPEND lines "${key}\t${file}\n")
+    list(APPEND files "${file}")
+    list(APPEND producers "${producer}")
+  endwhile()
+
   # Written only when it changes, so an unchanged folder packs nothing again.
   file(CONFIGURE OUTPUT "${out}/files.txt" CONTENT "${lines}")
   file(CONFIGURE OUTPUT "${out}/include/embedded/${symbol}.h" @ONLY CONTENT
@@ -70,6 +84,9 @@ const tavro::app::AssetMap& @symbol@();
     COMMENT "Packing the page assets of ${symbol}"
     VERBATIM)
   add_library(${target} STATIC "${out}/${symbol}_map.cpp")
+  if(producers)
+    add_dependencies(${target} ${producers})
+  endif()
   target_link_libraries(${target} PUBLIC tavro_options tavro_assets)
   target_include_directories(${target} PUBLIC "${out}/include")
   tavro_embed(${target} ${symbol}_blob "${out}/${symbol}.blob")

@@ -1,13 +1,13 @@
 #include "settings/apply.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "engine/models/live_warm_share.h"
 #include "settings/features.h"
+#include "settings/internal/fields.h"
 #include "settings/internal/packs.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
@@ -25,34 +25,12 @@ constexpr std::array<std::string_view, 7> kViewingOnlyKeys = {
     "viewing_captions", "viewing_asr_model", "viewing_separate_voices",
 };
 
-// The keys that re-arm automatic listening: what it listens to and with which models, and whether it may.
-constexpr std::array<std::string_view, 14> kWatcherKeys = {
-    "source",
-    "device",
-    "profile",
-    "recording",
-    "recording_loop",
-    "asr_model",
-    "llama_server",
-    "translation_model",
-    "auto_listen",
-    "auto_stop_minutes",
-    "notice_accepted",
-    "adult_confirmed",
-    "beta_terms_accepted",
-    "mic_processing",
-};
-
 bool contains(std::span<const std::string_view> keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 bool has(std::span<const std::string> changed, std::string_view key) {
   return std::find(changed.begin(), changed.end(), key) != changed.end();
-}
-
-bool has_any(std::span<const std::string> changed, std::initializer_list<std::string_view> keys) {
-  return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) { return has(changed, key); });
 }
 
 bool viewing(const Settings& settings) { return settings.profile == "viewing"; }
@@ -119,53 +97,50 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
   const bool was_ready = ready_to_listen(o, setup_open);
   const std::optional<translate::LanguagePack> pack = live_language_switch(o, n, k);
   const bool running = effects.session_running();
+  using internal::Effect;
+  const internal::Effects fx = internal::effects_of(k);
 
   if (!n.improve) effects.improvement_samples_discard();
-  if (has_any(k, {"source", "profile", "my_words"})) effects.my_speech_meeting_check();
+  if (fx.has(Effect::MySpeechCheck)) effects.my_speech_meeting_check();
   if (pack && running) effects.recognizer_option_store(*pack);
-  if (!restart && has_any(k, {"viewing_corrected", "viewing_heard"})) {
+  if (!restart && fx.has(Effect::VideoLanguage)) {
     if (auto basis = language_basis(n)) {
       effects.engine_notice({{"kind", "notice"}, {"notice", "video-language"}, {"video_language", std::move(*basis)}});
     }
   }
-  if (has(k, "theme")) effects.theme_follow_apply();
+  if (fx.has(Effect::Theme)) effects.theme_follow_apply();
   effects.settings_event(page_settings_text(n));
-  if (has_any(k, {"mode", "profile", "caption_mini", "viewing_monitor", "caption_position"})) {
-    effects.caption_sample_end();
-  }
+  if (fx.has(Effect::CaptionSample)) effects.caption_sample_end();
   effects.nearby_cloud_translation(n.translation == "cloud");
   effects.nearby_set_theme(theme_word(n));
-  if (has(k, "theme")) effects.theme_windows_refresh();
+  if (fx.has(Effect::Theme)) effects.theme_windows_refresh();
   effects.saved_notes_settings_changed(k);
-  if (has_any(k, {"mic_processing", "live_activity", "keep_awake"})) {
+  if (fx.has(Effect::VoiceCapture)) {
     effects.set_voice_capture(n.mic_processing == "voice");
     effects.live_activity_set(n.live_activity);
   }
-  if (has_any(k, {"phone_model_cellular", "phone_recognizer"})) effects.phone_model_log_state();
-  if (has(k, "usage_counts")) effects.usage_counts_set(n.usage_counts && !effects.policy().offline);
-  if (has(k, "dub_level")) effects.duck_level_apply(n);
-  if (has(k, "keep_warm_minutes")) effects.warm_request(engine::keep_warm_seconds(n.keep_warm_minutes));
-  if (became_ready || has(k, "prepare_at_open")) {
+  if (fx.has(Effect::PhoneModel)) effects.phone_model_log_state();
+  if (fx.has(Effect::UsageCounts)) effects.usage_counts_set(n.usage_counts && !effects.policy().offline);
+  if (fx.has(Effect::DuckLevel)) effects.duck_level_apply(n);
+  if (fx.has(Effect::KeepWarm)) effects.warm_request(engine::keep_warm_seconds(n.keep_warm_minutes));
+  if (became_ready || fx.has(Effect::Prepare)) {
     if (n.prepare_at_open != false) effects.prepare_for_listening(cleared_for_prepare(n));
   } else if (was_ready && effects.warm_status() == 2) {
     effects.prepare_for_listening(cleared_for_prepare(n));
   }
-  if (has(k, "caption_pace") && running) effects.controls_set_condensed(n.caption_pace == "condensed");
-  const bool profile_changed = has(k, "profile");
+  if (fx.has(Effect::Condensed) && running) effects.controls_set_condensed(n.caption_pace == "condensed");
+  const bool profile_changed = fx.has(Effect::ProfileSwitch);
   const bool tell_session = profile_changed && !restart && running;
   // The glossary is a live key: a running session that is not restarted takes the new text now (a profile
   // change below sends it too).
-  if (has(k, "glossary") && running && !restart && !tell_session) effects.controls_send_glossary(n.glossary);
-  if (has_any(k, {"profile", "caption_on_top", "viewing_on_top"})) effects.always_on_top_apply(n);
-  if (window_glass(o) != window_glass(n) ||
-      has_any(k, {"screen_terms", "window_effect", "slide_translation", "hide_from_screen_capture"})) {
-    effects.captions_look_apply(n);
-  }
+  if (fx.has(Effect::Glossary) && running && !restart && !tell_session) effects.controls_send_glossary(n.glossary);
+  if (fx.has(Effect::OnTop)) effects.always_on_top_apply(n);
+  if (window_glass(o) != window_glass(n) || fx.has(Effect::Look)) effects.captions_look_apply(n);
   effects.room_content_protect(screen_capture_hidden(n));
   effects.content_protection_apply(screen_capture_hidden(n));
-  if (has(k, "mask_personal")) effects.nearby_room_remask();
-  if (has(k, "recording")) effects.nearby_room_reset();
-  if (has_any(k, {"profile", "talk_language"})) effects.sharing_stop();
+  if (fx.has(Effect::Remask)) effects.nearby_room_remask();
+  if (fx.has(Effect::RoomReset)) effects.nearby_room_reset();
+  if (fx.has(Effect::SharingStop)) effects.sharing_stop();
   if (profile_changed) {
     effects.notes_saving_announce();
     effects.subtitles_keeping_emit();
@@ -178,15 +153,13 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
     if (missing) effects.missing_model_event(*missing);
     effects.band_settings_applied(viewing(n));
   }
-  if (!profile_changed && has_any(k, {"speak_to_type", "shortcuts"})) effects.shortcuts_register();
-  if (has_any(k, {"viewing_monitor", "caption_mini", "caption_position"})) effects.captions_window_place(n);
-  if (has_any(k, {"room_view", "mode"}) || room_view_asked) effects.room_view_relayout();
-  if (has_any(k, {"mode", "profile", "ui_language", "caption_mini", "caption_position"})) effects.tray_refresh();
+  if (!profile_changed && fx.has(Effect::Shortcuts)) effects.shortcuts_register();
+  if (fx.has(Effect::WindowPlace)) effects.captions_window_place(n);
+  if (fx.has(Effect::RoomView) || room_view_asked) effects.room_view_relayout();
+  if (fx.has(Effect::Tray)) effects.tray_refresh();
   effects.nearby_set_style(caption_style(n));
   if (!effects.preview_enabled()) {
-    if (std::any_of(k.begin(), k.end(), [](const std::string& key) { return contains(kWatcherKeys, key); })) {
-      effects.watcher_rearm(n);
-    }
+    if (fx.has(Effect::Watcher)) effects.watcher_rearm(n);
     if (restart && effects.session_exists()) effects.session_restart(n);
   } else if (restart) {
     effects.preview_engine_restart();
@@ -195,7 +168,21 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
 
 }  // namespace
 
-bool is_live_key(std::string_view key) { return contains(kLiveKeys, key); }
+std::span<const std::string_view> live_keys() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> live;
+    for (const internal::Field& field : internal::settings_fields()) {
+      if (field.applies == internal::Applies::Live) live.push_back(field.key);
+    }
+    return live;
+  }();
+  return keys;
+}
+
+bool is_live_key(std::string_view key) {
+  const internal::Field* field = internal::find_field(key);
+  return field != nullptr && field->applies == internal::Applies::Live;
+}
 
 std::vector<std::string> restart_relevant_keys(const Settings& o, const Settings& n,
                                                std::span<const std::string> changed) {

@@ -43,11 +43,13 @@ Settings with(const json& values) {
 }
 
 TEST(LiveKeys, AreEightyTwoDistinctKeysOfTheRecord) {
-  std::set<std::string_view> distinct(kLiveKeys.begin(), kLiveKeys.end());
+  const auto live = live_keys();
+  std::set<std::string_view> distinct(live.begin(), live.end());
   EXPECT_EQ(distinct.size(), 82u);
   const auto keys = settings_keys();
-  for (std::string_view key : kLiveKeys) {
+  for (std::string_view key : live) {
     EXPECT_THAT(keys, Contains(key));
+    EXPECT_TRUE(is_live_key(key)) << key;
   }
 }
 
@@ -459,7 +461,7 @@ TEST_F(ApplyTest, EightThreadsPatchingAtOnceEndOnOneRecord) {
     threads.emplace_back([this, i] {
       for (int j = 0; j < 5; ++j) {
         (void)apply_settings_patch(in_force_, file_, effects_,
-                                   {{"caption_size", 20 + i * 5 + j}, {"quick_phrases", {std::to_string(i)}}});
+                                   {{"caption_size", 20 + i * 2 + j}, {"quick_phrases", {std::to_string(i)}}});
       }
     });
   }

@@ -139,6 +139,7 @@ Result<Settings> settings_load(const fs::path& path, std::optional<std::string_v
   auto settings = settings_from_value(*value);
   if (!settings) return std::unexpected(at_path(path, ErrorKind::InvalidInput, settings.error().message));
   repair(*settings);
+  settings_clamp(*settings);
   return settings;
 }
 

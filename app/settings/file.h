@@ -56,7 +56,8 @@ std::filesystem::path backup_path_for(const std::filesystem::path& path);
 // "en-zh", "en-es". Any other tag, or none, leaves the defaults.
 Settings first_run_settings(std::optional<std::string_view> tag);
 
-// settings_load: the record of the settings file at `path`, repaired. When the file (or a folder on its
+// settings_load: the record of the settings file at `path`, repaired, its numbers kept in their ranges
+// (settings_clamp; the file keeps what it had until the next save). When the file (or a folder on its
 // path) does not exist, it is first_run_settings(display_language), and nothing is written.
 // Every failure is an error whose text starts with the path and ": ", then:
 //   Io "could not read the file"                   not readable (a folder, no permission, a read error)

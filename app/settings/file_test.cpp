@@ -155,6 +155,28 @@ TEST_F(SettingsFileTest, LoadingConvertsTheOldLayoutKeyAndKeepsTheLaterDuplicate
   }
 }
 
+TEST_F(SettingsFileTest, NumbersOutOfRangeReadAsTheNearerEndAndTheFileKeepsThem) {
+  const char* text = R"({"caption_size": 400, "caption_bg": -0.5, "window_opacity": 0.1, "reading_speed": 0,
+      "whisper_rate": 9.5, "auto_stop_minutes": 0, "keep_warm_minutes": 600, "top_height": 9000})";
+  auto s = load_text(text);
+  ASSERT_TRUE(s.has_value()) << s.error().message;
+  EXPECT_EQ(s->caption_size, 44u);
+  EXPECT_EQ(s->caption_bg, 0.0);
+  EXPECT_EQ(s->window_opacity, 0.3);
+  EXPECT_EQ(s->reading_speed, 8u);
+  EXPECT_EQ(s->whisper_rate, 2.0);
+  EXPECT_EQ(s->auto_stop_minutes, 1u);
+  EXPECT_EQ(s->keep_warm_minutes, 60u);
+  EXPECT_EQ(s->top_height, 9000u);  // no range: taken as it comes
+  EXPECT_EQ(contents(path_), text);
+
+  auto inside = load_text(R"({"caption_size": 20, "window_opacity": 1, "whisper_rate": 0.8})");
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(inside->caption_size, 20u);
+  EXPECT_EQ(inside->window_opacity, 1.0);
+  EXPECT_EQ(inside->whisper_rate, 0.8);
+}
+
 TEST_F(SettingsFileTest, LoadingRepairsOldValuesOnce) {
   struct Case {
     const char* text;

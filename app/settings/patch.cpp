@@ -47,6 +47,7 @@ Result<PatchedSettings> settings_patch(const Settings& current, const json& patc
   if (s.translation == "cloud" && s.cloud_consent == 0) s.translation = "device";
   if (s.boost_recognition && s.boost_recognition_consent == 0) s.boost_recognition = false;
   settings_list_tidy(s.quick_phrases);
+  settings_clamp(s);
 
   PatchedSettings out;
   const json after = settings_to_json(s);

@@ -34,7 +34,8 @@ struct PatchedSettings {
 //   unless the patch names `meeting_pinned`;
 // - a member `show_english` (whatever its value) sets `show_english_chosen`;
 // - the repairs: cloud translation without consent becomes "device", boost recognition without consent goes
-//   off, the quick phrases are tidied (settings_list_tidy).
+//   off, the quick phrases are tidied (settings_list_tidy), the numbers are kept in their ranges
+//   (settings_clamp).
 // changed_keys lists the members of the patch whose value differs between `current` and the result, by
 // value (1 and 1.0 are the same) and after the repairs, so a member the repairs turned back is not in it;
 // the keys cleared above are never listed for their clearing alone. An empty list means nothing changed.

@@ -104,6 +104,29 @@ TEST(SettingsPatch, RepairsFollowThePatch) {
   EXPECT_EQ(phrases.settings.quick_phrases, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
 }
 
+TEST(SettingsPatch, NumbersAreKeptInTheirRanges) {
+  Settings current = settings_default();
+  current.caption_size = 44;
+  struct Case {
+    const char* patch;
+    std::uint32_t caption_size;
+    double window_opacity;
+    std::vector<std::string> changed;
+  };
+  const Case cases[] = {
+      {R"({"caption_size": 400})", 44, 1.0, {}},  // already at the end: nothing changed
+      {R"({"caption_size": 3})", 20, 1.0, {"caption_size"}},
+      {R"({"caption_size": 32, "window_opacity": 0})", 32, 0.3, {"caption_size", "window_opacity"}},
+      {R"({"window_opacity": 1.5})", 44, 1.0, {}},
+  };
+  for (const Case& c : cases) {
+    const auto patched = apply(current, c.patch);
+    EXPECT_EQ(patched.settings.caption_size, c.caption_size) << c.patch;
+    EXPECT_EQ(patched.settings.window_opacity, c.window_opacity) << c.patch;
+    EXPECT_EQ(patched.changed_keys, c.changed) << c.patch;
+  }
+}
+
 TEST(SettingsPatch, MembersReplaceWholeValuesAndUnknownOnesAreKept) {
   Settings current = settings_default();
   current.shortcuts = {{"b", "y"}};

@@ -189,6 +189,23 @@ Result<Settings> settings_from_value(const json& value) {
   return settings;
 }
 
+void settings_clamp(Settings& settings) {
+  for (const in::Field& field : in::settings_fields()) {
+    if (!field.range) continue;
+    std::visit(
+        [&](auto ptr) {
+          using T = std::remove_reference_t<decltype(settings.*ptr)>;
+          if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            T& value = settings.*ptr;
+            const auto low = static_cast<T>(field.range->min);
+            const auto high = static_cast<T>(field.range->max);
+            value = value < low ? low : value > high ? high : value;
+          }
+        },
+        field.member);
+  }
+}
+
 json settings_to_json(const Settings& settings) { return record_to<json>(settings); }
 
 std::string settings_to_text(const Settings& settings) { return dump(record_to<ordered_json>(settings), -1); }

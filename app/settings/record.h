@@ -4,8 +4,9 @@
 // version does not know, kept as read so that a file written by another version survives a save. The record is
 // read from a JSON object by strict rules (a value of the wrong JSON type, or a number out of range, refuses the
 // whole object; a missing key takes its default) and written in three forms of the same content: a JSON object
-// value, compact text (one line) and file text (indented). The record checks nothing beyond JSON types: a
-// language code or a slider position is taken as it comes, and each user of a key applies its own rules.
+// value, compact text (one line) and file text (indented). The record checks nothing beyond JSON types and the
+// ranges of its sliders (settings_clamp): a language code is taken as it comes, and each user of a key
+// applies its own rules.
 //
 //   namespace settings = tavro::app::settings;
 //   auto record = settings::settings_from_value(nlohmann::json{{"theme", "dark"}});
@@ -372,6 +373,12 @@ Settings settings_default();
 // a finite number" (JSON cannot store it). `value` not an object fails with the "invalid type" form and the
 // kind "struct Settings". The value of `cloud_api_key` never appears in an error text.
 [[nodiscard]] Result<Settings> settings_from_value(const nlohmann::json& value);
+
+// settings_clamp: every number key that has a range brought into it, a value outside becoming the nearer end:
+// caption_size 20 to 44, caption_bg 0 to 1, window_opacity 0.3 to 1, reading_speed 8 to 20, whisper_rate 0.8
+// to 2, auto_stop_minutes 1 to 60, keep_warm_minutes 0 to 60 (the settings page's sliders). The file's reader
+// and the patch apply it; settings_from_value does not.
+void settings_clamp(Settings& settings);
 
 // settings_to_json: the record as a JSON object value: every key (optional keys with no value as null), then
 // the members of `other`. Its members are sorted by name; use the text forms where order matters.

@@ -73,6 +73,21 @@ TEST(SettingsRecord, EveryKeyHasItsOwnField) {
   }
 }
 
+TEST(SettingsRecord, RangesBelongToNumbersAndHoldTheirDefaults) {
+  const Settings defaults = settings_default();
+  Settings clamped = defaults;
+  settings_clamp(clamped);
+  EXPECT_EQ(clamped, defaults);
+  for (const internal::Field& field : internal::settings_fields()) {
+    if (!field.range) continue;
+    EXPECT_LT(field.range->min, field.range->max) << field.key;
+    const bool number = std::holds_alternative<std::uint32_t Settings::*>(field.member) ||
+                        std::holds_alternative<std::uint64_t Settings::*>(field.member) ||
+                        std::holds_alternative<double Settings::*>(field.member);
+    EXPECT_TRUE(number) << field.key;
+  }
+}
+
 struct ReadCase {
   const char* text;
   const char* error;  // nullptr: reads

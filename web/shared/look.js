@@ -1,7 +1,8 @@
 // The caption look: the user's caption font, line spacing and contrast as root classes, the backdrop (the
 // panel's tint and the window's opacity) as custom properties and classes, and the caption sizes of the room
 // view and the phone. Loaded by the pages that show captions; each page calls applyLook and applyBackdrop from
-// its settings handler and again when the system's contrast setting changes (followSystemContrast).
+// its settings handler and again when the system's contrast setting changes (followSystemContrast). The caption
+// size, tint and opacity take their defaults and ranges from the settings schema (shared/settings-schema.js).
 "use strict";
 
 // The accepted values of each setting; a value outside its list counts as the list's first.
@@ -11,13 +12,16 @@ const LOOK = {
   contrasts: ["auto", "white", "yellow"],
 };
 
-const CAPTION_PX = 30; // the caption window's default caption size
+const CAPTION_PX = settingDefault("caption_size"); // the caption window's default caption size
 const PHONE_CAPTION_PX = 28;
 const PHONE_CAPTION_MIN = 22;
 const PHONE_CAPTION_MAX = 40;
 const HALO_BELOW = 0.15; // a tint under this gives the text a halo that reads over any picture
-const WINDOW_OPACITY_MIN = 0.3;
-const TINT_DEFAULT = 0.9; // the floating window's own glass
+const TINT_RANGE = settingRange("caption_bg");
+const TINT_DEFAULT = settingDefault("caption_bg"); // the floating window's own glass
+const WINDOW_OPACITY_RANGE = settingRange("window_opacity");
+const WINDOW_OPACITY_MIN = WINDOW_OPACITY_RANGE.min;
+const WINDOW_OPACITY_DEFAULT = settingDefault("window_opacity");
 
 function lookPick(list, v) {
   return list.indexOf(v) >= 0 ? v : list[0];
@@ -85,12 +89,12 @@ function lookClamp(v, min, max, fallback) {
   return typeof v === "number" && Number.isFinite(v) ? Math.min(max, Math.max(min, v)) : fallback;
 }
 
-// backdrop: {tint, halo, opacity, faded} of the settings: the panel's tint (caption_bg) in 0..1, the window's
-// opacity in 0.3..1; halo under a tint of 0.15, faded under full opacity.
+// backdrop: {tint, halo, opacity, faded} of the settings: the panel's tint (caption_bg) and the window's opacity,
+// each kept in its range (0..1 and 0.3..1); halo under a tint of 0.15, faded under full opacity.
 function backdrop(s) {
   const settings = s && typeof s === "object" ? s : {};
-  const tint = lookClamp(settings.caption_bg, 0, 1, TINT_DEFAULT);
-  const opacity = lookClamp(settings.window_opacity, WINDOW_OPACITY_MIN, 1, 1);
+  const tint = lookClamp(settings.caption_bg, TINT_RANGE.min, TINT_RANGE.max, TINT_DEFAULT);
+  const opacity = lookClamp(settings.window_opacity, WINDOW_OPACITY_MIN, WINDOW_OPACITY_RANGE.max, WINDOW_OPACITY_DEFAULT);
   return { tint: tint, halo: tint < HALO_BELOW, opacity: opacity, faded: opacity < 1 };
 }
 

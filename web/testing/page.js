@@ -106,8 +106,31 @@ function assetFetch(url) {
   return Promise.resolve({ ok: true, json: () => Promise.resolve(JSON.parse(text)) });
 }
 
+// The settings schema the program packs with the pages, built from the settings table; its golden copy stands in.
+const SETTINGS_SCHEMA_FILE = path.join(WEB, "..", "app", "settings", "testdata", "settings-schema.json");
+
+// AssetRequest: an XMLHttpRequest of the page's own assets, read as the program serves them (the schema from its
+// golden copy, the rest from web/), answered at send, synchronous or not.
+class AssetRequest {
+  open(method, url) {
+    this.url = String(url);
+    this.status = 0;
+    this.responseText = "";
+  }
+  send() {
+    const name = this.url.replace(/^[a-z]+:\/\/[^/]+\//, "").replace(/^\//, "");
+    const file = name === "shared/settings-schema.json" ? SETTINGS_SCHEMA_FILE : path.join(WEB, name);
+    if (file === SETTINGS_SCHEMA_FILE || (file.startsWith(WEB) && fs.existsSync(file))) {
+      this.status = 200;
+      this.responseText = fs.readFileSync(file, "utf8");
+    } else this.status = 404;
+    if (typeof this.onload === "function") this.onload();
+  }
+}
+
 // What the program's web view has and jsdom lacks; a test's `prepare` may put its own in place.
 function browserGaps(window) {
+  window.XMLHttpRequest = AssetRequest;
   if (!window.matchMedia) window.matchMedia = fakeMedia();
   if (!window.ResizeObserver) window.ResizeObserver = class { observe() {} unobserve() {} disconnect() {} };
   if (!window.TextDecoder) Object.assign(window, { TextDecoder, TextEncoder });

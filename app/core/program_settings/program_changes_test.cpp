@@ -56,15 +56,15 @@ TEST_F(ProgramChangesTest, AReadableFileTakesTheChangeThroughTheApplyPath) {
   App& app = start_over(R"({"caption_size": 30})");
   ASSERT_FALSE(app.state().settings_error());
 
-  auto saved = settings_patch_unless_held(app, {{"caption_size", 50}});
+  auto saved = settings_patch_unless_held(app, {{"caption_size", 42}});
   ASSERT_TRUE(saved.has_value()) << saved.error().message;
-  EXPECT_EQ(saved->caption_size, 50u);
-  EXPECT_EQ(app.state().settings_in_force().caption_size, 50u);
+  EXPECT_EQ(saved->caption_size, 42u);
+  EXPECT_EQ(app.state().settings_in_force().caption_size, 42u);
   EXPECT_EQ(base::testing::read_text(config_file()), settings::settings_to_file_text(*saved));
 
   auto bad = settings_patch_unless_held(app, {{"caption_size", "big"}});
   ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ(app.state().settings_in_force().caption_size, 50u);
+  EXPECT_EQ(app.state().settings_in_force().caption_size, 42u);
 }
 
 TEST_F(ProgramChangesTest, TheHeardLanguageIsSavedOnlyWhenItChangesWhatIsWatched) {

@@ -619,7 +619,7 @@ if (document.getElementById("cur")) {
       if (live) live.draw(o, page.pair);
       if (before.mask_personal !== o.mask_personal && personal) personal.on = o.mask_personal === true;
       if (!o.whisper) page.earphoneNote = null;
-      root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : 30) + "px");
+      root.style.setProperty("--cap", (Number.isFinite(o.caption_size) ? o.caption_size : CAPTION_PX) + "px");
       applyBackdrop(o, root);
       const classes = rootClasses(o);
       const hadBubbles = root.classList.contains("bubbles");

@@ -1,5 +1,6 @@
 // The settings window's field catalogue: one ordered list of pages, groups and rows (`FIELDS`), the settings keys
 // no row shows (`NOT_SHOWN`), and the pure rules that turn the list into pages and that a few rows decide by.
+// A slider's range is its key's in the settings schema (settingRange, shared/settings-schema.js).
 // Rules take the page's settings copy `s` and the get_settings answer `caps`. Needs the modes (modeOf,
 // modePatch, modesFor) and the pairs (meetingPairs, pairOf, ...) as globals when a rule runs.
 //
@@ -231,7 +232,7 @@ const FIELDS = [
   group("starting"),
   { key: "auto_listen", kind: "toggle" },
   {
-    key: "auto_stop_minutes", kind: "range", min: 1, max: 60, step: 1, format: "value",
+    key: "auto_stop_minutes", kind: "range", ...settingRange("auto_stop_minutes"), step: 1, format: "value",
     disabled: (s) => !s.auto_listen,
   },
   { key: "keep_awake", kind: "toggle", hidden: (s, caps) => !isPhone(caps) },
@@ -247,9 +248,9 @@ const FIELDS = [
 
   page("captions", "captions"),
   group("look"),
-  { key: "caption_size", kind: "range", min: 20, max: 44, step: 1, format: "number", preview: true },
-  { key: "caption_bg", kind: "range", min: 0, max: 1, step: 0.01, format: "percent", preview: true },
-  { key: "window_opacity", kind: "range", min: 0.3, max: 1, step: 0.01, format: "percent", preview: true },
+  { key: "caption_size", kind: "range", ...settingRange("caption_size"), step: 1, format: "number", preview: true },
+  { key: "caption_bg", kind: "range", ...settingRange("caption_bg"), step: 0.01, format: "percent", preview: true },
+  { key: "window_opacity", kind: "range", ...settingRange("window_opacity"), step: 0.01, format: "percent", preview: true },
   { key: "show_english", kind: "toggle", preview: true, disabled: (s) => sameLanguage(s) },
   { key: "original_always", kind: "toggle", disabled: (s) => !(s.show_english && !sameLanguage(s)) },
   { key: "window_effect", kind: "seg", options: ["auto", "glass", "solid"], preview: true },
@@ -265,7 +266,7 @@ const FIELDS = [
   { key: "hide_from_screen_capture", kind: "toggle" },
   group("reading"),
   { key: "caption_pace", kind: "seg", options: ["full", "condensed"], disabled: (s) => sameLanguage(s) },
-  { key: "reading_speed", kind: "range", min: 8, max: 20, step: 1, format: "value" },
+  { key: "reading_speed", kind: "range", ...settingRange("reading_speed"), step: 1, format: "value" },
   { key: "explain_terms", kind: "toggle" },
   group("recognition"),
   { key: "boost_recognition", kind: "toggle", sends: true, disabled: (s) => watching(s) },
@@ -276,7 +277,7 @@ const FIELDS = [
   },
   { key: "whisper_voice", kind: "voices", saves: ["whisper_voices"], disabled: (s) => !s.whisper },
   { key: "voice_per_speaker", kind: "toggle", disabled: (s) => !s.whisper },
-  { key: "whisper_rate", kind: "range", min: 0.8, max: 2, step: 0.1, format: "times", disabled: (s) => !s.whisper },
+  { key: "whisper_rate", kind: "range", ...settingRange("whisper_rate"), step: 0.1, format: "times", disabled: (s) => !s.whisper },
   { key: "voice_quality", kind: "voice", options: ["fast", "high"], disabled: (s) => !s.whisper },
   { key: "phrase_voice", kind: "toggle" },
 
@@ -327,7 +328,7 @@ const FIELDS = [
   { key: "auto_term_packs", kind: "toggle" },
   group("speed_memory", "translation"),
   { key: "prepare_at_open", kind: "toggle" },
-  { key: "keep_warm_minutes", kind: "range", min: 0, max: 60, step: 1, format: "value", zero: "none" },
+  { key: "keep_warm_minutes", kind: "range", ...settingRange("keep_warm_minutes"), step: 1, format: "value", zero: "none" },
   { key: "same_language_notes", kind: "toggle", disabled: (s) => !(meeting(s) && sameLanguage(s)) },
   group("window_moves", "captions"),
   { key: "caption_snap", kind: "toggle", disabled: (s) => watching(s) || roomView(s) },
