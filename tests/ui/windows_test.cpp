@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
+#include <ranges>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,12 +202,16 @@ TEST_F(QtWindowsTest, RequestsFromOtherThreadsRunOnTheUiThreadAndEndWhenClosing)
 TEST_F(QtWindowsTest, AClosedWindowIsGoneAtOnceAndReportsItsEnd) {
   ShellWindow* saved = open("saved");
   ASSERT_NE(saved, nullptr);
+  const std::size_t before = events.size();
   saved->close();
   EXPECT_FALSE(windows.exists("saved"));
-  ASSERT_GE(events.size(), 2u);
-  const std::vector<WindowEvent> last(events.end() - 2, events.end());
-  EXPECT_EQ(last, (std::vector<WindowEvent>{{"saved", WindowEventKind::CloseRequested},
-                                            {"saved", WindowEventKind::Destroyed}}));
+  // The close's own events, in order; the desktop may add a focus change or a move of its own between them.
+  std::vector<WindowEvent> closing;
+  std::ranges::copy_if(events | std::views::drop(before), std::back_inserter(closing), [](const WindowEvent& e) {
+    return e.kind == WindowEventKind::CloseRequested || e.kind == WindowEventKind::Destroyed;
+  });
+  EXPECT_EQ(closing, (std::vector<WindowEvent>{{"saved", WindowEventKind::CloseRequested},
+                                               {"saved", WindowEventKind::Destroyed}}));
   ASSERT_TRUE(windows.create(opening("saved")));  // the label is free again
 }
 
