@@ -38,6 +38,7 @@
 #include "ui/app_icon.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
+#include "ui/page_host/page_drawing.h"
 #include "ui/page_host/page_events.h"
 #include "ui/page_host/program_page_host.h"
 #include "ui/page_host/web_engine_start.h"
@@ -111,6 +112,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   QApplication::setApplicationName(QStringLiteral("tavro"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(app_icon());
+  choose_page_drawing();
 
   const AppContext context = build_context(options.assets.value_or(embedded::web_assets()));
 

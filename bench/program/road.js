@@ -1,10 +1,11 @@
 // The whole road's costs in the real tavro-tiny (the road test's set-up: the tiny store over HTTPS, a private
 // PulseAudio daemon, the first-run install, an online meeting):
 //
-// - idle listening: the program listening to silence for 30 s; its CPU time (all its threads, from /proc)
-//   against the wall time, as a share of one core (goal: under 3 %), less the threads of Mesa's software
-//   renderer, which this desktop without a GPU draws the windows with (shown apart); its busiest threads, its
-//   web engine's processes and llama-server beside it, for information;
+// - idle listening: the program listening to silence for 30 s with its captions window shown; the CPU time of
+//   every process and thread it started (from /proc: the main process with the threads of Mesa's software
+//   renderer, which this desktop without a GPU draws the windows with, and the web engine's processes) against
+//   the wall time, as a share of one core (goal: under 3 %); llama-server and the X server apart; for each
+//   process its busiest threads by name with their wake-ups a second (context switches);
 // - the road's own overhead: for each of three spoken lines, the time from the end of its speech to the line on
 //   the page, split into the end wait with recognition (the session loop's hand-over), translation (the rest of
 //   the engine's latency), and the rest: the host, the bridge and the page, from the host's trace record of the
@@ -28,7 +29,7 @@ const REST_GOAL_MS = 30;
 const SENTENCES = ["Good morning everyone, thank you for coming.", "Let us look at the numbers for this year.", "We will meet again next week."];
 const TICKS = Number(require("node:child_process").execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) || 100;
 
-// cpuSeconds: the user and system time of `pid` (all its threads) so far.
+// cpuSeconds: the user and system time of `pid` (or "pid/task/tid": one thread) so far.
 function cpuSeconds(pid) {
   try {
     const stat = fs.readFileSync("/proc/" + pid + "/stat", "utf8");
@@ -39,8 +40,19 @@ function cpuSeconds(pid) {
   }
 }
 
-// threadSeconds: the CPU time so far of each thread of `pid`, by "name (tid)".
-function threadSeconds(pid) {
+// wakeUps: the context switches of one thread so far (each is a wake-up or a preemption of it).
+function wakeUps(task) {
+  try {
+    const status = fs.readFileSync("/proc/" + task + "/status", "utf8");
+    const count = (key) => Number((status.match(new RegExp("^" + key + ":\\s*(\\d+)", "m")) || [])[1] || 0);
+    return count("voluntary_ctxt_switches") + count("nonvoluntary_ctxt_switches");
+  } catch (e) {
+    return 0;
+  }
+}
+
+// threadsOf: each thread of `pid` so far, by tid: {name, seconds, wakes}.
+function threadsOf(pid) {
   const out = new Map();
   let tasks = [];
   try {
@@ -49,14 +61,62 @@ function threadSeconds(pid) {
     return out;
   }
   for (const tid of tasks) {
+    const task = pid + "/task/" + tid;
     try {
-      const name = fs.readFileSync("/proc/" + pid + "/task/" + tid + "/comm", "utf8").trim();
-      out.set(name + " (" + tid + ")", cpuSeconds(pid + "/task/" + tid));
+      const name = fs.readFileSync("/proc/" + task + "/comm", "utf8").trim();
+      out.set(tid, { name, seconds: cpuSeconds(task), wakes: wakeUps(task) });
     } catch (e) {
       // ended meanwhile
     }
   }
   return out;
+}
+
+// xServer: the private desktop's X server (the Xvfb that tavro_x_session started beside this script), as
+// {pid, name}, or null.
+function xServer() {
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync("/proc/" + entry + "/stat", "utf8");
+      const close = stat.lastIndexOf(")");
+      const parent = Number(stat.slice(close + 2).split(" ")[1]);
+      if (stat.slice(stat.indexOf("(") + 1, close) === "Xvfb" && parent === process.ppid) return { pid: Number(entry), name: "Xvfb" };
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+  return null;
+}
+
+// The software renderer's drawing threads ("llvmpipe-0" ...): Mesa draws the windows on them where the
+// desktop has no GPU.
+const drawsInSoftware = (name) => name.startsWith("llvmpipe");
+
+// idleUse: what each process of `processes` spent from `before` to `after` (threadsOf snapshots by pid):
+// [{process, seconds, wakes, drawing, threads: [{name, seconds, wakes}]}], threads of one name pattern
+// ("llvmpipe-*", "ThreadPoolForeg*") summed.
+function idleUse(processes, before, after) {
+  return processes.map((p) => {
+    const groups = new Map();
+    let seconds = 0;
+    let wakes = 0;
+    let drawing = 0;
+    for (const [tid, now] of after.get(p.pid) || []) {
+      const then = (before.get(p.pid) || new Map()).get(tid) || { seconds: 0, wakes: 0 };
+      const used = { seconds: now.seconds - then.seconds, wakes: now.wakes - then.wakes };
+      seconds += used.seconds;
+      wakes += used.wakes;
+      if (drawsInSoftware(now.name)) drawing += used.seconds;
+      const name = now.name.replace(/\d+$/, "*");
+      const group = groups.get(name) || { name, seconds: 0, wakes: 0 };
+      group.seconds += used.seconds;
+      group.wakes += used.wakes;
+      groups.set(name, group);
+    }
+    const threads = [...groups.values()].sort((a, b) => b.seconds - a.seconds);
+    return { process: p, seconds, wakes, drawing, threads };
+  });
 }
 
 // traceLines: the trace's "line" records by line id, each with the wall time in ms the host wrote it at.
@@ -87,30 +147,36 @@ async function main() {
     await road.installFirstRun(run, store);
     const { page, seen } = await road.startMeeting(run);
 
-    // Idle: a moment for the start's own work to settle, then 30 s of silence.
+    // Idle: a moment for the start's own work to settle, then 30 s of silence. The program is every process
+    // it started but llama-server (the translation model's server, shown apart), the software renderer's threads
+    // included; the X server is shown apart.
     await harness.sleep(5000);
     const family = road.processesOf(run);
-    const before = family.map((p) => cpuSeconds(p.pid));
-    const threadsBefore = threadSeconds(run.child.pid);
+    const program = family.filter((p) => p.name !== "llama-server");
+    const beside = [...family.filter((p) => p.name === "llama-server"), xServer()].filter(Boolean);
+    const watched = [...program, ...beside];
+    const snapshot = () => new Map(watched.map((p) => [p.pid, threadsOf(p.pid)]));
+    const before = snapshot();
     const started = process.hrtime.bigint();
     await harness.sleep(IDLE_S * 1000);
     const wall = Number(process.hrtime.bigint() - started) / 1e9;
-    const used = family.map((p, i) => cpuSeconds(p.pid) - before[i]);
-    const threads = [...threadSeconds(run.child.pid)].map(([name, seconds]) => [name, seconds - (threadsBefore.get(name) || 0)]);
-    const busiest = threads
-      .filter(([name]) => !name.startsWith("llvmpipe"))
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, 3);
-    // The private desktop has no GPU: Mesa's software renderer draws the windows on threads of the program.
-    const drawing = threads.filter(([name]) => name.startsWith("llvmpipe")).reduce((sum, [, seconds]) => sum + seconds, 0);
+    const use = idleUse(watched, before, snapshot());
     const share = (seconds) => (100 * seconds) / wall;
-    const own = share(used[0] - drawing);
-    console.log(`idle listening: ${wall.toFixed(1)} s of silence`);
-    console.log(`  tavro: ${own.toFixed(2)} % of one core; goal < ${IDLE_GOAL} %: ${own < IDLE_GOAL ? "met" : "MISSED"}; without the ${share(drawing).toFixed(2)} % of`);
-    console.log(`    the software renderer's threads (llvmpipe) that draw its windows on this desktop without a GPU`);
-    console.log("  its busiest threads: " + busiest.map(([name, seconds]) => `${name} ${share(seconds).toFixed(2)} %`).join(", "));
-    for (const [i, p] of family.entries()) {
-      if (i > 0 && used[i] > 0) console.log(`  beside it, ${p.name} (${p.pid}): ${share(used[i]).toFixed(2)} %`);
+    const perSecond = (wakes) => Math.round(wakes / wall);
+    const programUse = use.slice(0, program.length);
+    const total = share(programUse.reduce((sum, u) => sum + u.seconds, 0));
+    const drawing = share(programUse.reduce((sum, u) => sum + u.drawing, 0));
+    console.log(`idle listening: ${wall.toFixed(1)} s of silence, the captions window shown`);
+    console.log(
+      `  the program, every process and thread: ${total.toFixed(2)} % of one core; goal < ${IDLE_GOAL} %: ` +
+        `${total < IDLE_GOAL ? "met" : "MISSED"}; of it the software renderer's threads (llvmpipe) ${drawing.toFixed(2)} %`
+    );
+    for (const [i, u] of use.entries()) {
+      const apart = i >= program.length ? " (apart)" : "";
+      console.log(`  ${u.process.name} (${u.process.pid})${apart}: ${share(u.seconds).toFixed(2)} %, ${perSecond(u.wakes)} wake-ups/s`);
+      for (const t of u.threads.slice(0, 5)) {
+        if (t.seconds > 0 || t.wakes > 0) console.log(`    ${t.name}: ${share(t.seconds).toFixed(2)} %, ${perSecond(t.wakes)} wake-ups/s`);
+      }
     }
 
     // The road: three lines, each said once the one before it is shown.

@@ -179,6 +179,7 @@ const path = require("node:path");
 
 const MEETINGS = path.join(__dirname, "meetings");
 const KOREAN_END = require("../../web/i18n/ko.json").captions.bar.end_online;
+const { execFileSync } = require("node:child_process");
 
 // captionsWindow: the real program with set-up done, an English UI, an online meeting, and `meeting` replayed
 // as the session; answers the run and its captions page once the page has started.
@@ -320,4 +321,31 @@ test("a meeting whose names and lines hold markup shows only text", async (t) =>
     await painted(page);
     await run.screenshot("-korean");
   });
+});
+
+// The captions window minimised while lines come: a hidden page draws nothing, and all it was sent is there the
+// moment it is shown again.
+test("lines that come while the captions window is minimised are all there when it is shown again", async (t) => {
+  const { run, page } = await captionsWindow(t, "captions-hidden", "hidden.jsonl");
+  await harness.eventually("listening", async () => ((await text(page, "#state")) || "").includes("Listening"));
+  // Its X window, found while shown: the program's one visible window named "Tavro".
+  const id = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(run.child.pid), "--name", "^Tavro$"], {
+    encoding: "utf8",
+    timeout: 20000,
+  })
+    .split("\n")
+    .filter(Boolean)[0];
+  assert.ok(id, "the captions window on the desktop");
+  await page.evaluate(() => tavro.window.minimize());
+  await harness.eventually("hidden", () => page.evaluate(() => document.visibilityState === "hidden"));
+  assert.equal(await page.evaluate(() => document.body.textContent.includes("출시는 금요일로 옮겨요.")), false, "the lines come after the window hid");
+  // The scripted lines come five seconds after listening began; wait until the page holds the last.
+  await harness.eventually("the three lines while hidden", () => page.evaluate(() => document.body.textContent.includes("지금까지 질문 있나요?")), 15000);
+  execFileSync("xdotool", ["windowactivate", "--sync", id], { timeout: 20000 });
+  await harness.eventually("shown", () => page.evaluate(() => document.visibilityState === "visible"));
+  const body = await page.evaluate(() => document.body.textContent);
+  for (const line of ["출시는 금요일로 옮겨요.", "미나가 목요일에 자료를 보내요.", "지금까지 질문 있나요?"]) assert.ok(body.includes(line), line + " in " + body);
+  await painted(page);
+  await run.screenshot();
+  assert.equal(run.exited(), null, run.errors());
 });

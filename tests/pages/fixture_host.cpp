@@ -47,6 +47,7 @@
 #include "embedded/page_fixture_assets.h"
 #include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
+#include "ui/page_host/page_drawing.h"
 #include "ui/page_host/page_events.h"
 #include "ui/page_host/program_page_host.h"
 #include "ui/page_host/web_engine_start.h"
@@ -180,6 +181,7 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 int main(int argc, char** argv) {
   app::ui::web_engine_prepare();
   QApplication qt(argc, argv);
+  app::ui::choose_page_drawing();  // as the program draws
 
   const base::EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
