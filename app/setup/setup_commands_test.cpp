@@ -1,9 +1,11 @@
 #include "setup/setup_commands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/window_open.h"
 #include "models/catalogue_read.h"
+#include "models/kept_record.h"
 #include "models/testing/download_fixture.h"
 #include "platform/fake/fake_system_voices.h"
 #include "settings/file.h"
@@ -366,22 +369,34 @@ TEST_F(SetupCommands, TheSpeakerModelAndVoiceQualityInstallsRunAsTasks) {
 
 #ifdef TAVRO_TINY_STORE
 // TinyStore: the tiny store's files served by the fake model store as TAVRO_MODEL_STORE, and its catalogue.
+// As a real store, the fake one answers for the publishers of the files it holds: their records
+// (records.json) at the publishers' API paths.
 class TinyStore : public SetupCommands {
  protected:
   void SetUp() override {
     SetupCommands::SetUp();
     const fs::path root(TAVRO_TINY_STORE);
-    std::ostringstream text;
-    text << std::ifstream(root / "catalogue.json").rdbuf();
-    auto read = models::read_manifest(text.str());
+    auto read = models::read_manifest(file_text(root / "catalogue.json"));
     ASSERT_TRUE(read.has_value()) << read.error().message;
     tiny_ = std::move(*read);
     store_folder_ = root / "store";
     for (const auto& entry : fs::recursive_directory_iterator(store_folder_)) {
       if (!entry.is_regular_file()) continue;
-      std::ostringstream bytes;
-      bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-      store_->put("/" + fs::relative(entry.path(), store_folder_).generic_string(), bytes.str());
+      store_->put("/" + fs::relative(entry.path(), store_folder_).generic_string(), file_text(entry.path()));
+    }
+    records_ = json::parse(file_text(root / "records.json"))["files"];
+    ASSERT_FALSE(records_.empty());
+    for (const json& record : records_) {
+      const std::string bytes = file_text(store_folder_ / record["store"].get<std::string>());
+      const std::string publisher = record["publisher"], repo = record["repo"], revision = record["revision"],
+                        path = record["path"];
+      if (publisher == "hub") {
+        store_->publish_hub(repo, revision, path, bytes, record["lfs"].get<bool>());
+      } else if (publisher == "release") {
+        store_->publish_release(repo, revision, path, bytes);
+      } else {
+        store_->publish_raw(repo, revision, path, bytes);
+      }
     }
     services_.catalogue = &tiny_;
     services_.fetch_options = [base = store_->url("")](App&) -> Result<models::FetchOptions> {
@@ -398,6 +413,46 @@ class TinyStore : public SetupCommands {
     settings_.meeting_language = "en";
   }
 
+  static std::string file_text(const fs::path& path) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+
+  // expect_records_asked: the store was asked records only at records.json's questions (those are all
+  // tools/run-tiny's server answers), some of them, and each component of `ids` keeps its files' records.
+  void expect_records_asked(const std::vector<std::string>& ids) const {
+    std::set<std::string> questions;
+    for (const json& record : records_) questions.insert(record["question"].get<std::string>());
+    std::size_t asked = 0;
+    for (const fakes::StoreRequest& request : store_->requests()) {
+      if (!request.path.starts_with("/api/") && !request.path.starts_with("/repos/")) continue;
+      EXPECT_TRUE(questions.contains(request.path)) << request.path;
+      ++asked;
+    }
+    EXPECT_GT(asked, 0u);
+    for (const std::string& id : ids) {
+      const auto component = std::ranges::find(tiny_.components, id, &models::Component::id);
+      ASSERT_NE(component, tiny_.components.end()) << id;
+      const auto kept = models::read_kept_record(*component, models_);
+      ASSERT_TRUE(kept.has_value()) << id;
+      EXPECT_EQ(kept->files.size(), component->files.size()) << id;
+      for (const models::ComponentFile& file : component->files) {
+        const json* record = nullptr;
+        for (const json& r : records_) {
+          if (file.store && r["store"] == *file.store) record = &r;
+        }
+        ASSERT_NE(record, nullptr) << file.name;
+        const models::KeptFile* entry = kept->find(file);
+        ASSERT_NE(entry, nullptr) << file.name;
+        EXPECT_EQ(entry->record.size, (*record)["size"].get<std::uint64_t>()) << file.name;
+        // An LFS object's or a release asset's record has the SHA-256, a file kept in git its blob id.
+        const bool sha256 = (*record)["lfs"] == true || (*record)["publisher"] == "release";
+        EXPECT_EQ(entry->record.digest, (*record)[sha256 ? "sha256" : "git_blob"].get<std::string>()) << file.name;
+      }
+    }
+  }
+
   json install_args(json reuse) const {
     return {{"dir", models_.string()}, {"server", "cpu"},        {"fallback", false},
             {"korean", false},         {"voices", {"en", "es"}}, {"reuse", std::move(reuse)}};
@@ -405,6 +460,7 @@ class TinyStore : public SetupCommands {
 
   models::Manifest tiny_;
   fs::path store_folder_;
+  json records_;  // records.json's "files"
 };
 
 TEST_F(TinyStore, TheFirstRunInstallFromTheStoreGivesASessionAndTheTinyVoices) {
@@ -432,6 +488,8 @@ TEST_F(TinyStore, TheFirstRunInstallFromTheStoreGivesASessionAndTheTinyVoices) {
   EXPECT_EQ(ids, (std::vector<std::string>{"af_heart", "af_bella", "af_nicole", "am_michael", "am_fenrir"}));
 
   expect_session_models(app, tiny_);
+  // The road of a real install: the publishers' records asked (of the store), kept, the files checked.
+  expect_records_asked({"parakeet-v3", "voice-en", "llama-linux-cpu"});
 }
 
 TEST_F(TinyStore, TheStoreFolderServesAsAFolderOfEarlierDownloads) {
@@ -445,6 +503,7 @@ TEST_F(TinyStore, TheStoreFolderServesAsAFolderOfEarlierDownloads) {
   EXPECT_EQ(done["state"], "done") << done.dump();
   EXPECT_EQ(done.value("downloaded", -1), 0) << done.dump();
   EXPECT_GT(done.value("reused", 0), 0) << done.dump();
+  expect_records_asked({"parakeet-v3", "voice-en"});
 }
 #endif
 

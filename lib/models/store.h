@@ -2,6 +2,8 @@
 //
 // `TAVRO_MODEL_STORE` names a store (an https base address) that replaces the built-in store for the files
 // that have a store path; with the embedded catalogue only the two "code_predictor_cache.onnx" files have one.
+// The store stands in for the publishers of those files too: a record the catalogue's empty digest calls for
+// is asked of it (fetch/publisher_record.h, file_question), and it may serve such a file.
 // This build has no store host of its own: without the variable no store is in force.
 //
 //   std::string address = tavro::models::file_url(file);   // reads the environment on every call

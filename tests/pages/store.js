@@ -1,7 +1,8 @@
 // The tiny model store served over HTTPS on 127.0.0.1 for the page and program tests: a CA made here (the program
 // trusts it through SSL_CERT_FILE), the store's files with ranges at a rate the test sets, and a fault a test sets
 // for the requests of some files until it clears it: their bytes changed (a wrong digest) or their connection
-// cut half-way.
+// cut half-way. As a model store in force, it answers for the publishers of its files: their records
+// (tools/tiny-store's records.json beside the store folder) at the publishers' API paths, the hub's by POST.
 //
 //   const keys = store.certificates();
 //   const served = await store.serve(keys, STORE_FOLDER, 0).ready;    // served.address: "https://127.0.0.1:<port>"
@@ -27,6 +28,50 @@ function certificates() {
   return { dir, ca: at("ca.pem"), key: fs.readFileSync(at("server.key")), cert: fs.readFileSync(at("server.pem")) };
 }
 
+// recordAnswers: the hub's entries by question and path, and the answers to GET questions, from the records
+// of records.json beside `root` (none when there is no such file).
+function recordAnswers(root) {
+  const file = path.join(root, "..", "records.json");
+  const hub = new Map();
+  const get = new Map();
+  if (!fs.existsSync(file)) return { hub, get };
+  for (const r of JSON.parse(fs.readFileSync(file, "utf8")).files) {
+    if (r.publisher === "hub") {
+      const entry = { type: "file", path: r.path, size: r.size, oid: r.git_blob };
+      if (r.lfs) entry.lfs = { oid: r.sha256, size: r.size, pointerSize: 134 };
+      if (!hub.has(r.question)) hub.set(r.question, new Map());
+      hub.get(r.question).set(r.path, entry);
+    } else if (r.publisher === "release") {
+      if (!get.has(r.question)) get.set(r.question, { tag_name: r.revision, assets: [] });
+      get.get(r.question).assets.push({ name: r.path, size: r.size, digest: "sha256:" + r.sha256 });
+    } else {
+      get.set(r.question, { type: "file", path: r.path, size: r.size, sha: r.git_blob });
+    }
+  }
+  return { hub, get };
+}
+
+function answerJson(response, value) {
+  const body = Buffer.from(JSON.stringify(value));
+  response.writeHead(200, { "Content-Type": "application/json", "Content-Length": body.length }).end(body);
+}
+
+// answerHub: a hub question's entries for the paths its body names; 400 for a body that does not read.
+function answerHub(request, response, entries) {
+  const chunks = [];
+  request.on("data", (chunk) => chunks.push(chunk));
+  request.on("end", () => {
+    let paths;
+    try {
+      paths = JSON.parse(Buffer.concat(chunks).toString("utf8")).paths;
+    } catch {
+      paths = null;
+    }
+    if (!Array.isArray(paths)) return response.writeHead(400).end();
+    answerJson(response, paths.filter((p) => entries.has(p)).map((p) => entries.get(p)));
+  });
+}
+
 function withResolvers() {
   let resolve;
   const promise = new Promise((r) => (resolve = r));
@@ -37,6 +82,7 @@ function withResolvers() {
 // paths asked for, in order.
 function serve(keys, folder, rate) {
   const root = path.resolve(folder);
+  const records = recordAnswers(root);
   const sockets = new Set();
   const store = { rate, address: "", fault: null, faulted: 0, requests: [] };
   let held = null;
@@ -51,6 +97,13 @@ function serve(keys, folder, rate) {
     if (held) await held.promise;
     const name = decodeURIComponent(new URL(request.url, "https://127.0.0.1").pathname);
     store.requests.push(name);
+    if (request.method === "POST") {
+      const entries = records.hub.get(request.url);
+      if (entries) answerHub(request, response, entries);
+      else response.writeHead(404).end();
+      return;
+    }
+    if (records.get.has(request.url)) return answerJson(response, records.get.get(request.url));
     const file = path.resolve(root, "." + name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();

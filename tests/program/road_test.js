@@ -46,6 +46,9 @@ test("the whole road: install, speak, three translated lines on the captions pag
   const setup = await road.installFirstRun(run, store);
   assert.ok(setup.installs.some((p) => p.state === "progress"), JSON.stringify(setup.installs.slice(0, 5)));
   assert.equal(setup.installs[setup.installs.length - 1].state, "done");
+  // As a real install: the publishers' records were asked (of the store, which answers for them).
+  assert.ok(store.requests.some((p) => p.startsWith("/api/models/")), "a hub record asked: " + JSON.stringify(store.requests));
+  assert.ok(store.requests.some((p) => p.startsWith("/repos/")), "a GitHub record asked: " + JSON.stringify(store.requests));
   const { page: captions, seen } = await road.startMeeting(run);
 
   const started = Date.now();
@@ -96,4 +99,7 @@ test("the whole road: install, speak, three translated lines on the captions pag
     assert.ok(typeof saved[key] === "string" && fs.existsSync(saved[key]), key + ": " + saved[key]);
   }
   assert.ok(road.journalEmpty(run), "the ducking journal is empty");
+  // ... and kept beside the components.
+  const kept = fs.readdirSync(run.home, { recursive: true }).filter((name) => name.endsWith(".record.json"));
+  assert.ok(kept.some((name) => path.basename(name) === "parakeet-v3.record.json"), JSON.stringify(kept));
 });

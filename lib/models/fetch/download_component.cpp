@@ -24,9 +24,12 @@ FetchResult<FetchSummary> download_component(const fs::path& models_dir, std::sp
   FetchSummary summary;
   WorkList work = fetch_work_list(components, models_dir);
   const cloud::HttpAgent agent = record_agent(options.client, clock);
+  // The store in force answers for the publishers of the files it holds, and serves them.
+  const std::optional<std::string> store = model_store_base(options.store);
   const std::vector<KeptRecord> fresh = TAVRO_TRY(resolve_records(
-      work, models_dir, [&](const ComponentFile& file) { return ask_publisher(agent, file, options.publishers); },
-      options.publishers, cancel));
+      work, models_dir,
+      [&](const ComponentFile& file) { return ask_publisher(agent, file, options.publishers, store); },
+      options.publishers, store, cancel));
   std::vector<FetchTarget> missing = TAVRO_TRY(check_targets(work.targets, cancel, report, summary.verified));
   if (!missing.empty()) {
     summary.reused = TAVRO_TRY(reuse_local_copies(models_dir, reuse_folders, missing, cancel, report));
@@ -43,10 +46,7 @@ FetchResult<FetchSummary> download_component(const fs::path& models_dir, std::sp
                       .publishers = options.publishers};
     for (const FetchTarget& target : missing) step.total += target.file->size;
     for (const FetchTarget& target : missing) {
-      // A file the model store serves is not the publisher's to serve.
-      const bool from_store = file_url(*target.file, options.store) != target.file->url;
-      TAVRO_TRY(
-          download_file(step, *target.file, target.path, target.kind, from_store ? std::nullopt : target.publisher));
+      TAVRO_TRY(download_file(step, *target.file, target.path, target.kind, target.publisher));
       ++summary.downloaded;
     }
   }

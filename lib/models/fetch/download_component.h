@@ -3,8 +3,9 @@
 //
 // A run has five steps, always in this order, each reported through the reporter:
 //   1. the work list: the files the components need, and where (fetch_work_list); a file whose size and
-//      digest the catalogue leaves empty gets them from its publisher's record, or the one kept beside its
-//      component (resolve_records), and the fresh records are kept once the download step is through;
+//      digest the catalogue leaves empty gets them from its publisher's record (asked of the model store in
+//      force for a file it holds), or the one kept beside its component (resolve_records), and the fresh
+//      records are kept once the download step is through;
 //   2. check: what is in place of the right size is hashed; a wrong digest is deleted (check_targets);
 //   3. reuse: identical copies elsewhere on the computer are linked or copied in (reuse_local_copies);
 //   4. download: the rest over HTTPS, each resumed from its ".part" file and verified (download_file), all
@@ -42,7 +43,7 @@ namespace tavro::models {
 struct FetchOptions {
   // The HTTPS client; the program adds the roots of SSL_CERT_FILE (cloud::trust_roots_with_cert_file).
   DownloadClientSettings client;
-  StoreSource store;                // where file_url looks for a model store
+  StoreSource store;                // where file_url looks for a model store; it answers for its files' publishers
   PublisherHosts publishers;        // where the records of files without a catalogue digest are asked
   PartFiles* part_files = nullptr;  // nullptr: the file system
 };

@@ -16,8 +16,8 @@ cloud::HttpAgent record_agent(const DownloadClientSettings& settings, base::Cloc
 }
 
 FetchResult<FileRecord> ask_publisher(const cloud::HttpAgent& agent, const ComponentFile& file,
-                                      const PublisherHosts& hosts) {
-  const auto question = record_question(file.url, hosts);
+                                      const PublisherHosts& hosts, const std::optional<std::string>& store) {
+  const auto question = file_question(file, hosts, store);
   if (!question) return std::unexpected(FetchError::checksum(file.name));
   const bool hub = question->publisher == Publisher::Hub;
   cloud::CloudRequest request =

@@ -131,6 +131,34 @@ std::string_view authority_of(std::string_view url) {
   return url.substr(0, url.find_first_of("/?#"));
 }
 
+// A question whose api_url is only the API's path, and the base the publisher answers at.
+struct AskedAt {
+  RecordQuestion question;
+  std::string base;
+};
+
+std::optional<AskedAt> question_at(std::string_view url, const PublisherHosts& hosts) {
+  // The hub first: a test may put every publisher on one host, and its addresses name "resolve".
+  if (auto parts = parts_after(url, hosts.hub); parts && parts->size() >= 5 && (*parts)[2] == "resolve") {
+    const auto& p = *parts;
+    return AskedAt{{Publisher::Hub, p[3], joined(p, 4), "/api/models/" + p[0] + "/" + p[1] + "/paths-info/" + p[3]},
+                   hosts.hub};
+  }
+  if (auto parts = parts_after(url, hosts.github);
+      parts && parts->size() == 6 && (*parts)[2] == "releases" && (*parts)[3] == "download") {
+    const auto& p = *parts;
+    return AskedAt{{Publisher::Release, p[4], p[5], "/repos/" + p[0] + "/" + p[1] + "/releases/tags/" + p[4]},
+                   hosts.github_api};
+  }
+  if (auto parts = parts_after(url, hosts.raw); parts && parts->size() >= 4) {
+    const auto& p = *parts;
+    const std::string path = joined(p, 3);
+    return AskedAt{{Publisher::Raw, p[2], path, "/repos/" + p[0] + "/" + p[1] + "/contents/" + path + "?ref=" + p[2]},
+                   hosts.github_api};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view digest_kind_name(DigestKind kind) { return kind == DigestKind::GitBlob ? "git-blob" : "sha256"; }
@@ -149,30 +177,26 @@ bool digest_fits(DigestKind kind, std::string_view digest) {
 }
 
 std::optional<RecordQuestion> record_question(std::string_view url, const PublisherHosts& hosts) {
-  // The hub first: a test may put every publisher on one host, and its addresses name "resolve".
-  if (auto parts = parts_after(url, hosts.hub); parts && parts->size() >= 5 && (*parts)[2] == "resolve") {
-    const auto& p = *parts;
-    return RecordQuestion{Publisher::Hub, p[3], joined(p, 4),
-                          hosts.hub + "/api/models/" + p[0] + "/" + p[1] + "/paths-info/" + p[3]};
-  }
-  if (auto parts = parts_after(url, hosts.github);
-      parts && parts->size() == 6 && (*parts)[2] == "releases" && (*parts)[3] == "download") {
-    const auto& p = *parts;
-    return RecordQuestion{Publisher::Release, p[4], p[5],
-                          hosts.github_api + "/repos/" + p[0] + "/" + p[1] + "/releases/tags/" + p[4]};
-  }
-  if (auto parts = parts_after(url, hosts.raw); parts && parts->size() >= 4) {
-    const auto& p = *parts;
-    const std::string path = joined(p, 3);
-    return RecordQuestion{Publisher::Raw, p[2], path,
-                          hosts.github_api + "/repos/" + p[0] + "/" + p[1] + "/contents/" + path + "?ref=" + p[2]};
-  }
-  return std::nullopt;
+  auto asked = question_at(url, hosts);
+  if (!asked) return std::nullopt;
+  asked->question.api_url = asked->base + asked->question.api_url;
+  return std::move(asked->question);
+}
+
+std::optional<RecordQuestion> file_question(const ComponentFile& file, const PublisherHosts& hosts,
+                                            const std::optional<std::string>& store) {
+  if (!file.store || !store) return record_question(file.url, hosts);
+  auto asked = question_at(file.url, hosts);
+  if (!asked) return std::nullopt;
+  asked->question.api_url = *store + asked->question.api_url;
+  asked->question.store = *store;
+  return std::move(asked->question);
 }
 
 bool download_host_fits(const RecordQuestion& question, std::string_view final_url, const PublisherHosts& hosts) {
   const std::string_view authority = authority_of(final_url);
   if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
+  if (question.store && authority == authority_of(*question.store)) return true;
   switch (question.publisher) {
     case Publisher::Hub:
       return authority == authority_of(hosts.hub) || authority.ends_with(".huggingface.co") ||

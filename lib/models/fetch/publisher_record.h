@@ -10,9 +10,15 @@
 //   raw files         {raw}/{owner}/{repo}/{ref}/{path}
 //                     GET {api}/repos/{owner}/{repo}/contents/{path}?ref={ref}: the file's git blob id
 //
+// A model store in force (store.h) stands in for the publishers of the files it holds (those with a `store`
+// path): their records are asked of it at the same API paths below its base, {store}/api/models/… and
+// {store}/repos/…, and it may serve their downloads. A store is thus a copy of the publishers' files that
+// answers for them, and an install through it walks the same road as one from the publishers.
+//
 // This file only reads addresses and answers; publisher_ask.h asks.
 //
 //   auto question = tavro::models::record_question(file.url);        // nullopt: no publisher this build knows
+//   auto asked = tavro::models::file_question(file, hosts, model_store_base(options.store));
 //   auto record = tavro::models::read_record(*question, reply_body);  // InvalidInput with the reason
 #pragma once
 
@@ -24,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "models/catalogue.h"
 #include "models/fetch/file_sha256.h"
 
 namespace tavro::models {
@@ -64,6 +71,8 @@ struct RecordQuestion {
   std::string revision;  // the revision, tag or ref named in the address
   std::string path;      // the file's path in the repository, or the release asset's name
   std::string api_url;   // where the record is asked (Hub: POST, the others: GET)
+  // The model store asked in the publisher's place (file_question), which may then serve the file too.
+  std::optional<std::string> store;
 
   friend bool operator==(const RecordQuestion&, const RecordQuestion&) = default;
 };
@@ -73,10 +82,15 @@ struct RecordQuestion {
 // "." and "+" only: no escapes, query or fragment can reach the publisher's API.
 std::optional<RecordQuestion> record_question(std::string_view url, const PublisherHosts& hosts = {});
 
+// file_question: the question for `file`: record_question of its address, asked of `store` (a model store's
+// base address, model_store_base) at the API's path when the file has a `store` path and a store is given.
+std::optional<RecordQuestion> file_question(const ComponentFile& file, const PublisherHosts& hosts,
+                                            const std::optional<std::string>& store);
+
 // download_host_fits: whether the file `question` asks about may be served from `final_url`, the address its
 // download ended at after redirects: the publisher's own host (and port), or its download hosts: the hub's
-// "*.huggingface.co" and
-// "*.hf.co", a release's "*.githubusercontent.com"; a raw file only from its own host.
+// "*.huggingface.co" and "*.hf.co", a release's "*.githubusercontent.com"; a raw file only from its own
+// host; and a file whose record the model store gave also from the store's host (and port).
 bool download_host_fits(const RecordQuestion& question, std::string_view final_url, const PublisherHosts& hosts);
 
 // hub_question_body: the JSON body of a Hub question: {"expand": false, "paths": [path]}.

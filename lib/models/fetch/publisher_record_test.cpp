@@ -76,6 +76,49 @@ TEST(RecordQuestion, DownloadsComeOnlyFromThePublishersHosts) {
       {&raw, "https://objects.githubusercontent.com/x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(download_host_fits(*c.question, c.url, {}), c.fits) << c.url;
+
+  // A file whose record the model store gave may come from the store's host too, and from no other.
+  const RecordQuestion stored{Publisher::Hub, "main", "m.onnx", "", "https://127.0.0.1:9/mirror"};
+  EXPECT_TRUE(download_host_fits(stored, "https://127.0.0.1:9/voice/m.onnx", {}));
+  EXPECT_TRUE(download_host_fits(stored, "https://cdn-lfs.huggingface.co/x", {}));
+  EXPECT_FALSE(download_host_fits(stored, "https://127.0.0.1:10/voice/m.onnx", {}));
+  EXPECT_FALSE(download_host_fits(stored, "https://localhost:9/voice/m.onnx", {}));
+  EXPECT_FALSE(download_host_fits(hub, "https://127.0.0.1:9/voice/m.onnx", {}));
+}
+
+TEST(RecordQuestion, AModelStoreAnswersForTheFilesItHolds) {
+  const auto file = [](std::string url, std::optional<std::string> store) {
+    ComponentFile made;
+    made.name = "f";
+    made.url = std::move(url);
+    made.store = std::move(store);
+    return made;
+  };
+  const std::optional<std::string> store = "https://127.0.0.1:9/mirror";
+  const std::string hub = "https://huggingface.co/o/r/resolve/main/voices/a.bin";
+  const std::string release = "https://github.com/o/r/releases/download/v1/t.tar.gz";
+  const std::string raw = "https://raw.githubusercontent.com/o/r/main/data/w.json";
+  struct Case {
+    ComponentFile file;
+    std::optional<std::string> store;
+    std::optional<RecordQuestion> question;
+  };
+  const std::vector<Case> cases = {
+      {file(hub, "voice/a.bin"), store,
+       RecordQuestion{Publisher::Hub, "main", "voices/a.bin",
+                      "https://127.0.0.1:9/mirror/api/models/o/r/paths-info/main", store}},
+      {file(release, "t.tar.gz"), store,
+       RecordQuestion{Publisher::Release, "v1", "t.tar.gz", "https://127.0.0.1:9/mirror/repos/o/r/releases/tags/v1",
+                      store}},
+      {file(raw, "voice/w.json"), store,
+       RecordQuestion{Publisher::Raw, "main", "data/w.json",
+                      "https://127.0.0.1:9/mirror/repos/o/r/contents/data/w.json?ref=main", store}},
+      // The store answers only for what it holds, and only when one is in force.
+      {file(hub, std::nullopt), store, record_question(hub)},
+      {file(hub, "voice/a.bin"), std::nullopt, record_question(hub)},
+      {file("https://unknown-publisher.invalid/a.bin", "voice/a.bin"), store, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_question(c.file, {}, c.store), c.question) << c.file.url;
 }
 
 TEST(RecordQuestion, HubBodyNamesThePath) {

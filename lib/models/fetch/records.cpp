@@ -23,8 +23,9 @@ std::string revision_of(const ComponentFile& file, const PublisherHosts& hosts) 
   return question ? question->revision : std::string();
 }
 
-void point_at(WorkList& work, FetchTarget& target, const FileRecord& record, const PublisherHosts& hosts) {
-  target.publisher = record_question(target.file->url, hosts);
+void point_at(WorkList& work, FetchTarget& target, const FileRecord& record, const PublisherHosts& hosts,
+              const std::optional<std::string>& store) {
+  target.publisher = file_question(*target.file, hosts, store);
   ComponentFile& resolved = work.resolved.emplace_back(*target.file);
   resolved.size = record.size;
   resolved.sha256 = record.digest;
@@ -35,7 +36,9 @@ void point_at(WorkList& work, FetchTarget& target, const FileRecord& record, con
 }  // namespace
 
 FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work, const fs::path& models_dir, const RecordAsker& ask,
-                                                     const PublisherHosts& hosts, const base::StopFlag& cancel) {
+                                                     const PublisherHosts& hosts,
+                                                     const std::optional<std::string>& store,
+                                                     const base::StopFlag& cancel) {
   std::vector<KeptRecord> fresh;
   for (const Component* component : work.components) {
     std::vector<FetchTarget*> unknown;
@@ -50,7 +53,7 @@ FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work, const fs::p
                               return entry != nullptr && file_of_size(target->path, entry->record.size);
                             });
     if (kept_holds) {  // installed as recorded: the check step verifies the kept digests
-      for (FetchTarget* target : unknown) point_at(work, *target, kept->find(*target->file)->record, hosts);
+      for (FetchTarget* target : unknown) point_at(work, *target, kept->find(*target->file)->record, hosts, store);
       continue;
     }
 
@@ -64,7 +67,7 @@ FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work, const fs::p
         target->keep_old = true;
       }
       record.put(KeptFile{file.name, file.url, revision_of(file, hosts), answer});
-      point_at(work, *target, answer, hosts);
+      point_at(work, *target, answer, hosts, store);
     }
     fresh.push_back(std::move(record));
   }

@@ -21,7 +21,8 @@
 
 namespace tavro::models {
 
-// RecordAsker: asks a file's publisher for its record (ask_publisher with an agent and the hosts).
+// RecordAsker: asks a file's publisher, or the model store in its place, for its record (ask_publisher with
+// an agent, the hosts and the store).
 using RecordAsker = std::function<FetchResult<FileRecord>(const ComponentFile& file)>;
 
 // resolve_records: points every target of `work` whose file the catalogue does not know (file_is_known) at a
@@ -31,10 +32,13 @@ using RecordAsker = std::function<FetchResult<FileRecord>(const ComponentFile& f
 // question), and a digest that differs from the kept entry's is a new version: logged, and the file in place
 // stays until the new one is verified (keep_old). Returns the components' records to keep once their files are
 // in place (keep_records): the kept entries with the fresh ones put over them.
+// Each target's `publisher` is the file's question (file_question with `store`, the model store in force):
+// the hosts its download may come from.
 // Fails with Cancelled, or the asker's Download or Checksum; nothing is downloaded then.
 [[nodiscard]] FetchResult<std::vector<KeptRecord>> resolve_records(WorkList& work,
                                                                    const std::filesystem::path& models_dir,
                                                                    const RecordAsker& ask, const PublisherHosts& hosts,
+                                                                   const std::optional<std::string>& store,
                                                                    const base::StopFlag& cancel);
 
 // keep_records: writes each record beside its component (write_kept_record). Fails with Io and the record's

@@ -214,6 +214,69 @@ TEST_F(PublisherRecordsTest, ARedirectMayLeadOnlyToThePublishersHosts) {
   EXPECT_FALSE(fs::exists(models_ / "away/other.onnx"));
 }
 
+TEST_F(PublisherRecordsTest, AModelStoreInForceAnswersForThePublishersOfTheFilesItHolds) {
+  // The store is a server of its own; the publishers (store_) have none of these files.
+  auto started = fakes::ModelStore::start(testing::test_certificates().local);
+  ASSERT_TRUE(started.has_value()) << started.error().message;
+  fakes::ModelStore& mirror = **started;
+  options_.store.env = [base = mirror.url("")](std::string_view name) -> std::optional<std::string> {
+    if (name == "TAVRO_MODEL_STORE") return base;
+    return std::nullopt;
+  };
+  const auto held = [&](std::string url, const std::string& store_path, const std::string& bytes,
+                        std::vector<StoreReply> replies = {}) {
+    mirror.put("/" + store_path, bytes, std::move(replies));
+    ComponentFile file = testing::unknown_file(store_path.substr(store_path.rfind('/') + 1), std::move(url));
+    file.store = store_path;
+    return file;
+  };
+  const std::string repo(kHubRepo), tools(kReleaseRepo);
+  const std::string model = test_bytes(2500, 16), words = test_bytes(300, 17), tool = test_bytes(1800, 18);
+  mirror.publish_hub(repo, "main", "onnx/model.onnx", model);
+  mirror.publish_hub(repo, "main", "words.txt", words, false);
+  mirror.publish_release(tools, "v1.0", "tool.zip", tool);
+  mirror.put("/cdn/tool.zip", tool);
+  const Component voice =
+      component("voice", "voice",
+                {held(store_->url("/" + repo + "/resolve/main/onnx/model.onnx"), "voice/model.onnx", model),
+                 held(store_->url("/" + repo + "/resolve/main/words.txt"), "voice/words.txt", words),
+                 // A redirect within the store's host is the store serving the file.
+                 held(store_->url("/" + tools + "/releases/download/v1.0/tool.zip"), "voice/tool.zip", tool,
+                      {{.location = mirror.url("/cdn/tool.zip")}})});
+
+  const auto done = run({&voice});
+  ASSERT_TRUE(done.result.has_value()) << done.result.error().display();
+  EXPECT_EQ(*done.result, (FetchSummary{.downloaded = 3}));
+  EXPECT_EQ(read_text(models_ / "voice/model.onnx"), model);
+  EXPECT_EQ(read_text(models_ / "voice/tool.zip"), tool);
+  EXPECT_TRUE(store_->requests().empty());
+  const auto hub = mirror.requests_for("/api/models/" + repo + "/paths-info/main");
+  ASSERT_EQ(hub.size(), 2u);
+  EXPECT_EQ(hub[0].method, "POST");
+  EXPECT_EQ(mirror.requests_for("/repos/" + tools + "/releases/tags/v1.0").size(), 1u);
+  const auto kept = read_kept_record(voice, models_);
+  ASSERT_TRUE(kept.has_value());
+  ASSERT_EQ(kept->files.size(), 3u);
+  EXPECT_EQ(kept->files[0].url, voice.files[0].url);  // the publisher's address, as a real install keeps it
+  EXPECT_EQ(kept->files[0].record, (FileRecord{model.size(), testing::sha256_hex(model), DigestKind::Sha256}));
+  EXPECT_EQ(kept->files[1].record.kind, DigestKind::GitBlob);
+  EXPECT_EQ(installed_path(voice, models_), component_entry_path(voice, models_));
+
+  // The store's files come from its host or the publisher's, never from a third.
+  const std::string other = test_bytes(900, 19);
+  mirror.publish_hub(repo, "main", "other.onnx", other);
+  const std::string away = "https://localhost:" + std::to_string(mirror.port()) + "/other.onnx";
+  const Component moved = component(
+      "moved", "moved",
+      {held(store_->url("/" + repo + "/resolve/main/other.onnx"), "moved/other.onnx", other, {{.location = away}})});
+  const auto refused = run({&moved});
+  ASSERT_FALSE(refused.result.has_value());
+  EXPECT_EQ(refused.result.error(),
+            FetchError::download("other.onnx", "redirected to a host that is not the publisher's"));
+  EXPECT_FALSE(fs::exists(models_ / "moved/other.onnx.part"));
+  EXPECT_TRUE(store_->requests().empty());
+}
+
 TEST_F(PublisherRecordsTest, TheKeptRecordDecidesPresenceWithoutTheNetwork) {
   const std::string bytes = test_bytes(800, 13);
   const Component model = component("model", "model", {publish_hub("model.onnx", bytes)});

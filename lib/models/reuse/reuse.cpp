@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "models/fetch/file_sha256.h"
 #include "models/fetch/targets.h"
@@ -92,7 +93,7 @@ FetchResult<std::uint64_t> reuse_local_copies(const fs::path& models_dir, std::s
   for (const FetchTarget& target : missing) sizes.push_back(target.file->size);
   const ReuseCandidates candidates = reuse_candidates(roots, sizes);
 
-  std::map<fs::path, std::string> digests;
+  std::map<std::pair<fs::path, DigestKind>, std::string> digests;
   std::uint64_t reused = 0;
   std::vector<FetchTarget> still_missing;
   for (const FetchTarget& target : missing) {
@@ -101,10 +102,10 @@ FetchResult<std::uint64_t> reuse_local_copies(const fs::path& models_dir, std::s
     if (const auto same_size = candidates.find(file.size); same_size != candidates.end()) {
       for (const fs::path& candidate : same_size->second) {
         if (candidate == target.path) continue;
-        auto cached = digests.find(candidate);
+        auto cached = digests.find({candidate, target.kind});
         if (cached == digests.end()) {
           ReportThrottle throttle;
-          auto digest = file_sha256(candidate, cancel, [&](std::uint64_t hashed, bool finished) {
+          auto digest = file_digest(candidate, target.kind, cancel, [&](std::uint64_t hashed, bool finished) {
             if (report && throttle.due(hashed, finished)) {
               report(FetchProgress{file.name, hashed, file.size, FetchStep::Check});
             }
@@ -113,7 +114,7 @@ FetchResult<std::uint64_t> reuse_local_copies(const fs::path& models_dir, std::s
             if (digest.error().kind == FetchError::Kind::Cancelled) return std::unexpected(digest.error());
             continue;  // unreadable: passed over, and not kept
           }
-          cached = digests.emplace(candidate, std::move(*digest)).first;
+          cached = digests.emplace(std::pair{candidate, target.kind}, std::move(*digest)).first;
         }
         if (cached->second == file.sha256) {
           match = candidate;

@@ -1,6 +1,6 @@
 // Putting in place copies of missing files found elsewhere on the computer: the models folder itself (files
 // shared by components, an earlier install) and the folders the user names, searched by size first and by
-// SHA-256 second, and linked or copied into place. The reuse step of download_component
+// digest second, and linked or copied into place. The reuse step of download_component
 // ("models/fetch/download_component.h").
 //
 //   auto reused = reuse_local_copies(models_dir, reuse_folders, missing, cancel, report);
@@ -35,9 +35,10 @@ using ReuseCandidates = std::map<std::uint64_t, std::vector<std::filesystem::pat
 ReuseCandidates reuse_candidates(std::span<const std::filesystem::path> roots, std::span<const std::uint64_t> sizes);
 
 // reuse_local_copies: puts in place each file of `missing` for which a candidate of its size (the models
-// folder first, then `reuse_folders`) has its catalogue digest, and removes it from `missing`; returns how
-// many were put in place. A candidate is hashed at most once per call (its digest is kept for the other
-// missing files of its size), reporting Check (done: the candidate's bytes hashed, total: the missing file's
+// folder first, then `reuse_folders`) has its digest (the catalogue's, or the publisher's of the target's
+// kind: a git blob id for a small file kept in git), and removes it from `missing`; returns how many were put
+// in place. A candidate is hashed at most once per call and kind (its digest is kept for the other missing
+// files of its size), reporting Check (done: the candidate's bytes hashed, total: the missing file's
 // size) at most once per 8 MiB and at its end; a candidate that cannot be read is passed over, and the target
 // itself is never a candidate. A match reports Reuse (done 0, total the size), then the candidate, its links
 // resolved, is hard-linked at the target, or where that fails (another file system, a file already there)

@@ -142,6 +142,17 @@ TEST_F(ReuseTest, ACopyWithTheRightSizeButAnotherDigestIsNotUsed) {
   EXPECT_FALSE(fs::exists(models_ / "model/a.bin"));
 }
 
+TEST_F(ReuseTest, AFileCheckedAgainstItsGitBlobIdIsReusedByThatId) {
+  // A small hub file kept in git: its record has its git blob id, which the copy is hashed for.
+  const std::string config = test_bytes(700, 13);
+  const Component wanted = component("voice", "voice", {publish_hub("config.json", config, false)});
+  put(folder_ / "elsewhere/config.json", config);
+  const auto done = run({&wanted}, {folder_ / "elsewhere"});
+  ASSERT_TRUE(done.result.has_value()) << done.result.error().display();
+  EXPECT_EQ(*done.result, (FetchSummary{.reused = 1}));
+  EXPECT_EQ(read_text(models_ / "voice/config.json"), config);
+}
+
 TEST(ReuseCandidatesTest, EachPathStandsOnceInWalkOrder) {
   base::testing::TempFolder folder;
   const fs::path models = folder / "models";
