@@ -268,15 +268,34 @@ TEST_F(SetupCommands, AKoreanOnlyInstallListsTheKoreanVoice) {
   EXPECT_EQ(voice_model_folder(catalogue, models_), std::nullopt);
 }
 
-TEST_F(SetupCommands, FinishingOpensTheStartWindowWhenNoLiveWindowIsOpen) {
+TEST_F(SetupCommands, FinishingOpensTheCaptionWindowOfAnOnlineMeeting) {
+  settings_.profile = "meeting";
+  settings_.mode = "online";
   App& app = start();
   ASSERT_TRUE(open(app, "setup"));
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr);
-  EXPECT_TRUE(t_.windows.exists("start"));
+  EXPECT_EQ(main_window(app), "captions");
+  EXPECT_TRUE(t_.windows.exists("captions"));
+  EXPECT_FALSE(t_.windows.exists("start"));
   EXPECT_FALSE(t_.windows.exists("setup"));
-  for (const auto& sent : t_.emitter.sent()) EXPECT_NE(sent.event, "resume");
+  for (const auto& sent : t_.emitter.sent()) EXPECT_NE(sent.event, "resume");  // a new page starts on loading
+}
+
+TEST_F(SetupCommands, FinishingOpensTheRoomViewOfAnInPersonMeeting) {
+  settings_.profile = "meeting";
+  settings_.mode = "room";
+  settings_.room_view = true;
+  App& app = start();
+  ASSERT_TRUE(open(app, "setup"));
+  calls().call(app, "finish_setup", json::object());
+  t_.tasks.run_all();
+  EXPECT_EQ(calls().last().value_or(1), nullptr);
+  EXPECT_EQ(main_window(app), "room");
+  EXPECT_TRUE(t_.windows.exists("room"));
+  EXPECT_FALSE(t_.windows.exists("captions"));
+  EXPECT_FALSE(t_.windows.exists("start"));
 }
 
 TEST_F(SetupCommands, FinishingWithACaptionWindowResumesTheLiveWindowAndLeavesTheStartWindowAlone) {
@@ -295,7 +314,7 @@ TEST_F(SetupCommands, FinishingWithACaptionWindowResumesTheLiveWindowAndLeavesTh
   EXPECT_EQ(resumed, main_window(app) == "captions");
 }
 
-TEST_F(SetupCommands, AStartWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays) {
+TEST_F(SetupCommands, ALiveWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays) {
   App& app = start();
   ASSERT_TRUE(open(app, "setup"));
   t_.windows.refuse_create("no windows today");
