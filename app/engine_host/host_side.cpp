@@ -39,14 +39,4 @@ bool engine_loading_check(app::App& app) {
   });
 }
 
-nlohmann::json system_problem_json(const SystemProblem& problem) {
-  switch (problem.kind) {
-    case SystemProblemKind::NoAvx2: return {{"kind", "no_avx2"}};
-    case SystemProblemKind::LowRam: return {{"gb", problem.gb}, {"kind", "low_ram"}};
-    case SystemProblemKind::BusyRam: return {{"gb", problem.gb}, {"kind", "busy_ram"}};
-    case SystemProblemKind::LowDisk: return {{"gb", problem.gb}, {"kind", "low_disk"}};
-  }
-  return {{"kind", "no_avx2"}};
-}
-
 }  // namespace tavro::app::engine_host

@@ -1,6 +1,5 @@
 // Small services beside the engine host that other features call: the listeners' languages of the nearby
-// and phones servers fed into the running session, whether the engine is still loading, and the JSON form of a
-// system-check finding.
+// and phones servers fed into the running session, and whether the engine is still loading.
 //
 //   nearby_listeners_changed(app, meeting_pair, {"ja", "es"});   // the session now also translates to ja, es
 #pragma once
@@ -39,15 +38,5 @@ void phones_changed(app::App& app, std::vector<engine::LanguagePair> pairs);
 // engine_loading_check: an engine is alive and its last reported state is "loading" (nothing reported yet
 // does not count).
 bool engine_loading_check(app::App& app);
-
-// SystemProblem: one finding of the set-up's system check.
-enum class SystemProblemKind : std::uint8_t { NoAvx2 = 0, LowRam = 1, BusyRam = 2, LowDisk = 3 };
-struct SystemProblem {
-  SystemProblemKind kind = SystemProblemKind::NoAvx2;
-  std::uint64_t gb = 0;  // the amount, for all but NoAvx2
-};
-
-// system_problem_json: {"kind": "no_avx2"}, or {"gb": n, "kind": "low_ram" | "busy_ram" | "low_disk"}.
-nlohmann::json system_problem_json(const SystemProblem& problem);
 
 }  // namespace tavro::app::engine_host

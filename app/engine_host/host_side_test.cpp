@@ -47,13 +47,5 @@ TEST(HostSide, LoadingOnlyWhileAnAliveEngineLastSaidLoading) {
   EXPECT_FALSE(engine_loading_check(app));
 }
 
-TEST(SystemProblemJson, TheFourKinds) {
-  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::NoAvx2, .gb = 9}).dump(), R"({"kind":"no_avx2"})");
-  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::LowRam, .gb = 8}).dump(), R"({"gb":8,"kind":"low_ram"})");
-  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::BusyRam, .gb = 3}).dump(), R"({"gb":3,"kind":"busy_ram"})");
-  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::LowDisk, .gb = 18446744073709551615ull}).dump(),
-            R"({"gb":18446744073709551615,"kind":"low_disk"})");
-}
-
 }  // namespace
 }  // namespace tavro::app::engine_host

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "core/app.h"
+#include "core/lifecycle/preview_mode.h"
 #include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"

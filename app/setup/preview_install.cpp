@@ -1,13 +1,13 @@
 #include "setup/preview_install.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "base/text.h"
 #include "core/app.h"
+#include "core/lifecycle/preview_mode.h"
 #include "models/space.h"
 #include "setup/install_jobs.h"
 
@@ -18,20 +18,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kPreviewReportEvery{500};
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 }  // namespace
-
-bool preview_enabled(const App& app) {
-  const auto value = app.env_value("TAVRO_PREVIEW");
-  if (!value) return false;
-  const std::string word = lower(base::trim(*value));
-  return !word.empty() && word != "0" && word != "false";
-}
 
 std::optional<std::chrono::seconds> preview_download_secs(const App& app) {
   if (!preview_enabled(app)) return std::nullopt;

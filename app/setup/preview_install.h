@@ -28,10 +28,6 @@ inline constexpr std::chrono::seconds kPreviewDownloadTime{4};
 // kPreviewCancelLook: the preview job looks at its cancel flag at least this often.
 inline constexpr std::chrono::milliseconds kPreviewCancelLook{100};
 
-// preview_enabled: `TAVRO_PREVIEW` in the App's environment is set and, trimmed, is neither empty, "0" nor
-// "false" in any letter case.
-bool preview_enabled(const App& app);
-
 // preview_download_secs: only when preview_enabled: `TAVRO_PREVIEW_DOWNLOAD_SECS` as a whole number of
 // seconds from 1 to 3600 (an optional leading "+", then digits only, trimmed); none otherwise.
 std::optional<std::chrono::seconds> preview_download_secs(const App& app);

@@ -14,18 +14,6 @@ namespace tavro::app {
 namespace {
 using nlohmann::json;
 
-TEST(PreviewEnabled, SetAndNeitherZeroNorFalse) {
-  const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::nullopt, false}, {"", false}, {"  ", false}, {"0", false},
-      {" FALSE ", false},    {"1", true}, {"yes", true}, {"false-ish", true},
-  };
-  for (const auto& [value, enabled] : cases) {
-    testing::TestApp t;
-    if (value) t.env["TAVRO_PREVIEW"] = *value;
-    EXPECT_EQ(preview_enabled(t.make()), enabled) << value.value_or("(unset)");
-  }
-}
-
 TEST(PreviewDownloadSecs, AWholeNumberOfSecondsOnlyInPreviewMode) {
   const std::pair<std::string, std::optional<int>> cases[] = {
       {"10", 10},           {" +7 ", 7},

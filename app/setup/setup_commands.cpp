@@ -37,11 +37,9 @@ CommandResult null_or_error(Result<void> done) {
 
 Result<void> finish_setup(App& app) {
   Windows& windows = app.windows();
-  if (windows.exists("captions") || windows.exists("room")) {
-    TAVRO_TRY(emit_resume(app));
-  } else {
-    TAVRO_TRY(open(app, "start"));
-  }
+  // The set-up ends in captions: the live window of the chosen mode, whose page starts listening as it opens
+  // (one that was open already is told to resume).
+  TAVRO_TRY(emit_resume(app));
   // The phone recogniser's state line: this program never downloads that model (its state stays
   // "unsupported", never busy), so finishing the set-up, which does not ask for it, writes no line.
   if (windows.exists("setup")) (void)windows.destroy("setup");

@@ -100,6 +100,14 @@ TEST(SystemWarnings, ThresholdsRoundingAndOrder) {
   }
 }
 
+TEST(SystemProblemJson, TheFourKindsWithTheirKeysInByteOrder) {
+  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::NoAvx2, .gb = 9}).dump(), R"({"kind":"no_avx2"})");
+  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::LowRam, .gb = 8}).dump(), R"({"gb":8,"kind":"low_ram"})");
+  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::BusyRam, .gb = 3}).dump(), R"({"gb":3,"kind":"busy_ram"})");
+  EXPECT_EQ(system_problem_json({.kind = SystemProblemKind::LowDisk, .gb = 18446744073709551615ull}).dump(),
+            R"({"gb":18446744073709551615,"kind":"low_disk"})");
+}
+
 class SetupCommands : public testing::InstallTest {
  protected:
   void SetUp() override {
@@ -263,15 +271,34 @@ TEST_F(SetupCommands, AKoreanOnlyInstallListsTheKoreanVoice) {
   EXPECT_EQ(voice_model_folder(catalogue, models_), std::nullopt);
 }
 
-TEST_F(SetupCommands, FinishingOpensTheStartWindowWhenNoLiveWindowIsOpen) {
+TEST_F(SetupCommands, FinishingOpensTheCaptionWindowOfAnOnlineMeeting) {
+  settings_.profile = "meeting";
+  settings_.mode = "online";
   App& app = start();
   ASSERT_TRUE(open(app, "setup"));
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr);
-  EXPECT_TRUE(t_.windows.exists("start"));
+  EXPECT_EQ(main_window(app), "captions");
+  EXPECT_TRUE(t_.windows.exists("captions"));
+  EXPECT_FALSE(t_.windows.exists("start"));
   EXPECT_FALSE(t_.windows.exists("setup"));
-  for (const auto& sent : t_.emitter.sent()) EXPECT_NE(sent.event, "resume");
+  for (const auto& sent : t_.emitter.sent()) EXPECT_NE(sent.event, "resume");  // a new page starts on loading
+}
+
+TEST_F(SetupCommands, FinishingOpensTheRoomViewOfAnInPersonMeeting) {
+  settings_.profile = "meeting";
+  settings_.mode = "room";
+  settings_.room_view = true;
+  App& app = start();
+  ASSERT_TRUE(open(app, "setup"));
+  calls().call(app, "finish_setup", json::object());
+  t_.tasks.run_all();
+  EXPECT_EQ(calls().last().value_or(1), nullptr);
+  EXPECT_EQ(main_window(app), "room");
+  EXPECT_TRUE(t_.windows.exists("room"));
+  EXPECT_FALSE(t_.windows.exists("captions"));
+  EXPECT_FALSE(t_.windows.exists("start"));
 }
 
 TEST_F(SetupCommands, FinishingWithACaptionWindowResumesTheLiveWindowAndLeavesTheStartWindowAlone) {
@@ -290,7 +317,7 @@ TEST_F(SetupCommands, FinishingWithACaptionWindowResumesTheLiveWindowAndLeavesTh
   EXPECT_EQ(resumed, main_window(app) == "captions");
 }
 
-TEST_F(SetupCommands, AStartWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays) {
+TEST_F(SetupCommands, ALiveWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays) {
   App& app = start();
   ASSERT_TRUE(open(app, "setup"));
   t_.windows.refuse_create("no windows today");

@@ -45,17 +45,28 @@ SystemFacts system_facts(App& app, const std::filesystem::path& folder) {
   return facts;
 }
 
+nlohmann::json system_problem_json(const SystemProblem& problem) {
+  switch (problem.kind) {
+    case SystemProblemKind::NoAvx2: return {{"kind", "no_avx2"}};
+    case SystemProblemKind::LowRam: return {{"gb", problem.gb}, {"kind", "low_ram"}};
+    case SystemProblemKind::BusyRam: return {{"gb", problem.gb}, {"kind", "busy_ram"}};
+    case SystemProblemKind::LowDisk: return {{"gb", problem.gb}, {"kind", "low_disk"}};
+  }
+  return {{"kind", "no_avx2"}};
+}
+
 nlohmann::json system_warnings_json(const SystemFacts& facts) {
   nlohmann::json warnings = nlohmann::json::array();
-  if (!facts.avx2) warnings.push_back({{"kind", "no_avx2"}});
+  const auto add = [&](SystemProblemKind kind, std::uint64_t gb) {
+    warnings.push_back(system_problem_json({.kind = kind, .gb = gb}));
+  };
+  if (!facts.avx2) add(SystemProblemKind::NoAvx2, 0);
   if (facts.total_memory < kLowMemory) {
-    warnings.push_back({{"kind", "low_ram"}, {"gb", nearest_gb(facts.total_memory)}});
+    add(SystemProblemKind::LowRam, nearest_gb(facts.total_memory));
   } else if (facts.available_memory < kBusyMemory) {
-    warnings.push_back({{"kind", "busy_ram"}, {"gb", nearest_gb(facts.available_memory)}});
+    add(SystemProblemKind::BusyRam, nearest_gb(facts.available_memory));
   }
-  if (facts.disk_known && facts.free_bytes < kLowDisk) {
-    warnings.push_back({{"kind", "low_disk"}, {"gb", facts.free_bytes / kGigabyte}});
-  }
+  if (facts.disk_known && facts.free_bytes < kLowDisk) add(SystemProblemKind::LowDisk, facts.free_bytes / kGigabyte);
   return {{"warnings", std::move(warnings)}};
 }
 

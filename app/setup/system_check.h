@@ -35,10 +35,20 @@ bool processor_has_avx2();
 // processor_has_avx2, and models::free_space_at of `folder`.
 SystemFacts system_facts(App& app, const std::filesystem::path& folder);
 
-// system_warnings_json: {"warnings": [...]} in this order: {"kind": "no_avx2"} without AVX2; {"kind":
-// "low_ram", "gb"} below 15,000,000,000 bytes of memory, else {"kind": "busy_ram", "gb"} below 7,000,000,000
-// available (both rounded to the nearest GB, a half up); {"kind": "low_disk", "gb"} below 12,000,000,000 free
-// bytes on a known drive (the fraction dropped). 1 GB is 1,000,000,000 bytes.
+// SystemProblem: one finding of the check.
+enum class SystemProblemKind : std::uint8_t { NoAvx2 = 0, LowRam = 1, BusyRam = 2, LowDisk = 3 };
+struct SystemProblem {
+  SystemProblemKind kind = SystemProblemKind::NoAvx2;
+  std::uint64_t gb = 0;  // the amount, for all but NoAvx2
+};
+
+// system_problem_json: {"kind": "no_avx2"}, or {"gb": n, "kind": "low_ram" | "busy_ram" | "low_disk"}.
+nlohmann::json system_problem_json(const SystemProblem& problem);
+
+// system_warnings_json: {"warnings": [...]}, each a system_problem_json, in this order: {"kind": "no_avx2"} without
+// AVX2; {"kind": "low_ram", "gb"} below 15,000,000,000 bytes of memory, else {"kind": "busy_ram", "gb"} below
+// 7,000,000,000 available (both rounded to the nearest GB, a half up); {"kind": "low_disk", "gb"} below 12,000,000,000
+// free bytes on a known drive (the fraction dropped). 1 GB is 1,000,000,000 bytes.
 nlohmann::json system_warnings_json(const SystemFacts& facts);
 
 // system_check_json: system_warnings_json of the facts of the models folder that `dir` names (as

@@ -25,6 +25,7 @@
 #include "core/lifecycle/exit_steps.h"
 #include "core/lifecycle/fatal.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/second_launch.h"
 #include "core/lifecycle/single_instance.h"
@@ -63,7 +64,7 @@ struct SingleInstanceGuard {
 
 void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& folders, std::uint64_t argument_count,
                            SingleInstanceGuard& guard) {
-  if (!single_instance_wanted(env, preview_enabled())) return;
+  if (!single_instance_wanted(env, preview_enabled(env))) return;
   guard.paths = instance_paths(folders);
   if (auto folder = base::ensure_private_folder(guard.paths.folder); !folder) {
     base::log_line("tavro", "running without the single-instance guard: " + folder.error().message);

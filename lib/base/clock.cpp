@@ -44,6 +44,12 @@ SteadyTime deadline_after(SteadyTime now, Duration d) {
   return now + d;
 }
 
+float seconds_f32(Duration d) {
+  if (d <= Duration::zero()) return 0.0F;
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);
+  return static_cast<float>(whole.count()) + static_cast<float>((d - whole).count()) / 1e9F;
+}
+
 void Clock::sleep_for(Duration d) { sleep_until(deadline_after(now(), d)); }
 
 bool Clock::wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,

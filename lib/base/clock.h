@@ -61,6 +61,10 @@ class Clock {
 // d gives now.
 SteadyTime deadline_after(SteadyTime now, Duration d);
 
+// seconds_f32: `d` in seconds as a 32-bit float, the whole seconds plus the nanoseconds / 1e9 (so a long span
+// keeps its fraction); 0 when `d` is negative (an instant stamped by a clock that was set back since).
+float seconds_f32(Duration d);
+
 // system_clock: the real clock (std::chrono::steady_clock and system_clock); lives for the whole process.
 Clock& system_clock();
 

@@ -150,5 +150,19 @@ TEST(DeadlineAfterTest, SaturatesInsteadOfOverflowing) {
   EXPECT_EQ(deadline_after(now, 1s), now + 1s);
 }
 
+TEST(SecondsF32Test, GivesTheSpanInSecondsAndNothingBelowZero) {
+  struct Case {
+    Duration span;
+    float seconds;
+  };
+  const Case cases[] = {
+      {750ms, 0.75F}, {0ns, 0.0F}, {1ns, 1e-9F}, {1500ms, 1.5F}, {90min, 5400.0F}, {1h + 250ms, 3600.25F}, {-1s, 0.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span.count());
+    EXPECT_EQ(seconds_f32(c.span), c.seconds);
+  }
+}
+
 }  // namespace
 }  // namespace tavro::base

@@ -129,7 +129,7 @@ struct Event {
     bool untranslated = false;
     bool negation_flipped = false;
     std::optional<LineVia> via;
-    std::uint64_t latency = 0;  // milliseconds from the end of speech to the translation
+    float latency = 0;  // seconds from the line's capture to its translation
     std::optional<std::string> error;
     std::optional<std::uint32_t> speaker;  // none: no speaker known
     bool overlapping = false;

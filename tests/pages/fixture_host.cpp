@@ -3,6 +3,7 @@
 // capability, and "outsider", one outside it. Their bridges reach a fake dispatcher:
 //
 //   echo {...}            answers its arguments
+//   bytes (a byte payload)  answers the payload's bytes as an array of numbers; any other command refuses bytes
 //   whoami {}             answers the calling window's label
 //   fail {text}           fails with `text`
 //   later {ms}            answers {"later": true} from another thread after `ms` milliseconds (at most 5000)
@@ -88,6 +89,14 @@ class FixtureCommands final : public app::PageCommands {
   }
 
   bool dispatch(InvokeCall call) override {
+    if (const auto* payload = std::get_if<app::BytePayload>(&call.arguments)) {
+      if (call.name == "bytes") {
+        call.reply.resolve(payload->bytes);
+      } else {
+        call.reply.reject("the fixture's " + call.name + " takes no bytes");
+      }
+      return true;
+    }
     const nlohmann::json& args = std::get<nlohmann::json>(call.arguments);
     if (call.name == "echo") {
       call.reply.resolve(args);

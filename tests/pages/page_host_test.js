@@ -99,6 +99,21 @@ test("the page host's fixture page in a real window", async (t) => {
     await report("invoke: answers, errors and bad calls", true);
   });
 
+  await t.test("bytes reach a command as a byte payload, every byte as it was", async () => {
+    const every = Array.from({ length: 256 }, (_, i) => i);
+    const cases = [
+      [() => tavro.invoke("bytes", new Uint8Array(256).map((_, i) => i)), { value: every }],
+      [() => tavro.invoke("bytes", new Uint8Array([7, 0, 255]).buffer), { value: [7, 0, 255] }],
+      [() => tavro.invoke("bytes", new Uint8Array(0)), { value: [] }],
+      [() => tavro.invoke("echo", new Uint8Array([1])), { error: "the fixture's echo takes no bytes" }],
+      [() => tavro.invoke("bytes", new Uint8Array(7 * 1024 * 1024)), { error: "the call is too large" }],
+    ];
+    for (const [fn, want] of cases) assert.deepEqual(await call(page, fn), want, String(fn));
+    const big = await call(page, () => tavro.invoke("bytes", new Uint8Array(5 * 1024 * 1024).fill(9)).then((a) => a.length));
+    assert.deepEqual(big, { value: 5 * 1024 * 1024 }); // a 5 MiB file fits
+    await report("invoke: byte payloads", true);
+  });
+
   await t.test("an event reaches listen, and stops with unlisten", async () => {
     const got = await call(page, async () => {
       const seen = [];

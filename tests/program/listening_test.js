@@ -75,15 +75,14 @@ test("listening starts from a page, its events reach the page in order, and paus
 
   assert.equal(await page.evaluate(() => tavro.invoke("pause", { on: true })), null);
   await run.waitForLog("scripted session: paused true");
-  // Questions reach the session once their command is built; until then the command says so.
-  const asked = await page.evaluate(() =>
-    tavro.invoke("ask", { id: 7, question: "When do we meet?" }).then(
-      () => "sent",
-      (error) => String(error)
-    )
+  // A question goes to the running session and returns null at once; the session's answer comes as "engine".
+  assert.equal(await page.evaluate(() => tavro.invoke("ask", { id: 7, question: "When do we meet?" })), null);
+  await run.waitForLog("scripted session: ask");
+  const answer = await harness.eventually("the answer", () =>
+    page.evaluate(() => window.seen.find((payload) => payload.kind === "answer"))
   );
-  if (asked === "sent") await run.waitForLog("scripted session: ask");
-  else assert.equal(asked, "not available yet");
+  assert.equal(answer.id, 7);
+  assert.equal(answer.outcome, "not-said");
 
   // A saved change reaches every window and the running session: a new glossary goes to it at once.
   await page.evaluate(async () => {

@@ -1,6 +1,7 @@
 // The steps of the whole road that the road test and its benchmark share: tavro-tiny started beside the tiny
-// store and a private PulseAudio daemon, the first-run set-up taken as a person takes it, a meeting begun from the
-// start window, the captions page's lines read from its document, and the run's processes and files afterwards.
+// store and a private PulseAudio daemon, the first-run set-up taken as a person takes it, which ends in the
+// captions window listening, the captions page's lines read from its document, and the run's processes and files
+// afterwards.
 "use strict";
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
@@ -70,7 +71,7 @@ async function firstRunScreens(page) {
 }
 
 // installFirstRun: the first-run screens, Start, and the download's wait until the set-up window gives way to
-// the start window. The store holds its answers until Start: screens booted after the models are in place skip
+// the captions window. The store holds its answers until Start: screens booted after the models are in place skip
 // to the notice. Gives the "install" events seen.
 async function installFirstRun(run, store) {
   store.hold();
@@ -94,14 +95,10 @@ async function installFirstRun(run, store) {
   return { page, installs };
 }
 
-// startMeeting: Start on the start window's online meeting, and the captions page once it is listening, with the
-// "engine" events it is sent from then on gathered in `seen` ({payload, at: Date.now() in the page}).
-async function startMeeting(run) {
-  const start = await run.page("/start.html", WINDOW_MS);
-  await harness.eventually("the start window drawn", () => start.evaluate(() => document.documentElement.dataset.ready === "1"), WINDOW_MS);
-  await start.click('[data-mode="online"]');
-  await harness.eventually("online chosen", () => start.evaluate(() => document.querySelector('[data-mode="online"]').getAttribute("aria-checked") === "true"));
-  await start.click("#start-go");
+// captionsListening: the captions page that the set-up's Start opened, once it is listening in the online
+// meeting the set-up chose, with the "engine" events it is sent from then on gathered in `seen` ({payload, at:
+// Date.now() in the page}).
+async function captionsListening(run) {
   const captions = await run.page(/^tavro:\/\/app\/(index\.html)?$/, WINDOW_MS);
   await harness.eventually("the captions page started", () => captions.evaluate(() => document.documentElement.dataset.ready === "1"), WINDOW_MS);
   const seen = [];
@@ -237,4 +234,4 @@ function journalEmpty(run) {
   return !fs.existsSync(file) || JSON.parse(fs.readFileSync(file, "utf8")).length === 0;
 }
 
-module.exports = { start, installFirstRun, startMeeting, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, firstRunScreens, screenOf };
+module.exports = { start, installFirstRun, captionsListening, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, firstRunScreens, screenOf };

@@ -4,7 +4,9 @@
 // before the kit and its own scripts. It declares one global, `tavro`:
 //
 //   tavro.invoke(name, args)          a program command; a promise of its answer (parsed JSON), rejected with
-//                                     the error's text
+//                                     the error's text. Bytes (a Uint8Array, another typed array's view or an
+//                                     ArrayBuffer) go as a byte payload: Base64 over the channel, which the
+//                                     program decodes before the command sees them
 //   tavro.listen(event, handler)      handler({event, payload}) for each event of that name, the payload parsed;
 //                                     a promise of the function that stops it
 //   tavro.unlisten(event, handler)    stops one handler
@@ -21,9 +23,30 @@
 // channel (opened outside the program), every call is rejected with "the page bridge is not available".
 "use strict";
 
+// The bytes per call of the character conversion of bridgeBase64, far below its argument limit.
+const BRIDGE_BASE64_SLICE = 32768;
+
+// bridgeBytes: `value` as a Uint8Array over the same bytes when it is bytes (a typed array, a DataView or an
+// ArrayBuffer), else null.
+function bridgeBytes(value) {
+  if (Object.prototype.toString.call(value) === "[object ArrayBuffer]") return new Uint8Array(value);
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  return null;
+}
+
+// bridgeBase64: the Base64 text of `bytes`.
+function bridgeBase64(bytes) {
+  const pieces = [];
+  for (let at = 0; at < bytes.length; at += BRIDGE_BASE64_SLICE) {
+    pieces.push(String.fromCharCode.apply(null, bytes.subarray(at, at + BRIDGE_BASE64_SLICE)));
+  }
+  return btoa(pieces.join(""));
+}
+
 // makeTavroBridge: the page interface over `connect(ready, failed)`, which hands `ready` the program's bridge
-// object (its methods attach(), invoke(name, argsJson, id), operate(operation, argsJson, id) and its signals
-// answered(id, ok, value) and event(name, payloadJson)) or calls `failed` with a text.
+// object (its methods attach(), invoke(name, argsJson, id), invoke_bytes(name, base64, id), operate(operation,
+// argsJson, id) and its signals answered(id, ok, value) and event(name, payloadJson)) or calls `failed` with a
+// text.
 function makeTavroBridge(connect) {
   let bridge = null; // the program's object, once attached
   let failure = null; // the text every call is rejected with when there is no bridge
@@ -79,9 +102,11 @@ function makeTavroBridge(connect) {
 
   function send(kind, name, args) {
     return new Promise(function (resolve, reject) {
+      const bytes = kind === "invoke" ? bridgeBytes(args) : null;
+      if (bytes) kind = "invoke_bytes";
       let text;
       try {
-        text = JSON.stringify(args === undefined ? {} : args);
+        text = bytes ? bridgeBase64(bytes) : JSON.stringify(args === undefined ? {} : args);
       } catch (e) {
         reject("the arguments cannot be sent: " + (e && e.message ? e.message : e));
         return;

@@ -35,6 +35,9 @@ function fakeProgram() {
     invoke(name, args, id) {
       program.sent.push(["invoke", name, JSON.parse(args), id]);
     },
+    invoke_bytes(name, base64, id) {
+      program.sent.push(["invoke_bytes", name, base64, id]);
+    },
     operate(name, args, id) {
       program.sent.push(["operate", name, JSON.parse(args), id]);
     },
@@ -89,6 +92,30 @@ test("each call is answered once; errors reject with their text", async () => {
   program.refuse(2, "Command fail not found");
   assert.deepEqual(await ok, { x: [1, "두", null] });
   await assert.rejects(bad, (error) => error === "Command fail not found");
+});
+
+test("bytes go as a byte payload in Base64, whatever holds them; other values stay JSON", async () => {
+  const { program, page } = await connected();
+  const all = new Uint8Array(256).map((_, i) => i);
+  const shorts = new Uint16Array([0x0201, 0x0403]);
+  page.invoke("take", all);
+  page.invoke("take", all.buffer);
+  page.invoke("take", new DataView(all.buffer, 254, 2));
+  page.invoke("take", shorts.subarray(1));
+  page.invoke("take", new Uint8Array(0));
+  page.invoke("take", [0, 1]);
+  page.operate("event.emit", new Uint8Array([1]));
+  await flush();
+  const base64 = Buffer.from(all).toString("base64");
+  assert.deepEqual(program.sent, [
+    ["invoke_bytes", "take", base64, 1],
+    ["invoke_bytes", "take", base64, 2],
+    ["invoke_bytes", "take", "/v8=", 3],
+    ["invoke_bytes", "take", "AwQ=", 4], // the view's bytes only, in the machine's order
+    ["invoke_bytes", "take", "", 5],
+    ["invoke", "take", [0, 1], 6],
+    ["operate", "event.emit", { 0: 1 }, 7], // operations take JSON
+  ]);
 });
 
 test("answers for calls this page never sent are dropped, also before attach", async () => {

@@ -27,6 +27,18 @@ function i18nIsMac() {
   return /Mac/.test(platform) && !((navigator.maxTouchPoints || 0) > 1);
 }
 
+// i18nIsLinux: a Linux desktop (Android reports a Linux platform too, and names itself in the user agent).
+function i18nIsLinux() {
+  if (typeof navigator !== "object" || !navigator) return false;
+  return /Linux/.test(navigator.platform || "") && !/Android/.test(navigator.userAgent || "");
+}
+
+// i18nPlatform: the ending of this desktop's variants: "mac", "linux", or "" for none.
+function i18nPlatform() {
+  if (i18nIsMac()) return "mac";
+  return i18nIsLinux() ? "linux" : "";
+}
+
 // lookup: the value at the dotted key (a string, a plural entry or a group), or undefined.
 function lookup(pack, key) {
   let at = pack;
@@ -42,10 +54,12 @@ function has(key) {
   return lookup(I18N.pack, key) !== undefined || lookup(I18N.fallback, key) !== undefined;
 }
 
-// platformKey: the key's Mac variant ("a.b_mac") when `mac` holds and the variant exists, else the key.
-function platformKey(key, mac = i18nIsMac()) {
-  if (!mac) return key;
-  const variant = key + "_mac";
+// platformKey: the key's variant for `platform` ("a.b_mac" on a Mac, "a.b_linux" on Linux) when it exists,
+// else the key. `platform` true stands for "mac", false for none.
+function platformKey(key, platform = i18nPlatform()) {
+  const ending = platform === true ? "mac" : platform || "";
+  if (!ending) return key;
+  const variant = key + "_" + ending;
   return has(variant) ? variant : key;
 }
 

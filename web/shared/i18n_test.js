@@ -11,13 +11,14 @@ const { chooseLanguage } = loaded.globals;
 
 // i18nPage: a page with the runtime, its fetch over the fixture packs, and the navigator's platform, touch
 // points and languages as given.
-function i18nPage({ platform = "Win32", touch = 0, languages = ["en-US"], body = "" } = {}) {
+function i18nPage({ platform = "Win32", touch = 0, languages = ["en-US"], body = "", agent = "" } = {}) {
   const net = fakePackFetch();
   const run = loadPage("start.html", { through: "shared/i18n.js", body: "", 
     body,
     prepare: (w) => {
       w.fetch = net.fetch;
       Object.defineProperty(w.navigator, "platform", { value: platform });
+      if (agent) Object.defineProperty(w.navigator, "userAgent", { value: agent });
       Object.defineProperty(w.navigator, "maxTouchPoints", { value: touch });
       Object.defineProperty(w.navigator, "languages", { value: languages });
     },
@@ -118,6 +119,25 @@ test("Mac variants only on a Mac desktop, and only where they exist", async () =
     await run.window.initI18n(setting);
     assert.equal(run.t("captions.close_tray"), want, `${platform} ${touch} ${setting}`);
   }
+});
+
+test("Linux variants only on a Linux desktop, and only where they exist", async () => {
+  const cases = [
+    ["Linux x86_64", "", "speak.mic_denied", "Unmute it in the sound settings"],
+    ["Linux x86_64", "", "captions.close_tray", "Close to the tray"], // no Linux variant
+    ["Linux armv8l", "Mozilla/5.0 (Linux; Android 14)", "speak.mic_denied", "Allow it in System Settings"],
+    ["Win32", "", "speak.mic_denied", "Allow it in System Settings"],
+    ["MacIntel", "", "speak.mic_denied", "Allow it in System Settings"],
+  ];
+  for (const [platform, agent, key, want] of cases) {
+    const run = i18nPage({ platform, agent });
+    await run.window.initI18n("en");
+    assert.equal(run.t(key), want, `${platform} ${agent} ${key}`);
+  }
+  const linux = i18nPage({ platform: "Linux x86_64" });
+  await linux.window.initI18n("en");
+  assert.equal(linux.window.platformKey("speak.mic_denied", "linux"), "speak.mic_denied_linux");
+  assert.equal(linux.window.platformKey("speak.mic_denied", false), "speak.mic_denied");
 });
 
 test("marked elements are filled: content as markup, titles and placeholders", async () => {

@@ -23,13 +23,13 @@ class AppState;
 // the made-up answer comes 1.5 seconds later; else the running session is asked, and with no session the
 // answer is at once unavailable_answer_payload, emitted as "engine". Null.
 [[nodiscard]] CommandResult ask_command(App& app, AppState& state, std::uint64_t id, std::string_view question,
-                                        const MeetingPreview& preview = program_preview());
+                                        const MeetingPreview& preview);
 // unavailable_answer_payload: {kind "answer", id, question, outcome "unavailable"}.
 nlohmann::json unavailable_answer_payload(std::uint64_t id, std::string_view question);
 // recall_command: in preview mode emits the made-up summary; else asks the running session for what was said
 // in the last recall_span(seconds) seconds (no session: nothing). Null.
 [[nodiscard]] CommandResult recall_command(App& app, AppState& state, std::uint32_t seconds,
-                                           const MeetingPreview& preview = program_preview());
+                                           const MeetingPreview& preview);
 // recall_span: `seconds` clamped to kRecallLeast..kRecallMost.
 inline constexpr std::uint32_t kRecallLeast = 10;
 inline constexpr std::uint32_t kRecallMost = 120;

@@ -5,11 +5,12 @@
 namespace tavro::app {
 
 CommandResult ask_arm(const CommandContext& call) {
-  return ask_command(call.app, call.state(), call.args.u64("id"), call.args.text("question"));
+  return ask_command(call.app, call.state(), call.args.u64("id"), call.args.text("question"),
+                     program_preview(call.app));
 }
 
 CommandResult recall_arm(const CommandContext& call) {
-  return recall_command(call.app, call.state(), call.args.u32("seconds"));
+  return recall_command(call.app, call.state(), call.args.u32("seconds"), program_preview(call.app));
 }
 
 CommandResult devices_arm(const CommandContext& call) { return devices_command(call.args.text("source")); }

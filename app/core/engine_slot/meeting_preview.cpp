@@ -1,11 +1,15 @@
 #include "core/engine_slot/meeting_preview.h"
 
+#include "core/lifecycle/preview_mode.h"
+
 namespace tavro::app {
 namespace {
 
-class NoPreview final : public MeetingPreview {
+// UnbuiltPreview: preview mode on or off, with none of its made-up answers yet.
+class UnbuiltPreview final : public MeetingPreview {
  public:
-  bool preview_enabled() const override { return false; }
+  explicit UnbuiltPreview(bool enabled) : enabled_(enabled) {}
+  bool preview_enabled() const override { return enabled_; }
   std::optional<std::uint64_t> preview_last_line() const override { return std::nullopt; }
   nlohmann::json preview_reply(std::string_view) const override { return nullptr; }
   nlohmann::json preview_recall(std::optional<std::uint64_t>) const override { return nullptr; }
@@ -13,13 +17,17 @@ class NoPreview final : public MeetingPreview {
     return nullptr;
   }
   void preview_emit_later(App&, nlohmann::json) const override {}
+
+ private:
+  bool enabled_;
 };
 
 }  // namespace
 
-const MeetingPreview& program_preview() {
-  static const NoPreview preview;
-  return preview;
+const MeetingPreview& program_preview(const App& app) {
+  static const UnbuiltPreview on(true);
+  static const UnbuiltPreview off(false);
+  return preview_enabled(app) ? on : off;
 }
 
 }  // namespace tavro::app

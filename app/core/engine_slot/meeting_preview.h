@@ -3,7 +3,8 @@
 //
 //   if (preview.preview_enabled()) return emit_engine(app, preview.preview_recall(preview.preview_last_line()));
 //
-// The program's preview (program_preview) is off until preview mode is built. Any thread.
+// The program's preview (program_preview) is on with preview mode (preview_enabled); its made-up answers are
+// not built yet: they are null and nothing is emitted later. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class MeetingPreview {
   virtual void preview_emit_later(App& app, nlohmann::json payload) const = 0;
 };
 
-// program_preview: the program's preview mode: never enabled yet.
-const MeetingPreview& program_preview();
+// program_preview: the program's preview, enabled as preview mode is for `app`.
+const MeetingPreview& program_preview(const App& app);
 
 }  // namespace tavro::app

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/preview_mode.h"
 
 namespace tavro::app {
 
@@ -37,7 +38,7 @@ bool prepare_at_open_default(std::optional<std::uint64_t> total_memory) {
 
 void prepare_for_settings(App& app) {
   AppState& state = app.state();
-  if (preview_enabled() || state.engine.engine_alive()) return;
+  if (preview_enabled(app) || state.engine.engine_alive()) return;
   settings::Settings copy = state.settings_in_force();
   const bool setup_open = app.windows().exists("setup");
   if (!app.derived().ready_to_listen(copy, setup_open)) return;

@@ -12,15 +12,17 @@
 namespace tavro::app {
 namespace {
 
-// The follower's turn: how long it waits for a report before it looks at its stop flag again. A poll of the
-// flag, not a rule of the user's time, so it waits on the system's clock.
+// The follower's turn: how long it waits for a report, on the program's clock, before it looks at its stop
+// flag again.
 constexpr auto kFollowTurn = std::chrono::milliseconds(250);
 
-// watcher_end: the end of a watcher taken out of the slot: its follower is told to stop and joined (the
-// follower drops the watcher's handle, which ends the watcher); the command sender goes last.
+// watcher_end: the end of a watcher taken out of the slot: its follower is told to stop, and so is the
+// watcher, whose reports close as it ends; that wakes the follower whatever its clock. The follower is joined
+// (it drops the watcher's handle, which joins the watcher); the command sender goes last.
 void watcher_end(std::optional<RunningWatch> running) {
   if (!running) return;
   engine::raise_flag(running->stop);
+  engine::raise_flag(running->watcher_stop);
   running->follower.join();
   running->commands.reset();
 }
@@ -80,7 +82,10 @@ void watch_start(App& app) {
         base::log_line("auto-listen", watch.error().message);
         fatal("failed to spawn thread");
       }
-      RunningWatch running{.commands = watch->commands, .stop = engine::make_flag(false), .state = watch->state};
+      RunningWatch running{.commands = watch->commands,
+                           .stop = engine::make_flag(false),
+                           .watcher_stop = watch->stop,
+                           .state = watch->state};
       engine::store_flag(slot.no_input, false);
       auto follower = base::spawn_thread(
           {.name = "tavro-watch-follow"},
@@ -123,7 +128,7 @@ void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag&
   std::uint8_t last_state = engine::watch_state(watch);
   bool last_mark = engine::flag_is_set(no_input);
   while (!engine::flag_is_set(stop)) {
-    auto report = watch.reports.recv_for(kFollowTurn, base::system_clock());
+    auto report = watch.reports.recv_for(kFollowTurn, app.clock());
     if (!report && report.error() == base::RecvError::Closed) break;
     if (report) {
       switch (report->kind) {

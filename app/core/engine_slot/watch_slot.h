@@ -28,11 +28,12 @@ class App;
 // WatchStatus: what the tray shows of the watcher; none while no watcher runs and input is not missing.
 enum class WatchStatus { Waiting, Listening, Held, NoInput };
 
-// RunningWatch: the slot's hold on a running watcher: its command sender, its follower's stop flag and the
-// follower thread (which owns the watcher's handle and ends it as it returns).
+// RunningWatch: the slot's hold on a running watcher: its command sender, its follower's stop flag, the
+// watcher's own stop flag and the follower thread (which owns the watcher's handle and ends it as it returns).
 struct RunningWatch {
   base::Sender<engine::WatchCommand> commands;
   engine::SharedFlag stop;
+  engine::SharedFlag watcher_stop;
   engine::WatchStateByte state;
   base::Thread follower;
 };
@@ -88,12 +89,12 @@ bool watch_running(App& app);
 // else none.
 std::optional<WatchStatus> watch_status(App& app);
 
-// auto_listen_follow: the follower's body: waits up to 250 ms at a time for a report until `stop` is raised
-// or the reports end: InputStarted clears `no_input`, Problem and Failed set it, SpeechStarted starts
-// listening (start_from_handle) unless an engine is alive, SpeechEnded ends listening (the App's
-// stop_listening, on the user interface thread) while an engine is present; after each turn that changed the
-// watcher's state or the mark, tray_refresh on the user interface thread. Drops `watch` (ending it) as it
-// returns.
+// auto_listen_follow: the follower's body: waits up to 250 ms of the App's clock at a time for a report until
+// `stop` is raised or the reports end: InputStarted clears `no_input`, Problem and Failed set it,
+// SpeechStarted starts listening (start_from_handle) unless an engine is alive, SpeechEnded (the silence of
+// `auto_stop_minutes`) ends listening (the App's stop_listening, on the user interface thread) while an engine
+// is present; after each turn that changed the watcher's state or the mark, tray_refresh on the user
+// interface thread. Drops `watch` (ending it) as it returns.
 void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag& stop,
                         const engine::SharedFlag& no_input);
 

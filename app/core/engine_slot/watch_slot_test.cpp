@@ -1,6 +1,8 @@
 #include "core/engine_slot/watch_slot.h"
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "core/app.h"
 #include "core/testing/fake_ui_thread.h"
+#include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/tray/tray.h"
 #include "settings/record.h"
@@ -20,7 +23,8 @@ using engine::WatchCommand;
 using engine::WatchReport;
 using engine::WatchReportKind;
 
-// The far side of a watcher the test made in place of the engine's thread.
+// The far side of a watcher the test made in place of the engine's thread. Like that thread, it ends when its
+// stop flag rises, and its reports close.
 struct FakeWatcher {
   base::Sender<WatchReport> reports;
   base::Receiver<WatchCommand> commands;
@@ -49,7 +53,15 @@ struct WatchBench {
       watch.stop = engine::make_flag(false);
       watch.state = std::make_shared<std::atomic<std::uint8_t>>(mode);
       std::lock_guard lock(mutex);
-      watchers.push_back({std::move(reports_tx), std::move(commands_rx), watch.state, config, mode});
+      FakeWatcher& fake =
+          watchers.emplace_back(FakeWatcher{std::move(reports_tx), std::move(commands_rx), watch.state, config, mode});
+      auto thread = base::spawn_thread({.name = "fake-watch"}, [this, &fake, stop = watch.stop] {
+        stop->wait(false);
+        std::lock_guard ended(mutex);
+        fake.reports.reset();
+      });
+      if (!thread) return std::unexpected(thread.error());
+      watch.thread = std::move(*thread);
       return watch;
     };
     t.post_to_ui = ui.poster();
@@ -64,18 +76,24 @@ struct WatchBench {
 
   FakeWatcher& watcher(std::size_t i) {
     std::lock_guard lock(mutex);
-    return watchers.at(i);
+    return watcher_of(i);
   }
+  FakeWatcher& watcher_of(std::size_t i) { return watchers.at(i); }  // with `mutex` held
   std::size_t spawned() {
     std::lock_guard lock(mutex);
     return watchers.size();
   }
+  // report: what watcher `i` hears; false once it has ended.
+  bool report(std::size_t i, WatchReport r) {
+    std::lock_guard lock(mutex);
+    return watchers.at(i).reports.send(std::move(r)).has_value();
+  }
 
   testing::FakeUiThread ui;  // outlives the App's follower threads
+  std::mutex mutex;          // these two outlive the fake watchers' threads, which the App ends
+  std::deque<FakeWatcher> watchers;
   testing::TestApp t;
   std::shared_ptr<testing::FakeTrayIcon> icon;
-  std::mutex mutex;
-  std::vector<FakeWatcher> watchers;
   bool models_missing = false;
   int starts = 0;
   std::atomic<int> stops{0};
@@ -173,19 +191,18 @@ TEST_F(WatchSlotTest, SessionMessagesReachTheRunningWatcherOnly) {
 TEST_F(WatchSlotTest, TheFollowerStartsOnSpeechAndMarksInputProblemsForTheTray) {
   App& app = make(settings::settings_default());
   watch_start(app);
-  FakeWatcher& w = watcher(0);
 
-  ASSERT_TRUE(w.reports.send({.kind = WatchReportKind::Problem, .text = "no microphone"}));
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::Problem, .text = "no microphone"}));
   ASSERT_TRUE(ui.run_until([&] { return watch_status(app) == WatchStatus::NoInput; }));
-  ASSERT_TRUE(w.reports.send({.kind = WatchReportKind::InputStarted, .text = "mic"}));
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::InputStarted, .text = "mic"}));
   ASSERT_TRUE(ui.run_until([&] { return watch_status(app) == WatchStatus::Waiting; }));
 
-  ASSERT_TRUE(w.reports.send({.kind = WatchReportKind::SpeechStarted}));
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::SpeechStarted}));
   ASSERT_TRUE(ui.run_until([&] { return starts == 1; }));
 
   // No engine is present: the silence stops nothing.
-  ASSERT_TRUE(w.reports.send({.kind = WatchReportKind::SpeechEnded}));
-  ASSERT_TRUE(w.reports.send({.kind = WatchReportKind::Failed, .text = "no detector"}));
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::SpeechEnded}));
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::Failed, .text = "no detector"}));
   ASSERT_TRUE(ui.run_until([&] { return watch_status(app) == WatchStatus::NoInput; }));
   watch_stop(app);
   ui.run_all();
@@ -196,8 +213,31 @@ TEST_F(WatchSlotTest, TheFollowerStartsOnSpeechAndMarksInputProblemsForTheTray) 
 TEST_F(WatchSlotTest, TheFollowerEndsWhenTheWatcherCloses) {
   App& app = make(settings::settings_default());
   watch_start(app);
-  watcher(0).reports.reset();  // the watcher's thread ended
-  watch_stop(app);             // joins a follower that has already returned
+  {
+    std::lock_guard lock(mutex);
+    watcher_of(0).reports.reset();  // the watcher's thread ended
+  }
+  watch_stop(app);  // joins a follower that has already returned
+  EXPECT_FALSE(watch_running(app));
+}
+
+// The follower waits on the program's clock: a turn without reports passes only as that clock moves, and
+// the silence the watcher reports after `auto_stop_minutes` ends a session that is present.
+TEST_F(WatchSlotTest, TheFollowerTurnsOnTheProgramsClockAndTheSilenceEndsThePresentSession) {
+  settings::Settings s = settings::settings_default();
+  s.auto_stop_minutes = 1;
+  App& app = make(s);
+  watch_start(app);
+  t.clock.await_waiters(1);  // the follower, in its turn
+  t.clock.advance(std::chrono::milliseconds(250));
+  t.clock.await_waiters(1);                     // the turn ended with nothing heard, and the next one began
+  EXPECT_EQ(watcher(0).config.end_ms, 60000u);  // the silence limit the watcher counts
+
+  testing::HeldHost host(app.state().engine);
+  ASSERT_TRUE(report(0, {.kind = WatchReportKind::SpeechEnded}));
+  ASSERT_TRUE(ui.run_until([&] { return stops.load() == 1; }));
+  EXPECT_EQ(starts, 0);
+  watch_stop(app);  // the follower is woken by the watcher's end, not by the clock
   EXPECT_FALSE(watch_running(app));
 }
 

@@ -6,7 +6,6 @@
 
 namespace tavro::app {
 
-bool preview_enabled() { return false; }
 void data_folder_migrate(App&) {}
 void run_markers_read(App&) {}
 void run_markers_delete(App&) {}

@@ -18,8 +18,6 @@ namespace tavro::app {
 class App;
 
 // --- OS integration, updates, reports, usage and preview mode ---
-// preview_enabled: whether the program runs its scripted preview. False until preview mode is built.
-bool preview_enabled();
 // data_folder_migrate: moves data of the former application identifier (there is none here).
 void data_folder_migrate(App& app);
 // run_markers_read: reads the previous run's markers and records an unclean end.

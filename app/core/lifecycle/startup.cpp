@@ -10,6 +10,7 @@
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/share_folder.h"
 #include "core/program_settings/theme.h"
@@ -82,7 +83,7 @@ Result<void> app_setup(App& app) {
   set_live_activity(activity);
 
   const settings::Settings now = state.settings_in_force();  // 8
-  const bool preview = preview_enabled();
+  const bool preview = preview_enabled(app);
   const bool setup_done = app.derived().setup_done(now);
   const bool chosen_from_outside = settings::config_path_override(app.env(), program.config).has_value();
   const std::string first =

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/program_settings/settings_services.h"
 #include "core/program_settings/theme.h"
@@ -44,7 +45,7 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;
   facts.usage_offered = service_base_url(app).has_value();
   facts.dub_supported = audio::process_loopback_supported(nullptr);
-  facts.models_folder = std::string(base::trim(settings.models_dir));
+  facts.models_folder = models_dir_resolve(app, settings, std::nullopt);
   facts.system_theme = system_theme(app);
 
   return facts;

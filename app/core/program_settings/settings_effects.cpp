@@ -9,6 +9,7 @@
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/preview_mode.h"
 #include "core/program_settings/settings_services.h"
 #include "core/program_settings/theme.h"
 #include "core/state/process_flags.h"
@@ -42,7 +43,7 @@ bool AppApplyEffects::session_exists() { return app_.state().engine.engine_prese
 
 bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
 
-bool AppApplyEffects::preview_enabled() { return app::preview_enabled(); }
+bool AppApplyEffects::preview_enabled() { return app::preview_enabled(app_); }
 
 // Settings that build no session refuse nothing: the start reports what is missing. Without known free
 // memory nothing is refused either.

@@ -106,15 +106,16 @@ app::CommandResult next_speaker_voice_command(const app::CommandContext& call) {
 }
 
 app::CommandResult reply_command(const app::CommandContext& call) {
-  return reply_body(call.app, call.args.text("text"), app::program_preview());
+  return reply_body(call.app, call.args.text("text"), app::program_preview(call.app));
 }
 
 app::CommandResult retranslate_command(const app::CommandContext& call) {
-  return retranslate_body(call.app, call.args.u64("id"), call.args.optional_text("source"), app::program_preview());
+  return retranslate_body(call.app, call.args.u64("id"), call.args.optional_text("source"),
+                          app::program_preview(call.app));
 }
 
 app::CommandResult take_notes_command(const app::CommandContext& call) {
-  return take_notes_body(call.app, app::program_preview());
+  return take_notes_body(call.app, app::program_preview(call.app));
 }
 
 // `had` only goes into the trace: the page merges the whole list with the lines it holds.

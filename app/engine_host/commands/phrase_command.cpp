@@ -85,7 +85,7 @@ app::CommandResult say_phrase_body(app::App& app, std::string_view text, const a
 }
 
 app::CommandResult say_phrase_command(const app::CommandContext& call) {
-  return say_phrase_body(call.app, call.args.text("text"), app::program_preview(), program_phrase_voice(),
+  return say_phrase_body(call.app, call.args.text("text"), app::program_preview(call.app), program_phrase_voice(),
                          [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); });
 }
 

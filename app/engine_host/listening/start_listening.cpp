@@ -9,6 +9,7 @@
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/preview_mode.h"
 #include "core/program_settings/modes.h"
 #include "core/tray/tray.h"
 #include "engine_host/listening/live_start.h"
@@ -62,7 +63,7 @@ void start_listening(app::App& app, const LiveHostBody& body) {
     engine_event(app, {{"kind", "notice"}, {"notice", "file-captions-busy"}});
     return;
   }
-  if (app::preview_enabled()) {
+  if (app::preview_enabled(app)) {
     app::preview_host_start(app);
     app::tray_refresh(app);
     return;

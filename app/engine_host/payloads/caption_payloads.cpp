@@ -72,7 +72,7 @@ json line_payload(const Event::Line& line) {
       json_texts(line_checked(line.pair, line.source, line.target, line.untranslated, line.error.has_value()));
   out["untranslated"] = line.untranslated;
   out["negation_flipped"] = line.negation_flipped;
-  out["latency"] = line.latency;
+  out["latency"] = json_number(line.latency);
   out["error"] = json_optional_text(line.error);
   out["speaker"] = json_optional(line.speaker);
   out["overlapping"] = line.overlapping;

@@ -8,7 +8,7 @@
 //   "draft"    id, source, target, masked (units at the end of target that may still change), masked_unit
 //              ("words" or "chars"), speaker, lang, delay_ms (integer or null)
 //   "line"     id, source, target, lang, numbers (the texts of the number report), checked (line_checked),
-//              untranslated, negation_flipped, latency (the engine's milliseconds), error (text or null),
+//              untranslated, negation_flipped, latency (seconds, null when not finite), error (text or null),
 //              speaker, overlapping, nuance (null or {phrase, note}), unsure, glossary [{name, expected}],
 //              jargon [{term, said, shown}], brief (a back-channel), via ("device" when the event names none,
 //              else "cloud", "refined", "fallback" or "retranslated")

@@ -79,7 +79,7 @@ TEST(CaptionPayloads, ALineListsEveryMemberInByteOrder) {
       .numbers = {{.text = "4", .kind = numguard::FindingKind::MissingNumber}},
       .untranslated = true,  // keeps `checked` empty whatever the numbers
       .negation_flipped = true,
-      .latency = 1250,
+      .latency = 1.25F,
       .overlapping = true,
       .nuance = "wishes good luck",
       .phrase = "break a leg",
@@ -92,7 +92,7 @@ TEST(CaptionPayloads, ALineListsEveryMemberInByteOrder) {
             R"({"brief":true,"checked":[],"error":null,)"
             R"("glossary":[{"expected":"지라","name":"Jira"},{"expected":"아니카","name":"Anika"}],"id":4294967297,)"
             R"("jargon":[{"said":"KPI","shown":null,"term":"KPI"}],"kind":"line",)"
-            R"("lang":{"source":"en","target":"ko"},"latency":1250,"negation_flipped":true,)"
+            R"("lang":{"source":"en","target":"ko"},"latency":1.25,"negation_flipped":true,)"
             R"("nuance":{"note":"wishes good luck","phrase":"break a leg"},"numbers":["4"],"overlapping":true,)"
             R"("source":"Let's break a leg at 3.","speaker":null,"target":"3시에 잘해 봐요.","unsure":["leg"],)"
             R"("untranslated":true,"via":"device"})");
@@ -113,6 +113,24 @@ TEST(CaptionPayloads, ALineSaysWhereItsTranslationCameFrom) {
     EXPECT_EQ(out["via"], c.word);
     EXPECT_EQ(out["nuance"], nullptr);  // no idiom remark
     EXPECT_EQ(out["brief"], false);
+  }
+}
+
+TEST(CaptionPayloads, ALinesLatencyIsItsSecondsOrNull) {
+  struct Case {
+    float latency;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.75F, "0.75"},
+      {0.0F, "0.0"},
+      {12.5F, "12.5"},
+      {std::numeric_limits<float>::quiet_NaN(), "null"},
+      {std::numeric_limits<float>::infinity(), "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(on_engine_event(Event::Line{.latency = c.latency})["latency"].dump(), c.shown);
   }
 }
 

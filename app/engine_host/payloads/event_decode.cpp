@@ -296,7 +296,7 @@ void fill(PayloadReader& read, Event::Line& e) {
   e.numbers = numbers_of(read);
   e.untranslated = read.flag("untranslated");
   e.negation_flipped = read.flag("negation_flipped");
-  e.latency = read.u64("latency");
+  e.latency = static_cast<float>(read.number("latency"));
   e.error = read.optional_text("error");
   e.speaker = read.optional_u32("speaker");
   e.overlapping = read.flag("overlapping");

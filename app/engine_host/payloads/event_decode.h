@@ -8,8 +8,10 @@
 // For every payload P that on_engine_event makes, on_engine_event(event_from_payload(P)) is P again. Members a
 // payload computes or leaves null (a line's `checked`, a found answer's `text`) are not read back; members
 // that are absent (or null where the value is optional) take the event's defaults, so a script writes only
-// what matters to it. One member beyond the payloads' form is read: "heard" takes `mark` (a boolean), the
-// flag that the line's language was unsure, which its payload does not carry.
+// what matters to it; numbers in seconds (a line's `latency`, the `from` and `to` of "heard") are not a
+// number when absent or null, as a payload writes one that is not finite. One member beyond the payloads'
+// form is read: "heard" takes `mark` (a boolean), the flag that the line's language was unsure, which its
+// payload does not carry.
 //
 // Fails with InvalidInput and a fixed text naming what is wrong: "the payload is not an object", "unknown
 // kind \"{kind}\"", "unknown state \"...\"", "unknown notice \"...\"", "unknown outcome \"...\"", or

@@ -28,7 +28,7 @@ std::vector<Event> every_variant() {
                    .untranslated = true,
                    .negation_flipped = true,
                    .via = engine::LineVia::Retranslated,
-                   .latency = 812,
+                   .latency = 0.8125F,
                    .error = "timed out",
                    .speaker = 2,
                    .overlapping = true,

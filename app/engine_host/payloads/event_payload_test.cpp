@@ -29,7 +29,7 @@ std::vector<Event> hostile_events(const std::string& text) {
                   .target = text,
                   .pair = {"ko", "en"},
                   .numbers = {{.text = text}},
-                  .latency = kMaxId,
+                  .latency = std::numeric_limits<float>::quiet_NaN(),
                   .error = text,
                   .nuance = text,
                   .unsure = {text},

@@ -1,8 +1,11 @@
 #include "ui/page_host/page_bridge.h"
 
+#include <QByteArray>
 #include <QMetaObject>
+#include <cstdint>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "base/json.h"
 #include "base/log.h"
@@ -53,6 +56,21 @@ Result<nlohmann::json> parse_arguments(const QString& args) {
   if (!parsed) return fail(ErrorKind::InvalidInput, "the call's arguments are not valid: " + parsed.error().message);
   if (!parsed->is_object()) return fail(ErrorKind::InvalidInput, "the call's arguments are not a JSON object");
   return std::move(*parsed);
+}
+
+// parse_bytes: the page's Base64 text as the bytes of a byte payload: the alphabet and "=" only (the padding
+// may be left out).
+Result<CallArguments> parse_bytes(const QString& base64) {
+  if (static_cast<std::size_t>(base64.size()) > kMaxCallBytes) {
+    return fail(ErrorKind::InvalidInput, "the call is too large");
+  }
+  const QByteArray text = base64.toLatin1();
+  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (QString::fromLatin1(text) != base64 || !decoded) {
+    return fail(ErrorKind::InvalidInput, "the call's bytes are not valid Base64");
+  }
+  const QByteArray& bytes = *decoded;
+  return CallArguments{BytePayload{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
 }
 
 Result<std::string> event_of(const nlohmann::json& args, const char* key = "event") {
@@ -130,13 +148,21 @@ void PageBridge::refuse(int id, const std::string& text) {
 }
 
 void PageBridge::invoke(const QString& name, const QString& args, int id) {
+  auto arguments = parse_arguments(args);
+  dispatch(id, name, arguments ? Result<CallArguments>(std::move(*arguments)) : std::unexpected(arguments.error()));
+}
+
+void PageBridge::invoke_bytes(const QString& name, const QString& base64, int id) {
+  dispatch(id, name, parse_bytes(base64));
+}
+
+void PageBridge::dispatch(int id, const QString& name, Result<CallArguments> arguments) {
   const bool own = parts_.own_origin && parts_.own_origin();
   if (!own) return refuse(id, operation_refusal("invoke"));
   const auto command = page_text(name);
   if (!command || command->empty() || command->size() > kMaxNameBytes) {
     return refuse(id, "the command name is not valid");
   }
-  auto arguments = parse_arguments(args);
   if (!arguments) return refuse(id, arguments.error().message);
   auto reply = start(id, *command);
   if (!reply) return;

@@ -1,10 +1,12 @@
 // PageBridge: the core's end of a window's page bridge, one object per window, registered as "tavro" on the
 // page's QWebChannel. web/shared/bridge.js is the page's end.
 //
-// The page calls three methods over the channel:
+// The page calls four methods over the channel:
 //   attach()                        once the channel is up, before anything else: calls of an earlier page of
 //                                   the same view are dropped, and its event subscriptions with them
 //   invoke(name, argsJson, id)      a program command, handed to PageCommands as an InvokeCall
+//   invoke_bytes(name, base64, id)  the same with a byte payload: the Base64 text (the channel carries text
+//                                   only) decoded into a BytePayload before the dispatch
 //   operate(operation, argsJson, id) an operation of the page host (events, dialogs, the opener, the window)
 // Each call is answered exactly once by the signal answered(id, ok, value): with ok, `value` is the answer as
 // JSON text; without, it is the error's text. A call is answered even when its command drops its reply
@@ -13,8 +15,9 @@
 // listens to ("event.listen").
 //
 // What the page sends is outside input: a name must be valid text of at most 128 bytes; the arguments valid
-// UTF-16 text of at most kMaxCallBytes as UTF-8, parsed as JSON with the base limits, and a JSON object. Commands
-// are open to every page of the program's origin; operations only as the capability allows
+// UTF-16 text of at most kMaxCallBytes as UTF-8, parsed as JSON with the base limits, and a JSON object; a byte
+// payload Base64 (nothing outside its alphabet) of at most kMaxCallBytes characters. Commands are open to every page of
+// the program's origin; operations only as the capability allows
 // ("core/commands/capability.h"). User interface thread, but for the answers, which may come from any thread.
 //
 //   auto* bridge = new PageBridge(parts, page);
@@ -65,6 +68,7 @@ class PageBridge final : public QObject {
 
   Q_INVOKABLE void attach();
   Q_INVOKABLE void invoke(const QString& name, const QString& args, int id);
+  Q_INVOKABLE void invoke_bytes(const QString& name, const QString& base64, int id);
   Q_INVOKABLE void operate(const QString& operation, const QString& args, int id);
 
   // deliver_event: hands the event to the page when it listens to it. User interface thread.
@@ -87,6 +91,8 @@ class PageBridge final : public QObject {
   // finish: delivers the answer of call `serial` under `id`, unless the call was dropped.
   void finish(int id, std::uint64_t serial, const Result<nlohmann::json>& answer);
   void refuse(int id, const std::string& text);
+  // dispatch: the command `name` with `arguments` under `id`, after the origin, name and argument checks.
+  void dispatch(int id, const QString& name, Result<CallArguments> arguments);
   void run_operation(const std::string& operation, const nlohmann::json& args, const InvokeReply& reply);
   void run_dialog(DialogKind kind, const nlohmann::json& args, const InvokeReply& reply);
 

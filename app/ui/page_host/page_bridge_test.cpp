@@ -37,7 +37,8 @@ struct Answer {
   friend void PrintTo(const Answer& a, std::ostream* os) { *os << a.id << (a.ok ? " ok " : " error ") << a.value; }
 };
 
-// Commands: a fake dispatcher. "echo" answers its arguments and window; "hold" keeps its reply for the test;
+// Commands: a fake dispatcher. "echo" answers its arguments and window; "bytes" its byte payload's bytes;
+// "hold" keeps its reply for the test;
 // "twice" answers two times; "drop" drops its reply; "throw" throws; "unknown_but_answers" answers and says
 // it does not know the name; everything else is unknown.
 class Commands final : public PageCommands {
@@ -46,6 +47,8 @@ class Commands final : public PageCommands {
     calls.push_back(call.name);
     if (call.name == "echo") {
       call.reply.resolve({{"args", std::get<nlohmann::json>(call.arguments)}, {"window", call.window}});
+    } else if (call.name == "bytes") {
+      call.reply.resolve(std::get<BytePayload>(call.arguments).bytes);
     } else if (call.name == "hold") {
       held.push_back(call.reply);
     } else if (call.name == "twice") {
@@ -196,6 +199,29 @@ TEST_F(PageBridgeTest, BadCallsAreRefusedWithTheirTextAndNeverDispatched) {
     EXPECT_EQ(answer_of("settings", id), (Answer{id, false, c.error})) << c.error;
   }
   EXPECT_TRUE(commands.calls.empty());
+}
+
+TEST_F(PageBridgeTest, ABytePayloadIsDecodedFromBase64BeforeTheDispatch) {
+  auto bridge = make("settings");
+  struct Case {
+    QString base64;
+    Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"AAH/", {1, true, "[0,1,255]"}},
+      {"", {2, true, "[]"}},
+      {"AAH", {3, true, "[0,1]"}},                                         // the padding may be left out
+      {"AA H/", {4, false, "the call's bytes are not valid Base64"}},      // a space inside
+      {"AAH\uD55C", {5, false, "the call's bytes are not valid Base64"}},  // beyond Latin-1
+      {QString(static_cast<qsizetype>(kMaxCallBytes) + 4, 'A'), {6, false, "the call is too large"}},
+  };
+  for (const Case& c : cases) {
+    bridge->invoke_bytes("bytes", c.base64, c.answer.id);
+    EXPECT_EQ(answer_of("settings", c.answer.id), c.answer) << c.answer.value;
+  }
+  EXPECT_EQ(commands.calls, (std::vector<std::string>{"bytes", "bytes", "bytes"}));  // the refused never reach it
+  bridge->invoke_bytes("", "AAH/", 7);
+  EXPECT_EQ(answer_of("settings", 7), (Answer{7, false, "the command name is not valid"}));
 }
 
 TEST_F(PageBridgeTest, AnIdStillPendingCannotBeUsedAgain) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "engine/lines/recent_lines.h"
 #include "engine/lines/term_mentions.h"
 #include "engine/lines/text_measures.h"
@@ -140,7 +141,7 @@ Result<bool> caption_line(const FinishedLine& line, CaptionWork& work, base::Sen
                      .checked = decided.checked,
                      .untranslated = decided.untranslated,
                      .negation_flipped = !aside && decided.negation_flipped,
-                     .latency = saturated_ms(latency),
+                     .latency = base::seconds_f32(latency),
                      .error = decided.error,
                      .speaker = speaker,
                      .overlapping = line.overlap,

@@ -74,7 +74,7 @@ TEST_F(CaptionLineTest, ALineWithoutAPackIsShownAsHeardInTheSessionsLanguage) {
   EXPECT_EQ(line.source, said.text);
   EXPECT_EQ(line.target, said.text);
   EXPECT_EQ(line.pair, (Lang{"en", "en"}));
-  EXPECT_EQ(line.latency, 1500u);
+  EXPECT_EQ(line.latency, 1.5F);
   EXPECT_FALSE(line.via.has_value()) << "the device's";
   EXPECT_FALSE(line.error);
   EXPECT_FALSE(line.untranslated);

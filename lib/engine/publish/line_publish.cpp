@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/clock.h"
 #include "engine/lines/term_mentions.h"
 #include "engine/lines/text_measures.h"
 #include "speakers/names.h"
@@ -210,7 +211,7 @@ bool line_publish(PublishContext& context, const FinishedLine& line, LineOutcome
       .untranslated = kept_source || outcome.error.has_value(),
       .negation_flipped = negation,
       .via = outcome.via,
-      .latency = saturated_ms(latency),
+      .latency = base::seconds_f32(latency),
       .error = std::move(outcome.error),
       .speaker = speaker,
       .overlapping = line.overlap,

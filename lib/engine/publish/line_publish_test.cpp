@@ -111,7 +111,7 @@ TEST_F(Publisher, APlainLineCarriesItsChecksAndReachesEveryConsumer) {
   EXPECT_EQ(event.id, 4u);
   EXPECT_EQ(event.lang, "en-ko");
   EXPECT_EQ(event.pair, (Lang{"en", "ko"}));
-  EXPECT_EQ(event.latency, 1500u);
+  EXPECT_EQ(event.latency, 1.5F);
   EXPECT_EQ(event.speaker, 1u);
   EXPECT_TRUE(event.negation_flipped);  // "not" was lost
   EXPECT_THAT(event.unsure, ElementsAre("ROI"));

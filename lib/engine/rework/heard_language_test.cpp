@@ -22,7 +22,7 @@ Event::Line shown() {
                      .checked = true,
                      .untranslated = false,
                      .negation_flipped = true,
-                     .latency = 900,
+                     .latency = 0.9F,
                      .error = "a stale error",
                      .speaker = 2,
                      .overlapping = true,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/clock.h"
 #include "base/unicode.h"
 #include "cloud/cloud_translators.h"
 #include "engine/cloud/gemini_cloud_model.h"
@@ -41,11 +42,6 @@ const cloud::GeminiClient* gemini_of(const translate::Translator& translator) {
 bool findings_known(const numguard::NumberReport& found, const numguard::NumberReport& known) {
   return std::ranges::all_of(
       found, [&](const numguard::NumberFinding& finding) { return std::ranges::find(known, finding) != known.end(); });
-}
-
-std::uint64_t millis_since(base::Clock& clock, base::SteadyTime since) {
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - since).count();
-  return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
 }
 
 // DeviceThreadInputs: what "tavro-refine-device" owns.
@@ -143,7 +139,7 @@ std::optional<Event::Line> translation_checks_apply(const DeviceRefineJob& job, 
   refined.numbers = std::move(numbers);
   refined.negation_flipped = flipped;
   refined.glossary = match_ignoring_spaces(line.glossary, candidate);
-  refined.latency = millis_since(*job.clock, request.requested_at);
+  refined.latency = base::seconds_f32(job.clock->now() - request.requested_at);
   refined.via = LineVia::Refined;
   refined.target = std::move(candidate);
   return refined;

@@ -102,7 +102,7 @@ TEST_F(RefinerSlotTest, AProposalPassesTheChecksOfTheShownLine) {
   ASSERT_TRUE(refined);
   EXPECT_EQ(refined->target, better);
   EXPECT_EQ(refined->via, LineVia::Refined);
-  EXPECT_EQ(refined->latency, 1250u);
+  EXPECT_EQ(refined->latency, 1.25F);
   EXPECT_EQ(refined->error, "kept");
   EXPECT_EQ(refined->numbers, shown.numbers);
   EXPECT_EQ(refined->glossary, (std::vector<TermMention>{{.name = "Minsu", .rendering = "민수"}}))

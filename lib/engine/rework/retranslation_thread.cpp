@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 
+#include "base/clock.h"
 #include "engine/lines/term_mentions.h"
 #include "translate/checks/answer_issues.h"
 #include "translate/checks/gloss.h"
@@ -47,7 +48,7 @@ std::optional<RetranslatedLine> refine(const RefineRecord& record, const RefineR
   refined.line.untranslated = false;
   refined.line.via = LineVia::Refined;
   refined.line.target = std::move(text);
-  refined.refine_seconds = std::chrono::duration<float>(record.clock->now() - job.requested_at).count();
+  refined.refine_seconds = base::seconds_f32(record.clock->now() - job.requested_at);
   return refined;
 }
 

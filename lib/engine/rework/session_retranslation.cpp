@@ -1,7 +1,6 @@
 #include "engine/rework/session_retranslation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "base/unicode.h"
@@ -205,9 +204,7 @@ CheckedLine SessionRetranslation::check_condensed(const Event::Line& line, const
 
 bool SessionRetranslation::publish(const RetranslatedLine& line, base::Sender<Event>& events) {
   Event::Line shown = line.line;
-  if (line.refine_seconds) {
-    shown.latency = static_cast<std::uint64_t>(std::lround(std::max(0.0F, *line.refine_seconds) * 1000.0F));
-  }
+  if (line.refine_seconds) shown.latency = std::max(0.0F, *line.refine_seconds);
   return retranslate_job(shared_, std::move(shown), events);
 }
 

@@ -53,8 +53,14 @@ std::optional<NumberItem> sino_token(std::u32string_view text) {
   std::size_t k = 0;
   bool small = false;
   while (k < text.size() && is_sino_char(text[k])) small = is_small_unit(text[k++]) || small;
+  std::optional<double> value = sino_value(text.substr(0, k));
+  // A last 일 or 이 that the numeral cannot take (이십팔일, 이십팔이) is the day counter 日 or a particle after
+  // a final consonant: the numeral ends before it.
+  if (!value && k >= 2 && (text[k - 1] == U'일' || (text[k - 1] == U'이' && has_final_consonant(text[k - 2])))) {
+    value = sino_value(text.substr(0, --k));
+    small = std::ranges::any_of(text.substr(0, k), is_small_unit);
+  }
   if (k < 2 || !small) return std::nullopt;
-  const std::optional<double> value = sino_value(text.substr(0, k));
   if (!value || *value < 10) return std::nullopt;
   return NumberItem{base::utf32_to_utf8(text.substr(0, k)), {}, *value, NumberUnit::None};
 }

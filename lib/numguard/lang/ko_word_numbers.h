@@ -53,7 +53,9 @@ bool counter_token(std::u32string_view text, std::span<const std::u32string_view
 
 // sino_token: the Sino-Korean numeral that `text` begins with: its longest prefix of Sino characters, of
 // two characters or more, with 십, 백 or 천, well-formed (sino_value) and worth 10 or more (삼백 300, 이십
-// 20). The item's text is that prefix, unit None. nullopt otherwise, and for the phrase 천만에(요).
+// 20). The item's text is that prefix, unit None. A prefix that is not well-formed only because of its last
+// 일 (the day counter: 이십팔일 is the 28th) or of a last 이 after a final consonant (a particle: 이십팔이)
+// ends before that character. nullopt otherwise, and for the phrase 천만에(요).
 std::optional<NumberItem> sino_token(std::u32string_view text);
 
 // decimal_from_parts: the number of `whole`, a point and `digits` (3 and "14" give 3.14); nullopt when it

@@ -79,6 +79,30 @@ TEST(KoreanSinoToken, NeedsASmallUnitAndTen) {
   }
 }
 
+TEST(KoreanSinoToken, EndsBeforeADayCounterOrParticleItCannotTake) {
+  struct Case {
+    std::u32string_view text;
+    std::optional<NumberItem> item;
+  };
+  const Case cases[] = {
+      {U"이십팔일", item("이십팔", 28)},    // the 28th
+      {U"이십팔일에", item("이십팔", 28)},  // on the 28th
+      {U"십오일까지", item("십오", 15)},    // until the 15th
+      {U"삼십일일", item("삼십일", 31)},    // the 31st
+      {U"이십팔일간", item("이십팔", 28)},  // for 28 days
+      {U"삼십육이", item("삼십육", 36)},    // 이 after 육: a particle
+      {U"이십일", item("이십일", 21)},      // well-formed: the 일 stays a digit
+      {U"이십이", item("이십이", 22)},      // likewise the 이
+      {U"이십오이", std::nullopt},          // 오 has no final consonant: 이 is no particle here
+      {U"팔일", std::nullopt},              // 8th: one character with no unit is left
+      {U"십일일", item("십일", 11)},        // the 11th
+      {U"이십팔삼", std::nullopt},          // only 일 and 이 are cut off
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(korean::sino_token(c.text), c.item) << base::utf32_to_utf8(c.text);
+  }
+}
+
 TEST(KoreanDecimalFromParts, JoinsTheWholeAndTheDigits) {
   EXPECT_EQ(korean::decimal_from_parts(3, "14"), 3.14);
   EXPECT_EQ(korean::decimal_from_parts(0, "031"), 0.031);
@@ -127,6 +151,8 @@ TEST(KoreanWordNumbers, SinoNumerals) {
       {"삼억 오천만 이천 원", {item("삼억 오천만 이천", 350002000)}},
       {"삼만 삼만", {}},
       {"삼만, 오천 원", {item("오천", 5000)}},  // the comma stops the join
+      {"이십팔일에 만나요", {item("이십팔", 28)}},
+      {"십이월 이십오일", {item("십이", 12), item("이십오", 25)}},
   });
 }
 

@@ -86,6 +86,7 @@ if (document.getElementById("cur")) {
       recognitionDevice: "",
       notesSlow: false,
       mac: false,
+      platform: "", // the ending of this desktop's text variants: "mac", "linux" or none
       meanings: {},
       sampleSaved: null,
       videoLanguage: null,
@@ -905,6 +906,7 @@ if (document.getElementById("cur")) {
         uiLanguage = s.ui_language == null ? "auto" : s.ui_language;
         page.notesSlow = answer.notes_slow === true;
         page.mac = answer.platform === "macos";
+        page.platform = page.mac ? "mac" : answer.platform === "linux" ? "linux" : "";
         if (Number.isFinite(answer.max_listeners)) {
           I18N.known = Object.assign({}, I18N.known, { max_listeners: answer.max_listeners });
         }
@@ -1007,7 +1009,7 @@ if (document.getElementById("cur")) {
           settings: () => page.settings,
           uiLanguage: I18N.lang,
           loadPack: (code) => loadPack(code),
-          mac: page.mac,
+          platform: page.platform,
         }) || null;
       el("tell-copy").addEventListener("click", () => {
         setHidden("tell-ask", true);

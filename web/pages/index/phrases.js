@@ -53,12 +53,13 @@ function phraseKey(e) {
   return /^[1-6]$/.test(e.key) ? Number(e.key) : 0;
 }
 
-// phraseRefusal: the hint {key, values, actions} for a say_phrase error code.
-function phraseRefusal(code, language, mac) {
+// phraseRefusal: the hint {key, values, actions} for a say_phrase error code; a missing voice is told the
+// way of `platform` ("mac", "linux", or "" for neither).
+function phraseRefusal(code, language, platform) {
   const text = String(code == null ? "" : code);
   const cut = text.indexOf(": ");
   const head = cut < 0 ? text : text.slice(0, cut);
-  const ending = mac ? "_mac" : "";
+  const ending = platform === "mac" || platform === "linux" ? "_" + platform : "";
   if (text === "same-device") return { key: "captions.phrases.error.same_device", values: {}, actions: ["settings"] };
   if (text === "no-voice-bundled") {
     return { key: "captions.phrases.error.no_voice_bundled" + ending, values: { language }, actions: ["voice", "speech"] };
@@ -122,8 +123,9 @@ function phrasesHtml(list, view, texts) {
 
 // mountPhrases: the pane in `box`. `tools`: the voice, edit, reset and done buttons. `ctx`: t, esc,
 // invoke(name, args) (a promise), toast(text), languageName(code), settings() (the current settings record),
-// uiLanguage, loadPack(code) (a promise of that language's pack, an object of texts by key), mac. Returns
-// pick(n), escape(), refresh() and redraw().
+// uiLanguage, loadPack(code) (a promise of that language's pack, an object of texts by key), platform (the
+// ending of the desktop's text variants: "mac", "linux" or ""). Returns pick(n), escape(), refresh() and
+// redraw().
 function mountPhrases(box, tools, ctx) {
   let lang = "en";
   let pack = null; // the meeting language's texts; null: the interface's
@@ -193,7 +195,7 @@ function mountPhrases(box, tools, ctx) {
       },
       (error) => {
         if (view.mode !== "said" || view.n !== entry.n) return; // another phrase is shown now
-        view.refusal = phraseRefusal(error, languageName(), ctx.mac === true);
+        view.refusal = phraseRefusal(error, languageName(), ctx.platform);
         redraw();
       }
     );

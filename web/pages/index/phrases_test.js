@@ -56,27 +56,30 @@ test("phraseKey: 1 to 6 only, never with modifiers, while composing or in a fiel
 });
 
 test("phraseRefusal: each code's hint", () => {
-  assert.deepEqual(ph.phraseRefusal("same-device", "Korean", false), {
+  assert.deepEqual(ph.phraseRefusal("same-device", "Korean", ""), {
     key: "captions.phrases.error.same_device",
     values: {},
     actions: ["settings"],
   });
-  assert.deepEqual(ph.phraseRefusal("no-voice-bundled", "Korean", true), {
+  assert.deepEqual(ph.phraseRefusal("no-voice-bundled", "Korean", "mac"), {
     key: "captions.phrases.error.no_voice_bundled_mac",
     values: { language: "Korean" },
     actions: ["voice", "speech"],
   });
-  assert.deepEqual(ph.phraseRefusal("no-voice", "Finnish", false), {
-    key: "captions.phrases.error.no_voice",
-    values: { language: "Finnish" },
-    actions: ["speech"],
-  });
-  assert.deepEqual(ph.phraseRefusal("output: output device would not open: busy", "x", false), {
+  for (const [platform, ending] of [["", ""], ["linux", "_linux"], ["mac", "_mac"], ["windows", ""]]) {
+    assert.deepEqual(ph.phraseRefusal("no-voice", "Finnish", platform), {
+      key: "captions.phrases.error.no_voice" + ending,
+      values: { language: "Finnish" },
+      actions: ["speech"],
+    }, platform);
+    assert.equal(ph.phraseRefusal("no-voice-bundled", "Finnish", platform).key, "captions.phrases.error.no_voice_bundled" + ending);
+  }
+  assert.deepEqual(ph.phraseRefusal("output: output device would not open: busy", "x", ""), {
     key: "captions.phrases.error.output",
     values: { reason: "output device would not open: busy" },
     actions: [],
   });
-  assert.deepEqual(ph.phraseRefusal("the task panicked", "x", false).values, { reason: "the task panicked" });
+  assert.deepEqual(ph.phraseRefusal("the task panicked", "x", "").values, { reason: "the task panicked" });
 });
 
 test("phrasesHtml escapes own phrases in every mode", () => {
@@ -114,7 +117,7 @@ function mounted(settings, answers = {}) {
     t,
     esc,
     uiLanguage: "en",
-    mac: false,
+    platform: "",
     settings: () => settings,
     languageName: (code) => ({ en: "English", ko: "Korean" })[code] || code,
     loadPack: (code) => (code === "ko" ? Promise.resolve({ "phrases.builtin.repeat": "다시 말씀해 주시겠어요?" }) : Promise.reject(new Error("none"))),

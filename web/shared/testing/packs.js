@@ -35,6 +35,7 @@ const PACKS = {
       same_language: "Same-language captions",
       failed: "Couldn't switch the mode. Try again.",
     },
+    speak: { mic_denied: "Allow it in System Settings", mic_denied_linux: "Unmute it in the sound settings" },
     only_en: "English only",
     empty: "",
   },

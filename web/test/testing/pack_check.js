@@ -85,6 +85,8 @@ const MAC_VOICE_KEYS = [
   "captions.whisper.no_voice_tip_mac", "captions.whisper.no_voice_bundled_tip_mac",
   "captions.phrases.error.no_voice_mac", "captions.phrases.error.no_voice_bundled_mac",
 ];
+// The Linux variants: none sends the user to the macOS settings; those for a missing voice name eSpeak NG.
+const LINUX_VOICE_KEYS = ["captions.phrases.error.no_voice_linux", "captions.phrases.error.no_voice_bundled_linux"];
 
 // "translation server" names only the remote translation, in these keys.
 const TRANSLATION_SERVER_KEYS = new Set([
@@ -279,6 +281,14 @@ function checkPack(code, pack, en) {
   for (const k of MAC_VOICE_KEYS) {
     if (leaves.has(k) && !texts(get(k)).every((t) => t.includes(MAC_SYSTEM_SETTINGS[code]))) say(`${k} must name "${MAC_SYSTEM_SETTINGS[code]}"`);
     if (code === "ko" && leaves.has(k) && !texts(get(k)).every((t) => /(니다|십시오)\.$/.test(t))) say(`${k} must end in "니다." or "십시오."`);
+  }
+
+  for (const [k, v] of leaves) {
+    if (k.endsWith("_linux") && texts(v).some((t) => t.includes(MAC_SYSTEM_SETTINGS[code]))) say(`${k} is a Linux text and names "${MAC_SYSTEM_SETTINGS[code]}"`);
+  }
+  for (const k of LINUX_VOICE_KEYS) {
+    if (!leaves.has(k)) say(`${k} is missing`);
+    else if (!texts(get(k)).every((t) => t.includes("eSpeak NG"))) say(`${k} must name "eSpeak NG"`);
   }
 
   // Server translation is never "cloud"; "translation server" only names the remote translation.
