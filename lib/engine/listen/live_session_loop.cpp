@@ -19,6 +19,7 @@
 #include "engine/models/placeholders.h"
 #include "engine/models/session_models.h"
 #include "engine/other_side/other_side_steps.h"
+#include "engine/other_side/reverse_check.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/services/loading_status.h"
@@ -186,6 +187,7 @@ class Run {
         }
       }
       take_changed_pack();
+      take_arrived_check();
       take_changed_terms();
       steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, false);
       relay_status();
@@ -335,11 +337,22 @@ class Run {
         Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack), .swapped = swapped});
   }
 
+  // take_arrived_check: the other side's check state, the turn it arrives, gets the terms in force.
+  void take_arrived_check() {
+    ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr;
+    if (check == arrived_check_) return;
+    arrived_check_ = check;
+    if (!check) return;
+    if (!set_.terms.empty()) check_terms_set(*check, set_.terms);
+  }
+
+  // take_changed_terms: a changed store's terms go to the other side's check model, then to the recognizer.
   void take_changed_terms() {
     if (!options_.session_terms || !links_.store) return;
     std::optional<ContextTexts> texts = links_.store->take_changed();
     if (!texts) return;
     set_.terms = options_.session_terms(*texts);
+    if (ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr) check_terms_set(*check, set_.terms);
     recognizer_->set_terms(set_.terms);
     stretch_reset(tracker_);  // an early text was read without the new terms
   }
@@ -757,7 +770,8 @@ class Run {
   RecognitionLinks& links_;
   RecognizerSet& set_;
   asr::Recognizer* recognizer_;
-  ReverseHold* reverse_;  // the other side's check of the session; none: no check
+  ReverseHold* reverse_;                   // the other side's check of the session; none: no check
+  ReverseCheck* arrived_check_ = nullptr;  // the check state take_arrived_check last saw
   asr::Recognizer* check_ = nullptr;
   bool parakeet_ = false;
   RecognizerReload reload_;

@@ -7,12 +7,14 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/context_store.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/session_config.h"
@@ -313,6 +315,25 @@ TEST_F(OtherSideLoopTest, APhraseRecognizersMakeUpIsDroppedByThePackOfTheLanguag
   say(in, 1, sure_words(" we", " shipped"));
   ASSERT_TRUE(run());
   EXPECT_EQ(texts(), (std::vector<std::string>{"we shipped"}));
+}
+
+TEST_F(OtherSideLoopTest, ATermListChangedMidSessionReachesTheCheckModelAsWellAsTheRecognizer) {
+  links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro"});
+  options_.session_terms = [](const ContextTexts& texts) { return std::vector<std::string>{texts.glossary_text}; };
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  ScriptInput& in = input();
+  std::vector<std::vector<std::string>> heard;  // the check model's terms after each read
+  in.after_read = [&] {
+    std::lock_guard lock(script->mutex);
+    heard.push_back(script->terms);
+    if (heard.size() == 1) links_.store->set_glossary_text("Kubernetes");
+  };
+  say(in, 0, sure_words(" we", " shipped"));
+  ASSERT_TRUE(run());
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<std::string>{"Tavro"})) << "the first load, before any audio";
+  EXPECT_EQ(heard[1], (std::vector<std::string>{"Kubernetes"}));
+  EXPECT_EQ(recognizer_->terms, (std::vector<std::string>{"Kubernetes"}));
 }
 
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {
