@@ -515,7 +515,7 @@ class Run {
     if (recognizer_->speed() != asr::DeviceSpeed::RealTime) return {};
     const vad::Utterance& segment = detector_->current();
     const std::uint64_t length = segment.samples.size();
-    if (length < kRunningShortest || !span_has_sound(peaks_, segment.start, segment.start + length)) return {};
+    if (length < kRunningShortest || span_has_mark(peaks_, segment.start, segment.start + length)) return {};
     if (handled_start_ == segment.start && since_handled_ < running_wait_) return {};
     // A stretch in the other person's language is theirs: no partial of it here.
     if (config_.mic_share &&
@@ -609,7 +609,7 @@ class Run {
   [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
     const bool allowed = detector_->current().samples.empty() &&
-                         span_has_sound(peaks_, stretch.start, stretch.start + length) && length < kReuseBelow;
+                         !span_has_mark(peaks_, stretch.start, stretch.start + length) && length < kReuseBelow;
     StretchSpan span{.start = stretch.start, .length = length};
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
