@@ -8,6 +8,8 @@
 #include "asr/parakeet/parakeet.h"
 #include "asr/transcript.h"
 #include "base/text.h"
+#include "engine/languages/extra_packs.h"
+#include "engine/languages/language_codes.h"
 #include "engine/languages/language_detection.h"
 #include "engine/languages/session_languages.h"
 #include "engine/listen/audio_intake.h"
@@ -337,12 +339,19 @@ class Run {
         Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack), .swapped = swapped});
   }
 
-  // take_arrived_check: the other side's check state, the turn it arrives, gets the terms in force.
+  // take_arrived_check: the other side's check state, the turn it arrives: while the watch serves pack
+  // languages, a state without extra packs gets those of the languages neither side named (into the other
+  // side's target); a model gets the terms in force.
   void take_arrived_check() {
     ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr;
     if (check == arrived_check_) return;
     arrived_check_ = check;
     if (!check) return;
+    if (check->extra_packs.empty() && languages_.mode != kDetectionOff && !captions_only_) {
+      check->extra_packs = packs_without_source(
+          collect_language_packs(kPackLanguages, check->pack.source, check->pack.target, config_.extra_languages),
+          pack_.source);
+    }
     if (!set_.terms.empty()) check_terms_set(*check, set_.terms);
   }
 

@@ -286,6 +286,27 @@ TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapanes
   EXPECT_GE(script->detects, 4);  // each line once as it finished, and again as the other side's
 }
 
+// The romaji line again, with no extra pack given: a session whose watch serves pack languages gives the
+// arriving check the packs of the languages neither side named, Japanese among them; one that does not, none.
+TEST_F(OtherSideLoopTest, ACheckArrivingInADetectingSessionTakesThePacksOfTheUnnamedLanguages) {
+  for (const bool detecting : {false, true}) {
+    SCOPED_TRACE(detecting ? "detecting" : "not detecting");
+    config_.detect_language = detecting;
+    config_.detection_modes = detecting;
+    links_.finishing = make_flag(false);
+    recognizer_->rules.clear();
+    steps_ = std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"});
+    options_.steps = steps_;
+    script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+    with_state(runtime::Cuda{}, RunsOn::Gpu);
+    ScriptInput& in = input();
+    say(in, 0, unsure_words());
+    say(in, 1, sure_words(" arigatou", " gozaimasu"));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(steps_->heard().language == std::optional<std::string>("ja"), detecting);
+  }
+}
+
 TEST_F(OtherSideLoopTest, WithoutTheCheckStateALineHeardInTheOtherSidesLanguageTakesItsPack) {
   steps_ =
       std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"},
