@@ -358,9 +358,9 @@ class Run {
   // take_changed_terms: a changed store's terms go to the other side's check model, then to the recognizer.
   void take_changed_terms() {
     if (!options_.session_terms || !links_.store) return;
-    std::optional<ContextTexts> texts = links_.store->take_changed();
-    if (!texts) return;
-    set_.terms = options_.session_terms(*texts);
+    std::optional<std::vector<std::string>> terms = options_.session_terms(*links_.store);
+    if (!terms) return;
+    set_.terms = std::move(*terms);
     if (ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr) check_terms_set(*check, set_.terms);
     recognizer_->set_terms(set_.terms);
     stretch_reset(tracker_);  // an early text was read without the new terms

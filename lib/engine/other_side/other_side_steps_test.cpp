@@ -340,7 +340,11 @@ TEST_F(OtherSideLoopTest, APhraseRecognizersMakeUpIsDroppedByThePackOfTheLanguag
 
 TEST_F(OtherSideLoopTest, ATermListChangedMidSessionReachesTheCheckModelAsWellAsTheRecognizer) {
   links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro"});
-  options_.session_terms = [](const ContextTexts& texts) { return std::vector<std::string>{texts.glossary_text}; };
+  options_.session_terms = [](ContextStore& store) -> std::optional<std::vector<std::string>> {
+    auto texts = store.take_changed();
+    if (!texts) return std::nullopt;
+    return std::vector<std::string>{texts->glossary_text};
+  };
   with_state(runtime::Cuda{}, RunsOn::Gpu);
   ScriptInput& in = input();
   std::vector<std::vector<std::string>> heard;  // the check model's terms after each read
