@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -13,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/window_center.h"
 #include "ui/x11_window.h"
 
 namespace tavro::app::ui {
@@ -87,12 +87,7 @@ ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::fun
     }
     resize(size);
   }
-  if (decl.centred) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-  }
+  if (decl.centred) window_center(*this);
   pages.load(view_, opening_.address);
 }
 

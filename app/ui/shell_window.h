@@ -3,7 +3,7 @@
 //
 // The declaration maps onto Qt as follows: no native frame (FramelessWindowHint); keeps on top
 // (WindowStaysOnTopHint); never focused (WindowDoesNotAcceptFocus); no taskbar button (the X11 skip-taskbar
-// state); transparent (a translucent window and page); full screen; centred on the primary screen; the
+// state); transparent (a translucent window and page); full screen; centred on its monitor (window_center); the
 // declared background colour, in a dark palette for the dark theme, or a light one for the light theme. A close
 // request that a handler refuses leaves the window open. "Hidden from capture" is a mark on the
 // window, since X11 has no exclusion: the program's own screen reading skips marked windows. Window effects and

@@ -4,7 +4,7 @@
 
 namespace tavro::engine {
 
-ContextStore::ContextStore(ContextTexts initial) : texts_(std::move(initial)), changed_(texts_ != ContextTexts{}) {}
+ContextStore::ContextStore(ContextTexts initial) : texts_(std::move(initial)) {}
 
 void ContextStore::set_glossary_text(std::string text) {
   std::lock_guard lock(mutex_);

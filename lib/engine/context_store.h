@@ -29,7 +29,8 @@ struct ContextTexts {
 
 class ContextStore {
  public:
-  // ContextStore: starts with `initial`, marked changed unless it is empty.
+  // ContextStore: starts with `initial`, marked changed (empty too), so that the session's first pass builds its
+  // term lists.
   explicit ContextStore(ContextTexts initial = {});
   ContextStore(const ContextStore&) = delete;
   ContextStore& operator=(const ContextStore&) = delete;
@@ -52,7 +53,7 @@ class ContextStore {
  private:
   mutable std::mutex mutex_;
   ContextTexts texts_;
-  bool changed_ = false;
+  bool changed_ = true;
 };
 
 }  // namespace tavro::engine

@@ -5,8 +5,11 @@
 namespace tavro::engine {
 namespace {
 
-TEST(ContextStore, StartsChangedOnlyWithContent) {
+TEST(ContextStore, StartsChangedEvenWhenEmptySoThatTheFirstLoadBuildsTheLists) {
   ContextStore empty;
+  auto first = empty.take_changed();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, ContextTexts{});
   EXPECT_FALSE(empty.take_changed());
 
   ContextStore known(ContextTexts{.glossary_text = "GPU (그래픽 처리 장치)"});

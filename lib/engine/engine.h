@@ -32,7 +32,8 @@
 //                  (pace_state.h), loading texts (loading_status.h), the session's hold on the shared engine
 //                  and its starter (model_hold.h, engine_starter.h), the recent lines' record
 //                  (retranslate_shared.h), a missing term rendering (term_mention.h), the plain model requests
-//                  and the reply helper (plain_requests.h)
+//                  and the reply helper (plain_requests.h), the device model request and the ids of the lines
+//                  an answer cites (device_model_request.h)
 //   threads/       the threads and their names: engine_thread.h (ThreadStarter), thread_names.h, role_guard.h
 //                  (the panic guard), deferred_starters.h (threads started on first use)
 //   the parts a session is made of:

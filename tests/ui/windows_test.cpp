@@ -116,7 +116,7 @@ TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
                 QSize(static_cast<int>(decl.min_size->width), static_cast<int>(decl.min_size->height)));
     }
     if (decl.centred && !decl.fullscreen) {
-      const QPoint off = w->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+      const QPoint off = w->frameGeometry().center() - w->screen()->geometry().center();
       EXPECT_LE(off.manhattanLength(), 2) << decl.label;
     }
   }

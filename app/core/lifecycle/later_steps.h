@@ -1,6 +1,23 @@
 // Steps of the start-up, the exit and the tray that belong to features not built yet, each under its owner's
 // name in the place its caller runs it. Each does nothing (or answers "nothing") until its feature fills in
 // its body; the callers already run them in order.
+//
+// Built functions that tools/unreached lists because their callers belong to these features:
+//   saved meetings: notes_retention_run/_loop/_pass/_due (engine host), notes_keep_days (settings),
+//     ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel
+//   meeting context: glossary_file_next, glossary_pack_header_id, glossary_terms_add, material_blanks,
+//     controls_set_glossary_files, controls_set_material, ContextStore::set_material, glossary_pack_parse,
+//     glossary_set_fourth, glossary_set_fifth, heard_terms_new
+//   nearby sharing: nearby_listeners_changed, listener_pairs (engine host), session_targets_update
+//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
+//   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
+//     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write
+//   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
+//     caption_font_bytes, text_tail
+//   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, usage_random_id,
+//     usage_set_day, improve_mark, improve_model_id, improve_record, report_safe_text, reserved_shortcuts,
+//     shortcut_action_parse, shortcut_reserved, preview_slide_lines, preview_window_list, preview_play,
+//     system_problem_json
 #pragma once
 
 #include <cstdint>

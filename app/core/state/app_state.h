@@ -104,6 +104,8 @@ class AppState {
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.
   CameraState camera;
+  // my_speech_pending: the pending my-speech recording; empty while none is pending.
+  Guarded<std::unique_ptr<MySpeechPending>> my_speech_pending;
   Guarded<MeetingNotesState> meeting_notes;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback

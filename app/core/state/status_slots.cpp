@@ -38,8 +38,8 @@ void camera_message_set(AppState& state, std::optional<std::string> message) {
 
 bool camera_running(AppState& state) { return state.camera.writer.copy() != nullptr; }
 
-void take_pending(CameraState& camera) {
-  (void)camera.writer.take();  // the writer goes here, after the lock
+void take_pending(AppState& state) {
+  (void)state.my_speech_pending.take();  // ends here, after the lock
 }
 
 nlohmann::ordered_json camera_status(AppState& state, bool enabled) {

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +48,19 @@ struct CameraState {
   Guarded<std::shared_ptr<CameraWriter>> writer;
 };
 
+// MySpeechPending: a pending my-speech recording, as the my-speech feature (not built yet) leaves it in
+// AppState's slot; dropping it ends the recording (`end`: its worker told to stop, its thread and parts let go).
+struct MySpeechPending {
+  std::function<void()> end;
+  MySpeechPending() = default;
+  explicit MySpeechPending(std::function<void()> ending) : end(std::move(ending)) {}
+  MySpeechPending(const MySpeechPending&) = delete;
+  MySpeechPending& operator=(const MySpeechPending&) = delete;
+  ~MySpeechPending() {
+    if (end) end();
+  }
+};
+
 // kCameraSupport: the camera support word while the camera subsystem is not part of this build.
 inline constexpr std::string_view kCameraSupport = "unsupported";
 
@@ -62,9 +78,10 @@ void ended_ask_close(App& app, std::uint64_t started);
 // camera_message_set: replaces the camera's message. camera_running: a writer runs.
 void camera_message_set(AppState& state, std::optional<std::string> message);
 bool camera_running(AppState& state);
-// take_pending: takes the running writer out of the slot and lets it go outside the lock, which stops it;
-// nothing when none runs. The "speak" window's end does this before its my-speech run ends.
-void take_pending(CameraState& camera);
+// take_pending: takes the pending my-speech recording out of its slot and ends it outside the lock; nothing
+// when none is pending. The "speak" window's end does this before its my-speech run ends; the virtual camera
+// runs on.
+void take_pending(AppState& state);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
 // `enabled` off the support word is "disabled" and nothing probes the camera.
 nlohmann::ordered_json camera_status(AppState& state, bool enabled);

@@ -104,17 +104,18 @@ TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
   EXPECT_EQ(camera_status(app.state(), true)["webcam"], "Cam");
 }
 
-TEST_F(StatusSlotsTest, TakingThePendingWriterStopsItOnce) {
-  take_pending(app.state().camera);  // none runs: nothing
-  int stops = 0;
-  app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
-  ASSERT_TRUE(camera_running(app.state()));
-  take_pending(app.state().camera);
-  EXPECT_EQ(stops, 1);
-  EXPECT_FALSE(camera_running(app.state()));
-  EXPECT_EQ(camera_status(app.state(), true)["on"], false);
-  take_pending(app.state().camera);
-  EXPECT_EQ(stops, 1);
+TEST_F(StatusSlotsTest, TakingThePendingMySpeechRecordingEndsItOnceAndLeavesTheCamera) {
+  take_pending(app.state());  // none pending: nothing
+  int camera_stops = 0;
+  app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(camera_stops));
+  int ends = 0;
+  app.state().my_speech_pending.replace(std::make_unique<MySpeechPending>([&ends] { ++ends; }));
+  take_pending(app.state());
+  EXPECT_EQ(ends, 1);
+  take_pending(app.state());
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(camera_stops, 0);
+  EXPECT_TRUE(camera_running(app.state()));
 }
 
 }  // namespace

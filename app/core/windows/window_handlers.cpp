@@ -78,7 +78,7 @@ void settings_window_events(App& app, const WindowEvent& event) {
 void speech_window_events(App& app, std::string_view label, const WindowEvent& event) {
   if (event.kind != WindowEventKind::Destroyed) return;
   app.tasks().spawn_blocking([&app, label = std::string(label)] {
-    if (label == "speak") take_pending(app.state().camera);
+    if (label == "speak") take_pending(app.state());
     my_speech_end(app, label);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/ask/ask_picks.h"
 #include "engine/notes/notes_answer.h"
 #include "engine/notes/notes_merge.h"
+#include "engine/services/device_model_request.h"
 #include "translate/text/words.h"
 
 namespace tavro::engine {
@@ -36,12 +38,12 @@ bool said_in_question(const std::string& word, std::string_view folded_question,
   return false;
 }
 
-std::vector<std::uint64_t> shown_ids(const AskGrounds& grounds) {
+// shown_ids: the ids of the lines the model was shown; an answer cites only these.
+std::set<std::uint64_t> shown_ids(const AskGrounds& grounds) {
   std::vector<std::uint64_t> ids;
-  for (const std::size_t at : grounds.shown) {
-    if (at < grounds.lines.size()) ids.push_back(grounds.lines[at].id);
-  }
-  return ids;
+  ids.reserve(grounds.lines.size());
+  for (const MeetingLine& line : grounds.lines) ids.push_back(line.id);
+  return cited_line_ids(std::vector<std::uint64_t>(grounds.shown.begin(), grounds.shown.end()), ids);
 }
 
 // cite_anew: the ids (ascending) of at most kAskCiteAnew shown lines, each in turn the one holding most of
@@ -134,10 +136,10 @@ AnswerOutcome ask_answer_parse(std::string_view reply, const AskGrounds& grounds
   }
   if (answer.empty() || cited.empty()) return {AnswerOutcome::NotSaid{}};
 
-  const std::vector<std::uint64_t> shown = shown_ids(grounds);
+  const std::set<std::uint64_t> shown = shown_ids(grounds);
   std::vector<std::uint64_t> valid;
   for (const std::uint64_t id : cited) {
-    if (std::ranges::find(shown, id) != shown.end()) valid.push_back(id);
+    if (shown.contains(id)) valid.push_back(id);
   }
   std::ranges::sort(valid);
   valid.erase(std::ranges::unique(valid).begin(), valid.end());

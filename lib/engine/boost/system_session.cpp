@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "engine/boost/phone_boost.h"
+#include "engine/languages/extra_packs.h"
 #include "engine/languages/language_codes.h"
 #include "engine/lines/line_output.h"
 
@@ -207,21 +208,20 @@ LineLanguage stream_language(const SessionConfig& config, std::string_view code)
   return {.kind = Kind::Unsupported, .code = base};
 }
 
-std::vector<std::string> other_languages(const SessionConfig& config) {
-  std::vector<std::string> others;
-  if (!others_wanted(config)) return others;
-  for (std::string_view code : kPackLanguages) {
-    if (code == asr::language_base(config.pack.source)) continue;
-    if (stream_language(config, code).kind == Kind::Unsupported) continue;
-    others.emplace_back(code);
-  }
-  return others;
-}
-
 void recognizer_restart_loop(SystemRecognizer& recognizer, const SessionConfig& config, RecognitionLinks& links,
                              const SystemSessionOptions& options) {
   base::Clock& clock = *options.clock;
-  const std::vector<std::string> others = other_languages(config);
+  // The languages a restart may switch to besides the source: none unless the session listens for others.
+  std::vector<std::string> others;
+  if (others_wanted(config)) {
+    const SessionLanguages session{.first = config.pack.source,
+                                   .second = config.pack.target,
+                                   .further = config.extra_languages,
+                                   .pack_routes = true};
+    for (std::string_view code : other_routed_languages(kPackLanguages, config.pack.source, session)) {
+      others.emplace_back(code);
+    }
+  }
   SharedFlag stopped = make_flag(false);
   std::unique_ptr<BoostState> boost;
   if (config.boost_route) {

@@ -60,12 +60,9 @@ bool others_wanted(const SessionConfig& config);
 // pack language with a pack into the target (when others are wanted), or unsupported.
 LineLanguage stream_language(const SessionConfig& config, std::string_view code);
 
-// other_languages: "en", "ko", "es", "zh", "ja" without the source and those that map to unsupported; empty
-// unless others are wanted.
-std::vector<std::string> other_languages(const SessionConfig& config);
-
 // recognizer_restart_loop: the session described above, until links.stop or links.finishing is set or the
-// recognizer fails for good.
+// recognizer fails for good. Each start names the source and, while others are wanted, the pack languages
+// other than exactly the source that the session routes (other_routed_languages, extra_packs.h).
 void recognizer_restart_loop(SystemRecognizer& recognizer, const SessionConfig& config, RecognitionLinks& links,
                              const SystemSessionOptions& options);
 

@@ -213,13 +213,35 @@ TEST(StreamLanguage, CodesAreMappedAgainstTheSession) {
   EXPECT_EQ(stream_language(config, "ko_KR"), (LineLanguage{.kind = LineLanguage::Kind::AsIs, .code = "ko"}));
   EXPECT_EQ(stream_language(config, "es"), (LineLanguage{.kind = LineLanguage::Kind::AsIs, .code = "es"}));
   EXPECT_EQ(stream_language(config, "fr").kind, LineLanguage::Kind::Unsupported);
-  EXPECT_TRUE(other_languages(config).empty());  // others are not wanted
-  config.detect_language = true;
-  for (const std::string& other : other_languages(config)) {
-    EXPECT_NE(other, "en");
-    EXPECT_NE(stream_language(config, other).kind, LineLanguage::Kind::Unsupported);
+}
+
+TEST_F(SystemSessionTest, EachStartNamesTheRoutedLanguagesOtherThanExactlyTheSource) {
+  struct Case {
+    const char* source;
+    bool detect;
+    std::vector<std::string> others;
+  };
+  const Case cases[] = {
+      {"en", false, {}},                                // others are not wanted
+      {"en", true, {"ko", "es", "zh", "ja"}},           // the source itself is left out
+      {"en-US", true, {"en", "ko", "es", "zh", "ja"}},  // only exactly the source is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + (c.detect ? " detecting" : ""));
+    config_.pack = {.source = c.source, .target = "ko"};
+    config_.detect_language = c.detect;
+    ended_ = false;
+    links_.stop = make_flag(false);
+    ScriptedHost host({{{.kind = Kind::Partial, .text = "so"}}});
+    run(host);
+    EXPECT_EQ(next(), listening());
+    finish();
+    while (events_.try_recv()) {
+    }
+    ASSERT_FALSE(host.started().empty());
+    EXPECT_EQ(host.started().front().first, c.source);
+    EXPECT_EQ(host.started().front().second, c.others);
   }
-  EXPECT_THAT(other_languages(config), ::testing::Contains("ko"));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/captions/caption_line.h"
-#include "engine/controls.h"
 #include "engine/requests/list_operations.h"
 #include "engine/requests/worker_requests.h"
 #include "engine/rework/caption_correction.h"
@@ -47,15 +46,13 @@ Result<bool> finish(CaptionWork& work, base::Sender<Event>& events) {
   return sent(events, Event::FinalNotes{});
 }
 
-Result<bool> take_notes(CaptionWork& work, base::Sender<Event>& events) {
+Result<bool> take_notes(CaptionWork& work) {
   if (work.notes.sender) {
     notes_link_send(work.notes, NotesInput{NotesInput::UpdateNow{}});
     return true;
   }
-  // The user asked for notes: a session that takes none says so, as a translating one does.
-  if (!work.context.notes_starter) {
-    return sent(events, notice_event(Notice::NotesUnavailable{.reason = std::string(kNotesUnavailableReason)}));
-  }
+  // A session configured without notes has no starter: the request is dropped.
+  if (!work.context.notes_starter) return true;
   TAVRO_TRY(notes_link_start(work.notes, *work.context.notes_starter, work.context.glossary_text));
   return true;
 }
@@ -103,7 +100,7 @@ Result<bool> caption_handle(Command command, CaptionWork& work, base::Sender<Eve
     return true;
   }
   if (std::holds_alternative<Command::Finish>(kind)) return finish(work, events);
-  if (std::holds_alternative<Command::TakeNotes>(kind)) return take_notes(work, events);
+  if (std::holds_alternative<Command::TakeNotes>(kind)) return take_notes(work);
   return true;
 }
 

@@ -33,8 +33,8 @@ inline constexpr std::string_view kCaptionReplyText = "same-language captions lo
 // 300 characters, "unavailable"); Reply (kCaptionReplyText); SpeakToType ("forgotten" for each line);
 // Retranslate ("no-stronger-model"); RetranslateText (as Retranslate without a pack, else the heard-language
 // correction); Consent; Finish (the notes thread is told to stop; without one, or when it is gone, final notes
-// with empty content); TakeNotes (the notes thread updates now, or is started; a session without notes answers
-// "notes-unavailable"). Every other command is dropped. True to go on; false when an event of the table could not
+// with empty content); TakeNotes (the notes thread updates now, or is started; nothing in a session without
+// notes). Every other command is dropped. True to go on; false when an event of the table could not
 // be sent; an error, fatal to the worker, when a thread it needs could not start.
 [[nodiscard]] Result<bool> caption_handle(Command command, CaptionWork& work, base::Sender<Event>& events,
                                           base::Clock& clock);

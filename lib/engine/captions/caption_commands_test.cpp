@@ -124,11 +124,10 @@ TEST_F(CaptionCommands, TheCommandsOfTheTranslationWorkerAloneAreDropped) {
   EXPECT_THAT(settled(), IsEmpty());
 }
 
-TEST_F(CaptionCommands, TakeNotesInASessionWithoutNotesSaysSo) {
+TEST_F(CaptionCommands, TakeNotesInASessionWithoutNotesDoesNothing) {
   start(caption_context());
   send(Command::TakeNotes{});
-  EXPECT_THAT(settled(),
-              ElementsAre(notice_event(Notice::NotesUnavailable{.reason = std::string(kNotesUnavailableReason)})));
+  EXPECT_THAT(settled(), IsEmpty());
   EXPECT_THAT(threads->started(), IsEmpty());
 }
 

@@ -94,7 +94,9 @@ LanguagePair translation_direction(const LanguageWatch& watch, std::string_view 
 LineDirection line_direction(const LanguageWatch& watch, const HeardLanguage& heard, std::string_view text);
 
 // candidate_languages: the bases of A, B, the extras and the pack languages (in that order, each once) that
-// are a side of the pair, an extra, or have a heard pack.
+// are a side of the pair, an extra, or have a heard pack. Nothing is prepared for them when a session starts:
+// no recognizer of the program has a step that prepares a language (each loads all of its languages with its
+// model), so the watch has no preparing step.
 std::vector<std::string> candidate_languages(const LanguageWatch& watch);
 
 // SpeakerLanguages: each speaker's recent languages, a ring of at most kSpeakerLanguagesKept bases, oldest

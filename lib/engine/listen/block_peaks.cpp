@@ -34,9 +34,4 @@ bool span_has_mark(const BlockPeaks& peaks, std::uint64_t start, std::uint64_t e
   return covered;
 }
 
-bool span_has_sound(const BlockPeaks& peaks, std::uint64_t start, std::uint64_t end) {
-  return std::any_of(peaks.begin(), peaks.end(),
-                     [&](const BlockPeak& block) { return overlaps(block, start, end) && block.peak >= kSilencePeak; });
-}
-
 }  // namespace tavro::engine

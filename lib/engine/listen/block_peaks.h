@@ -5,7 +5,7 @@
 //
 //   BlockPeaks peaks;
 //   record_block_peak(peaks, detector.current_sample(), chunk);
-//   if (!span_has_sound(peaks, segment.start, segment.start + segment.samples.size())) return;  // silent
+//   if (span_has_mark(peaks, segment.start, segment.start + segment.samples.size())) return;  // silent
 //
 // Lives on the listening thread; no locks. Never holds more than kBlockPeaksKept entries.
 #pragma once
@@ -43,9 +43,5 @@ std::size_t record_block_peak(BlockPeaks& peaks, std::uint64_t end, std::span<co
 // span_has_mark: whether the span is silent: at least one recorded block overlaps it and every overlapping
 // block's peak is below kSilencePeak. A span no recorded block overlaps is not.
 bool span_has_mark(const BlockPeaks& peaks, std::uint64_t start, std::uint64_t end);
-
-// span_has_sound: whether recorded blocks cover the span and it is not silent: an overlapping block has a peak
-// of kSilencePeak or more.
-bool span_has_sound(const BlockPeaks& peaks, std::uint64_t start, std::uint64_t end);
 
 }  // namespace tavro::engine

@@ -72,23 +72,21 @@ TEST(SpanHasMark, ASpanIsSilentWhenTheBlocksOverItAreAllBelowTheSilenceLevel) {
     BlockPeaks peaks;
     std::uint64_t start;
     std::uint64_t end;
-    bool silent;  // span_has_mark
-    bool sound;   // span_has_sound
+    bool silent;
   };
   const Case cases[] = {
-      {"all quiet", four_blocks(0.0005f, 0.0005f, 0.0005f, 0.0005f), 0, 2048, true, false},
-      {"one block at the level", four_blocks(0.0005f, 0.0005f, 0.001f, 0.0005f), 0, 2048, false, true},
-      {"no block over it", four_blocks(0.0005f, 0.0005f, 0.0005f, 0.0005f), 4096, 8192, false, false},
-      {"nothing recorded", BlockPeaks{}, 0, 2048, false, false},
+      {"all quiet", four_blocks(0.0005f, 0.0005f, 0.0005f, 0.0005f), 0, 2048, true},
+      {"one block at the level", four_blocks(0.0005f, 0.0005f, 0.001f, 0.0005f), 0, 2048, false},
+      {"no block over it", four_blocks(0.0005f, 0.0005f, 0.0005f, 0.0005f), 4096, 8192, false},
+      {"nothing recorded", BlockPeaks{}, 0, 2048, false},
       // [0, 1024) ends where the loud third block begins, so that block is not in it.
-      {"ends where a block begins", four_blocks(0.0005f, 0.0005f, 0.5f, 0.5f), 0, 1024, true, false},
+      {"ends where a block begins", four_blocks(0.0005f, 0.0005f, 0.5f, 0.5f), 0, 1024, true},
       // [1024, 2048) starts where the quiet second block ends, so that block is not in it either.
-      {"starts where a block ends", four_blocks(0.5f, 0.0005f, 0.0005f, 0.0005f), 1024, 2048, true, false},
-      {"a block reaching into it", four_blocks(0.0005f, 0.5f, 0.0005f, 0.0005f), 1000, 1100, false, true},
+      {"starts where a block ends", four_blocks(0.5f, 0.0005f, 0.0005f, 0.0005f), 1024, 2048, true},
+      {"a block reaching into it", four_blocks(0.0005f, 0.5f, 0.0005f, 0.0005f), 1000, 1100, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(span_has_mark(c.peaks, c.start, c.end), c.silent) << c.name;
-    EXPECT_EQ(span_has_sound(c.peaks, c.start, c.end), c.sound) << c.name;
   }
 }
 

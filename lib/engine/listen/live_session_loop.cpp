@@ -8,6 +8,8 @@
 #include "asr/parakeet/parakeet.h"
 #include "asr/transcript.h"
 #include "base/text.h"
+#include "engine/languages/extra_packs.h"
+#include "engine/languages/language_codes.h"
 #include "engine/languages/language_detection.h"
 #include "engine/languages/session_languages.h"
 #include "engine/listen/audio_intake.h"
@@ -19,6 +21,7 @@
 #include "engine/models/placeholders.h"
 #include "engine/models/session_models.h"
 #include "engine/other_side/other_side_steps.h"
+#include "engine/other_side/reverse_check.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/services/loading_status.h"
@@ -186,6 +189,7 @@ class Run {
         }
       }
       take_changed_pack();
+      take_arrived_check();
       take_changed_terms();
       steps_.other_side_turn(out_, reverse_ ? reverse_->poll() : nullptr, false);
       relay_status();
@@ -335,11 +339,29 @@ class Run {
         Command::LanguagesSwapped{.pack = std::make_unique<LanguagePair>(*pack), .swapped = swapped});
   }
 
+  // take_arrived_check: the other side's check state, the turn it arrives: while the watch serves pack
+  // languages, a state without extra packs gets those of the languages neither side named (into the other
+  // side's target); a model gets the terms in force.
+  void take_arrived_check() {
+    ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr;
+    if (check == arrived_check_) return;
+    arrived_check_ = check;
+    if (!check) return;
+    if (check->extra_packs.empty() && languages_.mode != kDetectionOff && !captions_only_) {
+      check->extra_packs = packs_without_source(
+          collect_language_packs(kPackLanguages, check->pack.source, check->pack.target, config_.extra_languages),
+          pack_.source);
+    }
+    if (!set_.terms.empty()) check_terms_set(*check, set_.terms);
+  }
+
+  // take_changed_terms: a changed store's terms go to the other side's check model, then to the recognizer.
   void take_changed_terms() {
     if (!options_.session_terms || !links_.store) return;
-    std::optional<ContextTexts> texts = links_.store->take_changed();
-    if (!texts) return;
-    set_.terms = options_.session_terms(*texts);
+    std::optional<std::vector<std::string>> terms = options_.session_terms(*links_.store);
+    if (!terms) return;
+    set_.terms = std::move(*terms);
+    if (ReverseCheck* check = reverse_ ? reverse_->poll() : nullptr) check_terms_set(*check, set_.terms);
     recognizer_->set_terms(set_.terms);
     stretch_reset(tracker_);  // an early text was read without the new terms
   }
@@ -502,7 +524,7 @@ class Run {
     if (recognizer_->speed() != asr::DeviceSpeed::RealTime) return {};
     const vad::Utterance& segment = detector_->current();
     const std::uint64_t length = segment.samples.size();
-    if (length < kRunningShortest || !span_has_sound(peaks_, segment.start, segment.start + length)) return {};
+    if (length < kRunningShortest || span_has_mark(peaks_, segment.start, segment.start + length)) return {};
     if (handled_start_ == segment.start && since_handled_ < running_wait_) return {};
     // A stretch in the other person's language is theirs: no partial of it here.
     if (config_.mic_share &&
@@ -596,7 +618,7 @@ class Run {
   [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {
     const std::uint64_t length = stretch.samples.size();
     const bool allowed = detector_->current().samples.empty() &&
-                         span_has_sound(peaks_, stretch.start, stretch.start + length) && length < kReuseBelow;
+                         !span_has_mark(peaks_, stretch.start, stretch.start + length) && length < kReuseBelow;
     StretchSpan span{.start = stretch.start, .length = length};
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
@@ -757,7 +779,8 @@ class Run {
   RecognitionLinks& links_;
   RecognizerSet& set_;
   asr::Recognizer* recognizer_;
-  ReverseHold* reverse_;  // the other side's check of the session; none: no check
+  ReverseHold* reverse_;                   // the other side's check of the session; none: no check
+  ReverseCheck* arrived_check_ = nullptr;  // the check state take_arrived_check last saw
   asr::Recognizer* check_ = nullptr;
   bool parakeet_ = false;
   RecognizerReload reload_;

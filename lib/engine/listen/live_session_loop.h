@@ -102,11 +102,12 @@ struct SessionLoopOptions {
   std::uint64_t first_line_id = 0;
   bool hold_while_paused = false;    // an unpaced RecordingToEnd stays in place while paused
   std::shared_ptr<LoopSteps> steps;  // none: the other side's steps with its check, else the defaults
-  // session_terms: the recognizer's terms built from the session's context (glossary, material, slides). Each
-  // turn that finds the context store changed, the list goes to the recognizer (set_terms) and stays with the
-  // recognizer set, so that a reloaded recognizer gets it too; the early result is dropped. Default: the
-  // session's terms (engine/listen/session_terms.h). None: the store is left alone.
-  std::function<std::vector<std::string>(const ContextTexts&)> session_terms = session_glossary_words;
+  // session_terms: the terms built from the session's context store (glossary, material, slides) when it
+  // changed, none otherwise; asked each turn. A new list goes to the other side's check model, then to the
+  // recognizer (set_terms), and stays with the recognizer set, so that a reloaded recognizer gets it too; the
+  // early result is dropped. Default: session_glossary_load (engine/listen/session_terms.h). None: the store is
+  // left alone.
+  std::function<std::optional<std::vector<std::string>>(ContextStore&)> session_terms = session_glossary_load;
   // reload: how a failing recognizer is reloaded or replaced, and how face to face reloads on the CPU. An
   // empty `load`: load_language_recognizers.
   RecognizerReload reload;

@@ -755,8 +755,10 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
     links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro = 타브로"});
     options_.session_terms = nullptr;
     if (builds) {
-      options_.session_terms = [](const ContextTexts& texts) {
-        return std::vector<std::string>{texts.glossary_text.substr(0, texts.glossary_text.find(' '))};
+      options_.session_terms = [](ContextStore& store) -> std::optional<std::vector<std::string>> {
+        auto texts = store.take_changed();
+        if (!texts) return std::nullopt;
+        return std::vector<std::string>{texts->glossary_text.substr(0, texts->glossary_text.find(' '))};
       };
     }
     links_.finishing = make_flag(false);

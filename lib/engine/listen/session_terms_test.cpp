@@ -65,6 +65,9 @@ TEST(SessionGlossaryLoad, OnlyAfterAChange) {
   ASSERT_TRUE(after);
   EXPECT_THAT(*after, ElementsAre("Tavro", "타브로"));
   ContextStore empty;
+  const auto start = session_glossary_load(empty);
+  ASSERT_TRUE(start) << "the first load answers a list, an empty one too";
+  EXPECT_THAT(*start, IsEmpty());
   EXPECT_FALSE(session_glossary_load(empty));
   empty.set_glossary_text("");
   const auto cleared = session_glossary_load(empty);

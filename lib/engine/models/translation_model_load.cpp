@@ -4,7 +4,9 @@
 
 #include "engine/models/cloud_part.h"
 #include "engine/models/handle_model.h"
+#include "engine/notice.h"
 #include "engine/services/warm_share.h"
+#include "translate/boost_routes.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
 
@@ -58,6 +60,12 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
   auto backend =
       services.backend ? services.backend(*engine, config, events) : session_backend(*engine, config, events);
   if (!backend) return {EngineLoad::Failed{std::move(backend.error().message)}};
+  // The route table starts from the speed class the configuration carries; the engine's own measurement
+  // after warming the model corrects it later.
+  if ((*backend)->routes && config.speed_tier != kSpeedTierUnset) {
+    translate::boost_routes_flag_set(*(*backend)->routes,
+                                     config.speed_tier == static_cast<std::uint8_t>(SpeedTier::RealTime));
+  }
   auto translator = session_translator_build(config, std::move(*backend));
   if (!translator) return {EngineLoad::Failed{std::move(translator.error().message)}};
   return {TranslatorLoad::Loaded{std::move(*translator)}};

@@ -68,7 +68,9 @@ struct TranslatorLoad {
 
 // translation_model_load: obtains the engine (private for kPrivateEngine without a warm-up share, else the
 // shared one), keeps it in `slot` (the session's one user of it; dropping the session releases it), keeps it
-// in the warm-up share when the configuration has one, and builds the session translator. Cancelled when
+// in the warm-up share when the configuration has one, and builds the session translator; a backend with a
+// route table has its fast-device flag set from the configuration's speed class, when it carries one (on for
+// "real-time" alone). Cancelled when
 // `stop` rose before, during or right after the engine's start (the engine is released again); Failed with
 // the engine error's display text, the backend's message or session_translator_build's.
 TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,

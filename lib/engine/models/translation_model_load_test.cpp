@@ -79,6 +79,35 @@ TEST_F(TranslationModelLoadTest, EveryLoadBuildsTheConfigurationsCloudPart) {
   model_hold_release(slot, *engine_);
 }
 
+TEST_F(TranslationModelLoadTest, TheConfigurationsSpeedClassSetsTheRouteTablesFastDeviceFlagAtTheStart) {
+  struct Case {
+    std::uint8_t tier;
+    bool before;  // the flag as the table had it
+    bool fast;
+  };
+  const Case cases[] = {{0, false, true},
+                        {1, true, false},
+                        {2, true, false},
+                        {kSpeedTierUnset, true, true},
+                        {kSpeedTierUnset, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.tier) << " " << c.before);
+    auto routes = std::make_shared<translate::BoostRoutes>();
+    routes->device_fast = c.before;
+    services_.backend = [&](const RunningModelRef& engine, const SessionConfig&,
+                            base::Sender<Event>&) -> Result<std::unique_ptr<translate::EngineBackend>> {
+      auto backend = handle_engine_backend(engine);
+      if (backend) (*backend)->routes = routes;
+      return backend;
+    };
+    config_.speed_tier = c.tier;
+    TranslationModelHold slot;
+    ASSERT_TRUE(std::holds_alternative<TranslatorLoad::Loaded>(load(slot).result));
+    EXPECT_EQ(routes->device_fast.load(), c.fast);
+    model_hold_release(slot, *engine_);
+  }
+}
+
 TEST_F(TranslationModelLoadTest, TheGlossaryIsLooserExactlyForKorean) {
   struct Case {
     LanguagePair pack;

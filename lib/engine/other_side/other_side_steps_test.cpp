@@ -7,12 +7,14 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/context_store.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/session_config.h"
@@ -284,6 +286,27 @@ TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapanes
   EXPECT_GE(script->detects, 4);  // each line once as it finished, and again as the other side's
 }
 
+// The romaji line again, with no extra pack given: a session whose watch serves pack languages gives the
+// arriving check the packs of the languages neither side named, Japanese among them; one that does not, none.
+TEST_F(OtherSideLoopTest, ACheckArrivingInADetectingSessionTakesThePacksOfTheUnnamedLanguages) {
+  for (const bool detecting : {false, true}) {
+    SCOPED_TRACE(detecting ? "detecting" : "not detecting");
+    config_.detect_language = detecting;
+    config_.detection_modes = detecting;
+    links_.finishing = make_flag(false);
+    recognizer_->rules.clear();
+    steps_ = std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"});
+    options_.steps = steps_;
+    script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
+    with_state(runtime::Cuda{}, RunsOn::Gpu);
+    ScriptInput& in = input();
+    say(in, 0, unsure_words());
+    say(in, 1, sure_words(" arigatou", " gozaimasu"));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(steps_->heard().language == std::optional<std::string>("ja"), detecting);
+  }
+}
+
 TEST_F(OtherSideLoopTest, WithoutTheCheckStateALineHeardInTheOtherSidesLanguageTakesItsPack) {
   steps_ =
       std::make_shared<WatchedSteps>(LanguagePair{.source = "en", .target = "ko"},
@@ -313,6 +336,29 @@ TEST_F(OtherSideLoopTest, APhraseRecognizersMakeUpIsDroppedByThePackOfTheLanguag
   say(in, 1, sure_words(" we", " shipped"));
   ASSERT_TRUE(run());
   EXPECT_EQ(texts(), (std::vector<std::string>{"we shipped"}));
+}
+
+TEST_F(OtherSideLoopTest, ATermListChangedMidSessionReachesTheCheckModelAsWellAsTheRecognizer) {
+  links_.store = std::make_shared<ContextStore>(ContextTexts{.glossary_text = "Tavro"});
+  options_.session_terms = [](ContextStore& store) -> std::optional<std::vector<std::string>> {
+    auto texts = store.take_changed();
+    if (!texts) return std::nullopt;
+    return std::vector<std::string>{texts->glossary_text};
+  };
+  with_state(runtime::Cuda{}, RunsOn::Gpu);
+  ScriptInput& in = input();
+  std::vector<std::vector<std::string>> heard;  // the check model's terms after each read
+  in.after_read = [&] {
+    std::lock_guard lock(script->mutex);
+    heard.push_back(script->terms);
+    if (heard.size() == 1) links_.store->set_glossary_text("Kubernetes");
+  };
+  say(in, 0, sure_words(" we", " shipped"));
+  ASSERT_TRUE(run());
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<std::string>{"Tavro"})) << "the first load, before any audio";
+  EXPECT_EQ(heard[1], (std::vector<std::string>{"Kubernetes"}));
+  EXPECT_EQ(recognizer_->terms, (std::vector<std::string>{"Kubernetes"}));
 }
 
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {

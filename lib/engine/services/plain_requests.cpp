@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/unicode.h"
+#include "engine/services/device_model_request.h"
 #include "translate/config/request_flag.h"
 #include "translate/requests/engine_chat.h"
 #include "translate/tone.h"
@@ -50,9 +51,9 @@ PlainOutcome ask_plain_model_function(const ModelFunction& model, std::string_vi
   const std::vector<translate::ChatMessage> messages = plain_request_messages(instruction, request);
   const translate::AdapterOffScope adapter_off;
   if (stop && stop()) return std::optional<std::string>();
-  ModelAnswer answer = model(messages[0].text, messages[1].text, max_tokens);
+  ModelAnswer answer = device_model_request(model, messages, max_tokens);
   if (!answer) return std::unexpected(translate::TranslationError::request(std::move(answer.error())));
-  return std::optional<std::string>(std::string(base::trim_white_space(*answer)));
+  return std::optional<std::string>(std::move(*answer));
 }
 
 std::string reply_request_text(std::string_view message, std::string_view recent_lines) {

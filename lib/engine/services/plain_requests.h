@@ -71,9 +71,9 @@ std::vector<translate::ChatMessage> plain_request_messages(std::string_view inst
                                                     std::string_view request, std::int32_t max_tokens,
                                                     const StopCheck& stop);
 
-// ask_plain_model_function: `model` called with the instruction, the request and the limit, unless `stop`
-// (may be empty) answers true first (then `model` is not called and the outcome is stopped). Its answer comes
-// back trimmed of white space at both ends; its error text as a Request failure with that text.
+// ask_plain_model_function: the plain request through device_model_request (device_model_request.h), unless
+// `stop` (may be empty) answers true first (then `model` is not called and the outcome is stopped). Its answer
+// comes back trimmed of white space at both ends; its error text as a Request failure with that text.
 [[nodiscard]] PlainOutcome ask_plain_model_function(const ModelFunction& model, std::string_view instruction,
                                                     std::string_view request, std::int32_t max_tokens,
                                                     const StopCheck& stop);

@@ -1,4 +1,4 @@
-#include "engine/requests/device_model_request.h"
+#include "engine/services/device_model_request.h"
 
 #include <string>
 #include <vector>
