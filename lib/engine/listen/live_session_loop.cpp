@@ -702,7 +702,11 @@ class Run {
                         .pair = std::move(direction.direction),
                         .kind = kind_of_role(direction.role),
                         .named = std::move(named)};
+    // A line whose language stayed a guess is heard marked (send_line keeps the mark for CJK lines only); the
+    // mark is the line's alone, whether it went out, waits for a check or was dropped.
+    out_.heard_mark = heard.unsure;
     steps_.finish_line(out_, std::move(piece));
+    out_.heard_mark = false;
     return {};
   }
 
