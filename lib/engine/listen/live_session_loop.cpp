@@ -29,6 +29,7 @@
 #include "engine/stretches/backchannel.h"
 #include "engine/stretches/cut_points.h"
 #include "engine/stretches/line_finish.h"
+#include "engine/stretches/music_bed.h"
 #include "engine/stretches/second_opinion.h"
 #include "engine/stretches/sentence.h"
 #include "engine/stretches/stretch_tracker.h"
@@ -601,6 +602,7 @@ class Run {
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
     handled_start_.reset();
+    note_music(stretch.samples);
 
     // Two voices one after the other make two lines.
     std::vector<float> later;
@@ -615,6 +617,15 @@ class Run {
     TAVRO_TRY(closed_piece(std::move(stretch.samples), span.start));
     if (later.empty()) return {};
     return closed_piece(std::move(later), later_start);
+  }
+
+  // note_music: each closed stretch tells whether music plays under the speech; the flag holds until the next
+  // one. A change switches the detector's end-of-turn checks (off over music) and puts its pause limit back.
+  void note_music(std::span<const float> samples) {
+    const bool music = music_under_speech(samples);
+    if (music == flag_is_set(music_)) return;
+    store_flag(music_, music);
+    vad::voice_detector_set_turn_checks(*detector_, !music);
   }
 
   // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
@@ -736,6 +747,7 @@ class Run {
     detector_failures_ = 0;
     // Without its end-of-turn model the detector waits out its fixed pause, which works too.
     if (config_.turn_model) (void)vad::turn_model_start(*detector_, *config_.turn_model);
+    vad::voice_detector_set_turn_checks(*detector_, !flag_is_set(music_));
     return {};
   }
 
@@ -778,7 +790,7 @@ class Run {
   LostAudio lost_;
   NoSoundWatch watch_;
   LineOutput out_;
-  SharedFlag music_ = make_flag(false);  // nothing detects music yet
+  SharedFlag music_ = make_flag(false);  // set by the music test of the last closed stretch
   LanguagePair pack_;
   std::optional<LanguagePair> reverse_pack_;
   LanguageWatch languages_;
