@@ -291,6 +291,35 @@ TEST_F(OtherSideLoopTest, ALineTheSessionSendsSendsTheWithheldLinesFirst) {
   EXPECT_EQ(steps_->heard().language, std::optional<std::string>("en"));  // the sure line was heard
 }
 
+TEST_F(OtherSideLoopTest, AWithheldLineWaitsSixtySecondsAtMost) {
+  struct Case {
+    std::chrono::milliseconds between;  // from the first line's end to the next stretch
+    std::vector<std::size_t> withheld_after;
+  };
+  const Case cases[] = {
+      {std::chrono::seconds(60), {1, 2}},                                 // both wait for the loop's end
+      {std::chrono::seconds(60) + std::chrono::milliseconds(1), {1, 1}},  // the first went out meanwhile
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between.count());
+    script->markers[kLevel] = {.guess = asr::LanguageGuess{"fr", 0.79f}};
+    with_state(runtime::Cuda{}, RunsOn::Gpu);
+    steps_->withheld_after.clear();
+    links_.finishing = make_flag(false);
+    recognizer_->rules.clear();
+    ScriptInput& in = input();
+    say(in, 0, unsure_words(" table"));
+    say(in, 1, unsure_words(" lamp"));
+    int reads = 0;
+    in.after_read = [&] {
+      if (++reads == 3) clock_.advance(c.between);  // while the second stretch is spoken
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(steps_->withheld_after, c.withheld_after);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "lamp river cloud"}));
+  }
+}
+
 TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapaneseAndTakesTheWithheldLines) {
   script->markers[kLevel] = {.guess = asr::LanguageGuess{"en", 0.9f}};
   with_state(runtime::Cuda{}, RunsOn::Gpu, {translate::pack_by_code("ja-en").value()});
