@@ -104,7 +104,7 @@ class AbsentSlides final : public Slides {
   bool first_sent() const override { return true; }
   void set_first_sent() override {}
   bool due(base::SteadyTime, bool) override { return false; }
-  void translate(SessionTranslator&, base::SteadyTime, const SharedFlag&) override {}
+  void translate(SessionTranslator&, base::SteadyTime, const std::function<bool()>&) override {}
   void close() override {}
 };
 
