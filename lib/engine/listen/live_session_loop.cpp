@@ -648,6 +648,7 @@ class Run {
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
   [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
                                           std::optional<std::vector<asr::TimedWord>> early) {
+    const Instant recognizing = wall_instant(clock_);  // the end of speech is waited out
     if (heard_elsewhere(samples, start)) {
       discard_utterance();
       return {};
@@ -713,11 +714,14 @@ class Run {
                         .pair = std::move(direction.direction),
                         .kind = kind_of_role(direction.role),
                         .named = std::move(named)};
-    // A line whose language stayed a guess is heard marked (send_line keeps the mark for CJK lines only); the
-    // mark is the line's alone, whether it went out, waits for a check or was dropped.
+    // A line whose language stayed a guess is heard marked (send_line keeps the mark for CJK lines only). The
+    // mark and the start of the recognition are the line's alone, whether it went out, waits for a check or was
+    // dropped.
     out_.heard_mark = heard.unsure;
+    out_.recognizing = recognizing;
     steps_.finish_line(out_, std::move(piece));
     out_.heard_mark = false;
+    out_.recognizing.reset();
     return {};
   }
 
@@ -756,8 +760,13 @@ class Run {
                        [&](const PhoneMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
   }
 
-  // sample_instant: when the sample at `position` was captured, taking the newest sample as captured now.
+  // sample_instant: when the sample at `position` was captured, by the stamp of the last read (the time spent
+  // recognizing since does not move it); before any read, taking the newest sample as captured now.
   Instant sample_instant(std::uint64_t position) {
+    if (stamp_.at) {
+      const base::SteadyTime at = engine::sample_instant(stamp_, position, 0);
+      return wall_instant(clock_, std::max(clock_.now() - at, base::SteadyTime::duration{0}));
+    }
     const std::uint64_t now = detector_->current_sample();
     const std::uint64_t behind = now > position ? now - position : 0;
     return wall_instant(clock_, std::chrono::microseconds(behind * 1'000'000 / 16'000));

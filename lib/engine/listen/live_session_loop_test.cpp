@@ -773,6 +773,30 @@ TEST_F(StretchRecognitionTest, ALineWhoseLanguageStayedAGuessIsHeardMarked) {
   }
 }
 
+TEST_F(StretchRecognitionTest, ALineTellsWhenItsRecognitionBeganBetweenItsCaptureAndItsSending) {
+  // A recognizer outside the process, read when the stretch closes, that takes 300 ms on the manual clock.
+  recognizer_->local = false;
+  recognizer_->rules.push_back({.from = 0,
+                                .to = 1'000'000,
+                                .words = said({{" we", 0.0f}, {" shipped", 0.4f}}),
+                                .latency = std::chrono::milliseconds(300)});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].recognizing);
+  const auto ms_between = [](const Instant& from, const Instant& to) {
+    return (static_cast<double>(to.seconds) - static_cast<double>(from.seconds)) * 1000.0 +
+           (static_cast<double>(to.nanos) - static_cast<double>(from.nanos)) / 1e6;
+  };
+  EXPECT_NEAR(ms_between(*sent[0].recognizing, sent[0].sent), 300.0, 0.01) << "recognition";
+  // The end of speech waited out: the audio of the read after the line's end, all of it read at one instant;
+  // the recognition does not make the capture later.
+  const double after_end_ms = (100.0 * 512.0 / 16000.0 - sent[0].to) * 1000.0;
+  EXPECT_GT(after_end_ms, 0.0);
+  EXPECT_NEAR(ms_between(sent[0].captured, *sent[0].recognizing), after_end_ms, 0.01);
+}
+
 TEST_F(StretchRecognitionTest, AnEndOfTurnModelThatDoesNotStartLeavesTheFixedPause) {
   config_.turn_model = std::filesystem::path("/nonexistent/smart-turn.onnx");
   recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});
