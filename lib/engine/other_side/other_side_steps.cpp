@@ -1,6 +1,7 @@
 #include "engine/other_side/other_side_steps.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,27 @@
 
 namespace tavro::engine {
 namespace {
+
+// MarksAside: the heard mark and the start of recognition the loop set for the line being finished, kept aside
+// while earlier lines go out, so that none of those takes them.
+class MarksAside {
+ public:
+  explicit MarksAside(LineOutput& out)
+      : out_(out),
+        heard_(std::exchange(out.heard_mark, false)),
+        recognizing_(std::exchange(out.recognizing, std::nullopt)) {}
+  ~MarksAside() {
+    out_.heard_mark = heard_;
+    out_.recognizing = recognizing_;
+  }
+  MarksAside(const MarksAside&) = delete;
+  MarksAside& operator=(const MarksAside&) = delete;
+
+ private:
+  LineOutput& out_;
+  bool heard_;
+  std::optional<Instant> recognizing_;
+};
 
 HeldLine held_of(FinishedPiece piece) {
   std::string language = piece.pair.source;
@@ -69,6 +91,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     std::vector<HeldLine> newest = take_newest_lines(held_, held_of(std::move(piece)));
     while (withheld_.size() > held_.size()) withheld_.pop_back();
     while (held_at_.size() > held_.size()) held_at_.pop_back();
+    const MarksAside aside(out);  // the line goes out among the lines withheld before it, in the device's words
     release_cloud_lines(out, std::move(newest), &state, session_, sender());
     return;
   }
@@ -136,6 +159,7 @@ bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
     oldest.push_back(std::move(held_.front()));
     held_.pop_front();
     held_at_.pop_front();
+    const MarksAside aside(out);
     release_cloud_lines(out, std::move(oldest), nullptr, session_, sender());
   }
   retract_partial(out);
@@ -150,6 +174,7 @@ void OtherSideSteps::release_withheld(LineOutput& out, ReverseCheck* state) {
   held_.clear();
   withheld_.clear();
   held_at_.clear();
+  const MarksAside aside(out);  // they go out before the line being finished
   release_cloud_lines(out, std::move(lines), state, session_, sender());
 }
 

@@ -287,7 +287,12 @@ TEST_F(OtherSideLoopTest, ALineTheSessionSendsSendsTheWithheldLinesFirst) {
   say(in, 1, sure_words(" we", " shipped"));
   ASSERT_TRUE(run());
   EXPECT_EQ(steps_->withheld_after, (std::vector<std::size_t>{1, 0}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "we shipped"}));
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text, "table river cloud");
+  EXPECT_EQ(sent[1].text, "we shipped");
+  EXPECT_FALSE(sent[0].recognizing) << "sent long after its recognition";
+  EXPECT_TRUE(sent[1].recognizing) << "the start of recognition stays the line's own";
   EXPECT_EQ(steps_->heard().language, std::optional<std::string>("en"));  // the sure line was heard
 }
 
