@@ -7,9 +7,9 @@
 //   the wall time, as a share of one core (goal: under 3 %); llama-server and the X server apart; for each
 //   process its busiest threads by name with their wake-ups a second (context switches);
 // - the road's own overhead: for each of three spoken lines, the time from the end of its speech to the line on
-//   the page, split into the end wait with recognition (the session loop's hand-over), translation (the rest of
-//   the engine's latency), and the rest: the host, the bridge and the page, from the host's trace record of the
-//   line to the page's listener (goal: under 30 ms).
+//   the page, split as the engine's "timing" tells it into the end-of-speech wait, recognition (to the session
+//   loop's hand-over), the wait for the worker, translation and publishing, and the rest: the host, the bridge
+//   and the page, from the host's trace record of the line to the page's listener (goal: under 30 ms).
 //
 // Each figure is printed with its goal and whether this run met it, as the other benchmarks do.
 //
@@ -193,9 +193,17 @@ async function main() {
       const hostAt = written.get(payload.id);
       const rest = hostAt === undefined ? NaN : at - hostAt;
       rests.push(rest);
-      const translation = payload.latency - timing.handed_ms;
+      // The engine tells its stretches apart; a line without the start of its recognition (or an older engine)
+      // gives the end wait and the recognition as one figure.
+      const recognition =
+        timing.end_wait_ms == null || timing.recognized_ms == null
+          ? `end wait and recognition ${timing.handed_ms}`
+          : `end wait ${timing.end_wait_ms}, recognition ${timing.recognized_ms}`;
+      const translation = timing.translated_ms === undefined ? payload.latency - timing.handed_ms : timing.translated_ms;
+      const waiting = timing.translated_ms === undefined ? "" : `waiting for the worker ${timing.queued_ms - timing.handed_ms}, `;
+      const publishing = timing.published_ms === undefined ? "" : `publishing ${timing.published_ms}, `;
       console.log(
-        `  line ${payload.id}: end wait and recognition ${timing.handed_ms}, translation ${translation}, ` +
+        `  line ${payload.id}: ${recognition}, ${waiting}translation ${translation}, ${publishing}` +
           `the rest (host, bridge, page) ${rest} — total ${payload.latency + rest}`
       );
     }

@@ -53,6 +53,9 @@ struct FinishedLine {
   std::optional<std::string> pair;      // five-character code of the language pair serving it
   bool main_pair = false;               // the line belongs to the pair the other way round
   bool overlap = false;
+  // recognizing: when the session loop began its final recognition, the end of speech waited out; none for a
+  // line it sent later than that (held or checked first) or did not recognize itself.
+  std::optional<Instant> recognizing;
 
   friend bool operator==(const FinishedLine&, const FinishedLine&) = default;
 };

@@ -281,6 +281,13 @@ struct Event {
     std::uint16_t other_finals = 0;
     std::uint16_t other_drafts = 0;
     std::uint16_t other_notes = 0;
+    // The road apart: the end-of-speech wait (the last sample to the start of the final recognition) and the
+    // recognition (to the hand-over to the worker), both none for a line without its start of recognition; the
+    // translation (from its start to its result) and the publishing (from the result to the line's event).
+    std::optional<std::uint32_t> end_wait_ms;
+    std::optional<std::uint32_t> recognized_ms;
+    std::uint32_t translated_ms = 0;
+    std::uint32_t published_ms = 0;
     friend bool operator==(const Timing&, const Timing&) = default;
   };
 

@@ -436,6 +436,10 @@ void fill(PayloadReader& read, Event::Timing& e) {
   e.id = read.u64("id");
   e.handed_ms = read.u32("handed_ms");
   e.queued_ms = read.u32("queued_ms");
+  e.end_wait_ms = read.optional_u32("end_wait_ms");
+  e.recognized_ms = read.optional_u32("recognized_ms");
+  e.translated_ms = read.u32("translated_ms");
+  e.published_ms = read.u32("published_ms");
   if (const json* gate = read.object("gate")) {
     inner(read, "gate", *gate, [&](PayloadReader& g) {
       e.gate = Event::TimingGate{.to_gate_ms = g.u32("to_gate_ms"),

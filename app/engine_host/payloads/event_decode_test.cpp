@@ -41,6 +41,10 @@ std::vector<Event> every_variant() {
   Event::Timing timing{.id = 4, .handed_ms = 5, .queued_ms = 6, .gate = Event::TimingGate{1, 2, 3, 4}, .ran = true};
   timing.own_finals = 1;
   timing.other_notes = 7;
+  timing.end_wait_ms = 700;
+  timing.recognized_ms = 200;
+  timing.translated_ms = 400;
+  timing.published_ms = 12;
   return {
       Event{Event::Status{SessionStatus::Loading{.what = "speech recognition"}}},
       Event{Event::Status{SessionStatus::Listening{.device = "Headset"}}},

@@ -118,11 +118,16 @@ json timing_payload(const engine::Event::Timing& timing) {
               {"other_drafts", timing.other_drafts},
               {"other_notes", timing.other_notes}}}};
   }
+  const auto or_null = [](const std::optional<std::uint32_t>& ms) { return ms ? json(*ms) : json(nullptr); };
   return {{"kind", "timing"},
           {"id", timing.id},
           {"handed_ms", timing.handed_ms},
           {"queued_ms", timing.queued_ms},
-          {"gate", std::move(gate)}};
+          {"gate", std::move(gate)},
+          {"end_wait_ms", or_null(timing.end_wait_ms)},
+          {"recognized_ms", or_null(timing.recognized_ms)},
+          {"translated_ms", timing.translated_ms},
+          {"published_ms", timing.published_ms}};
 }
 
 }  // namespace tavro::app::engine_host

@@ -12,7 +12,9 @@
 //                        "no-room" and "no-cpu-files", error for "failed"
 //   "translation-speed"  tokens_per_second and tier ("real-time", "delayed" or "slow")
 // "timing": kind "timing", id, handed_ms, queued_ms and gate: null, or {to_gate_ms, waited_ms, sent_ms,
-// requests, ran {own_finals, own_drafts, own_notes, other_finals, other_drafts, other_notes}}.
+// requests, ran {own_finals, own_drafts, own_notes, other_finals, other_drafts, other_notes}}; and the line's
+// road apart: end_wait_ms and recognized_ms (null when the engine has no start of recognition for the line),
+// translated_ms and published_ms.
 //
 // Pure functions; any thread.
 #pragma once

@@ -130,7 +130,8 @@ TEST(NoticePayload, AnUnheardReasonSitsFlatBesideTheLanguage) {
 
 TEST(TimingPayload, GateTimingCarriesTheCountsOfWhatRanMeanwhile) {
   EXPECT_EQ(base::dump_json(on_engine_event(Event::Timing{.id = 6, .handed_ms = 40, .queued_ms = 5})),
-            R"({"gate":null,"handed_ms":40,"id":6,"kind":"timing","queued_ms":5})");
+            R"({"end_wait_ms":null,"gate":null,"handed_ms":40,"id":6,"kind":"timing","published_ms":0,)"
+            R"("queued_ms":5,"recognized_ms":null,"translated_ms":0})");
   const Event::Timing timing{.id = (1ull << 32) + 1,
                              .handed_ms = 40,
                              .queued_ms = 4294967295u,
@@ -143,9 +144,23 @@ TEST(TimingPayload, GateTimingCarriesTheCountsOfWhatRanMeanwhile) {
                              .other_drafts = 9,
                              .other_notes = 65535};
   EXPECT_EQ(base::dump_json(on_engine_event(timing)),
-            R"({"gate":{"ran":{"other_drafts":9,"other_finals":8,"other_notes":65535,"own_drafts":6,)"
-            R"("own_finals":5,"own_notes":7},"requests":4,"sent_ms":3,"to_gate_ms":1,"waited_ms":2},)"
-            R"("handed_ms":40,"id":4294967297,"kind":"timing","queued_ms":4294967295})");
+            R"({"end_wait_ms":null,"gate":{"ran":{"other_drafts":9,"other_finals":8,"other_notes":65535,)"
+            R"("own_drafts":6,"own_finals":5,"own_notes":7},"requests":4,"sent_ms":3,"to_gate_ms":1,"waited_ms":2},)"
+            R"("handed_ms":40,"id":4294967297,"kind":"timing","published_ms":0,)"
+            R"("queued_ms":4294967295,"recognized_ms":null,"translated_ms":0})");
+}
+
+TEST(TimingPayload, TheRoadApartGivesEachStretchItsMilliseconds) {
+  const Event::Timing timing{.id = 3,
+                             .handed_ms = 900,
+                             .queued_ms = 950,
+                             .end_wait_ms = 700,
+                             .recognized_ms = 200,
+                             .translated_ms = 400,
+                             .published_ms = 12};
+  EXPECT_EQ(base::dump_json(on_engine_event(timing)),
+            R"({"end_wait_ms":700,"gate":null,"handed_ms":900,"id":3,"kind":"timing","published_ms":12,)"
+            R"("queued_ms":950,"recognized_ms":200,"translated_ms":400})");
 }
 
 }  // namespace

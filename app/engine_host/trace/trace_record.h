@@ -21,14 +21,21 @@
 namespace tavro::app::engine_host {
 
 // kTraceKeptKeys: the keys a record may carry, compared exactly; their values are copied whole.
-inline constexpr std::array<std::string_view, 35> kTraceKeptKeys = {
-    "kind",    "recognizer",  "id",         "state",       "what",
-    "notice",  "code",        "lang",       "lang_unsure", "languages",
-    "masked",  "masked_unit", "drafts_off", "unheard",     "tokens_per_second",
-    "latency", "delay_ms",    "handed_ms",  "queued_ms",   "gate",
-    "backend", "accelerator", "tier",       "offer_cloud", "level",
-    "paused",  "via",         "why",        "took_ms",     "fallbacks",
-    "run",     "had",         "kept",       "alone",       "denied"};
+// The last four are the timing's road apart.
+inline constexpr std::array<std::string_view, 39> kTraceKeptKeys = {
+    "kind",          "recognizer",    "id",
+    "state",         "what",          "notice",
+    "code",          "lang",          "lang_unsure",
+    "languages",     "masked",        "masked_unit",
+    "drafts_off",    "unheard",       "tokens_per_second",
+    "latency",       "delay_ms",      "handed_ms",
+    "queued_ms",     "gate",          "backend",
+    "accelerator",   "tier",          "offer_cloud",
+    "level",         "paused",        "via",
+    "why",           "took_ms",       "fallbacks",
+    "run",           "had",           "kept",
+    "alone",         "denied",        "end_wait_ms",
+    "recognized_ms", "translated_ms", "published_ms"};
 
 // kTraceErrorChars: how much of a failed recognizer's error text a record keeps, in Unicode scalar values.
 inline constexpr std::size_t kTraceErrorChars = 300;

@@ -50,7 +50,7 @@ TEST(TraceRecord, KeepsOnlyTheKeptKeysAndWhetherThereWasAnError) {
 }
 
 TEST(TraceRecord, EveryKeptKeyIsKeptWhateverItsValue) {
-  EXPECT_EQ(std::set<std::string_view>(kTraceKeptKeys.begin(), kTraceKeptKeys.end()).size(), 35u);
+  EXPECT_EQ(std::set<std::string_view>(kTraceKeptKeys.begin(), kTraceKeptKeys.end()).size(), 39u);
   json event = json::object();
   for (std::string_view key : kTraceKeptKeys) event[std::string(key)] = json::array({1, "x", nullptr});
   event["text"] = "dropped";

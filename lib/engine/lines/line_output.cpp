@@ -159,7 +159,8 @@ void send_line(LineOutput& out, std::string text, std::vector<std::string> unsur
                     .language = std::nullopt,
                     .pair = std::nullopt,
                     .main_pair = kind == kPairMain,
-                    .overlap = overlap};
+                    .overlap = overlap,
+                    .recognizing = std::exchange(out.recognizing, std::nullopt)};
   if (kind == kPairOther) line.language = pair.source;
   if (kind == kPairServed && out.pair_code) line.pair = out.pair_code(pair);
   (void)out.commands.send(Command::Line{.line = std::move(line)});

@@ -50,8 +50,9 @@ struct LineOutput {
   std::optional<std::uint32_t> fixed_speaker;  // settled by the loop itself for the current line
   std::optional<std::uint64_t> held_end;       // end sample of the next line when not start + length
   std::optional<LastPartial> last_partial;
-  FlagWindow recent_word_flags;  // the last lines (at most 9): whether each carried unsure words
-  bool heard_mark = false;       // consumed by the next send_line
+  FlagWindow recent_word_flags;        // the last lines (at most 9): whether each carried unsure words
+  bool heard_mark = false;             // consumed by the next send_line
+  std::optional<Instant> recognizing;  // when the line's final recognition began; consumed by the next send_line
 
   base::Sender<Event> events;
   base::Sender<Command> commands;
@@ -113,8 +114,8 @@ void retract_or_music(LineOutput& out);
 // the audio (not with music), the end (the held end, else start + samples), the heard mark (kept only for a
 // text of 4 or more Han, Hangul or Kana characters that is not only backchannel words, is_backchannel), the
 // unsure-word rate limit (flag_window_sum: a list passes at most once in ten lines), then Event::Heard,
-// SpeakerRequest::LineAudio (an empty span with music), and Command::Line; `line_id` grows by 1 and no partial is on
-// show.
+// SpeakerRequest::LineAudio (an empty span with music), and Command::Line (with `recognizing`, which is then
+// cleared); `line_id` grows by 1 and no partial is on show.
 void send_line(LineOutput& out, std::string text, std::vector<std::string> unsure, std::vector<float> audio,
                std::uint64_t start, Instant instant, std::uint8_t kind, const LanguagePair& pair);
 

@@ -32,6 +32,7 @@
 #include "engine/stretches/backchannel.h"
 #include "engine/stretches/cut_points.h"
 #include "engine/stretches/line_finish.h"
+#include "engine/stretches/music_bed.h"
 #include "engine/stretches/second_opinion.h"
 #include "engine/stretches/sentence.h"
 #include "engine/stretches/stretch_tracker.h"
@@ -623,6 +624,7 @@ class Run {
     stretch_close(tracker_, span, allowed);
     if (span.length < stretch.samples.size()) stretch.samples.resize(span.length);
     handled_start_.reset();
+    note_music(stretch.samples);
 
     // Two voices one after the other make two lines.
     std::vector<float> later;
@@ -637,6 +639,15 @@ class Run {
     TAVRO_TRY(closed_piece(std::move(stretch.samples), span.start));
     if (later.empty()) return {};
     return closed_piece(std::move(later), later_start);
+  }
+
+  // note_music: each closed stretch tells whether music plays under the speech; the flag holds until the next
+  // one. A change switches the detector's end-of-turn checks (off over music) and puts its pause limit back.
+  void note_music(std::span<const float> samples) {
+    const bool music = music_under_speech(samples);
+    if (music == flag_is_set(music_)) return;
+    store_flag(music_, music);
+    vad::voice_detector_set_turn_checks(*detector_, !music);
   }
 
   // closed_piece: a piece of a closed stretch, with the early result when it covers exactly this piece.
@@ -659,6 +670,7 @@ class Run {
   // finish_piece: recognizes a piece (or takes the early result), checks its text and hands the line on.
   [[nodiscard]] Result<void> finish_piece(std::vector<float> samples, std::uint64_t start,
                                           std::optional<std::vector<asr::TimedWord>> early) {
+    const Instant recognizing = wall_instant(clock_);  // the end of speech is waited out
     if (heard_elsewhere(samples, start)) {
       discard_utterance();
       return {};
@@ -724,7 +736,14 @@ class Run {
                         .pair = std::move(direction.direction),
                         .kind = kind_of_role(direction.role),
                         .named = std::move(named)};
+    // A line whose language stayed a guess is heard marked (send_line keeps the mark for CJK lines only). The
+    // mark and the start of the recognition are the line's alone, whether it went out, waits for a check or was
+    // dropped.
+    out_.heard_mark = heard.unsure;
+    out_.recognizing = recognizing;
     steps_.finish_line(out_, std::move(piece));
+    out_.heard_mark = false;
+    out_.recognizing.reset();
     return {};
   }
 
@@ -754,6 +773,7 @@ class Run {
     detector_failures_ = 0;
     // Without its end-of-turn model the detector waits out its fixed pause, which works too.
     if (config_.turn_model) (void)vad::turn_model_start(*detector_, *config_.turn_model);
+    vad::voice_detector_set_turn_checks(*detector_, !flag_is_set(music_));
     return {};
   }
 
@@ -762,8 +782,13 @@ class Run {
                        [&](const PhoneMark& mark) { return mark.at >= from && mark.at < to && mark.phone; });
   }
 
-  // sample_instant: when the sample at `position` was captured, taking the newest sample as captured now.
+  // sample_instant: when the sample at `position` was captured, by the stamp of the last read (the time spent
+  // recognizing since does not move it); before any read, taking the newest sample as captured now.
   Instant sample_instant(std::uint64_t position) {
+    if (stamp_.at) {
+      const base::SteadyTime at = engine::sample_instant(stamp_, position, 0);
+      return wall_instant(clock_, std::max(clock_.now() - at, base::SteadyTime::duration{0}));
+    }
     const std::uint64_t now = detector_->current_sample();
     const std::uint64_t behind = now > position ? now - position : 0;
     return wall_instant(clock_, std::chrono::microseconds(behind * 1'000'000 / 16'000));
@@ -797,7 +822,7 @@ class Run {
   LostAudio lost_;
   NoSoundWatch watch_;
   LineOutput out_;
-  SharedFlag music_ = make_flag(false);  // nothing detects music yet
+  SharedFlag music_ = make_flag(false);  // set by the music test of the last closed stretch
   LanguagePair pack_;
   std::optional<LanguagePair> reverse_pack_;
   LanguageWatch languages_;

@@ -28,6 +28,8 @@
 // levels of every chunk, a checking one discards an utterance that is leaked sound (engine/own_sound/). With
 // voice separation configured, each batch goes through it, while wanted and no music plays
 // (engine/voices/voice_separation.h), and a growing stretch goes to the speakers thread every further 1.5 s.
+// Every closed stretch sets or clears the music flag (engine/stretches/music_bed.h): while it is set the detector
+// makes no end-of-turn checks, lines are filtered strictly, and neither the other side nor the speakers hear them.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines
 // are dropped, the words the recognizer was unsure of listed (engine/stretches/backchannel.h) and capitals restored
 // after a sentence end (engine/stretches/line_finish.h). A recognizer that keeps
@@ -37,7 +39,8 @@
 // detector may take a silent stretch for speech. Each piece of a closed stretch first goes to the session's
 // language watch (engine/languages/session_languages.h): the language it finds is the one the recognizer is
 // switched to and gives the line its role and direction; an early result read in another language is not
-// reused. A speaker's recent languages relabel the lines the watch is unsure of.
+// reused. A speaker's recent languages relabel the lines the watch is unsure of; a line whose language stays a guess
+// goes out with the heard mark (engine/lines/line_output.h: send_line).
 #pragma once
 
 #include <atomic>

@@ -739,6 +739,64 @@ TEST_F(StretchRecognitionTest, AWatchedLanguageSwitchesTheRecognizerAndGivesTheL
   EXPECT_EQ(finals[1], finals[0] + 1) << "the first stretch's early text, read in English, is read again";
 }
 
+TEST_F(StretchRecognitionTest, ALineWhoseLanguageStayedAGuessIsHeardMarked) {
+  // A Korean session that detects among its languages: the recognizer names none, so each line's language
+  // stays a guess; without the detection modes the line's language is the session's, no guess.
+  config_.pack = {.source = "ko", .target = "en"};
+  config_.detect_language = true;
+  struct Case {
+    const char* name;
+    bool modes;
+    const char* text;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"a guess", true, " 안녕하세요 여러분", true},
+      {"a guess on three characters", true, " 안녕하", false},
+      {"no guess", false, " 안녕하세요 여러분", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.detection_modes = c.modes;
+    recognizer_->rules.assign({{.from = 0, .to = 1'000'000, .words = said({{c.text, 0.0f}})}});
+    links_.finishing = make_flag(false);
+    speak(input(), 40, 60);
+    ASSERT_TRUE(run());
+    std::vector<bool> heard;
+    for (const Event& event : events()) {
+      if (const auto* h = std::get_if<Event::Heard>(&event.value)) heard.push_back(h->mark.value_or(false));
+    }
+    EXPECT_EQ(heard, std::vector<bool>{c.marked});
+    const auto sent = lines();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].heard, std::optional<bool>(c.marked)) << "the worker's line carries the mark to the page";
+  }
+}
+
+TEST_F(StretchRecognitionTest, ALineTellsWhenItsRecognitionBeganBetweenItsCaptureAndItsSending) {
+  // A recognizer outside the process, read when the stretch closes, that takes 300 ms on the manual clock.
+  recognizer_->local = false;
+  recognizer_->rules.push_back({.from = 0,
+                                .to = 1'000'000,
+                                .words = said({{" we", 0.0f}, {" shipped", 0.4f}}),
+                                .latency = std::chrono::milliseconds(300)});
+  speak(input(), 40, 60);
+  ASSERT_TRUE(run());
+  const auto sent = lines();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].recognizing);
+  const auto ms_between = [](const Instant& from, const Instant& to) {
+    return (static_cast<double>(to.seconds) - static_cast<double>(from.seconds)) * 1000.0 +
+           (static_cast<double>(to.nanos) - static_cast<double>(from.nanos)) / 1e6;
+  };
+  EXPECT_NEAR(ms_between(*sent[0].recognizing, sent[0].sent), 300.0, 0.01) << "recognition";
+  // The end of speech waited out: the audio of the read after the line's end, all of it read at one instant;
+  // the recognition does not make the capture later.
+  const double after_end_ms = (100.0 * 512.0 / 16000.0 - sent[0].to) * 1000.0;
+  EXPECT_GT(after_end_ms, 0.0);
+  EXPECT_NEAR(ms_between(sent[0].captured, *sent[0].recognizing), after_end_ms, 0.01);
+}
+
 TEST_F(StretchRecognitionTest, AnEndOfTurnModelThatDoesNotStartLeavesTheFixedPause) {
   config_.turn_model = std::filesystem::path("/nonexistent/smart-turn.onnx");
   recognizer_->rules.push_back({.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})});

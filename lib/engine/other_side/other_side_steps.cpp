@@ -1,6 +1,7 @@
 #include "engine/other_side/other_side_steps.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,27 @@
 
 namespace tavro::engine {
 namespace {
+
+// MarksAside: the heard mark and the start of recognition the loop set for the line being finished, kept aside
+// while earlier lines go out, so that none of those takes them.
+class MarksAside {
+ public:
+  explicit MarksAside(LineOutput& out)
+      : out_(out),
+        heard_(std::exchange(out.heard_mark, false)),
+        recognizing_(std::exchange(out.recognizing, std::nullopt)) {}
+  ~MarksAside() {
+    out_.heard_mark = heard_;
+    out_.recognizing = recognizing_;
+  }
+  MarksAside(const MarksAside&) = delete;
+  MarksAside& operator=(const MarksAside&) = delete;
+
+ private:
+  LineOutput& out_;
+  bool heard_;
+  std::optional<Instant> recognizing_;
+};
 
 HeldLine held_of(FinishedPiece piece) {
   std::string language = piece.pair.source;
@@ -68,6 +90,8 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_partial(out);
     std::vector<HeldLine> newest = take_newest_lines(held_, held_of(std::move(piece)));
     while (withheld_.size() > held_.size()) withheld_.pop_back();
+    while (held_at_.size() > held_.size()) held_at_.pop_back();
+    const MarksAside aside(out);  // the line goes out among the lines withheld before it, in the device's words
     release_cloud_lines(out, std::move(newest), &state, session_, sender());
     return;
   }
@@ -134,10 +158,13 @@ bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
     std::vector<HeldLine> oldest;
     oldest.push_back(std::move(held_.front()));
     held_.pop_front();
+    held_at_.pop_front();
+    const MarksAside aside(out);
     release_cloud_lines(out, std::move(oldest), nullptr, session_, sender());
   }
   retract_partial(out);
   held_.push_back(held_of(std::move(piece)));
+  held_at_.push_back(out.clock->now());
   return true;
 }
 
@@ -146,7 +173,23 @@ void OtherSideSteps::release_withheld(LineOutput& out, ReverseCheck* state) {
   std::vector<HeldLine> lines(std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
   held_.clear();
   withheld_.clear();
+  held_at_.clear();
+  const MarksAside aside(out);  // they go out before the line being finished
   release_cloud_lines(out, std::move(lines), state, session_, sender());
+}
+
+void OtherSideSteps::release_overdue(LineOutput& out) {
+  const base::SteadyTime now = out.clock->now();
+  std::vector<HeldLine> overdue;
+  while (!held_.empty() && now - held_at_.front() > kWithheldLongest) {
+    overdue.push_back(std::move(held_.front()));
+    held_.pop_front();
+    held_at_.pop_front();
+    if (!withheld_.empty()) withheld_.pop_front();
+  }
+  if (overdue.empty()) return;
+  // The device may hear them unless music plays.
+  release_cloud_lines(out, std::move(overdue), flag_is_set(out.music) ? nullptr : state_, session_, sender());
 }
 
 void OtherSideSteps::send_other_side(LineOutput& out, const std::string& language, FinishedPiece piece) {
@@ -187,6 +230,7 @@ void OtherSideSteps::other_side_turn(LineOutput& out, ReverseCheck* state, bool 
   if (state_) {
     apply_check_results(out, *state_, queue_, final, session_, sender());
   }
+  release_overdue(out);
   if (final) release_withheld(out, nullptr);  // the session ends: nothing withheld is lost
 }
 

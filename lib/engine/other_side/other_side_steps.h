@@ -10,7 +10,8 @@
 // the lines withheld before it go to the device (take_newest_lines, release_cloud_lines). A line of at least
 // 1 s with unsure words that the device left undecided is withheld (at most three: the oldest goes out as it
 // stood when a fourth comes); withheld lines go out as they stood before the next line the session sends,
-// through the device before the other side's next line, and as they stood when the loop ends.
+// through the device before the other side's next line, and as they stood when the loop ends. None waits more
+// than 60 s: at the top of a turn the lines withheld longer go to the device (as they stood over music).
 //
 //   auto steps = std::make_shared<OtherSideSteps>(config.pack);   // the session's pair
 //   options.steps = steps;
@@ -22,6 +23,7 @@
 // The listening thread; the state belongs to the loop (ReverseHold), the queue to these steps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,6 +31,7 @@
 #include <span>
 #include <string>
 
+#include "base/clock.h"
 #include "engine/face_to_face/turn_probe.h"
 #include "engine/lines/loop_steps.h"
 #include "engine/other_side/check_steps.h"
@@ -41,6 +44,8 @@
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {
+
+inline constexpr std::chrono::seconds kWithheldLongest{60};
 
 class OtherSideSteps : public LoopSteps {
  public:
@@ -57,7 +62,8 @@ class OtherSideSteps : public LoopSteps {
   std::optional<std::uint64_t> shared_cut(const CutStretch& segment) override;
   // other_side_cut: whether the state is check-ready, and the other side's language.
   OtherSideCut other_side_cut() override;
-  // other_side_turn: takes the state and hands on the queued lines whose checks are done.
+  // other_side_turn: takes the state, hands on the queued lines whose checks are done and the withheld lines
+  // that have waited more than 60 s.
   void other_side_turn(LineOutput& out, ReverseCheck* state, bool final) override;
   // heard_language_vote: the default vote; the watch is kept for the notes of heard languages.
   HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
@@ -91,6 +97,8 @@ class OtherSideSteps : public LoopSteps {
   bool withhold(LineOutput& out, FinishedPiece& piece);
   // release_withheld: the withheld lines, through the device with `state`, else as they stood.
   void release_withheld(LineOutput& out, ReverseCheck* state);
+  // release_overdue: the withheld lines that have waited more than kWithheldLongest, oldest first.
+  void release_overdue(LineOutput& out);
 
   // in_other_side_pack: a line heard in the other side's language takes the pack that serves it.
   void in_other_side_pack(FinishedPiece& piece) const;
@@ -104,8 +112,9 @@ class OtherSideSteps : public LoopSteps {
   std::optional<std::uint64_t> turn_cut_;
   LanguageWatch* watch_ = nullptr;  // the loop's, set by the vote before each piece
   HeardNote note_;
-  WithheldLines withheld_;     // the withheld lines' audio, oldest first
-  std::deque<HeldLine> held_;  // the same lines, as they would go out
+  WithheldLines withheld_;                // the withheld lines' audio, oldest first
+  std::deque<HeldLine> held_;             // the same lines, as they would go out
+  std::deque<base::SteadyTime> held_at_;  // and when each was withheld
 };
 
 // other_side_steps_of: the steps of a session with the other side's check: its pair, its other side's pack and

@@ -2,7 +2,8 @@
 // check model that tells lines by their level: an unsure line the device hears in Korean goes out as the
 // other side's line in the device's words; a line in a third language is dropped; a line queued for a check
 // model on a CPU that stands in for a GPU goes out once its check is done; unsure lines the device leaves
-// undecided are withheld and never lost; a line in romaji that fits an extra Japanese pack is heard as Japanese.
+// undecided are withheld and never lost; a line in romaji that fits an extra Japanese pack is heard as Japanese;
+// over a recording with music under the speech the line filter is strict.
 #include "engine/other_side/other_side_steps.h"
 
 #include <deque>
@@ -20,10 +21,12 @@
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/loop_links.h"
+#include "engine/testing/music_audio.h"
 #include "engine/testing/script_audio.h"
 #include "engine/testing/scripted_check.h"
 #include "engine/testing/span_recognizer.h"
 #include "vad/testing/scripted_scorer.h"
+#include "vad/testing/speech.h"
 
 namespace tavro::engine {
 namespace {
@@ -55,6 +58,7 @@ class WatchedSteps final : public OtherSideSteps {
  public:
   using OtherSideSteps::OtherSideSteps;
   void finish_line(LineOutput& out, FinishedPiece piece) override {
+    music_when_finished.push_back(flag_is_set(out.music));
     OtherSideSteps::finish_line(out, std::move(piece));
     withheld_after.push_back(withheld());
   }
@@ -68,6 +72,7 @@ class WatchedSteps final : public OtherSideSteps {
     return heard;
   }
   std::vector<std::size_t> withheld_after;
+  std::vector<bool> music_when_finished;
   std::deque<std::string> heard_as;
 };
 
@@ -125,6 +130,22 @@ class OtherSideLoopTest : public ::testing::Test {
     recognizer_->rules.push_back({.from = index * kEach, .to = (index + 1) * kEach, .words = std::move(words)});
   }
 
+  // play: a recording whose first `speech` frames the detector hears as speech and the rest as a pause, heard
+  // by the session's recognizer as `words`.
+  void play(ScriptInput& in, const std::vector<float>& recording, std::size_t speech,
+            std::vector<asr::TimedWord> words) {
+    AudioRead read;
+    for (std::size_t at = 0; at + 512 <= recording.size(); at += 512) {
+      scores_->next.push_back(read.chunks.size() < speech ? 0.9f : 0.0f);
+      read.chunks.emplace_back(recording.begin() + static_cast<std::ptrdiff_t>(at),
+                               recording.begin() + static_cast<std::ptrdiff_t>(at + 512));
+    }
+    const std::uint64_t from = played_;
+    played_ += read.chunks.size() * 512;
+    in.reads.push_back(std::move(read));
+    recognizer_->rules.push_back({.from = from, .to = played_, .words = std::move(words)});
+  }
+
   ScriptInput& input() {
     capture_->inputs.push_back(std::make_unique<ScriptInput>());
     capture_->inputs.back()->finish_when_done = links_.finishing;
@@ -151,6 +172,7 @@ class OtherSideLoopTest : public ::testing::Test {
   }
 
   base::ManualClock clock_;
+  std::uint64_t played_ = 0;  // samples played so far
   std::shared_ptr<CheckScript> script;
   std::shared_ptr<ScriptCapture> capture_ = std::make_shared<ScriptCapture>();
   std::shared_ptr<vad::testing::ScoreScript> scores_ = std::make_shared<vad::testing::ScoreScript>();
@@ -267,8 +289,42 @@ TEST_F(OtherSideLoopTest, ALineTheSessionSendsSendsTheWithheldLinesFirst) {
   say(in, 1, sure_words(" we", " shipped"));
   ASSERT_TRUE(run());
   EXPECT_EQ(steps_->withheld_after, (std::vector<std::size_t>{1, 0}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "we shipped"}));
+  const std::vector<FinishedLine> sent = lines();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text, "table river cloud");
+  EXPECT_EQ(sent[1].text, "we shipped");
+  EXPECT_FALSE(sent[0].recognizing) << "sent long after its recognition";
+  EXPECT_TRUE(sent[1].recognizing) << "the start of recognition stays the line's own";
   EXPECT_EQ(steps_->heard().language, std::optional<std::string>("en"));  // the sure line was heard
+}
+
+TEST_F(OtherSideLoopTest, AWithheldLineWaitsSixtySecondsAtMost) {
+  struct Case {
+    std::chrono::milliseconds between;  // from the first line's end to the next stretch
+    std::vector<std::size_t> withheld_after;
+  };
+  const Case cases[] = {
+      {std::chrono::seconds(60), {1, 2}},                                 // both wait for the loop's end
+      {std::chrono::seconds(60) + std::chrono::milliseconds(1), {1, 1}},  // the first went out meanwhile
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between.count());
+    script->markers[kLevel] = {.guess = asr::LanguageGuess{"fr", 0.79f}};
+    with_state(runtime::Cuda{}, RunsOn::Gpu);
+    steps_->withheld_after.clear();
+    links_.finishing = make_flag(false);
+    recognizer_->rules.clear();
+    ScriptInput& in = input();
+    say(in, 0, unsure_words(" table"));
+    say(in, 1, unsure_words(" lamp"));
+    int reads = 0;
+    in.after_read = [&] {
+      if (++reads == 3) clock_.advance(c.between);  // while the second stretch is spoken
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(steps_->withheld_after, c.withheld_after);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"table river cloud", "lamp river cloud"}));
+  }
 }
 
 TEST_F(OtherSideLoopTest, ARomajiLineThatFitsAnExtraJapanesePackIsHeardAsJapaneseAndTakesTheWithheldLines) {
@@ -359,6 +415,32 @@ TEST_F(OtherSideLoopTest, ATermListChangedMidSessionReachesTheCheckModelAsWellAs
   EXPECT_EQ(heard[0], (std::vector<std::string>{"Tavro"})) << "the first load, before any audio";
   EXPECT_EQ(heard[1], (std::vector<std::string>{"Kubernetes"}));
   EXPECT_EQ(recognizer_->terms, (std::vector<std::string>{"Kubernetes"}));
+}
+
+TEST_F(OtherSideLoopTest, MusicUnderTheSpeechFiltersItsLineStrictly) {
+  auto speech = vad::testing::spoken_samples("We shipped the new release on Friday and the customers are happy.",
+                                             {.lead_s = 0.0, .tail_s = 0.0});
+  if (!speech) GTEST_SKIP() << speech.error().message;
+  for (const bool music : {false, true}) {
+    SCOPED_TRACE(music ? "music under the speech" : "speech alone");
+    with_state(runtime::Cuda{}, RunsOn::Gpu);  // each run hands its state over at the end
+    std::vector<float> recording = *speech;
+    recording.resize(speech->size() + 60 * 512, 0.0f);  // a pause; the music plays on through it
+    if (music) testing::lay_under(recording, testing::held_notes(recording.size(), {261.63, 329.63, 392.0}, 0.05f));
+    steps_->music_when_finished.clear();
+    links_.finishing = make_flag(false);
+    played_ = 0;
+    recognizer_->rules.clear();
+    // Words so unsure that, filtered strictly, they are no line at all; unfiltered the line stands.
+    play(input(), recording, speech->size() / 512, unsure_words());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(steps_->music_when_finished, std::vector<bool>{music});
+    EXPECT_EQ(texts(), music ? std::vector<std::string>{} : std::vector<std::string>{"table river cloud"});
+    bool music_event = false;
+    while (auto event = events_.try_recv())
+      music_event = music_event || std::holds_alternative<Event::Music>(event->value);
+    EXPECT_EQ(music_event, music) << "a line dropped over music tells the page music plays";
+  }
 }
 
 TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTheCut) {

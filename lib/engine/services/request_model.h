@@ -93,8 +93,10 @@ class Slides {
   virtual void set_first_sent() = 0;
   // due: whether a slide translation is due at `now`, speech being under way or not.
   virtual bool due(base::SteadyTime now, bool speech_not_quiet) = 0;
-  // translate: translates the screen text with the translator at `now`; gives way when `stop` rises.
-  virtual void translate(SessionTranslator& translator, base::SteadyTime now, const SharedFlag& stop) = 0;
+  // translate: translates the screen text with the translator at `now`; gives way as soon as `give_way` says
+  // so (the session stops, or a caption line waits for the worker).
+  virtual void translate(SessionTranslator& translator, base::SteadyTime now,
+                         const std::function<bool()>& give_way) = 0;
   // close: the session takes no more slides; the next take says the slide is complete.
   virtual void close() = 0;
 };

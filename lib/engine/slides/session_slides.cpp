@@ -18,10 +18,11 @@ bool SessionSlides::due(base::SteadyTime now, bool speech_not_quiet) {
   return slide_due(state_, now, !speech_not_quiet);
 }
 
-void SessionSlides::translate(SessionTranslator& translator, base::SteadyTime now, const SharedFlag& stop) {
+void SessionSlides::translate(SessionTranslator& translator, base::SteadyTime now,
+                              const std::function<bool()>& give_way) {
   translate::Translator* own = translator_in(translator);
   if (own == nullptr) return;
-  (void)slides_translate(state_, *own, now, [&stop] { return flag_is_set(stop); });
+  (void)slides_translate(state_, *own, now, [&give_way] { return give_way && give_way(); });
 }
 
 }  // namespace tavro::engine

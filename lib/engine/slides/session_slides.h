@@ -6,6 +6,7 @@
 // The worker's thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,8 @@ class SessionSlides final : public Slides {
   void set_first_sent() override { first_sent_ = true; }
   // due: slide_due; while speech is quiet a stopped line need not wait out its pause.
   bool due(base::SteadyTime now, bool speech_not_quiet) override;
-  // translate: one line (slides_translate), stopped as soon as `stop` rises.
-  void translate(SessionTranslator& translator, base::SteadyTime now, const SharedFlag& stop) override;
+  // translate: one line (slides_translate), stopped as soon as `give_way` says so.
+  void translate(SessionTranslator& translator, base::SteadyTime now, const std::function<bool()>& give_way) override;
   // close: the state's closed flag.
   void close() override { state_.closed = true; }
 

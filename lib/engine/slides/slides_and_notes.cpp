@@ -44,7 +44,9 @@ bool slides_and_notes_unit(IdleExtras& extras, const IdleInputs& in, SessionTran
       considered = !in.viewing && extras.line_done;
     }
     if (considered && slides.due(in.now, !quiet)) {
-      slides.translate(translator, in.now, in.stop);
+      const SharedFlag& stop = in.stop;
+      const std::function<bool()>& waiting = in.line_waiting;
+      slides.translate(translator, in.now, [&stop, &waiting] { return flag_is_set(stop) || (waiting && waiting()); });
       extras.slide_last = true;
       extras.line_done = false;
       return send_slide(slides, translator, events);

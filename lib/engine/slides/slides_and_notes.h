@@ -8,6 +8,7 @@
 // The worker's thread only; the slide and notes work block it while they ask the model.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/channel.h"
@@ -40,14 +41,16 @@ struct IdleInputs {
   std::string_view glossary_text;
   std::string_view second_glossary_text;
   SharedFlag stop;
-  NotesGiveWay give_way;  // the notes pass's stop test; may be empty
+  NotesGiveWay give_way;               // the notes pass's stop test; may be empty
+  std::function<bool()> line_waiting;  // a caption line waits in the worker's inbox; may be empty
 };
 
 // slides_and_notes_unit: runs the due units of this turn, in order. (1) The first slide, while the live
 // extras are off: sent once, when one is ready. With lines held nothing more. (2) With the live extras on, a
 // slide is considered while speech is quiet (no viewing, no pending or active partial) unless the last unit
 // was a slide and notes work is due; while speech goes on, only when not viewing and a line was translated
-// since the last unit. A considered slide that is due is translated and sent, and ends the turn. (3) A notes
+// since the last unit. A considered slide that is due is translated, giving way to the stop flag and to a
+// waiting caption line (`line_waiting`), and sent, and ends the turn. (3) A notes
 // pass when the notes are on, the worker is not behind, not both drafting and a partial active, no partial
 // pending, not viewing and notes are kept: when due, it runs at `now` with `give_way`, and its changed notes
 // are sent. (4) The notes' translation

@@ -64,6 +64,21 @@ TEST_F(SlidesAndNotesTest, HeldLinesAllowNothingElse) {
   EXPECT_TRUE(notes.calls.empty());
 }
 
+TEST_F(SlidesAndNotesTest, ASlideGivesWayToTheStopAndToAWaitingLine) {
+  slides.is_due = true;
+  in.stop = make_flag(false);
+  bool waiting = false;
+  in.line_waiting = [&waiting] { return waiting; };
+  EXPECT_TRUE(run());
+  ASSERT_TRUE(slides.give_way);
+  EXPECT_FALSE(slides.give_way());
+  waiting = true;
+  EXPECT_TRUE(slides.give_way());
+  waiting = false;
+  store_flag(in.stop, true);
+  EXPECT_TRUE(slides.give_way());
+}
+
 TEST_F(SlidesAndNotesTest, ANotesPassRunsAtTheTurnsTimeWithTheWorkersGiveWay) {
   notes.pass_is_due = true;
   clock.advance(std::chrono::seconds(7));

@@ -164,7 +164,9 @@ class FakeSlides final : public Slides {
     due_asked.push_back(speech_not_quiet);
     return is_due;
   }
-  void translate(SessionTranslator&, base::SteadyTime, const SharedFlag&) override {
+  std::function<bool()> give_way;  // what the last translation was given
+  void translate(SessionTranslator&, base::SteadyTime, const std::function<bool()>& given) override {
+    give_way = given;
     ++translations;
     if (translated) ready = translated;
   }

@@ -51,6 +51,11 @@ inline FinishedLine finished(std::uint64_t id, std::string text, const base::Clo
   return FinishedLine{.text = std::move(text), .captured = at, .sent = at, .line_id = id, .main_pair = false};
 }
 
+// stream_piece: one line of a streamed answer as the fake server sends it.
+inline std::string stream_piece(const std::string& content) {
+  return "data: " + nlohmann::json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
+}
+
 // TranslationWorkerTest: commands sent before start() wait in the channel and are all handled in the first
 // turn; start(clock) gives the worker the test's manual clock. The worker ends when the fixture goes.
 class TranslationWorkerTest : public translate::testing::TranslatorTest, protected WorkerLink {
@@ -94,6 +99,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.translation = translation_;
     inputs.engine_starter = engine_starter_;
     inputs.requests = requests;
+    inputs.slides = slides;
     worker_ = std::make_unique<LiveTranslationWorker>(worker_clock);
     thread_ =
         std::thread([this, inputs = std::move(inputs)]() mutable { worker_->translation_worker(std::move(inputs)); });
@@ -213,6 +219,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   PaceState pace;
   bool viewing = false;
   std::shared_ptr<RequestModel> requests;  // the meeting work's requests; none: the session has none
+  std::shared_ptr<Slides> slides;          // the session's slides; none: the session shows none
   base::Sender<SpeakerUpdate> speakers;
 
  private:

@@ -104,7 +104,7 @@ class AbsentSlides final : public Slides {
   bool first_sent() const override { return true; }
   void set_first_sent() override {}
   bool due(base::SteadyTime, bool) override { return false; }
-  void translate(SessionTranslator&, base::SteadyTime, const SharedFlag&) override {}
+  void translate(SessionTranslator&, base::SteadyTime, const std::function<bool()>&) override {}
   void close() override {}
 };
 
@@ -230,8 +230,11 @@ class TurnLoop {
   std::optional<LineOutcome> failed_line(const FinishedLine& line, const translate::TranslationError& error);
 
   static std::optional<LineVia> line_via(const translate::EngineBackend& backend);
-  Event::Timing timing(const FinishedLine& line, base::Duration queued,
-                       const std::optional<translate::RequestTimer>& timer) const;
+  // timing: the line's "timing": the loop's figures from its instants, the worker's from `queued` (capture to
+  // the start of translation), `translated` (its start to the result) and `published` (the result to the
+  // line's event), and the request timer's.
+  Event::Timing timing(const FinishedLine& line, base::Duration queued, base::Duration translated,
+                       base::Duration published, const std::optional<translate::RequestTimer>& timer) const;
 
   // other_pair: a line of another pair (its own pair code, or the session's pair the other way) through a
   // fresh translation pass on the same engine.

@@ -13,13 +13,9 @@
 namespace tavro::engine {
 namespace {
 
+using testing::stream_piece;
 using testing::TranslationWorkerTest;
 using translate::testing::reply;
-
-// stream_piece: one line of a streamed answer as the server sends it.
-std::string stream_piece(const std::string& content) {
-  return "data: " + nlohmann::json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
-}
 
 TEST_F(TranslationWorkerTest, APartialIsDraftedButARetractedOneIsNot) {
   replies({reply({"We are going to ship"}, {"우리는 출시할 거예요"})});

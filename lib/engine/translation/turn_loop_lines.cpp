@@ -232,7 +232,13 @@ void TurnLoop::single_line() {
   }
   const std::optional<translate::RequestTimer> timer = translate::request_timer_take();
 
-  if (!publish(line, std::move(outcome)) || !in_.events.send(Event{timing(line, queued, timer)})) {
+  const base::SteadyTime translated = clock_.now();
+  if (!publish(line, std::move(outcome))) {
+    running_ = false;
+    return;
+  }
+  const base::Duration published = clock_.now() - translated;
+  if (!in_.events.send(Event{timing(line, queued, translated - began, published, timer)})) {
     running_ = false;
     return;
   }
@@ -291,11 +297,17 @@ std::optional<LineVia> TurnLoop::line_via(const translate::EngineBackend& backen
   }
 }
 
-Event::Timing TurnLoop::timing(const FinishedLine& line, base::Duration queued,
-                               const std::optional<translate::RequestTimer>& timer) const {
+Event::Timing TurnLoop::timing(const FinishedLine& line, base::Duration queued, base::Duration translated,
+                               base::Duration published, const std::optional<translate::RequestTimer>& timer) const {
   Event::Timing timing{.id = line.line_id,
                        .handed_ms = saturated_ms(wall_of(line.sent) - wall_of(line.captured)),
-                       .queued_ms = saturated_ms(queued)};
+                       .queued_ms = saturated_ms(queued),
+                       .translated_ms = saturated_ms(translated),
+                       .published_ms = saturated_ms(published)};
+  if (line.recognizing) {
+    timing.end_wait_ms = saturated_ms(wall_of(*line.recognizing) - wall_of(line.captured));
+    timing.recognized_ms = saturated_ms(wall_of(line.sent) - wall_of(*line.recognizing));
+  }
   if (!timer) return timing;
   timing.gate = Event::TimingGate{.to_gate_ms = saturated_ms(timer->first_asked_at - steady_of(line.captured)),
                                   .waited_ms = saturated_ms(timer->total_wait),

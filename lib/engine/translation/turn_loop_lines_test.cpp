@@ -147,6 +147,35 @@ TEST_F(TranslationWorkerTest, ALineGetsItsTimingWithTheFiguresOfTheModelsGate) {
   EXPECT_TRUE(timings[0].ran);
 }
 
+// A line's road apart: the session loop's instants give the end-of-speech wait and the recognition, the
+// worker's clock the translation (the fake answers after 200 ms) and the publishing. A line without the start of
+// its recognition has neither of the first two.
+TEST_F(TranslationWorkerTest, ALinesTimingTellsWhereItsTimeWent) {
+  folder.script(
+      {{"chat",
+        {{"status", 200}, {"body", {{"choices", {{{"message", {{"content", "하나."}}}}}}}}, {"delay_ms", 200}}}});
+  FinishedLine line = finished(6, "One.", base::system_clock(), std::chrono::milliseconds(300));
+  line.recognizing = instant(base::system_clock(), std::chrono::milliseconds(250));
+  line.sent = instant(base::system_clock(), std::chrono::milliseconds(100));
+  send(Command::Line{line});
+  send(Command::Line{finished(7, "Two.")});
+  hand_translator();
+  start();
+  std::vector<Event> seen = until<Event::Timing>();
+  std::vector<Event> rest = until<Event::Timing>();
+  seen.insert(seen.end(), rest.begin(), rest.end());
+  const auto timings = only<Event::Timing>(seen);
+  ASSERT_EQ(timings.size(), 2u);
+  ASSERT_TRUE(timings[0].end_wait_ms && timings[0].recognized_ms);
+  EXPECT_NEAR(*timings[0].end_wait_ms, 50, 2);
+  EXPECT_NEAR(*timings[0].recognized_ms, 150, 2);
+  EXPECT_GE(timings[0].translated_ms, 200u);
+  EXPECT_LT(timings[0].published_ms, timings[0].translated_ms);
+  EXPECT_EQ(timings[1].end_wait_ms, std::nullopt);
+  EXPECT_EQ(timings[1].recognized_ms, std::nullopt);
+  EXPECT_GE(timings[1].translated_ms, 200u);
+}
+
 // Joining: the worker's clock is the manual one, so that the speakers thread's answers and the holds are
 // timed by the test.
 TEST_F(TranslationWorkerTest, AnUnfinishedLineIsJoinedWithItsContinuationAndHeardAgain) {

@@ -73,7 +73,8 @@ bool TurnLoop::slides_and_notes() {
                         .glossary_text = glossary_text_,
                         .second_glossary_text = second_glossary_text_,
                         .stop = in_.stop,
-                        .give_way = [this](bool eager) { return notes_give_way(eager); }};
+                        .give_way = [this](bool eager) { return notes_give_way(eager); },
+                        .line_waiting = [this] { return queue_has_line_work(stashed_, in_.commands, in_.stop); }};
   extras_.partial_active = active_partial_;
   return slides_and_notes_unit(extras_, idle, *slot_, slides_, in_.notes_work.get(), in_.events);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/requests/session_requests.h"
+#include "engine/slides/session_slides.h"
 #include "engine/testing/turn_loop_fixture.h"
 #include "engine/translation/translation_turns.h"
 
@@ -15,8 +16,41 @@ namespace {
 using std::chrono::seconds;
 using testing::finished;
 using testing::kSentence;
+using testing::stream_piece;
 using testing::TranslationWorkerTest;
 using translate::testing::reply;
+
+// A slide and a caption line arriving together: the slide's streamed answer, which the fake holds after its
+// first piece until the line waits in the worker's inbox, gives way to the line; the slide is translated
+// after it.
+TEST_F(TranslationWorkerTest, ASlideGivesWayToACaptionLineWaitingInTheInbox) {
+  slides = std::make_shared<SessionSlides>();
+  folder.script(
+      {{"replies", {reply({kSentence + "One."}, {"하나."})}},
+       {"stream", {{"lines", {stream_piece("안건"), stream_piece(" 목록"), "data: [DONE]"}}, {"hold_after", 1}}}});
+  hand_translator();
+  start();
+  (void)until_notice<Notice::TranslationReady>();
+  send(Command::ScreenText{"Agenda of the week"});
+  ASSERT_TRUE(draft_requested()) << "the slide's line is being translated";
+  send(Command::Line{finished(1, "One.")});
+  let_answer_go();
+  const auto translated_slide = [](const Event& event) {
+    const auto* slide = std::get_if<Event::Slide>(&event.value);
+    return slide != nullptr && !slide->lines.empty() && slide->lines[0].translation.has_value();
+  };
+  std::vector<Event> seen = until_event(translated_slide);
+  ASSERT_FALSE(seen.empty());
+  ASSERT_TRUE(translated_slide(seen.back()));
+  EXPECT_EQ(seen.back(),
+            (Event{Event::Slide{.language = "ko",
+                                .from = "en",
+                                .lines = {{.text = "Agenda of the week", .translation = "안건 목록", .done = true}},
+                                .complete = true}}));
+  const std::vector<Event::Line> lines = only<Event::Line>(seen);
+  ASSERT_EQ(lines.size(), 1u) << "the line went out before the slide's translation";
+  EXPECT_EQ(lines[0].target, "하나.");
+}
 
 // Requests whose meeting work the session lacks: each gets its "cannot" answer at once, with the model
 // loaded, and asks the model nothing.
