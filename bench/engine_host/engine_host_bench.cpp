@@ -28,7 +28,7 @@ Event::Line typical_line() {
       .target = "금요일까지 다음 분기 예산이 필요합니다. 15명에 약 200만입니다.",
       .lang = "en-ko",
       .pair = {"en", "ko"},
-      .latency = 850,
+      .latency = 0.85f,
       .speaker = 2,
       .unsure = {"quarter"},
   };

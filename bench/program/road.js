@@ -193,18 +193,19 @@ async function main() {
       const hostAt = written.get(payload.id);
       const rest = hostAt === undefined ? NaN : at - hostAt;
       rests.push(rest);
+      const latencyMs = Math.round(1000 * payload.latency); // the payload's latency is in seconds
       // The engine tells its stretches apart; a line without the start of its recognition (or an older engine)
       // gives the end wait and the recognition as one figure.
       const recognition =
         timing.end_wait_ms == null || timing.recognized_ms == null
           ? `end wait and recognition ${timing.handed_ms}`
           : `end wait ${timing.end_wait_ms}, recognition ${timing.recognized_ms}`;
-      const translation = timing.translated_ms === undefined ? payload.latency - timing.handed_ms : timing.translated_ms;
+      const translation = timing.translated_ms === undefined ? latencyMs - timing.handed_ms : timing.translated_ms;
       const waiting = timing.translated_ms === undefined ? "" : `waiting for the worker ${timing.queued_ms - timing.handed_ms}, `;
       const publishing = timing.published_ms === undefined ? "" : `publishing ${timing.published_ms}, `;
       console.log(
         `  line ${payload.id}: ${recognition}, ${waiting}translation ${translation}, ${publishing}` +
-          `the rest (host, bridge, page) ${rest} — total ${payload.latency + rest}`
+          `the rest (host, bridge, page) ${rest} — total ${latencyMs + rest}`
       );
     }
     const worst = Math.max(...rests);
