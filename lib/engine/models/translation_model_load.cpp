@@ -49,7 +49,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
                                : translation.shared_engine_start(config.translation, stop);
   if (!engine) {
     if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
-    return {EngineLoad::Failed{engine.error().display()}};
+    Error failure = translate::to_error(engine.error());
+    return {EngineLoad::Failed{.error = std::move(failure.message), .kind = failure.kind}};
   }
   // The hold releases the model itself when the stop rose meanwhile.
   if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
@@ -57,9 +58,11 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
 
   auto backend =
       services.backend ? services.backend(*engine, config, events) : session_backend(*engine, config, events);
-  if (!backend) return {EngineLoad::Failed{std::move(backend.error().message)}};
+  if (!backend) return {EngineLoad::Failed{.error = std::move(backend.error().message), .kind = backend.error().kind}};
   auto translator = session_translator_build(config, std::move(*backend));
-  if (!translator) return {EngineLoad::Failed{std::move(translator.error().message)}};
+  if (!translator) {
+    return {EngineLoad::Failed{.error = std::move(translator.error().message), .kind = translator.error().kind}};
+  }
   return {TranslatorLoad::Loaded{std::move(*translator)}};
 }
 
@@ -68,7 +71,7 @@ Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks&
   if (!links.model_hold) links.model_hold = std::make_shared<TranslationModelHold>();
   TranslatorLoad outcome = translation_model_load(config, links.events, *links.model_hold, links.stop, services);
   if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) {
-    return fail(ErrorKind::Unavailable, std::move(failed->error));
+    return fail(failed->kind, std::move(failed->error));
   }
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
   if (loaded == nullptr) return false;
