@@ -820,6 +820,8 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
     loading_status_once(*links.loading, links.events, kLoadingRecognition);
   }
   if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
+  // Announced before recognition loads; it clears itself on every ending that does not start the check.
+  WhisperClaim check_claim = whisper_claim_for_check(config);
   LoadedModels models;
   if (loan && loan->recognizer) {
     // The lent recognizer skips the loader, which would also have handed the worker its translator. It is
@@ -839,7 +841,7 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
     if (const asr::DeviceSpeed speed = models.recognizers.main->speed(); speed != asr::DeviceSpeed::RealTime) {
       (void)links.events.send(notice_event(Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}));
     }
-    start_reverse(models, config, links);
+    start_reverse(models, config, links, std::move(check_claim));
     return models;
   }
   if (!options_.load_recognizers) return fail(ErrorKind::Unavailable, "no speech recognizer is configured");
@@ -847,14 +849,14 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
   // A load the stop ended may have failed for that reason; either way its text is not the session's.
   if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
   models.recognizers = TAVRO_TRY(std::move(set));
-  start_reverse(models, config, links);
+  start_reverse(models, config, links, std::move(check_claim));
   return models;
 }
 
-void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& config,
-                                    const RecognitionLinks& links) const {
+void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& config, const RecognitionLinks& links,
+                                    WhisperClaim claim) const {
   const runtime::Accelerator recognition = models.recognizers.accelerator.value_or(runtime::Cpu{});
-  models.reverse = session_reverse_start(config, links, recognition, options_.reverse);
+  models.reverse = session_reverse_start(config, links, recognition, options_.reverse, std::move(claim));
 }
 
 Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,
