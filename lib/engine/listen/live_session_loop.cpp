@@ -196,10 +196,16 @@ class Run {
       std::vector<std::uint32_t> ids;
       if (had_backlog) {
         const std::size_t limit = batch_limit(options_.chunk_count);
-        const std::size_t take = (finishing_ || paused || backlog_.size() < limit) ? backlog_.size() : limit;
-        for (std::size_t i = 0; i < take; ++i) {
-          batch.push_back(std::move(backlog_.front()));
-          backlog_.pop_front();
+        if (finishing_ || paused || backlog_.size() < limit) {
+          // The whole backlog goes at once, less what waited there more than a minute.
+          for (PendingChunk& chunk : pending_within_minute(backlog_, clock_.now())) {
+            batch.push_back(std::move(chunk.samples));
+          }
+        } else {
+          for (std::size_t i = 0; i < limit; ++i) {
+            batch.push_back(std::move(backlog_.front().samples));
+            backlog_.pop_front();
+          }
         }
       } else {
         AudioRead read = input_->audio_input_read();
@@ -219,7 +225,10 @@ class Run {
         if (phone_ids.size() == batch.size()) ids.assign(phone_ids.begin(), phone_ids.end());
         const std::size_t limit = batch_limit(options_.chunk_count);
         if (first_turn_ && batch.size() > limit) {
-          for (std::size_t i = limit; i < batch.size(); ++i) backlog_.push_back(std::move(batch[i]));
+          const base::SteadyTime queued = clock_.now();
+          for (std::size_t i = limit; i < batch.size(); ++i) {
+            backlog_.push_back(PendingChunk{.samples = std::move(batch[i]), .queued = queued});
+          }
           batch.resize(limit);
           ids.clear();
         }
@@ -390,7 +399,7 @@ class Run {
     std::uint64_t total = 0;
     for (const auto& chunk : chunks) total += chunk.size();
     std::uint64_t waiting = 0;
-    for (const auto& chunk : backlog_) waiting += chunk.size();
+    for (const auto& chunk : backlog_) waiting += chunk.samples.size();
     stamp_ = CaptureStamp{.captured = detector_->current_sample() + waiting + total, .at = now};
     if (!config_.echo_leak || config_.echo_leak->role != LeakRole::Reference || !config_.echo_leak->levels) return;
     std::uint64_t later = total;
@@ -770,7 +779,7 @@ class Run {
   std::optional<vad::VoiceDetector> detector_;
   std::uint32_t detector_failures_ = 0;
   StretchTracker tracker_;
-  std::deque<std::vector<float>> backlog_;
+  std::deque<PendingChunk> backlog_;
   LostAudio lost_;
   NoSoundWatch watch_;
   LineOutput out_;

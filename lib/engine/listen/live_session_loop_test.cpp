@@ -188,6 +188,49 @@ TEST_F(SessionLoopTest, ABacklogIsWorkedOffInBoundedTurnsAndTheWorkerIsTold) {
   EXPECT_EQ(command_names(), (std::vector<std::string>{"NoSkip on", "NoSkip off"}));
 }
 
+// A backlog drained whole keeps only what was queued at most a minute before: the clock moves on while the
+// first turn's chunks are scored.
+TEST_F(SessionLoopTest, ADrainedBacklogKeepsOnlyTheLastMinute) {
+  class SlowScorer final : public vad::FrameScorer {
+   public:
+    SlowScorer(vad::testing::ScriptedScorer inner, base::ManualClock& clock, base::Duration took)
+        : inner_(std::move(inner)), clock_(clock), took_(took) {}
+    Result<float> score(std::span<const float> frame) override {
+      if (++scored_ == 63) clock_.advance(took_);  // the first turn's batch took this long
+      return inner_.score(frame);
+    }
+    void reset() override { inner_.reset(); }
+
+   private:
+    vad::testing::ScriptedScorer inner_;
+    base::ManualClock& clock_;
+    base::Duration took_;
+    int scored_ = 0;
+  };
+  struct Case {
+    base::Duration took;
+    int frames;
+  };
+  using std::chrono::milliseconds;
+  for (const Case c : {Case{std::chrono::seconds(60), 101}, Case{std::chrono::seconds(60) + milliseconds(1), 64}}) {
+    base::ManualClock clock;
+    options_.clock = &clock;
+    options_.voice_detector = [&]() -> Result<vad::VoiceDetector> {
+      return vad::voice_detector_with_scorer(
+          std::make_unique<SlowScorer>(vad::testing::ScriptedScorer(scores_), clock, c.took), {}, 1000, 12000);
+    };
+    scores_->frames = 0;
+    links_.finishing = make_flag(false);
+    AudioRead first;
+    for (int i = 0; i < 100; ++i) first.chunks.push_back(chunk_of(0.1f));
+    ScriptInput& only = input();
+    only.reads.push_back(std::move(first));
+    only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(scores_->frames, c.frames) << "63 at once, 37 from the backlog, then 1";
+  }
+}
+
 TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
   options_.level = std::make_shared<std::atomic<std::uint32_t>>(0);
   input().reads.push_back({.chunks = {chunk_of(std::numeric_limits<float>::quiet_NaN())}});
