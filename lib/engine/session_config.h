@@ -25,7 +25,6 @@
 #include "base/clock.h"
 #include "cloud/trust_roots.h"
 #include "engine/context_store.h"
-#include "engine/face_to_face/turns.h"
 #include "engine/mic_share.h"
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
@@ -42,6 +41,7 @@
 namespace tavro::engine {
 
 class WarmShare;  // "engine/services/warm_share.h"
+struct Turns;     // "engine/face_to_face/turns.h"
 
 // recognizer_kind values beyond asr::RecognizerKind: the language decides (Whisper for Korean, Japanese,
 // Chinese and Cantonese, Parakeet otherwise).

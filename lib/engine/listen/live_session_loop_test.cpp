@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "base/log.h"
 #include "engine/listen/audio_intake.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine/services/model_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
@@ -809,6 +811,41 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
     EXPECT_EQ(recognizer_->terms, expected);
     EXPECT_EQ(models_.recognizers.terms, expected);
     EXPECT_EQ(links_.store->changed(), !builds) << "only a loop that builds terms takes the change";
+  }
+}
+
+// The program's own voice: a session that checks its utterances against what the voice played drops the one
+// it hears again (a discard, no line), and captions the same utterance when nothing was played.
+TEST_F(StretchRecognitionTest, AnUtteranceOfTheProgramsOwnVoiceIsDiscardedAndNotCaptioned) {
+  for (const bool played : {true, false}) {
+    SCOPED_TRACE(played ? "the voice played it" : "nothing played");
+    const auto levels = new_playback_levels(clock_);
+    clock_.advance(std::chrono::seconds(10));
+    config_.echo_leak = EchoLeak{.role = LeakRole::Checking, .levels = levels};
+    recognizer_->rules = {{.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})}};
+    links_.finishing = make_flag(false);
+    ScriptInput& in = input();
+    AudioRead talk;
+    AudioRead quiet;
+    std::vector<float> all;
+    for (int i = 0; i < 100; ++i) {
+      const bool speech = i < 40;
+      scores_->next.push_back(speech ? 0.9f : 0.0f);
+      // The voice's loudness rises and falls from chunk to chunk.
+      std::vector<float> chunk = chunk_of(speech ? 0.2f + 0.15f * std::sin(0.7f * static_cast<float>(i)) : 0.0f);
+      all.insert(all.end(), chunk.begin(), chunk.end());
+      (speech ? talk : quiet).chunks.push_back(std::move(chunk));
+    }
+    in.reads.push_back(std::move(talk));
+    in.reads.push_back(std::move(quiet));
+    // Both reads come in now: the voice played the same sound ending now.
+    if (played) record_playback_levels(*levels, all, clock_.now());
+    ASSERT_TRUE(run());
+    const std::vector<Event> seen = events();
+    const bool discarded = std::any_of(seen.begin(), seen.end(),
+                                       [](const Event& e) { return std::holds_alternative<Event::Discard>(e.value); });
+    EXPECT_EQ(discarded, played);
+    EXPECT_EQ(lines().size(), played ? 0u : 1u);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
+#include "engine/face_to_face/turns.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/placement.h"
 #include "engine/other_side/reverse_hold.h"
