@@ -1,8 +1,10 @@
 #include "engine_host/whisper_start.h"
 
 #include "core/app.h"
+#include "core/state/app_state.h"
 #include "engine_host/payloads/payload_values.h"
 #include "engine_host/voice_notices.h"
+#include "engine_host/voice_reference.h"
 #include "platform/linux/espeak_voices.h"
 #include "speech/synthesizer.h"
 
@@ -80,7 +82,10 @@ std::optional<speech::StartedSpeech> whisper_start(app::App& app, const Speaking
     speech::SpeechResult<bool> available = services.voice_available(*config);
     no_local_voice = available.has_value() && !*available;
   }
-  speech::SpeechResult<speech::StartedSpeech> started = services.start(*config);
+  // What the voice plays is the echo leak check's reference: the session does not caption it again.
+  speech::VoiceConfig speaking = *config;
+  speaking.played = voice_playback_reference(app.state().playback_levels, app.clock());
+  speech::SpeechResult<speech::StartedSpeech> started = services.start(speaking);
   if (!started) {
     emit_engine(app, speech_failure_notice(started.error()));
     return std::nullopt;

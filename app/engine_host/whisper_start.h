@@ -66,7 +66,8 @@ void whisper_unavailable_notice(app::App& app, std::string_view reason);
 // speech_failure_notice: the one notice of a failed start (the table above).
 nlohmann::json speech_failure_notice(const speech::SpeechError& error);
 
-// whisper_start: starts the speech queue `request` asks for and emits at most two notices (above).
+// whisper_start: starts the speech queue `request` asks for and emits at most two notices (above); what it
+// plays is recorded as the echo leak check's reference (AppState's playback levels, "voice_reference.h").
 // None when nothing speaks, the request is refused or the start fails.
 std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
                                                    const ReadAloudServices& services);

@@ -1,6 +1,9 @@
 #include "engine_host/whisper_start.h"
 
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/state/app_state.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/voice_notices.h"
@@ -101,6 +106,45 @@ TEST_F(WhisperStartTest, WithoutACloudVoiceTheQuestionIsNotAsked) {
   ASSERT_TRUE(whisper_start(*app, speech::VoiceConfig{.language = "en"}, services()));
   EXPECT_THAT(asked, IsEmpty());
   EXPECT_EQ(notices(), (std::vector<json>{{{"kind", "offer-whisper"}}}));
+}
+
+// A voice-like sound: a 200 Hz tone whose loudness rises and falls three times a second.
+std::vector<float> voice_like(std::uint32_t rate, double seconds, float gain) {
+  std::vector<float> out(static_cast<std::size_t>(rate * seconds));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    out[i] = gain * static_cast<float>(std::sin(2 * M_PI * 200 * t) * (0.55 + 0.45 * std::sin(2 * M_PI * 3 * t)));
+  }
+  return out;
+}
+
+TEST_F(WhisperStartTest, WhatTheVoicePlaysIsTheReferenceThatKeepsItOutOfTheCaptions) {
+  make();
+  app->state().playback_levels = engine::new_playback_levels(t.clock);
+  t.clock.advance(std::chrono::seconds(1));
+  std::optional<speech::VoiceConfig> seen;
+  ReadAloudServices speaking = services();
+  speaking.start = [&](const speech::VoiceConfig& config) -> speech::SpeechResult<speech::StartedSpeech> {
+    seen = config;
+    return speech::StartedSpeech{.output = output, .counters = std::make_shared<speech::SpeechCounters>()};
+  };
+  ASSERT_TRUE(whisper_start(*app, speech::VoiceConfig{.language = "en"}, speaking));
+  ASSERT_TRUE(seen && seen->played);
+
+  // The voice makes 2 s of a line at once, in chunks of 0.1 s; the output plays them one after the other.
+  const base::SteadyTime began = t.clock.now();
+  const std::vector<float> said = voice_like(24'000, 2.0, 0.5f);
+  for (std::size_t at = 0; at < said.size(); at += 2'400) {
+    seen->played(speech::AudioChunk{.samples = std::vector<float>(said.begin() + at, said.begin() + at + 2'400),
+                                    .rate = 24'000});
+  }
+  // A session hears it quieter through the room, 150 ms late: leaked sound.
+  const std::vector<float> heard = voice_like(16'000, 2.0, 0.1f);
+  const auto late = std::chrono::milliseconds(150);
+  EXPECT_TRUE(engine::block_levels(*app->state().playback_levels, heard, began + std::chrono::seconds(2) + late));
+  // The same kind of sound when the voice was silent is someone speaking.
+  t.clock.advance(std::chrono::seconds(6));
+  EXPECT_FALSE(engine::block_levels(*app->state().playback_levels, heard, t.clock.now()));
 }
 
 TEST_F(WhisperStartTest, TheDubThatStartsSendsNothing) {

@@ -149,6 +149,7 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
       effects.controls_set_viewing(viewing(n));
       effects.controls_send_glossary(n.glossary);
       effects.controls_send_names(own_names(n));
+      effects.controls_send_keywords(keyword_list(n));
     }
     if (missing) effects.missing_model_event(*missing);
     effects.band_settings_applied(viewing(n));

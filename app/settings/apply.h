@@ -165,6 +165,8 @@ class ApplyEffects {
   virtual void controls_set_viewing(bool viewing) = 0;
   virtual void controls_send_glossary(const std::string& text) = 0;
   virtual void controls_send_names(const std::vector<std::string>& names) = 0;
+  // controls_send_keywords: the running session's alert words (keyword_list).
+  virtual void controls_send_keywords(const std::vector<std::string>& words) = 0;
   // missing_model_event: handles the engine's missing-model event for `language` as if the session sent it.
   virtual void missing_model_event(std::string_view language) = 0;
   // band_settings_applied: the profile changed: the global shortcuts are registered again for it (the band's

@@ -229,11 +229,15 @@ TEST_F(ApplyTest, EachKeyGroupReachesItsEffects) {
 TEST_F(ApplyTest, AProfileChangeWithoutRestartTellsTheSessionOnce) {
   effects_.exists = true;
   effects_.running = true;
-  in_force_.with([](Settings& s) noexcept { s.glossary = "Tavro"; });
+  in_force_.with([](Settings& s) noexcept {
+    s.glossary = "Tavro";
+    s.keywords = "budget, , Q3 ";
+  });
   auto applied = apply({{"profile", "talk"}, {"glossary", "Tavro, Qt"}});
   ASSERT_TRUE(applied.has_value()) << applied.error().message;
   EXPECT_FALSE(applied->restart);
   EXPECT_THAT(effects_.named("controls_send_glossary"), ElementsAre("controls_send_glossary Tavro, Qt"));
+  EXPECT_THAT(effects_.named("controls_send_keywords"), ElementsAre(R"(controls_send_keywords ["budget","Q3"])"));
   for (const char* call : {"sharing_stop", "notes_saving_announce", "subtitles_keeping_emit",
                            "captions_window_relayout", "controls_set_viewing false", "controls_send_names []",
                            "band_settings_applied false", "always_on_top_apply", "tray_refresh", "watcher_rearm"}) {

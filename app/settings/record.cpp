@@ -224,18 +224,31 @@ bool has_non_finite_number(const Settings& settings) {
   return false;
 }
 
-std::vector<std::string> own_names(const Settings& settings) {
-  std::vector<std::string> names;
-  if (settings.profile == "viewing") return names;
-  std::string_view rest = settings.my_names;
+namespace {
+
+// comma_list: `text` split at commas, each piece trimmed of white space, empty ones dropped, order kept.
+std::vector<std::string> comma_list(std::string_view rest) {
+  std::vector<std::string> pieces;
   for (;;) {
     const std::size_t comma = rest.find(',');
-    const std::string_view name = in::trim_white_space(rest.substr(0, comma));
-    if (!name.empty()) names.emplace_back(name);
+    const std::string_view piece = in::trim_white_space(rest.substr(0, comma));
+    if (!piece.empty()) pieces.emplace_back(piece);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  return names;
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> own_names(const Settings& settings) {
+  if (settings.profile == "viewing") return {};
+  return comma_list(settings.my_names);
+}
+
+std::vector<std::string> keyword_list(const Settings& settings) {
+  if (settings.profile == "viewing") return {};
+  return comma_list(settings.keywords);
 }
 
 }  // namespace tavro::app::settings

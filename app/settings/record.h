@@ -404,4 +404,8 @@ bool has_non_finite_number(const Settings& settings);
 // kept; empty when `profile` is "viewing". A running session listens for these names.
 std::vector<std::string> own_names(const Settings& settings);
 
+// keyword_list: `keywords` split and trimmed the same way; empty when `profile` is "viewing". A running
+// session is given them as the meeting's alert words.
+std::vector<std::string> keyword_list(const Settings& settings);
+
 }  // namespace tavro::app::settings

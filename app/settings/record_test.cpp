@@ -249,5 +249,13 @@ TEST(SettingsRecord, OwnNamesAreMyNamesSplitAndTrimmed) {
   EXPECT_TRUE(own_names(s).empty());
 }
 
+TEST(SettingsRecord, KeywordsAreSplitTheSameWayAndNoneWhileWatching) {
+  Settings s = settings_default();
+  s.keywords = " budget,Q3 review,, launch ";
+  EXPECT_EQ(keyword_list(s), (std::vector<std::string>{"budget", "Q3 review", "launch"}));
+  s.profile = "viewing";
+  EXPECT_TRUE(keyword_list(s).empty());
+}
+
 }  // namespace
 }  // namespace tavro::app::settings

@@ -35,6 +35,7 @@ Command::Command(ListenerPacks kind) : value(std::move(kind)) {}
 Command::Command(LanguagesSwapped kind) : value(std::move(kind)) {}
 Command::Command(NotesTranslation kind) : value(std::move(kind)) {}
 Command::Command(TakeNotes kind) : value(std::move(kind)) {}
+Command::Command(Keywords kind) : value(std::move(kind)) {}
 Command::Command(Command&&) noexcept = default;
 Command& Command::operator=(Command&&) noexcept = default;
 Command::~Command() = default;
@@ -70,7 +71,8 @@ std::string_view command_name(const Command& command) {
                                                                                               "ListenerPacks",
                                                                                               "LanguagesSwapped",
                                                                                               "NotesTranslation",
-                                                                                              "TakeNotes"};
+                                                                                              "TakeNotes",
+                                                                                              "Keywords"};
   return kNames[command.value.index()];
 }
 
@@ -79,7 +81,7 @@ bool is_quiet(const Command& command) {
          command.is<Command::SlideTerms>() || command.is<Command::ScreenText>() || command.is<Command::NameSpeaker>() ||
          command.is<Command::ParticipantNames>() || command.is<Command::GlossaryFiles>() ||
          command.is<Command::Consent>() || command.is<Command::NoSkip>() || command.is<Command::ListenerPacks>() ||
-         command.is<Command::NotesTranslation>();
+         command.is<Command::NotesTranslation>() || command.is<Command::Keywords>();
 }
 
 bool is_line_work(const Command& command) {

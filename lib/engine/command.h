@@ -151,16 +151,19 @@ struct Command {
     bool on = false;
   };
   struct TakeNotes {};  // 28: produce a notes update now
+  struct Keywords {     // 29: the meeting's alert words (the settings' keywords); none while viewing
+    std::vector<std::string> words;
+  };
 
   using Kind =
       std::variant<TranslatorReady, Partial, Line, Retract, LineDraft, GlossaryText, SecondGlossaryText, Condensed,
                    Material, SlideTerms, ScreenText, NameSpeaker, ParticipantNames, GlossaryFiles, Recall, Ask, Reply,
                    SpeakToType, Retranslate, RetranslateText, Consent, Finish, RecognitionEnded, ExtendFinish, NoSkip,
-                   ListenerPacks, LanguagesSwapped, NotesTranslation, TakeNotes>;
+                   ListenerPacks, LanguagesSwapped, NotesTranslation, TakeNotes, Keywords>;
   Kind value;
 
   // One constructor per kind, implicit on purpose, and the moves: all defined in command.cpp, so that the
-  // variant's machinery for 29 kinds is compiled there once and not in every file that sends a command.
+  // variant's machinery for 30 kinds is compiled there once and not in every file that sends a command.
   Command() = default;
   Command(Kind kind);
   Command(TranslatorReady kind);
@@ -192,6 +195,7 @@ struct Command {
   Command(LanguagesSwapped kind);
   Command(NotesTranslation kind);
   Command(TakeNotes kind);
+  Command(Keywords kind);
   Command(Command&&) noexcept;
   Command& operator=(Command&&) noexcept;
   ~Command();
@@ -203,7 +207,7 @@ struct Command {
   }
 };
 
-// command_number: the variant's fixed number, 0 (TranslatorReady) to 28 (TakeNotes).
+// command_number: the variant's fixed number, 0 (TranslatorReady) to 29 (Keywords).
 std::size_t command_number(const Command& command);
 
 // command_name: the variant's name, e.g. "GlossaryText", for diagnostics.
@@ -211,7 +215,7 @@ std::string_view command_name(const Command& command);
 
 // is_quiet: the commands that change settings or context and never need the model at once: GlossaryText,
 // SecondGlossaryText, SlideTerms, ScreenText, NameSpeaker, ParticipantNames, GlossaryFiles, Consent, NoSkip,
-// ListenerPacks and NotesTranslation (numbers 5, 6, 9 to 13, 20, 24, 25, 27).
+// ListenerPacks, NotesTranslation and Keywords (numbers 5, 6, 9 to 13, 20, 24, 25, 27, 29).
 bool is_quiet(const Command& command);
 
 // is_line_work: Line, Retract, and a LineDraft that carries a text.

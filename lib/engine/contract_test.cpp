@@ -216,6 +216,7 @@ TEST(CommandContract, EveryVariantKeepsItsNumberNameAndClass) {
       {[] { return Command::LanguagesSwapped{}; }, 26, "LanguagesSwapped", false, false},
       {[] { return Command::NotesTranslation{}; }, 27, "NotesTranslation", true, false},
       {[] { return Command::TakeNotes{}; }, 28, "TakeNotes", false, false},
+      {[] { return Command::Keywords{}; }, 29, "Keywords", true, false},
   };
   ASSERT_EQ(rows.size(), std::variant_size_v<Command::Kind>);
   for (const CommandRow& row : rows) {

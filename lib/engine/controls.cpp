@@ -51,6 +51,10 @@ void controls_set_participant_names(Controls& controls, const std::vector<std::s
   send(controls, Command::ParticipantNames{names});
 }
 
+void controls_send_keywords(Controls& controls, const std::vector<std::string>& words) {
+  send(controls, Command::Keywords{words});
+}
+
 void controls_set_glossary_files(Controls& controls, const std::vector<translate::GlossaryPack>& packs) {
   send(controls, Command::GlossaryFiles{packs});
 }

@@ -84,6 +84,8 @@ void controls_screen_text(Controls& controls, std::string_view text);
 void controls_name_speaker(Controls& controls, std::uint32_t speaker, std::optional<std::string> name);
 // controls_set_participant_names: ParticipantNames.
 void controls_set_participant_names(Controls& controls, const std::vector<std::string>& names);
+// controls_send_keywords: Keywords, the meeting's alert words (possibly none).
+void controls_send_keywords(Controls& controls, const std::vector<std::string>& words);
 // controls_set_glossary_files: GlossaryFiles (possibly empty).
 void controls_set_glossary_files(Controls& controls, const std::vector<translate::GlossaryPack>& packs);
 // controls_recall: Recall over the last `seconds` whole seconds (the application clamps them to 10..120).

@@ -54,6 +54,7 @@ TEST_F(ControlsTest, EverySenderSendsItsOneCommandInOrder) {
   controls_screen_text(controls_, "Q3 roadmap");
   controls_name_speaker(controls_, 2, "Minsu");
   controls_set_participant_names(controls_, {"Minsu", "Ana"});
+  controls_send_keywords(controls_, {"budget"});
   controls_set_glossary_files(controls_, {});
   controls_recall(controls_, 30);
   controls_ask(controls_, 7, "what did we decide?");
@@ -67,8 +68,8 @@ TEST_F(ControlsTest, EverySenderSendsItsOneCommandInOrder) {
   controls_set_notes_translation(controls_, true);
   EXPECT_THAT(command_names(),
               ElementsAre("GlossaryText", "Condensed", "Material", "SlideTerms", "ScreenText", "NameSpeaker",
-                          "ParticipantNames", "GlossaryFiles", "Recall", "Ask", "Reply", "SpeakToType", "Retranslate",
-                          "RetranslateText", "Consent", "Finish", "ListenerPacks", "NotesTranslation"));
+                          "ParticipantNames", "Keywords", "GlossaryFiles", "Recall", "Ask", "Reply", "SpeakToType",
+                          "Retranslate", "RetranslateText", "Consent", "Finish", "ListenerPacks", "NotesTranslation"));
 }
 
 TEST_F(ControlsTest, PayloadsAreCopiesOfTheArguments) {

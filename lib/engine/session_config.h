@@ -41,6 +41,7 @@
 namespace tavro::engine {
 
 class WarmShare;  // "engine/services/warm_share.h"
+struct Turns;     // "engine/face_to_face/turns.h"
 
 // recognizer_kind values beyond asr::RecognizerKind: the language decides (Whisper for Korean, Japanese,
 // Chinese and Cantonese, Parakeet otherwise).
@@ -114,6 +115,7 @@ struct SessionConfig {
   std::shared_ptr<WarmShare> warm_share;                // the warm-up share
   std::shared_ptr<HandoverSlot> handover;
   std::shared_ptr<MicShare> mic_share;  // the one-microphone share; with Lend a Whisper recognizer is lent
+  std::shared_ptr<const Turns> turns;   // face to face by turns: whose turn it is tells the other side
   MicShareMode mic_share_mode = MicShareMode::None;
   std::shared_ptr<Hush> hush;         // the program's own voice silences the session; none: nothing hushes
   std::optional<EchoLeak> echo_leak;  // the session's part in the echo leak check; none: no part

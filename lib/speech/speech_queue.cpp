@@ -70,7 +70,14 @@ bool Worker::read(const SpeechItem& item, LineReader& reader) {
     if (stop->load()) return;  // closing: the rest of the line is not played
     if (first && config.observer) config.observer->line_started();
     first = false;
-    if (parts.player->play(std::move(chunk))) played = true;
+    if (!config.played) {
+      if (parts.player->play(std::move(chunk))) played = true;
+      return;
+    }
+    AudioChunk kept = chunk;
+    if (!parts.player->play(std::move(chunk))) return;
+    played = true;
+    config.played(kept);
   };
   if (config.cloud) {
     bool cloud_audio = false;

@@ -1,5 +1,6 @@
 #include "speech/speech_queue.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -112,6 +113,21 @@ TEST_F(SpeechQueueTest, ALocalLineCountsByItsAudioOrElseByItsResult) {
     ASSERT_TRUE(read_is(i + 1)) << lines[i];
   }
   EXPECT_EQ(counts(), (SpeechCounts{.given = 4, .read = 2, .skipped = 0, .failed = 2}));
+}
+
+TEST_F(SpeechQueueTest, ThePlayedSinkHearsEveryChunkTheOutputTookAndNoOther) {
+  reader->script("taken", {.chunks = 2});
+  reader->script("refused", {.chunks = 1});
+  std::atomic<int> told = 0;
+  start({.language = "en", .played = [&](const AudioChunk& chunk) {
+           if (!chunk.samples.empty() && chunk.rate > 0) ++told;
+         }});
+  queue.output->speech_output_say("taken", "en", std::nullopt);
+  ASSERT_TRUE(read_is(1));
+  player->accepts = false;
+  queue.output->speech_output_say("refused", "en", std::nullopt);
+  ASSERT_TRUE(read_is(2));
+  EXPECT_EQ(told.load(), 2);
 }
 
 TEST_F(SpeechQueueTest, TheCloudVoiceReadsFirstAndHandsOnlyASilentFailureToTheLocalVoices) {

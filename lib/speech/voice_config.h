@@ -1,5 +1,6 @@
-// VoiceConfig: what a user of speech fills in from the settings, and the two hooks the application may hand
-// the speech queue: a cloud voice tried before the local voices, and an observer told about speaking.
+// VoiceConfig: what a user of speech fills in from the settings, and the hooks the application may hand the
+// speech queue: a cloud voice tried before the local voices, an observer told about speaking, and a sink told
+// of the audio played.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,9 @@ namespace tavro::speech {
 
 // ChunkSink: receives the chunks of one line as they are made.
 using ChunkSink = std::function<void(AudioChunk chunk)>;
+
+// PlayedSink: told of every chunk the output took, on the worker thread, in playing order.
+using PlayedSink = std::function<void(const AudioChunk& chunk)>;
 
 // CloudSynthesizer: a voice of a cloud service. speak delivers the line's chunks to `sink` during the call, then
 // answers whether it succeeded. Called on the speech queue's worker thread.
@@ -41,6 +45,7 @@ struct VoiceConfig {
   double rate = 1.2;                           // speaking rate, 1.0 normal
   std::shared_ptr<CloudSynthesizer> cloud;     // tried first when set
   std::shared_ptr<SpeakingObserver> observer;  // told about speaking when set
+  PlayedSink played;                           // told of the audio played when set
   bool high_quality = false;                   // the built-in voice prefers its full-precision model
   bool per_speaker = false;                    // each speaker gets a voice of its own
 };

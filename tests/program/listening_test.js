@@ -1,8 +1,8 @@
 // The whole program listening: the real tavro with set-up done (its model files exist, the notices were
 // accepted) opens its live window; a page subscribes to "engine" through its bridge and starts listening; the
 // scripted session's events come back through the host's real conversion in order; pause and ask reach the
-// session; a saved change reaches the windows and the running session; the trace holds the records and none of
-// the words said.
+// session; a saved change reaches the windows and the running session (a new glossary at once, the alert
+// words with a change of profile); the trace holds the records and none of the words said.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -96,6 +96,13 @@ test("listening starts from a page, its events reach the page in order, and paus
   await harness.eventually("the settings event", () =>
     page.evaluate(() => window.settingsSeen.some((settings) => settings.glossary === "Tavro | 타브로"))
   );
+
+  // The alert words go to the running session when the profile changes without a restart.
+  const keywords = await page.evaluate(() => tavro.invoke("save_settings", { patch: { keywords: "budget, Q3" } }));
+  assert.equal(keywords.restarting, false);
+  const talk = await page.evaluate(() => tavro.invoke("save_settings", { patch: { profile: "talk" } }));
+  assert.equal(talk.restarting, false);
+  await run.waitForLog("scripted session: keywords");
 
   const trace = fs.readFileSync(made.trace, "utf8");
   assert.match(trace, /"what":"start"/);

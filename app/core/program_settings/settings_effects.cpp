@@ -134,6 +134,10 @@ void AppApplyEffects::controls_send_names(const std::vector<std::string>& names)
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_participant_names(controls, names); });
 }
 
+void AppApplyEffects::controls_send_keywords(const std::vector<std::string>& words) {
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_send_keywords(controls, words); });
+}
+
 void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
 
 // The watcher reads the settings in force, which are the ones just saved.

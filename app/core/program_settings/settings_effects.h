@@ -71,6 +71,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void controls_set_viewing(bool viewing) override;
   void controls_send_glossary(const std::string& text) override;
   void controls_send_names(const std::vector<std::string>& names) override;
+  void controls_send_keywords(const std::vector<std::string>& words) override;
   void missing_model_event(std::string_view) override {}
   void band_settings_applied(bool viewing) override;
   void shortcuts_register() override;

@@ -27,6 +27,10 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
+  // A session that speaks checks its utterances against what its voice played, and drops the ones it hears.
+  if (built.voice && *built.voice) {
+    config.echo_leak = engine::EchoLeak{.role = engine::LeakRole::Checking, .levels = app.state().playback_levels};
+  }
   // Cloud translation with the user's own key; the policy may have taken it away.
   if (const auto& cloud = built.setup.extras.cloud) {
     config.cloud = engine::CloudTranslation{

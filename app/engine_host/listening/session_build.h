@@ -27,7 +27,9 @@ namespace tavro::app::engine_host {
 // language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
 // speech-output plan (settings::voice_plan over the models folder in force, its refusal
 // word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
-// and the plan (settings::policy_to_session). `settings` is not changed.
+// and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over
+// AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"). `settings` is not
+// changed.
 [[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
                                                              const settings::SettingsServices& services);
 

@@ -62,6 +62,24 @@ TEST_F(SessionBuildTest, EverySessionSharesTheProcesssMicrophoneShareAndHush) {
   EXPECT_FALSE(first->setup.config.echo_leak);
 }
 
+TEST_F(SessionBuildTest, ASessionThatSpeaksChecksItsUtterancesAgainstTheProcesssPlayback) {
+  settings.source = "mic";
+  settings.whisper = true;
+  settings.whisper_device = "Headphones";
+  app::App& app = t.make_with(settings);
+  auto built = session_config_build(app, settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  ASSERT_TRUE(built->voice && *built->voice);
+  ASSERT_TRUE(built->setup.config.echo_leak);
+  EXPECT_EQ(built->setup.config.echo_leak->role, engine::LeakRole::Checking);
+  EXPECT_EQ(built->setup.config.echo_leak->levels, app.state().playback_levels);
+
+  settings.whisper = false;
+  auto silent = session_config_build(app, settings, services);
+  ASSERT_TRUE(silent);
+  EXPECT_FALSE(silent->setup.config.echo_leak) << "nothing of its own to keep out";
+}
+
 TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBuilds) {
   settings.profile = "viewing";
   settings.viewing_language = "en";
@@ -71,6 +89,7 @@ TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBu
   ASSERT_FALSE(built->voice);
   EXPECT_EQ(built->voice.error().message, settings::kDubUnsupported);
   EXPECT_TRUE(built->setup.config.viewing);
+  EXPECT_FALSE(built->setup.config.echo_leak);
 }
 
 TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {

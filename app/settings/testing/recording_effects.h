@@ -116,6 +116,9 @@ class RecordingEffects : public ApplyEffects {
   void controls_send_names(const std::vector<std::string>& names) override {
     note("controls_send_names " + nlohmann::json(names).dump());
   }
+  void controls_send_keywords(const std::vector<std::string>& words) override {
+    note("controls_send_keywords " + nlohmann::json(words).dump());
+  }
   void missing_model_event(std::string_view language) override { note("missing_model_event " + std::string(language)); }
   void band_settings_applied(bool viewing) override { note("band_settings_applied " + word(viewing)); }
   void shortcuts_register() override { note("shortcuts_register"); }

@@ -26,6 +26,16 @@ std::size_t clean_samples(std::span<std::vector<float>> chunks) {
   return replaced;
 }
 
+std::vector<PendingChunk> pending_within_minute(std::deque<PendingChunk>& queue, base::SteadyTime now) {
+  std::vector<PendingChunk> kept;
+  kept.reserve(queue.size());
+  for (PendingChunk& chunk : queue) {
+    if (chunk.queued >= now || now - chunk.queued <= kPendingKept) kept.push_back(std::move(chunk));
+  }
+  queue.clear();
+  return kept;
+}
+
 std::size_t batch_limit(std::uint32_t chunk_count) {
   const std::size_t count = chunk_count == 0 ? 1 : chunk_count;
   return count < 64 ? 63 : count;

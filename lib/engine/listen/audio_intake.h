@@ -9,7 +9,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +27,19 @@ std::size_t clean_samples(std::span<std::vector<float>> chunks);
 
 // batch_limit: the most chunks one turn takes: the configured count (1 for 0), raised to 63 when below 64.
 std::size_t batch_limit(std::uint32_t chunk_count);
+
+// PendingChunk: a chunk of the loop's backlog and when it was put there.
+struct PendingChunk {
+  std::vector<float> samples;
+  base::SteadyTime queued{};
+};
+
+// kPendingKept: the oldest backlog a drain still hands on; older audio would only make captions a minute late.
+inline constexpr std::chrono::seconds kPendingKept{60};
+
+// pending_within_minute: empties `queue` and returns its chunks queued at most 60 s before `now` (one queued
+// after `now` counts as new), in queue order; the older ones are dropped.
+std::vector<PendingChunk> pending_within_minute(std::deque<PendingChunk>& queue, base::SteadyTime now);
 
 // chunk_level: the meter's value of a chunk: 0 for an empty or silent one, else clamp((10·log10(mean square)
 // + 55) / 35, 0, 1): −55 dB and below is 0, −20 dB and above is 1.

@@ -201,10 +201,16 @@ class Run {
       std::vector<std::uint32_t> ids;
       if (had_backlog) {
         const std::size_t limit = batch_limit(options_.chunk_count);
-        const std::size_t take = (finishing_ || paused || backlog_.size() < limit) ? backlog_.size() : limit;
-        for (std::size_t i = 0; i < take; ++i) {
-          batch.push_back(std::move(backlog_.front()));
-          backlog_.pop_front();
+        if (finishing_ || paused || backlog_.size() < limit) {
+          // The whole backlog goes at once, less what waited there more than a minute.
+          for (PendingChunk& chunk : pending_within_minute(backlog_, clock_.now())) {
+            batch.push_back(std::move(chunk.samples));
+          }
+        } else {
+          for (std::size_t i = 0; i < limit; ++i) {
+            batch.push_back(std::move(backlog_.front().samples));
+            backlog_.pop_front();
+          }
         }
       } else {
         AudioRead read = input_->audio_input_read();
@@ -224,7 +230,10 @@ class Run {
         if (phone_ids.size() == batch.size()) ids.assign(phone_ids.begin(), phone_ids.end());
         const std::size_t limit = batch_limit(options_.chunk_count);
         if (first_turn_ && batch.size() > limit) {
-          for (std::size_t i = limit; i < batch.size(); ++i) backlog_.push_back(std::move(batch[i]));
+          const base::SteadyTime queued = clock_.now();
+          for (std::size_t i = limit; i < batch.size(); ++i) {
+            backlog_.push_back(PendingChunk{.samples = std::move(batch[i]), .queued = queued});
+          }
           batch.resize(limit);
           ids.clear();
         }
@@ -413,7 +422,7 @@ class Run {
     std::uint64_t total = 0;
     for (const auto& chunk : chunks) total += chunk.size();
     std::uint64_t waiting = 0;
-    for (const auto& chunk : backlog_) waiting += chunk.size();
+    for (const auto& chunk : backlog_) waiting += chunk.samples.size();
     stamp_ = CaptureStamp{.captured = detector_->current_sample() + waiting + total, .at = now};
     if (!config_.echo_leak || config_.echo_leak->role != LeakRole::Reference || !config_.echo_leak->levels) return;
     std::uint64_t later = total;
@@ -818,7 +827,7 @@ class Run {
   std::optional<vad::VoiceDetector> detector_;
   std::uint32_t detector_failures_ = 0;
   StretchTracker tracker_;
-  std::deque<std::vector<float>> backlog_;
+  std::deque<PendingChunk> backlog_;
   LostAudio lost_;
   NoSoundWatch watch_;
   LineOutput out_;
@@ -868,6 +877,8 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
     loading_status_once(*links.loading, links.events, kLoadingRecognition);
   }
   if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
+  // Announced before recognition loads; it clears itself on every ending that does not start the check.
+  WhisperClaim check_claim = whisper_claim_for_check(config);
   LoadedModels models;
   if (loan && loan->recognizer) {
     // The lent recognizer skips the loader, which would also have handed the worker its translator. It is
@@ -887,7 +898,7 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
     if (const asr::DeviceSpeed speed = models.recognizers.main->speed(); speed != asr::DeviceSpeed::RealTime) {
       (void)links.events.send(notice_event(Notice::RecognitionSlow{.too_slow = speed == asr::DeviceSpeed::TooSlow}));
     }
-    start_reverse(models, config, links);
+    start_reverse(models, config, links, std::move(check_claim));
     return models;
   }
   if (!options_.load_recognizers) return fail(ErrorKind::Unavailable, "no speech recognizer is configured");
@@ -895,14 +906,14 @@ Result<LoadedModels> LiveSessionLoop::models_load(SessionConfig& config, Recogni
   // A load the stop ended may have failed for that reason; either way its text is not the session's.
   if (flag_is_set(links.stop)) return std::unexpected(load_stopped());
   models.recognizers = TAVRO_TRY(std::move(set));
-  start_reverse(models, config, links);
+  start_reverse(models, config, links, std::move(check_claim));
   return models;
 }
 
-void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& config,
-                                    const RecognitionLinks& links) const {
+void LiveSessionLoop::start_reverse(LoadedModels& models, const SessionConfig& config, const RecognitionLinks& links,
+                                    WhisperClaim claim) const {
   const runtime::Accelerator recognition = models.recognizers.accelerator.value_or(runtime::Cpu{});
-  models.reverse = session_reverse_start(config, links, recognition, options_.reverse);
+  models.reverse = session_reverse_start(config, links, recognition, options_.reverse, std::move(claim));
 }
 
 Result<void> LiveSessionLoop::live_session_run(LoadedModels& models, SessionConfig& config, RecognitionLinks& links,

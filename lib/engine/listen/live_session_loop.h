@@ -148,8 +148,10 @@ class LiveSessionLoop final : public SessionLoop {
                                               std::unique_ptr<AudioInput> input) override;
 
  private:
-  // start_reverse: the other side's check of the session, on check_model_accelerator of where recognition runs.
-  void start_reverse(LoadedModels& models, const SessionConfig& config, const RecognitionLinks& links) const;
+  // start_reverse: the other side's check of the session, on check_model_accelerator of where recognition runs,
+  // taking over `claim` (whisper_claim_for_check's).
+  void start_reverse(LoadedModels& models, const SessionConfig& config, const RecognitionLinks& links,
+                     WhisperClaim claim) const;
 
   SessionLoopOptions options_;
 };

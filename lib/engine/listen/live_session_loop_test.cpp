@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "base/log.h"
 #include "engine/listen/audio_intake.h"
+#include "engine/own_sound/playback_levels.h"
 #include "engine/services/model_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
@@ -186,6 +188,49 @@ TEST_F(SessionLoopTest, ABacklogIsWorkedOffInBoundedTurnsAndTheWorkerIsTold) {
   ASSERT_TRUE(run());
   EXPECT_EQ(scores_->frames, 101);
   EXPECT_EQ(command_names(), (std::vector<std::string>{"NoSkip on", "NoSkip off"}));
+}
+
+// A backlog drained whole keeps only what was queued at most a minute before: the clock moves on while the
+// first turn's chunks are scored.
+TEST_F(SessionLoopTest, ADrainedBacklogKeepsOnlyTheLastMinute) {
+  class SlowScorer final : public vad::FrameScorer {
+   public:
+    SlowScorer(vad::testing::ScriptedScorer inner, base::ManualClock& clock, base::Duration took)
+        : inner_(std::move(inner)), clock_(clock), took_(took) {}
+    Result<float> score(std::span<const float> frame) override {
+      if (++scored_ == 63) clock_.advance(took_);  // the first turn's batch took this long
+      return inner_.score(frame);
+    }
+    void reset() override { inner_.reset(); }
+
+   private:
+    vad::testing::ScriptedScorer inner_;
+    base::ManualClock& clock_;
+    base::Duration took_;
+    int scored_ = 0;
+  };
+  struct Case {
+    base::Duration took;
+    int frames;
+  };
+  using std::chrono::milliseconds;
+  for (const Case c : {Case{std::chrono::seconds(60), 101}, Case{std::chrono::seconds(60) + milliseconds(1), 64}}) {
+    base::ManualClock clock;
+    options_.clock = &clock;
+    options_.voice_detector = [&]() -> Result<vad::VoiceDetector> {
+      return vad::voice_detector_with_scorer(
+          std::make_unique<SlowScorer>(vad::testing::ScriptedScorer(scores_), clock, c.took), {}, 1000, 12000);
+    };
+    scores_->frames = 0;
+    links_.finishing = make_flag(false);
+    AudioRead first;
+    for (int i = 0; i < 100; ++i) first.chunks.push_back(chunk_of(0.1f));
+    ScriptInput& only = input();
+    only.reads.push_back(std::move(first));
+    only.reads.push_back({.chunks = {chunk_of(0.1f)}});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(scores_->frames, c.frames) << "63 at once, 37 from the backlog, then 1";
+  }
 }
 
 TEST_F(SessionLoopTest, NonFiniteAndHushedAudioReachesTheMeterAsSilence) {
@@ -826,6 +871,41 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
     EXPECT_EQ(recognizer_->terms, expected);
     EXPECT_EQ(models_.recognizers.terms, expected);
     EXPECT_EQ(links_.store->changed(), !builds) << "only a loop that builds terms takes the change";
+  }
+}
+
+// The program's own voice: a session that checks its utterances against what the voice played drops the one
+// it hears again (a discard, no line), and captions the same utterance when nothing was played.
+TEST_F(StretchRecognitionTest, AnUtteranceOfTheProgramsOwnVoiceIsDiscardedAndNotCaptioned) {
+  for (const bool played : {true, false}) {
+    SCOPED_TRACE(played ? "the voice played it" : "nothing played");
+    const auto levels = new_playback_levels(clock_);
+    clock_.advance(std::chrono::seconds(10));
+    config_.echo_leak = EchoLeak{.role = LeakRole::Checking, .levels = levels};
+    recognizer_->rules = {{.from = 0, .to = 1'000'000, .words = said({{" we", 0.0f}, {" shipped", 0.4f}})}};
+    links_.finishing = make_flag(false);
+    ScriptInput& in = input();
+    AudioRead talk;
+    AudioRead quiet;
+    std::vector<float> all;
+    for (int i = 0; i < 100; ++i) {
+      const bool speech = i < 40;
+      scores_->next.push_back(speech ? 0.9f : 0.0f);
+      // The voice's loudness rises and falls from chunk to chunk.
+      std::vector<float> chunk = chunk_of(speech ? 0.2f + 0.15f * std::sin(0.7f * static_cast<float>(i)) : 0.0f);
+      all.insert(all.end(), chunk.begin(), chunk.end());
+      (speech ? talk : quiet).chunks.push_back(std::move(chunk));
+    }
+    in.reads.push_back(std::move(talk));
+    in.reads.push_back(std::move(quiet));
+    // Both reads come in now: the voice played the same sound ending now.
+    if (played) record_playback_levels(*levels, all, clock_.now());
+    ASSERT_TRUE(run());
+    const std::vector<Event> seen = events();
+    const bool discarded = std::any_of(seen.begin(), seen.end(),
+                                       [](const Event& e) { return std::holds_alternative<Event::Discard>(e.value); });
+    EXPECT_EQ(discarded, played);
+    EXPECT_EQ(lines().size(), played ? 0u : 1u);
   }
 }
 

@@ -51,7 +51,8 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
                                : translation.shared_engine_start(config.translation, stop);
   if (!engine) {
     if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
-    return {EngineLoad::Failed{engine.error().display()}};
+    Error failure = translate::to_error(engine.error());
+    return {EngineLoad::Failed{.error = std::move(failure.message), .kind = failure.kind}};
   }
   // The hold releases the model itself when the stop rose meanwhile.
   if (!model_hold_keep(slot, *engine, translation, stop)) return {EngineLoad::Cancelled{}};
@@ -59,7 +60,7 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
 
   auto backend =
       services.backend ? services.backend(*engine, config, events) : session_backend(*engine, config, events);
-  if (!backend) return {EngineLoad::Failed{std::move(backend.error().message)}};
+  if (!backend) return {EngineLoad::Failed{.error = std::move(backend.error().message), .kind = backend.error().kind}};
   // The route table starts from the speed class the configuration carries; the engine's own measurement
   // after warming the model corrects it later.
   if ((*backend)->routes && config.speed_tier != kSpeedTierUnset) {
@@ -67,7 +68,9 @@ TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<
                                      config.speed_tier == static_cast<std::uint8_t>(SpeedTier::RealTime));
   }
   auto translator = session_translator_build(config, std::move(*backend));
-  if (!translator) return {EngineLoad::Failed{std::move(translator.error().message)}};
+  if (!translator) {
+    return {EngineLoad::Failed{.error = std::move(translator.error().message), .kind = translator.error().kind}};
+  }
   return {TranslatorLoad::Loaded{std::move(*translator)}};
 }
 
@@ -76,7 +79,7 @@ Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks&
   if (!links.model_hold) links.model_hold = std::make_shared<TranslationModelHold>();
   TranslatorLoad outcome = translation_model_load(config, links.events, *links.model_hold, links.stop, services);
   if (auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result)) {
-    return fail(ErrorKind::Unavailable, std::move(failed->error));
+    return fail(failed->kind, std::move(failed->error));
   }
   auto* loaded = std::get_if<TranslatorLoad::Loaded>(&outcome.result);
   if (loaded == nullptr) return false;

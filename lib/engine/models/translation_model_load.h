@@ -72,14 +72,16 @@ struct TranslatorLoad {
 // route table has its fast-device flag set from the configuration's speed class, when it carries one (on for
 // "real-time" alone). Cancelled when
 // `stop` rose before, during or right after the engine's start (the engine is released again); Failed with
-// the engine error's display text, the backend's message or session_translator_build's.
+// the engine error's display text and kind (translate::to_error's), or the backend's or
+// session_translator_build's message and kind.
 TranslatorLoad translation_model_load(const SessionConfig& config, base::Sender<Event>& events,
                                       TranslationModelHold& slot, const SharedFlag& stop,
                                       const TranslationLoadServices& services);
 
 // translation_handover: translation_model_load with the session's links, the loaded translator sent to the
-// worker as Command::TranslatorReady (dropped when the worker is gone). A failed load is Unavailable with its
-// text (a restart or another configuration may serve); false when the load was cancelled or the stop flag is up
+// worker as Command::TranslatorReady (dropped when the worker is gone). A failed load is its failure's kind and
+// text (an engine that did not start is Unavailable: a restart or another configuration may serve; a pair
+// without a pack stays Unsupported); false when the load was cancelled or the stop flag is up
 // after the hand-over; true when loading may go on.
 [[nodiscard]] Result<bool> translation_handover(const SessionConfig& config, RecognitionLinks& links,
                                                 const TranslationLoadServices& services);

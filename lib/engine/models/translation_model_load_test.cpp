@@ -228,6 +228,15 @@ TEST_F(TranslationModelLoadTest, TheHandoverSendsTheTranslatorToTheWorker) {
   auto failed = translation_handover(config_, links, services_);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "translation server: no room");
+  EXPECT_EQ(failed.error().kind, ErrorKind::Unavailable) << "another start may serve";
+
+  // A pair the built-in table has no pack for fails the same way on every start: the session is told so.
+  config_.pack = {.source = "en", .target = "xx"};
+  auto no_pack = translation_handover(config_, links, services_);
+  ASSERT_FALSE(no_pack);
+  EXPECT_EQ(no_pack.error(), (Error{ErrorKind::Unsupported, "no language pack serves en-xx"}));
+  model_hold_release(*links.model_hold, *engine_);
+  config_.pack = {.source = "en", .target = "ko"};
 
   raise_flag(stop_);
   auto stopped = translation_handover(config_, links, services_);

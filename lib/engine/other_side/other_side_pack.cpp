@@ -33,6 +33,7 @@ std::optional<OtherSidePack> find_other_side_pack(const OtherSideSearch& search)
 }
 
 CheckOption check_option_of(const SessionConfig& config) {
+  if (config.turns) return {CheckOption::Turns{.turns = config.turns}};
   if (!config.check_model_folder) return {CheckOption::NotInstalled{}};
   return {CheckOption::Whisper{.folder = config.check_model_folder->string(), .flag = 0}};
 }

@@ -32,7 +32,8 @@ struct OtherSideSearch {
 // the other language's base (fallback). Each only when it qualifies; none when nothing does.
 std::optional<OtherSidePack> find_other_side_pack(const OtherSideSearch& search);
 
-// check_option_of: Whisper with the configuration's check model folder (flag 0); NotInstalled without one.
+// check_option_of: the turns of a session by turns; else Whisper with the configuration's check model folder
+// (flag 0); NotInstalled without one.
 CheckOption check_option_of(const SessionConfig& config);
 
 // other_side_pack_of: the pack of a translating session that takes the other side's lines, searched over the

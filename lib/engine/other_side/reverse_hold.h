@@ -40,10 +40,21 @@ class ReverseHold {
   const base::StopFlag* stop_ = nullptr;
 };
 
+// whisper_claim_for_check: announces in the MicShare's Whisper slot the Whisper that the other side's check
+// will load, so that the face-to-face session beside it counts on that model while this one still loads its
+// own recognizer: for a face-to-face session whose share is off, that takes the other side's lines and
+// translates, whose own recognizer is Parakeet or the system's, whose models go to a GPU (its accelerator;
+// none: DirectML), with a Whisper check model and an other side that speaks Chinese, Japanese, Korean or
+// Cantonese. Empty otherwise.
+WhisperClaim whisper_claim_for_check(const SessionConfig& config);
+
 // session_reverse_start: for a session with an other side's pack (other_side_pack_of), starts the check on
-// "tavro-reverse" (check on, kept on the GPU, the session's events and stop, no shared slot) on
-// check_model_accelerator of `recognition`; none when the start is Off.
+// "tavro-reverse" on check_model_accelerator of `recognition`, with the session's events and stop and, from
+// its configuration: the turns (a session by turns), the MicShare's Whisper slot to share, a model on a GPU
+// kept after the session only with a warm-up share, and `claim` (whisper_claim_for_check's), which the start
+// clears when it ends. None when the start is Off (the claim cleared).
 std::shared_ptr<ReverseHold> session_reverse_start(const SessionConfig& config, const RecognitionLinks& links,
-                                                   const runtime::Accelerator& recognition, ReverseThreadEnv env);
+                                                   const runtime::Accelerator& recognition, ReverseThreadEnv env,
+                                                   WhisperClaim claim = {});
 
 }  // namespace tavro::engine

@@ -124,6 +124,12 @@ class WhisperClaim {
   void clear();
 
   std::uint64_t id() const { return id_; }
+  const std::shared_ptr<WhisperSlot>& slot() const { return slot_; }
+  // release: gives the claim up without clearing it, for a holder that clears it later by its id (returned).
+  std::uint64_t release() {
+    slot_.reset();
+    return std::exchange(id_, 0);
+  }
 
  private:
   std::shared_ptr<WhisperSlot> slot_;

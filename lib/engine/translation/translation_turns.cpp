@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/translation/offered_terms.h"
 #include "engine/translation/turn_loop.h"
+#include "translate/glossary/glossary_text.h"
 
 namespace tavro::engine {
 namespace internal {
@@ -155,6 +157,11 @@ void TurnLoop::handle(Command::GlossaryFiles& files) {
     return std::any_of(session_names_.begin(), session_names_.end(),
                        [&](const translate::GlossaryPack& on) { return on.id == pack.id; });
   });
+  // Hearing the session's own terms says nothing about whether a pack is wanted.
+  std::vector<translate::GlossaryEntry> own = translate::user_entries(glossary_text_);
+  std::vector<translate::GlossaryEntry> second = translate::user_entries(second_glossary_text_);
+  own.insert(own.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+  for (translate::GlossaryPack& pack : files.packs) pack.entries = entries_not_in(std::move(pack.entries), own);
   translate::heard_terms_update(heard_terms_, files.packs);
 }
 

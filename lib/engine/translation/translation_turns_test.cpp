@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/turn_loop_fixture.h"
+#include "engine/translation/offered_terms.h"
 
 namespace tavro::engine {
 namespace {
@@ -40,6 +41,31 @@ TEST_F(TranslationWorkerTest, APackOnOfferIsTurnedOnByTheLineThatHearsItOnce) {
   }
   EXPECT_THAT(packs_on, ::testing::ElementsAre("places"));
   EXPECT_THAT(line_requests().front()[0].text, ::testing::HasSubstr("Jeju Island"));  // its names reach the prompt
+}
+
+TEST_F(TranslationWorkerTest, TheSessionsOwnTermsDoNotCountTowardsAPackOnOffer) {
+  const translate::GlossaryPack places{
+      .id = "places", .entries = {{.source = "Seoul"}, {.source = "Busan"}, {.source = "Jeju Island"}}};
+  start();
+  send(Command::GlossaryText{.text = "Seoul (서울)"});
+  send(Command::SecondGlossaryText{.text = "Busan"});
+  send(Command::GlossaryFiles{.packs = {places}});
+  send(Command::Line{finished(1, "We flew from Seoul to Busan and then Jeju Island.")});
+  hand_translator();
+  const std::vector<Event> seen = until<Event::Line>();
+  for (const Event::Notice& notice : only<Event::Notice>(seen)) {
+    EXPECT_FALSE(std::holds_alternative<Notice::PackOn>(notice.notice.value)) << "only Jeju Island was the pack's";
+  }
+}
+
+TEST(EntriesNotIn, DropsOnlyTheEntriesWhoseSourceIsAlreadyThere) {
+  using translate::GlossaryEntry;
+  const std::vector<GlossaryEntry> existing = {{.source = "Seoul", .target = "서울"}};
+  const auto kept = entries_not_in(
+      {{.source = "Jeju"}, {.source = "Seoul"}, {.source = "seoul"}, {.source = "Jeju", .target = "제주"}}, existing);
+  std::vector<std::string> sources;
+  for (const GlossaryEntry& entry : kept) sources.push_back(entry.source + "|" + entry.target);
+  EXPECT_THAT(sources, ::testing::ElementsAre("Jeju|", "seoul|", "Jeju|제주")) << "byte for byte, twins kept";
 }
 
 TEST_F(TranslationWorkerTest, ALineAfterRecognitionEndedIsDiscardedAndTheSessionWindsDown) {

@@ -41,7 +41,8 @@ void spawn_translate_restart(RestartSlot& slot, const translate::Translator& tra
   if (!started) {
     std::string error = started.error().error.message;
     (void)events.send(notice_event(Notice{Notice::TranslationUnavailable{.error = error}}));
-    slot.last_failure = RestartFailure{.error = std::move(error), .at = handles.clock->now()};
+    slot.last_failure =
+        RestartFailure{.error = std::move(error), .at = handles.clock->now(), .kind = started.error().error.kind};
     return;
   }
   started->detach();

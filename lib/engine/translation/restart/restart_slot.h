@@ -23,6 +23,7 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
+#include "base/error.h"
 #include "engine/event.h"
 #include "engine/services/model_hold.h"
 #include "engine/services/translation_models.h"
@@ -34,10 +35,12 @@
 
 namespace tavro::engine {
 
-// RestartFailure: a restart thread that could not be started: the system's error text, and when.
+// RestartFailure: a failure the worker keeps (a restart that failed, or a restart thread that could not be
+// started): its text, when, and its kind, which says whether another restart may cure it.
 struct RestartFailure {
   std::string error;
   base::SteadyTime at{};
+  ErrorKind kind = ErrorKind::Unavailable;
 
   friend bool operator==(const RestartFailure&, const RestartFailure&) = default;
 };

@@ -69,7 +69,10 @@ std::optional<std::string> unhealthy_line_text(const RestartSlot& state) {
 }
 
 bool kept_error_retry_due(const RestartSlot& state, base::SteadyTime now) {
-  return !restart_running(state) && state.last_failure && now - state.last_failure->at >= kKeptErrorRetry;
+  if (restart_running(state) || !state.last_failure) return false;
+  const ErrorKind kind = state.last_failure->kind;
+  if (kind == ErrorKind::Unsupported || kind == ErrorKind::InvalidInput) return false;
+  return now - state.last_failure->at >= kKeptErrorRetry;
 }
 
 RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now) {
@@ -80,7 +83,7 @@ RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now) {
 
   if (!result) {
     // The restart thread ended without a word: the engine is as broken as before, and the user must hear so.
-    state.last_failure = RestartFailure{std::string(kRestartLostText), now};
+    state.last_failure = RestartFailure{.error = std::string(kRestartLostText), .at = now, .kind = ErrorKind::Internal};
     return {.kind = RestartTaken::Kind::Unavailable, .error = std::string(kRestartLostText)};
   }
   if (auto* loaded = std::get_if<EngineLoad::Loaded>(&result->result)) {
@@ -89,7 +92,7 @@ RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now) {
     return {.kind = RestartTaken::Kind::Restored, .engine = std::move(loaded->engine)};
   }
   if (auto* failed = std::get_if<EngineLoad::Failed>(&result->result)) {
-    state.last_failure = RestartFailure{failed->error, now};
+    state.last_failure = RestartFailure{.error = failed->error, .at = now, .kind = failed->kind};
     return {.kind = RestartTaken::Kind::Unavailable, .error = failed->error};
   }
   return {.kind = RestartTaken::Kind::Cancelled};

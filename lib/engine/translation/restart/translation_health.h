@@ -109,8 +109,10 @@ void restart_begun(RestartSlot& state, base::Receiver<EngineLoad> result);
 // engine is healthy.
 std::optional<std::string> unhealthy_line_text(const RestartSlot& state);
 
-// kept_error_retry_due: a failure has been kept for 60 s or more at `now` and no restart runs: the next plain
-// line (to the device or to the cloud) starts a restart again, with the kept text as its reason.
+// kept_error_retry_due: a failure has been kept for 60 s or more at `now`, no restart runs, and the failure's
+// kind is one a restart may cure (not Unsupported or InvalidInput, which fail again with the same
+// configuration): the next plain line (to the device or to the cloud) starts a restart again, with the kept
+// text as its reason.
 bool kept_error_retry_due(const RestartSlot& state, base::SteadyTime now);
 
 // RestartTaken: what polling the restart's result found.
@@ -127,9 +129,9 @@ struct RestartTaken {
 };
 
 // take_restart_result: polls the running restart without waiting. Restored: the state becomes idle, the kept
-// failure is dropped and the count is 0. Unavailable: idle, and the failure is kept with `now` — also when the
-// result channel closed without a result (the thread died), which keeps kRestartLostText. Cancelled: idle.
-// None while the restart has not answered, and when no restart runs; the state then is unchanged.
+// failure is dropped and the count is 0. Unavailable: idle, and the failure is kept with `now` and its kind —
+// also when the result channel closed without a result (the thread died), which keeps kRestartLostText. Cancelled:
+// idle. None while the restart has not answered, and when no restart runs; the state then is unchanged.
 RestartTaken take_restart_result(RestartSlot& state, base::SteadyTime now);
 
 // restart_notice: TranslationRestored for Restored, TranslationUnavailable {error} for Unavailable, none

@@ -177,6 +177,29 @@ TEST_F(RestartResultTest, AFailedRestartKeepsItsText) {
   EXPECT_EQ(unhealthy_line_text(state), "translation unavailable: no GPU memory");
 }
 
+TEST_F(RestartResultTest, AFailedRestartsKindDecidesWhetherALaterLineRestartsAgain) {
+  struct Case {
+    ErrorKind kind;
+    bool retried;
+  };
+  const Case cases[] = {{ErrorKind::Unavailable, true},
+                        {ErrorKind::Timeout, true},
+                        {ErrorKind::Internal, true},
+                        {ErrorKind::Unsupported, false},
+                        {ErrorKind::InvalidInput, false}};
+  for (const auto& c : cases) {
+    auto [tx, rx] = base::unbounded_channel<EngineLoad>();
+    restart_begun(state, std::move(rx));
+    ASSERT_TRUE(tx.send(EngineLoad{EngineLoad::Failed{.error = "down", .kind = c.kind}}));
+    ASSERT_EQ(take_restart_result(state, clock.now()).kind, RestartTaken::Kind::Unavailable);
+    ASSERT_TRUE(state.last_failure);
+    EXPECT_EQ(state.last_failure->kind, c.kind);
+    EXPECT_EQ(unhealthy_line_text(state), "translation unavailable: down") << "shown either way";
+    EXPECT_EQ(kept_error_retry_due(state, clock.now() + std::chrono::seconds(60)), c.retried)
+        << error_kind_name(c.kind);
+  }
+}
+
 TEST_F(RestartResultTest, ARestartThreadThatDiedIsAFailureWithItsText) {
   result.reset();
   const auto taken = take_restart_result(state, clock.now());

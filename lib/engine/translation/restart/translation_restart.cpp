@@ -26,12 +26,15 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime deadline, const SharedFla
 EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
                                       TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
                                       base::Clock& clock, const std::function<void(const RunningModelRef&)>& warm_up) {
+  ErrorKind last_kind = ErrorKind::Unavailable;
   for (base::Duration wait : kRestartWaits) {
     if (!wait_or_stop(clock, base::deadline_after(clock.now(), wait), stop)) return {EngineLoad::Cancelled{}};
     auto engine = get();
     if (!engine) {
       if (engine.error().is_stopped()) return {EngineLoad::Cancelled{}};
-      last_error = engine.error().display();
+      Error failure = translate::to_error(engine.error());
+      last_error = std::move(failure.message);
+      last_kind = failure.kind;
       continue;
     }
     // The hold releases the model itself when the stop rose meanwhile.
@@ -43,7 +46,7 @@ EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels
     }
     return {EngineLoad::Loaded{std::move(*engine)}};
   }
-  return {EngineLoad::Failed{std::move(last_error)}};
+  return {EngineLoad::Failed{.error = std::move(last_error), .kind = last_kind}};
 }
 
 }  // namespace tavro::engine

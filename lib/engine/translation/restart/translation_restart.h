@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "engine/services/model_hold.h"
 #include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
@@ -32,6 +33,8 @@ struct EngineLoad {
   };
   struct Failed {
     std::string error;  // the engine error's display text
+    // kind: the failure's code; what a restart can do about it (Unsupported and InvalidInput fail again).
+    ErrorKind kind = ErrorKind::Unavailable;
   };
   struct Cancelled {};
   std::variant<Loaded, Failed, Cancelled> result;
@@ -42,9 +45,9 @@ using EngineGetter = std::function<std::expected<RunningModelRef, translate::Tra
 
 // translation_engine_restart: up to three attempts of `get`, each after its wait on `clock`. Loaded with the
 // engine once one succeeds (kept in `slot` and warmed with `warm_up`, when given, which may be slow); Failed
-// with the last attempt's display text after three failures; Cancelled when `stop` rises during a wait or an
-// attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is the failure
-// that made the restart start.
+// with the last attempt's display text and kind (translate::to_error's) after three failures; Cancelled when `stop`
+// rises during a wait or an attempt, or `get` was stopped — an engine obtained then is released again. `last_error` is
+// the failure that made the restart start.
 EngineLoad translation_engine_restart(const EngineGetter& get, TranslationModels& translation,
                                       TranslationModelHold& slot, std::string last_error, const SharedFlag& stop,
                                       base::Clock& clock,

@@ -68,6 +68,7 @@ TEST_F(TranslationRestartTest, ThreeFailuresGiveTheLastErrorAfterTheSchedule) {
   auto* failed = std::get_if<EngineLoad::Failed>(&outcome.result);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->error, "translation server: down 3");
+  EXPECT_EQ(failed->kind, ErrorKind::Unavailable);
   EXPECT_FALSE(slot_.current());
 }
 
