@@ -16,6 +16,7 @@
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/placement.h"
 #include "engine/other_side/reverse_hold.h"
+#include "engine/testing/check_arrival.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/loop_links.h"
 #include "engine/testing/speed_recognizer.h"
@@ -78,16 +79,6 @@ class ModelsLoadCheckTest : public ::testing::Test {
     return loop.models_load(config_, links_, loan);
   }
 
-  // arrived: the check state once "tavro-reverse" delivered it (null: not loaded).
-  static ReverseCheck* arrived(ReverseHold& hold) {
-    ReverseCheck* state = nullptr;
-    EXPECT_TRUE(base::testing::eventually([&] {
-      state = hold.poll();
-      return !hold.waiting();
-    }));
-    return state;
-  }
-
   bool kept() const {
     return store_.kept_has_matching(
         placement_key({.folder = temp_.path().string(), .language = "ko", .accelerator = kGpu}));
@@ -118,7 +109,7 @@ TEST_F(ModelsLoadCheckTest, AModelOnTheGpuOutlivesTheSessionOnlyWithAWarmUpShare
     auto models = load();
     ASSERT_TRUE(models) << models.error().message;
     ASSERT_TRUE(models->reverse);
-    ASSERT_TRUE(arrived(*models->reverse));
+    ASSERT_TRUE(testing::check_arrived(*models->reverse));
     models->reverse->hand_over();
     ASSERT_TRUE(base::testing::eventually([&] { return !store_.claim().held; }));
     EXPECT_EQ(kept(), c.kept);
@@ -131,7 +122,7 @@ TEST_F(ModelsLoadCheckTest, TheCheckSharesTheMicShareWhisperSlot) {
   auto models = load();
   ASSERT_TRUE(models) << models.error().message;
   ASSERT_TRUE(models->reverse);
-  ASSERT_TRUE(arrived(*models->reverse));
+  ASSERT_TRUE(testing::check_arrived(*models->reverse));
   const WhisperSettings check{.model_path = temp_.path().string(), .language = "ko", .accelerator = kGpu};
   EXPECT_TRUE(shared_whisper_ready(config_.mic_share->whisper, check)) << "the loaded model is published";
 
@@ -139,7 +130,7 @@ TEST_F(ModelsLoadCheckTest, TheCheckSharesTheMicShareWhisperSlot) {
   auto second = load();
   ASSERT_TRUE(second);
   ASSERT_TRUE(second->reverse);
-  ASSERT_TRUE(arrived(*second->reverse));
+  ASSERT_TRUE(testing::check_arrived(*second->reverse));
   EXPECT_EQ(loads_.load(), 1);
   second->reverse->hand_over();
   models->reverse->hand_over();
@@ -151,7 +142,7 @@ TEST_F(ModelsLoadCheckTest, ASessionByTurnsIsToldTheOtherSideByItsTurns) {
   auto models = load();
   ASSERT_TRUE(models) << models.error().message;
   ASSERT_TRUE(models->reverse);
-  ReverseCheck* state = arrived(*models->reverse);
+  ReverseCheck* state = testing::check_arrived(*models->reverse);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->turns, turns);
   EXPECT_EQ(system_loads_.load(), 1);
@@ -171,7 +162,7 @@ TEST_F(ModelsLoadCheckTest, AFaceToFaceSessionAnnouncesItsCheckWhisperUntilTheCh
   ASSERT_TRUE(models) << models.error().message;
   EXPECT_TRUE(claimed_while_recognition_loads_);
   ASSERT_TRUE(models->reverse);
-  ASSERT_TRUE(arrived(*models->reverse));
+  ASSERT_TRUE(testing::check_arrived(*models->reverse));
   EXPECT_TRUE(claimed_while_check_loads.load());
   EXPECT_TRUE(base::testing::eventually([&] { return !slot_claimed(config_.mic_share->whisper); }));
   models->reverse->hand_over();

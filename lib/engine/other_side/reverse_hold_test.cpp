@@ -13,6 +13,7 @@
 #include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "base/thread.h"
+#include "engine/testing/check_arrival.h"
 #include "engine/testing/speed_recognizer.h"
 #include "engine/threads/thread_names.h"
 
@@ -48,16 +49,6 @@ class ReverseHoldTest : public ::testing::Test {
                                 requested, true, tx, nullptr, std::nullopt, env);
   }
 
-  // arrived: polls until the start is no longer on its way; the state held then.
-  static ReverseCheck* arrived(ReverseHold& hold) {
-    ReverseCheck* state = nullptr;
-    EXPECT_TRUE(base::testing::eventually([&] {
-      state = hold.poll();
-      return !hold.waiting();
-    }));
-    return state;
-  }
-
   bool kept() const {
     return store.kept_has_matching(
         placement_key({.folder = temp.path().string(), .language = "ko", .accelerator = runtime::Cuda{.device = 0}}));
@@ -75,7 +66,7 @@ class ReverseHoldTest : public ::testing::Test {
 
 TEST_F(ReverseHoldTest, TakesTheDeliveredStateWithTheSessionsStopAndKeepsItsModelAtTheHandOver) {
   ReverseHold hold(start(runtime::Cuda{.device = 0}), stop.get());
-  ReverseCheck* state = arrived(hold);
+  ReverseCheck* state = testing::check_arrived(hold);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->stop, stop.get());
   EXPECT_EQ(hold.poll(), state) << "the state stays held";
@@ -87,22 +78,22 @@ TEST_F(ReverseHoldTest, TakesTheDeliveredStateWithTheSessionsStopAndKeepsItsMode
 
   // The next session's state takes the kept model instead of loading.
   ReverseHold next(start(runtime::Cuda{.device = 0}), stop.get());
-  ASSERT_TRUE(arrived(next));
+  ASSERT_TRUE(testing::check_arrived(next));
   EXPECT_EQ(loads.load(), 1);
 }
 
 TEST_F(ReverseHoldTest, ANotLoadedAnswerEndsTheWait) {
   ReverseHold hold(start(runtime::Cpu{}), stop.get());
-  EXPECT_FALSE(arrived(hold));
+  EXPECT_FALSE(testing::check_arrived(hold));
   EXPECT_FALSE(store.claim().held);
   EXPECT_EQ(loads.load(), 0);
 }
 
 TEST_F(ReverseHoldTest, AReplacementHandsTheHeldStateOverBeforeWaitingForTheNewOne) {
   ReverseHold hold(start(runtime::Cuda{.device = 0}), stop.get());
-  ASSERT_TRUE(arrived(hold));
+  ASSERT_TRUE(testing::check_arrived(hold));
   hold.replace(start(runtime::Cuda{.device = 0}));  // waits for the claim the first state gave back
-  ASSERT_TRUE(arrived(hold));
+  ASSERT_TRUE(testing::check_arrived(hold));
   EXPECT_EQ(loads.load(), 1);
 }
 
