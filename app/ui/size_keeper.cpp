@@ -18,6 +18,7 @@ SizeKeeper::SizeKeeper(QWidget& window, NativeSize native) : window_(window), na
 
 void SizeKeeper::watch() {
   looks_left_ = kLooks;
+  asks_left_ = kMostAsks;
   differed_.reset();
   timer_.start();
 }
@@ -40,8 +41,13 @@ void SizeKeeper::look() {
   }
   const std::pair<QSize, QSize> now{*native, held};
   if (differed_ == now) {
-    native_.ask(held);
     differed_.reset();
+    if (asks_left_ <= 0) return;
+    native_.ask(held);
+    if (--asks_left_ > 0) {  // the ask may be dropped too: look again as after a request
+      looks_left_ = kLooks;
+      timer_.start();
+    }
     return;
   }
   differed_ = now;

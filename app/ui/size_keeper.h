@@ -3,7 +3,8 @@
 // size it asked for, inside a native window of the first size (a docked strip drawn in a 620 × 520 window).
 // For a few seconds after each size request or show the keeper compares the two sizes, and asks again for
 // Qt's once they have differed the same way at two looks in a row; a window the user is resizing changes
-// between looks and is left alone.
+// between looks and is left alone. An ask can be dropped in its turn while the window manager is still busy
+// (a loaded machine), so each ask starts the looks again, up to kMostAsks asks for one request.
 //
 //   SizeKeeper keeper(window);   // a member of the window
 //   window.resize(size);
@@ -32,6 +33,7 @@ class SizeKeeper {
  public:
   static constexpr int kLooks = 12;  // one every 250 ms: three seconds
   static constexpr int kLookEveryMs = 250;
+  static constexpr int kMostAsks = 8;
 
   explicit SizeKeeper(QWidget& window) : SizeKeeper(window, x11_native_size(window)) {}
   SizeKeeper(QWidget& window, NativeSize native);
@@ -48,6 +50,7 @@ class SizeKeeper {
   NativeSize native_;
   QTimer timer_;
   int looks_left_ = 0;
+  int asks_left_ = 0;
   std::optional<std::pair<QSize, QSize>> differed_;  // native and Qt's at the last look, when they differed
 };
 

@@ -262,8 +262,9 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
             0);
 }
 
-// A size the window manager dropped behind Qt's back is asked for again once it stays dropped; a native size
-// that keeps changing (the user resizing) is left alone, and the keeper stops looking after its few seconds.
+// A size the window manager dropped behind Qt's back is asked for again once it stays dropped, and again while
+// the ask is dropped too, a bounded number of times; a native size that keeps changing (the user resizing) is
+// left alone, and the keeper stops looking after its few seconds.
 TEST(SizeKeeperTest, AsksAgainOnlyForASizeThatStaysDropped) {
   QWidget window;
   window.resize(400, 120);
@@ -289,12 +290,24 @@ TEST(SizeKeeperTest, AsksAgainOnlyForASizeThatStaysDropped) {
   }
   EXPECT_TRUE(asked.empty());
 
+  // A size that stays dropped is asked for again and again, each ask starting the looks anew, until the asks
+  // run out; then the looks run out too.
   native = QSize(620, 520);
-  for (int i = 0; i < SizeKeeper::kLooks; ++i) keeper.look();  // the looks run out
+  for (int i = 0; i < 2 * SizeKeeper::kMostAsks + SizeKeeper::kLooks; ++i) keeper.look();
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(SizeKeeper::kMostAsks));
   asked.clear();
   keeper.look();
   keeper.look();
   EXPECT_TRUE(asked.empty());
+
+  // An ask the window manager took ends the asking: the sizes agree again.
+  keeper.watch();
+  keeper.look();
+  keeper.look();
+  ASSERT_EQ(asked.size(), 1u);
+  native = held;
+  for (int i = 0; i < 2 * SizeKeeper::kLooks; ++i) keeper.look();
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 // On the real X server: the native size reads as Qt's, and a size asked for natively reaches Qt.
