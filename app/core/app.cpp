@@ -12,6 +12,7 @@ App::~App() {
   records_.band.watchers.close();
   records_.sample.timers.close();
   records_.level_emitter.close();
+  records_.front_watchers.close();
 }
 
 void App::request_exit(int code) const {

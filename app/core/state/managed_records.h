@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "core/caption_window/band_record.h"
@@ -76,6 +77,11 @@ struct ManagedRecords {
   // The live level's emitter: started once per App, its thread joined when the App goes.
   std::atomic<bool> level_emitter_started{false};
   ClosingThreads level_emitter;
+  // The front watchers (core/windows/front.h): each a short poll after a focus ends, joined when the App goes;
+  // `ended[i]` rises as `threads[i]` ends, so the next start joins the ended ones (both under threads_mutex).
+  struct FrontWatchers : ClosingThreads {
+    std::vector<std::shared_ptr<std::atomic<bool>>> ended;
+  } front_watchers;
 };
 
 }  // namespace tavro::app
