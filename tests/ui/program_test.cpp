@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,14 @@ const std::vector<std::string> kSetupTitles = {"Tavro 시작하기", "Get starte
 // A loaded machine, under the sanitizers or beside a full parallel run, can take this long to show a window.
 constexpr auto kWindowWait = std::chrono::seconds(60);
 
-// setup_windows: the set-up windows on the desktop, by either of their titles.
+// setup_windows: the set-up windows on the desktop, by either of their titles, each once: the page renames its
+// window into its language, so one window can be found by both titles in the two searches.
 std::vector<std::string> setup_windows(const XSession& session) {
   std::vector<std::string> found;
   for (const auto& title : kSetupTitles) {
-    for (auto& id : session.windows_named(title)) found.push_back(std::move(id));
+    for (auto& id : session.windows_named(title)) {
+      if (std::ranges::find(found, id) == found.end()) found.push_back(std::move(id));
+    }
   }
   return found;
 }
