@@ -7,18 +7,13 @@
 #include <QSGRendererInterface>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
+
 namespace tavro::app::ui {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool backend_given() {
   for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QMLSCENE_DEVICE"}) {
@@ -45,7 +40,7 @@ std::string opengl_renderer() {
 }  // namespace
 
 bool renderer_is_software(std::string_view renderer) {
-  const std::string text = lower(renderer);
+  const std::string text = base::ascii_lower(renderer);
   constexpr std::array<std::string_view, 4> kSoftware{"llvmpipe", "softpipe", "swrast", "software rasterizer"};
   return std::ranges::any_of(kSoftware, [&](std::string_view name) { return text.find(name) != std::string::npos; });
 }
