@@ -205,7 +205,10 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   attr.tlength = static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
-  attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &sample_format));  // 20 ms buffers
+  // Buffers of 64 ms: two of the 32 ms blocks the engine reads arrive per wake-up, so the listening thread runs the
+  // voice detector twice while its caches are warm. The first run after a sleep costs about four times a warm one,
+  // and with 20 ms buffers every block came alone: idle listening cost half as much again.
+  attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(64 * PA_USEC_PER_MSEC, &sample_format));
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     auto error = unavailable(core_->last_error());
