@@ -49,6 +49,10 @@
 #include "platform/gpu.h"
 #include "platform/window_manager.h"
 
+namespace tavro::audio {
+class AppSound;
+}
+
 namespace tavro::app {
 
 // AppParts: what an App is made of. The pointers are not owned and must outlive the App.
@@ -104,6 +108,10 @@ struct AppParts {
   platform::WindowManager* window_manager = nullptr;
   // trace: writes a record to the trace log when tracing is on; none: nothing is traced.
   std::function<void(const nlohmann::json& record)> trace;
+  // app_sound: the sound server's application sound (finding an application, loopbacks of process trees),
+  // one for the program so that its loopback probe runs once; none: a capture of one application takes the
+  // PC's sound, and the PC's sound without the program's own (dubbing) is not offered.
+  std::shared_ptr<audio::AppSound> app_sound;
 };
 
 class App {
@@ -138,6 +146,8 @@ class App {
   const std::shared_ptr<DuckingCell>& ducking() const { return ducking_; }
   // window_manager: the desktop's window manager, or null.
   platform::WindowManager* window_manager() const { return parts_.window_manager; }
+  // app_sound: the program's application sound, or null.
+  const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

@@ -30,6 +30,7 @@
 #include "core/lifecycle/second_launch.h"
 #include "core/lifecycle/single_instance.h"
 #include "core/lifecycle/startup.h"
+#include "core/state/program_sound.h"
 #include "core/tray/tray.h"
 #include "core/windows/window_events.h"
 #include "embedded/web_assets.h"
@@ -190,6 +191,7 @@ int run_app(int argc, char** argv, UiOptions options) {
       made_window_manager ? std::move(*made_window_manager) : nullptr;
   parts.window_manager = window_manager.get();
   parts.trace = options.trace;
+  parts.app_sound = program_app_sound();
   App app(std::move(parts));
   app_handle = &app;
 

@@ -5,10 +5,7 @@
 #include "audio/app_list.h"
 #include "core/app.h"
 #include "core/program_settings/settings_effects.h"
-#include "platform/linux/desktop_catalog.h"
-#include "platform/linux/proc_processes.h"
-#include "platform/linux/pulse_app_audio.h"
-#include "platform/process_watch.h"
+#include "core/state/program_sound.h"
 #include "settings/commands.h"
 
 namespace tavro::app {
@@ -46,11 +43,7 @@ CommandResult phone_model_download_command(const CommandContext& call) {
 }
 
 CommandResult audio_apps_command(const CommandContext& call) {
-  const audio::AppSoundSystem system{.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
-                                     .processes = std::shared_ptr<platform::Processes>(platform::linux_processes()),
-                                     .catalog = std::shared_ptr<platform::AppCatalog>(platform::desktop_catalog()),
-                                     .own_pid = platform::own_pid()};
-  auto listed = audio::audio_apps(system, call.args.optional_text("current"));
+  auto listed = audio::audio_apps(program_app_sound_system(), call.args.optional_text("current"));
   if (!listed) return std::unexpected(audio::to_error(listed.error()));
   return nlohmann::json::parse(*listed);
 }

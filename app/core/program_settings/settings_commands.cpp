@@ -44,7 +44,7 @@ settings::ProgramFacts program_facts(App& app, const settings::Settings& setting
   facts.error = state.settings_error();
   if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;
   facts.usage_offered = service_base_url(app).has_value();
-  facts.dub_supported = audio::process_loopback_supported(nullptr);
+  facts.dub_supported = audio::process_loopback_supported(app.app_sound().get());
   facts.models_folder = models_dir_resolve(app, settings, std::nullopt);
   facts.system_theme = system_theme(app);
 
@@ -69,7 +69,7 @@ std::optional<std::string> theme_shown_report(App& app, std::string_view label, 
 CommandResult get_settings_command(const CommandContext& call) {
   const settings::Settings now = call.state().settings_in_force();
   const settings::ProgramFacts facts = program_facts(call.app, now);
-  return settings::settings_payload(now, facts, program_settings_services(), ProgramVoices{});
+  return settings::settings_payload(now, facts, program_settings_services(call.app), ProgramVoices{});
 }
 
 CommandResult save_settings_command(const CommandContext& call) {

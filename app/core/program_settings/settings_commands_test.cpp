@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "audio/source.h"
 #include "base/log.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/commands/dispatch.h"
+#include "core/program_settings/settings_services.h"
 #include "core/state/process_flags.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
@@ -216,6 +218,61 @@ TEST_F(ProfileFitTest, AProfileChangeGoesThroughWhenItFitsOrCannotBeMeasured) {
     EXPECT_EQ(t.app->state().settings_in_force().profile, "viewing");
     host.reset();
     ASSERT_TRUE(save({{"profile", "meeting"}}).has_value());
+  }
+}
+
+// ProbedSound: application sound whose loopback probe answers as set; nothing else of it is asked here.
+class ProbedSound final : public audio::AppSound {
+ public:
+  explicit ProbedSound(bool opens) : opens_(opens) {}
+  audio::AudioResult<std::optional<audio::FoundApp>> app_find(const std::string&, bool) override {
+    return std::optional<audio::FoundApp>();
+  }
+  audio::AudioResult<bool> app_moved_check(const std::string&, std::uint32_t,
+                                           const std::vector<std::uint32_t>&) override {
+    return false;
+  }
+  audio::AudioResult<audio::OpenedSource> loopback_open(const audio::SourceLinks&, std::uint32_t, audio::LoopbackMode,
+                                                        const std::string&, std::optional<audio::AppInfo>) override {
+    return std::unexpected(audio::AudioError{audio::AudioErrorKind::PcSoundWithoutOwn, "not here"});
+  }
+  int probes = 0;
+
+ protected:
+  bool loopback_probe() override {
+    ++probes;
+    return opens_;
+  }
+
+ private:
+  bool opens_;
+};
+
+// Dubbing needs the PC's sound without the program's own: the settings offer it, and a session captures that
+// way, only where the App's application sound can open such a loopback.
+TEST(ProgramSound, DubbingIsOfferedAndCapturedOnlyWhereTheAppsSoundLeavesItsOwnOut) {
+  struct Case {
+    const char* name;
+    std::optional<bool> probe;  // nullopt: the App has no application sound
+    bool offered;
+  };
+  for (const Case& c : {Case{"no application sound", std::nullopt, false}, Case{"the probe fails", false, false},
+                        Case{"the probe opens", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    std::shared_ptr<ProbedSound> sound;
+    if (c.probe) t.app_sound = sound = std::make_shared<ProbedSound>(*c.probe);
+    t.make_with(settings::settings_default());
+    std::optional<Result<json>> got;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(
+          dispatch_command(*t.app, InvokeCall{"get_settings", CallArguments{json::object()}, "settings",
+                                              InvokeReply("test", [&](Result<json> r) { got = std::move(r); })}));
+      ASSERT_TRUE(got && got->has_value());
+      EXPECT_EQ(got->value().at("dub_supported"), c.offered);
+    }
+    EXPECT_EQ(program_settings_services(*t.app).loopback_supported(), c.offered);
+    if (sound) EXPECT_EQ(sound->probes, 1) << "the probe runs once for the program";
   }
 }
 

@@ -49,7 +49,7 @@ bool AppApplyEffects::preview_enabled() { return app::preview_enabled(app_); }
 // memory nothing is refused either.
 std::optional<settings::GpuShortfall> AppApplyEffects::profile_fit_check(const settings::Settings& old_settings,
                                                                          const settings::Settings& new_settings) {
-  const settings::SettingsServices services = program_settings_services();
+  const settings::SettingsServices services = program_settings_services(app_);
   const auto old_setup = settings::session_models(old_settings, services);
   const auto new_setup = settings::session_models(new_settings, services);
   if (!old_setup || !new_setup) return std::nullopt;

@@ -2,14 +2,17 @@
 // Korean streaming check, whether the PC's sound can be captured without the program's own and the machine
 // policy read afresh. No default output device is named yet.
 //
-//   auto setup = tavro::app::settings::session_models(settings, program_settings_services());
+//   auto setup = tavro::app::settings::session_models(settings, program_settings_services(app));
 #pragma once
 
 #include "settings/session/services.h"
 
 namespace tavro::app {
 
-// program_settings_services: the record above; cheap to make, made at each use.
-settings::SettingsServices program_settings_services();
+class App;
+
+// program_settings_services: the record above, over the App's application sound; cheap to make, made at each
+// use.
+settings::SettingsServices program_settings_services(const App& app);
 
 }  // namespace tavro::app

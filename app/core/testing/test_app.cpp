@@ -52,6 +52,7 @@ App& TestApp::make() {
   parts.watch_spawn = watch_spawn;
   parts.global_keys = global_keys;
   parts.duck_volumes = duck_volumes;
+  parts.app_sound = app_sound;
   parts.gpu = &gpu;
   parts.window_manager = wm_attached ? &window_manager : nullptr;
   parts.trace = [this](const nlohmann::json& record) {

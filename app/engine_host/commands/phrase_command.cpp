@@ -79,7 +79,7 @@ app::CommandResult say_phrase_body(app::App& app, std::string_view text, const a
   if (phrase.empty() || preview.preview_enabled()) return nullptr;
   const settings::Settings settings = app.state().settings_in_force();
   const std::filesystem::path models = app::models_dir_resolve(app, settings, std::nullopt);
-  speech::VoiceConfig config = TAVRO_TRY(phrase_speech_config(settings, models, app::program_settings_services()));
+  speech::VoiceConfig config = TAVRO_TRY(phrase_speech_config(settings, models, app::program_settings_services(app)));
   TAVRO_TRY(phrase_speak(voice, config, phrase, start));
   return nullptr;
 }

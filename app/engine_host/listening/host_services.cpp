@@ -30,11 +30,20 @@
 #endif
 
 namespace tavro::app::engine_host {
+namespace {
 
-engine::EngineServices program_engine_services(const SessionStart& start) {
+// The program's capture: the sound server's devices, and its application sound when the App has one.
+std::shared_ptr<engine::CaptureAudio> program_capture(std::shared_ptr<audio::AppSound> app_sound) {
+  return std::make_shared<engine::CaptureAudio>(
+      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system()),
+                           .app_sound = std::move(app_sound)});
+}
+
+}  // namespace
+
+engine::EngineServices program_engine_services(const SessionStart& start, std::shared_ptr<audio::AppSound> app_sound) {
   auto translation = std::make_shared<engine::LibraryTranslation>();
-  const auto capture = std::make_shared<engine::CaptureAudio>(
-      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
+  const auto capture = program_capture(std::move(app_sound));
   const engine::PlanServices plan{.other_side_pack = engine::other_side_has_pack, .kept = &engine::kept_slot()};
 
   engine::SessionLoopOptions loop;
@@ -65,23 +74,24 @@ engine::EngineServices program_engine_services(const SessionStart& start) {
 
 Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source, vad::SegmenterConfig config,
                                           std::uint8_t mode) {
-  const auto capture = std::make_shared<engine::CaptureAudio>(
-      audio::CaptureSystem{.audio = std::shared_ptr<platform::AudioSystem>(platform::pulse_audio_system())});
-  return engine::spawn_watch_thread(std::move(source), config, mode, {.capture = capture, .clock = &app.clock()});
+  return engine::spawn_watch_thread(std::move(source), config, mode,
+                                    {.capture = program_capture(app.app_sound()), .clock = &app.clock()});
 }
 
 HostServices program_host_services(app::App& app) {
-  HostServices services{.start = live_session_starter(program_engine_services),
-                        .followers = std::make_shared<NoFollowers>(),
-                        .ocr = std::make_shared<NoScreenOcr>(),
-                        .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
-                          SpeakingRequest request = speaking_request(voice);
-                          const settings::Settings settings = app.state().settings_in_force();
-                          if (settings::dub_wanted(settings)) {
-                            dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(nullptr));
-                          }
-                          return whisper_start(app, request, program_read_aloud_services());
-                        }};
+  HostServices services{
+      .start = live_session_starter(
+          [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
+      .followers = std::make_shared<NoFollowers>(),
+      .ocr = std::make_shared<NoScreenOcr>(),
+      .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
+        SpeakingRequest request = speaking_request(voice);
+        const settings::Settings settings = app.state().settings_in_force();
+        if (settings::dub_wanted(settings)) {
+          dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(app.app_sound().get()));
+        }
+        return whisper_start(app, request, program_read_aloud_services());
+      }};
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = test_session_path(app.env())) {
     services.start = scripted_session_starter(*script, app.emitter(), app.clock());

@@ -22,6 +22,10 @@
 #include "settings/session/voice.h"
 #include "speech/speech_start.h"
 
+namespace tavro::audio {
+class AppSound;
+}
+
 namespace tavro::app {
 class App;
 }
@@ -62,6 +66,8 @@ HostServices program_host_services(app::App& app);
 // recognizers reloaded over the same placement, built-in packs and the line ids from `start`), the library's
 // shared translation engines, the translation worker, the caption worker of sessions that only caption, the
 // speakers thread, the live notes and the Boost restart loop. Device refinement and the other side are none yet.
-engine::EngineServices program_engine_services(const SessionStart& start);
+// The capture reaches one application's sound through `app_sound` (the App's; none: the PC's sound stands in).
+engine::EngineServices program_engine_services(const SessionStart& start,
+                                               std::shared_ptr<audio::AppSound> app_sound = nullptr);
 
 }  // namespace tavro::app::engine_host

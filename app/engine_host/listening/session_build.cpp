@@ -46,7 +46,7 @@ app::SettingsDerived program_settings_derived() {
     return settings::ready_to_listen(settings, relaxed);
   };
   derived.session_config_build = [](app::App& app, const settings::Settings& settings) {
-    return session_config_build(app, settings, app::program_settings_services());
+    return session_config_build(app, settings, app::program_settings_services(app));
   };
   return derived;
 }

@@ -2,7 +2,7 @@
 // machine policy applied), the session's term list, and its speech-output plan. The one place a live start,
 // the warm-up at open and file captions get their sessions from, so that they are configured alike.
 //
-//   auto built = session_config_build(app, copy, app::program_settings_services());
+//   auto built = session_config_build(app, copy, app::program_settings_services(app));
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
