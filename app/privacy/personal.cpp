@@ -16,7 +16,8 @@ std::vector<PersonalSpan> find_in(std::u32string_view text) {
   std::vector<PersonalSpan> all = internal::email_spans(text);
   std::vector<PersonalSpan> numbers = internal::number_spans(text);
   all.insert(all.end(), numbers.begin(), numbers.end());
-  std::stable_sort(all.begin(), all.end(), [](const PersonalSpan& a, const PersonalSpan& b) { return a.start < b.start; });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const PersonalSpan& a, const PersonalSpan& b) { return a.start < b.start; });
   std::vector<PersonalSpan> out;
   for (const PersonalSpan& span : all) {
     if (out.empty() || span.start >= out.back().end) out.push_back(span);
@@ -45,14 +46,10 @@ std::optional<std::string> masked_if_found(std::string_view text) {
 
 std::string_view personal_kind_name(PersonalKind kind) {
   switch (kind) {
-    case PersonalKind::Phone:
-      return "phone";
-    case PersonalKind::Card:
-      return "card";
-    case PersonalKind::Email:
-      return "email";
-    case PersonalKind::Id:
-      return "id";
+    case PersonalKind::Phone: return "phone";
+    case PersonalKind::Card: return "card";
+    case PersonalKind::Email: return "email";
+    case PersonalKind::Id: return "id";
   }
   return "phone";
 }

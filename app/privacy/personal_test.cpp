@@ -22,7 +22,8 @@ json shared_cases() {
 
 std::vector<json> spans_json(const std::vector<PersonalSpan>& spans) {
   std::vector<json> out;
-  for (const PersonalSpan& span : spans) out.push_back(json::array({span.start, span.end, personal_kind_name(span.kind)}));
+  for (const PersonalSpan& span : spans)
+    out.push_back(json::array({span.start, span.end, personal_kind_name(span.kind)}));
   return out;
 }
 

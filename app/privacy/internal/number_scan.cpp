@@ -120,8 +120,8 @@ PersonalSpan window_span(const Window& w, std::size_t n, bool prefixed, Personal
     if (w.at(k).sep.find(')') != std::string::npos) ++closes;
   }
   const Group& last = w.at(w.count() - 1);
-  const bool closed_after = w.e < n ? w.groups[w.e].sep.starts_with(')')
-                                    : last.end < w.text.size() && w.text[last.end] == U')';
+  const bool closed_after =
+      w.e < n ? w.groups[w.e].sep.starts_with(')') : last.end < w.text.size() && w.text[last.end] == U')';
   return {.start = first.start - (prefixed || open ? 1 : 0),
           .end = last.end + (opens > closes && closed_after ? 1 : 0),
           .kind = kind};
