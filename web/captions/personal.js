@@ -197,7 +197,7 @@ function personalMask(text) {
 // held, so that no text can pass for a detail; html(escaped) draws the tokens of escaped text as span(n) and
 // drops markers left over (a token cut by a page break shows only its number); text(s) does both for text
 // that is not paged; toggle(n) flips whether detail n shows; bind(root) lets a click, Enter or Space on a
-// detail under `root` show or hide it everywhere it is drawn there.
+// detail under `root` show or hide it everywhere it is drawn there, the focus kept on the detail acted on.
 function personalView(t, esc) {
   const details = []; // {text, kind} by number
   const numbers = new Map(); // a detail's text to its number
@@ -266,10 +266,15 @@ function personalView(t, esc) {
         e.preventDefault();
         const n = Number(el.getAttribute("data-pii"));
         view.toggle(n);
-        const selector = '.pii[data-pii="' + n + '"]';
-        for (const each of Array.from(root.querySelectorAll(selector))) each.outerHTML = view.span(n);
-        const first = root.querySelector(selector);
-        if (focus && first && typeof first.focus === "function") first.focus();
+        // Every element of that number is drawn anew; the focus goes back to the one that replaced the element
+        // acted on (the first in the root's order can be in a hidden part of the window).
+        let again = null;
+        for (const each of Array.from(root.querySelectorAll('.pii[data-pii="' + n + '"]'))) {
+          each.insertAdjacentHTML("afterend", view.span(n));
+          if (each === el) again = each.nextElementSibling;
+          each.remove();
+        }
+        if (focus && again && typeof again.focus === "function") again.focus();
         return true;
       };
       root.addEventListener("click", (e) => flip(e, false), true);

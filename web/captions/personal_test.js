@@ -154,10 +154,11 @@ test("bind shows a detail on a click everywhere in its root and hides it on Ente
   }
   assert.equal(bubbled, 0, "the click stops at the detail");
   const key = new loaded.window.KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true });
+  shown[2].focus();
   shown[2].dispatchEvent(key);
   assert.ok(key.defaultPrevented);
   const hidden = Array.from(root.querySelectorAll(".pii"));
   for (const el of hidden) assert.equal(el.textContent, PERSONAL_MASK);
-  assert.equal(doc.activeElement, hidden[0]);
+  assert.equal(doc.activeElement, hidden[2], "the focus stays on the detail acted on");
   root.remove();
 });
