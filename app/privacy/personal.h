@@ -11,6 +11,7 @@
 // pure, cannot fail and may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
