@@ -149,7 +149,7 @@ void HostFanout::fanout_handle(const Event& event) {
   if (const auto* line = std::get_if<Event::Line>(&event.value)) read_aloud_say(*line);
   json payload = on_engine_event(event);
   complete(event, payload, settings);
-  follow(payload, settings);
+  follow(payload, settings, std::holds_alternative<Event::Status>(event.value));
   emit(payload);
   one_time_notices(event, settings);
 
@@ -195,22 +195,27 @@ void HostFanout::complete(const Event& event, json& payload, const settings::Set
           std::optional<UsageRun>());
     }
   }
-  if (std::holds_alternative<Event::Status>(event.value)) cells_.status->replace(payload);
 }
 
-void HostFanout::follow(json& payload, const settings::Settings& settings) {
+void HostFanout::follow(json& payload, const settings::Settings& settings, bool status) {
   follower_do("run_notice_note", [&] { followers_.run_notice_note(payload); });
   follower_do("run_event_note", [&] { followers_.run_event_note(payload); });
   follower_do("usage_note_event", [&] { followers_.usage_note_event(payload); });
   const bool mask = settings.mask_personal;
   follower_do("phones_room_apply", [&] { followers_.phones_room_apply(payload, mask); });
-  const std::optional<json> masked = follower_ask(
+  std::optional<json> masked = follower_ask(
       "personal_masked", [&] { return followers_.personal_masked(payload, mask); }, std::optional<json>());
   follower_do("nearby_room_apply", [&] { followers_.nearby_room_apply(masked ? *masked : payload); });
   follower_do("saved_notes_take_event", [&] { followers_.saved_notes_take_event(payload); });
   follower_do("subtitles_keep_line", [&] { followers_.subtitles_keep_line(payload); });
   trace_event(payload);
-  app_.state().kept_lines.with([&](app::KeptLines& lines) noexcept { app::kept_lines_add(lines, run_, payload); });
+  // The application's own records of the state and the lines keep the masked copy when masking gives one;
+  // the pages still get the payload (they hide the details themselves and can show them).
+  if (status) cells_.status->replace(masked ? *masked : payload);
+  app_.state().kept_lines.with([&](app::KeptLines& lines) noexcept {
+    app::kept_lines_add(lines, run_, payload);  // the payload gets its run
+    if (masked) app::kept_lines_add(lines, run_, *masked);
+  });
 }
 
 void HostFanout::one_time_notices(const Event& event, const settings::Settings& settings) {

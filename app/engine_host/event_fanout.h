@@ -11,7 +11,8 @@
 // Two kinds are handled apart: "heard" only marks unsure lines and feeds the kept subtitles; "timing" only
 // reaches the trace log and the pages. A follower that throws is dropped for that call (follower_do,
 // follower_ask); the event's payload still reaches the pages. Runs on the host's thread only; it writes the
-// slot's status and next line id and the AppState's kept lines, each under its own lock.
+// slot's status and next line id and the AppState's kept lines, each under its own lock, and those records
+// take the followers' masked copy of the payload when masking gives one.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +104,8 @@ class HostFanout {
  private:
   void read_aloud_say(const engine::Event::Line& line);
   void complete(const engine::Event& event, nlohmann::json& payload, const settings::Settings& settings);
-  void follow(nlohmann::json& payload, const settings::Settings& settings);
+  // follow: the followers, the trace, the kept lines and, for a session's `status`, the slot's status.
+  void follow(nlohmann::json& payload, const settings::Settings& settings, bool status);
   void one_time_notices(const engine::Event& event, const settings::Settings& settings);
   void emit(const nlohmann::json& payload);
 

@@ -10,8 +10,10 @@
 #include "base/log.h"
 #include "core/app.h"
 #include "core/testing/test_app.h"
+#include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
+#include "privacy/personal.h"
 #include "settings/record.h"
 #include "settings/speed.h"
 #include "speech/testing/fake_speech_output.h"
@@ -247,6 +249,47 @@ TEST_F(FanoutTest, FinalNotesWhileFinishingEndTheLoopAndKeepTheRicherNotes) {
   ASSERT_TRUE(fanout->state().kept_notes->summary);
   EXPECT_EQ(fanout->state().kept_notes->summary->text, "We agreed");
   EXPECT_EQ(engine_payloads().back()["final"], true);
+}
+
+// The program's own followers: with masking on, the kept lines and the slot's status hold the masked copy,
+// while the pages get the payload as it came (they hide the details themselves and can show them).
+TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayload) {
+  settings::Settings settings = settings::settings_default();
+  settings.mask_personal = true;
+  app::testing::TestApp t;
+  app::App& app = t.make_with(settings);
+  const std::uint64_t run =
+      app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+  ProgramFollowers followers;
+  HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
+  Event line = line_event(5);
+  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
+  fanout.fanout_handle(line);
+  fanout.fanout_handle(engine::engine_failure("no access to kim@example.com"));
+
+  const std::vector<json> sent = testing::engine_payloads(t.emitter);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["target"], "call 010-1234-5678 now");
+  const app::KeptLines kept = app.state().kept_lines.copy();
+  ASSERT_EQ(kept.lines.count(5), 1u);
+  EXPECT_EQ(kept.lines.at(5)["target"], "call \u2022\u2022\u2022\u2022 now");
+  EXPECT_EQ(kept.lines.at(5)["run"], run);
+  EXPECT_EQ(kept.lines.at(5), *privacy::personal_masked(sent[0], true));
+  ASSERT_TRUE(sent[1].dump().find("kim@example.com") != std::string::npos);
+  EXPECT_EQ(app.state().engine.cells().status->copy(), privacy::personal_masked(sent[1], true));
+}
+
+TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
+  app::testing::TestApp t;
+  app::App& app = t.make_with(settings::settings_default());
+  const std::uint64_t run =
+      app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+  ProgramFollowers followers;
+  HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
+  Event line = line_event(2);
+  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
+  fanout.fanout_handle(line);
+  EXPECT_EQ(app.state().kept_lines.copy().lines.at(2), testing::engine_payloads(t.emitter).at(0));
 }
 
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {

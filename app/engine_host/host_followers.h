@@ -7,8 +7,9 @@
 //   followers.saved_notes_take_event(payload);
 //   if (auto masked = followers.personal_masked(payload, mask)) followers.nearby_room_apply(*masked);
 //
-// The features themselves are not built yet: the program's set (NoFollowers) does nothing and answers
-// "nothing", "off" or "not shown"; tests use the recording fake ("engine_host/testing/recording_followers.h").
+// The program's set is ProgramFollowers ("engine_host/program_followers.h"): the features built so far, and
+// NoFollowers' answers for the others. NoFollowers does nothing and answers "nothing", "off" or "not shown";
+// tests use the recording fake ("engine_host/testing/recording_followers.h").
 // A follower that fails (throws) is dropped for that call: the host writes one line to stderr and goes on.
 #pragma once
 
@@ -94,8 +95,7 @@ class HostFollowers {
   virtual void usage_session_end() = 0;
 };
 
-// NoFollowers: the program's followers until their features are built: nothing happens, nothing is shown,
-// counting is off.
+// NoFollowers: followers whose features are not built: nothing happens, nothing is shown, counting is off.
 class NoFollowers final : public HostFollowers {
  public:
   void nearby_room_reset(bool) override {}

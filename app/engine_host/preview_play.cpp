@@ -51,7 +51,6 @@ std::optional<json> preview_play(app::App& app, HostFollowers& followers, std::s
       payload["languages"] = languages_payload(settings, {.source = pack.source, .target = pack.target});
     }
     const bool is_line = member_is(payload, "kind", "line");
-    if (member_is(payload, "kind", "state")) last_state.replace(payload);
     if (is_line) {
       const auto id = payload.find("id");
       const bool whole = id != payload.end() && id->is_number_integer();
@@ -64,6 +63,7 @@ std::optional<json> preview_play(app::App& app, HostFollowers& followers, std::s
     follower_do("phones_room_apply", [&] { followers.phones_room_apply(payload, mask); });
     const std::optional<json> masked = follower_ask(
         "personal_masked", [&] { return followers.personal_masked(payload, mask); }, std::optional<json>());
+    if (member_is(payload, "kind", "state")) last_state.replace(masked ? *masked : payload);
     follower_do("nearby_room_apply", [&] { followers.nearby_room_apply(masked ? *masked : payload); });
     follower_do("saved_notes_take_event", [&] { followers.saved_notes_take_event(payload); });
     if (is_line) {

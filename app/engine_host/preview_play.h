@@ -37,9 +37,10 @@ inline constexpr std::chrono::milliseconds kPreviewStep{50};
 // once), then waits until a stop flag is raised; a raised flag ends playback within kPreviewStep, the rest
 // of the script dropped. Before a payload goes out: a "listening" state gets `video_language` (how the
 // meeting language was set, when known) and `languages` of the settings in force; a "state" payload is
-// copied into `last_state`; a "line" stores its non-negative integer `id` in `last_line`, and the kept
-// subtitles first get its timing {"kind": "heard", "id", "from": t − 2 s (at least 0), "to": t}, t in seconds
-// since the start. Answers the last "notes" payload played, or none. Blocks the calling thread.
+// copied into `last_state` (the followers' masked copy, when masking gives one); a "line" stores its non-negative
+// integer `id` in `last_line`, and the kept subtitles first get its timing {"kind": "heard", "id", "from": t − 2 s (at
+// least 0), "to": t}, t in seconds since the start. Answers the last "notes" payload played, or none. Blocks the
+// calling thread.
 std::optional<nlohmann::json> preview_play(app::App& app, HostFollowers& followers,
                                            std::span<const engine::SharedFlag> stops,
                                            app::Guarded<std::optional<nlohmann::json>>& last_state,

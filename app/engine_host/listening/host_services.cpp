@@ -22,6 +22,7 @@
 #include "engine/watch/watch.h"
 #include "engine_host/dub_ducking.h"
 #include "engine_host/listening/shared_capture.h"
+#include "engine_host/program_followers.h"
 #include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
 #include "settings/features.h"
@@ -82,7 +83,7 @@ HostServices program_host_services(app::App& app) {
   HostServices services{
       .start = live_session_starter(
           [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
-      .followers = std::make_shared<NoFollowers>(),
+      .followers = std::make_shared<ProgramFollowers>(),
       .ocr = std::make_shared<NoScreenOcr>(),
       .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
         SpeakingRequest request = speaking_request(voice);

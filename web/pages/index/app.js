@@ -99,8 +99,11 @@ if (document.getElementById("cur")) {
     // Loading.
     page.endedLoad = store ? takeEnded(store) : false;
     page.loadedAtEnd = page.endedLoad;
+    // The details of every line hidden while masking is on; a click on one under the panel (the caption area and
+    // the history) shows it there.
     const personal = personalView(tt, esc);
-    const masked = (text) => (personal.on ? personal.hide(text) : text);
+    const masked = (text) => personal.hide(text);
+    personal.bind(el("panel"));
 
     const glow = mount(edgeGlow, { glow: () => el("m-glow"), dots: () => [el("wave")] }) || null;
 
@@ -109,6 +112,7 @@ if (document.getElementById("cur")) {
       esc,
       langName,
       mask: masked,
+      html: personal.html,
       locale: () => root.lang || "en",
       settings: () => page.settings,
       untranslated: () => page.untranslated,
@@ -286,7 +290,8 @@ if (document.getElementById("cur")) {
       flash: (text) => flash(text),
       locale: () => I18N.lang,
       mask: masked,
-      captionHtml: (line) => (area ? area.captionHtml(captionText(line) || "", line) : esc(line.target || line.source)),
+      html: personal.html,
+      captionHtml: (line) => (area ? area.captionHtml(masked(captionText(line)), line) : esc(masked(captionText(line)))),
       marksHtml: (line) => (area ? area.marksAfter(line) : ""),
       heardHidden: (line) => sameAsHeard(line) === true,
       chipOf: (line) => (Number.isInteger(line.speaker) && line.speaker > 0 && page.settings.profile !== "viewing" ? { n: line.speaker, name: nameOf(line.speaker), colour: speakerColour(line.speaker) } : null),
@@ -985,7 +990,7 @@ if (document.getElementById("cur")) {
           chips: true,
           showLines: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
           timeOf: (id) => appLineTime(keptOf(id), I18N.lang),
-          text: (s) => esc(masked(s)),
+          text: (s) => personal.text(s),
         }) || null;
       askBar = mount(mountAskBar, el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
       if (askBar) setHidden("ask-bar", false);

@@ -6,7 +6,8 @@
 "use strict";
 
 // mountCaptionArea: the caption area on `doc` (ids cur, prev, en-live, warmup, save-state inside the panel).
-// `page` gives the page's side, every member optional: t, mask, langName, locale(), settings(),
+// `page` gives the page's side, every member optional: t, mask (text to text with its details as tokens),
+// html (escaped HTML to HTML with its tokens drawn), langName, locale(), settings(),
 // bubbles(), mini(), viewing(), untranslated(), keywordList(), meanings(), star(line or draft), warmGone(),
 // and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
 // historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
@@ -29,6 +30,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const text = String(s == null ? "" : s);
     return typeof page.mask === "function" ? String(page.mask(text)) : text;
   };
+  // pii: caption HTML with the details' tokens drawn as the page's elements.
+  const pii = (html) => (typeof page.html === "function" ? String(page.html(html)) : html);
   const langName = page.langName || ((code) => String(code == null ? "" : code));
   const now = () => (typeof clock.now === "function" ? clock.now() : Date.now());
   const later = (fn, ms) => (clock.setTimeout || setTimeout)(fn, ms);
@@ -247,7 +250,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       if (inBubbles) html += lineBubble(line, "old", said + lineMarks(line));
       else html += "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>";
     }
-    prev.innerHTML = html;
+    prev.innerHTML = pii(html);
     Array.from(prev.children).forEach((child, i) => {
       if (drawn[i]) elLine.set(child, drawn[i]);
     });
@@ -269,8 +272,8 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const sweep =
       '<span class="m-sweep" style="animation-delay: ' + esc(own("sweepDelay", sweepDelay)(now())) + '">' +
       esc(d.visible) + "</span>";
-    if (bubbles()) cur.innerHTML = draftBubble(d, sweep + star(d));
-    else cur.innerHTML = sweep + ' <span class="mask">…</span>' + star(d);
+    if (bubbles()) cur.innerHTML = pii(draftBubble(d, sweep + star(d)));
+    else cur.innerHTML = pii(sweep + ' <span class="mask">…</span>' + star(d));
     shown = { kind: "draft", line: d };
     if (warm) own("lineEntered", lineEntered)(cur);
     setPrev(earlierLines(m.lines, false));
@@ -304,11 +307,11 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     m.partialId = e.id;
     const live = el("en-live");
     if (live) {
-      live.textContent = mask(typeof e.source === "string" ? e.source : "");
+      live.innerHTML = pii(esc(mask(typeof e.source === "string" ? e.source : "")));
       if (typeof e.tail === "string" && e.tail) {
         const tail = doc.createElement("span");
         tail.className = "tail";
-        tail.textContent = mask(e.tail);
+        tail.innerHTML = pii(esc(mask(e.tail)));
         live.append(" ", tail);
       }
     }
@@ -351,7 +354,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     let list;
     curClasses(pending); // measured in the look the page will have
     if (inBubbles) {
-      cur.innerHTML = lineBubble(line, "now", lineHtml(text, line) + lineMarks(line) + star(line));
+      cur.innerHTML = pii(lineBubble(line, "now", lineHtml(text, line) + lineMarks(line) + star(line)));
       const room = bubbleRoom(cur);
       list = room ? bubblePages(text, room.lines, room.fit) : [text];
     } else {
@@ -369,7 +372,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       else html = '<span class="fresh">' + lineHtml(body, line) + "</span>";
       if (i === list.length - 1) html += lineMarks(line) + star(line);
       curClasses(pending);
-      cur.innerHTML = inBubbles ? lineBubble(line, "now", html) : html;
+      cur.innerHTML = pii(inBubbles ? lineBubble(line, "now", html) : html);
       shown = { kind: "line", line, text: body };
       if (first && !start.ledIn && !quiet) own("lineEntered", lineEntered)(cur);
       m.paging = i < list.length - 1;
@@ -439,7 +442,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       const text = mask(captionText(line));
       const html = settle(text, textBefore, line, ctx()) + lineMarks(line) + star(line);
       curClasses(line.target || line.mine ? "" : "pending");
-      cur.innerHTML = bubbles() ? lineBubble(line, "now", html) : html;
+      cur.innerHTML = pii(bubbles() ? lineBubble(line, "now", html) : html);
       shown = { kind: "line", line, text };
     } else if (bubbles() && m.lines.slice(-EARLIER_NEWEST).includes(line)) {
       setPrev(earlierNow());

@@ -491,3 +491,21 @@ test("a draft of the other side draws its speaker, words heard and time in the b
   s.area.draft(draft(1, "같은 말", { speaker: 2, lang: { source: "ko", target: "ko" } }));
   assert.equal(s.cur().querySelector(".en"), null, "a same-language draft shows its words once");
 });
+
+test("with a personal view, the words heard, the draft and the lines show each detail as its element", () => {
+  const { personalView } = loadPage("index.html", { through: "captions/personal.js" }).globals;
+  for (const bubbles of [false, true]) {
+    const view = personalView((key) => key, loaded.globals.esc);
+    view.on = true;
+    const s = setup({ bubbles, page: { mask: view.hide, html: view.html } });
+    s.area.partial({ kind: "partial", id: 0, source: "call 010-1234-5678", tail: "or 010-1234-5678" });
+    assert.equal(s.$("en-live").querySelectorAll('.pii[data-pii="0"]').length, 2);
+    s.area.draft({ kind: "draft", id: 0, source: "x", target: "mail kim@example.com now", masked: 0 });
+    assert.equal(s.cur().querySelectorAll(".pii").length, 1, s.cur().innerHTML);
+    s.area.line(line(0, "call 010-1234-5678 now"));
+    s.area.line(line(1, "and kim@example.com"));
+    const html = s.$("panel").innerHTML;
+    assert.ok(!/1234|kim@|[\uE000\uE001]/.test(html), html);
+    assert.ok(s.$("panel").querySelectorAll(".pii").length >= 1);
+  }
+});

@@ -43,7 +43,8 @@ function historyAnswerKey(why, lineFix) {
 // unless named: t, esc (required), locale(), invoke, flash(text), line helpers captionHtml(line),
 // heardHtml(line), heardHidden(line), marksHtml(line), chipOf(line) ({n, name, colour} or null),
 // langTagHtml(line) ("" when the line has no label), kept(id) (the kept line or null), keptLines(),
-// topics() ([{line, title}]), mask(text), markRow(row, line), lineFix(anchor, line, answers),
+// topics() ([{line, title}]), mask(text) (text to text with its details as tokens), html(escaped) (the
+// tokens drawn), markRow(row, line), lineFix(anchor, line, answers),
 // captionsTab() (a tabbed window shows the captions), follow (the list's following) and jump (the
 // jump-back). `clock` gives now(), setInterval and clearInterval. Its answer's called(line) tags the row of a
 // line the user's name was said in.
@@ -69,6 +70,10 @@ function mountHistory(doc, api, clock = {}) {
   const isOpen = () => !!panel && panel.classList.contains("open");
   const rowOf = (id) => (Number.isInteger(id) && id >= 0 ? el("l" + id) : null);
   const helper = (name, line, fallback = "") => (has(name) ? String(api[name](line) || "") : fallback);
+  const mask = (text) => (has("mask") ? String(api.mask(text)) : text);
+  // pii: escaped HTML with the details' tokens drawn as the page's elements.
+  const pii = (html) => (has("html") ? String(api.html(html)) : html);
+  const heardHtml = (line) => pii(helper("heardHtml", line, esc(mask(String(line.source || "")))));
 
   function chipHtml(line) {
     const chip = has("chipOf") ? api.chipOf(line) : null;
@@ -79,7 +84,8 @@ function mountHistory(doc, api, clock = {}) {
 
   function captionInner(line) {
     const kw = Array.isArray(line.keywords) && line.keywords.length ? `<span class="tag kw">${esc(t("captions.keywords.tag"))}</span>` : "";
-    return chipHtml(line) + helper("captionHtml", line, esc(line.target || line.source || "")) + kw + helper("marksHtml", line);
+    const said = helper("captionHtml", line, esc(mask(String(line.target || line.source || ""))));
+    return pii(chipHtml(line) + said + kw + helper("marksHtml", line));
   }
 
   function calledTag(row, line) {
@@ -114,7 +120,7 @@ function mountHistory(doc, api, clock = {}) {
     cap.appendChild(time);
     const heard = doc.createElement("div");
     heard.className = "en";
-    heard.innerHTML = helper("heardHtml", line, esc(line.source || ""));
+    heard.innerHTML = heardHtml(line);
     heard.hidden = has("heardHidden") ? !!api.heardHidden(line) : false;
     row.append(star, cap, heard);
     const tag = helper("langTagHtml", line);
@@ -163,7 +169,7 @@ function mountHistory(doc, api, clock = {}) {
     }
     const heard = row.querySelector(":scope > .en");
     if (heard) {
-      heard.innerHTML = helper("heardHtml", line, esc(line.source || ""));
+      heard.innerHTML = heardHtml(line);
       heard.hidden = has("heardHidden") ? !!api.heardHidden(line) : false;
     }
     const old = row.querySelector(":scope > .p-tag");
@@ -191,7 +197,7 @@ function mountHistory(doc, api, clock = {}) {
       if (!row) continue;
       const title = doc.createElement("div");
       title.className = "topic";
-      title.textContent = has("mask") ? api.mask(String(x.title || "")) : String(x.title || "");
+      title.innerHTML = pii(esc(mask(String(x.title || ""))));
       row.before(title);
     }
     if (api.follow) api.follow.stick();
@@ -343,7 +349,9 @@ function mountHistory(doc, api, clock = {}) {
     if (text && !e.withheld) {
       const title = doc.createElement("b");
       title.textContent = t("captions.recall.title");
-      summary.replaceChildren(title, " ", has("mask") ? api.mask(text) : text, " ", small(t("captions.recall.note")));
+      const said = doc.createElement("span");
+      said.innerHTML = pii(esc(mask(text)));
+      summary.replaceChildren(title, " ", said, " ", small(t("captions.recall.note")));
       delete summary.dataset.withheld;
       return;
     }

@@ -216,3 +216,14 @@ test("a name called tags its row once", () => {
   x.h.redrawRow(x.lines[0]);
   assert.equal(x.row(5).querySelectorAll(".tag.called").length, 1);
 });
+
+test("with a personal view, a row's caption and words heard show each detail as its element", () => {
+  const { personalView } = loadPage("index.html", { through: "captions/personal.js" }).globals;
+  const view = personalView((key) => key, esc);
+  view.on = true;
+  const f = fixture({ mask: view.hide, html: view.html });
+  f.add(0, { source: "call 010-1234-5678", target: "전화 010-1234-5678 주세요" });
+  const row = f.row(0);
+  assert.equal(row.querySelectorAll('.pii[data-pii="0"]').length, 2, row.innerHTML);
+  assert.ok(!/1234|[\uE000\uE001]/.test(row.innerHTML), row.innerHTML);
+});
