@@ -380,6 +380,7 @@ new MutationObserver(() => {
   if (followList) followList.stick();
 }).observe(root, { attributes: true, attributeFilter: ["class"] });
 
+// The video language pill: a click asks for the other language.
 el("video-lang").addEventListener("click", () => {
   const pill = el("video-lang");
   pill.disabled = true;
