@@ -1,8 +1,8 @@
 // The captions window's start-up: the parts of the page mounted and wired to the program, the program asked
 // what it needs at start, the events followed, and the run started unless something holds it. What the page
-// holds and the settings' application are pages/index/app-settings.js's and pages/index/app-apply.js's; the
-// engine's events are pages/index/app-events.js's and pages/index/app-handlers.js's. The caption area, the
-// status row, the cards and the tools are their own scripts; this one mounts them and decides what happens when.
+// holds and the settings' application are pages/index/app-apply.js's, the table of handlers for the engine's
+// events pages/index/app-handlers.js's. The caption area, the status row, the cards and the tools are their own
+// scripts; this one mounts them and decides what happens when.
 "use strict";
 
 // startInputs: the start decision's inputs from what the page learnt at start-up.
