@@ -1,12 +1,11 @@
 // The captions window's engine events, their pure part: the kinds only a meeting has, the notices that show a
 // card, the action lines of a failed state and of an earphone note, the video language pill, the topics of a
 // notes event, and the dispatcher's guards (an event as it takes it, each event handled on its own).
-// pages/index/app.js holds the table of handlers by kind.
+// pages/index/app-handlers.js holds the table of handlers by kind.
 "use strict";
 
 const APP_MEETING_ONLY = ["offer-speakers", "speaker-name", "name-called", "notes", "slide"];
 const APP_NOTES_MODEL = { "notes-loading": "loading", "notes-ready": "ready", "notes-unavailable": "unavailable" };
-const APP_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
 const APP_VIDEO_HOW = ["pinned", "corrected", "detected"];
 const APP_WHISPER_DEVICE_KEYS = ["captions.whisper.no_device", "captions.whisper.device_failed", "captions.whisper.device_busy"];
 // Notices that show a card or flash and need nothing more of the page.
@@ -60,11 +59,6 @@ function videoAfterDetected(v, heard) {
 function topicsOf(e) {
   const list = e && Array.isArray(e.topics) ? e.topics : [];
   return list.filter((x) => x && Number.isInteger(x.line) && x.line >= 0 && typeof x.title === "string" && x.title).map((x) => ({ line: x.line, title: x.title }));
-}
-
-// retranslateWhy: the answer to a retranslation request the engine turned down.
-function retranslateWhy(why) {
-  return APP_RETRANSLATE_WHY.includes(why) ? why : "failed";
 }
 
 // whisperAction: the action line for an earphone note with a way out (a tip): the buttons, each

@@ -52,8 +52,6 @@ test("the video language pill", () => {
   assert.equal(app.videoAfterDetected(assumed, "en").how, "detected");
   assert.equal(app.videoAfterDetected(assumed, "ko"), assumed, "another language waits for the video-language notice");
   assert.equal(app.videoAfterDetected({ language: "en", how: "pinned" }, "en").how, "pinned");
-  assert.equal(app.retranslateWhy("same"), "same");
-  assert.equal(app.retranslateWhy("<b>odd</b>"), "failed");
   const tip = "captions.whisper.device_busy_tip";
   assert.deepEqual(app.whisperAction({ key: "captions.whisper.device_busy", tip }).buttons.map((b) => b.does), ["settings"]);
   assert.deepEqual(app.whisperAction({ key: "captions.whisper.voice_missing", tip, download: true }).buttons.map((b) => b.does), ["models", "speech"]);

@@ -1,6 +1,6 @@
 // The captions window's settings application, its pure part: what the settings record in force decides of the
 // page (the root's classes, the tools shown, the words as heard, the end button's label, the patch that hears
-// English instead). pages/index/app.js applies it to the page.
+// English instead). pages/index/app-apply.js applies it to the page.
 "use strict";
 
 const appText = (v) => (typeof v === "string" ? v : "");

@@ -10,6 +10,11 @@ const HISTORY_TICK_MS = 1000; // the times while the history is open
 const HISTORY_RECALL_MS = 30000; // the lines the recall sums up
 const HISTORY_RETRANSLATE_WHY = ["no-stronger-model", "forgotten", "same", "failed"];
 
+// retranslateWhy: the answer to a retranslation request the engine turned down.
+function retranslateWhy(why) {
+  return HISTORY_RETRANSLATE_WHY.includes(why) ? why : "failed";
+}
+
 // historyTime: the time since a line came, in the UI language: "time.just_now" under 5 s; under a minute the
 // seconds rounded down to a multiple of 5, under an hour whole minutes, else whole hours.
 function historyTime(ms, t, locale) {
@@ -36,7 +41,7 @@ function historyAnswerKey(why, lineFix) {
     return fixAnswerKey(why);
   }
   if (!why) return "captions.retranslate.done";
-  return "captions.retranslate." + (HISTORY_RETRANSLATE_WHY.includes(why) ? why : "failed");
+  return "captions.retranslate." + retranslateWhy(why);
 }
 
 // mountHistory: the history on `doc` (ids hist, summary, history, panel). `api` gives, every member optional

@@ -6,7 +6,7 @@ const assert = require("../../testing/assert.js");
 const { JSDOM } = require("jsdom");
 const { loadPage } = require("../../testing/page.js");
 const loaded = loadPage("index.html", { through: "pages/index/history.js" });
-const { HISTORY_KEEP, historyTime, historyAnswerKey, mountHistory } = loaded.globals;
+const { HISTORY_KEEP, historyTime, historyAnswerKey, retranslateWhy, mountHistory } = loaded.globals;
 
 const esc = (s) => String(s == null ? "" : s).replace(/[&<>"']/g, (c) => "&#" + c.charCodeAt(0) + ";");
 
@@ -77,6 +77,8 @@ test("the flash for each retranslation answer", () => {
     ["whatever", true, "captions.retranslate.failed"],
   ];
   for (const [why, fix, want] of cases) assert.equal(historyAnswerKey(why, fix), want, String(why) + fix);
+  assert.equal(retranslateWhy("same"), "same");
+  assert.equal(retranslateWhy("<b>odd</b>"), "failed", "an answer the page does not know reads as a failure");
 });
 
 test("a row holds the caption, the words heard, the star, the time and the button; hostile text stays text", () => {
