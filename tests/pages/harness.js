@@ -210,8 +210,21 @@ async function start(options) {
 // document has loaded. Only the matching window is attached: browser.pages() attaches to every window, and one
 // whose renderer is still starting on a loaded machine holds all of them.
 async function findPage(run, match, timeoutMs) {
+  try {
+    return await findLoadedPage(run, match, timeoutMs, false);
+  } catch (e) {
+    // A window whose document was replaced while the page was being attached (its renderer swapped on a loaded
+    // machine) leaves this connection's page on a detached frame for good: once, attach afresh.
+    if (!/detached Frame/.test(e.message)) throw e;
+    run.earlierBrowsers.push(run.browser); // its pages stay in use
+    run.browser = await run.connect();
+    return findLoadedPage(run, match, timeoutMs, true);
+  }
+}
+
+async function findLoadedPage(run, match, timeoutMs, reconnectedBefore) {
   const matches = (url) => (match instanceof RegExp ? match.test(url) : url.endsWith(match));
-  let reconnected = false;
+  let reconnected = reconnectedBefore;
   const page = await eventually(
     "a page at " + match,
     async () => {
@@ -238,6 +251,7 @@ async function findPage(run, match, timeoutMs) {
     "the page at " + match + " to load",
     async () => {
       state = await page.evaluate(() => document.readyState).catch((e) => "unreachable (" + e.message + ")");
+      if (/detached Frame/.test(state)) throw hopeless("its document is " + state);
       return state === "complete";
     },
     timeoutMs
