@@ -39,8 +39,10 @@
 // detector may take a silent stretch for speech. Each piece of a closed stretch first goes to the session's
 // language watch (engine/languages/session_languages.h): the language it finds is the one the recognizer is
 // switched to and gives the line its role and direction; an early result read in another language is not
-// reused. A speaker's recent languages relabel the lines the watch is unsure of; a line whose language stays a guess
-// goes out with the heard mark (engine/lines/line_output.h: send_line).
+// reused. A growing stretch is read in the language the watch finds for it without feeding its vote
+// (stretch_language), and its partial is shown in the direction of the language its text reads as
+// (line_language_check). A speaker's recent languages relabel the lines the watch is unsure of; a line whose
+// language stays a guess goes out with the heard mark (engine/lines/line_output.h: send_line).
 #pragma once
 
 #include <atomic>
