@@ -66,7 +66,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
                            .instant = piece.instant,
                            .pair = std::move(piece.pair),
                            .kind = piece.kind};
-    finish_boost_sentence(out, state_, queue_, std::move(sentence), sender());
+    finish_boost_sentence(out, state_, queue_, std::move(sentence));
     return;
   }
   if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
@@ -81,8 +81,9 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_partial(out);  // nobody in the session speaks it
     return;
   }
-  // The final check of the closed stretch, reusing the live probe of the same audio.
-  CheckAnswer decision = probe_final(state, piece.audio);
+  // The final check of the closed stretch, reusing the live probe of the same audio; a line it leaves
+  // undecided that starts where the other side's last line ended is the device's to settle.
+  CheckAnswer decision = pending_line_resolve(state, probe_final(state, piece.audio), piece.start, piece.audio);
   if (decision.kind == CheckAnswer::Kind::OtherSide) return send_other_side(out, decision.language, std::move(piece));
   const std::optional<std::string> heard = note_heard(state, decision, piece);
   if (piece.audio.size() >= kCheckLeast && other_side_language_of(state, heard, session_.source)) {

@@ -2,8 +2,10 @@
 // when its text is a phrase recognizers make up (line_drop_check, sharper while music plays) or when it is in
 // a language neither side speaks, then either waits in the check queue (where the check runs on its thread)
 // or is asked about now; a line the device hears in the other side's language goes out as the other side's
-// line, in the device's words and the other side's pair. The queue's lines come out by their job's id at the
-// top of each turn, and all of them when the loop ends.
+// line, in the device's words and the other side's pair; a line the final check leaves undecided that starts
+// where the other side's last line ended is settled by the device (pending_line_resolve). The queue's lines
+// come out by their job's id at the top of each turn, and all of them when the loop ends; a line that goes out
+// as it stood is sent with send_held_line.
 //
 // A line sure enough to tell its language is noted as heard (note_heard_language; a line in romaji that fits
 // an extra pack's Japanese counts as Japanese); when that is one of the other side's languages, the line and

@@ -476,5 +476,53 @@ TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTh
   EXPECT_EQ(steps.shared_cut(segment), std::nullopt);
 }
 
+// A CPU check model gives no final probe; a sure English line that starts where the other side's last line
+// ended is still the device's to settle, any other line stays the session's.
+TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTheDevice) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 안녕하세요"}}, .score = -0.1f};
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> other_line_end;
+    const char* text;
+    bool main_pair;
+  };
+  const std::uint64_t start = 64000;
+  const Case cases[] = {
+      {"right after the other side's line", start, "안녕하세요", true},
+      {"a sample later", start - 1, "we shipped", false},
+      {"no line of the other side yet", std::nullopt, "we shipped", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                           translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
+    state.other_line_end = c.other_line_end;
+    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    LineOutput out;
+    out.commands = std::move(commands_tx);
+    out.events = std::move(events_tx);
+    out.speaker_slot = std::make_shared<SpeakerSlot>();
+    out.music = make_flag(false);
+    out.clock = &clock;
+    OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+    steps.other_side_turn(out, &state, false);
+    steps.finish_line(out, FinishedPiece{.text = "we shipped",
+                                         .words = sure_words(" we", " shipped"),
+                                         .audio = std::vector<float>(32000, 1.0f),
+                                         .start = start,
+                                         .pair = {.source = "en", .target = "ko"}});
+    std::vector<FinishedLine> sent;
+    while (auto command = commands_rx.try_recv()) {
+      if (auto* line = std::get_if<Command::Line>(&command->value)) sent.push_back(std::move(line->line));
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, c.text);
+    EXPECT_EQ(sent[0].main_pair, c.main_pair);
+  }
+}
+
 }  // namespace
 }  // namespace tavro::engine
