@@ -541,6 +541,11 @@ class Run {
         lent_recognition_step(lent_memory_, *config_.mic_share, segment.start, segment.samples, config_.pack.target)) {
       return {};
     }
+    // Nor is one the other side takes for its own speech: a partial of it on show goes.
+    if (steps_.other_side_takes(segment.samples, segment.start, flag_is_set(music_), config_.mic_share.get())) {
+      if (out_.partial_shown) retract_partial(out_);
+      return {};
+    }
     send_speaker_audio(flag_is_set(music_), links_.speaker_requests ? &*links_.speaker_requests : nullptr,
                        speaker_memory_, out_.line_id, segment.samples);
 

@@ -23,7 +23,8 @@
 // With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it;
 // a Whisper recognizer is lent to the other person's session (engine/shared_mic/lent.h), and a stretch of 1 s or
 // more that the lent recognizer hears in the configuration's second language is left to that session: a growing
-// one gets no partial, a closed one is discarded (engine/shared_mic/lent_steps.h). The configuration's hush
+// one gets no partial, a closed one is discarded (engine/shared_mic/lent_steps.h); nor does a growing one the
+// other side takes for its own speech (LoopSteps::other_side_takes). The configuration's hush
 // silences a received batch before anything looks at it; a reference session of the echo leak check records the
 // levels of every chunk, a checking one discards an utterance that is leaked sound (engine/own_sound/). With
 // voice separation configured, each batch goes through it, while wanted and no music plays

@@ -204,6 +204,12 @@ void OtherSideSteps::send_other_side(LineOutput& out, const std::string& languag
   send(out, other_side_piece(state, language, std::move(words), held_of(std::move(piece))));
 }
 
+bool OtherSideSteps::other_side_takes(std::span<const float> samples, std::uint64_t start, bool music,
+                                      MicShare* share) {
+  ReverseCheck* free = other_side_if_free(state_, music, share);
+  return free && probe_live(*free, GrowingStretch{.samples = samples, .key = start});
+}
+
 void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) {
   if (!state_) return;
   if (auto change =

@@ -70,6 +70,9 @@ class OtherSideSteps : public LoopSteps {
   // heard_language_vote: the default vote; the watch is kept for the notes of heard languages.
   HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                     std::span<const float> samples) override;
+  // other_side_takes: the live probe's answer (probe_live, keyed by the stretch's start) when the other side
+  // is free (other_side_if_free).
+  bool other_side_takes(std::span<const float> samples, std::uint64_t start, bool music, MicShare* share) override;
   // other_side_growing: looks for a turn to the other side inside the growing stretch (reverse_turn_probe),
   // which shared_cut then offers, and sends a live probe whose answer the line's final check reuses.
   void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) override;

@@ -101,14 +101,16 @@ class OtherSideLoopTest : public ::testing::Test {
                                .score = -0.1f};
   }
 
-  // with_state: the other side's check for a ko-en pack, on `accelerator`, handed to the loop as arrived.
+  // with_state: the other side's check for a ko-en pack, on `accelerator` (by `turns` when given), handed to
+  // the loop as arrived.
   void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on,
-                  std::vector<translate::LanguagePack> extra_packs = {}) {
+                  std::vector<translate::LanguagePack> extra_packs = {}, std::shared_ptr<const Turns> turns = nullptr) {
     auto state = std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock_),
                                                                   translate::pack_by_code("ko-en").value(), accelerator,
                                                                   clock_));
     state->runs_on = runs_on;
     state->extra_packs = std::move(extra_packs);
+    state->turns = std::move(turns);
     models_.reverse =
         std::make_shared<ReverseHold>(ReverseStart{ReverseStart::Ready{std::move(state)}}, links_.stop.get());
   }
@@ -195,6 +197,32 @@ TEST_F(OtherSideLoopTest, AnUnsureLineTheDeviceHearsInKoreanIsTheOtherSidesLine)
   EXPECT_EQ(sent[0].text, "안녕하세요");
   EXPECT_TRUE(sent[0].main_pair);  // the other side's own pair, ko → en
   EXPECT_EQ(steps_->waiting(), 0u);
+}
+
+TEST_F(OtherSideLoopTest, AStretchTheOtherSideTakesWhileItGrowsIsNotReadAsTheSessionsPartial) {
+  // A session by turns, read every 5 chunks while a stretch grows: in the other person's turn the other side
+  // takes the stretch (its live probe answers the turn), so it is never read as the session's partial.
+  options_.chunk_count = 5;
+  for (const bool theirs : {false, true}) {
+    SCOPED_TRACE(theirs ? "the other person's turn" : "the user's turn");
+    auto turns = std::make_shared<Turns>();
+    turns->mine.store(theirs);
+    with_state(runtime::Cuda{}, RunsOn::Gpu, {}, turns);
+    recognizer_->calls.clear();
+    recognizer_->rules.clear();
+    played_ = 0;
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    say(input(), 0, sure_words(" we", " shipped"));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(recognizer_->count(true) > 0, !theirs);
+    bool partial = false;
+    while (auto event = events_.try_recv()) partial = partial || std::holds_alternative<Event::Partial>(event->value);
+    EXPECT_EQ(partial, !theirs);
+    const std::vector<FinishedLine> sent = lines();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].main_pair, theirs) << "the line goes to the side whose turn it is";
+  }
 }
 
 TEST_F(OtherSideLoopTest, ASessionWithTheCheckTakesTheseStepsWhenNoneAreGiven) {
