@@ -521,6 +521,7 @@ class Run {
     if (!transcript) return;  // a failed early recognition is dropped
     if (continues_last_line(segment.start)) (void)words_end_check(transcript->words, last_text_, streaming_);
     std::string text(base::trim(asr::words_text(transcript->words)));
+    steps_.other_side_early(samples, transcript->words, text, flag_is_set(music_), config_.mic_share.get());
     if (ends_sentence(text)) vad::voice_detector_cap(*detector_, kCappedPauseMs);
     text = capitalize_after_sentence_end(text, ended_);
     if (!captions_only_) (void)links_.commands.send(Command::LineDraft{.line_id = out_.line_id, .text = text});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asr/language_fit.h"
+#include "engine/other_side/check_queue.h"
 #include "engine/other_side/heard_language.h"
 #include "engine/other_side/line_checks.h"
 #include "engine/other_side/line_filter.h"
@@ -208,6 +209,14 @@ bool OtherSideSteps::other_side_takes(std::span<const float> samples, std::uint6
                                       MicShare* share) {
   ReverseCheck* free = other_side_if_free(state_, music, share);
   return free && probe_live(*free, GrowingStretch{.samples = samples, .key = start});
+}
+
+void OtherSideSteps::other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words,
+                                      std::string_view text, bool music, MicShare* share) {
+  ReverseCheck* ready = check_state_if_ready(state_, music, share);
+  if (!ready) return;
+  const DeviceWait wait = needs_device_check(*ready, CheckAnswer::no_check(), words, text, samples.size());
+  if (wait.wait) (void)check_hold(*ready, samples, wait.threshold);
 }
 
 void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) {

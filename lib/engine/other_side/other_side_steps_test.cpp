@@ -71,6 +71,12 @@ class WatchedSteps final : public OtherSideSteps {
     heard_as.pop_front();
     return heard;
   }
+  void other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words, std::string_view text,
+                        bool music, MicShare* share) override {
+    early_texts.emplace_back(text);
+    OtherSideSteps::other_side_early(samples, words, text, music, share);
+  }
+  std::vector<std::string> early_texts;
   std::vector<std::size_t> withheld_after;
   std::vector<bool> music_when_finished;
   std::deque<std::string> heard_as;
@@ -270,8 +276,10 @@ TEST_F(OtherSideLoopTest, ALineQueuedForACpuCheckModelGoesOutAfterItsCheck) {
   EXPECT_EQ(sent[0].text, "안녕하세요");
   EXPECT_TRUE(sent[0].main_pair);
   EXPECT_EQ(steps_->waiting(), 0u);
+  EXPECT_EQ(steps_->early_texts, std::vector<std::string>{"table river cloud"}) << "offered early, in its pause";
   std::lock_guard lock(script->mutex);
   EXPECT_GE(script->transcribes, 1);  // on the check thread, once the line was queued
+  EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
 }
 
 // WithheldCase: the third language's guess the device gives for every line, and what becomes of four unsure
@@ -550,6 +558,47 @@ TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTh
     EXPECT_EQ(sent[0].text, c.text);
     EXPECT_EQ(sent[0].main_pair, c.main_pair);
   }
+}
+
+// On a CPU standing in for a GPU, an early reading that needs the device check is queued at once and held;
+// the line's final version with the same audio takes that job instead of a second one.
+TEST(OtherSideStepsTest, AnEarlyLineThatNeedsTheCheckStartsItAndItsFinalVersionReusesIt) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 안녕하세요"}}, .score = -0.1f};
+  ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                         translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
+  state.runs_on = RunsOn::CpuInsteadOfGpu;
+  auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+  auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+  LineOutput out;
+  out.commands = std::move(commands_tx);
+  out.events = std::move(events_tx);
+  out.speaker_slot = std::make_shared<SpeakerSlot>();
+  out.music = make_flag(false);
+  out.clock = &clock;
+  OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+  steps.other_side_turn(out, &state, false);
+  const std::vector<float> audio(32000, 1.0f);
+  steps.other_side_early(audio, unsure_words(), "table river cloud", true, nullptr);
+  EXPECT_FALSE(state.held) << "not while music plays";
+  steps.other_side_early(audio, sure_words(" we", " shipped"), "we shipped", false, nullptr);
+  EXPECT_FALSE(state.held) << "a sure line needs no check";
+  steps.other_side_early(audio, unsure_words(), "table river cloud", false, nullptr);
+  ASSERT_TRUE(state.held);
+  steps.finish_line(out, FinishedPiece{.text = "table river cloud",
+                                       .words = unsure_words(),
+                                       .audio = audio,
+                                       .start = 64000,
+                                       .pair = {.source = "en", .target = "ko"}});
+  steps.other_side_turn(out, &state, true);
+  std::vector<std::string> sent;
+  while (auto command = commands_rx.try_recv()) {
+    if (auto* line = std::get_if<Command::Line>(&command->value)) sent.push_back(line->line.text);
+  }
+  EXPECT_EQ(sent, std::vector<std::string>{"안녕하세요"});
+  std::lock_guard lock(script->mutex);
+  EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
 }
 
 }  // namespace
