@@ -512,6 +512,31 @@ TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTh
   EXPECT_EQ(steps.shared_cut(segment), std::nullopt);
 }
 
+// StepsOutput: a line output of its own for the steps driven without the loop, and the lines it sent.
+struct StepsOutput {
+  explicit StepsOutput(base::ManualClock& clock) {
+    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    commands = std::move(commands_rx);
+    events = std::move(events_rx);
+    out.commands = std::move(commands_tx);
+    out.events = std::move(events_tx);
+    out.speaker_slot = std::make_shared<SpeakerSlot>();
+    out.music = make_flag(false);
+    out.clock = &clock;
+  }
+  std::vector<FinishedLine> lines() {
+    std::vector<FinishedLine> all;
+    while (auto command = commands.try_recv()) {
+      if (auto* line = std::get_if<Command::Line>(&command->value)) all.push_back(std::move(line->line));
+    }
+    return all;
+  }
+  base::Receiver<Command> commands;
+  base::Receiver<Event> events;
+  LineOutput out;
+};
+
 // A CPU check model gives no final probe; a sure English line that starts where the other side's last line
 // ended is still the device's to settle, any other line stays the session's.
 TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTheDevice) {
@@ -535,14 +560,8 @@ TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTh
     ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
                                            translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
     state.other_line_end = c.other_line_end;
-    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
-    LineOutput out;
-    out.commands = std::move(commands_tx);
-    out.events = std::move(events_tx);
-    out.speaker_slot = std::make_shared<SpeakerSlot>();
-    out.music = make_flag(false);
-    out.clock = &clock;
+    StepsOutput output(clock);
+    LineOutput& out = output.out;
     OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
     steps.other_side_turn(out, &state, false);
     steps.finish_line(out, FinishedPiece{.text = "we shipped",
@@ -550,10 +569,7 @@ TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTh
                                          .audio = std::vector<float>(32000, 1.0f),
                                          .start = start,
                                          .pair = {.source = "en", .target = "ko"}});
-    std::vector<FinishedLine> sent;
-    while (auto command = commands_rx.try_recv()) {
-      if (auto* line = std::get_if<Command::Line>(&command->value)) sent.push_back(std::move(line->line));
-    }
+    const std::vector<FinishedLine> sent = output.lines();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, c.text);
     EXPECT_EQ(sent[0].main_pair, c.main_pair);
@@ -569,14 +585,8 @@ TEST(OtherSideStepsTest, AnEarlyLineThatNeedsTheCheckStartsItAndItsFinalVersionR
   ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
                                          translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
   state.runs_on = RunsOn::CpuInsteadOfGpu;
-  auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
-  auto [events_tx, events_rx] = base::unbounded_channel<Event>();
-  LineOutput out;
-  out.commands = std::move(commands_tx);
-  out.events = std::move(events_tx);
-  out.speaker_slot = std::make_shared<SpeakerSlot>();
-  out.music = make_flag(false);
-  out.clock = &clock;
+  StepsOutput output(clock);
+  LineOutput& out = output.out;
   OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
   steps.other_side_turn(out, &state, false);
   const std::vector<float> audio(32000, 1.0f);
@@ -592,11 +602,9 @@ TEST(OtherSideStepsTest, AnEarlyLineThatNeedsTheCheckStartsItAndItsFinalVersionR
                                        .start = 64000,
                                        .pair = {.source = "en", .target = "ko"}});
   steps.other_side_turn(out, &state, true);
-  std::vector<std::string> sent;
-  while (auto command = commands_rx.try_recv()) {
-    if (auto* line = std::get_if<Command::Line>(&command->value)) sent.push_back(line->line.text);
-  }
-  EXPECT_EQ(sent, std::vector<std::string>{"안녕하세요"});
+  const std::vector<FinishedLine> sent = output.lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "안녕하세요");
   std::lock_guard lock(script->mutex);
   EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
 }
