@@ -92,7 +92,8 @@ TEST(LanguageVoteEndToEnd, KoreanIsRecognizedFromTheFirstSentenceAndVotedInOnThe
   }
   {
     std::lock_guard lock(calls->mutex);
-    EXPECT_THAT(calls->switched_to, ElementsAre("ko", "ko", "ko")) << "told from the first Korean sentence";
+    // Told from the first Korean sentence on: while it grows (its running reading), then at each close.
+    EXPECT_THAT(calls->switched_to, ElementsAre("ko", "ko", "ko", "ko")) << "told from the first Korean sentence";
   }
 
   // One "language-detected", for ko, between the second Korean line and the third.

@@ -42,8 +42,9 @@ function alive(pid) {
 }
 
 // start: a daemon in `folder` (a fresh one when not given; the same folder again after kill() gives the same
-// socket path, so the program's PULSE_SERVER still names it).
-async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-"))) {
+// socket path, so the program's PULSE_SERVER still names it). With `earphones`, a second null sink of that name
+// whose sound loops into "speakers", as earphones that the PC's own sound hears.
+async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-")), { earphones = false } = {}) {
   fs.chmodSync(folder, 0o700);
   const socket = path.join(folder, "native");
   // A killed daemon leaves its socket and its pid file (whose process may wait to be reaped): gone first.
@@ -53,7 +54,11 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
     path.join(folder, "daemon.pa"),
     "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n" +
       'load-module module-null-sink sink_name=speakers rate=48000 channels=2 sink_properties="device.description=Speakers"\n' +
-      "set-default-sink speakers\n"
+      "set-default-sink speakers\n" +
+      (earphones
+        ? 'load-module module-null-sink sink_name=earphones rate=48000 channels=2 sink_properties="device.description=Earphones"\n' +
+          "load-module module-loopback source=earphones.monitor sink=speakers latency_msec=60\n"
+        : "")
   );
   const env = daemonEnv(folder);
   const args = ["-n", "-F", path.join(folder, "daemon.pa"), "--exit-idle-time=-1", "--daemonize=yes", "--log-target=file:" + path.join(folder, "log")];

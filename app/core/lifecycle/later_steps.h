@@ -11,7 +11,8 @@
 //   nearby sharing: nearby_listeners_changed, listener_pairs (engine host), session_targets_update
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
-//     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write
+//     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
+//     language_pack_for (engine: the my-speech pack slot's update looks up the Korean pack of each line with it)
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
 //     caption_font_bytes, text_tail
 //   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, usage_random_id,

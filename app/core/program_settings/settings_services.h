@@ -1,6 +1,6 @@
 // The program's answers to what the values derived from the settings ask: the embedded catalogue, the real
-// Korean streaming check, whether the PC's sound can be captured without the program's own and the machine
-// policy read afresh. No default output device is named yet.
+// Korean streaming check, whether the PC's sound can be captured without the program's own, the default output
+// device's name (asked of the PulseAudio server at each use) and the machine policy read afresh.
 //
 //   auto setup = tavro::app::settings::session_models(settings, program_settings_services(app));
 #pragma once

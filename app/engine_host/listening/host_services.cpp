@@ -13,6 +13,7 @@
 #include "engine/models/library_translation.h"
 #include "engine/models/models_in_order.h"
 #include "engine/models/session_models.h"
+#include "engine/models/translation_model_load.h"
 #include "engine/notes/notes_thread.h"
 #include "engine/other_side/other_side_pack.h"
 #include "engine/rework/others_thread.h"
@@ -50,6 +51,8 @@ engine::EngineServices program_engine_services(const SessionStart& start, std::s
   engine::SessionLoopOptions loop;
   loop.audio = capture_share_audio(start.capture, capture);
   loop.load_recognizers = engine::session_models_loader({.plan = plan, .translation = {.translation = translation}});
+  // A recognizer the warm-up share lends skips load_recognizers, which would also have loaded the translator.
+  loop.load_translation = engine::session_translation_loader({.translation = translation});
   loop.reload_for = [plan](const engine::RecognitionLinks& links) {
     return engine::session_recognizer_reload(plan, links);
   };

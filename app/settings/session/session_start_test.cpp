@@ -16,7 +16,7 @@
 #include "engine/listen/capture_input.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/live_session.h"
-#include "engine/models/session_models.h"
+#include "engine/models/models_in_order.h"
 #include "engine/testing/fake_services.h"
 #include "settings/session/session_builders.h"
 #include "test_paths.h"
@@ -74,7 +74,7 @@ TEST(SessionFromSettings, StartsListensToTheRecordingAndStops) {
 
   engine::testing::FakeEngine fake;
   engine::SessionLoopOptions options;
-  options.load_recognizers = engine::session_recognizers_loader(engine::PlanServices{});
+  options.load_recognizers = engine::session_models_loader({});
   engine::EngineServices engine_services = fake.services();
   engine_services.session_loop = std::make_shared<engine::LiveSessionLoop>(std::move(options));
   engine_services.audio = std::make_shared<engine::CaptureAudio>(audio::CaptureSystem{});

@@ -21,6 +21,11 @@ OtherSideCut LoopSteps::other_side_cut() { return {}; }
 
 void LoopSteps::other_side_turn(LineOutput&, ReverseCheck*, bool) {}
 
+bool LoopSteps::other_side_takes(std::span<const float>, std::uint64_t, bool, MicShare*) { return false; }
+
+void LoopSteps::other_side_early(std::span<const float>, std::span<const asr::TimedWord>, std::string_view, bool,
+                                 MicShare*) {}
+
 void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
 
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,

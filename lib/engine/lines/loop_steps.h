@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asr/recognizer.h"
@@ -19,6 +20,7 @@
 namespace tavro::engine {
 
 struct ReverseCheck;  // "engine/other_side/reverse_check.h"
+struct MicShare;      // "engine/mic_share.h"
 
 // FinishedPiece: the recognized text of one piece of a closed stretch, ready to become a line.
 struct FinishedPiece {
@@ -54,6 +56,16 @@ class LoopSteps {
   // other_side_turn: at the top of every turn, with the other side's check state once it has arrived (null
   // before and without one), and once more with `final` when the loop ends. Default: nothing.
   virtual void other_side_turn(LineOutput& out, ReverseCheck* state, bool final);
+
+  // other_side_takes: whether the other side takes the open stretch for its own speech, asked each time the
+  // running recognition would read it, unless music plays or the microphone is lent (`share`); the loop then
+  // reads it not and shows no partial of it. Default: no other side.
+  virtual bool other_side_takes(std::span<const float> samples, std::uint64_t start, bool music, MicShare* share);
+
+  // other_side_early: the early recognition of the open stretch in a pause (its samples, words and text):
+  // a line that will wait for the device check may start it now. Default: nothing.
+  virtual void other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words,
+                                std::string_view text, bool music, MicShare* share);
 
   // other_side_growing: the open stretch while it grows, each time the running recognition reads it, with the
   // detector's pauses. Default: nothing.

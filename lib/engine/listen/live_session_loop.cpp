@@ -521,6 +521,7 @@ class Run {
     if (!transcript) return;  // a failed early recognition is dropped
     if (continues_last_line(segment.start)) (void)words_end_check(transcript->words, last_text_, streaming_);
     std::string text(base::trim(asr::words_text(transcript->words)));
+    steps_.other_side_early(samples, transcript->words, text, flag_is_set(music_), config_.mic_share.get());
     if (ends_sentence(text)) vad::voice_detector_cap(*detector_, kCappedPauseMs);
     text = capitalize_after_sentence_end(text, ended_);
     if (!captions_only_) (void)links_.commands.send(Command::LineDraft{.line_id = out_.line_id, .text = text});
@@ -541,12 +542,21 @@ class Run {
         lent_recognition_step(lent_memory_, *config_.mic_share, segment.start, segment.samples, config_.pack.target)) {
       return {};
     }
+    // Nor is one the other side takes for its own speech: a partial of it on show goes.
+    if (steps_.other_side_takes(segment.samples, segment.start, flag_is_set(music_), config_.mic_share.get())) {
+      if (out_.partial_shown) retract_partial(out_);
+      return {};
+    }
     send_speaker_audio(flag_is_set(music_), links_.speaker_requests ? &*links_.speaker_requests : nullptr,
                        speaker_memory_, out_.line_id, segment.samples);
 
     const std::uint64_t start = segment.start;
     const std::vector<float> samples = segment.samples;
     steps_.other_side_growing(samples, start, detector_pauses(*detector_));
+    // The growing stretch is read in the language it is heard in; only its close feeds the vote.
+    language_watch_follow(languages_, flag_is_set(links_.viewing), both_ways_);
+    const std::string spoken = stretch_language(languages_, *recognizer_, samples, languages_.applied);
+    if (spoken != languages_.applied) recognizer_language_apply(languages_, *recognizer_, spoken);
     const auto began = clock_.now();
     auto transcript = recognizer_->transcribe_stretch(start, samples, true);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - began).count();
@@ -566,7 +576,7 @@ class Run {
         return finish_piece(std::move(before->samples), before->start, std::nullopt);
       }
     }
-    publish(std::move(transcript->words), start, length);
+    publish(std::move(transcript->words), start, length, spoken);
     return {};
   }
 
@@ -601,8 +611,9 @@ class Run {
   }
 
   // publish: the partial of the open segment: the words that end at least 0.6 s before its end are settled,
-  // the rest is the tail (a streaming recognizer settles every word).
-  void publish(std::vector<asr::TimedWord> words, std::uint64_t start, std::uint64_t length) {
+  // the rest is the tail (a streaming recognizer settles every word). It is shown in the direction of the
+  // language its text reads as (`spoken`: the language it was read in).
+  void publish(std::vector<asr::TimedWord> words, std::uint64_t start, std::uint64_t length, std::string_view spoken) {
     const double seconds = static_cast<double>(length) / kRate;
     std::size_t settled = words.size();
     if (!streaming_) {
@@ -621,8 +632,11 @@ class Run {
       const std::uint64_t at = start + static_cast<std::uint64_t>(std::max(stable, 0.0) * kRate);
       instant = sample_instant(at);
     }
+    const std::string heard_as = line_language_check(languages_, spoken, base::trim(asr::words_text(all)));
+    LanguagePair direction = translation_direction(languages_, heard_as);
     publish_partial(out_, std::move(text), std::move(tail), static_cast<float>(seconds), false,
-                    Lang{.source = pack_.source, .target = pack_.target}, streaming_, instant);
+                    Lang{.source = std::move(direction.source), .target = std::move(direction.target)}, streaming_,
+                    instant);
   }
 
   [[nodiscard]] Result<void> on_closed(vad::Utterance stretch) {

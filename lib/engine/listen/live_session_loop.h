@@ -23,7 +23,8 @@
 // With one microphone shared (SessionConfig::mic_share) no early text is drafted: either person may have spoken it;
 // a Whisper recognizer is lent to the other person's session (engine/shared_mic/lent.h), and a stretch of 1 s or
 // more that the lent recognizer hears in the configuration's second language is left to that session: a growing
-// one gets no partial, a closed one is discarded (engine/shared_mic/lent_steps.h). The configuration's hush
+// one gets no partial, a closed one is discarded (engine/shared_mic/lent_steps.h); nor does a growing one the
+// other side takes for its own speech (LoopSteps::other_side_takes). The configuration's hush
 // silences a received batch before anything looks at it; a reference session of the echo leak check records the
 // levels of every chunk, a checking one discards an utterance that is leaked sound (engine/own_sound/). With
 // voice separation configured, each batch goes through it, while wanted and no music plays
@@ -39,8 +40,10 @@
 // detector may take a silent stretch for speech. Each piece of a closed stretch first goes to the session's
 // language watch (engine/languages/session_languages.h): the language it finds is the one the recognizer is
 // switched to and gives the line its role and direction; an early result read in another language is not
-// reused. A speaker's recent languages relabel the lines the watch is unsure of; a line whose language stays a guess
-// goes out with the heard mark (engine/lines/line_output.h: send_line).
+// reused. A growing stretch is read in the language the watch finds for it without feeding its vote
+// (stretch_language), and its partial is shown in the direction of the language its text reads as
+// (line_language_check). A speaker's recent languages relabel the lines the watch is unsure of; a line whose
+// language stays a guess goes out with the heard mark (engine/lines/line_output.h: send_line).
 #pragma once
 
 #include <atomic>

@@ -818,6 +818,67 @@ TEST_F(StretchRecognitionTest, ALineWhoseLanguageStayedAGuessIsHeardMarked) {
   }
 }
 
+TEST_F(StretchRecognitionTest, AGrowingStretchIsReadInTheLanguageHeardWithoutMovingTheVote) {
+  // 9.6 s of speech that never closes, read every 20 chunks, detected as Korean at 0.9 in a session from English
+  // into Korean: from 3 s on (the vote's shortest stretch) it is read in Korean; the vote, never fed, moves not.
+  options_.chunk_count = 20;
+  recognizer_->rules.push_back({.from = 0, .to = 10'000'000, .words = said({{" 안녕하세요", 0.0f}})});
+  recognizer_->detected = asr::LanguageGuess{.code = "ko", .probability = 0.9f};
+  for (const bool detects : {false, true}) {
+    SCOPED_TRACE(detects ? "with detection" : "without detection");
+    config_.detect_language = detects;
+    recognizer_->switched_to.clear();
+    recognizer_->calls.clear();
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 300, 0);
+    ASSERT_TRUE(run());
+    ASSERT_GE(recognizer_->count(true), 10);
+    for (const auto& call : recognizer_->calls) {
+      SCOPED_TRACE(call.length);
+      if (!call.partial) continue;
+      EXPECT_EQ(call.language, detects && call.length >= 48'000 ? "ko" : "");
+    }
+    EXPECT_EQ(recognizer_->switched_to, detects ? std::vector<std::string>{"ko"} : std::vector<std::string>{})
+        << "switched once, not again for each reading";
+    for (const Event& event : events()) {
+      EXPECT_NE(event, notice_event(Notice::LanguageDetected{.language = "ko"}));
+    }
+  }
+}
+
+TEST_F(StretchRecognitionTest, APartialIsShownInTheDirectionOfTheLanguageItsTextReadsAs) {
+  // An English-Spanish session detecting among its languages: a partial recognized in English whose words read
+  // as Spanish is shown as Spanish (heard in the user's language: not translated); without the detection
+  // modes it stays in the session's direction.
+  config_.pack = {.source = "en", .target = "es"};
+  config_.detect_language = true;
+  options_.chunk_count = 5;
+  recognizer_->rules.push_back(
+      {.from = 0,
+       .to = 10'000'000,
+       .words = said({{" creo", 0.0f}, {" que", 0.2f}, {" es", 0.4f}, {" la", 0.5f}, {" mejor", 0.6f}})});
+  struct Case {
+    bool modes;
+    Lang lang;
+  };
+  for (const Case& c : {Case{true, {.source = "es", .target = "es"}}, Case{false, {.source = "en", .target = "es"}}}) {
+    SCOPED_TRACE(c.modes ? "detecting among its languages" : "without the modes");
+    config_.detection_modes = c.modes;
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    speak(input(), 60, 0);  // 1.9 s that never closes
+    ASSERT_TRUE(run());
+    std::optional<Event::Partial> last;
+    for (const Event& event : events()) {
+      if (const auto* partial = std::get_if<Event::Partial>(&event.value)) last = *partial;
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->source + " " + last->tail, "creo que es la mejor") << "all five words heard";
+    EXPECT_EQ(last->lang, c.lang);
+  }
+}
+
 TEST_F(StretchRecognitionTest, ALineTellsWhenItsRecognitionBeganBetweenItsCaptureAndItsSending) {
   // A recognizer outside the process, read when the stretch closes, that takes 300 ms on the manual clock.
   recognizer_->local = false;

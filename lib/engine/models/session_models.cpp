@@ -13,8 +13,6 @@ namespace {
 
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
-bool stopped(const base::StopFlag* stop) { return stop && stop->load(); }
-
 }  // namespace
 
 std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::StopFlag* stop) {
@@ -25,23 +23,6 @@ std::optional<std::unique_lock<std::mutex>> lock_unless_stopped(const base::Stop
     lock.try_lock();
   }
   return lock;
-}
-
-RecognizersLoader session_recognizers_loader(PlanServices services) {
-  return [services](SessionConfig& config, RecognitionLinks& links) -> Result<RecognizerSet> {
-    PlanServices with_stop = services;
-    with_stop.stop = links.stop.get();
-    const WhisperClaim claim = whisper_claim_of(config);  // cleared when this load ends or gives up
-    with_stop.own_whisper_claim = claim.id();
-    auto lock = lock_unless_stopped(with_stop.stop);
-    if (!lock) return std::unexpected(load_stopped());
-    auto planned = recognizers_fit_gpu(config, links.events, with_stop);
-    lock.reset();
-    if (stopped(with_stop.stop)) return std::unexpected(load_stopped());
-    if (!planned) return std::unexpected(std::move(planned.error()));
-    if (planned->replacement) config = std::move(*planned->replacement);
-    return std::move(planned->set);
-  };
 }
 
 std::optional<SessionConfig> whisper_fallback_config(const SessionConfig& config) {

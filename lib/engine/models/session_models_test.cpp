@@ -11,6 +11,7 @@
 #include "base/stop_flag.h"
 #include "engine/listen/live_session_loop.h"
 #include "engine/models/live_warm_share.h"
+#include "engine/models/models_in_order.h"
 #include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
@@ -45,7 +46,7 @@ class SessionModelsTest : public ::testing::Test {
 
   Result<LoadedModels> models_load() {
     SessionLoopOptions options;
-    options.load_recognizers = session_recognizers_loader(services_);
+    options.load_recognizers = session_models_loader({.plan = services_});
     LiveSessionLoop loop(std::move(options));
     std::optional<WarmLoan> loan;
     return loop.models_load(config_, links_, loan);

@@ -36,12 +36,12 @@ std::optional<CheckEntry> take_entry(CheckLines& queue, std::uint64_t id) {
 }
 
 // send_as_it_stood: the line's own words; an empty line is dropped.
-void send_as_it_stood(LineOutput& out, CheckEntry entry, const LineFinish& finish) {
+void send_as_it_stood(LineOutput& out, CheckEntry entry) {
   if (entry.line.text.empty() && !entry.line.words.empty())
     entry.line.text = base::trim(asr::words_text(entry.line.words));
   if (entry.line.text.empty()) return;
   out.heard_mark = entry.heard_mark;
-  finish(out, piece_of(std::move(entry.line)));
+  send_held_line(std::move(entry.line), out);
 }
 
 // foreign_doubtful_line: the line's words are doubtful and the device heard a language nobody speaks.
@@ -80,8 +80,7 @@ void queue_for_check(LineOutput& out, ReverseCheck& state, CheckLines& queue, fl
   queue.push_back(CheckEntry{.line = std::move(line), .id = id, .heard_mark = mark});
 }
 
-void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& queue, BoostSentence sentence,
-                           const LineFinish& finish) {
+void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& queue, BoostSentence sentence) {
   HeldLine line{.audio = std::move(sentence.audio),
                 .language = sentence.named,
                 .instant = sentence.instant,
@@ -92,12 +91,12 @@ void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& que
     base::log_line("tavro-engine",
                    sentence_log_line(sentence.named, "no check loaded", CheckVerdict{.tag = CheckVerdict::kNoCheck}));
     line.words = std::move(sentence.words);
-    send_as_it_stood(out, CheckEntry{.line = std::move(line), .heard_mark = out.heard_mark}, finish);
+    send_as_it_stood(out, CheckEntry{.line = std::move(line), .heard_mark = out.heard_mark});
     return;
   }
   if (!check_ready(*state)) {
     line.words = boost_sentence_check(*state, sentence.named, line.audio, std::move(sentence.words));
-    send_as_it_stood(out, CheckEntry{.line = std::move(line), .heard_mark = out.heard_mark}, finish);
+    send_as_it_stood(out, CheckEntry{.line = std::move(line), .heard_mark = out.heard_mark});
     return;
   }
   retract_partial(out);
@@ -119,12 +118,12 @@ void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue
     if (auto* heard = std::get_if<CheckOutcome::OtherSide>(&outcome.value)) {
       if (!heard->words) {
         // The device failed on it: the line keeps the words it had rather than being lost.
-        send_as_it_stood(out, std::move(*entry), finish);
+        send_as_it_stood(out, std::move(*entry));
         continue;
       }
       if (entry->sentence) {  // the words its verdict kept, in its own pair
         entry->line.words = std::move(*heard->words);
-        send_as_it_stood(out, std::move(*entry), finish);
+        send_as_it_stood(out, std::move(*entry));
         continue;
       }
       out.heard_mark = entry->heard_mark;
@@ -143,7 +142,7 @@ void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue
     } else {
       const auto& none = std::get<CheckOutcome::NotOtherSide>(outcome.value);
       if (foreign_doubtful_line(state, entry->line, none.guess, session)) continue;
-      send_as_it_stood(out, std::move(*entry), finish);
+      send_as_it_stood(out, std::move(*entry));
     }
   }
 }
@@ -165,7 +164,7 @@ void release_cloud_lines(LineOutput& out, std::vector<HeldLine> lines, ReverseCh
       if (foreign_language_check(*state, line.words, line.audio, languages)) continue;
     }
     if (line.text.empty()) continue;
-    finish(out, piece_of(std::move(line)));
+    send_held_line(std::move(line), out);
   }
 }
 

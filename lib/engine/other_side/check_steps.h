@@ -32,7 +32,8 @@ struct CheckEntry {
 // CheckLines: the loop's queue of lines that wait for the device check, oldest first.
 using CheckLines = std::deque<CheckEntry>;
 
-// LineFinish: how a finished line is handed on (the loop's finish_line).
+// LineFinish: how a line in the other side's words is handed on (the loop's finish_line); a line that goes
+// out as it stood is sent with send_held_line.
 using LineFinish = std::function<void(LineOutput&, FinishedPiece)>;
 
 // BoostSentence: a sentence Boost recognised, with the language it named.
@@ -56,8 +57,7 @@ void queue_for_check(LineOutput& out, ReverseCheck& state, CheckLines& queue, fl
 
 // finish_boost_sentence: without a state the cloud's words go out as they are ("no check loaded"); a state
 // that is not check-ready judges the sentence now (boost_sentence_check); a check-ready one queues it.
-void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& queue, BoostSentence sentence,
-                           const LineFinish& finish);
+void finish_boost_sentence(LineOutput& out, ReverseCheck* state, CheckLines& queue, BoostSentence sentence);
 
 // apply_check_results: hands on the lines whose checks are done (`final`: all of them, now), in the order of
 // the outcomes. The other side's words make the other side's line; a joined result makes one line over the
@@ -71,7 +71,7 @@ void apply_check_results(LineOutput& out, ReverseCheck& state, CheckLines& queue
 // release_cloud_lines: hands on lines that were held while the device listened, in order. With a state, a
 // line the device hears in one of the other side's languages goes out as the other side's line in the
 // device's words, and one in a language nobody in the session speaks is dropped (foreign_language_check);
-// the others go out as they stood, stamped now; an empty line is dropped.
+// the others go out as they stood (send_held_line), stamped now; an empty line is dropped.
 void release_cloud_lines(LineOutput& out, std::vector<HeldLine> lines, ReverseCheck* state, const LanguagePair& session,
                          const LineFinish& finish);
 

@@ -68,7 +68,7 @@ class CheckStepsTest : public ::testing::Test, protected testing::ScriptedCheckS
 
 TEST_F(CheckStepsTest, ABoostSentenceWhileTheCheckCannotTakeItIsAnsweredAtOnce) {
   base::LogCapture log;
-  finish_boost_sentence(out, &state, queue, sentence(0), finish);
+  finish_boost_sentence(out, &state, queue, sentence(0));
   EXPECT_TRUE(queue.empty());
   const std::vector<FinishedLine> sent = lines();
   ASSERT_EQ(sent.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(CheckStepsTest, ABoostSentenceWhileTheCheckCannotTakeItIsAnsweredAtOnce) 
 
 TEST_F(CheckStepsTest, WithoutACheckTheSentenceGoesOutAsBoostHeardIt) {
   base::LogCapture log;
-  finish_boost_sentence(out, nullptr, queue, sentence(0), finish);
+  finish_boost_sentence(out, nullptr, queue, sentence(0));
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"tavro-engine: a sentence Boost named ko, no check loaded: the "
                                                   "cloud's words (no check runs for it here)"});
@@ -88,7 +88,7 @@ TEST_F(CheckStepsTest, WithoutACheckTheSentenceGoesOutAsBoostHeardIt) {
 TEST_F(CheckStepsTest, ABoostSentenceForAFreeCheckWaitsUntilItsOutcome) {
   state.runs_on = RunsOn::CpuInsteadOfGpu;
   out.heard_mark = true;
-  finish_boost_sentence(out, &state, queue, sentence(16000), finish);
+  finish_boost_sentence(out, &state, queue, sentence(16000));
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_TRUE(queue.front().sentence);
   EXPECT_TRUE(queue.front().heard_mark);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asr/language_fit.h"
+#include "engine/other_side/check_queue.h"
 #include "engine/other_side/heard_language.h"
 #include "engine/other_side/line_checks.h"
 #include "engine/other_side/line_filter.h"
@@ -66,7 +67,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
                            .instant = piece.instant,
                            .pair = std::move(piece.pair),
                            .kind = piece.kind};
-    finish_boost_sentence(out, state_, queue_, std::move(sentence), sender());
+    finish_boost_sentence(out, state_, queue_, std::move(sentence));
     return;
   }
   if (!state_ && !piece.text.empty()) in_other_side_pack(piece);
@@ -81,8 +82,9 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
     retract_partial(out);  // nobody in the session speaks it
     return;
   }
-  // The final check of the closed stretch, reusing the live probe of the same audio.
-  CheckAnswer decision = probe_final(state, piece.audio);
+  // The final check of the closed stretch, reusing the live probe of the same audio; a line it leaves
+  // undecided that starts where the other side's last line ended is the device's to settle.
+  CheckAnswer decision = pending_line_resolve(state, probe_final(state, piece.audio), piece.start, piece.audio);
   if (decision.kind == CheckAnswer::Kind::OtherSide) return send_other_side(out, decision.language, std::move(piece));
   const std::optional<std::string> heard = note_heard(state, decision, piece);
   if (piece.audio.size() >= kCheckLeast && other_side_language_of(state, heard, session_.source)) {
@@ -201,6 +203,20 @@ void OtherSideSteps::send_other_side(LineOutput& out, const std::string& languag
   std::vector<asr::TimedWord> words = heard && !heard->words.empty() ? std::move(heard->words) : piece.words;
   state.other_line_end = end;
   send(out, other_side_piece(state, language, std::move(words), held_of(std::move(piece))));
+}
+
+bool OtherSideSteps::other_side_takes(std::span<const float> samples, std::uint64_t start, bool music,
+                                      MicShare* share) {
+  ReverseCheck* free = other_side_if_free(state_, music, share);
+  return free && probe_live(*free, GrowingStretch{.samples = samples, .key = start});
+}
+
+void OtherSideSteps::other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words,
+                                      std::string_view text, bool music, MicShare* share) {
+  ReverseCheck* ready = check_state_if_ready(state_, music, share);
+  if (!ready) return;
+  const DeviceWait wait = needs_device_check(*ready, CheckAnswer::no_check(), words, text, samples.size());
+  if (wait.wait) (void)check_hold(*ready, samples, wait.threshold);
 }
 
 void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) {

@@ -2,8 +2,11 @@
 // when its text is a phrase recognizers make up (line_drop_check, sharper while music plays) or when it is in
 // a language neither side speaks, then either waits in the check queue (where the check runs on its thread)
 // or is asked about now; a line the device hears in the other side's language goes out as the other side's
-// line, in the device's words and the other side's pair. The queue's lines come out by their job's id at the
-// top of each turn, and all of them when the loop ends.
+// line, in the device's words and the other side's pair; a line the final check leaves undecided that starts
+// where the other side's last line ended is settled by the device (pending_line_resolve); one that needs the
+// device check starts it from its early reading in the pause (check_hold), its final version reusing the job. The
+// queue's lines come out by their job's id at the top of each turn, and all of them when the loop ends; a line that
+// goes out as it stood is sent with send_held_line.
 //
 // A line sure enough to tell its language is noted as heard (note_heard_language; a line in romaji that fits
 // an extra pack's Japanese counts as Japanese); when that is one of the other side's languages, the line and
@@ -68,6 +71,13 @@ class OtherSideSteps : public LoopSteps {
   // heard_language_vote: the default vote; the watch is kept for the notes of heard languages.
   HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                     std::span<const float> samples) override;
+  // other_side_takes: the live probe's answer (probe_live, keyed by the stretch's start) when the other side
+  // is free (other_side_if_free).
+  bool other_side_takes(std::span<const float> samples, std::uint64_t start, bool music, MicShare* share) override;
+  // other_side_early: a line that needs the device check, with the state check-ready, is queued early and
+  // held (check_hold); its final version reuses the job when its audio did not change.
+  void other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words, std::string_view text,
+                        bool music, MicShare* share) override;
   // other_side_growing: looks for a turn to the other side inside the growing stretch (reverse_turn_probe),
   // which shared_cut then offers, and sends a live probe whose answer the line's final check reuses.
   void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) override;

@@ -71,6 +71,12 @@ class WatchedSteps final : public OtherSideSteps {
     heard_as.pop_front();
     return heard;
   }
+  void other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words, std::string_view text,
+                        bool music, MicShare* share) override {
+    early_texts.emplace_back(text);
+    OtherSideSteps::other_side_early(samples, words, text, music, share);
+  }
+  std::vector<std::string> early_texts;
   std::vector<std::size_t> withheld_after;
   std::vector<bool> music_when_finished;
   std::deque<std::string> heard_as;
@@ -101,14 +107,16 @@ class OtherSideLoopTest : public ::testing::Test {
                                .score = -0.1f};
   }
 
-  // with_state: the other side's check for a ko-en pack, on `accelerator`, handed to the loop as arrived.
+  // with_state: the other side's check for a ko-en pack, on `accelerator` (by `turns` when given), handed to
+  // the loop as arrived.
   void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on,
-                  std::vector<translate::LanguagePack> extra_packs = {}) {
+                  std::vector<translate::LanguagePack> extra_packs = {}, std::shared_ptr<const Turns> turns = nullptr) {
     auto state = std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock_),
                                                                   translate::pack_by_code("ko-en").value(), accelerator,
                                                                   clock_));
     state->runs_on = runs_on;
     state->extra_packs = std::move(extra_packs);
+    state->turns = std::move(turns);
     models_.reverse =
         std::make_shared<ReverseHold>(ReverseStart{ReverseStart::Ready{std::move(state)}}, links_.stop.get());
   }
@@ -197,6 +205,32 @@ TEST_F(OtherSideLoopTest, AnUnsureLineTheDeviceHearsInKoreanIsTheOtherSidesLine)
   EXPECT_EQ(steps_->waiting(), 0u);
 }
 
+TEST_F(OtherSideLoopTest, AStretchTheOtherSideTakesWhileItGrowsIsNotReadAsTheSessionsPartial) {
+  // A session by turns, read every 5 chunks while a stretch grows: in the other person's turn the other side
+  // takes the stretch (its live probe answers the turn), so it is never read as the session's partial.
+  options_.chunk_count = 5;
+  for (const bool theirs : {false, true}) {
+    SCOPED_TRACE(theirs ? "the other person's turn" : "the user's turn");
+    auto turns = std::make_shared<Turns>();
+    turns->mine.store(theirs);
+    with_state(runtime::Cuda{}, RunsOn::Gpu, {}, turns);
+    recognizer_->calls.clear();
+    recognizer_->rules.clear();
+    played_ = 0;
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    say(input(), 0, sure_words(" we", " shipped"));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(recognizer_->count(true) > 0, !theirs);
+    bool partial = false;
+    while (auto event = events_.try_recv()) partial = partial || std::holds_alternative<Event::Partial>(event->value);
+    EXPECT_EQ(partial, !theirs);
+    const std::vector<FinishedLine> sent = lines();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].main_pair, theirs) << "the line goes to the side whose turn it is";
+  }
+}
+
 TEST_F(OtherSideLoopTest, ASessionWithTheCheckTakesTheseStepsWhenNoneAreGiven) {
   options_.steps.reset();
   with_state(runtime::Cuda{}, RunsOn::Gpu);
@@ -242,8 +276,10 @@ TEST_F(OtherSideLoopTest, ALineQueuedForACpuCheckModelGoesOutAfterItsCheck) {
   EXPECT_EQ(sent[0].text, "안녕하세요");
   EXPECT_TRUE(sent[0].main_pair);
   EXPECT_EQ(steps_->waiting(), 0u);
+  EXPECT_EQ(steps_->early_texts, std::vector<std::string>{"table river cloud"}) << "offered early, in its pause";
   std::lock_guard lock(script->mutex);
   EXPECT_GE(script->transcribes, 1);  // on the check thread, once the line was queued
+  EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
 }
 
 // WithheldCase: the third language's guess the device gives for every line, and what becomes of four unsure
@@ -474,6 +510,103 @@ TEST(OtherSideStepsTest, ATurnToTheOtherSideFoundWhileAStretchGrowsIsOfferedAsTh
   // Once the stretch starts after it, the cut is forgotten.
   EXPECT_EQ(steps.shared_cut(CutStretch{.start = start + 60000, .length = 1000}), std::nullopt);
   EXPECT_EQ(steps.shared_cut(segment), std::nullopt);
+}
+
+// StepsOutput: a line output of its own for the steps driven without the loop, and the lines it sent.
+struct StepsOutput {
+  explicit StepsOutput(base::ManualClock& clock) {
+    auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    commands = std::move(commands_rx);
+    events = std::move(events_rx);
+    out.commands = std::move(commands_tx);
+    out.events = std::move(events_tx);
+    out.speaker_slot = std::make_shared<SpeakerSlot>();
+    out.music = make_flag(false);
+    out.clock = &clock;
+  }
+  std::vector<FinishedLine> lines() {
+    std::vector<FinishedLine> all;
+    while (auto command = commands.try_recv()) {
+      if (auto* line = std::get_if<Command::Line>(&command->value)) all.push_back(std::move(line->line));
+    }
+    return all;
+  }
+  base::Receiver<Command> commands;
+  base::Receiver<Event> events;
+  LineOutput out;
+};
+
+// A CPU check model gives no final probe; a sure English line that starts where the other side's last line
+// ended is still the device's to settle, any other line stays the session's.
+TEST(OtherSideStepsTest, AnUndecidedLineRightAfterTheOtherSidesLineIsSettledByTheDevice) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 안녕하세요"}}, .score = -0.1f};
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> other_line_end;
+    const char* text;
+    bool main_pair;
+  };
+  const std::uint64_t start = 64000;
+  const Case cases[] = {
+      {"right after the other side's line", start, "안녕하세요", true},
+      {"a sample later", start - 1, "we shipped", false},
+      {"no line of the other side yet", std::nullopt, "we shipped", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                           translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
+    state.other_line_end = c.other_line_end;
+    StepsOutput output(clock);
+    LineOutput& out = output.out;
+    OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+    steps.other_side_turn(out, &state, false);
+    steps.finish_line(out, FinishedPiece{.text = "we shipped",
+                                         .words = sure_words(" we", " shipped"),
+                                         .audio = std::vector<float>(32000, 1.0f),
+                                         .start = start,
+                                         .pair = {.source = "en", .target = "ko"}});
+    const std::vector<FinishedLine> sent = output.lines();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, c.text);
+    EXPECT_EQ(sent[0].main_pair, c.main_pair);
+  }
+}
+
+// On a CPU standing in for a GPU, an early reading that needs the device check is queued at once and held;
+// the line's final version with the same audio takes that job instead of a second one.
+TEST(OtherSideStepsTest, AnEarlyLineThatNeedsTheCheckStartsItAndItsFinalVersionReusesIt) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 안녕하세요"}}, .score = -0.1f};
+  ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                         translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
+  state.runs_on = RunsOn::CpuInsteadOfGpu;
+  StepsOutput output(clock);
+  LineOutput& out = output.out;
+  OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+  steps.other_side_turn(out, &state, false);
+  const std::vector<float> audio(32000, 1.0f);
+  steps.other_side_early(audio, unsure_words(), "table river cloud", true, nullptr);
+  EXPECT_FALSE(state.held) << "not while music plays";
+  steps.other_side_early(audio, sure_words(" we", " shipped"), "we shipped", false, nullptr);
+  EXPECT_FALSE(state.held) << "a sure line needs no check";
+  steps.other_side_early(audio, unsure_words(), "table river cloud", false, nullptr);
+  ASSERT_TRUE(state.held);
+  steps.finish_line(out, FinishedPiece{.text = "table river cloud",
+                                       .words = unsure_words(),
+                                       .audio = audio,
+                                       .start = 64000,
+                                       .pair = {.source = "en", .target = "ko"}});
+  steps.other_side_turn(out, &state, true);
+  const std::vector<FinishedLine> sent = output.lines();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "안녕하세요");
+  std::lock_guard lock(script->mutex);
+  EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
 }
 
 }  // namespace

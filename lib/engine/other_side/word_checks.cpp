@@ -2,6 +2,7 @@
 
 #include "engine/other_side/line_checks.h"
 #include "engine/shared_mic/language_match.h"
+#include "engine/shared_mic/lent_steps.h"
 #include "engine/stretches/word_confidence.h"
 #include "engine/stretches/word_doubt.h"
 
@@ -16,9 +17,13 @@ bool check_ready(const ReverseCheck& state) {
   return state.runs_on == RunsOn::CpuInsteadOfGpu && !state.turns && state.pack_origin != PackOrigin::Found;
 }
 
+ReverseCheck* other_side_if_free(ReverseCheck* state, bool music, MicShare* share) {
+  return state && other_side_may_run(music, share) ? state : nullptr;
+}
+
 ReverseCheck* check_state_if_ready(ReverseCheck* state, bool music, MicShare* share) {
-  if (!state || !check_ready(*state) || music || microphone_lent(share)) return nullptr;
-  return state;
+  ReverseCheck* free = other_side_if_free(state, music, share);
+  return free && check_ready(*free) ? free : nullptr;
 }
 
 bool boost_needs_check(ReverseCheck* state, bool music, MicShare* share, std::span<const asr::TimedWord> words,

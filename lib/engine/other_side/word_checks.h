@@ -1,7 +1,8 @@
-// The session loop's small questions around the device check: is the other side's state ready to take a
-// check now, does a Boost stretch need one, are a stretch's English words too few, are the cloud's words
-// unsure, are a line's words doubtful, and the note of a language heard.
+// The session loop's small questions around the device check: may the other side run now, is its state
+// ready to take a check now, does a Boost stretch need one, are a stretch's English words too few, are the cloud's
+// words unsure, are a line's words doubtful, and the note of a language heard.
 //
+//   if (ReverseCheck* free = other_side_if_free(state, music, share)) probe_live(*free, growing);
 //   if (ReverseCheck* ready = check_state_if_ready(state, music, share)) queue_for_check(...);
 //   auto [unsure, doubtful] = cloud_words_unsure(words, "ko");
 //
@@ -26,7 +27,11 @@ namespace tavro::engine {
 // check_ready: the state takes queued checks: a CPU standing in for a GPU, no turns, a listed pack.
 bool check_ready(const ReverseCheck& state);
 
-// check_state_if_ready: the state when it is check-ready, no music plays and the microphone is not lent.
+// other_side_if_free: the state when the other side may run now: no music plays and the microphone is not
+// lent (other_side_may_run); else none.
+ReverseCheck* other_side_if_free(ReverseCheck* state, bool music, MicShare* share);
+
+// check_state_if_ready: other_side_if_free, and only when the state is check-ready.
 ReverseCheck* check_state_if_ready(ReverseCheck* state, bool music, MicShare* share);
 
 // boost_needs_check: with check_state_if_ready, whether the stretch's words make it wait for the device.

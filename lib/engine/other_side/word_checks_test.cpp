@@ -31,6 +31,11 @@ TEST(WordChecksTest, OnlyACpuStandingInForAGpuIsCheckReady) {
   EXPECT_EQ(check_state_if_ready(&state, false, nullptr), &state);
   EXPECT_EQ(check_state_if_ready(&state, true, nullptr), nullptr);
   EXPECT_EQ(check_state_if_ready(nullptr, false, nullptr), nullptr);
+  state.runs_on = RunsOn::Gpu;
+  EXPECT_EQ(other_side_if_free(&state, false, nullptr), &state) << "free, though not check-ready";
+  EXPECT_EQ(other_side_if_free(&state, true, nullptr), nullptr) << "music";
+  EXPECT_EQ(other_side_if_free(nullptr, false, nullptr), nullptr);
+  state.runs_on = RunsOn::CpuInsteadOfGpu;
   const Words unsure = words_of(3, -0.9f);
   EXPECT_TRUE(boost_needs_check(&state, false, nullptr, unsure, "word word word", 32000));
   EXPECT_FALSE(boost_needs_check(&state, true, nullptr, unsure, "word word word", 32000));

@@ -17,13 +17,8 @@ constexpr std::chrono::seconds kCheckWait{1};
 
 bool other_side_may_run(bool music, MicShare* share) { return !music && !microphone_lent(share); }
 
-OtherSideState* other_side_if_free(OtherSideState* state, bool music, MicShare* share) {
-  return state && other_side_may_run(music, share) ? state : nullptr;
-}
-
 OtherSideState* other_side_if_free_idle(OtherSideState* state, bool music, MicShare* share) {
-  OtherSideState* free = other_side_if_free(state, music, share);
-  return free && !free->mode_mark ? free : nullptr;
+  return state && other_side_may_run(music, share) && !state->mode_mark ? state : nullptr;
 }
 
 bool lent_recognition_check(LentMemory& memory, std::uint64_t stretch, std::span<const float> samples,

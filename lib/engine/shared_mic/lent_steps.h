@@ -33,9 +33,8 @@ struct OtherSideState {
 // recognizer alive).
 bool other_side_may_run(bool music, MicShare* share);
 
-// other_side_if_free / other_side_if_free_idle: the state when the other side may run (and, for the idle one,
-// its mode mark is clear); else none.
-OtherSideState* other_side_if_free(OtherSideState* state, bool music, MicShare* share);
+// other_side_if_free_idle: the state when the other side may run and its mode mark is clear; else none. (The
+// other side's own state answers other_side_if_free: engine/other_side/word_checks.h.)
 OtherSideState* other_side_if_free_idle(OtherSideState* state, bool music, MicShare* share);
 
 // other_side_probe_or_keep: a pending probe unchanged; without one, `probe()` when the state has a default pack,

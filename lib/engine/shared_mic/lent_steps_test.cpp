@@ -54,13 +54,13 @@ TEST_F(LentSteps, AfterAnotherLanguageTheClosedStretchIsNotAskedAgainNearTheSame
 TEST_F(LentSteps, TheOtherSideRunsOnlyWithoutMusicAndWithoutALentMicrophone) {
   OtherSideState state{.mode_mark = false, .has_pack = true};
   EXPECT_FALSE(other_side_may_run(false, share_.get())) << "lent";
-  EXPECT_FALSE(other_side_if_free(&state, false, share_.get()));
+  EXPECT_FALSE(other_side_if_free_idle(&state, false, share_.get()));
   set_mic_share(*share_, false);
   EXPECT_TRUE(other_side_may_run(false, share_.get()));
   EXPECT_TRUE(other_side_may_run(false, nullptr));
   EXPECT_FALSE(other_side_may_run(true, nullptr)) << "music";
-  EXPECT_EQ(other_side_if_free(&state, false, nullptr), &state);
-  EXPECT_FALSE(other_side_if_free(nullptr, false, nullptr)) << "no other side: none";
+  EXPECT_EQ(other_side_if_free_idle(&state, false, nullptr), &state);
+  EXPECT_FALSE(other_side_if_free_idle(nullptr, false, nullptr)) << "no other side: none";
   state.mode_mark = true;
   EXPECT_FALSE(other_side_if_free_idle(&state, false, nullptr));
   const std::function<std::optional<int>()> probe = [] { return std::optional<int>(5); };

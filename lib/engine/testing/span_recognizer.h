@@ -24,7 +24,7 @@ namespace tavro::engine::testing {
 
 // SpanRecognizer: answers by sample range. Each call is logged; a rule whose range holds the stretch's middle
 // gives its words (or its failure) and moves the manual clock on by its latency. It detects every stretch as
-// `detected` (none by default) and notes each language it is switched to.
+// `detected` (none by default), freely or among languages, and notes each language it is switched to.
 class SpanRecognizer final : public asr::Recognizer {
  public:
   struct Rule {
@@ -38,6 +38,7 @@ class SpanRecognizer final : public asr::Recognizer {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     bool partial = false;
+    std::string language;  // the language last switched to, empty before any switch
   };
   std::vector<Rule> rules;
   std::vector<Call> calls;
@@ -53,6 +54,10 @@ class SpanRecognizer final : public asr::Recognizer {
   asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language(std::span<const float>) override {
     return detected;
   }
+  asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language_among(std::span<const float>,
+                                                                          std::span<const std::string>) override {
+    return detected;
+  }
   asr::AsrResult<void> set_language(std::string_view language) override {
     switched_to.emplace_back(language);
     return {};
@@ -62,7 +67,7 @@ class SpanRecognizer final : public asr::Recognizer {
   }
   asr::AsrResult<asr::Transcript> transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
                                                      bool partial) override {
-    calls.push_back({offset, samples.size(), partial});
+    calls.push_back({offset, samples.size(), partial, switched_to.empty() ? std::string() : switched_to.back()});
     const std::uint64_t middle = offset + samples.size() / 2;
     for (const Rule& rule : rules) {
       if (middle < rule.from || middle >= rule.to) continue;
