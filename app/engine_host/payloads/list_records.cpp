@@ -27,7 +27,9 @@ json glossary_hit_rows(std::span<const engine::TermMention> hits) {
 
 json jargon_rows(std::span<const translate::JargonHit> hits) {
   return rows(hits, [](const translate::JargonHit& hit) -> json {
-    return {{"term", json_text(hit.term)}, {"said", json_optional_text(hit.said)}, {"shown", json_optional_text(hit.shown)}};
+    return {{"term", json_text(hit.term)},
+            {"said", json_optional_text(hit.said)},
+            {"shown", json_optional_text(hit.shown)}};
   });
 }
 
@@ -39,7 +41,8 @@ json note_topic_rows(std::span<const engine::NotesTopic> topics) {
 
 json note_decision_rows(std::span<const engine::NotesDecision> decisions) {
   return rows(decisions, [](const engine::NotesDecision& decision) -> json {
-    return {{"text", json_text(decision.text)}, {"lines", json_ids(decision.lines)}, {"topic", topic_of(decision.topic)}};
+    return {
+        {"text", json_text(decision.text)}, {"lines", json_ids(decision.lines)}, {"topic", topic_of(decision.topic)}};
   });
 }
 
