@@ -32,6 +32,10 @@ std::vector<ExitStep> exit_steps() {
        [](App& app) {
          if (app.state_registered()) app.state().shortcuts.release_all();
        }},
+      {"installs",
+       [](App& app) {
+         if (app.state_registered()) app.state().install_threads.close();
+       }},
       {"warm-discard", warm_discard},
       {"engine", engine_end_within},
       {"warm-discard-again", warm_discard},

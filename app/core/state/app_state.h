@@ -24,6 +24,7 @@
 #include "core/state/feature_records.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
+#include "core/state/job_threads.h"
 #include "core/state/kept_lines.h"
 #include "core/state/level_job.h"
 #include "core/state/status_slots.h"
@@ -96,6 +97,8 @@ class AppState {
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
   InstallSlot install_job;
+  // install_threads: the install jobs' threads (and the preview's); the exit stops and joins them.
+  JobThreads install_threads;
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;
