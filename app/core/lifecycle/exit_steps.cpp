@@ -37,6 +37,10 @@ std::vector<ExitStep> exit_steps() {
          if (app.state_registered()) app.state().install_threads.close();
        }},
       {"warm-discard", warm_discard},
+      {"restarts",
+       [](App& app) {
+         if (app.state_registered()) app.state().restart_threads.close();
+       }},
       {"engine", engine_end_within},
       {"warm-discard-again", warm_discard},
       {"assist", assist_stop},

@@ -19,8 +19,8 @@ struct ExitStep {
 };
 
 // exit_steps: in order: "nearby", "phones", "watch", "shortcuts", "installs" (the install jobs stopped and
-// joined), "warm-discard", "engine", "warm-discard-again", "assist",
-// "ducking", "app-bar", "share-folder", "in-process-model", "run-markers". The warm-up discards, the share
+// joined), "warm-discard", "restarts" (the engine's background restarts joined), "engine", "warm-discard-again",
+// "assist", "ducking", "app-bar", "share-folder", "in-process-model", "run-markers". The warm-up discards, the share
 // folder's deletion and the wait of up to 5 seconds for the in-process model (writing "translation: the model
 // inside the app was still held when Tavro quit" when it stays busy) work now; the others are the steps of
 // their features.

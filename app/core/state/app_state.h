@@ -99,6 +99,8 @@ class AppState {
   InstallSlot install_job;
   // install_threads: the install jobs' threads (and the preview's); the exit stops and joins them.
   JobThreads install_threads;
+  // restart_threads: the background restarts of the engine; the exit joins them before it stops the engine.
+  JobThreads restart_threads;
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;

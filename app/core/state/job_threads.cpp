@@ -13,7 +13,8 @@ Result<void> JobThreads::start(const Spawn& spawn, base::ThreadOptions options, 
   std::vector<Job> finished;  // joined when this returns, after the lock is let go
   std::lock_guard lock(mutex_);
   if (closing_) return fail(ErrorKind::Unavailable, std::string(kClosing));
-  const auto done = std::stable_partition(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); });
+  const auto done =
+      std::stable_partition(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); });
   std::move(done, jobs_.end(), std::back_inserter(finished));
   jobs_.erase(done, jobs_.end());
   auto thread = spawn(std::move(options), [body = std::move(body), ended] {
@@ -43,7 +44,8 @@ void JobThreads::close() {
 
 std::size_t JobThreads::running() const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); }));
+  return static_cast<std::size_t>(
+      std::count_if(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); }));
 }
 
 }  // namespace tavro::app

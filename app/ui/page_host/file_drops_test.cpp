@@ -31,8 +31,10 @@ class FileDropsTest : public ::testing::Test {
     view_.setAcceptDrops(true);
     drops_ = new FileDrops({.window = "settings",
                             .picked = &picked_,
-                            .deliver = [this](const std::string& name,
-                                              const std::string& payload) { seen_.push_back({name, nlohmann::json::parse(payload)}); }},
+                            .deliver =
+                                [this](const std::string& name, const std::string& payload) {
+                                  seen_.push_back({name, nlohmann::json::parse(payload)});
+                                }},
                            &view_);
     drops_->watch(&view_);
     child_ = new QWidget(&view_);  // made after watch(), as the web engine makes its own
@@ -102,9 +104,8 @@ TEST_F(FileDropsTest, ADragThatLeavesSaysSoAndADragWithoutFilesIsTheEnginesOwn) 
 
 TEST(FileDropRule, OnlyAbsolutePathsWithoutControlCharactersAreRemembered) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"/home/u/terms.csv", true},          {"/home/u/용어 목록.xlsx", true}, {"relative/terms.csv", false},
-      {"", false},                          {"/home/u/two\nlines.csv", false}, {"/home/u/tab\tname.csv", false},
-      {"/home/u/bell\x7f.csv", false},
+      {"/home/u/terms.csv", true},       {"/home/u/용어 목록.xlsx", true}, {"relative/terms.csv", false},   {"", false},
+      {"/home/u/two\nlines.csv", false}, {"/home/u/tab\tname.csv", false}, {"/home/u/bell\x7f.csv", false},
   };
   for (const auto& [path, remembered] : cases) EXPECT_EQ(drop_path_remembered(path), remembered) << path;
 }
