@@ -358,7 +358,7 @@ TEST_F(InstallFlows, QuitDuringADownloadEndsTheJobBeforeTheExitGoesOn) {
 
   auto later = component_install_start(app(), services_, find("fb"), "my-voice-install");
   ASSERT_FALSE(later.has_value());
-  EXPECT_EQ(later.error().message, kClosing);
+  EXPECT_EQ(later.error().message, base::kJobsClosing);
   const auto held = app().state().install_job.held();
   ASSERT_TRUE(held.has_value());
   EXPECT_FALSE(*held);

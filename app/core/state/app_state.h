@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "base/job_threads.h"
 #include "base/stop_flag.h"
 #include "core/engine_slot/engine_slot.h"
 #include "core/engine_slot/watch_slot.h"
@@ -24,7 +25,6 @@
 #include "core/state/feature_records.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
-#include "core/state/job_threads.h"
 #include "core/state/kept_lines.h"
 #include "core/state/level_job.h"
 #include "core/state/status_slots.h"
@@ -98,9 +98,9 @@ class AppState {
   // component); empty while none runs.
   InstallSlot install_job;
   // install_threads: the install jobs' threads (and the preview's); the exit stops and joins them.
-  JobThreads install_threads;
+  base::JobThreads install_threads;
   // restart_threads: the background restarts of the engine; the exit joins them before it stops the engine.
-  JobThreads restart_threads;
+  base::JobThreads restart_threads;
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;

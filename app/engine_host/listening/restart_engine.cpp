@@ -55,7 +55,7 @@ void restart_engine(app::App& app, const settings::Settings& settings) {
   if (started) return;
   // After the exit has begun no restart starts: the engine is being stopped.
   app.state().engine.cells().pending_restarts->fetch_sub(1);
-  if (started.error().message != app::kClosing) app::fatal("failed to spawn thread");
+  if (started.error().message != base::kJobsClosing) app::fatal("failed to spawn thread");
 }
 
 }  // namespace tavro::app::engine_host

@@ -1,10 +1,12 @@
-// JobThreads: the threads of jobs that run on their own (the model installs), each with its cancel flag, and
-// the owner that ends them: close() raises every flag and joins every thread, so no job outlives the program
+// JobThreads: the threads of jobs that run on their own (the model installs, a route table fetch), each with its cancel
+// flag, and the owner that ends them: close() raises every flag and joins every thread, so no job outlives the program
 // state it reports to. A job's thread is joined once its body has returned, at the next start, so the list
 // holds only jobs that may still run. Any thread.
 //
 //   auto started = app.state().install_threads.start(spawn, {.name = "tavro-install"}, cancel, [&app] { ... });
 //   app.state().install_threads.close();   // at quit: the downloads see their flags and end, then are joined
+//
+// A job without a flag (null) is one that ends on its own within a bounded time; close() only joins it.
 #pragma once
 
 #include <atomic>
@@ -19,14 +21,14 @@
 #include "base/stop_flag.h"
 #include "base/thread.h"
 
-namespace tavro::app {
+namespace tavro::base {
 
-// kClosing: the answer to a start after close().
-inline constexpr std::string_view kClosing = "the program is closing";
+// kJobsClosing: the answer to a start after close().
+inline constexpr std::string_view kJobsClosing = "the program is closing";
 
 class JobThreads {
  public:
-  using Spawn = std::function<Result<base::Thread>(base::ThreadOptions, std::function<void()>)>;
+  using Spawn = std::function<Result<Thread>(ThreadOptions, std::function<void()>)>;
 
   JobThreads() = default;
   JobThreads(const JobThreads&) = delete;
@@ -34,9 +36,9 @@ class JobThreads {
   ~JobThreads() { close(); }
 
   // start: runs `body` on a thread that `spawn` starts with `options`, owned here with `cancel`. Fails with
-  // what `spawn` fails with, or Unavailable kClosing after close() (nothing runs then).
-  [[nodiscard]] Result<void> start(const Spawn& spawn, base::ThreadOptions options,
-                                   std::shared_ptr<base::StopFlag> cancel, std::function<void()> body);
+  // what `spawn` fails with, or Unavailable kJobsClosing after close() (nothing runs then).
+  [[nodiscard]] Result<void> start(const Spawn& spawn, ThreadOptions options, std::shared_ptr<StopFlag> cancel,
+                                   std::function<void()> body);
   // close: raises every job's cancel flag, joins every thread, and refuses later starts. Again later: nothing.
   void close();
   // running: the jobs whose bodies have not returned yet.
@@ -44,9 +46,9 @@ class JobThreads {
 
  private:
   struct Job {
-    std::shared_ptr<base::StopFlag> cancel;
+    std::shared_ptr<StopFlag> cancel;
     std::shared_ptr<std::atomic<bool>> ended;
-    base::Thread thread;
+    Thread thread;
   };
 
   mutable std::mutex mutex_;
@@ -54,4 +56,4 @@ class JobThreads {
   bool closing_ = false;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::base

@@ -1,18 +1,18 @@
-#include "core/state/job_threads.h"
+#include "base/job_threads.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::base {
 
-Result<void> JobThreads::start(const Spawn& spawn, base::ThreadOptions options, std::shared_ptr<base::StopFlag> cancel,
+Result<void> JobThreads::start(const Spawn& spawn, ThreadOptions options, std::shared_ptr<StopFlag> cancel,
                                std::function<void()> body) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
   std::vector<Job> finished;  // joined when this returns, after the lock is let go
   std::lock_guard lock(mutex_);
-  if (closing_) return fail(ErrorKind::Unavailable, std::string(kClosing));
+  if (closing_) return fail(ErrorKind::Unavailable, std::string(kJobsClosing));
   const auto done =
       std::stable_partition(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); });
   std::move(done, jobs_.end(), std::back_inserter(finished));
@@ -48,4 +48,4 @@ std::size_t JobThreads::running() const {
       std::count_if(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.ended->load(); }));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::base
