@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "asr/recognizer.h"
 #include "base/random.h"
 #include "base/text.h"
 #include "settings/internal/exists.h"
 #include "settings/languages/languages.h"
+#include "settings/list_records.h"
 #include "settings/page_settings.h"
 #include "settings/policy.h"
 #include "settings/session/model_paths.h"
@@ -40,20 +40,6 @@ nlohmann::json whisper_voice_missing(const Settings& settings, const ProgramFact
   if (!plan || !*plan) return nullptr;
   if (voices.voice_available(**plan)) return nullptr;
   return (*plan)->language;
-}
-
-nlohmann::json meeting_pairs() {
-  nlohmann::json pairs = nlohmann::json::array();
-  for (std::string_view code : kMeetingPairs) {
-    const auto pack = translate::pack_by_code(code);
-    if (!pack) continue;
-    pairs.push_back({{"id", pack->id},
-                     {"source", pack->source},
-                     {"target", pack->target},
-                     {"experimental", pack->experimental},
-                     {"identifies", asr::is_cjk_language(pack->source)}});
-  }
-  return pairs;
 }
 
 }  // namespace
@@ -96,7 +82,7 @@ nlohmann::json settings_payload(const Settings& settings, const ProgramFacts& fa
       {"dub_supported", facts.dub_supported},
       {"separation_ready", separation_model_folder(settings).has_value()},
       {"model_offered", false},
-      {"meeting_pairs", meeting_pairs()},
+      {"meeting_pairs", meeting_pair_rows()},
       {"understandable_languages", kUnderstandableLanguages},
       {"camera_support", facts.camera_support},
       {"system_theme", optional_text(facts.system_theme)},

@@ -8,6 +8,7 @@
 #include "settings/internal/fields.h"
 #include "settings/internal/read_value.h"
 #include "settings/internal/white_space.h"
+#include "settings/list_records.h"
 #include "settings/maps.h"
 
 namespace tavro::app::settings {
@@ -59,12 +60,7 @@ template <class T>
 // written with their members in field order, which only an ordered `Json` keeps.
 template <class Json>
 Json to_value(const Geometry& g) {
-  Json out = Json::object();
-  out["x"] = static_cast<std::int64_t>(g.x);
-  out["y"] = static_cast<std::int64_t>(g.y);
-  out["width"] = static_cast<std::uint64_t>(g.width);
-  out["height"] = static_cast<std::uint64_t>(g.height);
-  return out;
+  return geometry_value<Json>(g);
 }
 
 template <class Json>

@@ -1,12 +1,16 @@
 #include "setup/install_flows.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/lifecycle/exit_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "models/lookups.h"
 #include "settings/file.h"
@@ -321,6 +325,43 @@ TEST_F(InstallFlows, TheProgramsCatalogueIsRefusedBeforeAnyDownloadWhereThisBuil
   EXPECT_EQ(refused.error().message, "not available in this build");
   EXPECT_FALSE(app().state().install_job.held().value_or(true));
   EXPECT_TRUE(t_.emitter.sent().empty());
+}
+
+// Quit while a download stalls: the exit's "installs" step raises the job's flag and returns only once the
+// job's thread has ended, after its "cancelled"; an install asked for after that is refused.
+TEST_F(InstallFlows, QuitDuringADownloadEndsTheJobBeforeTheExitGoesOn) {
+  store_->put("/tr.gguf", models::testing::test_bytes(2000, 2), {{.cut_after = 100, .stall = true}});
+  ASSERT_TRUE(models_install(app(), services_, "setup", choice()).has_value());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (store_->requests_for("/tr.gguf").empty() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(store_->requests_for("/tr.gguf").empty()) << "the download of tr.gguf did not begin";
+
+  std::atomic<bool> closed{false};
+  std::thread quit([&] {
+    for (const ExitStep& step : exit_steps()) {
+      if (step.name == "installs") step.run(app());
+    }
+    closed = true;
+  });
+  while (!closed && std::chrono::steady_clock::now() < give_up + std::chrono::seconds(30)) {
+    t_.clock.advance(std::chrono::milliseconds(100));  // the download's own waits
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  quit.join();
+  ASSERT_TRUE(closed.load());
+  const auto live = base::live_thread_names();
+  EXPECT_EQ(std::count(live.begin(), live.end(), std::string(kInstallThread)), 0);
+  EXPECT_EQ(app().state().install_threads.running(), 0u);
+  EXPECT_EQ(final_on("install"), (json{{"state", "cancelled"}}));
+
+  auto later = component_install_start(app(), services_, find("fb"), "my-voice-install");
+  ASSERT_FALSE(later.has_value());
+  EXPECT_EQ(later.error().message, base::kJobsClosing);
+  const auto held = app().state().install_job.held();
+  ASSERT_TRUE(held.has_value());
+  EXPECT_FALSE(*held);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ Result<void> install_job_start(App& app, const SetupServices& services, std::str
     return std::unexpected(options.error());
   }
   job.options = std::move(*options);
-  auto thread = services.start_thread(
-      base::ThreadOptions{.name = std::string(thread_name)},
+  InstallSlot::CancelFlag cancel = job.cancel;
+  auto started = app.state().install_threads.start(
+      services.start_thread, base::ThreadOptions{.name = std::string(thread_name)}, std::move(cancel),
       [&app, job = std::move(job), body = std::move(body)]() mutable { body(app, std::move(job)); });
-  if (!thread) {
+  if (!started) {
     install_job_clear(app);
-    return std::unexpected(thread.error());
+    return std::unexpected(started.error());
   }
-  thread->detach();
   return {};
 }
 

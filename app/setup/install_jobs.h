@@ -7,8 +7,9 @@
 //   InstallJob job{.folder = folder, .components = list, .cancel = cancel, .event = "speaker-model"};
 //   return install_job_start(app, services, job, [](App& a, InstallJob j) { speaker_model_run(a, std::move(j)); });
 //
-// Job threads are detached and named (kInstallThread, ...): they end on their own, and tests wait for their
-// names to leave base::live_thread_names().
+// Job threads are named (kInstallThread, ...) and owned by AppState::install_threads: they end on their own,
+// and at quit the exit raises their cancel flags and joins them; tests wait for their names to leave
+// base::live_thread_names().
 #pragma once
 
 #include <filesystem>

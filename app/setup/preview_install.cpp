@@ -40,16 +40,15 @@ Result<void> preview_install_start(App& app, const SetupServices& services,
                                    std::vector<const models::Component*> components, InstallSlot::CancelFlag cancel,
                                    std::string_view event, json final_payload) {
   const base::Duration span = preview_download_secs(app).value_or(kPreviewDownloadTime);
-  auto thread = services.start_thread(base::ThreadOptions{.name = std::string(kPreviewInstallThread)},
-                                      [&app, components = std::move(components), cancel, event = std::string(event),
-                                       final_payload = std::move(final_payload), span] {
-                                        preview_install_run(app, components, *cancel, event, final_payload, span);
-                                      });
-  if (!thread) {
+  auto started = app.state().install_threads.start(
+      services.start_thread, base::ThreadOptions{.name = std::string(kPreviewInstallThread)}, cancel,
+      [&app, components = std::move(components), cancel, event = std::string(event),
+       final_payload = std::move(final_payload),
+       span] { preview_install_run(app, components, *cancel, event, final_payload, span); });
+  if (!started) {
     install_job_clear(app);
-    return std::unexpected(thread.error());
+    return std::unexpected(started.error());
   }
-  thread->detach();
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -215,6 +216,12 @@ int run_app(int argc, char** argv, UiOptions options) {
   invoker.close();
   app.watchdogs().stop_all();
   on_exit(app);
+  // A host let go at the exit still reads the program's state: end the process here, before that state goes
+  // (the settings and downloads are written whole or not at all, so nothing is left half).
+  if (app.state_registered() && app.state().engine.host_let_go()) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   tasks.shutdown();
   (void)app.records().tray.icon.take();
   windows.close_all();

@@ -48,15 +48,22 @@ std::optional<std::vector<translate::Route>> boost_routes_fetch(std::string_view
 std::shared_ptr<translate::BoostRoutes> boost_routes_start(std::string_view base_url, RoutesFetchOptions options) {
   auto routes = std::make_shared<translate::BoostRoutes>();
   std::weak_ptr<translate::BoostRoutes> weak = routes;
-  auto fetching = base::spawn_thread(
-      {.name = std::string(kRoutesThreadName)},
-      [weak = std::move(weak), address = std::string(base_url), options = std::move(options)] {
-        std::optional<std::vector<translate::Route>> published = boost_routes_fetch(address, options);
-        if (!published) return;
-        if (const std::shared_ptr<translate::BoostRoutes> table = weak.lock()) table->replace(std::move(*published));
-      });
-  if (fetching) fetching->detach();
+  base::JobThreads& owner = options.owner != nullptr ? *options.owner : boost_routes_fetches();
+  (void)owner.start(base::spawn_thread, {.name = std::string(kRoutesThreadName)}, nullptr,
+                    [weak = std::move(weak), address = std::string(base_url), options = std::move(options)] {
+                      std::optional<std::vector<translate::Route>> published = boost_routes_fetch(address, options);
+                      if (!published) return;
+                      if (const std::shared_ptr<translate::BoostRoutes> table = weak.lock()) {
+                        table->replace(std::move(*published));
+                      }
+                    });
   return routes;
+}
+
+base::JobThreads& boost_routes_fetches() {
+  // Never destroyed: the exit closes it, and a fetch must not meet it gone at the very end of the process.
+  static auto* fetches = new base::JobThreads;
+  return *fetches;
 }
 
 }  // namespace tavro::cloud

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
+#include "base/job_threads.h"
 #include "cloud/trust_roots.h"
 #include "translate/boost_routes.h"
 
@@ -42,6 +43,7 @@ inline constexpr std::string_view kRoutesThreadName = "tavro-boost-routes";
 struct RoutesFetchOptions {
   base::Duration timeout = std::chrono::seconds(5);  // the whole exchange
   TrustRoots roots = TrustRoots::built_in();
+  base::JobThreads* owner = nullptr;  // who owns the fetching thread; null: boost_routes_fetches()
 };
 
 // boost_routes_url: `base_url` trimmed of white space at both ends and of every trailing "/", then kRoutesPath.
@@ -58,9 +60,14 @@ std::optional<std::vector<translate::Route>> boost_routes_fetch(std::string_view
                                                                 const RoutesFetchOptions& options = {});
 
 // boost_routes_start: a table of the built-in routes with both switches off, returned at once, and the thread
-// kRoutesThreadName, detached, that fetches the published routes once and puts them in place of the whole
-// table if the table still exists by then. The thread holds the address and a weak reference only: dropping
-// the table drops what the fetch brings. A thread that cannot start leaves the built-in routes.
+// kRoutesThreadName, owned by `options.owner`, that fetches the published routes once and puts them in place
+// of the whole table if the table still exists by then. The thread holds the address and a weak reference
+// only: dropping the table drops what the fetch brings. A thread that cannot start (or an owner that has
+// closed) leaves the built-in routes.
 std::shared_ptr<translate::BoostRoutes> boost_routes_start(std::string_view base_url, RoutesFetchOptions options = {});
+
+// boost_routes_fetches: the owner of the program's fetches, for the whole process; the program's exit closes
+// it, which waits for each running fetch (its exchange ends within its timeout) and starts no other.
+base::JobThreads& boost_routes_fetches();
 
 }  // namespace tavro::cloud

@@ -117,6 +117,26 @@ TEST_F(BoostRoutesFetchTest, TheTableIsThereAtOnceAndAStalledFetchKeepsItUntilIt
   EXPECT_EQ(routes->table(), translate::builtin_routes());
 }
 
+// The program's exit during a stalled fetch: closing the fetch's owner returns once the thread has ended (at
+// its time-out), and a fetch asked for after that starts no thread.
+TEST_F(BoostRoutesFetchTest, ClosingTheOwnerWaitsForAStalledFetchAndStartsNoOther) {
+  server().answer(std::string(kRoutesPath), {.body = R"({"routes": {}})", .stall = true});
+  base::JobThreads owner;
+  const std::shared_ptr<translate::BoostRoutes> routes =
+      boost_routes_start(base_url(), {.timeout = 300ms, .roots = roots(), .owner = &owner});
+  ASSERT_TRUE(server().await_requests(1));
+  EXPECT_EQ(owner.running(), 1u);
+  owner.close();
+  EXPECT_EQ(owner.running(), 0u);
+  const std::vector<std::string> names = base::live_thread_names();
+  EXPECT_EQ(std::ranges::find(names, kRoutesThreadName), names.end());
+
+  const std::shared_ptr<translate::BoostRoutes> later =
+      boost_routes_start(base_url(), {.timeout = 300ms, .roots = roots(), .owner = &owner});
+  EXPECT_EQ(later->table(), translate::builtin_routes());
+  EXPECT_EQ(server().requests().size(), 1u);
+}
+
 // A table from a server the program cannot trust, or over plain HTTP, could send a pair the service keeps on
 // the device to the cloud: it is never read.
 TEST_F(BoostRoutesFetchTest, OnlyAServerCheckedAgainstTheRootsOverHttpsIsHeard) {

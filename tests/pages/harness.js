@@ -40,6 +40,7 @@ const programs = {
   tavro: process.env.TAVRO_PROGRAM,
   pageFixtureHost: process.env.TAVRO_PAGE_FIXTURE_HOST,
   shot: process.env.TAVRO_X_SHOT,
+  dragSource: process.env.TAVRO_DRAG_SOURCE,
 };
 const logFolder = process.env.TAVRO_PAGE_LOGS || path.join(os.tmpdir(), "tavro-page-logs");
 

@@ -79,18 +79,23 @@ void EngineSlot::engine_stop_with(bool stop_now) {
   if (taken) stop_and_join(*taken);
 }
 
-void EngineSlot::engine_stop_within(base::Duration timeout, base::Clock& clock) {
+bool EngineSlot::engine_stop_within(base::Duration timeout, base::Clock& clock) {
   std::optional<HostRun> taken = run_.take();
-  if (!taken) return;
+  if (!taken) return true;
   engine::raise_flag(taken->flags.stop);
   taken->sender.reset();
   const base::SteadyTime deadline = base::deadline_after(clock.now(), timeout);
   while (!taken->thread.returned() && clock.now() < deadline) clock.sleep_for(kStopCheckEvery);
   if (taken->thread.returned()) {
     taken->thread.join();
-  } else {
-    taken->thread.detach();
+    return true;
   }
+  let_go_.with([&taken](std::vector<HostThread>& hosts) noexcept { hosts.push_back(std::move(taken->thread)); });
+  return false;
+}
+
+bool EngineSlot::host_let_go() const {
+  return let_go_.read([](const std::vector<HostThread>& hosts) noexcept { return !hosts.empty(); });
 }
 
 void EngineSlot::host_ending_raise() {

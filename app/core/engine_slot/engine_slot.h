@@ -27,6 +27,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "core/engine_slot/capture_share.h"
@@ -110,8 +111,12 @@ class EngineSlot {
   void engine_stop_with(bool stop_now);
   // engine_stop_within: takes the host out, raises its stop flag and closes its channel, then looks every
   // kStopCheckEvery (on `clock`) whether its thread has returned, until `timeout` has passed: a returned
-  // thread is joined, one still running is let go and never waited for.
-  void engine_stop_within(base::Duration timeout, base::Clock& clock);
+  // thread is joined (true); one still running is let go (false): kept here, no longer waited for by the
+  // exit, and host_let_go() says so, so that the program ends its process at once rather than free the
+  // state that thread still reads.
+  bool engine_stop_within(base::Duration timeout, base::Clock& clock);
+  // host_let_go: whether engine_stop_within let a host go that had not returned.
+  bool host_let_go() const;
   // host_ending_raise: raises the installed host's ending flag; nothing without a host.
   void host_ending_raise();
 
@@ -139,6 +144,8 @@ class EngineSlot {
   Guarded<std::uint8_t> model_kind_{kModelNone};
   std::atomic<std::uint64_t> run_count_{0};
   std::atomic<bool> starting_{false};
+  // let_go_: the hosts engine_stop_within let go, joined when the slot goes (their stop flags are raised).
+  Guarded<std::vector<HostThread>> let_go_;
 };
 
 }  // namespace tavro::app

@@ -189,8 +189,9 @@ TEST_F(EngineSlotTest, StopWithinLetsGoOfAHostThatDoesNotReturnInTime) {
   const HostFlags flags = journal->await_started("slow");
   const std::shared_ptr<Gate> gate = slot.gate();
   std::atomic<bool> done{false};
+  std::atomic<bool> ended{true};
   std::thread stopper([&] {
-    slot.engine_stop_within(std::chrono::milliseconds(100), clock);
+    ended.store(slot.engine_stop_within(std::chrono::milliseconds(100), clock));
     done.store(true);
   });
   for (int check = 0; check < 5; ++check) {
@@ -203,6 +204,8 @@ TEST_F(EngineSlotTest, StopWithinLetsGoOfAHostThatDoesNotReturnInTime) {
   EXPECT_TRUE(engine::flag_is_set(flags.stop));
   EXPECT_FALSE(slot.host_installed());
   EXPECT_FALSE(gate_is_open(*gate));  // still running, let go
+  EXPECT_FALSE(ended.load());
+  EXPECT_TRUE(slot.host_let_go());  // kept, so the program ends at once instead of freeing its state
   gate_open(*go);
   gate_wait(*gate);
 }
@@ -211,8 +214,9 @@ TEST_F(EngineSlotTest, StopWithinJoinsAHostThatHasReturned) {
   base::ManualClock clock;
   ASSERT_TRUE(install(slot, journal_body(journal, "quick")));
   await_latest();
-  slot.engine_stop_within(std::chrono::seconds(10), clock);  // no wait on the clock at all
+  EXPECT_TRUE(slot.engine_stop_within(std::chrono::seconds(10), clock));  // no wait on the clock at all
   EXPECT_FALSE(slot.host_installed());
+  EXPECT_FALSE(slot.host_let_go());
 }
 
 TEST_F(EngineSlotTest, GlossariesGoToTheInstalledHostAsOneMessage) {

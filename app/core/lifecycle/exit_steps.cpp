@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/log.h"
+#include "cloud/boost_routes_fetch.h"
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
 #include "core/ducking/ducking.h"
@@ -32,8 +33,17 @@ std::vector<ExitStep> exit_steps() {
        [](App& app) {
          if (app.state_registered()) app.state().shortcuts.release_all();
        }},
+      {"installs",
+       [](App& app) {
+         if (app.state_registered()) app.state().install_threads.close();
+       }},
       {"warm-discard", warm_discard},
+      {"restarts",
+       [](App& app) {
+         if (app.state_registered()) app.state().restart_threads.close();
+       }},
       {"engine", engine_end_within},
+      {"route-fetches", [](App&) { cloud::boost_routes_fetches().close(); }},
       {"warm-discard-again", warm_discard},
       {"assist", assist_stop},
       {"ducking", ducker_restore},

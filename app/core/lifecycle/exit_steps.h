@@ -18,11 +18,12 @@ struct ExitStep {
   std::function<void(App&)> run;
 };
 
-// exit_steps: in order: "nearby", "phones", "watch", "warm-discard", "engine", "warm-discard-again", "assist",
-// "ducking", "app-bar", "share-folder", "in-process-model", "run-markers". The warm-up discards, the share
-// folder's deletion and the wait of up to 5 seconds for the in-process model (writing "translation: the model
-// inside the app was still held when Tavro quit" when it stays busy) work now; the others are the steps of
-// their features.
+// exit_steps: in order: "nearby", "phones", "watch", "shortcuts", "installs" (the install jobs stopped and
+// joined), "warm-discard", "restarts" (the engine's background restarts joined), "engine", "route-fetches" (the route
+// table's fetches waited for), "warm-discard-again", "assist", "ducking", "app-bar", "share-folder",
+// "in-process-model", "run-markers". The warm-up discards, the share folder's deletion and the wait of up to 5 seconds
+// for the in-process model (writing "translation: the model inside the app was still held when Tavro quit" when it
+// stays busy) work now; the others are the steps of their features.
 std::vector<ExitStep> exit_steps();
 
 // exit_steps_run: runs every step in order; what a step throws is dropped and the next runs.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/log.h"
 #include "core/app.h"
 
 namespace tavro::app {
@@ -37,7 +38,10 @@ void start_session(App& app) {
 }
 
 void engine_end_within(App& app) {
-  if (app.state_registered()) app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock());
+  if (!app.state_registered()) return;
+  if (!app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock())) {
+    base::log_line("tavro", "the engine did not stop within 10 seconds: the program ends at once");
+  }
 }
 
 void own_voice_record_cancel(App&) {}

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "base/job_threads.h"
 #include "base/stop_flag.h"
 #include "core/engine_slot/engine_slot.h"
 #include "core/engine_slot/watch_slot.h"
@@ -96,6 +97,10 @@ class AppState {
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
   InstallSlot install_job;
+  // install_threads: the install jobs' threads (and the preview's); the exit stops and joins them.
+  base::JobThreads install_threads;
+  // restart_threads: the background restarts of the engine; the exit joins them before it stops the engine.
+  base::JobThreads restart_threads;
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;

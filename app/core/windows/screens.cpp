@@ -2,7 +2,7 @@
 
 namespace tavro::app {
 
-nlohmann::json screens_list(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary) {
+nlohmann::json screens_rows(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary) {
   nlohmann::json rows = nlohmann::json::array();
   std::uint64_t number = 0;
   for (const Screen& screen : screens) {
@@ -15,6 +15,6 @@ nlohmann::json screens_list(std::span<const Screen> screens, const std::optional
   return rows;
 }
 
-nlohmann::json screens_list(const ScreenList& list) { return screens_list(list.screens, list.primary); }
+nlohmann::json screens_list(const ScreenList& list) { return screens_rows(list.screens, list.primary); }
 
 }  // namespace tavro::app

@@ -1,6 +1,6 @@
 // The rows of the monitors a window can be placed on, as the settings reply gives them to the pages.
 //
-//   json rows = screens_list({{"DP-1", 2560, 1440}, {"HDMI-1", 1920, 1080}}, "DP-1");
+//   json rows = screens_rows({{"DP-1", 2560, 1440}, {"HDMI-1", 1920, 1080}}, "DP-1");
 //   // [{"height":1440,"name":"DP-1","number":1,"primary":true,"width":2560}, {..., "number":2, ...}]
 #pragma once
 
@@ -35,10 +35,12 @@ struct ScreenList {
   std::optional<std::optional<std::string>> primary;
 };
 
-// screens_list: one row per monitor, in the given order: {"name": text or null, "number": its place counting
+// screens_rows: one row per monitor, in the given order: {"name": text or null, "number": its place counting
 // from 1, "width", "height", "primary": a primary monitor is known and has this monitor's name, two monitors
-// without names counting as the same}.
-nlohmann::json screens_list(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary);
+// without names counting as the same}; keys in ascending byte order.
+nlohmann::json screens_rows(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary);
+
+// screens_list: the rows of the monitors the window system lists, in its order.
 nlohmann::json screens_list(const ScreenList& list);
 
 }  // namespace tavro::app

@@ -49,11 +49,13 @@ void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody&
 void restart_engine(app::App& app, const settings::Settings& settings) {
   RestartRecord record = restart_record(app, settings);
   app.state().engine.cells().pending_restarts->fetch_add(1);
-  auto thread = base::spawn_thread({.name = "tavro-restart"}, [&app, record = std::move(record)]() mutable {
-    engine_restart_run(app, std::move(record));
-  });
-  if (!thread) app::fatal("failed to spawn thread");
-  thread->detach();
+  auto started = app.state().restart_threads.start(
+      base::spawn_thread, {.name = "tavro-restart"}, nullptr,
+      [&app, record = std::move(record)]() mutable { engine_restart_run(app, std::move(record)); });
+  if (started) return;
+  // After the exit has begun no restart starts: the engine is being stopped.
+  app.state().engine.cells().pending_restarts->fetch_sub(1);
+  if (started.error().message != base::kJobsClosing) app::fatal("failed to spawn thread");
 }
 
 }  // namespace tavro::app::engine_host

@@ -3,6 +3,9 @@
 //
 //   restart_engine(app, new_settings);   // returns at once; "tavro-restart" does the rest
 //
+// The thread is owned by AppState::restart_threads, which the exit joins before it stops the engine; once the
+// exit has begun, a restart asked for starts nothing.
+//
 // The session is configured on the calling thread; the pending-restart counter is raised before the thread
 // starts and lowered when it ends, whatever happened. While it counts the restart, a pause is accepted and
 // kept: the new session comes up paused. The thread (engine_restart_run):

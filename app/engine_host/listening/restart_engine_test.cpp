@@ -1,5 +1,6 @@
 #include "engine_host/listening/restart_engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -7,8 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/thread.h"
 #include "core/app.h"
 #include "core/engine_slot/watch_slot.h"
+#include "core/lifecycle/exit_steps.h"
 #include "core/testing/test_app.h"
 #include "engine_host/listening/stop_listening.h"
 #include "settings/record.h"
@@ -87,6 +90,25 @@ TEST_F(RestartTest, MissingModelsLeaveNoSessionDropThePauseRestartTheWatcherAndF
   EXPECT_EQ(events[0].value("code", ""), "models-missing");
   EXPECT_EQ(events[0].value("error", ""), "asr_model not found");
   EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+}
+
+// Quit while a restart runs: the exit's "restarts" step returns once the restart thread has ended, before the
+// engine step; a restart asked for after it starts nothing.
+TEST_F(RestartTest, QuitDuringARestartWaitsForItAndLaterRestartsStartNothing) {
+  make();
+  models_missing = true;
+  restart_engine(*app, app->state().settings_in_force());
+  for (const app::ExitStep& step : app::exit_steps()) {
+    if (step.name == "restarts") step.run(*app);
+  }
+  const auto live = base::live_thread_names();
+  EXPECT_EQ(std::count(live.begin(), live.end(), "tavro-restart"), 0);
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+  EXPECT_EQ(engine_events().size(), 1u);  // the restart's own "failed", sent before the exit went on
+
+  restart_engine(*app, app->state().settings_in_force());
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+  EXPECT_EQ(engine_events().size(), 1u);
 }
 
 TEST_F(RestartTest, ARestartWhilePausedComesUpPaused) {

@@ -1,6 +1,7 @@
 #include "engine_host/payloads/caption_payloads.h"
 
 #include "engine_host/payloads/line_checked.h"
+#include "engine_host/payloads/list_records.h"
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/payload_values.h"
 
@@ -16,24 +17,6 @@ json kind(const char* name) { return {{"kind", name}}; }
 json nuance_object(const Event::Line& line) {
   if (!line.nuance) return nullptr;
   return {{"phrase", json_text(line.phrase.value_or(""))}, {"note", json_text(*line.nuance)}};
-}
-
-json glossary_array(const Event::Line& line) {
-  json out = json::array();
-  for (const engine::TermMention& miss : line.glossary) {
-    out.push_back({{"name", json_text(miss.name)}, {"expected", json_text(miss.rendering)}});
-  }
-  return out;
-}
-
-json jargon_array(const Event::Line& line) {
-  json out = json::array();
-  for (const translate::JargonHit& hit : line.jargon) {
-    out.push_back({{"term", json_text(hit.term)},
-                   {"said", json_optional_text(hit.said)},
-                   {"shown", json_optional_text(hit.shown)}});
-  }
-  return out;
 }
 
 }  // namespace
@@ -78,8 +61,8 @@ json line_payload(const Event::Line& line) {
   out["overlapping"] = line.overlapping;
   out["nuance"] = nuance_object(line);
   out["unsure"] = json_texts(line.unsure);
-  out["glossary"] = glossary_array(line);
-  out["jargon"] = jargon_array(line);
+  out["glossary"] = glossary_hit_rows(line.glossary);
+  out["jargon"] = jargon_rows(line.jargon);
   out["brief"] = line.aside;
   out["via"] = line.via ? engine::line_via_name(*line.via) : "device";
   return out;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine_host/payloads/list_records.h"
 #include "engine_host/payloads/payload_values.h"
 
 namespace tavro::app::engine_host {
@@ -14,8 +15,6 @@ json summary_object(const std::optional<engine::NotesSummary>& summary) {
   return {{"text", json_text(summary->text)}, {"first_line", summary->first_line}, {"last_line", summary->last_line}};
 }
 
-json topic_of(const std::optional<std::size_t>& topic) { return topic ? json(*topic) : json(nullptr); }
-
 bool is_string(const json& object, const char* key, std::string_view value) {
   const auto found = object.find(key);
   return found != object.end() && found->is_string() && found->get_ref<const std::string&>() == value;
@@ -24,28 +23,11 @@ bool is_string(const json& object, const char* key, std::string_view value) {
 }  // namespace
 
 json notes_payload(const engine::MeetingNotes& notes) {
-  json topics = json::array();
-  for (const engine::NotesTopic& topic : notes.topics) {
-    topics.push_back({{"title", json_text(topic.title)}, {"line", topic.line}});
-  }
-  json decisions = json::array();
-  for (const engine::NotesDecision& decision : notes.decisions) {
-    decisions.push_back(
-        {{"text", json_text(decision.text)}, {"lines", json_ids(decision.lines)}, {"topic", topic_of(decision.topic)}});
-  }
-  json actions = json::array();
-  for (const engine::NotesAction& action : notes.actions) {
-    actions.push_back({{"task", json_text(action.task)},
-                       {"owner", json_optional_text(action.owner)},
-                       {"due", json_optional_text(action.due)},
-                       {"lines", json_ids(action.lines)},
-                       {"topic", topic_of(action.topic)}});
-  }
   return {{"kind", "notes"},
           {"summary", summary_object(notes.summary)},
-          {"topics", std::move(topics)},
-          {"decisions", std::move(decisions)},
-          {"actions", std::move(actions)}};
+          {"topics", note_topic_rows(notes.topics)},
+          {"decisions", note_decision_rows(notes.decisions)},
+          {"actions", note_action_rows(notes.actions)}};
 }
 
 std::optional<json> notes_closing_mark(std::optional<json> payload, bool final, bool notes_running) {

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "engine_host/payloads/list_records.h"
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/payload_values.h"
 
@@ -57,26 +58,18 @@ json final_notes_payload(const Event::FinalNotes& notes) {
 }
 
 json notes_translated_payload(const Event::NotesTranslated& translated) {
-  json texts = json::array();
-  for (const Event::TranslatedText& pair : translated.texts) {
-    texts.push_back(json::array({json_text(pair.text), json_text(pair.translation)}));
-  }
   return {{"kind", "notes-translated"},
           {"language", json_text(translated.language)},
           {"from", json_text(translated.from)},
-          {"texts", std::move(texts)},
+          {"texts", translated_text_rows(translated.texts)},
           {"complete", translated.complete}};
 }
 
 json slide_payload(const Event::Slide& slide) {
-  json lines = json::array();
-  for (const engine::Event::SlideLine& line : slide.lines) {
-    lines.push_back(json::array({json_text(line.text), json_optional_text(line.translation), line.done}));
-  }
   return {{"kind", "slide"},
           {"language", json_text(slide.language)},
           {"from", json_text(slide.from)},
-          {"lines", std::move(lines)},
+          {"lines", slide_line_rows(slide.lines)},
           {"complete", slide.complete}};
 }
 

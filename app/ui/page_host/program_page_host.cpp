@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 
 #include "base/log.h"
+#include "ui/page_host/file_drops.h"
 #include "ui/page_host/page_bridge.h"
 #include "ui/page_host/page_profile.h"
 #include "ui/page_host/page_scheme.h"
@@ -45,6 +46,15 @@ QWebEngineView* ProgramPageHost::make_view(const WindowOpening& opening, QWidget
   bridge->setObjectName(QStringLiteral("tavro-bridge"));
   channel->registerObject(QStringLiteral("tavro"), bridge);
   page->setWebChannel(channel);
+  QPointer<PageBridge> to(bridge);
+  auto* drops = new FileDrops({.window = opening.decl.label,
+                               .picked = parts_.picked,
+                               .deliver =
+                                   [to](const std::string& name, const std::string& payload) {
+                                     if (to) to->deliver_event(name, payload);
+                                   }},
+                              view);
+  drops->watch(view);
   return view;
 }
 

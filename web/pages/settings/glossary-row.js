@@ -3,6 +3,7 @@
 //
 //   const row = mountGlossaryRow(element, page);   // page: {invoke, dialog, t, toast, settings, save, ...}
 //   row.refreshSuggestions();                      // after the event or the material changed
+//   row.importPath(path, folders);                 // a file dropped on the window (glossaryDropPath, the veil)
 //
 // `page` gives: invoke(name, args); dialog.open(options) and dialog.save(options) (a path or null); t(key,
 // values); toast(text, ms); settings (the page's copy, `glossary` and `ui_language` read); save(patch) (saves
@@ -24,7 +25,7 @@ function glossaryElement(doc, tag, className, text) {
 function glossaryRefusal(t, error) {
   const text = String((error && (error.code || error.message)) || error || "");
   if (text.startsWith("io:")) return t("settings.glossary_file.errors.io") + " " + text.slice(3);
-  const known = ["kind", "large", "empty", "no_entries", "too_many", "xls", "locked"];
+  const known = ["kind", "large", "empty", "no_entries", "too_many", "xls", "locked", "folder", "name"];
   return t("settings.glossary_file.errors." + (known.includes(text) ? text : "unreadable"));
 }
 
@@ -45,6 +46,33 @@ function glossaryIcon(doc, name) {
 
 function glossaryFileName(path) {
   return String(path).split(/[\\/]/).pop();
+}
+
+// A name with a control character in it (a line break): the program does not open it.
+const GLOSSARY_NAME_REFUSED = /[\u0000-\u001f\u007f]/;
+
+// glossaryShownName: the file's name on one line, its control characters shown as blanks.
+function glossaryShownName(path) {
+  return glossaryFileName(path).replace(/[\u0000-\u001f\u007f]/g, " ");
+}
+
+// glossaryDropPath: the first of the dropped `paths` that names a glossary file (xlsx, csv, tsv or txt, and xls
+// so that the reader can name the old format), or null.
+function glossaryDropPath(paths) {
+  return (Array.isArray(paths) ? paths : []).find((p) => typeof p === "string" && /\.(xlsx|xls|csv|tsv|txt)$/i.test(p)) || null;
+}
+
+// glossaryDropVeil: the veil over `root` while a glossary file is dragged over the window.
+function glossaryDropVeil(root, page) {
+  const doc = root.ownerDocument;
+  const veil = glossaryElement(doc, "div", "event-drop-veil glossary-drop-veil");
+  veil.hidden = true;
+  veil.append(glossaryElement(doc, "div", "event-drop-title",
+    glossaryText(page.t, "settings.glossary_file.drop_title", {}, "Drop to import names and terms")),
+  glossaryElement(doc, "div", "event-drop-hint",
+    glossaryText(page.t, "settings.glossary_file.drop_note", {}, "Nothing changes until you choose how to add them.")));
+  root.append(veil);
+  return veil;
 }
 
 // glossaryExportPath: a chosen name without ".csv" or ".xlsx" (any case) gets ".xlsx".
@@ -333,7 +361,16 @@ function mountGlossaryRow(row, page) {
       filters: [{ name: t("settings.glossary_file.filter"), extensions: ["xlsx", "csv", "tsv", "txt"] }],
     });
     if (!path || typeof path !== "string") return;
-    const file = glossaryFileName(path);
+    return importPath(path, []);
+  }
+
+  // importPath: reads the file at `path`, picked in a dialog or dropped on the window, and offers its entries;
+  // `folders` are the dropped paths that are folders. A refused file changes nothing.
+  async function importPath(path, folders) {
+    if (locked()) return;
+    const file = glossaryShownName(path);
+    if (GLOSSARY_NAME_REFUSED.test(path)) return showRefusal(file, "name");
+    if (Array.isArray(folders) && folders.includes(path)) return showRefusal(file, "folder");
     let read;
     try {
       const data = await page.invoke("glossary_file_read", { path });
@@ -377,5 +414,5 @@ function mountGlossaryRow(row, page) {
   paintCount();
   refreshSuggestions();
 
-  return { box, flush, refreshSuggestions, importFile, exportFile, paint: paintCount };
+  return { box, flush, refreshSuggestions, importFile, importPath, exportFile, paint: paintCount };
 }

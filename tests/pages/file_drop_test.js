@@ -1,0 +1,142 @@
+// Files dropped on the settings window through the desktop's own drag and drop (XDND, from a small drag source
+// window, the pointer moved by xdotool): a CSV of names and terms shows the veil while it is dragged and opens
+// the import on drop; a folder, a file that cannot be read, a file too large and a name with a line break each
+// get their notice, and the glossary stays as it was. Screenshots beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync, spawn } = require("node:child_process");
+const harness = require("./harness");
+
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 20000 }).trim();
+
+// geometry: the X window's place and size on the desktop.
+function geometry(id) {
+  const shell = Object.fromEntries(xdotool("getwindowgeometry", "--shell", id).split("\n").map((l) => l.split("=")));
+  return { x: Number(shell.X), y: Number(shell.Y), width: Number(shell.WIDTH), height: Number(shell.HEIGHT) };
+}
+
+// drag: starts the drag source with `files`, presses on it and moves the pointer in steps to `to`; `over` runs
+// while the drag is over the target, before the button is released. Resolves with what the source reported.
+async function drag(files, to, over) {
+  const source = spawn(harness.programs.dragSource, files, { stdio: ["ignore", "pipe", "inherit"] });
+  let said = "";
+  source.stdout.on("data", (chunk) => (said += chunk.toString()));
+  const ended = new Promise((resolve) => source.on("exit", resolve));
+  try {
+    await harness.eventually("the drag source shown", () => said.includes("ready"), 20000);
+    xdotool("mousemove", 60, 60);
+    await harness.sleep(150);
+    xdotool("mousedown", 1);
+    await harness.sleep(150);
+    for (let step = 1; step <= 12; step++) {
+      xdotool("mousemove", Math.round(60 + ((to.x - 60) * step) / 12), Math.round(60 + ((to.y - 60) * step) / 12));
+      await harness.sleep(60);
+    }
+    xdotool("mousemove", to.x + 3, to.y + 3);
+    await harness.sleep(150);
+    if (over) await over();
+    xdotool("mouseup", 1);
+    await Promise.race([ended, harness.sleep(10000)]);
+    return said;
+  } finally {
+    if (source.exitCode === null) source.kill();
+  }
+}
+
+test("files dropped on the settings window", async (t) => {
+  assert.ok(harness.programs.dragSource, "the drag source (TAVRO_DRAG_SOURCE)");
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-drop-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const files = path.join(folder, "files");
+  fs.mkdirSync(files);
+  const csv = path.join(files, "Team terms.csv");
+  fs.writeFileSync(csv, "Term,Translation,Note\nTavro,타브로,the product\nKubernetes,쿠버네티스,\n");
+
+  const run = await harness.start({
+    name: "file-drop",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", theme: "dark", glossary: "Acme | 에크미" },
+  });
+  t.after(() => run.stop());
+  const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
+  await harness.bridged(live);
+  await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
+  const page = await run.page("/settings.html");
+  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  // The settings window away from the drag source's corner, its middle the place to drop on.
+  const id = await harness.eventually("the settings window on the desktop", () =>
+    xdotool("search", "--onlyvisible", "--pid", run.child.pid, "--name", "settings").split("\n").filter(Boolean)[0]);
+  xdotool("windowmove", "--sync", id, 300, 150);
+  await harness.sleep(300);
+  const place = geometry(id);
+  const middle = { x: place.x + Math.round(place.width / 2), y: place.y + Math.round(place.height / 2) };
+  const text = (selector) => page.evaluate((s) => (document.querySelector(s) || {}).textContent, selector);
+  const glossary = () => page.evaluate(() => (document.querySelector(".glossary-box") || {}).value);
+  const veilShown = (selector) => page.evaluate((s) => {
+    const veil = document.querySelector(s);
+    return !!veil && !veil.hidden && getComputedStyle(veil).display !== "none";
+  }, selector);
+
+  await t.test("a CSV shows the veil while dragged and opens the import when dropped", async () => {
+    let veil = null;
+    const said = await drag([csv], middle, async () => {
+      veil = await harness.eventually("the glossary veil", async () => ((await veilShown(".glossary-drop-veil")) ? true : null), 5000);
+      await run.screenshot("-veil");
+    });
+    assert.equal(veil, true);
+    assert.match(said, /dropped copy/);
+    await harness.eventually("the import dialog", async () => (await text(".glossary-found")) !== undefined);
+    assert.equal(await veilShown(".glossary-drop-veil"), false);
+    assert.equal(await text(".glossary-found"), "2 entries found · Team terms.csv");
+    assert.equal(await page.evaluate(() => location.hash), "#translation");
+    await harness.painted(page);
+    await run.screenshot("-import");
+    await page.evaluate(() => document.querySelector(".glossary-dialog .btn.pri").click());
+    await harness.eventually("the entries in the box", async () => /Kubernetes/.test(await glossary()));
+    assert.match(await glossary(), /^Acme \(에크미\)\n/);
+    assert.match(await glossary(), /Tavro \| 타브로/);
+  });
+
+  // Each bad file: dropped, its notice read, the glossary unchanged.
+  const before = await glossary();
+  const tooBig = path.join(files, "huge.csv");
+  fs.writeFileSync(tooBig, Buffer.alloc(5 * 1024 * 1024 + 1, "a"));
+  const gone = path.join(files, "gone.csv");
+  fs.symlinkSync(path.join(files, "nowhere.csv"), gone);
+  const lines = path.join(files, "two\nlines.csv");
+  fs.writeFileSync(lines, "Term\nWord\n");
+  const csvFolder = path.join(files, "old terms.csv");
+  fs.mkdirSync(csvFolder);
+  const plainFolder = path.join(files, "meetings");
+  fs.mkdirSync(plainFolder);
+  const cases = [
+    { what: "a file too large", file: tooBig, title: "Couldn't import huge.csv", reason: /This file is too large\./ },
+    { what: "a file that cannot be read", file: gone, title: "Couldn't import gone.csv", reason: /The file couldn't be opened\. .*No such file/ },
+    { what: "a name with a line break", file: lines, title: "Couldn't import two lines.csv", reason: /line break/ },
+    { what: "a folder named like a CSV", file: csvFolder, title: "Couldn't import old terms.csv", reason: /That's a folder/ },
+  ];
+  for (const c of cases) {
+    await t.test(c.what + " is refused with its notice", async () => {
+      await drag([c.file], middle);
+      await harness.eventually("the refusal", async () => (await text(".glossary-refused .glossary-dialog-title")) !== undefined);
+      assert.equal(await text(".glossary-refused .glossary-dialog-title"), c.title);
+      assert.match(await text(".glossary-refused .glossary-reason"), c.reason);
+      await harness.painted(page);
+      await run.screenshot("-" + c.what.replace(/\W+/g, "-"));
+      await page.evaluate(() => document.querySelector(".glossary-refused .btn").click());
+      assert.equal(await glossary(), before);
+    });
+  }
+
+  await t.test("a folder alone is refused with a toast", async () => {
+    await drag([plainFolder], middle);
+    await harness.eventually("the folder toast", async () => /That's a folder/.test(await page.evaluate(() => document.body.textContent)));
+    assert.equal(await glossary(), before);
+    assert.equal(run.exited(), null, run.errors());
+    assert.doesNotMatch(run.errors(), /Uncaught/);
+  });
+});
