@@ -126,6 +126,30 @@ TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   EXPECT_EQ(two->at("screens")[1].at("primary"), true);
 }
 
+// The readiness is kept between asks: a model file that appears shows after an install ends or the settings
+// change, and not before.
+TEST_F(SettingsCommandsTest, TheReadinessFollowsAnInstallWithoutASettingsChange) {
+  base::testing::TempFolder models{"tavro-ready"};
+  const std::filesystem::path speaker = models.path() / "speaker.onnx";
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"speaker_model", speaker.string()}}}}).has_value());
+  const auto speaker_model = [this] {
+    auto reply = call("get_settings", json::object());
+    return reply ? reply->at("speaker_model") : json("no reply");
+  };
+  EXPECT_EQ(speaker_model(), "missing");
+
+  (void)models.file("speaker.onnx", "m");
+  EXPECT_EQ(speaker_model(), "missing") << "nothing changed that the readiness is kept for";
+  ASSERT_TRUE(t.app->state().install_job.take(std::make_shared<base::StopFlag>(false)).has_value());
+  EXPECT_EQ(speaker_model(), "missing") << "the install still runs";
+  t.app->state().install_job.clear();
+  EXPECT_EQ(speaker_model(), "ready");
+
+  std::filesystem::remove(speaker);
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
+  EXPECT_EQ(speaker_model(), "missing");
+}
+
 TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {
   auto pins = call("other_language_pins", json::object());
   ASSERT_TRUE(pins.has_value());
