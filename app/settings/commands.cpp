@@ -96,6 +96,7 @@ nlohmann::json readiness_payload(const Settings& settings, const ReadinessFacts&
   const bool speaker_ready = internal::file_exists(std::filesystem::path(settings.speaker_model));
   return {
       {"pair", languages_payload(settings)},
+      {"ui_pack", facts.ui_pack},
       {"speaker_model", speaker_ready ? "ready" : "missing"},
       {"notes_slow", notes_slow(settings)},
       {"cpu_translation_build", cpu_translation_build(settings, facts)},

@@ -58,6 +58,7 @@ struct RunFacts {
 struct ReadinessFacts {
   std::optional<std::string> gpu_probe;  // the graphics probe's word ("cpu", ...), none before a probe
   std::filesystem::path models_folder;   // the models folder in use (the setting, else the default)
+  std::string ui_pack = "en";            // the UI language pack the program chose for the settings
 };
 
 // LiveFacts: what may change between two asks with the same settings.
@@ -74,8 +75,9 @@ struct LiveFacts {
 nlohmann::json run_payload(const RunFacts& facts);
 
 // readiness_payload: the members derived from `settings` and the files they name: "pair" (the engine host's
-// languages object), "speaker_model", "notes_slow", "solid", "cpu_translation_build", "whisper_voice_missing",
-// "separation_ready", "endpoint_ready". Tests files and asks services and voices.
+// languages object), "ui_pack" (the pack code the pages show, chosen by the program alone), "speaker_model",
+// "notes_slow", "solid", "cpu_translation_build", "whisper_voice_missing", "separation_ready", "endpoint_ready". Tests
+// files and asks services and voices.
 nlohmann::json readiness_payload(const Settings& settings, const ReadinessFacts& facts,
                                  const SettingsServices& services, const SpeechVoices& voices);
 

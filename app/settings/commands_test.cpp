@@ -188,8 +188,10 @@ TEST(SettingsPayload, HasEveryMemberOfItsShape) {
                                          "boost_recognition_offered",
                                          "usage_offered",
                                          "endpoint_ready",
-                                         "qa_build"}));
+                                         "qa_build",
+                                         "ui_pack"}));
   EXPECT_EQ(payload.at("platform"), "linux");
+  EXPECT_EQ(payload.at("ui_pack"), "en");
   EXPECT_EQ(payload.at("listening"), true);
   EXPECT_EQ(payload.at("pair"), (json{{"source", "en"}, {"target", "ko"}, {"as_heard", false}}));
   EXPECT_EQ(payload.at("path"), "/home/u/.config/tavro/config.json");

@@ -1,5 +1,6 @@
 #include "core/program_settings/settings_commands.h"
 
+#include "assets/ui_packs.h"
 #include "audio/capture.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -48,8 +49,11 @@ nlohmann::json settings_readiness(App& app, const settings::Settings& settings) 
   ReadinessKey key{.settings = settings, .installs_ended = state.install_job.ended()};
   if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) key.gpu_probe = probe->build;
   return state.settings_facts.readiness(key, [&] {
-    const settings::ReadinessFacts facts{.gpu_probe = key.gpu_probe,
-                                         .models_folder = models_dir_resolve(app, settings, std::nullopt)};
+    const settings::ReadinessFacts facts{
+        .gpu_probe = key.gpu_probe,
+        .models_folder = models_dir_resolve(app, settings, std::nullopt),
+        .ui_pack = ui_pack_code(ui_pack_codes([&app](std::string_view path) { return app.asset(path); }),
+                                settings.ui_language, system_ui_languages(app.env()))};
     return settings::readiness_payload(settings, facts, program_settings_services(), ProgramVoices{});
   });
 }

@@ -31,14 +31,10 @@ TEST(SettingsFacts, TheReadinessIsMadeAgainOnlyWhenItsKeyChanges) {
     bool made;
   };
   const Ask asks[] = {
-      {"the first ask", &first, true},
-      {"the same settings", &first, false},
-      {"other settings", &other_settings, true},
-      {"the same again", &other_settings, false},
-      {"an install ended", &installed, true},
-      {"no new install", &installed, false},
-      {"the probe's word", &probed, true},
-      {"back to the first key", &first, true},
+      {"the first ask", &first, true},           {"the same settings", &first, false},
+      {"other settings", &other_settings, true}, {"the same again", &other_settings, false},
+      {"an install ended", &installed, true},    {"no new install", &installed, false},
+      {"the probe's word", &probed, true},       {"back to the first key", &first, true},
   };
   SettingsFacts facts;
   int made = 0;
