@@ -174,7 +174,7 @@ TEST_F(FanoutTest, AVideoTakenAsEnglishGetsItsLanguageBasisAndTheKoreanOfferAtEv
 
 TEST_F(FanoutTest, AFailedStateNamesTheRecognizer) {
   make(settings::settings_default(), {.recognizer = "whisper"});
-  fanout->fanout_handle(engine::engine_failure("the model would not load"));
+  fanout->fanout_handle(engine::session_failure("the model would not load"));
   EXPECT_EQ(engine_payloads()[0]["recognizer"], "whisper");
   EXPECT_EQ((*cells().status->copy())["state"], "failed");
 }
