@@ -1,22 +1,31 @@
 # Helpers that give every library the same shape: lib/<name>/ builds tavro_<name> from its sources,
 # tavro_<name>_tests from the *_test.cpp files beside them, and tavro_<name>_testing from its testing/ folder.
 
-# tavro_library(<name> [DIRS <subfolder>...] [DEPS <target>...] [PRIVATE_DEPS <target>...])
-#   Sources: every .cpp in the current folder, in internal/ and in the named subfolders, except tests. A named
-#   subfolder that is missing fails the configure, so that a moved folder cannot drop its sources unseen.
-function(tavro_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
-  set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
-  foreach(dir IN LISTS ARG_DIRS)
-    if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
-      message(FATAL_ERROR "tavro_library(${name}): the folder ${dir} is missing")
+# Sources are listed, never globbed: a listed file that is missing fails the configure, and a source that no
+# CMakeLists.txt lists is named by `ctest -L tree` (tools/tree-check sources), so that a moved or a new file can
+# be neither dropped nor left out unseen.
+
+# tavro_sources_present(<caller> <file>...): fails the configure on a listed file that is missing.
+function(tavro_sources_present caller)
+  foreach(file IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
     endif()
-    list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${caller}: the source ${file} is missing")
+    endif()
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+endfunction()
+
+# tavro_library(<name> SOURCES <file>... [DEPS <target>...] [PRIVATE_DEPS <target>...])
+#   tavro_<name> from the listed sources (paths from the current folder); none: an empty library still being
+#   written.
+function(tavro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  tavro_sources_present("tavro_library(${name})" ${ARG_SOURCES})
+  set(sources ${ARG_SOURCES})
   if(NOT sources)
-    set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")  # a library still being written
+    set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(tavro_${name} STATIC ${sources})
   target_link_libraries(tavro_${name} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -62,24 +71,20 @@ function(tavro_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM tavro_test_precompiled)
 endfunction()
 
-# tavro_tests(<label> [DIRS <subfolder>...] [DEPS <target>...] [SOURCES <extra>...])
-#   One test program, tavro_<label>_tests, from the *_test.cpp files of the current folder (and the named
-#   subfolders); its cases carry the label <label>, so `ctest -L <label>` runs them alone.
+# tavro_tests(<label> SOURCES <file>... [DEPS <target>...])
+#   One test program, tavro_<label>_tests, from the listed *_test.cpp files (paths from the current folder); its
+#   cases carry the label <label>, so `ctest -L <label>` runs them alone.
 function(tavro_tests label)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*_test.cpp")
-  foreach(dir IN LISTS ARG_DIRS)
-    list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
-  endforeach()
-  file(GLOB tests CONFIGURE_DEPENDS ${patterns})
-  if(NOT tests AND NOT ARG_SOURCES)
+  tavro_sources_present("tavro_tests(${label})" ${ARG_SOURCES})
+  if(NOT ARG_SOURCES)
     return()
   endif()
   set(target tavro_${label}_tests)
-  add_executable(${target} ${tests} ${ARG_SOURCES})
+  add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tavro_options tavro_test_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   tavro_test_precompiled_headers(${target})
   # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add

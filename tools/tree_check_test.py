@@ -27,6 +27,8 @@ CLEAN = {
     "lib/high/testing/fake.h": '#include "high/workers/worker.h"\n',
     "app/core/state.h": '#pragma once\n#include "high/record.h"\nnamespace tavro::app {\nenum class Mode { A };\n}\n',
     "app/ui/window.h": '#pragma once\n#include "core/state.h"\n',
+    "lib/high/CMakeLists.txt": "tavro_library(high SOURCES\n  parts/part.cpp)\n"
+                               "tavro_tests(high SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workers/worker_test.cpp)\n",
     "tools/tree-layers.txt": "# the bottom row first\n[lib/high]\nrecord\nparts/\nworkers/\n\n[app]\ncore/\nui/\n",
 }
 
@@ -70,6 +72,18 @@ CASES = [
                           "// struct Mode {};\nconst char* kText = \"struct Mode {}\";\n"
                           "void f() { struct Record {}; }\n}\n"},
      None),
+    ("clean tree", "sources", {}, None),
+    ("a source no build file lists", "sources",
+     {"lib/high/parts/more.cpp": '#include "high/parts/part.h"\n'}, "lib/high/parts/more.cpp: listed by no CMakeLists.txt"),
+    ("a source named only in a comment", "sources",
+     {"lib/high/parts/more.cpp": "", "lib/high/CMakeLists.txt": CLEAN["lib/high/CMakeLists.txt"] + "# parts/more.cpp\n"},
+     "lib/high/parts/more.cpp: listed by no CMakeLists.txt"),
+    ("a source of another folder's name", "sources",
+     {"app/core/part.cpp": "", "lib/high/CMakeLists.txt": CLEAN["lib/high/CMakeLists.txt"] + "add_library(x part.cpp)\n"},
+     "app/core/part.cpp: listed by no CMakeLists.txt"),
+    ("a source listed by a folder above, and data", "sources",
+     {"lib/high/workers/extra.cpp": "", "lib/high/testdata/sample.cpp": "",
+      "lib/CMakeLists.txt": CLEAN["lib/CMakeLists.txt"] + "add_library(x high/workers/extra.cpp)\n"}, None),
     ("the same name twice in one library", "namesakes",
      {"lib/high/workers/record.h": "namespace tavro::high::workers {\nstruct Record {};\n}\n"}, None),
 ]

@@ -1,5 +1,6 @@
 // The core's reading of the five UI language packs, for the few texts the core makes itself (the tray menu
-// and its tooltip, the snap board's line).
+// and its tooltip, the snap board's line), and the one choice of the pack: the pages show the pack whose code
+// ui_pack_code gives (sent as "ui_pack" of get_settings) and choose none themselves.
 //
 // The packs are page assets ("i18n/en.json", "i18n/ko.json", ...; "i18n/index.json" lists their codes). The UI
 // language is the setting `ui_language` unless it is empty or "auto", then the system's languages, then

@@ -48,6 +48,12 @@ TEST(UiPackCode, PicksTheSettingThenTheSystemLanguagesThenEnglish) {
       {"ja", {"ko"}, "ja"},
       {"pt", {"ko_KR"}, "ko"},  // an unknown setting falls through to the system's languages
       {"auto", {}, "en"},
+      {"auto", {"fr-FR"}, "en"},
+      {"auto", {"zh-TW"}, "zh"},
+      {"auto", {"es-MX", "en-US"}, "es"},
+      {"es", {"ja-JP"}, "es"},
+      {"fr", {"ja-JP"}, "ja"},
+      {"", {"KO"}, "ko"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ui_pack_code(kCodes, c.ui_language, c.system), c.code) << c.ui_language;

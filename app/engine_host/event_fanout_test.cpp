@@ -176,7 +176,7 @@ TEST_F(FanoutTest, AVideoTakenAsEnglishGetsItsLanguageBasisAndTheKoreanOfferAtEv
 
 TEST_F(FanoutTest, AFailedStateNamesTheRecognizer) {
   make(settings::settings_default(), {.recognizer = "whisper"});
-  fanout->fanout_handle(engine::engine_failure("the model would not load"));
+  fanout->fanout_handle(engine::session_failure("the model would not load"));
   EXPECT_EQ(engine_payloads()[0]["recognizer"], "whisper");
   EXPECT_EQ((*cells().status->copy())["state"], "failed");
 }
@@ -265,7 +265,7 @@ TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayloa
   Event line = line_event(5);
   std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
   fanout.fanout_handle(line);
-  fanout.fanout_handle(engine::engine_failure("no access to kim@example.com"));
+  fanout.fanout_handle(engine::session_failure("no access to kim@example.com"));
 
   const std::vector<json> sent = testing::engine_payloads(t.emitter);
   ASSERT_EQ(sent.size(), 2u);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "settings/internal/exists.h"
 #include "settings/languages/languages.h"
+#include "settings/languages/languages_payload.h"
 #include "settings/list_records.h"
 #include "settings/page_settings.h"
 #include "settings/policy.h"
@@ -23,7 +24,7 @@ nlohmann::json optional_text(const std::optional<std::string>& text) {
 
 // cpu_translation_build: this computer translates captions with a llama.cpp build for the CPU although the
 // graphics probe found a usable GPU: the pages offer the GPU build.
-bool cpu_translation_build(const Settings& settings, const ProgramFacts& facts) {
+bool cpu_translation_build(const Settings& settings, const ReadinessFacts& facts) {
   if (!captions_translated(settings) || settings.translation == "cloud") return false;
   const std::string_view server = base::trim(settings.llama_server);
   if (server.empty()) return false;
@@ -32,7 +33,7 @@ bool cpu_translation_build(const Settings& settings, const ProgramFacts& facts) 
 }
 
 // whisper_voice_missing: the language of the earphone voice of a microphone session when no voice speaks it.
-nlohmann::json whisper_voice_missing(const Settings& settings, const ProgramFacts& facts,
+nlohmann::json whisper_voice_missing(const Settings& settings, const ReadinessFacts& facts,
                                      const SettingsServices& services, const SpeechVoices& voices) {
   Settings mic = settings;
   mic.source = "mic";
@@ -44,54 +45,69 @@ nlohmann::json whisper_voice_missing(const Settings& settings, const ProgramFact
 
 }  // namespace
 
-nlohmann::json settings_payload(const Settings& settings, const ProgramFacts& facts, const SettingsServices& services,
-                                const SpeechVoices& voices) {
-  const Policy policy = services.policy ? services.policy() : load_policy();
-  const bool speaker_ready = internal::file_exists(std::filesystem::path(settings.speaker_model));
+nlohmann::json run_payload(const RunFacts& facts) {
   return {
-      {"settings", page_settings(settings)},
-      {"listening", facts.listening},
-      {"pair", facts.pair},
       {"phone_tier", nullptr},
-      {"speaker_model", speaker_ready ? "ready" : "missing"},
       {"live_notes", true},
-      {"notes_slow", notes_slow(settings)},
       {"face_by_turns", false},
-      {"screens", facts.screens},
       {"path", facts.path.string()},
       {"cuda", false},
       {"gpu_recognition", facts.gpu_recognition},
-      {"cpu_translation_build", cpu_translation_build(settings, facts)},
-      {"solid", !window_glass(settings)},
       {"platform", kPlatform},
       {"mobile", false},
       {"app_capture", true},
-      {"error", optional_text(facts.error)},
       {"notice_version", 4},
       {"beta_build", false},
       {"beta_terms_version", 1},
       {"max_listeners", 10},
       {"cloud_consent_version", 1},
       {"own_key", false},
-      {"boost_advice", boost_advice(settings, policy)},
       {"version", kProgramVersion},
       {"updates", facts.updates},
-      {"policy", policy_payload(policy)},
-      {"whisper_voice_missing", whisper_voice_missing(settings, facts, services, voices)},
       {"headphones", nullptr},
       {"dub_supported", facts.dub_supported},
-      {"separation_ready", separation_model_folder(settings).has_value()},
       {"model_offered", false},
       {"meeting_pairs", meeting_pair_rows()},
       {"understandable_languages", kUnderstandableLanguages},
       {"camera_support", facts.camera_support},
-      {"system_theme", optional_text(facts.system_theme)},
       {"boost_recognition_consent_version", 1},
       {"boost_recognition_offered", true},
       {"usage_offered", facts.usage_offered},
-      {"endpoint_ready", end_of_turn_model_path(settings, services).has_value()},
       {"qa_build", false},
   };
+}
+
+nlohmann::json readiness_payload(const Settings& settings, const ReadinessFacts& facts,
+                                 const SettingsServices& services, const SpeechVoices& voices) {
+  const bool speaker_ready = internal::file_exists(std::filesystem::path(settings.speaker_model));
+  return {
+      {"pair", languages_payload(settings)},
+      {"ui_pack", facts.ui_pack},
+      {"speaker_model", speaker_ready ? "ready" : "missing"},
+      {"notes_slow", notes_slow(settings)},
+      {"cpu_translation_build", cpu_translation_build(settings, facts)},
+      {"solid", !window_glass(settings)},
+      {"whisper_voice_missing", whisper_voice_missing(settings, facts, services, voices)},
+      {"separation_ready", separation_model_folder(settings).has_value()},
+      {"endpoint_ready", end_of_turn_model_path(settings, services).has_value()},
+  };
+}
+
+nlohmann::json settings_payload(const Settings& settings, const LiveFacts& facts, const SettingsServices& services,
+                                const nlohmann::json& run, const nlohmann::json& readiness) {
+  const Policy policy = services.policy ? services.policy() : load_policy();
+  nlohmann::json payload = run;
+  payload.update(readiness);
+  payload.update(nlohmann::json{
+      {"settings", page_settings(settings)},
+      {"listening", facts.listening},
+      {"screens", facts.screens},
+      {"error", optional_text(facts.error)},
+      {"system_theme", optional_text(facts.system_theme)},
+      {"boost_advice", boost_advice(settings, policy)},
+      {"policy", policy_payload(policy)},
+  });
+  return payload;
 }
 
 Result<std::string> contributor_id_new() { return base::random_hex(16); }

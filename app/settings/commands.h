@@ -3,11 +3,11 @@
 // side's language during a meeting) and theme_shown (which theme each window shows).
 //
 // The program's command layer calls these with the settings in force and what only it knows (the
-// ProgramFacts, gathered without the settings lock); the settings lock is taken here only to copy the
+// facts below, gathered without the settings lock); the settings lock is taken here only to copy the
 // settings, and never across a file test or a device query.
 //
 //   const settings::Settings now = state.settings_in_force();
-//   nlohmann::json payload = settings::settings_payload(now, facts, services, voices);
+//   nlohmann::json payload = settings::settings_payload(now, live, services, run, readiness);
 //   auto reply = settings::save_settings(state.settings, state.settings_file(), effects, patch);
 #pragma once
 
@@ -39,32 +39,53 @@ inline constexpr std::array<std::string_view, 22> kUnderstandableLanguages = {
     "en", "ko", "ja", "zh", "es", "fr", "de", "it", "pt", "ru", "vi",
     "th", "id", "ms", "tl", "hi", "ar", "tr", "nl", "pl", "uk", "sv"};
 
-// ProgramFacts: what get_settings reports that only the program knows, gathered by the caller without the
-// settings lock.
-struct ProgramFacts {
-  bool listening = false;                            // a live session runs
-  nlohmann::json pair;                               // the engine host's languages object for these settings
-  nlohmann::json screens = nlohmann::json::array();  // the screens a window can be placed on
-  std::filesystem::path path;                        // the settings file
-  std::optional<std::string> error;                  // the text of the failed read of the settings file at start
-  bool gpu_recognition = false;                      // recognition can run on the graphics card (fixed for the run)
-  std::optional<std::string> gpu_probe;              // the graphics probe's word ("cpu", ...), none before a probe
-  bool updates = false;                              // the updater is configured and enabled
-  bool usage_offered = false;                        // a base address of the maker's service is known
-  std::string camera_support = "unsupported";        // the virtual camera's set-up word
-  std::optional<std::string> system_theme;           // the theme the theme follower holds
-  bool dub_supported = false;                        // the PC's sound can be captured without the program's own
-  std::filesystem::path models_folder;               // the models folder in use (the setting, else the default)
+// get_settings answers in three parts, each gathered as often as it can change: the facts fixed for the run
+// (RunFacts, run_payload: once at start-up), the readiness of the settings (ReadinessFacts, readiness_payload:
+// again only when the settings change or something else puts model files in place, such as an install) and
+// what may change between two asks (LiveFacts, at each ask). The caller gathers each without the settings lock.
+
+// RunFacts: what get_settings reports that is fixed for the run.
+struct RunFacts {
+  std::filesystem::path path;                  // the settings file
+  bool gpu_recognition = false;                // recognition can run on the graphics card
+  bool updates = false;                        // the updater is configured and enabled
+  bool usage_offered = false;                  // a base address of the maker's service is known
+  std::string camera_support = "unsupported";  // the virtual camera's set-up word
+  bool dub_supported = false;                  // the PC's sound can be captured without the program's own
 };
 
-// settings_payload: the get_settings payload for `settings`: "settings" (page_settings), the facts above
-// under their names, the settings' own derivations ("speaker_model", "notes_slow", "boost_advice", "solid",
-// "cpu_translation_build", "whisper_voice_missing", "separation_ready", "endpoint_ready", "policy"), the
-// meeting pairs and the understandable languages, and the fixed values of this build ("platform" "linux",
-// "version", the notice and consent versions, ...). Tests files and asks services and voices: call it
-// without the settings lock.
-nlohmann::json settings_payload(const Settings& settings, const ProgramFacts& facts, const SettingsServices& services,
-                                const SpeechVoices& voices);
+// ReadinessFacts: what the readiness of the settings reads beside them.
+struct ReadinessFacts {
+  std::optional<std::string> gpu_probe;  // the graphics probe's word ("cpu", ...), none before a probe
+  std::filesystem::path models_folder;   // the models folder in use (the setting, else the default)
+  std::string ui_pack = "en";            // the UI language pack the program chose for the settings
+};
+
+// LiveFacts: what may change between two asks with the same settings.
+struct LiveFacts {
+  bool listening = false;                            // a live session runs
+  nlohmann::json screens = nlohmann::json::array();  // the screens a window can be placed on
+  std::optional<std::string> error;                  // the failed read of the settings file at start, until a good save
+  std::optional<std::string> system_theme;           // the theme the theme follower holds
+};
+
+// run_payload: the members of the get_settings payload fixed for the run: the facts above under their names,
+// the meeting pairs and the understandable languages, and the fixed values of this build ("platform" "linux",
+// "version", the notice and consent versions, ...).
+nlohmann::json run_payload(const RunFacts& facts);
+
+// readiness_payload: the members derived from `settings` and the files they name: "pair" (the engine host's
+// languages object), "ui_pack" (the pack code the pages show, chosen by the program alone), "speaker_model",
+// "notes_slow", "solid", "cpu_translation_build", "whisper_voice_missing", "separation_ready", "endpoint_ready". Tests
+// files and asks services and voices.
+nlohmann::json readiness_payload(const Settings& settings, const ReadinessFacts& facts,
+                                 const SettingsServices& services, const SpeechVoices& voices);
+
+// settings_payload: the get_settings payload: `run` and `readiness` (as the functions above made them) with
+// "settings" (page_settings), the live facts under their names, and "policy" and "boost_advice" of the machine
+// policy read now through `services`.
+nlohmann::json settings_payload(const Settings& settings, const LiveFacts& facts, const SettingsServices& services,
+                                const nlohmann::json& run, const nlohmann::json& readiness);
 
 // ContributorIdMaker: makes a new contributor identifier, or fails.
 using ContributorIdMaker = std::function<Result<std::string>()>;

@@ -28,6 +28,14 @@ SettingsServices no_policy() {
   return services;
 }
 
+// whole_payload: the get_settings payload with each of its parts made now.
+json whole_payload(const Settings& settings, const RunFacts& run, const ReadinessFacts& ready, const LiveFacts& live,
+                   const SpeechVoices& voices) {
+  const SettingsServices services = no_policy();
+  return settings_payload(settings, live, services, run_payload(run),
+                          readiness_payload(settings, ready, services, voices));
+}
+
 class SettingsCommandsTest : public ::testing::Test {
  protected:
   Result<json> save(const json& patch) {
@@ -105,7 +113,7 @@ TEST_F(SettingsCommandsTest, TheCloudKeyReachesNoPage) {
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(reply->at("settings").at("cloud_api_key"), "");
   EXPECT_EQ(in_force_.copy().cloud_api_key, "secret-key");  // a page may still set it
-  const json payload = settings_payload(in_force_.copy(), ProgramFacts{}, no_policy(), testing::FakeVoices({}));
+  const json payload = whole_payload(in_force_.copy(), {}, {}, {}, testing::FakeVoices({}));
   EXPECT_EQ(payload.at("settings").at("cloud_api_key"), "");
 }
 
@@ -129,13 +137,13 @@ TEST_F(SettingsCommandsTest, PinsFollowTheMeeting) {
 }
 
 TEST(SettingsPayload, HasEveryMemberOfItsShape) {
-  ProgramFacts facts;
-  facts.listening = true;
-  facts.pair = {{"source", "en"}, {"target", "ko"}, {"as_heard", false}};
-  facts.path = "/home/u/.config/tavro/config.json";
-  facts.error = "unreadable";
-  facts.system_theme = "dark";
-  const json payload = settings_payload(settings_default(), facts, no_policy(), testing::FakeVoices({}));
+  RunFacts run;
+  run.path = "/home/u/.config/tavro/config.json";
+  LiveFacts live;
+  live.listening = true;
+  live.error = "unreadable";
+  live.system_theme = "dark";
+  const json payload = whole_payload(settings_default(), run, {}, live, testing::FakeVoices({}));
 
   std::set<std::string> keys;
   for (const auto& [key, value] : payload.items()) keys.insert(key);
@@ -180,10 +188,12 @@ TEST(SettingsPayload, HasEveryMemberOfItsShape) {
                                          "boost_recognition_offered",
                                          "usage_offered",
                                          "endpoint_ready",
-                                         "qa_build"}));
+                                         "qa_build",
+                                         "ui_pack"}));
   EXPECT_EQ(payload.at("platform"), "linux");
+  EXPECT_EQ(payload.at("ui_pack"), "en");
   EXPECT_EQ(payload.at("listening"), true);
-  EXPECT_EQ(payload.at("pair"), facts.pair);
+  EXPECT_EQ(payload.at("pair"), (json{{"source", "en"}, {"target", "ko"}, {"as_heard", false}}));
   EXPECT_EQ(payload.at("path"), "/home/u/.config/tavro/config.json");
   EXPECT_EQ(payload.at("error"), "unreadable");
   EXPECT_EQ(payload.at("system_theme"), "dark");
@@ -215,16 +225,16 @@ TEST(SettingsPayload, FactsDerivedFromTheSettings) {
   settings.whisper_device = "Earphones";
   settings.llama_server = folder.file("llama/llama-server", "x").string();
   (void)folder.file("llama/libggml-cpu.so", "x");
-  ProgramFacts facts;
+  ReadinessFacts facts;
   facts.gpu_probe = "cuda12";
-  const json payload = settings_payload(settings, facts, no_policy(), testing::FakeVoices({}));
+  const json payload = whole_payload(settings, {}, facts, {}, testing::FakeVoices({}));
   EXPECT_EQ(payload.at("solid"), false);
   EXPECT_EQ(payload.at("speaker_model"), "ready");
   EXPECT_EQ(payload.at("whisper_voice_missing"), "ko");  // the earphones read Korean and no voice speaks it
   EXPECT_EQ(payload.at("cpu_translation_build"), true);
 
   facts.gpu_probe = "cpu";
-  const json on_cpu = settings_payload(settings, facts, no_policy(), testing::FakeVoices({"ko"}));
+  const json on_cpu = whole_payload(settings, {}, facts, {}, testing::FakeVoices({"ko"}));
   EXPECT_EQ(on_cpu.at("cpu_translation_build"), false);
   EXPECT_EQ(on_cpu.at("whisper_voice_missing"), nullptr);
 }

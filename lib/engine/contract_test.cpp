@@ -119,7 +119,7 @@ TEST(StatusContract, EveryKindKeepsItsState) {
   ASSERT_EQ(rows.size(), std::variant_size_v<SessionStatus::Kind>);
   for (const auto& [status, state] : rows) EXPECT_EQ(status_state_name(status), state);
 
-  const Event failure = engine_failure("internal error in captions: x");
+  const Event failure = session_failure("internal error in captions: x");
   const auto& failed = std::get<SessionStatus::Failed>(std::get<Event::Status>(failure.value).status.value);
   EXPECT_EQ(failed.code, "engine");
   EXPECT_EQ(failed.error, "internal error in captions: x");

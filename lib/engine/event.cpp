@@ -83,7 +83,7 @@ Event status_event(SessionStatus status) { return Event{Event::Status{std::move(
 
 Event notice_event(engine::Notice notice) { return Event{Event::Notice{std::move(notice)}}; }
 
-Event engine_failure(std::string text) {
+Event session_failure(std::string text) {
   return status_event(SessionStatus::Failed{.code = std::string(kEngineFailureCode), .error = std::move(text)});
 }
 

@@ -343,7 +343,7 @@ std::string_view event_kind_name(const Event& event);
 Event status_event(SessionStatus status);
 Event notice_event(engine::Notice notice);
 
-// engine_failure: Event::Status with SessionStatus::Failed {code "engine", error `text`}.
-Event engine_failure(std::string text);
+// session_failure: Event::Status with SessionStatus::Failed {code "engine", error `text`}.
+Event session_failure(std::string text);
 
 }  // namespace tavro::engine

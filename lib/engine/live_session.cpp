@@ -201,7 +201,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                    .handover = handover_take(config.handover.get()),
                                    .terms = terms,
                                    .engine_starter = engine_starter(services.translation, parts.model_hold, parts.stop),
-                                   .engine_config = config.translation,
+                                   .model_config = config.translation,
                                    .notes = std::nullopt,
                                    .refine_device = std::move(refine_device),
                                    .recent_lines = recent,

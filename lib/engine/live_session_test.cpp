@@ -241,7 +241,7 @@ TEST_F(LiveSessionTest, StoppingJoinsListenFirstSoThatTheWorkerHearsRecognitionE
   config_.speakers = SpeakerSettings{};
   fake_.translation_worker->end_on_stop = false;  // only its channel's close ends it
   fake_.translation_worker->on_start = [journal = fake_.journal](TranslationWorkerInputs& inputs) {
-    ASSERT_TRUE(inputs.engine_starter(inputs.engine_config));
+    ASSERT_TRUE(inputs.engine_starter(inputs.model_config));
     journal->add("translate: engine kept");
   };
   auto session = start();
@@ -287,7 +287,7 @@ TEST_F(LiveSessionTest, StoppingWhileTheWarmUpStillPreparesReturnsAndLoadsNothin
 TEST_F(LiveSessionTest, StoppingWhileTheWorkerWaitsForTheEngineReturns) {
   fake_.translation->start_waits_for_stop = true;
   fake_.translation_worker->on_start = [](TranslationWorkerInputs& inputs) {
-    auto engine = inputs.engine_starter(inputs.engine_config);
+    auto engine = inputs.engine_starter(inputs.model_config);
     ASSERT_FALSE(engine);
     EXPECT_TRUE(engine.error().is_stopped());
   };

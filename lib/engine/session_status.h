@@ -1,7 +1,7 @@
 // The state of a live session as the application shows it: the payload of Event::Status.
 //
 //   events.send(Event{Event::Status{SessionStatus::Loading{"speech recognition"}}});
-//   events.send(engine_failure("internal error in translation: out of memory"));
+//   events.send(session_failure("internal error in translation: out of memory"));
 //   status_state_name(status);   // "loading", ... the JSON "state" the engine host writes
 #pragma once
 

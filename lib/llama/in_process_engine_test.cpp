@@ -5,7 +5,7 @@
 #include "base/testing/temp_folder.h"
 #include "llama/in_process.h"
 #include "test_paths.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/requests/shared_engine.h"
 #include "translate/server/server_start.h"
 
@@ -20,7 +20,7 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
   InProcessRuntime runtime;
   runtime.opener_install(&in_process_open);
   runtime.marker_path_set(marker);
-  EngineList list(
+  TranslationModelList list(
       [&](const EngineConfig& config, const base::StopFlag& stop) { return server_start(config, stop, runtime); });
   EngineConfig config;
   config.server_path = TAVRO_LLAMA_SERVER;

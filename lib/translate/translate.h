@@ -20,7 +20,7 @@
 //     cloud_translator.h                  the optional cloud model a line may go to
 //     boost_routes.h                      the route table: which pairs may go to the cloud now
 //   requests/    shared_engine.h (one engine per configuration), request_queue.h, request_timer.h,
-//                request_tools.h, engine_backend.h, engine_chat.h (every chat call)
+//                request_tools.h, engine_backend.h, model_chat.h (every chat call)
 //   server/      the llama.cpp server child: server_handle.h, server_start.h, server_command.h, server_child.h,
 //                server_devices.h, server_log.h, server_protocol.h, chat_body.h, answer_stream.h,
 //                http_client.h, curl_global.h (libcurl's set-up, for every library); in_process_chat.h (the

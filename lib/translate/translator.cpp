@@ -7,7 +7,7 @@
 #include "translate/checks/pack_checks.h"
 #include "translate/checks/repeat.h"
 #include "translate/messages.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/requests/request_tools.h"
 
 namespace tavro::translate {

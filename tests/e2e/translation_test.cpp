@@ -35,7 +35,7 @@
 #include "scripted_session.h"
 #include "test_paths.h"
 #include "translate/config/request_flag.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/testing/translator_fixture.h"
 #include "vad/testing/speech.h"
 
@@ -55,7 +55,7 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
   // run: the session over the recording with the translator over `config`'s engine, `during` run once the
   // translator is handed over; the events until three lines arrived and `enough` holds (at most 120 s), then
   // the final notes when the notes are on, then the rest once the session has stopped.
-  std::vector<Event> run(const translate::EngineConfig& engine_config, bool paced, bool drafting,
+  std::vector<Event> run(const translate::EngineConfig& model_config, bool paced, bool drafting,
                          const std::function<void(Controls&)>& during = {},
                          const std::function<bool(const std::vector<Event>&)>& enough = {}, bool notes = false) {
     testing::FakeEngine fake;
@@ -73,7 +73,7 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
     base::Receiver<Event> events = session->events();
     Controls controls = *live_session_controls(*session);
 
-    auto handle = translate::shared_engine_get(engine_config, translate::UserKind::Session, stop, list);
+    auto handle = translate::shared_engine_get(model_config, translate::UserKind::Session, stop, list);
     EXPECT_TRUE(handle) << handle.error().display();
     if (handle) {
       auto backend = std::make_unique<translate::EngineBackend>(std::move(*handle), clock);

@@ -12,8 +12,8 @@
 //   emit {event, payload, to}   sends the event to the window `to`, or to every window when `to` is absent
 //   picked {path}         answers picked_path(calling window, path)
 //   opened {}             answers the addresses the opener was given
-//   get_settings {}       answers {settings, system_theme}: TAVRO_FIXTURE_SETTINGS (a JSON object, else {}) and
-//                         "dark"
+//   get_settings {}       answers {settings, system_theme, ui_pack}: TAVRO_FIXTURE_SETTINGS (a JSON object, else
+//                         {}), "dark" and the pack the core's rule chooses for them and the system's languages
 //   theme_shown {theme}   writes "fixture: theme_shown {window} {theme}" and answers null
 //   devices {source}      answers two devices, the first the default, the second's name holding markup
 //   set_mode {mode, start}  writes "fixture: set_mode {mode} {start}" and fails with "the fixture runs no engine"
@@ -82,8 +82,13 @@ class RecordingOpener final : public app::Opener {
 // FixtureCommands: the fake dispatcher. Threads it starts are joined when it goes.
 class FixtureCommands final : public app::PageCommands {
  public:
-  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener, nlohmann::json settings)
-      : events_(events), picked_(picked), opener_(opener), settings_(std::move(settings)) {}
+  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener, nlohmann::json settings,
+                  std::string ui_pack)
+      : events_(events),
+        picked_(picked),
+        opener_(opener),
+        settings_(std::move(settings)),
+        ui_pack_(std::move(ui_pack)) {}
   ~FixtureCommands() override {
     for (auto& thread : threads_) thread.join();
   }
@@ -125,7 +130,7 @@ class FixtureCommands final : public app::PageCommands {
     } else if (call.name == "opened") {
       call.reply.resolve(opener_.opened());
     } else if (call.name == "get_settings") {
-      call.reply.resolve({{"settings", settings_}, {"system_theme", "dark"}});
+      call.reply.resolve({{"settings", settings_}, {"system_theme", "dark"}, {"ui_pack", ui_pack_}});
     } else if (call.name == "theme_shown") {
       base::log_line("fixture", "theme_shown " + call.window + " " + args.value("theme", std::string()));
       call.reply.resolve(nullptr);
@@ -163,6 +168,7 @@ class FixtureCommands final : public app::PageCommands {
   app::PickedPaths& picked_;
   RecordingOpener& opener_;
   nlohmann::json settings_;
+  std::string ui_pack_;
   std::vector<std::thread> threads_;
 };
 
@@ -208,7 +214,11 @@ int main(int argc, char** argv) {
   nlohmann::json settings = nlohmann::json::parse(env("TAVRO_FIXTURE_SETTINGS").value_or("{}"), nullptr, false);
   if (!settings.is_object()) settings = nlohmann::json::object();
   const std::string page = env("TAVRO_FIXTURE_PAGE").value_or("fixture.html");
-  FixtureCommands commands(events, picked, opener, std::move(settings));
+  const nlohmann::json ui_language = settings.value("ui_language", nlohmann::json("auto"));
+  std::string ui_pack = app::ui_pack_code(app::ui_pack_codes(app::asset_map_lookup(map)),
+                                          ui_language.is_string() ? ui_language.get<std::string>() : "auto",
+                                          app::system_ui_languages(env));
+  FixtureCommands commands(events, picked, opener, std::move(settings), std::move(ui_pack));
   app::ui::ProgramPageHost pages(
       [&]() -> QWebEngineProfile* {
         if (profile == nullptr) {

@@ -1,10 +1,13 @@
 // The pages' translation runtime: every text a window shows comes from the UI language packs ("i18n/<code>.json",
 // listed by "i18n/index.json") through t, by dotted key. Loaded as a plain script before the page's own scripts.
 //
-//   await initI18n(settings.ui_language);        // chooses, loads and fills the marked elements
+//   await initI18nFrom(await invoke("get_settings"));   // the pack the core chose: loads and fills the marked elements
 //   label.textContent = t("modes.switched", { mode: name });
 //   box.innerHTML = th("common.default_device_named", { name });   // values escaped, the pack's own markup kept
-//   listen("settings", followUiLanguage(redraw));       // a window that cannot reload follows in place
+//   listen("settings", followUiLanguage(redraw, () => invoke("get_settings")));       // a window that cannot reload follows in place
+//
+// The core alone chooses the pack (from the setting, then the system's languages, then English) and sends its
+// code as "ui_pack" of get_settings; a page shows that pack and never chooses one itself.
 //
 // A key neither pack holds reads as the key; a placeholder without a value stays as written. Values are filled
 // in one pass, so a value that holds "{name}" is never filled again. Numbers and dates are the page's to format.
@@ -149,22 +152,6 @@ function translatePage(root = document) {
   }
 }
 
-// chooseLanguage: the pack code for the setting and the preferred language tags; "en" when none matches.
-function chooseLanguage(setting, list, preferred) {
-  const candidates = [];
-  if (setting && setting !== "auto") candidates.push(setting);
-  for (const tag of preferred || []) candidates.push(tag);
-  const codes = (list || []).map((entry) => entry && entry.code);
-  for (const candidate of candidates) {
-    if (typeof candidate !== "string") continue;
-    const lower = candidate.toLowerCase();
-    if (codes.includes(lower)) return lower;
-    const base = lower.split("-")[0];
-    if (codes.includes(base)) return base;
-  }
-  return "en";
-}
-
 // i18nFetchJson: the JSON of a page asset. The program's engine (Chromium 102) lets fetch reach no custom
 // scheme, so pages on tavro:// read through XMLHttpRequest.
 async function i18nFetchJson(path) {
@@ -189,23 +176,25 @@ async function i18nFetchJson(path) {
   return response.json();
 }
 
-function i18nPreferred() {
-  if (typeof navigator !== "object" || !navigator) return [];
-  if (Array.isArray(navigator.languages) && navigator.languages.length) return Array.from(navigator.languages);
-  return navigator.language ? [navigator.language] : [];
-}
-
-// initI18n: chooses the page's language, loads its pack and English, and translates the page. Rejects when a
-// fetch fails; the steps before keep their effect.
-async function initI18n(setting) {
+// initI18n: shows the pack `code` (the core's choice; one the index does not list reads as English), drawn for
+// the setting `setting`: loads the pack and English, and translates the page. Rejects when a fetch fails; the
+// steps before keep their effect.
+async function initI18n(code, setting = code) {
   I18N.setting = setting == null ? "auto" : setting;
   const index = await i18nFetchJson("i18n/index.json");
   I18N.list = Array.isArray(index) ? index : [];
   I18N.fallback = await i18nFetchJson("i18n/en.json");
-  I18N.lang = chooseLanguage(I18N.setting, I18N.list, i18nPreferred());
+  const listed = typeof code === "string" && I18N.list.some((entry) => entry && entry.code === code);
+  I18N.lang = listed ? code : "en";
   I18N.pack = I18N.lang === "en" ? I18N.fallback : await i18nFetchJson("i18n/" + I18N.lang + ".json");
   document.documentElement.setAttribute("lang", I18N.lang);
   translatePage();
+}
+
+// initI18nFrom: initI18n with the pack and the setting of a get_settings answer.
+function initI18nFrom(answer) {
+  const settings = answer && typeof answer === "object" && answer.settings ? answer.settings : {};
+  return initI18n(answer && answer.ui_pack, settings.ui_language);
 }
 
 // loadPack: loads another language's pack once; an unavailable one is stored empty (it reads as English).
@@ -239,8 +228,9 @@ function uiLanguageChanged(payload) {
 }
 
 // followUiLanguage: a settings-event handler that brings the page into a new UI language in place, one change
-// at a time in arrival order, and then calls `redraw`. A failed load keeps the language shown.
-function followUiLanguage(redraw) {
+// at a time in arrival order, and then calls `redraw`: the pack is the one the core chose, read from the answer
+// that `ask` resolves to (the page's get_settings). A failed ask or load keeps the language shown.
+function followUiLanguage(redraw, ask) {
   let chain = Promise.resolve();
   return function (event) {
     const payload = event && typeof event === "object" && "payload" in event ? event.payload : event;
@@ -250,7 +240,7 @@ function followUiLanguage(redraw) {
         if (!uiLanguageChanged(payload)) return;
         const saved = { setting: I18N.setting, lang: I18N.lang, pack: I18N.pack };
         try {
-          await initI18n(i18nSettingOf(payload));
+          await initI18nFrom(await ask());
         } catch (e) {
           Object.assign(I18N, saved);
           document.documentElement.setAttribute("lang", saved.lang);

@@ -1,4 +1,4 @@
-// The translation runtime: the language choice, lookups with the English fallback, plural forms by the rules
+// The translation runtime: the pack the core chose, lookups with the English fallback, plural forms by the rules
 // of the language asked for, one-pass filling and escaping, Mac variants, marked elements, other packs, and
 // following a new UI language in order (repeats once, failures kept out).
 "use strict";
@@ -6,8 +6,6 @@ const test = require("node:test");
 const assert = require("../testing/assert.js");
 const { INDEX, fakePackFetch } = require("./testing/packs.js");
 const { loadPage, flush } = require("../testing/page.js");
-const loaded = loadPage("index.html", { through: "shared/i18n.js" });
-const { chooseLanguage } = loaded.globals;
 
 // i18nPage: a page with the runtime, its fetch over the fixture packs, and the navigator's platform, touch
 // points and languages as given.
@@ -26,24 +24,29 @@ function i18nPage({ platform = "Win32", touch = 0, languages = ["en-US"], body =
   return { ...run, net, I18N: run.global("I18N"), t: run.global("t"), th: run.global("th") };
 }
 
-test("the language comes from the setting, then the preferred languages, then English", () => {
+// The core chooses the pack (its own tests hold the rule); the page shows the code it is sent, whatever the
+// browser prefers, and English for a code the index does not list.
+test("the page shows the pack the core chose, never one of its own choice", async () => {
   const cases = [
-    ["auto", ["ko-KR", "en-US"], "ko"],
-    ["auto", ["fr-FR"], "en"],
-    ["auto", ["ja-JP"], "ja"],
-    ["auto", ["zh-CN"], "zh"],
-    ["auto", ["zh-TW"], "zh"],
-    ["auto", ["es-MX", "en-US"], "es"],
-    ["es", ["ja-JP"], "es"],
-    ["en", ["ko-KR"], "en"],
-    ["ko", ["en-US"], "ko"],
-    ["fr", ["ja-JP"], "ja"],
-    [undefined, ["KO"], "ko"],
-    ["auto", [], "en"],
+    ["ko", "auto", ["ja-JP"], "ko"],
+    ["ja", "ja", ["ko-KR", "en-US"], "ja"],
+    ["en", "auto", ["ko-KR"], "en"],
+    ["fr", "fr", ["ko-KR"], "en"],
+    [undefined, undefined, ["zh-CN"], "en"],
   ];
-  for (const [setting, preferred, want] of cases) {
-    assert.equal(chooseLanguage(setting, INDEX, preferred), want, `${setting} ${preferred}`);
+  for (const [code, setting, languages, want] of cases) {
+    const run = i18nPage({ languages });
+    await run.window.initI18n(code, setting);
+    assert.equal(run.I18N.lang, want, `${code} ${languages}`);
+    assert.equal(run.root.getAttribute("lang"), want);
+    assert.equal(run.I18N.setting, setting == null ? "auto" : setting, "the setting is kept to see it change");
   }
+  const run = i18nPage({ languages: ["en-US"] });
+  await run.window.initI18nFrom({ ui_pack: "es", settings: { ui_language: "auto" } });
+  assert.equal(run.t("saved.window"), "Reuniones guardadas");
+  assert.equal(run.I18N.setting, "auto");
+  await run.window.initI18nFrom(null);
+  assert.equal(run.I18N.lang, "en", "no answer: English");
 });
 
 test("texts: fallback, plurals by the language asked for, missing keys and values", async () => {
@@ -195,10 +198,19 @@ test("a window follows the UI language in the order of the changes", async () =>
   const run = i18nPage({ languages: ["en-US"] });
   await run.window.initI18n("en");
   const drawn = [];
+  let newest = "en";
+  const asked = [];
+  const core = () => {
+    asked.push(newest);
+    return Promise.resolve({ ui_pack: newest, settings: { ui_language: newest } });
+  };
   const follow = run.window.followUiLanguage(() => {
     drawn.push(run.I18N.lang);
-  });
-  const settings = (ui) => ({ event: "settings", payload: { ui_language: ui, theme: "dark" } });
+  }, core);
+  const settings = (ui) => {
+    newest = ui;
+    return { event: "settings", payload: { ui_language: ui, theme: "dark" } };
+  };
 
   await follow(settings("en"));
   assert.deepEqual(drawn, [], "another setting changed: nothing redrawn");
@@ -210,14 +222,16 @@ test("a window follows the UI language in the order of the changes", async () =>
   assert.equal(run.root.getAttribute("lang"), "ko");
   assert.equal(run.t("saved.window"), "저장된 회의");
 
+  assert.deepEqual(asked, ["ko"], "the core is asked once for the change");
+
   follow(settings("ja"));
   await follow(settings("en"));
-  assert.deepEqual(drawn, ["ko", "ja", "en"]);
+  assert.deepEqual(drawn, ["ko", "en"], "the core answers with the settings in force: an overtaken change is skipped");
   assert.equal(run.I18N.lang, "en");
 
   run.net.offline = true;
   await follow(settings("ko"));
-  assert.deepEqual(drawn, ["ko", "ja", "en"], "offline: nothing drawn");
+  assert.deepEqual(drawn, ["ko", "en"], "offline: nothing drawn");
   assert.equal(run.I18N.lang, "en");
   assert.equal(run.I18N.setting, "en");
   assert.equal(run.root.getAttribute("lang"), "en");
@@ -226,7 +240,7 @@ test("a window follows the UI language in the order of the changes", async () =>
   run.net.offline = false;
   await follow(settings("ko"));
   await follow(settings("es"));
-  assert.deepEqual(drawn, ["ko", "ja", "en", "ko", "es"]);
+  assert.deepEqual(drawn, ["ko", "en", "ko", "es"]);
   assert.equal(run.t("saved.window"), "Reuniones guardadas");
 });
 
@@ -234,12 +248,18 @@ test("a failing redraw keeps the new language and later changes still run", asyn
   const run = i18nPage();
   await run.window.initI18n("en");
   let calls = 0;
-  const follow = run.window.followUiLanguage(async () => {
-    calls += 1;
-    if (calls === 1) throw new Error("redraw failed");
-  });
+  let newest = "en";
+  const follow = run.window.followUiLanguage(
+    async () => {
+      calls += 1;
+      if (calls === 1) throw new Error("redraw failed");
+    },
+    async () => ({ ui_pack: newest, settings: { ui_language: newest } })
+  );
+  newest = "ko";
   await follow({ payload: { ui_language: "ko" } });
   assert.equal(run.I18N.lang, "ko");
+  newest = "es";
   await follow({ payload: { ui_language: "es" } });
   assert.equal(run.I18N.lang, "es");
   assert.equal(calls, 2);

@@ -13,6 +13,7 @@
 #include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/share_folder.h"
+#include "core/program_settings/settings_commands.h"
 #include "core/program_settings/theme.h"
 #include "core/state/process_flags.h"
 #include "core/tray/shortcut_keys.h"
@@ -78,6 +79,7 @@ Result<void> app_setup(App& app) {
                                                 engine::LiveWarmShare::warm_share_new(app.warm_share_options())));
   AppState& state = app.state();
   theme_watcher_start(app);
+  (void)settings_run_facts(app);
   own_voice_check(app);
   audio::set_voice_capture(voice);
   set_live_activity(activity);

@@ -9,9 +9,10 @@
 //                                                              12. the set-up flow's checks (set-up done)
 //  6. the settings read, the machine policy applied, an unset  13. the in-process marker and model opener;
 //     prepare_at_open decided by the memory                        the usage loop
-//  7. AppState registered; theme watcher, own voice, the       14. an earlier crash's report (set-up done)
-//     microphone's voice mode, the live-activity flag          15. the warm-up's keep time; prepare_at_open
-//  8. the first window                                         16. the rehearsal drive hook
+//  7. AppState registered; theme watcher, the run's facts for  14. an earlier crash's report (set-up done)
+//     get_settings, own voice, the microphone's voice mode,    15. the warm-up's keep time; prepare_at_open
+//     the live-activity flag                                   16. the rehearsal drive hook
+//  8. the first window
 //
 // Steps of features not built yet run in their places and do nothing ("core/lifecycle/later_steps.h").
 //

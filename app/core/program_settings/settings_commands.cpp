@@ -1,5 +1,6 @@
 #include "core/program_settings/settings_commands.h"
 
+#include "assets/ui_packs.h"
 #include "audio/capture.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -12,7 +13,6 @@
 #include "core/windows/screens.h"
 #include "core/windows/window_events.h"
 #include "platform/linux/espeak_voices.h"
-#include "settings/languages/languages_payload.h"
 #include "settings/session/services.h"
 #include "settings/session/speech_services.h"
 #include "speech/synthesizer.h"
@@ -34,21 +34,28 @@ class ProgramVoices final : public settings::SpeechVoices {
 
 }  // namespace
 
-settings::ProgramFacts program_facts(App& app, const settings::Settings& settings) {
-  AppState& state = app.state();
-  settings::ProgramFacts facts;
-  facts.listening = state.engine.engine_alive();
-  facts.pair = settings::languages_payload(settings);
-  facts.screens = screens_list(app.windows().screens());
-  facts.path = state.settings_path();
-  facts.error = state.settings_error();
-  if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) facts.gpu_probe = probe->build;
-  facts.usage_offered = service_base_url(app).has_value();
-  facts.dub_supported = audio::process_loopback_supported(app.app_sound().get());
-  facts.models_folder = models_dir_resolve(app, settings, std::nullopt);
-  facts.system_theme = system_theme(app);
+nlohmann::json settings_run_facts(App& app) {
+  return app.state().settings_facts.run([&app] {
+    settings::RunFacts facts;
+    facts.path = app.state().settings_path();
+    facts.usage_offered = service_base_url(app).has_value();
+    facts.dub_supported = audio::process_loopback_supported(app.app_sound().get());
+    return settings::run_payload(facts);
+  });
+}
 
-  return facts;
+nlohmann::json settings_readiness(App& app, const settings::Settings& settings) {
+  AppState& state = app.state();
+  ReadinessKey key{.settings = settings, .installs_ended = state.install_job.ended()};
+  if (const models::GpuProbe* probe = state.gpu_probe.result_if_known()) key.gpu_probe = probe->build;
+  return state.settings_facts.readiness(key, [&] {
+    const settings::ReadinessFacts facts{
+        .gpu_probe = key.gpu_probe,
+        .models_folder = models_dir_resolve(app, settings, std::nullopt),
+        .ui_pack = ui_pack_code(ui_pack_codes([&app](std::string_view path) { return app.asset(path); }),
+                                settings.ui_language, system_ui_languages(app.env()))};
+    return settings::readiness_payload(settings, facts, program_settings_services(app), ProgramVoices{});
+  });
 }
 
 std::optional<std::string> theme_shown_report(App& app, std::string_view label, std::string_view theme) {
@@ -67,9 +74,14 @@ std::optional<std::string> theme_shown_report(App& app, std::string_view label, 
 }
 
 CommandResult get_settings_command(const CommandContext& call) {
-  const settings::Settings now = call.state().settings_in_force();
-  const settings::ProgramFacts facts = program_facts(call.app, now);
-  return settings::settings_payload(now, facts, program_settings_services(call.app), ProgramVoices{});
+  AppState& state = call.state();
+  const settings::Settings now = state.settings_in_force();
+  const settings::LiveFacts live{.listening = state.engine.engine_alive(),
+                                 .screens = screens_list(call.app.windows().screens()),
+                                 .error = state.settings_error(),
+                                 .system_theme = system_theme(call.app)};
+  return settings::settings_payload(now, live, program_settings_services(call.app), settings_run_facts(call.app),
+                                    settings_readiness(call.app, now));
 }
 
 CommandResult save_settings_command(const CommandContext& call) {

@@ -1,6 +1,7 @@
 // The settings commands of the pages: get_settings, save_settings, other_language_pins,
 // pin_other_language and theme_shown, over the settings library's commands ("settings/commands.h") with
-// the program's facts and effects (AppApplyEffects, "core/program_settings/settings_effects.h").
+// the program's facts (kept between asks as far as they allow, "core/program_settings/settings_facts.h") and effects
+// (AppApplyEffects, "core/program_settings/settings_effects.h").
 //
 // Listed in the program's handlers ("core/command_handlers.cpp"); each is answered at once.
 #pragma once
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/commands/command_handlers.h"
 #include "settings/commands.h"
 
@@ -16,9 +19,14 @@ namespace tavro::app {
 
 class App;
 
-// program_facts: what get_settings reports of the program for `settings` (a copy of those in force),
-// gathered without the settings lock.
-settings::ProgramFacts program_facts(App& app, const settings::Settings& settings);
+// settings_run_facts: the part of the get_settings answer fixed for the run (settings::run_payload), made at
+// the first call (start-up's) and kept in AppState::settings_facts.
+nlohmann::json settings_run_facts(App& app);
+
+// settings_readiness: the readiness part of the get_settings answer for `settings` (a copy of those in force,
+// settings::readiness_payload), kept in AppState::settings_facts until the settings, the count of ended
+// installs or the graphics probe's word change; gathered without the settings lock.
+nlohmann::json settings_readiness(App& app, const settings::Settings& settings);
 
 // theme_shown_report: records that window `label` shows `theme` (theme_shown_record) and answers the line
 // for the error stream, if any (settings::theme_shown_line; the agreement line only while the theme log is

@@ -26,6 +26,16 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TestApp;
 
+// command_reply: the reply of the page command `name` from the window `window`.
+Result<json> command_reply(App& app, std::string name, json args, std::string window = "settings") {
+  std::optional<Result<json>> got;
+  EXPECT_TRUE(
+      dispatch_command(app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
+                                       InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
+  if (!got) return fail(ErrorKind::Internal, "no reply");
+  return std::move(*got);
+}
+
 // SettingsCommandsTest: the program's App over the fakes, with its settings in force and file.
 struct SettingsCommandsTest : ::testing::Test {
   SettingsCommandsTest() {
@@ -38,12 +48,7 @@ struct SettingsCommandsTest : ::testing::Test {
 
   // call: the reply of the page command `name` from the window `window`.
   Result<json> call(std::string name, json args, std::string window = "settings") {
-    std::optional<Result<json>> got;
-    EXPECT_TRUE(
-        dispatch_command(*t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
-                                            InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
-    if (!got) return fail(ErrorKind::Internal, "no reply");
-    return std::move(*got);
+    return command_reply(*t.app, std::move(name), std::move(args), std::move(window));
   }
 
   TestApp t;
@@ -126,6 +131,64 @@ TEST_F(SettingsCommandsTest, GetSettingsAnswersFromTheSettingsInForce) {
   EXPECT_EQ(two->at("screens"), screens_list(t.windows.screens()));
   ASSERT_EQ(two->at("screens").size(), 2u);
   EXPECT_EQ(two->at("screens")[1].at("primary"), true);
+}
+
+// The readiness is kept between asks: a model file that appears shows after an install ends or the settings
+// change, and not before.
+TEST_F(SettingsCommandsTest, TheReadinessFollowsAnInstallWithoutASettingsChange) {
+  base::testing::TempFolder models{"tavro-ready"};
+  const std::filesystem::path speaker = models.path() / "speaker.onnx";
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"speaker_model", speaker.string()}}}}).has_value());
+  const auto speaker_model = [this] {
+    auto reply = call("get_settings", json::object());
+    return reply ? reply->at("speaker_model") : json("no reply");
+  };
+  EXPECT_EQ(speaker_model(), "missing");
+
+  (void)models.file("speaker.onnx", "m");
+  EXPECT_EQ(speaker_model(), "missing") << "nothing changed that the readiness is kept for";
+  ASSERT_TRUE(t.app->state().install_job.take(std::make_shared<base::StopFlag>(false)).has_value());
+  EXPECT_EQ(speaker_model(), "missing") << "the install still runs";
+  t.app->state().install_job.clear();
+  EXPECT_EQ(speaker_model(), "ready");
+
+  std::filesystem::remove(speaker);
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"caption_size", 40}}}}).has_value());
+  EXPECT_EQ(speaker_model(), "missing");
+}
+
+// The pages show the pack the core chose ("ui_pack"): the setting, else the system's languages, else English;
+// chosen again when the setting changes.
+TEST(GetSettingsUiPack, TheCoreChoosesThePackThePagesShow) {
+  struct Case {
+    const char* ui_language;
+    const char* system;  // LANGUAGE
+    const char* pack;
+    const char* saved;  // the setting saved next
+    const char* pack_after;
+  };
+  const Case cases[] = {
+      {"auto", "ko_KR:en_US", "ko", "ja", "ja"},
+      {"auto", "fr_FR", "en", "ko", "ko"},
+      {"ja", "ko_KR", "ja", "auto", "ko"},
+      {"fr", "ja_JP", "ja", "en", "en"},
+  };
+  for (const Case& c : cases) {
+    TestApp t;
+    t.assets["i18n/index.json"] =
+        R"([{"code":"en","name":"English"},{"code":"ko","name":"한국어"},{"code":"ja","name":"日本語"}])";
+    t.env["LANGUAGE"] = c.system;
+    settings::Settings in_force = settings::settings_default();
+    in_force.ui_language = c.ui_language;
+    t.make_with(in_force);
+    auto first = command_reply(*t.app, "get_settings", json::object());
+    ASSERT_TRUE(first.has_value()) << c.ui_language;
+    EXPECT_EQ(first->at("ui_pack"), c.pack) << c.ui_language << " " << c.system;
+    ASSERT_TRUE(command_reply(*t.app, "save_settings", {{"patch", {{"ui_language", c.saved}}}}).has_value());
+    auto after = command_reply(*t.app, "get_settings", json::object());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->at("ui_pack"), c.pack_after) << c.saved << " " << c.system;
+  }
 }
 
 TEST_F(SettingsCommandsTest, PinsThroughTheCommands) {

@@ -22,6 +22,7 @@
 #include "core/engine_slot/engine_slot.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/marks/contributions.h"
+#include "core/program_settings/settings_facts.h"
 #include "core/state/feature_records.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
@@ -101,6 +102,9 @@ class AppState {
   base::JobThreads install_threads;
   // restart_threads: the background restarts of the engine; the exit joins them before it stops the engine.
   base::JobThreads restart_threads;
+  // settings_facts: the parts of the get_settings answer kept between asks: the run's facts, and the readiness
+  // until the settings, an install's end or the graphics probe change it.
+  SettingsFacts settings_facts;
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;

@@ -20,6 +20,7 @@ void InstallSlot::clear() {
     std::lock_guard lock(mutex_);
     if (!poisoned_) std::swap(dropped, cancel_);
   }
+  ended_.fetch_add(1);
 }
 
 void InstallSlot::cancel() {

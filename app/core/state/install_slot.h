@@ -10,6 +10,8 @@
 //   ... the job's thread: download with *cancel, then app.state().install_job.clear();
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -34,12 +36,15 @@ class InstallSlot {
   // take: puts `cancel` in the empty slot. Fails with lock_poisoned_text, or Unavailable kAlreadyInstalling
   // when a job holds it (that job is not affected).
   [[nodiscard]] Result<void> take(CancelFlag cancel);
-  // clear: empties the slot, dropping its flag; unchanged when poisoned.
+  // clear: empties the slot, dropping its flag; unchanged when poisoned. Every clear counts as an ended job.
   void clear();
   // cancel: raises the flag of the job in the slot; nothing when it is empty or poisoned.
   void cancel();
   // held: whether a job holds the slot. Fails with lock_poisoned_text.
   [[nodiscard]] Result<bool> held() const;
+  // ended: how many jobs have ended so far (the clears). A job's files are in place when it ends, so what
+  // tests for installed files (get_settings' readiness) tests again after a change of this count.
+  std::uint64_t ended() const { return ended_.load(); }
 
   // install_slot_poison_for_test: marks the slot as a holder that failed inside would leave it.
   friend void install_slot_poison_for_test(InstallSlot& slot);
@@ -48,6 +53,7 @@ class InstallSlot {
   mutable std::mutex mutex_;
   CancelFlag cancel_;
   bool poisoned_ = false;
+  std::atomic<std::uint64_t> ended_{0};
 };
 
 void install_slot_poison_for_test(InstallSlot& slot);

@@ -89,7 +89,7 @@ class Host {
 
     auto session = services_.start(std::move(config_), start_);
     if (!session) {
-      fanout_->fanout_handle(engine::engine_failure(session.error().message));
+      fanout_->fanout_handle(engine::session_failure(session.error().message));
       return false;
     }
     session_ = std::move(*session);

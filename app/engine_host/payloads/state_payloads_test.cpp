@@ -30,7 +30,7 @@ TEST(StatePayloads, EachStatusHasItsMembers) {
   for (const Case& c : cases) {
     EXPECT_EQ(base::dump_json(on_engine_event(Event::Status{c.status})), c.golden);
   }
-  EXPECT_EQ(base::dump_json(on_engine_event(engine::engine_failure("the recognizer stopped"))),
+  EXPECT_EQ(base::dump_json(on_engine_event(engine::session_failure("the recognizer stopped"))),
             R"({"code":"engine","error":"the recognizer stopped","kind":"state","state":"failed"})");
 }
 

@@ -141,7 +141,7 @@ RunEnd run_stream(RecognitionStream& stream, std::string_view name, const Sessio
       case StreamEvent::Kind::Failed:
         if (state.partial_showing) discard(links, state);
         state.partial_showing = false;
-        (void)links.events.send(engine_failure(event->text));
+        (void)links.events.send(session_failure(event->text));
         return RunEnd::End;
       case StreamEvent::Kind::Language:
         if (!others_wanted(config)) break;

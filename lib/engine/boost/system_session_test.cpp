@@ -171,7 +171,7 @@ TEST_F(SystemSessionTest, AFailureEndsTheSessionWithItsText) {
   EXPECT_EQ(next(), listening());
   EXPECT_EQ(next(), partial(7, "so"));
   EXPECT_EQ(next(), Event(Event::Discard{.id = 7}));
-  EXPECT_EQ(next(), engine_failure("no microphone"));
+  EXPECT_EQ(next(), session_failure("no microphone"));
   loop_.join();
 }
 

@@ -15,7 +15,7 @@ namespace {
 bool going_on(const Result<bool>& handled, base::Sender<Event>& events, const SharedFlag& stop) {
   if (handled) return *handled;
   raise_flag(stop);
-  (void)events.send(engine_failure(internal_error_text(kCaptionsRole, handled.error().message)));
+  (void)events.send(session_failure(internal_error_text(kCaptionsRole, handled.error().message)));
   return false;
 }
 

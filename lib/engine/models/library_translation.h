@@ -1,7 +1,8 @@
 // LibraryTranslation: the translation library's shared engines as the engine's TranslationModels: a start is
 // one more user of the listed engine with an equal configuration, whose model (the llama.cpp server child or
 // the in-process model) starts with its first user; the built-in pack table and the jargon table are the
-// library's. The program runs over the library's own list (translate::engine_list()); tests give one of theirs.
+// library's. The program runs over the library's own list (translate::translation_model_list()); tests give one of
+// theirs.
 //
 //   services.translation = std::make_shared<LibraryTranslation>();
 #pragma once
@@ -16,7 +17,8 @@ namespace tavro::engine {
 class LibraryTranslation : public TranslationModels {
  public:
   // LibraryTranslation: over `list`, which must outlive it.
-  explicit LibraryTranslation(translate::EngineList& list = translate::engine_list()) : list_(list) {}
+  explicit LibraryTranslation(translate::TranslationModelList& list = translate::translation_model_list())
+      : list_(list) {}
 
   [[nodiscard]] std::expected<RunningModelRef, translate::TranslationError> shared_engine_start(
       const translate::EngineConfig& config, const SharedFlag& stop) override;
@@ -25,7 +27,7 @@ class LibraryTranslation : public TranslationModels {
   translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const override;
 
  private:
-  translate::EngineList& list_;
+  translate::TranslationModelList& list_;
 };
 
 }  // namespace tavro::engine

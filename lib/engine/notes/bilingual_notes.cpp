@@ -8,7 +8,7 @@
 #include "translate/checks/pack_checks.h"
 #include "translate/glossary/glossary.h"
 #include "translate/messages.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/tone.h"
 
 namespace tavro::engine {

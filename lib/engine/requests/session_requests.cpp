@@ -6,7 +6,7 @@
 #include "engine/ask/answer_question.h"
 #include "engine/models/loaded_translator.h"
 #include "engine/services/plain_requests.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 
 namespace tavro::engine {
 namespace {

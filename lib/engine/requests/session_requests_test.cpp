@@ -10,7 +10,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "engine/models/loaded_translator.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {

@@ -5,7 +5,7 @@
 #include "base/unicode.h"
 #include "engine/services/device_model_request.h"
 #include "translate/config/request_flag.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/tone.h"
 
 namespace tavro::engine {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "translate/config/request_flag.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine {

@@ -40,7 +40,7 @@ struct TranslationWorkerInputs {
   std::unique_ptr<HandoverContent> handover;  // taken out of the configuration's slot
   TermTables terms;
   EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's model hold
-  translate::EngineConfig engine_config;
+  translate::EngineConfig model_config;
   std::optional<base::Sender<NotesInput>> notes;  // when the session runs a notes thread
   std::optional<RefineLink> refine_device;
   std::optional<RetranslateShared> recent_lines;  // the session's recent lines; none: lines are not filed

@@ -6,7 +6,7 @@
 #include "base/unicode.h"
 #include "translate/checks/pack_checks.h"
 #include "translate/messages.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 
 namespace tavro::engine {
 namespace {

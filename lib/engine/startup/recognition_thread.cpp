@@ -12,7 +12,7 @@ namespace tavro::engine {
 namespace {
 
 void report_unless_stopping(RecognitionLinks& links, std::string text) {
-  if (!flag_is_set(links.stop)) (void)links.events.send(engine_failure(std::move(text)));
+  if (!flag_is_set(links.stop)) (void)links.events.send(session_failure(std::move(text)));
 }
 
 // load_and_run: from the warm-up share to the end of the session loop.

@@ -13,12 +13,12 @@
 
 namespace tavro::engine::testing {
 
-// OwnEngineList: the list, made before the LibraryTranslation that refers to it.
-struct OwnEngineList {
-  translate::EngineList own_list;
+// OwnModelList: the list, made before the LibraryTranslation that refers to it.
+struct OwnModelList {
+  translate::TranslationModelList own_list;
 };
 
-class ServerEngine final : private OwnEngineList, public LibraryTranslation {
+class ServerEngine final : private OwnModelList, public LibraryTranslation {
  public:
   ServerEngine() : LibraryTranslation(own_list) {}
 };

@@ -27,7 +27,7 @@ bool run_role(std::string_view role, base::Sender<Event>& events, const SharedFl
   } catch (...) {
   }
   raise_flag(stop);
-  (void)events.send(engine_failure(internal_error_text(role, message)));
+  (void)events.send(session_failure(internal_error_text(role, message)));
   return false;
 }
 

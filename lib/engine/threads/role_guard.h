@@ -19,7 +19,7 @@ namespace tavro::engine {
 // internal_error_text: "internal error in {role}: {message}".
 std::string internal_error_text(std::string_view role, std::string_view message);
 
-// run_role: runs `work`. When it throws, raises `stop` and sends engine_failure(internal_error_text(role,
+// run_role: runs `work`. When it throws, raises `stop` and sends session_failure(internal_error_text(role,
 // message)), the message being what() of a standard exception and empty for anything else; a failed send is
 // ignored. Returns whether the work ended normally. Thread cancellation is let through.
 bool run_role(std::string_view role, base::Sender<Event>& events, const SharedFlag& stop,

@@ -34,7 +34,7 @@ std::optional<RestartHandles> restart_handles(const TranslationWorkerInputs& in,
                         .translation = in.translation,
                         .slot = in.model_hold,
                         .stop = in.stop,
-                        .get = [starter = in.engine_starter, config = in.engine_config] { return starter(config); },
+                        .get = [starter = in.engine_starter, config = in.model_config] { return starter(config); },
                         .warm_up = restart_warm_up,
                         .clock = &clock};
 }

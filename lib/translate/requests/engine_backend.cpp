@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 
 namespace tavro::translate {
 

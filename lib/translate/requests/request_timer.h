@@ -2,7 +2,7 @@
 // waited behind.
 //
 // The live engine's translation worker arms it before the requests of one line and takes it afterwards; the
-// chat calls ("translate/requests/engine_chat.h") record every request on the thread that made it.
+// chat calls ("translate/requests/model_chat.h") record every request on the thread that made it.
 //
 //   request_timer_start();
 //   auto answer = chat(engine, messages, 300);

@@ -109,18 +109,20 @@ void EngineHandle::drop() {
   server_.reset();
 }
 
-EngineList::EngineList(ModelStarter starter, base::Clock& clock) : starter_(std::move(starter)), clock_(clock) {
+TranslationModelList::TranslationModelList(ModelStarter starter, base::Clock& clock)
+    : starter_(std::move(starter)), clock_(clock) {
   if (!starter_) {
     starter_ = [](const EngineConfig& config, const base::StopFlag& stop) { return server_start(config, stop); };
   }
 }
 
-std::shared_ptr<SharedEngine> EngineList::engine_new(const EngineConfig& config) const {
+std::shared_ptr<SharedEngine> TranslationModelList::engine_new(const EngineConfig& config) const {
   return std::make_shared<SharedEngine>(config, starter_, clock_);
 }
 
-EngineList& engine_list() {
-  static EngineList* list = new EngineList;  // never destroyed: engines may be used until the very end
+TranslationModelList& translation_model_list() {
+  static TranslationModelList* list =
+      new TranslationModelList;  // never destroyed: engines may be used until the very end
   return *list;
 }
 
@@ -135,7 +137,8 @@ namespace {
 }  // namespace
 
 std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config, UserKind user_kind,
-                                                                const base::StopFlag& stop, EngineList& list) {
+                                                                const base::StopFlag& stop,
+                                                                TranslationModelList& list) {
   std::shared_ptr<SharedEngine> engine;
   {
     std::lock_guard lock(list.mutex_);
@@ -157,7 +160,8 @@ std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConf
 }
 
 std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                   const base::StopFlag& stop, EngineList& list) {
+                                                                   const base::StopFlag& stop,
+                                                                   TranslationModelList& list) {
   std::shared_ptr<SharedEngine> engine = list.engine_new(config);
   StartResult started = engine_start(*engine, false, 0, stop);
   return handle_from(std::move(engine), UserKind::Session, std::move(started));
@@ -180,7 +184,7 @@ void shared_engine_release(const std::weak_ptr<SharedEngine>& weak) {
   if (server) server_stop(*server);
 }
 
-bool shared_engine_loaded(const EngineConfig& config, EngineList& list) {
+bool shared_engine_loaded(const EngineConfig& config, TranslationModelList& list) {
   std::lock_guard lock(list.mutex_);
   for (const std::weak_ptr<SharedEngine>& entry : list.engines_) {
     auto engine = entry.lock();

@@ -3,7 +3,7 @@
 //
 // Every user of a configuration holds an EngineHandle to the configuration's SharedEngine. The engine owns
 // the running model (a ServerHandle: the llama.cpp server child, or the model in this process, chosen by
-// server_start) and the RequestQueue that all its requests go through ("translate/requests/engine_chat.h"). Each model
+// server_start) and the RequestQueue that all its requests go through ("translate/requests/model_chat.h"). Each model
 // that an engine starts gets the next generation number, so that two users who find the same model broken
 // replace it only once.
 //
@@ -114,22 +114,22 @@ class EngineHandle {
   UserKind user_kind_ = UserKind::Session;
 };
 
-// EngineList: the shared engines in order of creation, held weakly: an engine lives while a handle or a call
-// under way refers to it. The program has one (engine_list()); tests make their own.
-class EngineList {
+// TranslationModelList: the shared engines in order of creation, held weakly: an engine lives while a handle or a call
+// under way refers to it. The program has one (translation_model_list()); tests make their own.
+class TranslationModelList {
  public:
-  // EngineList: an empty list whose engines start their models with `starter` (empty: server_start) and time
+  // TranslationModelList: an empty list whose engines start their models with `starter` (empty: server_start) and time
   // their waits on `clock`, which must outlive them.
-  explicit EngineList(ModelStarter starter = {}, base::Clock& clock = base::system_clock());
-  EngineList(const EngineList&) = delete;
-  EngineList& operator=(const EngineList&) = delete;
+  explicit TranslationModelList(ModelStarter starter = {}, base::Clock& clock = base::system_clock());
+  TranslationModelList(const TranslationModelList&) = delete;
+  TranslationModelList& operator=(const TranslationModelList&) = delete;
 
  private:
   friend std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig&, UserKind,
-                                                                         const base::StopFlag&, EngineList&);
+                                                                         const base::StopFlag&, TranslationModelList&);
   friend std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig&, const base::StopFlag&,
-                                                                            EngineList&);
-  friend bool shared_engine_loaded(const EngineConfig&, EngineList&);
+                                                                            TranslationModelList&);
+  friend bool shared_engine_loaded(const EngineConfig&, TranslationModelList&);
 
   std::shared_ptr<SharedEngine> engine_new(const EngineConfig& config) const;
 
@@ -139,24 +139,22 @@ class EngineList {
   base::Clock& clock_;
 };
 
-// engine_list: the program's engine list (starting models with server_start); never destroyed.
-EngineList& engine_list();
+// translation_model_list: the program's list (starting models with server_start); never destroyed.
+TranslationModelList& translation_model_list();
 
 // shared_engine_get: the handle of the listed engine whose configuration equals `config` (engine_config_eq;
 // a new engine is listed when none does), its model started when it has none. A caller that finds another
 // one starting the model waits for it, looking at `stop` every kStartWaitPoll. Fails with Stopped when `stop`
 // is set (before or while waiting), or with the start's error (the engine then has no model, and the next
 // caller starts it again).
-[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_get(const EngineConfig& config,
-                                                                              UserKind user_kind,
-                                                                              const base::StopFlag& stop,
-                                                                              EngineList& list = engine_list());
+[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_get(
+    const EngineConfig& config, UserKind user_kind, const base::StopFlag& stop,
+    TranslationModelList& list = translation_model_list());
 
 // shared_engine_create: as shared_engine_get, but a private engine of its own that is not listed (made as
 // `list` makes its engines); user kind Session.
-[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_create(const EngineConfig& config,
-                                                                                 const base::StopFlag& stop,
-                                                                                 EngineList& list = engine_list());
+[[nodiscard]] std::expected<EngineHandle, TranslationError> shared_engine_create(
+    const EngineConfig& config, const base::StopFlag& stop, TranslationModelList& list = translation_model_list());
 
 // shared_engine_restart: a new handle (same engine and user kind) to a fresh model: the handle's model is
 // stopped and replaced when it is still the engine's current one; when another caller already replaced it
@@ -171,7 +169,7 @@ EngineList& engine_list();
 void shared_engine_release(const std::weak_ptr<SharedEngine>& engine);
 
 // shared_engine_loaded: whether a listed engine of an equal configuration has its model running or starting.
-bool shared_engine_loaded(const EngineConfig& config, EngineList& list = engine_list());
+bool shared_engine_loaded(const EngineConfig& config, TranslationModelList& list = translation_model_list());
 
 // engine_state: server_state of the handle's model.
 [[nodiscard]] std::expected<void, TranslationError> engine_state(const EngineHandle& handle);

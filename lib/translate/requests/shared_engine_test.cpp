@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/stop_flag.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/testing/fake_model.h"
 
 namespace tavro::translate {
@@ -86,7 +86,7 @@ class SharedEngines : public ::testing::Test {
   InProcessRuntime runtime;
   Starts starts{runtime, script};
   base::ManualClock clock;
-  EngineList list{starts.starter(), clock};
+  TranslationModelList list{starts.starter(), clock};
   base::StopFlag no_stop{false};
 };
 

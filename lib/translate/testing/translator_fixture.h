@@ -132,7 +132,7 @@ class TranslatorTest : public ::testing::Test {
   }
 
   FakeLlamaServerFolder folder;
-  EngineList list;
+  TranslationModelList list;
   base::StopFlag stop{false};
   base::ManualClock clock;
 };

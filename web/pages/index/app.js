@@ -441,10 +441,10 @@ async function startUp() {
     if (Number.isFinite(answer.max_listeners)) {
       I18N.known = Object.assign({}, I18N.known, { max_listeners: answer.max_listeners });
     }
-    await initI18n(uiLanguage);
+    await initI18nFrom(answer);
   } catch (err) {
     answer = null;
-    await quiet(initI18n(uiLanguage));
+    await quiet(initI18n("en", uiLanguage));
   }
   status = mount(mountStatusRow, doc, {
     t: tt,

@@ -614,7 +614,7 @@ function settingsPage({ invoke, listen, win, storage, place, past, clock, doc = 
       if (!caps || typeof caps !== "object" || !caps.settings || typeof caps.settings !== "object") return;
       view.drawnLanguage = caps.settings.ui_language == null ? "auto" : caps.settings.ui_language;
       try {
-        await initI18n(caps.settings.ui_language);
+        await initI18nFrom(caps);
       } catch (e) {
         // the keys' English stays
       }

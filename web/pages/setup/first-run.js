@@ -370,10 +370,11 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
       );
   }
 
-  async function loadUi(setting) {
+  // loadUi: shows the pack `code` (the core's choice, or a listed pack the user picked) drawn for `setting`.
+  async function loadUi(code, setting = code) {
     const saved = { setting: I18N.setting, lang: I18N.lang, pack: I18N.pack };
     try {
-      await initI18n(setting);
+      await initI18n(code, setting);
       return true;
     } catch (e) {
       Object.assign(I18N, saved);
@@ -757,7 +758,11 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
       else drawNav();
     };
     if (!view.languageBusy && uiLanguageChanged(payload)) {
-      return loadUi(i18nSettingOf(payload)).then((ok) => {
+      const asked = call("get_settings").then(
+        (answer) => loadUi(answer && answer.ui_pack, i18nSettingOf(firstObject(answer && answer.settings))),
+        () => false
+      );
+      return asked.then((ok) => {
         if (ok) {
           drawTitle();
           redrawOpen();
@@ -793,7 +798,7 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
     }
     view.caps = caps;
     view.settings = firstObject(caps.settings);
-    await loadUi(view.settings.ui_language == null ? "auto" : view.settings.ui_language);
+    await loadUi(caps.ui_pack, view.settings.ui_language == null ? "auto" : view.settings.ui_language);
     drawTitle();
     // Only a saved choice of motion speaks: the download side's boot has marked the root already.
     if (firstOwn(view.settings, "motion")) applyMotion(view.settings);

@@ -201,13 +201,19 @@ function fakeDownloads({ report = null, ready = false, korean = false } = {}) {
   return d;
 }
 
-async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["en-US"], downloads = fakeDownloads(), packs = [], hold = {}, legal, opener } = {}) {
+// setupIn: the first-run screens over a fake core. The core chooses the UI pack: here the setting when it names
+// one of the five, else `uiPack` (what the system's languages give on the real core).
+async function setupIn({ caps = {}, settings = {}, answers = {}, languages = ["en-US"], uiPack = "en", downloads = fakeDownloads(), packs = [], hold = {}, legal, opener } = {}) {
   const saved = [];
   let store = Object.assign({}, settings);
   const bridge = fakeBridge(
     Object.assign(
       {
-        get_settings: () => Object.assign({ meeting_pairs: ALL_PAIRS, notice_version: 4, beta_build: false, settings: store }, caps),
+        get_settings: () =>
+          Object.assign(
+            { meeting_pairs: ALL_PAIRS, notice_version: 4, beta_build: false, settings: store, ui_pack: FIVE.includes(store.ui_language) ? store.ui_language : uiPack },
+            caps
+          ),
         glossary_packs: packs,
         setup_first_language: false,
         setup_wants_models: false,
@@ -281,7 +287,7 @@ test("where it opens: installed models on the notice screen; missing Korean part
 test("the six system languages' starts: the UI and the user's language follow the system; fr-FR starts in English", async () => {
   const cases = { "ko-KR": ["ko", "한국어"], "en-US": ["en", "English"], "es-MX": ["es", "Español"], "zh-CN": ["zh", "中文"], "ja-JP": ["ja", "日本語"], "fr-FR": ["en", "English"] };
   for (const [tag, [code, own]] of Object.entries(cases)) {
-    const s = await setupIn({ languages: [tag], answers: { setup_first_language: true } });
+    const s = await setupIn({ languages: [tag], uiPack: code, answers: { setup_first_language: true } });
     assert.equal(s.doc.documentElement.getAttribute("lang"), code, tag);
     const on = s.doc.querySelector('[data-language][aria-checked="true"]');
     assert.ok(on, tag);

@@ -8,14 +8,16 @@ const FINISH_REFUSED_MS = 5000;
 
 async function setupBoot({ invoke, listen, dialog, doc = document }) {
   let settings = {};
+  let answer = null;
   try {
-    settings = settingsOf(await invoke("get_settings"));
+    answer = await invoke("get_settings");
+    settings = settingsOf(answer);
   } catch (e) {
     // the defaults stand
   }
   applyMotion(settings, doc);
   try {
-    await initI18n(settings.ui_language);
+    await initI18nFrom(answer);
   } catch (e) {
     // the keys' English stays
   }

@@ -314,7 +314,7 @@ function startPage({ invoke, listen, win, storage }) {
         return close();
       }
       try {
-        await initI18n(view.settings.ui_language);
+        await initI18nFrom(view.caps);
       } catch (e) {
         // the keys' English stays
       }
@@ -322,10 +322,13 @@ function startPage({ invoke, listen, win, storage }) {
       fillIcons(document);
       wire();
       draw();
-      const follow = followUiLanguage(() => {
-        name();
-        draw();
-      });
+      const follow = followUiLanguage(
+        () => {
+          name();
+          draw();
+        },
+        () => invoke("get_settings")
+      );
       listen("settings", (event) => {
         const payload = event && event.payload;
         if (payload && typeof payload === "object") {

@@ -4,7 +4,7 @@
 
 #include "engine/services/plain_requests.h"
 #include "translate/config/request_flag.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/requests/shared_engine.h"
 
 namespace tavro::engine {

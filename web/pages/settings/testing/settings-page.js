@@ -54,7 +54,7 @@ async function openSettings({
   const bridge = fakeBridge(
     Object.assign(
       {
-        get_settings: () => Object.assign({}, CAPS, caps, { settings: Object.assign({}, saved) }),
+        get_settings: () => Object.assign({}, CAPS, { ui_pack: language }, caps, { settings: Object.assign({}, saved) }),
         save_settings: ({ patch }) => {
           saved = Object.assign({}, saved, patch);
           return { settings: saved, restarting: false };

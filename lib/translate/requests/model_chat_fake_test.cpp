@@ -7,7 +7,7 @@
 
 #include "base/stop_flag.h"
 #include "base/testing/temp_folder.h"
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 #include "translate/requests/request_timer.h"
 #include "translate/testing/server_test_support.h"
 
@@ -58,7 +58,7 @@ class EngineChat : public ::testing::Test {
   void go() { base::testing::write_text(folder.path() / "go", ""); }
 
   testing::FakeLlamaServerFolder folder;
-  EngineList list;
+  TranslationModelList list;
   base::StopFlag stop{false};
 };
 

@@ -1,4 +1,4 @@
-#include "translate/requests/engine_chat.h"
+#include "translate/requests/model_chat.h"
 
 #include <utility>
 
