@@ -64,6 +64,22 @@ std::optional<std::string> wait_for_setup(const XSession& session, milliseconds 
   return found;
 }
 
+// wait_for_start: the start window once it shows: named by its table ("Tavro") or by its page ("Start"), or,
+// on a loaded desktop, still under the application's name ("tavro") while its title has not reached the X
+// server: then known by its size.
+std::optional<std::string> wait_for_start(const XSession& session, milliseconds timeout) {
+  std::optional<std::string> found;
+  eventually(timeout, [&] {
+    for (const char* name : {"Tavro", "Start", "tavro"}) {
+      for (const std::string& id : session.windows_named(name)) {
+        if (session.size_of(id) == std::make_pair(560, 760)) found = id;
+      }
+    }
+    return found.has_value();
+  });
+  return found;
+}
+
 // log_path: this test's log file beside its screenshots, emptied.
 fs::path log_path(const std::string& suffix = "") {
   const fs::path log = log_folder() / (test_name() + suffix + ".log");
@@ -128,9 +144,8 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
 
   // A left click on the icon opens the start window; "quit" from its menu ends the program with 0.
   ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *icon, "8", "8", "click", "1"}));
-  const auto start = session->wait_for_window("Tavro", kWindowWait);
-  ASSERT_TRUE(start);
-  EXPECT_EQ(session->size_of(*start), std::make_pair(560, 760));
+  const auto start = wait_for_start(*session, kWindowWait);
+  ASSERT_TRUE(start) << "no start window of 560 × 760";
   fs::create_directories(share);
   fs::create_directory_symlink(outside.path(), share / "link");
   ASSERT_TRUE(session->run("xdotool", {"mousemove", "--window", *icon, "8", "8", "click", "3"}));
