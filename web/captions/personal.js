@@ -176,19 +176,23 @@ function personalFind(text) {
   return out;
 }
 
-// personalMask: `text` with each detail written "••••" and the rest as it was.
-function personalMask(text) {
-  const s = String(text == null ? "" : text);
+// personalReplaced: `s` with each detail personalFind finds written as put(detail, span), the rest as it was.
+function personalReplaced(s, put) {
   const spans = personalFind(s);
   if (!spans.length) return s;
   const chars = Array.from(s);
   let out = "";
   let k = 0;
   for (const span of spans) {
-    out += chars.slice(k, span.start).join("") + PERSONAL_MASK;
+    out += chars.slice(k, span.start).join("") + put(chars.slice(span.start, span.end).join(""), span);
     k = span.end;
   }
   return out + chars.slice(k).join("");
+}
+
+// personalMask: `text` with each detail written "••••" and the rest as it was.
+function personalMask(text) {
+  return personalReplaced(String(text == null ? "" : text), () => PERSONAL_MASK);
 }
 
 // personalView: one window's view of the details of its lines. `t(key, values)` is the page's translation,
@@ -210,23 +214,15 @@ function personalView(t, esc) {
     hide(text) {
       const s = String(text == null ? "" : text).replace(/[\uE000\uE001]/g, "");
       if (!view.on) return s;
-      const spans = personalFind(s);
-      if (!spans.length) return s;
-      const chars = Array.from(s);
-      let out = "";
-      let k = 0;
-      for (const span of spans) {
-        const detail = chars.slice(span.start, span.end).join("");
+      return personalReplaced(s, (detail, span) => {
         let n = numbers.get(detail);
         if (n === undefined) {
           n = details.length;
           details.push({ text: detail, kind: span.kind });
           numbers.set(detail, n);
         }
-        out += chars.slice(k, span.start).join("") + personalToken(n);
-        k = span.end;
-      }
-      return out + chars.slice(k).join("");
+        return personalToken(n);
+      });
     },
     html(escaped) {
       return String(escaped == null ? "" : escaped)
