@@ -335,7 +335,9 @@ TEST(ProgramSound, DubbingIsOfferedAndCapturedOnlyWhereTheAppsSoundLeavesItsOwnO
       EXPECT_EQ(got->value().at("dub_supported"), c.offered);
     }
     EXPECT_EQ(program_settings_services(*t.app).loopback_supported(), c.offered);
-    if (sound) EXPECT_EQ(sound->probes, 1) << "the probe runs once for the program";
+    if (sound) {
+      EXPECT_EQ(sound->probes, 1) << "the probe runs once for the program";
+    }
   }
 }
 
