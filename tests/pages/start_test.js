@@ -23,6 +23,15 @@ test("the start window: five rows, a pick saved as it is made, and Start", async
 
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
+  // The caption window starts a run as it loads, and this install's run fails for want of models; a start window
+  // asked for while that run is alive hands over to the caption window and closes, as it should. Wait for the run
+  // to end (or for the page to stay idle) first.
+  await harness.eventually("the caption window's first run over", () =>
+    live.evaluate(() => page.idleNow !== "" || page.engineState === "failed" || page.engineState === "stopped")
+  );
+  await harness.eventually("nothing listening", () =>
+    live.evaluate(() => tavro.invoke("get_settings").then((answer) => answer.listening === false))
+  );
   const refused = await live.evaluate(() => tavro.invoke("open_window", { label: "notes" }).catch(String));
   assert.equal(refused, "no window notes");
   await live.evaluate(() => tavro.invoke("open_window", { label: "start" }));
