@@ -61,9 +61,10 @@ std::shared_ptr<translate::BoostRoutes> boost_routes_start(std::string_view base
 }
 
 base::JobThreads& boost_routes_fetches() {
-  // Never destroyed: the exit closes it, and a fetch must not meet it gone at the very end of the process.
-  static auto* fetches = new base::JobThreads;
-  return *fetches;
+  // The program's exit closes it; one left open (a test, a program without that exit step) is closed as the
+  // process ends, so that no fetch's thread is left unjoined.
+  static base::JobThreads fetches;
+  return fetches;
 }
 
 }  // namespace tavro::cloud
