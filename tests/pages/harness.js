@@ -340,7 +340,15 @@ function setUpDone(folder) {
 // painted: resolves once the page has drawn two frames and the desktop had a moment to show them, so that a
 // screenshot shows what the page holds now.
 async function painted(page) {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  // Two frames, or two seconds when the web engine draws none (a window the desktop holds back draws no frame,
+  // and a wait for one held the DevTools call until its time-out).
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        setTimeout(resolve, 2000);
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+      })
+  );
   await sleep(300);
 }
 
