@@ -96,7 +96,7 @@ class HostFollowers {
 };
 
 // NoFollowers: followers whose features are not built: nothing happens, nothing is shown, counting is off.
-class NoFollowers final : public HostFollowers {
+class NoFollowers : public HostFollowers {
  public:
   void nearby_room_reset(bool) override {}
   void nearby_room_apply(const nlohmann::json&) override {}

@@ -188,12 +188,7 @@ TEST_F(CaptionSampleTest, ADropLeavesTheWindowAndTellsThePages) {
 
 // call: the reply of the page command `name` from the window `window`, run at once.
 Result<json> call(App& app, std::string name, json args, std::string window) {
-  std::optional<Result<json>> got;
-  EXPECT_TRUE(
-      dispatch_command(app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
-                                       InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
-  if (!got) return fail(ErrorKind::Internal, "no reply");
-  return std::move(*got);
+  return testing::command_reply(app, std::move(name), std::move(args), std::move(window));
 }
 
 TEST_F(CaptionSampleTest, SwitchingTheModeEndsTheSampleAndHidesItsWindow) {

@@ -22,19 +22,10 @@ namespace tavro::app {
 namespace {
 
 using nlohmann::json;
+using testing::command_reply;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TestApp;
-
-// command_reply: the reply of the page command `name` from the window `window`.
-Result<json> command_reply(App& app, std::string name, json args, std::string window = "settings") {
-  std::optional<Result<json>> got;
-  EXPECT_TRUE(
-      dispatch_command(app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
-                                       InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
-  if (!got) return fail(ErrorKind::Internal, "no reply");
-  return std::move(*got);
-}
 
 // SettingsCommandsTest: the program's App over the fakes, with its settings in force and file.
 struct SettingsCommandsTest : ::testing::Test {
@@ -227,14 +218,7 @@ struct ProfileFitTest : ::testing::Test {
     t.make_with(in_force);
   }
 
-  Result<json> save(json patch) {
-    std::optional<Result<json>> got;
-    EXPECT_TRUE(dispatch_command(
-        *t.app, InvokeCall{"save_settings", CallArguments{json{{"patch", std::move(patch)}}}, "settings",
-                           InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })}));
-    if (!got) return fail(ErrorKind::Internal, "no reply");
-    return std::move(*got);
-  }
+  Result<json> save(json patch) { return command_reply(*t.app, "save_settings", json{{"patch", std::move(patch)}}); }
 
   base::testing::TempFolder models{"tavro-fit"};
   TestApp t;
@@ -326,13 +310,10 @@ TEST(ProgramSound, DubbingIsOfferedAndCapturedOnlyWhereTheAppsSoundLeavesItsOwnO
     std::shared_ptr<ProbedSound> sound;
     if (c.probe) t.app_sound = sound = std::make_shared<ProbedSound>(*c.probe);
     t.make_with(settings::settings_default());
-    std::optional<Result<json>> got;
     for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(
-          dispatch_command(*t.app, InvokeCall{"get_settings", CallArguments{json::object()}, "settings",
-                                              InvokeReply("test", [&](Result<json> r) { got = std::move(r); })}));
-      ASSERT_TRUE(got && got->has_value());
-      EXPECT_EQ(got->value().at("dub_supported"), c.offered);
+      auto reply = command_reply(*t.app, "get_settings", json::object());
+      ASSERT_TRUE(reply.has_value()) << reply.error().message;
+      EXPECT_EQ(reply->at("dub_supported"), c.offered);
     }
     EXPECT_EQ(program_settings_services(*t.app).loopback_supported(), c.offered);
     if (sound) {

@@ -1,6 +1,7 @@
 #include "core/testing/test_app.h"
 
 #include "assets/window_table.h"
+#include "core/commands/dispatch.h"
 #include "core/windows/window_events.h"
 
 namespace tavro::app::testing {
@@ -81,6 +82,16 @@ App& TestApp::make_with(settings::Settings in_force) {
 std::vector<nlohmann::json> TestApp::traced() const {
   std::lock_guard lock(trace_mutex);
   return trace_records;
+}
+
+Result<nlohmann::json> command_reply(App& app, std::string name, nlohmann::json args, std::string window) {
+  std::optional<Result<nlohmann::json>> got;
+  const bool taken = dispatch_command(
+      app, InvokeCall{std::move(name), CallArguments{std::move(args)}, std::move(window),
+                      InvokeReply("test", [&](Result<nlohmann::json> reply) { got = std::move(reply); })});
+  if (!taken) return fail(ErrorKind::Internal, "not dispatched");
+  if (!got) return fail(ErrorKind::Internal, "no reply");
+  return std::move(*got);
 }
 
 }  // namespace tavro::app::testing

@@ -84,4 +84,8 @@ struct TestApp {
   std::unique_ptr<App> app;
 };
 
+// command_reply: the reply of the page command `name` sent from the window `window`, answered at once (a command
+// that runs on a task answers only once the test runs the tasks: "no reply" until then).
+Result<nlohmann::json> command_reply(App& app, std::string name, nlohmann::json args, std::string window = "settings");
+
 }  // namespace tavro::app::testing
