@@ -64,9 +64,7 @@ test("files dropped on the settings window", async (t) => {
   t.after(() => run.stop());
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
-  await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
-  const page = await run.page("/settings.html");
-  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  const page = await harness.openedWindow(run, live, "settings");
   // The settings window away from the drag source's corner, its middle the place to drop on.
   const id = await harness.eventually("the settings window on the desktop", () =>
     xdotool("search", "--onlyvisible", "--pid", run.child.pid, "--name", "settings").split("\n").filter(Boolean)[0]);

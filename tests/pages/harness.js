@@ -352,6 +352,15 @@ async function painted(page) {
   await sleep(300);
 }
 
+// openedWindow: asks the program, from the bridged page `live`, to open the window `label`, and answers its page
+// (`html`, "/<label>.html" by default) once drawn (the page's ready mark).
+async function openedWindow(run, live, label, html = "/" + label + ".html") {
+  await live.evaluate((name) => tavro.invoke("open_window", { label: name }), label);
+  const page = await run.page(html);
+  await eventually("the " + label + " page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  return page;
+}
+
 // savedSettings: the run's settings file as the program wrote it, or null while there is none.
 function savedSettings(run) {
   try {
@@ -389,4 +398,4 @@ async function captionsMeeting(t, name, script, more = () => ({})) {
   return { run, page };
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, savedSettings, captionsMeeting };
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting };

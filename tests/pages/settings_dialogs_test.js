@@ -62,9 +62,7 @@ test("the settings window's dialogs open, hold the focus, close with Escape", as
   t.after(() => run.stop());
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
-  await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
-  const page = await run.page("/settings.html");
-  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  const page = await harness.openedWindow(run, live, "settings");
   await page.evaluate((given) => {
     window.canned = Object.assign({ my_voice_agree: given.my_voice_status, my_voice_record_cancel: null }, given);
     window.cannedInvoke = (name, args) => (name in canned ? Promise.resolve(canned[name]) : tavro.invoke(name, args));

@@ -67,12 +67,7 @@ test("the settings rows in the real program: devices, the app list, the mode car
 
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
-  const openSettings = async () => {
-    await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
-    const page = await run.page("/settings.html");
-    await harness.eventually("the settings drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
-    return page;
-  };
+  const openSettings = () => harness.openedWindow(run, live, "settings");
   let page = await openSettings();
 
   await t.test("the output list shows the null sinks, and a choice is saved", async () => {

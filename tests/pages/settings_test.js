@@ -44,9 +44,7 @@ test("the settings window: pages, themes, the preview, the interface language an
 
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
-  await live.evaluate(() => tavro.invoke("open_window", { label: "settings" }));
-  const page = await run.page("/settings.html");
-  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  const page = await harness.openedWindow(run, live, "settings");
 
   await t.test("it opens at its size on General, with the four pages and About", async () => {
     const seen = await page.evaluate(() => ({

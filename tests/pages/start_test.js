@@ -34,10 +34,7 @@ test("the start window: five rows, a pick saved as it is made, and Start", async
   );
   const refused = await live.evaluate(() => tavro.invoke("open_window", { label: "notes" }).catch(String));
   assert.equal(refused, "no window notes");
-  await live.evaluate(() => tavro.invoke("open_window", { label: "start" }));
-
-  const page = await run.page("/start.html");
-  await harness.eventually("the page drawn", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
+  const page = await harness.openedWindow(run, live, "start");
 
   await t.test("it opens at its size with the five rows and the meeting chosen", async () => {
     const seen = await page.evaluate(() => ({
