@@ -335,6 +335,15 @@ TEST_F(ProgramTest, PullingTheDockedStripOffFloatsItUnderThePointer) {
   const auto captions = session->wait_for_window("Tavro", kWindowWait);
   ASSERT_TRUE(captions) << tavro.errors();
   ASSERT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; })) << work_area_top(*session);
+  // The edge is reserved as soon as the strip docks, which can be before the window manager has moved it there:
+  // the press waits for the strip to lie under it.
+  std::optional<ScreenRect> docked;
+  ASSERT_TRUE(eventually(kWindowWait, [&] {
+    docked = window_rect(*session, *captions);
+    return docked && docked->holds(800, 60) && docked->holds(806, 76);
+  })) << (docked ? std::to_string(docked->x) + "," + std::to_string(docked->y) + " " + std::to_string(docked->width) +
+                       "x" + std::to_string(docked->height)
+                 : "no window");
 
   // Press on the strip away from its controls and pull it down: past a few pixels it comes off its edge. The
   // page may still be loading when the strip shows: a press it did not see is let go and made again.
@@ -349,7 +358,10 @@ TEST_F(ProgramTest, PullingTheDockedStripOffFloatsItUnderThePointer) {
     }
   }
   if (!undocked) (void)session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + "-still-docked.png"));
-  ASSERT_TRUE(undocked) << tavro.errors();
+  ASSERT_TRUE(undocked) << "under the pointer: "
+                        << session->run("xdotool", {"getmouselocation", "--shell"}).value_or("unknown")
+                        << "the strip's window: " << *captions << ", saved: " << saved_position(*session)
+                        << tavro.errors();
   // The edge is free again, and the window takes the floating size (none saved: 620 × 520) under the pointer.
   EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 0; })) << work_area_top(*session);
   EXPECT_THAT(session->run("xprop", {"-id", *captions, "_NET_WM_STRUT_PARTIAL"}).value_or(""), HasSubstr("not found"));
