@@ -338,10 +338,12 @@ TEST_F(ProgramTest, PullingTheDockedStripOffFloatsItUnderThePointer) {
   // The edge is reserved as soon as the strip docks, which can be before the window manager has moved it there:
   // the press waits for the strip to lie under it.
   std::optional<ScreenRect> docked;
-  ASSERT_TRUE(eventually(kWindowWait, [&] {
-    docked = window_rect(*session, *captions);
-    return docked && docked->holds(800, 60) && docked->holds(806, 76);
-  })) << (docked ? std::to_string(docked->x) + "," + std::to_string(docked->y) + " " + std::to_string(docked->width) +
+  ASSERT_TRUE(eventually(kWindowWait,
+                         [&] {
+                           docked = window_rect(*session, *captions);
+                           return docked && docked->holds(800, 60) && docked->holds(806, 76);
+                         }))
+      << (docked ? std::to_string(docked->x) + "," + std::to_string(docked->y) + " " + std::to_string(docked->width) +
                        "x" + std::to_string(docked->height)
                  : "no window");
 
