@@ -140,8 +140,8 @@ void output_wait(AudioOutput& output) {
   std::unique_lock lock(queue.mutex);
   std::size_t last = queue.samples.size();
   base::SteadyTime shrunk = clock.now();
-  while (!queue.samples.empty()) {
-    if (clock.wait_for(lock, queue.drained, kDrainWait, [&] { return queue.samples.empty(); })) break;
+  while (!queue.handed_over()) {
+    if (clock.wait_for(lock, queue.drained, kDrainWait, [&] { return queue.handed_over(); })) break;
     const base::SteadyTime now = clock.now();
     if (queue.samples.size() < last) shrunk = now;
     last = queue.samples.size();

@@ -45,9 +45,17 @@ struct Renderer {
     {
       std::lock_guard lock(queue->mutex);
       frames_write(writer, bytes, queue->samples, hold->load());
+      queue->writing = true;
+    }
+    // A waiter is told the queue drained only once the samples are in the device's buffer: one told before
+    // the write could close the device on the last of the speech.
+    auto written = stream->write(bytes);
+    {
+      std::lock_guard lock(queue->mutex);
+      queue->writing = false;
       if (queue->samples.empty()) queue->drained.notify_all();
     }
-    return stream->write(bytes);
+    return written;
   }
 
   StartReport open() {
