@@ -147,8 +147,11 @@ TEST_F(RealtimeSpawnTest, TheHandleWorksBesideTheSessionThreadAndItsDropJoinsIt)
     const std::vector<float> block(1600, 0.1f);
     std::uint64_t position = 0;
     std::size_t answered = 0;
-    // At least 60 blocks, and more until words come back (a slow build takes longer to connect).
-    for (int i = 0; i < 60 || (answered == 0 && i < 5000); ++i, position += block.size()) {
+    // At least 60 blocks, and more until words come back: a sanitizer build on a loaded machine can take many
+    // seconds to connect, so the bound is a minute of real time rather than a count of blocks.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 60 || (answered == 0 && std::chrono::steady_clock::now() < give_up);
+         ++i, position += block.size()) {
       soniox_samples(handle, position, block);
       if (soniox_is_live(handle)) {
         (void)soniox_cut_point(handle, 0, position);
