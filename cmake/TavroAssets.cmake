@@ -8,7 +8,7 @@
 #
 #   // in code linking tavro_web_assets:
 #   #include "embedded/web_assets.h"
-#   const tavro::app::AssetMap& map = tavro::embedded::web_assets();
+#   const tavro::app::assets::AssetMap& map = tavro::embedded::web_assets();
 #
 # tavro_asset_map(<target> <symbol> ROOTS <folder>... [GENERATED <key> <file> <producing target>]...)
 #   Makes the static library <target> holding the map of every file under the folders, each keyed by its path from
@@ -72,7 +72,7 @@ function(tavro_asset_map target symbol)
 namespace tavro::embedded {
 
 // @symbol@: the page assets packed at build time; static, read-only, any thread.
-const tavro::app::AssetMap& @symbol@();
+const tavro::app::assets::AssetMap& @symbol@();
 
 }  // namespace tavro::embedded
 ")

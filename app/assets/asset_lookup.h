@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 using AssetLookup = std::function<std::optional<std::string>(std::string_view path)>;
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -4,7 +4,7 @@
 
 #include "assets/brotli_decode.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 const AssetEntry* asset_find(const AssetMap& map, std::string_view path) {
   const auto found = std::lower_bound(map.entries.begin(), map.entries.end(), path,
@@ -39,4 +39,4 @@ AssetLookup asset_map_lookup(AssetMap map) {
   };
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -20,7 +20,7 @@
 #include "assets/asset_lookup.h"
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // AssetEntry: one file of the map: its key, where its stream lies in the blob and its decompressed size.
 struct AssetEntry {
@@ -50,4 +50,4 @@ std::optional<std::string> asset_bytes(const AssetMap& map, std::string_view pat
 // is found too). It keeps a copy of `map`, whose data must outlive it (a generated map's is static).
 AssetLookup asset_map_lookup(AssetMap map);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -15,7 +15,7 @@
 #include "embedded/web_assets.h"
 #include "test_paths.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 using ::testing::ElementsAre;
@@ -122,4 +122,4 @@ TEST(WebAssets, TheProgramsMapHoldsThePageBridgeButNotQtsChannelScript) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 std::unexpected<Error> damaged() { return fail(ErrorKind::Internal, "the embedded asset is damaged"); }
@@ -23,4 +23,4 @@ Result<std::string> brotli_decode(std::span<const std::uint8_t> stream, std::uin
   return out;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

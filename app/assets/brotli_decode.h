@@ -7,11 +7,11 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // brotli_decode: the bytes `stream` decompresses to, which must be exactly `size` bytes; a fresh buffer each
 // call. Fails with Internal "the embedded asset is damaged" when the stream is not valid brotli, ends early,
 // or gives more or fewer bytes than `size`.
 [[nodiscard]] Result<std::string> brotli_decode(std::span<const std::uint8_t> stream, std::uint64_t size);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 std::string_view last_segment(std::string_view path) {
@@ -40,4 +40,4 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

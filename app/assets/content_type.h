@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // content_type_for: by the extension of the path's last segment, in any case: ".html" "text/html;
 // charset=utf-8", ".css" "text/css; charset=utf-8", ".js" "text/javascript; charset=utf-8", ".json"
@@ -15,4 +15,4 @@ std::string_view content_type_for(std::string_view path);
 // character ("app.js", "a.b"; not "settings" nor ".hidden").
 bool path_has_extension(std::string_view path);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

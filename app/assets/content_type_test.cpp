@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 TEST(ContentTypeFor, TheSixKindsOfAssetAndNothingElse) {
@@ -33,4 +33,4 @@ TEST(PathHasExtension, OnlyTheLastSegmentCounts) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

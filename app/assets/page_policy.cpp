@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 // head_open_end: the index just after the ">" of the first <head> tag (any case, with or without attributes),
@@ -52,4 +52,4 @@ Result<std::string> policy_meta_insert(std::string_view html, std::string_view p
   return out;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -16,7 +16,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'";
@@ -30,4 +30,4 @@ std::string page_policy(std::span<const std::string_view> script_hashes);
 // when the policy holds a double quote, "<", ">" or "&".
 [[nodiscard]] Result<std::string> policy_meta_insert(std::string_view html, std::string_view policy);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 using ::testing::HasSubstr;
@@ -55,4 +55,4 @@ TEST(PolicyMetaInsert, RefusesPagesThatCannotTakeIt) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

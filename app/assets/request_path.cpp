@@ -3,7 +3,7 @@
 #include "assets/content_type.h"
 #include "base/text.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 int hex_value(char c) {
@@ -76,4 +76,4 @@ std::optional<std::string> request_asset_path(std::string_view encoded_path,
   return std::nullopt;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // request_path_decode: the path after steps 1 and 2 (no leading "/"; "index.html" for an empty one), or nullopt
 // when it cannot name an asset (the cases above).
@@ -29,4 +29,4 @@ std::optional<std::string> request_path_decode(std::string_view encoded_path);
 std::optional<std::string> request_asset_path(std::string_view encoded_path,
                                               const std::function<bool(std::string_view key)>& exists);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

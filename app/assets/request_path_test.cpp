@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 const std::set<std::string, std::less<>> kAssets = {
@@ -77,4 +77,4 @@ TEST(RequestPathDecode, GivesThePathWithoutItsLeadingSlash) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

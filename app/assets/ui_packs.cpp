@@ -6,7 +6,7 @@
 #include "base/json.h"
 #include "base/text.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 // The largest pack read; the real ones are a few hundred KiB.
@@ -143,4 +143,4 @@ std::optional<std::vector<std::string>> pack_texts_all(const nlohmann::json& pac
   return texts;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

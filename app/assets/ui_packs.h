@@ -22,7 +22,7 @@
 #include "assets/asset_lookup.h"
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // PackPair: the chosen pack and the English pack, each a parsed JSON value, null when missing or unreadable.
 struct PackPair {
@@ -66,4 +66,4 @@ std::string pack_text(const nlohmann::json& chosen, const nlohmann::json& englis
 std::optional<std::vector<std::string>> pack_texts_all(const nlohmann::json& pack,
                                                        std::span<const std::string_view> keys);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

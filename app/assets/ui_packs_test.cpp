@@ -9,7 +9,7 @@
 #include "assets/asset_map.h"
 #include "embedded/web_assets.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 using ::testing::ElementsAre;
@@ -204,4 +204,4 @@ TEST_F(ProgramPacks, TheTrayReadsInKoreanWhenTheSettingSaysKo) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

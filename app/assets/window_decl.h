@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // LogicalSize: a size in logical pixels (the desktop scale applies on top).
 struct LogicalSize {
@@ -70,4 +70,4 @@ inline const WindowDecl* find_window_decl(std::span<const WindowDecl> table, std
   return nullptr;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 constexpr const char* kPanel = "#0D0F14";
@@ -108,4 +108,4 @@ std::span<const WindowDecl> window_table() {
   return table;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -9,10 +9,10 @@
 
 #include "assets/window_decl.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // window_table: the twelve declarations, in this order: captions, room, setup, settings, start, saved, speak,
 // notes, typing, ended, selection, snapboard. Lives for the whole process.
 std::span<const WindowDecl> window_table();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -64,10 +64,10 @@ struct AppParts {
   Tasks* tasks = nullptr;
   // exit: ends the event loop with the exit code; the clean-up at exit then runs (user interface thread).
   std::function<void(int code)> exit;
-  std::span<const WindowDecl> window_table;  // the application context's table
-  AssetLookup assets;                        // the embedded page assets
-  base::EnvLookup env;                       // the process environment
-  base::UserFolders folders;                 // the user's XDG folders (base::user_folders)
+  std::span<const assets::WindowDecl> window_table;  // the application context's table
+  assets::AssetLookup assets;                        // the embedded page assets
+  base::EnvLookup env;                               // the process environment
+  base::UserFolders folders;                         // the user's XDG folders (base::user_folders)
   base::Clock* clock = &base::system_clock();
   SettingsDerived derived;
   // warm_share: what the application's warm-up share prepares with (none: nothing is prepared).
@@ -131,7 +131,7 @@ class App {
   const base::EnvLookup& env() const { return parts_.env; }
   const base::UserFolders& folders() const { return parts_.folders; }
   const SettingsDerived& derived() const { return parts_.derived; }
-  std::span<const WindowDecl> window_table() const { return parts_.window_table; }
+  std::span<const assets::WindowDecl> window_table() const { return parts_.window_table; }
   // gpu: the system's GPU facts, or null when nothing is known.
   platform::GpuFacts* gpu() const { return parts_.gpu; }
   const engine::WarmShareOptions& warm_share_options() const { return parts_.warm_share; }

@@ -12,7 +12,7 @@ bool updater_configured(const UpdateSettings& updates) {
   return updates.endpoint.has_value() && updates.public_key.has_value();
 }
 
-Result<AppContext> app_context_build(std::span<const WindowDecl> table, const AssetMap& assets,
+Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table, const assets::AssetMap& assets,
                                      std::string_view version_text) {
   std::set<std::string_view> labels;
   for (const auto& decl : table) {
@@ -24,8 +24,8 @@ Result<AppContext> app_context_build(std::span<const WindowDecl> table, const As
   context.version = TAVRO_TRY(semantic_version_parse(version_text));
   context.window_table = table;
   context.asset_map = assets;
-  context.assets = asset_map_lookup(context.asset_map);
-  context.page_policy = page_policy(assets.script_hashes);
+  context.assets = assets::asset_map_lookup(context.asset_map);
+  context.page_policy = assets::page_policy(assets.script_hashes);
   return context;
 }
 

@@ -47,11 +47,11 @@ struct AppContext {
   std::string identifier{kAppIdentifier};
   std::string package_name{kPackageName};
   std::string package_description{kPackageDescription};
-  std::span<const WindowDecl> window_table;
-  AssetMap asset_map;                                           // the embedded page assets, compressed
-  AssetLookup assets;                                           // the same, decompressed by path ("i18n/en.json")
-  std::string content_security_policy{kContentSecurityPolicy};  // the one policy, before the hashes
-  std::string page_policy;                                      // the policy every page carries, with the script hashes
+  std::span<const assets::WindowDecl> window_table;
+  assets::AssetMap asset_map;  // the embedded page assets, compressed
+  assets::AssetLookup assets;  // the same, decompressed by path ("i18n/en.json")
+  std::string content_security_policy{assets::kContentSecurityPolicy};  // the one policy, before the hashes
+  std::string page_policy;  // the policy every page carries, with the script hashes
   PageCapability capability;
   UpdateSettings updates;
 };
@@ -59,7 +59,8 @@ struct AppContext {
 // app_context_build: the context over `table` and `assets`, with the version `version_text`. Fails with Internal
 // "the window table is not valid" when a label is empty or repeated, or a window has no size, and with
 // InvalidInput "the version is not a semantic version" for a bad version.
-[[nodiscard]] Result<AppContext> app_context_build(std::span<const WindowDecl> table, const AssetMap& assets,
+[[nodiscard]] Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table,
+                                                   const assets::AssetMap& assets,
                                                    std::string_view version_text = kVersionText);
 
 }  // namespace tavro::app

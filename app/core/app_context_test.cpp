@@ -13,7 +13,7 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(AppContext, CarriesTheProductsIdentityAndItsParsedVersion) {
-  auto context = app_context_build(window_table(), {});
+  auto context = app_context_build(assets::window_table(), {});
   ASSERT_TRUE(context) << context.error().message;
   EXPECT_EQ(context->name, "Tavro");
   EXPECT_EQ(context->version, (SemanticVersion{.major = 0, .minor = 1, .patch = 6}));
@@ -27,7 +27,7 @@ TEST(AppContext, CarriesTheProductsIdentityAndItsParsedVersion) {
 
 TEST(AppContext, ABadVersionIsAFailedBuild) {
   for (const char* version : {"", "0.1", "0.1.6.1", "v0.1.6", "0.01.6", "0.1.6-", "0.1.x"}) {
-    auto context = app_context_build(window_table(), {}, version);
+    auto context = app_context_build(assets::window_table(), {}, version);
     ASSERT_FALSE(context) << version;
     EXPECT_EQ(context.error().message, "the version is not a semantic version") << version;
   }
@@ -35,8 +35,8 @@ TEST(AppContext, ABadVersionIsAFailedBuild) {
 
 TEST(AppContext, OnePolicyForEveryPageWithTheScriptHashesAdded) {
   const std::array<std::string_view, 2> hashes = {"'sha256-one'", "'sha256-two'"};
-  const AssetMap map{{}, {}, hashes};
-  auto context = app_context_build(window_table(), map);
+  const assets::AssetMap map{{}, {}, hashes};
+  auto context = app_context_build(assets::window_table(), map);
   ASSERT_TRUE(context);
   EXPECT_EQ(context->content_security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'");
@@ -45,7 +45,7 @@ TEST(AppContext, OnePolicyForEveryPageWithTheScriptHashesAdded) {
 }
 
 TEST(AppContext, TheUpdaterHasNoHostOrKeyInThisBuild) {
-  auto context = app_context_build(window_table(), {});
+  auto context = app_context_build(assets::window_table(), {});
   ASSERT_TRUE(context);
   EXPECT_FALSE(updater_configured(context->updates));
   EXPECT_EQ(update_endpoint("updates.example"), "https://updates.example/latest.json?v={{current_version}}");
@@ -56,44 +56,44 @@ TEST(AppContext, TheUpdaterHasNoHostOrKeyInThisBuild) {
 TEST(AppContextWindowTable, EveryWindowHasTheDeclaredSettings) {
   struct Row {
     std::string label, page, title;
-    LogicalSize size;
-    std::optional<LogicalSize> min;
+    assets::LogicalSize size;
+    std::optional<assets::LogicalSize> min;
     bool centred, resizable, fullscreen, focus, transparent, visible, on_top, hidden, off_taskbar, dark, shadow;
     std::optional<std::string> background;
   };
   // clang-format off
   const std::vector<Row> rows = {
-      {"captions", "index.html", "Tavro", {620, 520}, LogicalSize{560, 360},
+      {"captions", "index.html", "Tavro", {620, 520}, assets::LogicalSize{560, 360},
        true, true, false, true, true, true, true, true, false, false, true, std::nullopt},
-      {"room", "room.html", "Tavro", {1280, 800}, LogicalSize{800, 500},
+      {"room", "room.html", "Tavro", {1280, 800}, assets::LogicalSize{800, 500},
        true, true, true, true, false, true, false, true, false, true, true, "#0B0C0F"},
-      {"setup", "setup.html", "Tavro 시작하기", {760, 640}, LogicalSize{640, 560},
+      {"setup", "setup.html", "Tavro 시작하기", {760, 640}, assets::LogicalSize{640, 560},
        true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
-      {"settings", "settings.html", "Tavro 설정", {1000, 700}, LogicalSize{820, 600},
+      {"settings", "settings.html", "Tavro 설정", {1000, 700}, assets::LogicalSize{820, 600},
        true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
-      {"start", "start.html", "Tavro", {560, 760}, LogicalSize{480, 640},
+      {"start", "start.html", "Tavro", {560, 760}, assets::LogicalSize{480, 640},
        true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
-      {"saved", "saved.html", "Tavro", {1000, 700}, LogicalSize{720, 480},
+      {"saved", "saved.html", "Tavro", {1000, 700}, assets::LogicalSize{720, 480},
        true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
-      {"speak", "speak.html", "Tavro", {960, 460}, LogicalSize{520, 260},
+      {"speak", "speak.html", "Tavro", {960, 460}, assets::LogicalSize{520, 260},
        true, true, false, true, false, true, false, false, false, true, true, "#0B0C0F"},
-      {"notes", "notes-window.html", "Tavro", {340, 460}, LogicalSize{260, 200},
+      {"notes", "notes-window.html", "Tavro", {340, 460}, assets::LogicalSize{260, 200},
        false, false, false, true, false, false, true, true, true, true, true, "#111318"},
       {"typing", "typing.html", "Tavro", {600, 150}, std::nullopt,
        false, false, false, false, true, true, true, true, true, false, false, std::nullopt},
-      {"ended", "ended.html", "Tavro", {560, 680}, LogicalSize{420, 420},
+      {"ended", "ended.html", "Tavro", {560, 680}, assets::LogicalSize{420, 420},
        true, true, false, true, false, true, false, false, false, true, true, "#0D0F14"},
-      {"selection", "selection.html", "Tavro", {460, 340}, LogicalSize{360, 240},
+      {"selection", "selection.html", "Tavro", {460, 340}, assets::LogicalSize{360, 240},
        false, true, false, true, false, false, true, false, true, true, true, "#0D0F14"},
       {"snapboard", "snapboard.html", "Tavro", {1280, 120}, std::nullopt,
        false, false, false, false, true, false, true, false, true, false, false, std::nullopt},
   };
   // clang-format on
-  const auto table = window_table();
+  const auto table = assets::window_table();
   ASSERT_EQ(table.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    const WindowDecl& decl = table[i];
+    const assets::WindowDecl& decl = table[i];
     EXPECT_EQ(decl.label, row.label);
     EXPECT_EQ(decl.page, row.page) << row.label;
     EXPECT_EQ(decl.title, row.title) << row.label;

@@ -20,7 +20,7 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
   return profile;
 }
 
-QWebEngineView* BlankPageHost::make_view(const WindowOpening& opening, QWidget* parent) {
+QWebEngineView* BlankPageHost::make_view(const assets::WindowOpening& opening, QWidget* parent) {
   auto* view = new QWebEngineView(profile_(), parent);
   if (opening.decl.transparent || !opening.decl.background) {
     view->page()->setBackgroundColor(Qt::transparent);

@@ -25,7 +25,7 @@ class PageHost {
   virtual ~PageHost() = default;
 
   // make_view: a new web view, child of `parent`, for the window of `opening`; it loads nothing yet.
-  virtual QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) = 0;
+  virtual QWebEngineView* make_view(const assets::WindowOpening& opening, QWidget* parent) = 0;
   // load: shows the page at `address` ("setup.html", "settings.html#about") in `view`.
   virtual void load(QWebEngineView* view, const std::string& address) = 0;
 };
@@ -42,7 +42,7 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
 class BlankPageHost final : public PageHost {
  public:
   explicit BlankPageHost(std::function<QWebEngineProfile*()> profile) : profile_(std::move(profile)) {}
-  QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) override;
+  QWebEngineView* make_view(const assets::WindowOpening& opening, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
  private:

@@ -85,7 +85,7 @@ std::vector<std::string> QtWindows::labels() {
       .value_or(std::vector<std::string>{});
 }
 
-Result<void> QtWindows::create(const WindowOpening& opening) {
+Result<void> QtWindows::create(const assets::WindowOpening& opening) {
   return invoker_.call<void>([&]() -> Result<void> {
     const std::string label = opening.decl.label;
     if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
@@ -160,7 +160,7 @@ Result<bool> QtWindows::content_protected(std::string_view label) {
   return read_window<bool>(label, [](ShellWindow& w) { return w.content_protected(); });
 }
 
-Result<void> QtWindows::set_theme(std::string_view label, WindowTheme theme) {
+Result<void> QtWindows::set_theme(std::string_view label, assets::WindowTheme theme) {
   return with_window(label, [theme](ShellWindow& w) { w.set_theme(theme); });
 }
 
@@ -226,8 +226,8 @@ Result<Screen> QtWindows::screen_of(std::string_view label) {
   });
 }
 
-Result<void> QtWindows::set_size_limits(std::string_view label, std::optional<LogicalSize> min,
-                                        std::optional<LogicalSize> max) {
+Result<void> QtWindows::set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
+                                        std::optional<assets::LogicalSize> max) {
   return with_window(label, [&](ShellWindow& w) { w.set_size_limits(min, max); });
 }
 
@@ -245,7 +245,7 @@ Result<void> QtWindows::set_size(std::string_view label, std::uint32_t width, st
   });
 }
 
-Result<void> QtWindows::set_logical_size(std::string_view label, LogicalSize size) {
+Result<void> QtWindows::set_logical_size(std::string_view label, assets::LogicalSize size) {
   return with_window(label, [&](ShellWindow& w) {
     w.set_inner_size(QSize(static_cast<int>(std::min<std::uint32_t>(size.width, QWIDGETSIZE_MAX)),
                            static_cast<int>(std::min<std::uint32_t>(size.height, QWIDGETSIZE_MAX))));

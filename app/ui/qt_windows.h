@@ -23,7 +23,7 @@ class QtWindows final : public Windows {
 
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
-  [[nodiscard]] Result<void> create(const WindowOpening& opening) override;
+  [[nodiscard]] Result<void> create(const assets::WindowOpening& opening) override;
   [[nodiscard]] Result<void> show(std::string_view label) override;
   [[nodiscard]] Result<void> hide(std::string_view label) override;
   [[nodiscard]] Result<void> unminimize(std::string_view label) override;
@@ -35,18 +35,18 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
-  [[nodiscard]] Result<void> set_theme(std::string_view label, WindowTheme theme) override;
+  [[nodiscard]] Result<void> set_theme(std::string_view label, assets::WindowTheme theme) override;
   [[nodiscard]] Result<void> set_window_effect(std::string_view label, WindowEffect effect) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
   [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
   [[nodiscard]] Result<WindowPlacement> placement(std::string_view label) override;
   [[nodiscard]] Result<Screen> screen_of(std::string_view label) override;
-  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
-                                             std::optional<LogicalSize> max) override;
+  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
+                                             std::optional<assets::LogicalSize> max) override;
   [[nodiscard]] Result<void> set_resizable(std::string_view label, bool resizable) override;
   [[nodiscard]] Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
-  [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
+  [[nodiscard]] Result<void> set_logical_size(std::string_view label, assets::LogicalSize size) override;
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
   [[nodiscard]] Result<PagePoint> pointer_in(std::string_view label) override;

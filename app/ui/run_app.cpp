@@ -85,10 +85,10 @@ void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& 
 }
 
 // build_context: the application context, on its own thread with a large stack.
-AppContext build_context(const AssetMap& assets) {
+AppContext build_context(const assets::AssetMap& assets) {
   std::optional<Result<AppContext>> built;
   auto thread = base::spawn_thread({.name = "tavro-context", .stack_size = kContextStack},
-                                   [&] { built = app_context_build(window_table(), assets); });
+                                   [&] { built = app_context_build(assets::window_table(), assets); });
   if (!thread) fatal("unable to create thread with 8MiB stack");
   thread->join();
   if (!built || !*built) {
@@ -124,7 +124,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   const auto profile_of_run = [&]() -> QWebEngineProfile* {
     // Made on first use, after the start-up has reset its folder.
     if (profile == nullptr) {
-      profile = program_profile(webview_profile_folder(folders), &qt, accept_languages(system_ui_languages(env)));
+      profile = program_profile(webview_profile_folder(folders), &qt,
+                                assets::accept_languages(assets::system_ui_languages(env)));
     }
     return profile;
   };

@@ -36,7 +36,7 @@ struct UiOptions {
   // commands: where the pages' commands go (the dispatcher); none: every command is "not found".
   //   options.commands = [](App& app, InvokeCall call) { return dispatch_command(app, std::move(call)); };
   std::function<bool(App& app, InvokeCall call)> commands;
-  std::optional<AssetMap> assets;             // the embedded page assets; none: the program's own (web/)
+  std::optional<assets::AssetMap> assets;     // the embedded page assets; none: the program's own (web/)
   SettingsDerived derived;                    // the values derived from the settings
   engine::WarmShareOptions warm_share;        // what the warm-up prepares with
   std::function<void(App&)> start_listening;  // the start of listening (AppParts::start_listening)

@@ -18,7 +18,7 @@
 namespace tavro::app::ui {
 namespace {
 
-Qt::WindowFlags flags_for(const WindowDecl& decl) {
+Qt::WindowFlags flags_for(const assets::WindowDecl& decl) {
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
   if (decl.on_top) flags |= Qt::WindowStaysOnTopHint;
@@ -42,9 +42,10 @@ QPalette dark_palette(const QColor& background) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report)
+ShellWindow::ShellWindow(const assets::WindowOpening& opening, PageHost& pages,
+                         std::function<bool(WindowEventKind)> report)
     : QWidget(nullptr, flags_for(opening.decl)), opening_(opening), report_(std::move(report)) {
-  const WindowDecl& decl = opening_.decl;
+  const assets::WindowDecl& decl = opening_.decl;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(decl.title));
   setObjectName(QString::fromStdString(decl.label));
@@ -55,7 +56,7 @@ ShellWindow::ShellWindow(const WindowOpening& opening, PageHost& pages, std::fun
   } else if (decl.background) {
     setAutoFillBackground(true);
   }
-  set_theme(opening_.theme.value_or(WindowTheme::Light));
+  set_theme(opening_.theme.value_or(assets::WindowTheme::Light));
   effect_ = decl.transparent ? WindowEffect::Glass : WindowEffect::Solid;
 
   view_ = pages.make_view(opening_, this);
@@ -105,7 +106,7 @@ void ShellWindow::set_content_protected(bool hidden) {
   setProperty("tavro_hidden_from_capture", hidden);
 }
 
-void ShellWindow::set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max) {
+void ShellWindow::set_size_limits(std::optional<assets::LogicalSize> min, std::optional<assets::LogicalSize> max) {
   min_size_ = min;
   max_size_ = max;
   set_resizable(resizable_);
@@ -141,12 +142,12 @@ void ShellWindow::set_on_top(bool on) {
   }
 }
 
-void ShellWindow::set_theme(WindowTheme theme) {
+void ShellWindow::set_theme(assets::WindowTheme theme) {
   theme_ = theme;
-  setProperty("tavro_theme", theme == WindowTheme::Dark ? "dark" : "light");
-  const WindowDecl& decl = opening_.decl;
+  setProperty("tavro_theme", theme == assets::WindowTheme::Dark ? "dark" : "light");
+  const assets::WindowDecl& decl = opening_.decl;
   if (decl.transparent || !decl.background) return;
-  if (theme == WindowTheme::Dark) {
+  if (theme == assets::WindowTheme::Dark) {
     setPalette(dark_palette(QColor(QString::fromStdString(*decl.background))));
   } else {
     QPalette palette = QGuiApplication::palette();

@@ -28,9 +28,9 @@ class ShellWindow final : public QWidget {
   // ShellWindow: the window of `opening`, its view from `pages` (which outlives it), loading its page. Hidden
   // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that) and
   // answers whether a handler kept the window open (heeded for CloseRequested only).
-  ShellWindow(const WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report);
+  ShellWindow(const assets::WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report);
 
-  const WindowOpening& opening() const { return opening_; }
+  const assets::WindowOpening& opening() const { return opening_; }
   QWebEngineView* view() const { return view_; }
 
   // show_as_declared: shows it (full screen when declared so) and raises it.
@@ -39,8 +39,8 @@ class ShellWindow final : public QWidget {
   bool content_protected() const { return content_protected_; }
   void set_content_protected(bool hidden);
   // theme, set_theme: the window's own background and palette (transparent windows only record it).
-  WindowTheme theme() const { return theme_; }
-  void set_theme(WindowTheme theme);
+  assets::WindowTheme theme() const { return theme_; }
+  void set_theme(assets::WindowTheme theme);
   // window_effect, set_window_effect: glass or solid, a mark on the window (its page draws the look).
   WindowEffect window_effect() const { return effect_; }
   void set_window_effect(WindowEffect effect);
@@ -49,7 +49,7 @@ class ShellWindow final : public QWidget {
 
   // set_size_limits, set_resizable: the sizes the user can give it (logical pixels); a window made not
   // resizable keeps its size until it is made resizable again, when the limits come back.
-  void set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max);
+  void set_size_limits(std::optional<assets::LogicalSize> min, std::optional<assets::LogicalSize> max);
   void set_resizable(bool resizable);
   // set_inner_size: its size, also for a window the user cannot resize.
   void set_inner_size(QSize size);
@@ -65,15 +65,15 @@ class ShellWindow final : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  WindowOpening opening_;
+  assets::WindowOpening opening_;
   QWebEngineView* view_ = nullptr;
   std::function<bool(WindowEventKind)> report_;
   std::function<void()> closed_;
   bool content_protected_ = false;
   bool resizable_ = true;
-  std::optional<LogicalSize> min_size_;
-  std::optional<LogicalSize> max_size_;
-  WindowTheme theme_ = WindowTheme::Light;
+  std::optional<assets::LogicalSize> min_size_;
+  std::optional<assets::LogicalSize> max_size_;
+  assets::WindowTheme theme_ = assets::WindowTheme::Light;
   WindowEffect effect_ = WindowEffect::Glass;
   SizeKeeper size_keeper_{*this};
 };

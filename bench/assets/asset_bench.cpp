@@ -15,13 +15,13 @@
 
 namespace {
 
-using tavro::app::AssetMap;
+using tavro::app::assets::AssetMap;
 
 const AssetMap& assets() { return tavro::embedded::page_fixture_assets(); }
 
 std::size_t serve_all(const AssetMap& map, const std::vector<std::string>& paths) {
   std::size_t bytes = 0;
-  for (const auto& path : paths) bytes += tavro::app::asset_bytes(map, path)->size();
+  for (const auto& path : paths) bytes += tavro::app::assets::asset_bytes(map, path)->size();
   return bytes;
 }
 

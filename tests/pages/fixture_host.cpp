@@ -172,10 +172,10 @@ class FixtureCommands final : public app::PageCommands {
   std::vector<std::thread> threads_;
 };
 
-app::WindowOpening fixture_window(const std::string& label, const std::string& title, const std::string& page,
-                                  const app::AssetLookup& assets) {
-  app::WindowOpening opening;
-  opening.decl = *app::find_window_decl(app::window_table(), "settings");
+app::assets::WindowOpening fixture_window(const std::string& label, const std::string& title, const std::string& page,
+                                          const app::assets::AssetLookup& assets) {
+  app::assets::WindowOpening opening;
+  opening.decl = *app::assets::find_window_decl(app::assets::window_table(), "settings");
   opening.decl.label = label;
   opening.decl.title = title;
   opening.decl.centred = false;
@@ -183,7 +183,7 @@ app::WindowOpening fixture_window(const std::string& label, const std::string& t
   opening.decl.visible = false;          // shown once placed
   opening.address = page + "#" + label;
   opening.scripts = app::window_scripts(assets);
-  opening.theme = app::WindowTheme::Dark;
+  opening.theme = app::assets::WindowTheme::Dark;
   return opening;
 }
 
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   };
-  const app::AssetMap& map = embedded::page_fixture_assets();
+  const app::assets::AssetMap& map = embedded::page_fixture_assets();
   const base::UserFolders folders = base::user_folders();
   QWebEngineProfile* profile = nullptr;
   app::ui::UiInvoker invoker(&qt);
@@ -215,15 +215,15 @@ int main(int argc, char** argv) {
   if (!settings.is_object()) settings = nlohmann::json::object();
   const std::string page = env("TAVRO_FIXTURE_PAGE").value_or("fixture.html");
   const nlohmann::json ui_language = settings.value("ui_language", nlohmann::json("auto"));
-  std::string ui_pack = app::ui_pack_code(app::ui_pack_codes(app::asset_map_lookup(map)),
-                                          ui_language.is_string() ? ui_language.get<std::string>() : "auto",
-                                          app::system_ui_languages(env));
+  std::string ui_pack = app::assets::ui_pack_code(app::assets::ui_pack_codes(app::assets::asset_map_lookup(map)),
+                                                  ui_language.is_string() ? ui_language.get<std::string>() : "auto",
+                                                  app::assets::system_ui_languages(env));
   FixtureCommands commands(events, picked, opener, std::move(settings), std::move(ui_pack));
   app::ui::ProgramPageHost pages(
       [&]() -> QWebEngineProfile* {
         if (profile == nullptr) {
           profile = app::ui::program_profile(folders.data / "tavro-fixture" / "webengine", &qt,
-                                             app::accept_languages(app::system_ui_languages(env)));
+                                             app::assets::accept_languages(app::assets::system_ui_languages(env)));
         }
         return profile;
       },
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
       base::log_line("fixture", "window " + event.label + " closed");
     }
   });
-  const app::AssetLookup assets = app::asset_map_lookup(map);
+  const app::assets::AssetLookup assets = app::assets::asset_map_lookup(map);
   // Side by side on the 1600 x 1000 screen of the X test helper, the window of the checks on the left.
   struct Placed {
     const char* label;

@@ -55,7 +55,7 @@ class FrontOnX : public ::testing::Test {
     parts.trays = &trays;
     parts.tasks = &tasks;
     parts.exit = [](int) {};
-    parts.window_table = app::window_table();
+    parts.window_table = app::assets::window_table();
     parts.window_manager = wm.get();
     parts.post_to_ui = [](std::function<void()> work) {
       QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
@@ -73,8 +73,9 @@ class FrontOnX : public ::testing::Test {
 
   // open: the window of `label`, once the desktop shows it.
   platform::WindowId open(const std::string& label) {
-    auto opening = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
-                                           [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    auto opening =
+        app::window_opening_for(app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
+                                [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(opening);
     EXPECT_TRUE(windows.create(*opening));
     (void)windows.show(label);

@@ -137,7 +137,7 @@ TEST(PortalTheme, TheProgramFollowsThePortalOncePerRealChange) {
   app::App& app = t.make_with(app::settings::settings_default());  // theme "system"
   app::theme_watcher_start(app);
   ASSERT_TRUE(app::create_with(app, "settings", true, {}));
-  EXPECT_EQ(t.windows.state("settings")->theme, app::WindowTheme::Dark);
+  EXPECT_EQ(t.windows.state("settings")->theme, app::assets::WindowTheme::Dark);
 
   portal.tell("again");  // no change: nothing
   portal.tell("scheme 2");
@@ -145,7 +145,7 @@ TEST(PortalTheme, TheProgramFollowsThePortalOncePerRealChange) {
   portal.tell("scheme 1");
   ASSERT_TRUE(spin_until(seconds(30), [&] { return theme_events(t.emitter).size() >= 2; }));
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "light"}}, {{"theme", "dark"}}}));
-  EXPECT_EQ(t.windows.state("settings")->theme, app::WindowTheme::Dark);
+  EXPECT_EQ(t.windows.state("settings")->theme, app::assets::WindowTheme::Dark);
 }
 
 }  // namespace

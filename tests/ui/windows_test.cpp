@@ -32,7 +32,7 @@ namespace {
 
 using app::WindowEvent;
 using app::WindowEventKind;
-using app::WindowOpening;
+using app::assets::WindowOpening;
 using app::ui::NativeSize;
 using app::ui::QtWindows;
 using app::ui::ShellWindow;
@@ -53,11 +53,12 @@ class QtWindowsTest : public ::testing::Test {
     delete profile;
   }
 
-  static WindowOpening opening(const std::string& label) {
-    auto made = app::window_opening_for(app::window_table(), label, app::settings::settings_default(), std::nullopt,
-                                        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+  static app::assets::WindowOpening opening(const std::string& label) {
+    auto made =
+        app::window_opening_for(app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
+                                [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
-    return made ? *made : WindowOpening{};
+    return made ? *made : app::assets::WindowOpening{};
   }
 
   // open: creates the window of `label` and waits until the desktop shows it (when declared shown).
@@ -93,7 +94,7 @@ class QtWindowsTest : public ::testing::Test {
 };
 
 TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
-  for (const auto& decl : app::window_table()) {
+  for (const auto& decl : app::assets::window_table()) {
     ShellWindow* w = open(decl.label);
     ASSERT_NE(w, nullptr) << decl.label;
     EXPECT_EQ(w->windowTitle().toStdString(), decl.title);
@@ -120,12 +121,12 @@ TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
       EXPECT_LE(off.manhattanLength(), 2) << decl.label;
     }
   }
-  EXPECT_EQ(windows.labels().size(), app::window_table().size());
-  for (const auto& decl : app::window_table()) ASSERT_TRUE(windows.destroy(decl.label));
+  EXPECT_EQ(windows.labels().size(), app::assets::window_table().size());
+  for (const auto& decl : app::assets::window_table()) ASSERT_TRUE(windows.destroy(decl.label));
   EXPECT_TRUE(windows.labels().empty());
   std::size_t destroyed = 0;
   for (const auto& e : events) destroyed += e.kind == WindowEventKind::Destroyed ? 1 : 0;
-  EXPECT_EQ(destroyed, app::window_table().size());
+  EXPECT_EQ(destroyed, app::assets::window_table().size());
 }
 
 TEST_F(QtWindowsTest, TheDesktopSeesKeepOnTopNoTaskbarButtonAndNoFocus) {
@@ -241,10 +242,10 @@ TEST_F(QtWindowsTest, AHandlerThatKeepsTheWindowRefusesTheWindowManagersClose) {
 TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
   ShellWindow* settings = open("settings");
   ASSERT_NE(settings, nullptr);
-  ASSERT_TRUE(windows.set_theme("settings", app::WindowTheme::Light));
-  EXPECT_EQ(settings->theme(), app::WindowTheme::Light);
+  ASSERT_TRUE(windows.set_theme("settings", app::assets::WindowTheme::Light));
+  EXPECT_EQ(settings->theme(), app::assets::WindowTheme::Light);
   const QColor light = settings->palette().color(QPalette::Window);
-  ASSERT_TRUE(windows.set_theme("settings", app::WindowTheme::Dark));
+  ASSERT_TRUE(windows.set_theme("settings", app::assets::WindowTheme::Dark));
   EXPECT_EQ(settings->property("tavro_theme").toString(), "dark");
   const QColor dark = settings->palette().color(QPalette::Window);
   EXPECT_GT(light.lightness(), dark.lightness());
@@ -254,9 +255,9 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
   ASSERT_NE(captions, nullptr);
   ASSERT_TRUE(windows.set_window_effect("captions", app::WindowEffect::Solid));
   EXPECT_EQ(captions->property("tavro_window_effect").toString(), "solid");
-  ASSERT_TRUE(windows.set_theme("captions", app::WindowTheme::Dark));  // transparent: recorded only
+  ASSERT_TRUE(windows.set_theme("captions", app::assets::WindowTheme::Dark));  // transparent: recorded only
   EXPECT_TRUE(captions->testAttribute(Qt::WA_TranslucentBackground));
-  EXPECT_FALSE(windows.set_theme("nothing-here", app::WindowTheme::Dark));
+  EXPECT_FALSE(windows.set_theme("nothing-here", app::assets::WindowTheme::Dark));
   // Setting a window's own theme reports no theme change of the system.
   EXPECT_EQ(std::ranges::count_if(events, [](const WindowEvent& e) { return e.kind == WindowEventKind::ThemeChanged; }),
             0);

@@ -16,7 +16,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 
 // PackInput: one file and the key it is served under ("/shared/bridge.js").
 struct PackInput {
@@ -46,4 +46,4 @@ std::string script_hash(std::string_view bytes);
 // brotli_encode: `bytes` as one brotli stream at the highest quality (font mode for WOFF2, text otherwise).
 std::string brotli_encode(std::string_view bytes, bool font);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

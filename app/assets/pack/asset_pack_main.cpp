@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   auto list = tavro::base::read_file(options["--list"], 16 * 1024 * 1024);
   if (!list) return refuse(options["--list"] + ": " + list.error().message);
 
-  std::vector<tavro::app::PackInput> inputs;
+  std::vector<tavro::app::assets::PackInput> inputs;
   std::istringstream lines(*list);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (tab == std::string::npos) return refuse("a line of the list has no tab: " + line);
     inputs.push_back({line.substr(0, tab), line.substr(tab + 1)});
   }
-  auto packed = tavro::app::asset_pack(std::move(inputs), options["--symbol"]);
+  auto packed = tavro::app::assets::asset_pack(std::move(inputs), options["--symbol"]);
   if (!packed) return refuse(packed.error().message);
   for (const auto& [option, bytes] : {std::pair{"--blob", &packed->blob}, std::pair{"--source", &packed->source}}) {
     if (auto written = tavro::base::write_file_atomic(options[option], *bytes); !written) {

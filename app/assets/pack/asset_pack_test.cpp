@@ -6,7 +6,7 @@
 #include "assets/brotli_decode.h"
 #include "base/testing/temp_folder.h"
 
-namespace tavro::app {
+namespace tavro::app::assets {
 namespace {
 
 using ::testing::HasSubstr;
@@ -32,7 +32,7 @@ TEST(AssetPack, WritesASortedTableAndThePolicyIntoPages) {
   folder.write("a.html", "<html><head></head></html>");
   auto packed = asset_pack({{"/b.js", folder / "b.js"}, {"/a.html", folder / "a.html"}}, "some_assets");
   ASSERT_TRUE(packed) << packed.error().message;
-  EXPECT_THAT(packed->source, HasSubstr("const tavro::app::AssetMap& some_assets()"));
+  EXPECT_THAT(packed->source, HasSubstr("const tavro::app::assets::AssetMap& some_assets()"));
   const auto a = packed->source.find("{\"/a.html\", 0u, ");
   const auto b = packed->source.find("{\"/b.js\", ");
   ASSERT_NE(a, std::string::npos);
@@ -72,4 +72,4 @@ TEST(AssetPack, RefusesWhatCannotBeServed) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::assets

@@ -100,7 +100,7 @@ void dock_floating(App& app, const settings::Settings& settings, const ScreenLis
     (void)app.windows().set_position(kCaptions, saved->x, saved->y);
     return;
   }
-  if (const WindowDecl* decl = find_window_decl(app.window_table(), kCaptions)) {
+  if (const assets::WindowDecl* decl = assets::find_window_decl(app.window_table(), kCaptions)) {
     (void)app.windows().set_logical_size(kCaptions, decl->size);
   }
   std::optional<Screen> screen;
@@ -131,7 +131,7 @@ void caption_dock(App& app, const settings::Settings& settings, bool app_bar_all
     if (screen) screen->work = band_area(app, *screen);
   }
 
-  const WindowDecl* decl = find_window_decl(app.window_table(), kCaptions);
+  const assets::WindowDecl* decl = assets::find_window_decl(app.window_table(), kCaptions);
   const SizeLimits limits = caption_size_limits(form, decl != nullptr ? decl->min_size : std::nullopt);
   (void)app.windows().set_size_limits(kCaptions, limits.min, limits.max);
   const auto scripts = caption_class_scripts(form, settings);

@@ -59,7 +59,7 @@ TEST_F(CaptionDock, ATopStripReservesItsEdgeAndTheBottomStripSitsAboveTheTaskbar
   EXPECT_EQ(app_bar_rect(), (WmRect{0, 0, 1920, 176}));
   EXPECT_THAT(scripts(), ElementsAre(kBottomOff, kTopAdd));
   auto state = *t.windows.state("captions");
-  EXPECT_EQ(state.min_size, (LogicalSize{380, 84}));
+  EXPECT_EQ(state.min_size, (assets::LogicalSize{380, 84}));
   EXPECT_EQ(state.max_size, std::nullopt);
   EXPECT_EQ(t.windows.requests().back(), "redraw captions");
   EXPECT_EQ(dock_monitor_last_take(), "DP-1");
@@ -94,7 +94,7 @@ TEST_F(CaptionDock, MiniCaptionsGoBottomRightUnlessTheSavedPlaceFits) {
   s.mini_windows["DP-1"] = {100, 100, 500, 241};
   caption_dock(app, s, true);
   EXPECT_EQ(where(), (WindowRect{1920 - 24 - 460, 1040 - 24 - 92, 460, 92}));
-  EXPECT_EQ(t.windows.state("captions")->max_size, (LogicalSize{100000, 240}));
+  EXPECT_EQ(t.windows.state("captions")->max_size, (assets::LogicalSize{100000, 240}));
   EXPECT_THAT(scripts(), ElementsAre(kBottomOff, kTopRemove));
   EXPECT_EQ(app_bar_rect(), std::nullopt);
   EXPECT_THAT(t.emitter.sent(), Contains(testing::FakeEmitter::Sent{"captions", "notes-window", {{"open", false}}}));
@@ -147,7 +147,7 @@ TEST_F(CaptionDock, WithoutAMonitorOnlyTheLimitsAndTheBottomClassAreSet) {
   caption_dock(app, settings(), true);
   EXPECT_EQ(where(), (WindowRect{5000, 5000, 700, 300}));
   EXPECT_THAT(scripts(), ElementsAre(kBottomOn));
-  EXPECT_EQ(t.windows.state("captions")->min_size, (LogicalSize{380, 84}));
+  EXPECT_EQ(t.windows.state("captions")->min_size, (assets::LogicalSize{380, 84}));
 }
 
 TEST_F(CaptionDock, TheRoomViewIsNotRedockedTheStripIsWithItsAppBar) {

@@ -56,12 +56,12 @@ bool caption_docked(const settings::Settings& settings, std::string_view main_wi
          (settings.caption_position == "top" || settings.caption_position == "bottom");
 }
 
-SizeLimits caption_size_limits(CaptionForm form, std::optional<LogicalSize> floating_min) {
+SizeLimits caption_size_limits(CaptionForm form, std::optional<assets::LogicalSize> floating_min) {
   switch (form) {
-    case CaptionForm::Mini: return {LogicalSize{260, 64}, LogicalSize{100000, 240}};
+    case CaptionForm::Mini: return {assets::LogicalSize{260, 64}, assets::LogicalSize{100000, 240}};
     case CaptionForm::Band:
     case CaptionForm::Strip:
-      return {LogicalSize{static_cast<std::uint32_t>(kStripMinWidth), static_cast<std::uint32_t>(kBarMin)},
+      return {assets::LogicalSize{static_cast<std::uint32_t>(kStripMinWidth), static_cast<std::uint32_t>(kBarMin)},
               std::nullopt};
     case CaptionForm::Floating: break;
   }

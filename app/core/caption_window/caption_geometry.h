@@ -46,14 +46,14 @@ bool caption_docked(const settings::Settings& settings, std::string_view main_wi
 
 // SizeLimits: logical pixels; none: no limit.
 struct SizeLimits {
-  std::optional<LogicalSize> min;
-  std::optional<LogicalSize> max;
+  std::optional<assets::LogicalSize> min;
+  std::optional<assets::LogicalSize> max;
 
   friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
 // caption_size_limits: mini 260 × 64 up to 100000 × 240; band and strip at least 380 × 84; floating the
 // window table's minimum for "captions" (`floating_min`).
-SizeLimits caption_size_limits(CaptionForm form, std::optional<LogicalSize> floating_min);
+SizeLimits caption_size_limits(CaptionForm form, std::optional<assets::LogicalSize> floating_min);
 
 // caption_class_scripts: the page's scripts for its form, in order: the "dock-bottom" class (only for the
 // bottom strip), then the "top" class (added for the strip and band, removed for mini and floating).

@@ -53,11 +53,13 @@ TEST(CaptionForm, TheFormsAreDecidedInOrder) {
 }
 
 TEST(CaptionForm, SizeLimitsAndPageClassesPerForm) {
-  const LogicalSize table_min{400, 120};
+  const assets::LogicalSize table_min{400, 120};
   EXPECT_EQ(caption_size_limits(CaptionForm::Mini, table_min),
-            (SizeLimits{LogicalSize{260, 64}, LogicalSize{100000, 240}}));
-  EXPECT_EQ(caption_size_limits(CaptionForm::Strip, table_min), (SizeLimits{LogicalSize{380, 84}, std::nullopt}));
-  EXPECT_EQ(caption_size_limits(CaptionForm::Band, table_min), (SizeLimits{LogicalSize{380, 84}, std::nullopt}));
+            (SizeLimits{assets::LogicalSize{260, 64}, assets::LogicalSize{100000, 240}}));
+  EXPECT_EQ(caption_size_limits(CaptionForm::Strip, table_min),
+            (SizeLimits{assets::LogicalSize{380, 84}, std::nullopt}));
+  EXPECT_EQ(caption_size_limits(CaptionForm::Band, table_min),
+            (SizeLimits{assets::LogicalSize{380, 84}, std::nullopt}));
   EXPECT_EQ(caption_size_limits(CaptionForm::Floating, table_min), (SizeLimits{table_min, std::nullopt}));
   EXPECT_EQ(caption_size_limits(CaptionForm::Floating, std::nullopt), SizeLimits{});
 

@@ -50,8 +50,8 @@ std::optional<std::pair<Pointer, Screen>> pointer_monitor(App& app) {
 }
 
 // The caption window's size in the window table.
-LogicalSize floating_default(App& app) {
-  for (const WindowDecl& decl : app.window_table()) {
+assets::LogicalSize floating_default(App& app) {
+  for (const assets::WindowDecl& decl : app.window_table()) {
     if (decl.label == kCaptions) return decl.size;
   }
   return kFloatingDefault;
@@ -95,7 +95,7 @@ nlohmann::json caption_undock(App& app, double across, double down) {
     }
     const ScreenList list = windows.screens();
     const auto saved = caption_window_saved(s, monitor.name, list.screens);
-    const LogicalSize fallback = floating_default(app);
+    const assets::LogicalSize fallback = floating_default(app);
     const std::uint32_t width = saved ? saved->width : size_of(fallback.width * monitor.scale);
     const std::uint32_t height = saved ? saved->height : size_of(fallback.height * monitor.scale);
     const WindowRect place = undock_rect(PointF{at.x, at.y}, across, down, monitor.scale, width, height, work.x, y0,

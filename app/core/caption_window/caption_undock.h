@@ -19,7 +19,7 @@ namespace tavro::app {
 
 class App;
 
-inline constexpr LogicalSize kFloatingDefault{620, 520};
+inline constexpr assets::LogicalSize kFloatingDefault{620, 520};
 
 // undock_rect: the floating window of `size` (physical pixels) placed so that the pointer `at` keeps its share
 // `across` (clamped to 0..1) of the width and `down` logical pixels (times `scale`) of the height, then kept

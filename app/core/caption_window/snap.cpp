@@ -59,9 +59,10 @@ SnapReading read_pass(App& app) {
 
 std::string board_line(App& app, Bar edge) {
   const settings::Settings in_force = app.state().settings_in_force();
-  const PackPair packs = ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language,
-                                  system_ui_languages(app.env()));
-  return pack_text(packs.chosen, packs.english, edge == Bar::Top ? "captions.snap.top" : "captions.snap.bottom");
+  const assets::PackPair packs = assets::ui_packs([&app](std::string_view path) { return app.asset(path); },
+                                                  in_force.ui_language, assets::system_ui_languages(app.env()));
+  return assets::pack_text(packs.chosen, packs.english,
+                           edge == Bar::Top ? "captions.snap.top" : "captions.snap.bottom");
 }
 
 void board_show(App& app, const SnapTarget& target) {

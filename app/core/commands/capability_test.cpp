@@ -9,7 +9,7 @@ namespace {
 
 TEST(Capability, EveryWindowOfTheTableAndRehearsalMayCallTheFifteenOperations) {
   std::vector<std::string> windows;
-  for (const auto& decl : window_table()) windows.push_back(decl.label);
+  for (const auto& decl : assets::window_table()) windows.push_back(decl.label);
   windows.push_back("rehearsal");
   EXPECT_EQ(windows.size(), kCapabilityWindows.size());
   for (const auto& window : windows) {

@@ -80,11 +80,11 @@ TEST(SingleInstance, ASecondStartHandsItsCountToTheListeningInstance) {
 }
 
 TEST(AppContext, TheProgramsTableIsValidAndBrokenTablesAreRefused) {
-  EXPECT_TRUE(app_context_build(window_table(), {}));
-  std::vector<WindowDecl> twice(window_table().begin(), window_table().end());
+  EXPECT_TRUE(app_context_build(assets::window_table(), {}));
+  std::vector<assets::WindowDecl> twice(assets::window_table().begin(), assets::window_table().end());
   twice.push_back(twice.front());
   EXPECT_FALSE(app_context_build(twice, {}));
-  std::vector<WindowDecl> sizeless = {WindowDecl{.label = "x"}};
+  std::vector<assets::WindowDecl> sizeless = {assets::WindowDecl{.label = "x"}};
   EXPECT_FALSE(app_context_build(sizeless, {}));
 }
 

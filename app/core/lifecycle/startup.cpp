@@ -41,7 +41,7 @@ bool path_exists(const std::filesystem::path& path) {
 std::pair<std::unique_ptr<settings::SettingsFile>, settings::Settings> read_settings(
     App& app, const std::filesystem::path& path) {
   auto file = std::make_unique<settings::SettingsFile>(path);
-  const auto languages = system_ui_languages(app.env());
+  const auto languages = assets::system_ui_languages(app.env());
   std::optional<std::string_view> display_language;
   if (!languages.empty()) display_language = languages.front();
   settings::Settings in_force = file->load(display_language);

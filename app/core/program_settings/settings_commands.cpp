@@ -52,8 +52,9 @@ nlohmann::json settings_readiness(App& app, const settings::Settings& settings) 
     const settings::ReadinessFacts facts{
         .gpu_probe = key.gpu_probe,
         .models_folder = models_dir_resolve(app, settings, std::nullopt),
-        .ui_pack = ui_pack_code(ui_pack_codes([&app](std::string_view path) { return app.asset(path); }),
-                                settings.ui_language, system_ui_languages(app.env()))};
+        .ui_pack =
+            assets::ui_pack_code(assets::ui_pack_codes([&app](std::string_view path) { return app.asset(path); }),
+                                 settings.ui_language, assets::system_ui_languages(app.env()))};
     return settings::readiness_payload(settings, facts, program_settings_services(app), ProgramVoices{});
   });
 }

@@ -19,20 +19,20 @@ std::string system_theme(App& app) {
   return std::string(kThemeLight);
 }
 
-WindowTheme theme_for(std::string_view theme, std::string_view system) {
-  if (theme == "light") return WindowTheme::Light;
-  if (theme == "dark") return WindowTheme::Dark;
-  return system == kThemeDark ? WindowTheme::Dark : WindowTheme::Light;
+assets::WindowTheme theme_for(std::string_view theme, std::string_view system) {
+  if (theme == "light") return assets::WindowTheme::Light;
+  if (theme == "dark") return assets::WindowTheme::Dark;
+  return system == kThemeDark ? assets::WindowTheme::Dark : assets::WindowTheme::Light;
 }
 
-WindowTheme window_theme(App& app) {
+assets::WindowTheme window_theme(App& app) {
   const settings::Settings in_force =
       app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
   return theme_for(in_force.theme, system_theme(app));
 }
 
 void theme_apply_all(App& app) {
-  const WindowTheme theme = window_theme(app);
+  const assets::WindowTheme theme = window_theme(app);
   for (const std::string& label : app.windows().labels()) (void)app.windows().set_theme(label, theme);
 }
 

@@ -25,9 +25,9 @@ class App;
 std::string system_theme(App& app);
 
 // theme_for: the window theme of the setting `theme` ("light", "dark"; anything else follows `system`).
-WindowTheme theme_for(std::string_view theme, std::string_view system);
+assets::WindowTheme theme_for(std::string_view theme, std::string_view system);
 // window_theme: theme_for of the settings in force (the defaults before set-up registered them).
-WindowTheme window_theme(App& app);
+assets::WindowTheme window_theme(App& app);
 
 // theme_apply_all: gives every open window window_theme; a window that refuses is skipped.
 void theme_apply_all(App& app);

@@ -50,24 +50,25 @@ struct ThemeTest : ::testing::Test {
     for (const char* label : {"start", "settings", "captions"}) EXPECT_TRUE(create_with(app, label, true, {}));
     return app;
   }
-  std::optional<WindowTheme> theme_of(std::string_view label) const { return t.windows.state(label)->theme; }
+  std::optional<assets::WindowTheme> theme_of(std::string_view label) const { return t.windows.state(label)->theme; }
 
   TestApp t;
 };
 
 TEST(ThemeFor, TheSettingDecidesUnlessItFollowsTheSystem) {
-  EXPECT_EQ(theme_for("light", "dark"), WindowTheme::Light);
-  EXPECT_EQ(theme_for("dark", "light"), WindowTheme::Dark);
-  EXPECT_EQ(theme_for("system", "dark"), WindowTheme::Dark);
-  EXPECT_EQ(theme_for("system", "light"), WindowTheme::Light);
-  EXPECT_EQ(theme_for("something else", "dark"), WindowTheme::Dark);
-  EXPECT_EQ(theme_for("system", "pink"), WindowTheme::Light);
+  EXPECT_EQ(theme_for("light", "dark"), assets::WindowTheme::Light);
+  EXPECT_EQ(theme_for("dark", "light"), assets::WindowTheme::Dark);
+  EXPECT_EQ(theme_for("system", "dark"), assets::WindowTheme::Dark);
+  EXPECT_EQ(theme_for("system", "light"), assets::WindowTheme::Light);
+  EXPECT_EQ(theme_for("something else", "dark"), assets::WindowTheme::Dark);
+  EXPECT_EQ(theme_for("system", "pink"), assets::WindowTheme::Light);
 }
 
 TEST_F(ThemeTest, SystemWithTheDesktopDarkMakesEveryWindowDark) {
   App& app = start("system", "dark");
   EXPECT_EQ(system_theme(app), "dark");
-  for (const char* label : {"start", "settings", "captions"}) EXPECT_EQ(theme_of(label), WindowTheme::Dark) << label;
+  for (const char* label : {"start", "settings", "captions"})
+    EXPECT_EQ(theme_of(label), assets::WindowTheme::Dark) << label;
   const auto answer = call(t, "get_settings", nlohmann::json::object());
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->value("system_theme", ""), "dark");
@@ -78,22 +79,23 @@ TEST(ThemeWithoutDesktop, NoSourceIsLight) {
   t.windows.set_event_sink({});
   App& app = t.make_with(with_theme("system"));
   EXPECT_EQ(system_theme(app), "light");
-  EXPECT_EQ(window_theme(app), WindowTheme::Light);
+  EXPECT_EQ(window_theme(app), assets::WindowTheme::Light);
 }
 
 TEST_F(ThemeTest, AnAnswerThatIsNotDarkIsLight) {
   App& app = start("system", "no preference");
   EXPECT_EQ(system_theme(app), "light");
-  EXPECT_EQ(theme_of("start"), WindowTheme::Light);
-  EXPECT_EQ(t.windows.opening("start")->theme, WindowTheme::Light);  // built light, never shown dark first
-  EXPECT_EQ(t.windows.opening("captions")->theme, std::nullopt);     // transparent: no background of its own
+  EXPECT_EQ(theme_of("start"), assets::WindowTheme::Light);
+  EXPECT_EQ(t.windows.opening("start")->theme, assets::WindowTheme::Light);  // built light, never shown dark first
+  EXPECT_EQ(t.windows.opening("captions")->theme, std::nullopt);             // transparent: no background of its own
 }
 
 TEST_F(ThemeTest, DarkStaysDarkWhileTheDesktopTurnsLightAndThePagesAreStillTold) {
   start("dark", "dark");
   t.theme.notify("light");
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "light"}}}));
-  for (const char* label : {"start", "settings", "captions"}) EXPECT_EQ(theme_of(label), WindowTheme::Dark) << label;
+  for (const char* label : {"start", "settings", "captions"})
+    EXPECT_EQ(theme_of(label), assets::WindowTheme::Dark) << label;
 }
 
 TEST_F(ThemeTest, EachRealChangeGivesOneEventAndANoticeWithoutChangeNone) {
@@ -104,9 +106,9 @@ TEST_F(ThemeTest, EachRealChangeGivesOneEventAndANoticeWithoutChangeNone) {
   t.theme.notify("dark");
   t.theme.notify("light");
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "dark"}}, {{"theme", "light"}}}));
-  EXPECT_EQ(theme_of("settings"), WindowTheme::Light);
+  EXPECT_EQ(theme_of("settings"), assets::WindowTheme::Light);
   t.theme.notify("dark");
-  EXPECT_EQ(theme_of("settings"), WindowTheme::Dark);
+  EXPECT_EQ(theme_of("settings"), assets::WindowTheme::Dark);
   EXPECT_EQ(system_theme(app), "dark");
 }
 
@@ -115,7 +117,8 @@ TEST_F(ThemeTest, ThreeWindowsReportingOneSystemChangeGiveOneEvent) {
   t.theme.set("dark");  // the desktop changed; the windows report it before any notice
   for (const char* label : {"start", "settings", "captions"}) t.windows.send(label, WindowEventKind::ThemeChanged);
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "dark"}}}));
-  for (const char* label : {"start", "settings", "captions"}) EXPECT_EQ(theme_of(label), WindowTheme::Dark) << label;
+  for (const char* label : {"start", "settings", "captions"})
+    EXPECT_EQ(theme_of(label), assets::WindowTheme::Dark) << label;
   t.theme.notify("dark");  // the portal's notice of the same change
   EXPECT_EQ(theme_events(t.emitter).size(), 1u);
 }
@@ -124,7 +127,8 @@ TEST_F(ThemeTest, ASavedThemeTellsThePagesAndThemesEveryWindow) {
   start("system", "dark");
   ASSERT_TRUE(call(t, "save_settings", {{"patch", {{"theme", "light"}}}}));
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "dark"}}}));
-  for (const char* label : {"start", "settings", "captions"}) EXPECT_EQ(theme_of(label), WindowTheme::Light) << label;
+  for (const char* label : {"start", "settings", "captions"})
+    EXPECT_EQ(theme_of(label), assets::WindowTheme::Light) << label;
 }
 
 TEST_F(ThemeTest, AClosedWindowsReportNoLongerCounts) {

@@ -47,7 +47,7 @@ std::vector<std::string> FakeWindows::labels() {
   return order_;
 }
 
-Result<void> FakeWindows::create(const WindowOpening& opening) {
+Result<void> FakeWindows::create(const assets::WindowOpening& opening) {
   std::lock_guard lock(mutex_);
   record("create", opening.decl.label);
   if (refuse_) return fail(ErrorKind::Unavailable, *refuse_);
@@ -152,7 +152,7 @@ Result<bool> FakeWindows::content_protected(std::string_view label) {
   return found->second.content_protected;
 }
 
-Result<void> FakeWindows::set_theme(std::string_view label, WindowTheme theme) {
+Result<void> FakeWindows::set_theme(std::string_view label, assets::WindowTheme theme) {
   std::lock_guard lock(mutex_);
   const auto found = windows_.find(label);
   if (found == windows_.end()) return not_open();
@@ -237,7 +237,7 @@ void FakeWindows::clear_requests() {
   requests_.clear();
 }
 
-std::optional<WindowOpening> FakeWindows::opening(std::string_view label) const {
+std::optional<assets::WindowOpening> FakeWindows::opening(std::string_view label) const {
   std::lock_guard lock(mutex_);
   const auto found = windows_.find(label);
   if (found == windows_.end()) return std::nullopt;
@@ -302,8 +302,8 @@ Result<Screen> FakeWindows::screen_of(std::string_view label) {
   return *screen;
 }
 
-Result<void> FakeWindows::set_size_limits(std::string_view label, std::optional<LogicalSize> min,
-                                          std::optional<LogicalSize> max) {
+Result<void> FakeWindows::set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
+                                          std::optional<assets::LogicalSize> max) {
   return change("limits", label, [&](State& w) {
     w.min_size = min;
     w.max_size = max;
@@ -321,7 +321,7 @@ Result<void> FakeWindows::set_size(std::string_view label, std::uint32_t width, 
   });
 }
 
-Result<void> FakeWindows::set_logical_size(std::string_view label, LogicalSize size) {
+Result<void> FakeWindows::set_logical_size(std::string_view label, assets::LogicalSize size) {
   double scale = 1.0;
   {
     std::lock_guard lock(mutex_);

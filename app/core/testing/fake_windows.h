@@ -23,7 +23,7 @@ namespace tavro::app::testing {
 class FakeWindows final : public Windows {
  public:
   struct State {
-    WindowOpening opening;
+    assets::WindowOpening opening;
     bool visible = false;
     bool minimized = false;
     bool focused = false;
@@ -34,18 +34,18 @@ class FakeWindows final : public Windows {
     // The frame the window manager adds around the inner rectangle: left, top, right, bottom.
     std::int32_t frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
     platform::WindowId native_id = 0;
-    std::optional<LogicalSize> min_size, max_size;
+    std::optional<assets::LogicalSize> min_size, max_size;
     bool resizable = true;
     bool on_top = false;
     bool pass_through = false;
-    std::optional<WindowTheme> theme;  // the last set_theme (not in requests(), which many tests compare whole)
+    std::optional<assets::WindowTheme> theme;  // the last set_theme (not in requests(), which many tests compare whole)
     std::size_t themes_set = 0;
     std::optional<WindowEffect> effect;  // the last set_window_effect (not in requests() either)
   };
 
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
-  [[nodiscard]] Result<void> create(const WindowOpening& opening) override;
+  [[nodiscard]] Result<void> create(const assets::WindowOpening& opening) override;
   [[nodiscard]] Result<void> show(std::string_view label) override;
   [[nodiscard]] Result<void> hide(std::string_view label) override;
   [[nodiscard]] Result<void> unminimize(std::string_view label) override;
@@ -57,18 +57,18 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
-  [[nodiscard]] Result<void> set_theme(std::string_view label, WindowTheme theme) override;
+  [[nodiscard]] Result<void> set_theme(std::string_view label, assets::WindowTheme theme) override;
   [[nodiscard]] Result<void> set_window_effect(std::string_view label, WindowEffect effect) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
   ScreenList screens() override;
   [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
   [[nodiscard]] Result<WindowPlacement> placement(std::string_view label) override;
   [[nodiscard]] Result<Screen> screen_of(std::string_view label) override;
-  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
-                                             std::optional<LogicalSize> max) override;
+  [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
+                                             std::optional<assets::LogicalSize> max) override;
   [[nodiscard]] Result<void> set_resizable(std::string_view label, bool resizable) override;
   [[nodiscard]] Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) override;
-  [[nodiscard]] Result<void> set_logical_size(std::string_view label, LogicalSize size) override;
+  [[nodiscard]] Result<void> set_logical_size(std::string_view label, assets::LogicalSize size) override;
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
   [[nodiscard]] Result<PagePoint> pointer_in(std::string_view label) override;
@@ -106,7 +106,7 @@ class FakeWindows final : public Windows {
   // What happened.
   std::vector<std::string> requests() const;
   void clear_requests();
-  std::optional<WindowOpening> opening(std::string_view label) const;
+  std::optional<assets::WindowOpening> opening(std::string_view label) const;
   std::optional<State> state(std::string_view label) const;
   std::vector<std::string> scripts_run(std::string_view label) const;
 

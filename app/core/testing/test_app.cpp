@@ -29,7 +29,7 @@ App& TestApp::make() {
   parts.trays = &trays;
   parts.tasks = runtime != nullptr ? runtime : &tasks;
   parts.exit = [this](int code) { exit_code.store(code); };
-  parts.window_table = window_table();
+  parts.window_table = assets::window_table();
   parts.assets = [this](std::string_view path) -> std::optional<std::string> {
     const auto found = assets.find(std::string(path));
     if (found == assets.end()) return std::nullopt;

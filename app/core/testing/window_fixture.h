@@ -32,8 +32,8 @@ class WindowFixture : public ::testing::Test {
   }
 
   void open(const std::string& label, platform::WindowId id) {
-    WindowOpening opening;
-    if (const WindowDecl* decl = find_window_decl(window_table(), label)) opening.decl = *decl;
+    assets::WindowOpening opening;
+    if (const assets::WindowDecl* decl = assets::find_window_decl(assets::window_table(), label)) opening.decl = *decl;
     opening.decl.label = label;
     ASSERT_TRUE(t.windows.create(opening));
     t.windows.set_native_id(label, id);

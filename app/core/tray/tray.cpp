@@ -17,9 +17,9 @@ void replace_all(std::string& text, std::string_view what, std::string_view with
   }
 }
 
-std::string text_with(const PackPair& packs, std::string_view key, std::string_view placeholder,
+std::string text_with(const assets::PackPair& packs, std::string_view key, std::string_view placeholder,
                       std::string_view value) {
-  std::string text = pack_text(packs.chosen, packs.english, key);
+  std::string text = assets::pack_text(packs.chosen, packs.english, key);
   replace_all(text, placeholder, value);
   return text;
 }
@@ -48,9 +48,9 @@ std::string_view auto_key(WatchStatus status) {
 
 TrayView tray_view_for(App& app) {
   const settings::Settings in_force = app.state().settings_in_force();
-  const auto languages = system_ui_languages(app.env());
-  const PackPair packs =
-      ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language, languages);
+  const auto languages = assets::system_ui_languages(app.env());
+  const assets::PackPair packs =
+      assets::ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language, languages);
   return tray_view(tray_facts(app), packs);
 }
 
@@ -60,7 +60,7 @@ void open_on_task(App& app, std::string label) {
 
 }  // namespace
 
-TrayView tray_view(const TrayFacts& facts, const PackPair& packs) {
+TrayView tray_view(const TrayFacts& facts, const assets::PackPair& packs) {
   TrayView view;
   std::optional<std::string> auto_label;
   if (facts.auto_state) {
@@ -84,22 +84,22 @@ TrayView tray_view(const TrayFacts& facts, const PackPair& packs) {
     } else if (id == "update") {
       if (facts.pending_version) entry(id, text_with(packs, "tray.update", "{version}", *facts.pending_version));
     } else if (id == "toggle") {
-      entry(id, pack_text(packs.chosen, packs.english, facts.engine_alive ? "tray.stop" : "tray.start"));
+      entry(id, assets::pack_text(packs.chosen, packs.english, facts.engine_alive ? "tray.stop" : "tray.start"));
     } else if (id == "pause") {
-      entry(id, pack_text(packs.chosen, packs.english, pause_key(facts)), facts.engine_alive);
+      entry(id, assets::pack_text(packs.chosen, packs.english, pause_key(facts)), facts.engine_alive);
     } else if (id == "auto") {
       if (auto_label) entry(id, *auto_label, false);
     } else if (id == "mode") {
       const std::string name =
-          pack_text(packs.chosen, packs.english, "modes." + std::string(mode_word(facts)) + ".name");
+          assets::pack_text(packs.chosen, packs.english, "modes." + std::string(mode_word(facts)) + ".name");
       entry(id, text_with(packs, "tray.mode", "{mode}", name));
     } else {
       const std::string key = id == "my-speech" ? "tray.my_speech" : "tray." + std::string(id);
-      entry(id, pack_text(packs.chosen, packs.english, key));
+      entry(id, assets::pack_text(packs.chosen, packs.english, key));
     }
   }
   separator();
-  entry("quit", pack_text(packs.chosen, packs.english, "tray.quit"));
+  entry("quit", assets::pack_text(packs.chosen, packs.english, "tray.quit"));
 
   view.tooltip = auto_label ? "Tavro: " + *auto_label : "Tavro";
   if (facts.pending_version) {

@@ -59,7 +59,7 @@ struct TrayView {
 // separator, "help", a separator, "quit". "{minutes}" is 1 for `auto_stop_minutes` 0, else at most 60. The
 // tooltip is "Tavro", or "Tavro: " and the auto entry's label; then, while an update waits, a line feed and
 // "tray.update_tip" with the version.
-TrayView tray_view(const TrayFacts& facts, const PackPair& packs);
+TrayView tray_view(const TrayFacts& facts, const assets::PackPair& packs);
 
 // tray_facts: the facts of the moment (engine slot, settings in force, watcher, pending update).
 TrayFacts tray_facts(App& app);

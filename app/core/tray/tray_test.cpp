@@ -24,7 +24,7 @@ const char* kEnglish = R"({
             "watching": {"name": "Watching"}, "talk": {"name": "Presenting"}}
 })";
 
-PackPair english() { return {nullptr, nlohmann::json::parse(kEnglish)}; }
+assets::PackPair english() { return {nullptr, nlohmann::json::parse(kEnglish)}; }
 
 // label_lines: each entry as "label" (or "-"), with " (off)" when it cannot be chosen.
 std::vector<std::string> label_lines(const TrayView& view) {

@@ -66,8 +66,8 @@ std::string_view front_kind_name(FrontKind kind) {
   return "Unknown";
 }
 
-bool floating_declared(std::span<const WindowDecl> table, std::string_view label) {
-  const WindowDecl* decl = find_window_decl(table, label);
+bool floating_declared(std::span<const assets::WindowDecl> table, std::string_view label) {
+  const assets::WindowDecl* decl = assets::find_window_decl(table, label);
   return decl != nullptr && decl->on_top;
 }
 

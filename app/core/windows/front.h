@@ -31,7 +31,7 @@ enum class FrontKind { Ordinary, Floating, Other, Unknown };
 std::string_view front_kind_name(FrontKind kind);
 
 // floating_declared: the window table declares `label` kept on top.
-bool floating_declared(std::span<const WindowDecl> table, std::string_view label);
+bool floating_declared(std::span<const assets::WindowDecl> table, std::string_view label);
 
 // keeps_on_top: for "captions" and "notes", `viewing_on_top` while the profile is "viewing", else
 // `caption_on_top`; true for every other label.

@@ -35,7 +35,7 @@ std::string page_address(std::string_view declared, std::optional<std::string_vi
   return std::string(base) + "#" + std::string(*page);
 }
 
-std::vector<std::string> window_scripts(const AssetLookup& assets) {
+std::vector<std::string> window_scripts(const assets::AssetLookup& assets) {
   std::vector<std::string> scripts;
   scripts.push_back("window.TAVRO_NAME = " + nlohmann::json(std::string(kProductName)).dump() + ";");
   scripts.push_back("window.TAVRO_NATIVE_EDGE = false;");
@@ -45,19 +45,20 @@ std::vector<std::string> window_scripts(const AssetLookup& assets) {
   return scripts;
 }
 
-Result<WindowOpening> window_opening_for(std::span<const WindowDecl> table, std::string_view label,
-                                         const settings::Settings& in_force, std::optional<std::string_view> page,
-                                         const AssetLookup& assets) {
-  const WindowDecl* decl = find_window_decl(table, label);
+Result<assets::WindowOpening> window_opening_for(std::span<const assets::WindowDecl> table, std::string_view label,
+                                                 const settings::Settings& in_force,
+                                                 std::optional<std::string_view> page,
+                                                 const assets::AssetLookup& assets) {
+  const assets::WindowDecl* decl = assets::find_window_decl(table, label);
   if (decl == nullptr) return fail(ErrorKind::NotFound, "no window " + std::string(label));
-  WindowOpening opening;
+  assets::WindowOpening opening;
   opening.decl = *decl;
   opening.address = page_address(decl->page, page);
   if ((label == "captions" || label == "notes") && decl->on_top) {
     opening.decl.on_top = in_force.profile == "viewing" ? in_force.viewing_on_top : in_force.caption_on_top;
   }
   opening.scripts = window_scripts(assets);
-  if (!decl->transparent && decl->dark) opening.theme = WindowTheme::Dark;
+  if (!decl->transparent && decl->dark) opening.theme = assets::WindowTheme::Dark;
   return opening;
 }
 

@@ -32,16 +32,18 @@ std::string page_address(std::string_view declared, std::optional<std::string_vi
 // window_scripts: the scripts run before every page's own, in order: "window.TAVRO_NAME = \"Tavro\";",
 // "window.TAVRO_NATIVE_EDGE = false;" (the system never shapes the window corners here), and the text of the
 // asset "shared/browser-menu.js" when it is embedded.
-std::vector<std::string> window_scripts(const AssetLookup& assets);
+std::vector<std::string> window_scripts(const assets::AssetLookup& assets);
 
 // window_opening_for: the opening of a new window `label` under the settings `in_force`: the row's properties; the
 // address of page_address; for "captions" and "notes", when the row keeps the window on top, the settings
 // decide instead (`viewing_on_top` in the profile "viewing", else `caption_on_top`); the scripts of
 // window_scripts; the dark theme for rows that start dark, none for transparent ones. Fails with NotFound
 // "no window {label}" for a label outside the table.
-[[nodiscard]] Result<WindowOpening> window_opening_for(std::span<const WindowDecl> table, std::string_view label,
-                                                       const settings::Settings& in_force,
-                                                       std::optional<std::string_view> page, const AssetLookup& assets);
+[[nodiscard]] Result<assets::WindowOpening> window_opening_for(std::span<const assets::WindowDecl> table,
+                                                               std::string_view label,
+                                                               const settings::Settings& in_force,
+                                                               std::optional<std::string_view> page,
+                                                               const assets::AssetLookup& assets);
 
 // create_with: builds the window `label` (see window_opening_for; the settings in force, or the defaults before
 // set-up registered them) and gives it window_theme, then per label: "captions" takes its look

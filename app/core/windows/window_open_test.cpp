@@ -17,20 +17,21 @@ using testing::TestApp;
 
 TEST(WindowTable, DeclaresTheTwelveWindowsOnce) {
   std::vector<std::string> labels;
-  for (const auto& decl : window_table()) labels.push_back(decl.label);
+  for (const auto& decl : assets::window_table()) labels.push_back(decl.label);
   EXPECT_THAT(labels, ElementsAre("captions", "room", "setup", "settings", "start", "saved", "speak", "notes", "typing",
                                   "ended", "selection", "snapboard"));
-  const WindowDecl* setup = find_window_decl(window_table(), "setup");
+  const assets::WindowDecl* setup = assets::find_window_decl(assets::window_table(), "setup");
   ASSERT_NE(setup, nullptr);
-  EXPECT_EQ(setup->size, (LogicalSize{760, 640}));
-  EXPECT_EQ(setup->min_size, (LogicalSize{640, 560}));
+  EXPECT_EQ(setup->size, (assets::LogicalSize{760, 640}));
+  EXPECT_EQ(setup->min_size, (assets::LogicalSize{640, 560}));
   EXPECT_EQ(setup->title, "Tavro 시작하기");
   EXPECT_EQ(setup->background, "#0D0F14");
   EXPECT_TRUE(setup->visible && setup->centred && setup->dark);
   // Only the snap board lets the web view slow a hidden page down.
-  for (const auto& decl : window_table()) EXPECT_EQ(decl.background_throttling, decl.label == "snapboard");
+  for (const auto& decl : assets::window_table()) EXPECT_EQ(decl.background_throttling, decl.label == "snapboard");
   // Transparent windows have no background of their own.
-  for (const auto& decl : window_table()) EXPECT_EQ(decl.transparent, !decl.background.has_value()) << decl.label;
+  for (const auto& decl : assets::window_table())
+    EXPECT_EQ(decl.transparent, !decl.background.has_value()) << decl.label;
 }
 
 TEST(PageAddress, KeepsTheDeclaredPageUpToItsFragment) {
@@ -41,7 +42,8 @@ TEST(PageAddress, KeepsTheDeclaredPageUpToItsFragment) {
 
 TEST(WindowOpeningFor, LabelsOutsideTheTableAreRefused) {
   for (const char* label : {"rehearsal", "", "Setup"}) {
-    const auto opening = window_opening_for(window_table(), label, settings::settings_default(), std::nullopt, {});
+    const auto opening =
+        window_opening_for(assets::window_table(), label, settings::settings_default(), std::nullopt, {});
     ASSERT_FALSE(opening);
     EXPECT_EQ(opening.error().message, std::string("no window ") + label);
   }
@@ -68,7 +70,7 @@ TEST(WindowOpeningFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindow
     s.profile = c.profile;
     s.caption_on_top = c.caption_on_top;
     s.viewing_on_top = c.viewing_on_top;
-    const auto opening = window_opening_for(window_table(), c.label, s, std::nullopt, {});
+    const auto opening = window_opening_for(assets::window_table(), c.label, s, std::nullopt, {});
     ASSERT_TRUE(opening);
     EXPECT_EQ(opening->decl.on_top, c.on_top) << c.label << " " << c.profile;
   }
@@ -76,18 +78,19 @@ TEST(WindowOpeningFor, TheSettingsDecideKeepOnTopOnlyForTheCaptionAndNotesWindow
 
 TEST(WindowOpeningFor, EveryPageGetsThePageGlobalsAndTheBrowserMenuScript) {
   const auto menu = "addEventListener('contextmenu', () => {}, true);";
-  AssetLookup assets = [&](std::string_view path) -> std::optional<std::string> {
+  assets::AssetLookup assets = [&](std::string_view path) -> std::optional<std::string> {
     if (path == "shared/browser-menu.js") return menu;
     return std::nullopt;
   };
-  auto opening = window_opening_for(window_table(), "start", settings::settings_default(), std::nullopt, assets);
+  auto opening =
+      window_opening_for(assets::window_table(), "start", settings::settings_default(), std::nullopt, assets);
   ASSERT_TRUE(opening);
   EXPECT_THAT(opening->scripts,
               ElementsAre("window.TAVRO_NAME = \"Tavro\";", "window.TAVRO_NATIVE_EDGE = false;", menu));
-  EXPECT_EQ(opening->theme, WindowTheme::Dark);
+  EXPECT_EQ(opening->theme, assets::WindowTheme::Dark);
   EXPECT_EQ(opening->address, "start.html");
 
-  opening = window_opening_for(window_table(), "captions", settings::settings_default(), std::nullopt, {});
+  opening = window_opening_for(assets::window_table(), "captions", settings::settings_default(), std::nullopt, {});
   ASSERT_TRUE(opening);
   EXPECT_EQ(opening->scripts.size(), 2u);   // no asset: no menu script
   EXPECT_EQ(opening->theme, std::nullopt);  // transparent: no fixed theme

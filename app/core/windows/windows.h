@@ -121,7 +121,7 @@ class Windows {
   virtual std::vector<std::string> labels() = 0;
   // create: builds the window of `opening` (shown when opening.decl.visible). Fails with InvalidInput "the window
   // is open already" when its label is taken, or with the shell's error text; no window exists then.
-  [[nodiscard]] virtual Result<void> create(const WindowOpening& opening) = 0;
+  [[nodiscard]] virtual Result<void> create(const assets::WindowOpening& opening) = 0;
   // show, hide, unminimize, focus: the window requests of their names.
   [[nodiscard]] virtual Result<void> show(std::string_view label) = 0;
   [[nodiscard]] virtual Result<void> hide(std::string_view label) = 0;
@@ -142,7 +142,7 @@ class Windows {
   [[nodiscard]] virtual Result<bool> content_protected(std::string_view label) = 0;
   // set_theme: the window's own background and palette in the light or dark theme (transparent windows keep
   // none and only record it).
-  [[nodiscard]] virtual Result<void> set_theme(std::string_view label, WindowTheme theme) = 0;
+  [[nodiscard]] virtual Result<void> set_theme(std::string_view label, assets::WindowTheme theme) = 0;
   // set_window_effect: glass or solid, recorded on the window; the page draws the difference.
   [[nodiscard]] virtual Result<void> set_window_effect(std::string_view label, WindowEffect effect) = 0;
   // screens: the monitors a window can be placed on; none while the program is closing.
@@ -155,12 +155,12 @@ class Windows {
   // screen_of: the monitor the window is on (most of it).
   [[nodiscard]] virtual Result<Screen> screen_of(std::string_view label) = 0;
   // set_size_limits: the smallest and largest size the user can give it (logical pixels); none: no limit.
-  [[nodiscard]] virtual Result<void> set_size_limits(std::string_view label, std::optional<LogicalSize> min,
-                                                     std::optional<LogicalSize> max) = 0;
+  [[nodiscard]] virtual Result<void> set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
+                                                     std::optional<assets::LogicalSize> max) = 0;
   [[nodiscard]] virtual Result<void> set_resizable(std::string_view label, bool resizable) = 0;
   // set_size: the inner size in physical pixels; set_logical_size the same in logical pixels.
   [[nodiscard]] virtual Result<void> set_size(std::string_view label, std::uint32_t width, std::uint32_t height) = 0;
-  [[nodiscard]] virtual Result<void> set_logical_size(std::string_view label, LogicalSize size) = 0;
+  [[nodiscard]] virtual Result<void> set_logical_size(std::string_view label, assets::LogicalSize size) = 0;
   // set_position: the outer top-left corner, physical pixels.
   [[nodiscard]] virtual Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) = 0;
   // set_on_top: keeps the window above the others, or no longer.

@@ -21,7 +21,7 @@ class OwnRequestsOnly final : public QWebEngineUrlRequestInterceptor {
 
 }  // namespace
 
-void page_profile_prepare(QWebEngineProfile& profile, const AssetMap& map) {
+void page_profile_prepare(QWebEngineProfile& profile, const assets::AssetMap& map) {
   if (profile.property("tavro_pages").toBool()) return;
   profile.setProperty("tavro_pages", true);
   profile.installUrlSchemeHandler(kPageScheme, new AssetSchemeHandler(map, &profile));

@@ -9,6 +9,6 @@
 
 namespace tavro::app::ui {
 
-void page_profile_prepare(QWebEngineProfile& profile, const AssetMap& map);
+void page_profile_prepare(QWebEngineProfile& profile, const assets::AssetMap& map);
 
 }  // namespace tavro::app::ui

@@ -34,7 +34,8 @@ bool url_is_own(const QUrl& url) {
   return url.scheme() == QLatin1String(kPageScheme) && url.host() == QLatin1String(kPageHost) && url.port() == -1;
 }
 
-AssetSchemeHandler::AssetSchemeHandler(AssetMap map, QObject* parent) : QWebEngineUrlSchemeHandler(parent), map_(map) {
+AssetSchemeHandler::AssetSchemeHandler(assets::AssetMap map, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), map_(map) {
   QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (channel.open(QIODevice::ReadOnly)) channel_script_ = channel.readAll();
 }
@@ -52,8 +53,9 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     return;
   }
   const std::string encoded = url.path(QUrl::FullyEncoded).toStdString();
-  const auto key = request_asset_path(encoded, [&](std::string_view candidate) {
-    return (candidate == kChannelScriptKey && !channel_script_.isEmpty()) || asset_find(map_, candidate) != nullptr;
+  const auto key = assets::request_asset_path(encoded, [&](std::string_view candidate) {
+    return (candidate == kChannelScriptKey && !channel_script_.isEmpty()) ||
+           assets::asset_find(map_, candidate) != nullptr;
   });
   if (!key) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -63,7 +65,7 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   if (*key == kChannelScriptKey) {
     bytes = channel_script_;
   } else {
-    auto decoded = asset_decode(map_, *asset_find(map_, *key));
+    auto decoded = assets::asset_decode(map_, *assets::asset_find(map_, *key));
     if (!decoded) {
       job->fail(QWebEngineUrlRequestJob::RequestFailed);
       return;
@@ -72,7 +74,9 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   }
   auto* body = new QBuffer(job);
   body->setData(bytes);
-  job->reply(QByteArray(content_type_for(*key).data(), static_cast<qsizetype>(content_type_for(*key).size())), body);
+  job->reply(
+      QByteArray(assets::content_type_for(*key).data(), static_cast<qsizetype>(assets::content_type_for(*key).size())),
+      body);
 }
 
 }  // namespace tavro::app::ui

@@ -42,11 +42,11 @@ bool url_is_own(const QUrl& url);
 
 class AssetSchemeHandler final : public QWebEngineUrlSchemeHandler {
  public:
-  AssetSchemeHandler(AssetMap map, QObject* parent);
+  AssetSchemeHandler(assets::AssetMap map, QObject* parent);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
-  AssetMap map_;
+  assets::AssetMap map_;
   QByteArray channel_script_;
 };
 

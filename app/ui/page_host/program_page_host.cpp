@@ -17,7 +17,7 @@ namespace tavro::app::ui {
 ProgramPageHost::ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts)
     : profile_(std::move(profile)), parts_(parts) {}
 
-QWebEngineView* ProgramPageHost::make_view(const WindowOpening& opening, QWidget* parent) {
+QWebEngineView* ProgramPageHost::make_view(const assets::WindowOpening& opening, QWidget* parent) {
   QWebEngineProfile* profile = profile_();
   page_profile_prepare(*profile, parts_.assets);
 

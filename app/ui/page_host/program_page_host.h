@@ -26,7 +26,7 @@ class PageBridge;
 
 // PageHostParts: what every window's bridge works with; the pointers are not owned and outlive the host.
 struct PageHostParts {
-  AssetMap assets;
+  assets::AssetMap assets;
   PageCommands* commands = nullptr;
   PageEvents* events = nullptr;
   Opener* opener = nullptr;
@@ -39,7 +39,7 @@ class ProgramPageHost final : public PageHost {
   // ProgramPageHost: views on the profile `profile` answers when the first view is made.
   ProgramPageHost(std::function<QWebEngineProfile*()> profile, PageHostParts parts);
 
-  QWebEngineView* make_view(const WindowOpening& opening, QWidget* parent) override;
+  QWebEngineView* make_view(const assets::WindowOpening& opening, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
   // bridge_of: the bridge of a view this host made, or null.
