@@ -12,7 +12,8 @@ const CommandHandlers& program_command_handlers() {
     CommandHandlers made = core_command_handlers();
     if (auto added = engine_host::host_commands_add(made); !added)
       fatal("the engine host's command handlers: " + added.error().message);
-    if (auto added = setup_commands_add(made, {}); !added) fatal("the set-up commands: " + added.error().message);
+    if (auto added = setup::setup_commands_add(made, {}); !added)
+      fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
       fatal("the meeting context's commands: " + added.error().message);
     return made;

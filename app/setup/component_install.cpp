@@ -14,7 +14,7 @@
 #include "setup/install_jobs.h"
 #include "setup/preview_install.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -61,4 +61,4 @@ Result<std::uint64_t> install_discard_partials(App& app, const SetupServices& se
   return deleted;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -13,8 +13,10 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // kStillDownloading: a discard while an install job runs.
 inline constexpr std::string_view kStillDownloading = "still downloading";
@@ -34,4 +36,4 @@ inline constexpr std::string_view kStillDownloading = "still downloading";
 [[nodiscard]] Result<std::uint64_t> install_discard_partials(App& app, const SetupServices& services,
                                                              std::string_view window, std::string_view dir);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

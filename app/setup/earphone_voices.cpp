@@ -11,7 +11,7 @@
 #include "speech/synthesizer.h"
 #include "speech/voice_entry.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 std::string_view captions_language(const settings::Settings& settings) {
   const auto pair = settings::effective_languages(settings);
@@ -50,4 +50,4 @@ nlohmann::json whisper_voices_json(App& app, const SetupServices& services) {
       {"voices", std::move(voices)}};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -15,8 +15,10 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // captions_language: the source language when captions are shown as heard (`caption_language` "same" and a
 // profile other than "talk"), else the target language, of settings::effective_languages.
@@ -33,4 +35,4 @@ std::optional<std::filesystem::path> voice_model_folder(const models::Manifest& 
 // the settings name, as the pages receive them)}. Never fails.
 nlohmann::json whisper_voices_json(App& app, const SetupServices& services);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -9,7 +9,7 @@
 #include "models/space.h"
 #include "settings/policy.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace fs = std::filesystem;
 
 bool policy_offline(const App& app) { return settings::load_policy(settings::policy_path(), app.env()).offline; }
@@ -62,4 +62,4 @@ Result<void> space_check(std::span<const models::Component* const> components, c
   return {};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -15,8 +15,10 @@
 #include "models/catalogue.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // kOfflineRefusal: an install the offline policy refuses.
 inline constexpr std::string_view kOfflineRefusal =
@@ -52,4 +54,4 @@ std::optional<std::string> space_refusal(std::uint64_t need, std::optional<std::
 [[nodiscard]] Result<void> space_check(std::span<const models::Component* const> components,
                                        const std::filesystem::path& folder);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 
 TEST(SpaceRefusal, TheMarginIsKeptFreeAndTheMegabytesRoundUp) {
@@ -22,4 +22,4 @@ TEST(SpaceRefusal, TheMarginIsKeptFreeAndTheMegabytesRoundUp) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -18,7 +18,7 @@
 #include "setup/preview_install.h"
 #include "setup/settings_apply.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -152,4 +152,4 @@ Result<void> speaker_model_install(App& app, const SetupServices& services) {
                            [](App& a, InstallJob j) { speaker_model_run(a, std::move(j)); });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -20,8 +20,10 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // models_install: first_run_components over the settings in force and the GPU probe (probed now if never
 // before); the folders checked; the slot taken; in preview mode the preview job with preview_done_payload;
@@ -46,4 +48,4 @@ class App;
 // `models_dir` and `speaker_model` only.
 [[nodiscard]] Result<void> speaker_model_install(App& app, const SetupServices& services);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -19,7 +19,7 @@
 #include "setup/install_checks.h"
 #include "setup/testing/install_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -365,4 +365,4 @@ TEST_F(InstallFlows, QuitDuringADownloadEndsTheJobBeforeTheExitGoesOn) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -7,7 +7,7 @@
 #include "setup/install_payloads.h"
 #include "setup/settings_apply.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 using nlohmann::json;
 
 Result<void> install_job_start(App& app, const SetupServices& services, std::string_view thread_name, InstallJob job,
@@ -87,4 +87,4 @@ void component_install_run(App& app, InstallJob job) {
   install_emit(app, job.event, result ? json{{"state", "done"}} : install_error_json(result.error()));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

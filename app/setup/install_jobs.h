@@ -28,9 +28,11 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
 class AppState;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // The job threads' names, one per kind of install.
 inline constexpr std::string_view kInstallThread = "tavro-install";
@@ -99,4 +101,4 @@ void component_install_run(App& app, InstallJob job);
 // install_emit: sends `payload` on `event` to every window (a window without a page misses it).
 void install_emit(App& app, std::string_view event, const nlohmann::json& payload);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

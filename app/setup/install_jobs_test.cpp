@@ -14,7 +14,7 @@
 #include "setup/install_flows.h"
 #include "setup/testing/install_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -245,4 +245,4 @@ TEST_F(InstallJobs, RacingInstallsTakeTheSlotOnceAndACancelFromAnotherThreadEnds
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

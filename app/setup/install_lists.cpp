@@ -4,7 +4,7 @@
 
 #include "models/lookups.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 
 using Components = std::vector<const models::Component*>;
@@ -105,4 +105,4 @@ Result<Components> voice_quality_components(const models::Manifest& catalogue, s
   return list;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -17,7 +17,7 @@
 #include "models/gpu_probe.h"
 #include "models/platform.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 // FirstRunChoice: what the set-up page asks the first-run install for.
 struct FirstRunChoice {
@@ -63,4 +63,4 @@ std::vector<const models::Component*> nemotron_components(const models::Manifest
 [[nodiscard]] Result<std::vector<const models::Component*>> voice_quality_components(const models::Manifest& catalogue,
                                                                                      std::string_view quality);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -7,7 +7,7 @@
 
 #include "models/manifest.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 
 constexpr std::string_view kWindows = "windows-x86_64";
@@ -150,4 +150,4 @@ TEST(VoiceQualityComponents, TheModelThenEveryVoiceButKorean) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -6,7 +6,7 @@
 #include "models/installed.h"
 #include "models/lookups.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -82,4 +82,4 @@ json preview_done_payload() {
   return json{{"state", "done"}, {"preview", true}, {"reused", 0}, {"downloaded", 0}, {"verified", 0}};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

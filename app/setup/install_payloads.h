@@ -17,7 +17,7 @@
 #include "models/catalogue.h"
 #include "models/fetch/fetch_error.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 // install_progress_json: {"state":"progress","step","file","done","total"} of one report.
 nlohmann::json install_progress_json(const models::FetchProgress& progress);
@@ -51,4 +51,4 @@ nlohmann::json install_settings_patch(const std::filesystem::path& folder,
 // preview_done_payload: {"state":"done","preview":true,"reused":0,"downloaded":0,"verified":0}.
 nlohmann::json preview_done_payload();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

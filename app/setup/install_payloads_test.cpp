@@ -8,7 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "models/testing/download_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 namespace fs = std::filesystem;
 using models::FetchError;
@@ -95,4 +95,4 @@ TEST_F(SettingsPatch, WithoutTheFallbackItIsClearedAndALaterComponentOfARoleWins
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -13,7 +13,7 @@
 #include "base/thread.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 namespace {
 
@@ -83,4 +83,4 @@ void level_meter_start(App& app, std::string_view source, std::string_view devic
   state.level_job.replace(std::make_unique<LevelJob>(std::move(stop), std::move(*thread)));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -16,9 +16,11 @@
 #include "platform/audio.h"
 
 namespace tavro::app {
-
 class App;
 class AppState;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // kLevelMeterThread: the meter's thread.
 inline constexpr std::string_view kLevelMeterThread = "tavro-level-meter";
@@ -55,4 +57,4 @@ void level_meter_stop(AppState& state);
 void level_meter_start(App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

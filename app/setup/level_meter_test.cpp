@@ -11,7 +11,7 @@
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/pulse_test_daemon.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 using nlohmann::json;
 
@@ -112,4 +112,4 @@ TEST(LevelMeter, ThePcSoundMeterHearsAToneOnTheMonitor) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

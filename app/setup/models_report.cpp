@@ -10,7 +10,7 @@
 #include "settings/readiness.h"
 #include "setup/install_lists.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -87,4 +87,4 @@ json models_json(App& app, const SetupServices& services, std::optional<std::str
               {"cuda", false}};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -17,8 +17,10 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // component_json: {id, name, role (models::component_role_name), standalone (true only for the Korean
 // voice), build, language (null when absent), optional, size (component_size), disk (space_needed), ready,
@@ -42,4 +44,4 @@ bool models_configured(const settings::Settings& settings);
 // first use. Never fails.
 nlohmann::json models_json(App& app, const SetupServices& services, std::optional<std::string_view> dir);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

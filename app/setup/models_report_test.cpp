@@ -14,7 +14,7 @@
 #include "models/lookups.h"
 #include "models/manifest.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -123,4 +123,4 @@ TEST(ModelsReport, ConfiguredWhenTheModelsASessionNeedsExist) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -11,7 +11,7 @@
 #include "models/space.h"
 #include "setup/install_jobs.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 using nlohmann::json;
 
 namespace {
@@ -93,4 +93,4 @@ void preview_install_run(App& app, const std::vector<const models::Component*>& 
   install_emit(app, event, cancelled ? json{{"state", "cancelled"}} : final_payload);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -20,8 +20,10 @@
 #include "setup/setup_services.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // kPreviewDownloadTime: the preview job's time when `TAVRO_PREVIEW_DOWNLOAD_SECS` gives none.
 inline constexpr std::chrono::seconds kPreviewDownloadTime{4};
@@ -48,4 +50,4 @@ void preview_install_run(App& app, const std::vector<const models::Component*>& 
                          const base::StopFlag& cancel, std::string_view event, const nlohmann::json& final_payload,
                          base::Duration span);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

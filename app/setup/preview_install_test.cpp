@@ -10,7 +10,7 @@
 #include "setup/install_payloads.h"
 #include "setup/testing/install_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 using nlohmann::json;
 
@@ -81,4 +81,4 @@ TEST_F(PreviewInstall, TheVoiceQualityPreviewSaysSoAndTheOneComponentInstallRefu
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -6,7 +6,7 @@
 #include "core/program_settings/settings_effects.h"
 #include "settings/apply.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 Result<settings::Settings> settings_patch_apply(App& app, const nlohmann::json& patch) {
   AppApplyEffects effects(app);
@@ -15,4 +15,4 @@ Result<settings::Settings> settings_patch_apply(App& app, const nlohmann::json& 
   return std::move(applied.settings);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -17,7 +17,7 @@
 #include "setup/models_report.h"
 #include "setup/system_check.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 namespace {
 
@@ -117,4 +117,4 @@ Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& 
   return {};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

@@ -16,7 +16,7 @@
 #include "core/commands/command_handlers.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 // kNoCodeScanner: scan_computer's answer: this program scans no QR codes.
 inline constexpr std::string_view kNoCodeScanner = "no QR code scanner on this device";
@@ -30,4 +30,4 @@ inline constexpr std::string_view kNoCodeScanner = "no QR code scanner on this d
 // CommandHandlers::add does, when one of them has a handler already.
 [[nodiscard]] Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& services);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

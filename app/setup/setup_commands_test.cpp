@@ -30,7 +30,7 @@
 #include "speech/korean/files.h"
 #include "test_paths.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -535,4 +535,4 @@ TEST_F(TinyStore, TheStoreFolderServesAsAFolderOfEarlierDownloads) {
 #endif
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

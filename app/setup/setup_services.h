@@ -20,8 +20,10 @@
 #include "platform/system_voices.h"
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 struct SetupServices {
   // The catalogue; never null, and it outlives every job started with it.
@@ -40,4 +42,4 @@ struct SetupServices {
   };
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

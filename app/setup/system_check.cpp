@@ -5,7 +5,7 @@
 #include "core/program_settings/models_folder.h"
 #include "models/space.h"
 
-namespace tavro::app {
+namespace tavro::app::setup {
 
 namespace {
 
@@ -75,4 +75,4 @@ nlohmann::json system_check_json(App& app, std::optional<std::string_view> dir) 
   return system_warnings_json(system_facts(app, models_dir_resolve(app, settings, dir)));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

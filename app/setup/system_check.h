@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 namespace tavro::app {
-
 class App;
+}  // namespace tavro::app
+
+namespace tavro::app::setup {
 
 // kUnknownMemory: the memory figures when /proc/meminfo cannot be read.
 inline constexpr std::uint64_t kUnknownMemory = std::numeric_limits<std::uint64_t>::max();
@@ -55,4 +57,4 @@ nlohmann::json system_warnings_json(const SystemFacts& facts);
 // models_dir_resolve over the settings in force resolves it, the same folder the models report checks).
 nlohmann::json system_check_json(App& app, std::optional<std::string_view> dir);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::setup

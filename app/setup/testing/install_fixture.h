@@ -65,7 +65,9 @@ class InstallTest : public ::testing::Test {
   }
 
   // choice: the first-run install of the whole small catalogue into the models folder.
-  FirstRunChoice choice() const { return FirstRunChoice{.dir = models_.string(), .server = "cpu", .voices = {"en"}}; }
+  setup::FirstRunChoice choice() const {
+    return setup::FirstRunChoice{.dir = models_.string(), .server = "cpu", .voices = {"en"}};
+  }
 
   // serve: `bytes` on the store at "/{name}" and the catalogue file of them.
   models::ComponentFile serve(const std::string& name, const std::string& bytes,
@@ -123,8 +125,8 @@ class InstallTest : public ::testing::Test {
   // jobs_ended: waits up to 30 s until no install thread runs.
   static bool jobs_ended() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const std::string_view names[] = {kInstallThread, kVoiceInstallThread, kSpeakerModelThread, kComponentInstallThread,
-                                      kPreviewInstallThread};
+    const std::string_view names[] = {setup::kInstallThread, setup::kVoiceInstallThread, setup::kSpeakerModelThread,
+                                      setup::kComponentInstallThread, setup::kPreviewInstallThread};
     for (;;) {
       const auto live = base::live_thread_names();
       const bool running = std::any_of(live.begin(), live.end(), [&](const std::string& name) {
@@ -142,7 +144,7 @@ class InstallTest : public ::testing::Test {
   std::filesystem::path models_;
   std::unique_ptr<fakes::ModelStore> store_;
   models::Manifest catalogue_;
-  SetupServices services_;
+  setup::SetupServices services_;
 
  private:
   std::map<std::string, std::size_t> taken_;
