@@ -81,9 +81,7 @@ Result<PhoneTexts> phone_texts_read(const json& value) {
 }
 
 Result<PhoneTexts> phone_texts_arg(const DecodedArgs& args) {
-  Result<PhoneTexts> texts = phone_texts_read(args.record("labels"));
-  if (!texts) return std::unexpected(invalid_args_error("phones_start", "labels", texts.error().message));
-  return texts;
+  return labels_arg<PhoneTexts>(args, "phones_start", &phone_texts_read);
 }
 
 PhoneTexts phone_texts_clean(PhoneTexts texts) {

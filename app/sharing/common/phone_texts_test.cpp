@@ -7,43 +7,22 @@
 
 #include "core/commands/arguments.h"
 #include "core/commands/command_table.h"
-#include "sharing/testing/texts_matching.h"
+#include "sharing/testing/texts_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using nlohmann::json;
 using testing::expect_fields;
+using testing::langs;
+using testing::packs_of;
+using testing::repeated;
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-json view(const PhoneTexts& texts) {
-  json out = json::parse(phone_texts_json(texts).dump());
-  out["packs"] = json::array();
-  for (const PhoneTexts& pack : texts.packs) out["packs"].push_back(view(pack));
-  return out;
-}
+json view(const PhoneTexts& texts) { return testing::view(texts, &phone_texts_json); }
 
 PhoneTexts cleaned(const json& labels) {
-  Result<PhoneTexts> read = phone_texts_read(labels);
-  EXPECT_TRUE(read.has_value()) << read.error().message;
-  return phone_texts_clean(read.value_or(PhoneTexts{}));
-}
-
-json langs(std::vector<std::string> codes) {
-  json out = json::array();
-  for (const std::string& code : codes) out.push_back({{"lang", code}});
-  return out;
-}
-
-json packs_of(int count) {
-  std::vector<std::string> codes;
-  for (int i = 0; i < count; ++i) codes.push_back("p" + std::to_string(i));
-  return langs(codes);
+  return testing::read_and_clean<PhoneTexts>(labels, &phone_texts_read,
+                                             static_cast<PhoneTexts (*)(PhoneTexts)>(&phone_texts_clean));
 }
 
 json array_of(int count) {
@@ -190,13 +169,11 @@ TEST(PhoneTextsArg, ARefusalReadsAsTheDispatchersOwn) {
 TEST(PhoneTextsJson, WritesTheFieldsInDeclarationOrderWithoutPacks) {
   const PhoneTexts texts = cleaned({{"packs", langs({"en"})}});
   const nlohmann::ordered_json written = phone_texts_json(texts);
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : written.items()) keys.push_back(key);
   const std::vector<std::string> want = {
       "lang",        "autonym",  "page_language", "title",      "sends", "warning", "name",       "pick", "join",
       "hold",        "on_air",   "waiting",       "hands_free", "leave", "ended",   "offline",    "full", "no_mic",
       "mic_missing", "mic_busy", "mic_failed",    "phone",      "you",   "made",    "made_server"};
-  EXPECT_EQ(keys, want);
+  EXPECT_EQ(testing::written_keys(written), want);
   EXPECT_EQ(written.dump().find("packs"), std::string::npos);
 }
 

@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "sharing/testing/texts_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::repeated;
 
 TEST(TextOrDefault, TrimsByWhiteSpaceCutsByCharactersAndFallsBack) {
   struct Case {

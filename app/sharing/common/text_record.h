@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "core/commands/arguments.h"
 #include "settings/json_values.h"
 
 namespace tavro::app::sharing {
@@ -62,6 +63,17 @@ template <class Record>
     packs.push_back(std::move(*pack));
   }
   return packs;
+}
+
+// labels_arg: the `labels` of `command` (a record the dispatcher checked for shape only) read by `read`; a
+// failed read refuses as the dispatcher refuses an argument it cannot read, "invalid args `labels` for command
+// `{command}`: {reason}".
+template <class Record>
+[[nodiscard]] Result<Record> labels_arg(const DecodedArgs& args, std::string_view command,
+                                        Result<Record> (*read)(const nlohmann::json&)) {
+  Result<Record> record = read(args.record("labels"));
+  if (!record) return std::unexpected(invalid_args_error(command, "labels", record.error().message));
+  return record;
 }
 
 // lang_keep_ascii: `lang` becomes "en" when it holds any character but ASCII letters, digits and "-" (a page

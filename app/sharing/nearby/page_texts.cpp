@@ -91,9 +91,7 @@ Result<PageTexts> page_texts_read(const json& value) {
 }
 
 Result<PageTexts> page_texts_arg(const DecodedArgs& args) {
-  Result<PageTexts> texts = page_texts_read(args.record("labels"));
-  if (!texts) return std::unexpected(invalid_args_error("nearby_start", "labels", texts.error().message));
-  return texts;
+  return labels_arg<PageTexts>(args, "nearby_start", &page_texts_read);
 }
 
 ConfirmationWords english_confirmation_words(const json& english_pack) {

@@ -11,45 +11,22 @@
 #include "core/commands/arguments.h"
 #include "core/commands/command_table.h"
 #include "embedded/web_assets.h"
-#include "sharing/testing/texts_matching.h"
+#include "sharing/testing/texts_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using nlohmann::json;
 using testing::expect_fields;
+using testing::langs;
+using testing::packs_of;
+using testing::repeated;
 
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-// A record as JSON with its packs, for comparing with a case's fields.
-json view(const PageTexts& texts) {
-  json out = json::parse(page_texts_json(texts).dump());
-  out["packs"] = json::array();
-  for (const PageTexts& pack : texts.packs) out["packs"].push_back(view(pack));
-  return out;
-}
+json view(const PageTexts& texts) { return testing::view(texts, &page_texts_json); }
 
 PageTexts cleaned(const json& labels) {
-  Result<PageTexts> read = page_texts_read(labels);
-  EXPECT_TRUE(read.has_value()) << read.error().message;
-  return page_texts_clean(read.value_or(PageTexts{}));
-}
-
-// `count` packs with the codes "p0", "p1", ...
-json packs_of(int count) {
-  json packs = json::array();
-  for (int i = 0; i < count; ++i) packs.push_back({{"lang", "p" + std::to_string(i)}});
-  return packs;
-}
-
-json langs(std::vector<std::string> codes) {
-  json out = json::array();
-  for (const std::string& code : codes) out.push_back({{"lang", code}});
-  return out;
+  return testing::read_and_clean<PageTexts>(labels, &page_texts_read,
+                                            static_cast<PageTexts (*)(PageTexts)>(&page_texts_clean));
 }
 
 // The English pack the program carries, its confirmation section the map's keys and English words.
@@ -303,13 +280,11 @@ TEST(PageTextsJson, WritesTheFieldsInDeclarationOrderWithoutPacks) {
   PageTexts texts = cleaned({{"lang", "ko"}, {"packs", langs({"en", "ko"})}});
   ASSERT_EQ(texts.packs.size(), 2U);
   const nlohmann::ordered_json written = page_texts_json(texts);
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : written.items()) keys.push_back(key);
   const std::vector<std::string> want = {"lang",   "confirmation", "autonym",    "page_language", "title",  "waiting",
                                          "ended",  "offline",      "pick",       "change",        "full",   "original",
                                          "listen", "mute",         "hand",       "lower",         "raised", "taken",
                                          "keep",   "made",         "made_server"};
-  EXPECT_EQ(keys, want);
+  EXPECT_EQ(testing::written_keys(written), want);
   EXPECT_EQ(written.dump().find("packs"), std::string::npos);
   EXPECT_TRUE(written["confirmation"].is_object());
   EXPECT_EQ(written.dump().rfind(R"({"lang":"ko","confirmation":{)", 0), 0U) << written.dump();
