@@ -108,13 +108,15 @@ Result<DecodedArgs> arguments_decode(const CommandRow& row, const CallArguments&
       continue;
     }
     auto value = read_key(*found, key);
-    if (!value) {
-      return refuse("invalid args " + quoted_name(key.name) + " for command " + quoted_name(row.name) + ": " +
-                    value.error().message);
-    }
+    if (!value) return std::unexpected(invalid_args_error(row.name, key.name, value.error().message));
     values.push_back(std::move(*value));
   }
   return DecodedArgs(keys, std::move(values));
+}
+
+Error invalid_args_error(std::string_view command, std::string_view key, std::string_view reason) {
+  return Error{ErrorKind::InvalidInput, "invalid args " + quoted_name(key) + " for command " + quoted_name(command) +
+                                            ": " + std::string(reason)};
 }
 
 DecodedArgs::DecodedArgs(std::span<const PageKey> keys, std::vector<Value> values)

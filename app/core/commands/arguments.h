@@ -80,4 +80,9 @@ class DecodedArgs {
 // arguments_decode: the page keys of `row` read from `arguments`, or the first refusal (texts above).
 [[nodiscard]] Result<DecodedArgs> arguments_decode(const CommandRow& row, const CallArguments& arguments);
 
+// invalid_args_error: the refusal of a value of `key` that `command` cannot read, InvalidInput "invalid args
+// `{key}` for command `{command}`: {reason}"; for the bodies that read a record the dispatcher checked for
+// shape only, so that their refusal reads as the dispatcher's own.
+Error invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
+
 }  // namespace tavro::app

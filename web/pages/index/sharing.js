@@ -205,10 +205,11 @@ function mountSharing(doc, options) {
     if (!inTalk || typeof o.packs !== "function") return out;
     const list = await Promise.resolve(o.packs()).catch(() => null);
     if (!Array.isArray(list)) return out;
-    out.packs = {};
+    // One record per language, in the order of the pack list (i18n/index.json's), as the core reads `packs`.
+    out.packs = [];
     for (const entry of list) {
       if (!entry || typeof entry.code !== "string") continue;
-      out.packs[entry.code] = sharingLabels(entry.code, o.tIn(entry.code), true, entry.name || null);
+      out.packs.push(sharingLabels(entry.code, o.tIn(entry.code), true, entry.name || null));
     }
     return out;
   }

@@ -13,6 +13,8 @@ const sh = loaded.globals;
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 const tick = () => new Promise((resolve) => setImmediate(resolve));
 const INDEX = fs.readFileSync(path.join(__dirname, "..", "..", "index.html"), "utf8");
+// The pack list as the page loads it (loadEveryPack answers i18n/index.json's list).
+const PACK_LIST = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "i18n", "index.json"), "utf8"));
 const SVG = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="1" height="1"/></svg>';
 
 test("a refusal reads as its code's words, anything else as unavailable with the whole message", () => {
@@ -69,7 +71,7 @@ function setup({ settings = {}, answers = {} } = {}) {
     save: (patch) => saved.push(patch),
     closeOthers: () => closed++,
     uiLanguage: () => "en",
-    packs: () => Promise.resolve([{ code: "en", name: "English" }, { code: "ko", name: "한국어" }]),
+    packs: () => Promise.resolve(PACK_LIST),
     tIn: (code) => (k) => code + ":" + k,
     autonym: () => "English",
   });
@@ -149,9 +151,13 @@ test("a talk: its choices, labels in every pack, listeners, languages and hands"
   await tick();
   await tick();
   const args = sent.find((x) => x[0] === "nearby_start")[1];
-  assert.deepEqual(Object.keys(args.labels.packs), ["en", "ko"]);
-  assert.equal(args.labels.packs.ko.title, "ko:captions.talk.listener.title");
-  assert.equal(args.labels.packs.ko.autonym, "한국어");
+  assert.ok(Array.isArray(args.labels.packs), "packs is a list of records, not an object by code");
+  assert.deepEqual(args.labels.packs.map((p) => p.lang), ["en", "ko", "ja", "zh", "es"], "one record per pack, in the index's order");
+  const ko = args.labels.packs[1];
+  assert.equal(ko.title, "ko:captions.talk.listener.title");
+  assert.equal(ko.autonym, "한국어");
+  assert.equal(ko.packs, undefined, "packs do not nest");
+  for (const p of args.labels.packs) assert.equal(typeof p.confirmation, "object");
   assert.equal(args.address, null, "one network: the default");
 
   event({ on: true, session: 3, talk: true, viewers: 2, max: 50, languages: [{ lang: "en", count: 1 }, { lang: "xx", count: 1 }], speech: ["en"], hands: [{ n: 2, lang: "ko" }, { n: 1, lang: "<b>en</b>", taken: true }] });
