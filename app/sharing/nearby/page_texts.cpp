@@ -77,7 +77,7 @@ Result<void> read_field(PageTexts& texts, std::size_t at, const json& value) {
 
 const ConfirmationWords& carried_english_words() {
   static const ConfirmationWords words =
-      english_confirmation_words(ui_pack_load(asset_map_lookup(embedded::web_assets()), "en"));
+      english_confirmation_words(assets::ui_pack_load(assets::asset_map_lookup(embedded::web_assets()), "en"));
   return words;
 }
 

@@ -31,7 +31,7 @@ PageTexts cleaned(const json& labels) {
 
 // The English pack the program carries, its confirmation section the map's keys and English words.
 json carried_english_confirmation() {
-  const json pack = ui_pack_load(asset_map_lookup(embedded::web_assets()), "en");
+  const json pack = assets::ui_pack_load(assets::asset_map_lookup(embedded::web_assets()), "en");
   return pack.is_object() && pack.contains("confirmation") ? pack["confirmation"] : json();
 }
 
