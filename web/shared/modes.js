@@ -1,5 +1,6 @@
 // The four modes, their mapping to the settings, the one-click mode switch (a pill with a menu of the modes),
-// and what a caption window or room view does as its page loads, with the marks it keeps across a reload.
+// and what a caption window or room view does as its page loads, with the marks it keeps across a reload, and
+// the guards of its engine events (each handled on its own, so one that throws stops nothing after it).
 // Loaded after shared/i18n.js, shared/icons.js, shared/shortcut-keys.js and shared/rules.js; no text lives here.
 //
 //   const modeSwitch = mountModeSwitch(header, { t, esc, invoke, listen, say, mac: false });
@@ -158,6 +159,34 @@ function afterEnd(ended, e) {
   if (!ended || !e) return { drop: false, ended: ended };
   if (e.kind === "state") return { drop: false, ended: e.state === "stopped" };
   return { drop: true, ended: true };
+}
+
+// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
+// seen no run since is already the fresh page: reloading it again would only repeat itself.
+function reloadAtStop(loadedAtEnd, sawRun) {
+  return !(loadedAtEnd && !sawRun);
+}
+
+// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
+function safely(handle, e, report) {
+  try {
+    handle(e);
+    return true;
+  } catch (err) {
+    try {
+      report(err, e);
+    } catch (ignored) {
+      // the report itself failed; nothing more to do
+    }
+    return false;
+  }
+}
+
+// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
+function eventOf(payload) {
+  const e = payload && typeof payload === "object" && !Array.isArray(payload) ? payload : null;
+  if (!e || typeof e.kind !== "string" || !e.kind) return null;
+  return e;
 }
 
 function phoneStartsAfresh(phone, state) {
