@@ -791,6 +791,12 @@ function mountStatusRow(root, ctx) {
       if (row.state === "listening") showListening();
       else if (notes) notes.hide();
     },
+    // showNotice: a note of the page's own (`{key, vars}`) becomes the lasting one, the next notice replaces it.
+    showNotice(note) {
+      if (!note || typeof note.key !== "string") return;
+      setNotice({ key: note.key, vars: note.vars });
+      redraw();
+    },
     // clearNotice: the lasting note goes when it is the one under `key` (its card's fix was taken).
     clearNotice(key) {
       if (slKeyOf(row.notice) !== key) return;

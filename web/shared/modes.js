@@ -201,6 +201,12 @@ function markNewMeeting(storage) {
   return modeStore(storage, MODE_MARK_NEW, "1");
 }
 
+// startAgainAfter: what Start again does in a live page: after a failure a fresh page starts the new meeting
+// ("reload", the new-meeting mark kept for it); otherwise, or when the mark cannot be kept, "start" here.
+function startAgainAfter(state, storage) {
+  return startsAfreshAfterFailure(state) && !!storage && markNewMeeting(storage) ? "reload" : "start";
+}
+
 function takeNewMeeting(storage) {
   return modeTake(storage, MODE_MARK_NEW) === "1";
 }

@@ -26,7 +26,13 @@ function roomState() {
     reloadingAtEnd: false,
     engineState: "",
     endedLoad: false,
+    loadedAtEnd: false, // this page was loaded at the end of a meeting
+    sawRun: false, // a state other than "stopped" came since the load
     linesSeen: 0,
+    lastLine: undefined, // the newest line's id
+    following: true, // the flow follows its newest line
+    untranslated: false,
+    pending: { html: "", run: null, alt: null, reminder: false }, // the message under the flow
     faceOn: false,
     pair: { source: "en", target: "" },
     meanings: {},

@@ -43,8 +43,6 @@ function roomReload() {
 const room = roomState();
 room.endedLoad = roomStore ? takeEnded(roomStore) : false;
 room.loadedAtEnd = room.endedLoad;
-room.sawRun = false;
-room.pending = { html: "", run: null, alt: null, reminder: false };
 
 // The parts mounted at start-up; a part that failed stays null.
 let status = null;
@@ -85,7 +83,7 @@ function showReminderLine() {
 
 // startAgain: after a failure a fresh page starts the new meeting; otherwise start here.
 function startAgain() {
-  if (room.engineState === "failed" && roomStore && markNewMeeting(roomStore)) {
+  if (startAgainAfter(room.engineState, roomStore) === "reload") {
     roomReload();
     return Promise.resolve();
   }
@@ -98,10 +96,7 @@ function showPair(pair) {
   if (!pair || !roomText(pair.source)) return;
   room.pair = { source: pair.source, target: roomText(pair.target) };
   if (live) live.draw(room.settings, room.pair);
-  const en = el("english");
-  en.textContent = pair.source.toUpperCase();
-  en.title = t("captions.english", { language: roomName(pair.source) });
-  en.setAttribute("aria-label", en.title);
+  drawEnglishTool(el("english"), pair.source, t, roomName);
 }
 
 // showFailed: the message of a failed state, with the button that mends it.
@@ -161,7 +156,10 @@ function onNotice(e) {
   if (n === "speakers-unavailable") el("voices").title = t("captions.speakers.unavailable");
   else if (n === "cpu-recognition-slow") showAction(t("captions.cpu_slow.body"), t("captions.cpu_slow.fix"), useGraphicsCard);
   else if (n === "cpu-translation-slow") showAction(t("captions.cpu_build.body"), t("captions.cpu_build.fix"), getFasterVersion);
-  else if (n === "translation-unavailable") room.untranslated = true;
+  else if (n === "connected" || n === "connected-dropped" || n === "connected-ended") {
+    const computer = roomText(e.pc) || t("captions.connected.computer");
+    if (status) status.showNotice({ key: "captions.connected." + n, vars: { computer, pc: computer } });
+  } else if (n === "translation-unavailable") room.untranslated = true;
   else if (n === "translation-restored") room.untranslated = false;
 }
 

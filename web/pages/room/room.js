@@ -220,6 +220,7 @@ function wireTools() {
   for (const [id, name] of [["voices", "people"], ["share-tool", "monitor"], ["mark-tool", "star"], ["smaller", "shrink"], ["face-tool", "face"], ["settings", "sliders"], ["close", "x"], ["back", "rewind"], ["follow", "arrow-down"]]) put(id, name);
   el("mark-tool").title = t("marks.tool", { keys: markKeys() });
   el("back").setAttribute("aria-label", t("room.live.back"));
+  el("notes-toggle").title = t("notes.collapse");
   el("english").addEventListener("click", () => quiet(call("save_settings", { patch: { show_english: room.settings.show_english !== true } })));
   el("smaller").addEventListener("click", () => quiet(call("save_settings", { patch: { room_view: false } })));
   el("settings").addEventListener("click", () => quiet(call("open_window", { label: "settings" })));
@@ -258,7 +259,7 @@ function wireTools() {
   // The flow scrolls to its newest line again when a smaller window wraps its lines taller.
   if (typeof ResizeObserver === "function") {
     new ResizeObserver(() => {
-      if (room.following !== false) el("flow").scrollTop = el("flow").scrollHeight;
+      if (room.following) el("flow").scrollTop = el("flow").scrollHeight;
     }).observe(el("flow"));
   }
 }
@@ -316,8 +317,6 @@ async function startUp() {
   // Sharing and face to face have their own parts; until those mount here their tools stay out of sight.
   el("share-tool").hidden = true;
   el("face-tool").hidden = true;
-  follow("my-speech", () => {});
-  follow("my-line", () => {});
   mountPart(mountMore, el("more-tool"), el("more-menu"), {
     t,
     esc,
@@ -348,7 +347,8 @@ async function startUp() {
     timeOf: () => "",
     text: (s) => personal.text(s),
   });
-  glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [] });
+  el("dot").insertAdjacentHTML("afterend", dotsHtml());
+  glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [doc.querySelector("#live-chip .p-dots")] });
   if (glow) glow.listening(false);
   follow("level", (ev) => glow && glow.level(Number(ev && ev.payload) || 0));
   follow("settings", onSettings);

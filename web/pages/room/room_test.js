@@ -227,6 +227,35 @@ test("the CPU notices' messages under the flow and their buttons", async () => {
   assert.equal(p.el("voices").title, en("captions.speakers.unavailable"));
   p.send({ kind: "notice", notice: "no-microphone" });
   assert.ok(p.text("state").includes("this PC"), p.text("state"));
+  p.tick(4000);
+  const connected = [
+    [{ notice: "connected", pc: "Mina's <b>PC</b>" }, "Connected to Mina's <b>PC</b>"],
+    [{ notice: "connected-dropped" }, "The connection to your computer dropped — trying again"],
+  ];
+  for (const [n, words] of connected) {
+    p.send(Object.assign({ kind: "notice" }, n));
+    assert.equal(p.text("state"), en("captions.listening") + " · " + words, JSON.stringify(n));
+  }
+  assert.equal(p.el("state").querySelector("b"), null);
+});
+
+test("Sending audio shows from recognition in the cloud until on the device, a new run or a failure", async () => {
+  const p = await openRoom();
+  const heard = p.el("cloud-heard");
+  const steps = [
+    [{ kind: "notice", notice: "recognition-in-cloud" }, false],
+    [{ kind: "notice", notice: "recognition-on-device" }, true],
+    [{ kind: "notice", notice: "recognition-in-cloud" }, false],
+    [{ kind: "state", state: "loading", what: "reverse speech recognition" }, false],
+    [{ kind: "state", state: "loading", what: "speech recognition" }, true],
+    [{ kind: "notice", notice: "recognition-in-cloud" }, false],
+    [{ kind: "state", state: "failed" }, true],
+  ];
+  p.send(LISTENING);
+  for (const [e, hidden] of steps) {
+    p.send(e);
+    assert.equal(heard.hidden, hidden, JSON.stringify(e));
+  }
 });
 
 test("the ⋯ menu: its groups, Speaker labels only once offered, Settings and the rehearsal at its foot", async () => {
