@@ -116,6 +116,16 @@ test("the room window through a meeting, its end, Korean and a small window", as
     await harness.eventually("the dark theme", () => page.evaluate(() => document.documentElement.dataset.theme === "dark"));
     await harness.painted(page);
     await run.screenshot("-7-small-dark");
+    await page.evaluate(() => tavro.window.setSize(800, 500));
+    await harness.eventually("the smallest window", () => page.evaluate(() => window.innerWidth <= 800 && window.innerHeight <= 500), 10000);
+    const fits = await page.evaluate(() => {
+      const head = document.getElementById("head").getBoundingClientRect();
+      const close = document.getElementById("close").getBoundingClientRect();
+      return { inside: close.right <= head.right + 0.5 && close.left >= 0, scrolls: document.documentElement.scrollWidth > window.innerWidth };
+    });
+    assert.deepEqual(fits, { inside: true, scrolls: false }, "the head bar's controls stay in sight");
+    await harness.painted(page);
+    await run.screenshot("-7-smallest-dark");
   });
 
   await t.test("after stopped the reloaded page says Not listening and nothing of the old meeting", async () => {
