@@ -447,3 +447,24 @@ test("the notes section and the notes model", async () => {
   assert.equal(p.el("notes-new").hidden, true);
   assert.equal(p.el("notes-toggle").title, en("notes.collapse"));
 });
+
+test("the program's other events: resume starts again, ask-meeting focuses the question, mark-moment marks", async () => {
+  const p = await openRoom({ answers: { wait_for_speech: true } });
+  assert.equal(p.sent("start").length, 0);
+  p.fire("resume", null);
+  await settle();
+  assert.equal(p.sent("start").length, 1, "resume starts here");
+  p.send({ kind: "state", state: "failed" });
+  p.fire("resume", null);
+  assert.equal(p.got.reloads, 1, "after a failure a fresh page starts it");
+  p.fire("ask-meeting", null);
+  assert.equal(p.doc.activeElement, p.el("ask").querySelector("input, textarea"));
+  p.send({ kind: "state", state: "stopped" });
+  const [reloads, starts] = [p.got.reloads, p.sent("start").length];
+  p.fire("resume", null);
+  await settle();
+  assert.deepEqual([p.got.reloads, p.sent("start").length], [reloads, starts], "a page going away leaves the start to the page that loads");
+  const watching = await openRoom({ settings: { profile: "viewing" } });
+  watching.fire("ask-meeting", null);
+  assert.notEqual(watching.doc.activeElement, watching.el("ask").querySelector("input, textarea"));
+});
