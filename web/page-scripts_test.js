@@ -17,8 +17,8 @@ const FIXTURE = path.join(__dirname, "..", "tests", "pages", "fixture");
 const FIXTURE_PAGES = fs.readdirSync(FIXTURE, { recursive: true }).filter((f) => f.endsWith(".html")).sort();
 
 test("every page's scripts declare each top-level name once and use only names declared before them", async (t) => {
-  assert.deepEqual(PAGES.sort(), ["index.html", "settings.html", "setup.html", "snapboard.html", "start.html"]);
-  for (const page of PAGES.concat(["pages/room/testing/room.html"])) {
+  assert.deepEqual(PAGES.sort(), ["index.html", "room.html", "settings.html", "setup.html", "snapboard.html", "start.html"]);
+  for (const page of PAGES) {
     await t.test(page, () => assert.deepEqual(loadOrderFaults(pageScripts(page), browser), []));
   }
   assert.deepEqual(FIXTURE_PAGES, ["captions/captions.html", "fixture.html", "kit.html", "modes/modes.html", "terms-rows.html"]);

@@ -9,6 +9,7 @@ const READY_STEPS = {
   "": { key: null, fill: 0.12 },
   "translation model": { key: "captions.ready.translation", fill: 0.4 },
   "speech recognition": { key: "captions.ready.recognition", fill: 0.72 },
+  "reverse speech recognition": { key: "captions.ready.reverse", fill: 0.9 },
 };
 
 const WARM_TITLES = {
@@ -199,8 +200,9 @@ function hideWarmup(element) {
 // mountGettingReady: the page's side. `parts`: bar, warmup, state (the status line's text). `ctx`: t, escape,
 // uiLanguage() and target() (the pair's target code), seen() (a caption line has shown), translates() (false for
 // same-language captions), input() ("mic" or "sound"), showListening() (the listening state of the status
-// line), and the optional clearPending(), saveWaits(on) (the save state gives way to the words that captions
-// come once ready) and askWaits(on) (the ask fields' hint that asking works once captions appear).
+// line), and the optional stepLine (the status line names the step over the warm-up too), clearPending(),
+// saveWaits(on) (the save state gives way to the words that captions come once ready) and askWaits(on) (the ask
+// fields' hint that asking works once captions appear).
 function mountGettingReady(parts, ctx) {
   const p = parts || {};
   const call = (name, ...args) => (typeof ctx[name] === "function" ? ctx[name](...args) : undefined);
@@ -216,7 +218,7 @@ function mountGettingReady(parts, ctx) {
     warmSteps(reported, { listening, translates: call("translates") !== false, input: call("input") === "sound" ? "sound" : "mic" });
   const showRow = (row, text) => {
     if (row === "live") call("showListening");
-    else if (row === "status") setState(ctx.t("captions.ready.status"));
+    else if (row === "status") setState(ctx.stepLine ? text : ctx.t("captions.ready.status"));
     else if (row === "step") setState(text);
   };
   const endLoading = () => {

@@ -47,6 +47,15 @@ function pairText(settings, pair, t, name) {
   return watching ? t("modes.watching.name") + " · " + text : text;
 }
 
+// drawEnglishTool: the EN tool for the pair's source language: its code in capitals, its tooltip and name
+// "Original speech ({language})" with the language named in the interface language.
+function drawEnglishTool(button, source, t, name) {
+  if (!button || typeof source !== "string" || !source) return;
+  button.textContent = source.toUpperCase();
+  button.title = t("captions.english", { language: lsName(name, source) });
+  button.setAttribute("aria-label", button.title);
+}
+
 // liveStatusParts: the pair and the clock shown beside a state.
 function liveStatusParts(input, t, name) {
   const o = input && typeof input === "object" ? input : {};

@@ -174,3 +174,19 @@ test("a hostile language name shows as text", () => {
   assert.equal(m.doc.querySelectorAll("img").length, 0);
   assert.ok(m.pair.textContent.startsWith("<img"));
 });
+
+test("drawEnglishTool: the source's code in capitals, its name in the tooltip, the code for a language without one", () => {
+  const doc = new JSDOM("<button id='en'>EN</button>").window.document;
+  const button = doc.getElementById("en");
+  const tip = (key, vars) => key + ":" + vars.language;
+  const cases = [
+    ["ko", "KO", "captions.english:Korean"],
+    ["xx", "XX", "captions.english:xx"],
+  ];
+  for (const [source, text, title] of cases) {
+    l.drawEnglishTool(button, source, tip, name);
+    assert.deepEqual([button.textContent, button.title, button.getAttribute("aria-label")], [text, title, title], source);
+  }
+  l.drawEnglishTool(button, "", tip, name);
+  assert.equal(button.textContent, "XX", "no source leaves the tool as it was");
+});

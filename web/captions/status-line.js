@@ -167,6 +167,12 @@ function noteInMode(note, mode) {
   return note;
 }
 
+// stateLine: the listening line of a page that shows its notice on the line itself: "Listening", then " · " and
+// the notice's text when one stands.
+function stateLine(listening, notice) {
+  return notice ? listening + " · " + notice : listening;
+}
+
 // pauseFor: the pause button's form for an engine state; only "loading" takes an early press.
 function pauseFor(state, asked = false) {
   if (state === "paused" || (state === "loading" && asked === true)) return { hidden: false, paused: true, key: "captions.resume" };
@@ -255,7 +261,9 @@ function permissionKey(event) {
 // note-pop, cloud, cloud-heard, pause-tool, no-sound and speech-held with their parts; a missing one is
 // skipped). `ctx`: t, has, invoke, name (a language code's name), and the optional pinnedNote(settings),
 // newestId() (the greater of the newest line and partial ids), liveStatus ({draw, state}), onNotice(event)
-// (the page's own part of a notice), onWhisperNote(note), and the timers setTimer/clearTimer.
+// (the page's own part of a notice), onWhisperNote(note), inline (the notice on the line itself, for a page
+// without the notes chip), startsRun(what) and clearsRunInfo(event) (a page's own rules of what a loading
+// state forgets), and the timers setTimer/clearTimer.
 function mountStatusRow(root, ctx) {
   const el = (id) => (root ? root.querySelector("#" + id) : null);
   const view = root && (root.defaultView || (root.ownerDocument && root.ownerDocument.defaultView));
@@ -328,7 +336,8 @@ function mountStatusRow(root, ctx) {
     row.noticeTip = tip;
   };
 
-  function tipLines() {
+  // stateTitle: the listening tooltip, one line each for what is known.
+  function stateTitle() {
     const lines = [];
     const device = deviceLine(row.recognitionDevice, t);
     if (device) lines.push(device);
@@ -348,12 +357,20 @@ function mountStatusRow(root, ctx) {
 
   // drawNotes: the tooltip and the chip of the listening state; the line's words (and a flash on it) stay.
   function drawNotes() {
-    setTip(row.noticeTip !== null ? row.noticeTip : tipLines());
+    setTip(row.noticeTip !== null ? row.noticeTip : stateTitle());
     if (notes) notes.show(texts());
   }
 
+  // A page without the notes chip (`ctx.inline`) writes the newest note on the line itself, and its dot warns
+  // while captions fall behind.
   function showListening() {
-    writeState(t("captions.listening"));
+    const shown = texts();
+    writeState(ctx.inline ? stateLine(t("captions.listening"), shown.at(-1) || "") : t("captions.listening"));
+    if (ctx.inline && parts.dot) {
+      const warns = noticeWarns(row.notice);
+      parts.dot.classList.toggle("warn", warns);
+      parts.dot.classList.toggle("on", !warns);
+    }
     drawNotes();
   }
 
@@ -467,7 +484,7 @@ function mountStatusRow(root, ctx) {
       parts.dot.classList.toggle("warn", SL_DOT[name] === "warn");
     }
     setTip("");
-    if (name === "loading" && startsRun(event.what)) {
+    if (name === "loading" && (ctx.startsRun || startsRun)(event.what)) {
       row.heardInCloud = false;
       row.recognitionOn = "";
       row.translator = null;
@@ -475,7 +492,7 @@ function mountStatusRow(root, ctx) {
       row.deviceKeepsUp = null;
     }
     if (name === "stopped" || name === "failed") row.heardInCloud = false;
-    if (clearsRunInfo(event)) {
+    if ((ctx.clearsRunInfo || clearsRunInfo)(event)) {
       row.recognitionDevice = "";
       row.translationDevice = "";
       row.translationModel = null;
@@ -706,6 +723,7 @@ function mountStatusRow(root, ctx) {
         const tip = has(tipKey) ? t(tipKey) : null;
         if (n === "translation-restored") {
           setNotice(null, tip);
+          redraw();
           flash(t("captions.notices.translation-restored"));
         } else setNotice({ key: "captions.notices." + n }, tip);
         if (n !== "translation-restored") redraw();
@@ -772,6 +790,12 @@ function mountStatusRow(root, ctx) {
       row.notice = noteInMode(row.notice, mode);
       if (row.state === "listening") showListening();
       else if (notes) notes.hide();
+    },
+    // showNotice: a note of the page's own (`{key, vars}`) becomes the lasting one, the next notice replaces it.
+    showNotice(note) {
+      if (!note || typeof note.key !== "string") return;
+      setNotice({ key: note.key, vars: note.vars });
+      redraw();
     },
     // clearNotice: the lasting note goes when it is the one under `key` (its card's fix was taken).
     clearNotice(key) {

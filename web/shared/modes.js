@@ -1,5 +1,6 @@
 // The four modes, their mapping to the settings, the one-click mode switch (a pill with a menu of the modes),
-// and what a caption window or room view does as its page loads, with the marks it keeps across a reload.
+// and what a caption window or room view does as its page loads, with the marks it keeps across a reload, and
+// the guards of its engine events (each handled on its own, so one that throws stops nothing after it).
 // Loaded after shared/i18n.js, shared/icons.js, shared/shortcut-keys.js and shared/rules.js; no text lives here.
 //
 //   const modeSwitch = mountModeSwitch(header, { t, esc, invoke, listen, say, mac: false });
@@ -160,6 +161,34 @@ function afterEnd(ended, e) {
   return { drop: true, ended: true };
 }
 
+// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
+// seen no run since is already the fresh page: reloading it again would only repeat itself.
+function reloadAtStop(loadedAtEnd, sawRun) {
+  return !(loadedAtEnd && !sawRun);
+}
+
+// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
+function safely(handle, e, report) {
+  try {
+    handle(e);
+    return true;
+  } catch (err) {
+    try {
+      report(err, e);
+    } catch (ignored) {
+      // the report itself failed; nothing more to do
+    }
+    return false;
+  }
+}
+
+// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
+function eventOf(payload) {
+  const e = payload && typeof payload === "object" && !Array.isArray(payload) ? payload : null;
+  if (!e || typeof e.kind !== "string" || !e.kind) return null;
+  return e;
+}
+
 function phoneStartsAfresh(phone, state) {
   return !!phone && !MODE_RUNNING.includes(state);
 }
@@ -170,6 +199,12 @@ function startsAfreshAfterFailure(state) {
 
 function markNewMeeting(storage) {
   return modeStore(storage, MODE_MARK_NEW, "1");
+}
+
+// startAgainAfter: what Start again does in a live page: after a failure a fresh page starts the new meeting
+// ("reload", the new-meeting mark kept for it); otherwise, or when the mark cannot be kept, "start" here.
+function startAgainAfter(state, storage) {
+  return startsAfreshAfterFailure(state) && !!storage && markNewMeeting(storage) ? "reload" : "start";
 }
 
 function takeNewMeeting(storage) {

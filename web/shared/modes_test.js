@@ -142,6 +142,18 @@ test("engine events: idle values, the end of a meeting and its late events, star
   for (const s of ["loading", "listening", "waiting", "permission", "paused"]) assert.equal(m.phoneStartsAfresh(true, s), false, s);
   assert.equal(m.phoneStartsAfresh(false, "stopped"), false);
   assert.deepEqual(["failed", "stopped", undefined].map(m.startsAfreshAfterFailure), [true, false, false]);
+  const kept = new Map();
+  const storage = { getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v), removeItem: (k) => kept.delete(k) };
+  const refusing = { getItem: () => null, setItem: () => { throw new Error("full"); }, removeItem() {} };
+  const again = [
+    ["failed", storage, "reload"],
+    ["listening", storage, "start"],
+    ["stopped", storage, "start"],
+    ["failed", refusing, "start"],
+    ["failed", null, "start"],
+  ];
+  for (const [state, where, want] of again) assert.equal(m.startAgainAfter(state, where), want, state + " " + (where === storage ? "storage" : String(where && "refusing")));
+  assert.equal(kept.get("tavro-new-meeting"), "1");
 });
 
 const TEXTS = {

@@ -135,7 +135,7 @@ function clearAction() {
 }
 
 function startAgain() {
-  if (store && markNewMeeting(store)) {
+  if (startAgainAfter(page.engineState, store) === "reload") {
     appReload();
     return;
   }
@@ -177,12 +177,9 @@ function showPair(p) {
   if (!p || !appText(p.source) || !appText(p.target)) return;
   page.pair = { source: p.source, target: p.target };
   if (live) live.draw(page.settings, page.pair);
-  const en = el("english");
   const theirs = langName(p.source);
   const mine = langName(p.target);
-  en.textContent = p.source.toUpperCase();
-  en.title = tt("captions.english", { language: theirs });
-  en.setAttribute("aria-label", en.title);
+  drawEnglishTool(el("english"), p.source, tt, langName);
   el("reply-tool").title = tt("captions.reply.tool", { mine, theirs });
   el("reply-in").placeholder = tt("captions.reply.placeholder", { mine });
 }

@@ -1,6 +1,7 @@
 // The captions window's engine events, their pure part: the kinds only a meeting has, the notices that show a
 // card, the action lines of a failed state and of an earphone note, the video language pill, the topics of a
-// notes event, and the dispatcher's guards (an event as it takes it, each event handled on its own).
+// notes event (the dispatcher's guards, an event as it takes it and each event handled on its own, are
+// shared/modes.js's).
 // pages/index/app-handlers.js holds the table of handlers by kind.
 "use strict";
 
@@ -76,32 +77,4 @@ function whisperAction(note) {
     };
   }
   return { buttons: [{ key: "captions.whisper.open_speech", does: "speech" }] };
-}
-
-// reloadAtStop: whether a "stopped" state reloads the page. A page loaded at the end of a meeting that has
-// seen no run since is already the fresh page: reloading it again would only repeat itself.
-function reloadAtStop(loadedAtEnd, sawRun) {
-  return !(loadedAtEnd && !sawRun);
-}
-
-// safely: runs one event's handling on its own; a failure is reported and handling of later events goes on.
-function safely(handle, e, report) {
-  try {
-    handle(e);
-    return true;
-  } catch (err) {
-    try {
-      report(err, e);
-    } catch (ignored) {
-      // the report itself failed; nothing more to do
-    }
-    return false;
-  }
-}
-
-// eventOf: an engine event as the dispatcher takes it: an object with a text `kind`, or null.
-function eventOf(payload) {
-  const e = appObject(payload);
-  if (!e || typeof e.kind !== "string" || !e.kind) return null;
-  return e;
 }

@@ -2,10 +2,9 @@
 // divider's state rules, the fit of a meeting, and the by-turns functions.
 "use strict";
 const test = require("node:test");
-const path = require("node:path");
 const assert = require("../../testing/assert.js");
 const { loadPage } = require("../../testing/page.js");
-const f = loadPage(path.join(__dirname, "testing", "room.html")).globals;
+const f = loadPage("room.html", { through: "pages/room/face.js" }).globals;
 const { esc } = f;
 const t = (key, values) => key + (values ? JSON.stringify(values) : "");
 const KO_EN = { source: "ko", target: "en" };

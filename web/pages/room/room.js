@@ -1,0 +1,412 @@
+// The room window's start-up: the parts of the page mounted and wired to the program, the settings applied,
+// the head bar's tools and the ⋯ menu, closing and ending, full screen, the window grip, the sample from
+// Settings, the side column (questions, notes, privacy line) and the events followed. The head bar's states are
+// pages/room/room-status.js's; the caption flow, the sharing panel and face to face mount their own parts into
+// the hosts this page keeps (`flow`, `sharing`, `halves`).
+"use strict";
+
+const follow = (name, handler) => quiet(listen(name, (ev) => safely(handler, ev, report)));
+const personal = personalView(t, esc);
+
+// applySettings: the settings record in force, applied to the whole page.
+function applySettings(s) {
+  const before = room.settings;
+  room.settings = s && typeof s === "object" && !Array.isArray(s) ? s : {};
+  const o = room.settings;
+  applyMotion(o, doc);
+  if (status) status.settings(o);
+  if (modeSwitch && typeof modeSwitch.update === "function") modeSwitch.update(o);
+  if (live) live.draw(o, room.pair);
+  if (before.mask_personal !== o.mask_personal) personal.on = o.mask_personal === true;
+  root.style.setProperty("--now", roomCaptionPx(o.caption_size) + "px");
+  const same = sameLanguage(o);
+  el("same-pill").hidden = !same;
+  el("english").hidden = same;
+  el("live").hidden = same;
+  const english = o.show_english === true && !same;
+  root.classList.toggle("english", english);
+  el("english").classList.toggle("on", english);
+  el("english").setAttribute("aria-pressed", String(english));
+  el("cloud").hidden = !translatedOnCloud(o);
+  el("ask-section").hidden = !questionsShown(room);
+  drawNotesSection();
+  if (saving) saving.redraw();
+  drawPrivacy();
+  root.classList.toggle("no-terms", o.explain_terms === false);
+  applyLook(o, root);
+}
+
+// drawPrivacy: the privacy line, from what the page holds now.
+function drawPrivacy() {
+  el("privacy").textContent = privacyLine(room, t);
+}
+
+// The notes section: its body while no notes have come, and whether it shows.
+function drawNotesSection() {
+  const marks = marking ? marking.list().length : 0;
+  el("notes").hidden = !notesSectionShown(room, marks);
+  if (room.notesNow) return;
+  const kind = notesBodyKind(room);
+  el("notes-body").innerHTML =
+    kind === "same" ? sameLanguageNotesHtml(t, esc, room.notesModel) : kind === "slow" ? slowNotesHtml(t, esc, false) : "";
+}
+
+function notesCame(e) {
+  room.notesNow = e;
+  el("notes").hidden = false;
+  el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.html(s));
+  drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
+  if (room.notesShut) el("notes-new").hidden = false;
+}
+
+function foldNotes() {
+  room.notesShut = !room.notesShut;
+  el("notes-fold").hidden = room.notesShut;
+  el("notes-toggle").setAttribute("aria-expanded", String(!room.notesShut));
+  el("notes-toggle").title = t(room.notesShut ? "notes.expand" : "notes.collapse");
+  if (!room.notesShut) el("notes-new").hidden = true;
+}
+
+function onNotesClick(ev) {
+  const take = ev.target.closest && ev.target.closest("[data-take-notes], .take-notes");
+  if (take) {
+    room.notesModel = "loading";
+    drawNotesSection();
+    call("take_notes").catch(() => {
+      room.notesModel = "unavailable";
+      drawNotesSection();
+    });
+    return;
+  }
+  const ids = linesOf(ev.target);
+  if (ids && ids.length) showLines(ids);
+}
+
+// showLines: the rows of these line ids brought to the middle of the flow, each flashing for a moment.
+function showLines(ids) {
+  const list = Array.isArray(ids) ? ids : [];
+  const rows = list.map((id) => el("flow").querySelector('.row[data-id="' + Number(id) + '"]')).filter(Boolean);
+  if (!rows.length) return;
+  room.following = false;
+  el("follow").hidden = false;
+  if (typeof rows[0].scrollIntoView === "function") rows[0].scrollIntoView({ block: "center", behavior: "smooth" });
+  for (const row of rows) {
+    row.classList.add("flash");
+    setTimeout(() => row.classList.remove("flash"), ROOM_SHOW_LINES_MS);
+  }
+}
+
+// The marks of the meeting: their list in the notes section.
+const marking = mountPart(mountMarks, el("marks"), {
+  t,
+  esc,
+  invoke,
+  listen,
+  flash,
+  openHistory: showLines,
+  changed: () => drawNotesSection(),
+  mask: (s) => personal.hide(s),
+});
+
+// The engine's events: a page loaded at the end of a meeting drops the ended meeting's late events.
+function onEngine(e) {
+  const after = afterEnd(room.endedLoad, e);
+  room.endedLoad = after.ended;
+  if (after.drop) return;
+  room.idleNow = idleAfter(room.idleNow, e);
+  if (e.kind === "state") {
+    setState(e);
+    return;
+  }
+  if (room.reloadingAtEnd) return;
+  if (status) status.event(e);
+  if (e.kind === "notice") {
+    const n = roomText(e.notice);
+    if (n === "notes-loading" || n === "notes-ready" || n === "notes-unavailable") {
+      room.notesModel = n.slice("notes-".length);
+      if (!room.notesNow) drawNotesSection();
+    } else onNotice(e);
+  } else if (e.kind === "notes") notesCame(e);
+  else if (e.kind === "answer") {
+    if (askBox) askBox.answer(e);
+  } else if (e.kind === "line") {
+    room.linesSeen += 1;
+    if (Number.isInteger(e.id)) room.lastLine = e.id;
+    if (room.pending.html) showPending("");
+    if (ready) ready.warmGone();
+  } else if (e.kind === "offer-speakers") el("voices").hidden = false;
+}
+
+// The settings event: a new UI language reloads the page and keeps whether it waited or held.
+function onSettings(ev) {
+  const next = ev && ev.payload && typeof ev.payload === "object" ? ev.payload : {};
+  const lang = next.ui_language == null ? "auto" : next.ui_language;
+  const was = room.settings.ui_language == null ? "auto" : room.settings.ui_language;
+  if (lang !== was) {
+    if (roomStore) keepOnReload(roomStore, room.idleNow);
+    roomReload();
+    return;
+  }
+  applySettings(next);
+  call("get_settings")
+    .then((answer) => {
+      const slow = !!(answer && answer.notes_slow);
+      if (slow !== room.notesSlow) {
+        room.notesSlow = slow;
+        applySettings(room.settings);
+      }
+    })
+    .catch(() => {});
+}
+
+// Close: hides at once unless it would end a meeting under way; then the page asks first.
+async function closeRoom() {
+  if (roomEnds(room)) {
+    const answer = await askToEnd({ t, ask: (request) => appAsk(request) });
+    if (answer !== "end") return "keep";
+  }
+  await quiet(call("hide_captions"));
+  return "end";
+}
+
+// Full screen: Escape and F11 that no other handler took toggle it; a refusal leaves it as it was.
+async function toggleFullScreen() {
+  try {
+    const on = await tavro.window.isFullscreen();
+    await tavro.window.setFullscreen(!on);
+  } catch (err) {
+    // not allowed or refused: nothing changes
+  }
+  markWindowed();
+}
+async function markWindowed() {
+  try {
+    root.classList.toggle("windowed", !(await tavro.window.isFullscreen()));
+  } catch (err) {
+    root.classList.add("windowed");
+  }
+}
+function markSmall() {
+  root.classList.toggle("small", roomSmall(window.innerWidth, window.innerHeight));
+}
+
+// The sample from Settings: the status text, the flow and the live line kept, two sample bubbles shown.
+function startSample() {
+  if (room.sampleSaved) return;
+  room.sampleSaved = { state: el("state").textContent, flow: el("flow").innerHTML, live: el("live").innerHTML };
+  el("state").textContent = t("captions.sample");
+  const s = sampleFor(room.settings);
+  const now = Date.now();
+  const bubble = (id, source, said, cls) =>
+    bubbleHtml(cls, { "data-id": id, "data-at": now, lang: s.lang }, "", root.classList.contains("english") && !s.same ? esc(source) : "", esc(said));
+  el("flow").innerHTML = bubble(-2, s.prev_source, s.prev, "earlier") + bubble(-1, s.source, s.cur, "now");
+  el("live").textContent = "";
+}
+function endSample() {
+  const saved = room.sampleSaved;
+  if (!saved) return;
+  room.sampleSaved = null;
+  el("state").textContent = saved.state;
+  el("flow").innerHTML = saved.flow;
+  el("live").innerHTML = saved.live;
+}
+
+// The tools' pictures and the head bar's wiring, before any answer.
+function wireTools() {
+  const put = (id, name) => {
+    const b = el(id);
+    if (b) b.insertAdjacentHTML("afterbegin", icon(name));
+  };
+  for (const [id, name] of [["voices", "people"], ["share-tool", "monitor"], ["mark-tool", "star"], ["smaller", "shrink"], ["face-tool", "face"], ["settings", "sliders"], ["close", "x"], ["back", "rewind"], ["follow", "arrow-down"]]) put(id, name);
+  el("mark-tool").title = t("marks.tool", { keys: markKeys() });
+  el("back").setAttribute("aria-label", t("room.live.back"));
+  el("notes-toggle").title = t("notes.collapse");
+  el("english").addEventListener("click", () => quiet(call("save_settings", { patch: { show_english: room.settings.show_english !== true } })));
+  el("smaller").addEventListener("click", () => quiet(call("save_settings", { patch: { room_view: false } })));
+  el("settings").addEventListener("click", () => quiet(call("open_window", { label: "settings" })));
+  el("close").addEventListener("click", () => quiet(closeRoom()));
+  el("mark-tool").addEventListener("click", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
+  el("flow").addEventListener("click", onFlowClick);
+  el("notes-toggle").addEventListener("click", foldNotes);
+  el("notes-body").addEventListener("click", onNotesClick);
+  el("follow").addEventListener("click", () => {
+    room.following = true;
+    el("follow").hidden = true;
+    const flow = el("flow");
+    flow.scrollTop = flow.scrollHeight;
+  });
+  doc.addEventListener("keydown", (ev) => {
+    if (!roomFullScreen(ev, !!doc.querySelector("dialog.app-modal"))) return;
+    ev.preventDefault();
+    quiet(toggleFullScreen());
+  });
+  window.addEventListener("resize", () => {
+    markSmall();
+    quiet(markWindowed());
+  });
+  markSmall();
+  quiet(markWindowed());
+  // The quiet bar where the first line will come gives way to a line, a message or the warm-up.
+  const markFlow = () => {
+    const flow = el("flow");
+    const busy = !!flow.querySelector(".row") || !el("pending").hidden || !el("warmup").hidden;
+    if (flow.classList.contains("busy") !== busy) flow.classList.toggle("busy", busy);
+  };
+  if (typeof MutationObserver === "function") {
+    new MutationObserver(markFlow).observe(el("stage"), { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden"] });
+  }
+  markFlow();
+  // The flow scrolls to its newest line again when a smaller window wraps its lines taller.
+  if (typeof ResizeObserver === "function") {
+    new ResizeObserver(() => {
+      if (room.following) el("flow").scrollTop = el("flow").scrollHeight;
+    }).observe(el("flow"));
+  }
+}
+
+// Start-up, in its order.
+async function startUp() {
+  let answer = null;
+  let uiLanguage = "auto";
+  try {
+    answer = await call("get_settings");
+    const s = answer && answer.settings && typeof answer.settings === "object" ? answer.settings : {};
+    uiLanguage = s.ui_language == null ? "auto" : s.ui_language;
+    room.notesOffered = answer.live_notes !== false;
+    room.notesSlow = answer.notes_slow === true;
+  } catch (err) {
+    answer = null;
+  }
+  const grip = mountPart(mountGrip, {
+    edges: () => (root.classList.contains("windowed") ? edgesFor(null, false) : []),
+    moves: () => root.classList.contains("windowed"),
+  });
+  if (answer) await quiet(initI18nFrom(answer));
+  else await quiet(initI18n("en", uiLanguage));
+  const settings = answer && answer.settings && typeof answer.settings === "object" ? answer.settings : {};
+  status = mountPart(mountStatusRow, doc, { t, has, invoke, name: roomName, inline: true, startsRun: roomStartsRun, clearsRunInfo: roomClearsRunInfo, newestId: () => room.lastLine ?? -1 });
+  ready = mountPart(mountGettingReady, { bar: el("ready-bar"), warmup: el("warmup"), state: el("state") }, {
+    t,
+    escape: esc,
+    uiLanguage: () => I18N.lang,
+    target: () => room.pair.target,
+    seen: lineSeen,
+    stepLine: true,
+    translates: () => !sameLanguage(room.settings),
+    input: () => (room.settings.source === "mic" ? "mic" : "sound"),
+    showListening: () => status && status.showListening(),
+  });
+  if (answer) {
+    modeSwitch = mountPart(mountModeSwitch, el("head"), { t, esc, invoke, listen, modes: modesFor({}), say: flash });
+    live = mountPart(mountLiveStatus, el("live-chip"), {
+      t,
+      name: roomName,
+      loading: true,
+      onPair: () => quiet(call("open_window", { label: "settings", page: "general" })),
+    });
+    quiet(
+      call("term_meanings", { lang: I18N.lang }).then((m) => {
+        room.meanings = m && typeof m === "object" ? m : {};
+      })
+    );
+    applySettings(settings);
+    const pair = answer.pair && typeof answer.pair === "object" ? answer.pair : null;
+    showPair(pair && roomText(pair.source) ? pair : { source: "en" });
+  } else applySettings({});
+  wireTools();
+  // Sharing and face to face have their own parts; until those mount here their tools stay out of sight.
+  el("share-tool").hidden = true;
+  el("face-tool").hidden = true;
+  mountPart(mountMore, el("more-tool"), el("more-menu"), {
+    t,
+    esc,
+    invoke,
+    listen,
+    grip,
+    say: flash,
+    groups: ROOM_MORE_GROUPS,
+    sizes: false,
+    offered: (id) => roomOffered(id, room.faceOn),
+  });
+
+  let sample = "";
+  try {
+    sample = await call("caption_sample");
+  } catch (err) {
+    sample = "";
+  }
+  if (sample === "show") startSample();
+  else if (sample !== "idle" && ready) ready.gettingReady("");
+
+  askBox = mountPart(mountAsk, el("ask"), {
+    t,
+    esc,
+    invoke,
+    listen,
+    showLines,
+    timeOf: () => "",
+    text: (s) => personal.text(s),
+  });
+  el("dot").insertAdjacentHTML("afterend", dotsHtml());
+  glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [doc.querySelector("#live-chip .p-dots")] });
+  if (glow) glow.listening(false);
+  follow("level", (ev) => glow && glow.level(Number(ev && ev.payload) || 0));
+  follow("settings", onSettings);
+  followSystemContrast(() => applyLook(room.settings, root));
+  follow("toggle-history", () => el("back").click());
+  follow("ask-meeting", () => room.settings.profile !== "viewing" && askBox && askBox.focus());
+  follow("resume", () => !room.reloadingAtEnd && quiet(startAgain()));
+  saving = mountPart(mountSaving, el("notes-save"), null, {
+    changed: (state) => {
+      room.saved = { on: !!(state && state.on), transcript: !!(state && state.transcript) };
+      drawPrivacy();
+      if (!lineSeen() && room.pending.reminder) showReminderLine();
+    },
+  });
+  await quiet(listen("engine", (ev) => {
+    const e = eventOf(ev && ev.payload);
+    if (e) safely(onEngine, e, report);
+  }));
+  const fresh = roomStore ? takeNewMeeting(roomStore) : false;
+
+  if (sample !== "show" && sample !== "idle") {
+    let waiting = false;
+    try {
+      waiting = (await call("wait_for_speech")) === true;
+    } catch (err) {
+      waiting = false;
+    }
+    let modeState = null;
+    try {
+      modeState = await (modeSwitch && modeSwitch.state ? modeSwitch.state : call("mode_state"));
+    } catch (err) {
+      modeState = null;
+    }
+    const m = modeState && typeof modeState === "object" ? modeState : {};
+    const kept = roomStore ? keptOnReload(roomStore) : "";
+    const decision = startOnLoad({ waiting, hold: m.hold === true, kept, resume: m.resume === true, fresh });
+    if (decision !== "start") {
+      room.idleNow = decision;
+      if (ready) ready.readyGone(false);
+      if (status) quiet(status.idle(decision === "wait"));
+    } else {
+      remindAtStart(el("remind"), room.settings, t);
+      quiet(call("start"));
+    }
+  }
+  root.dataset.ready = "1";
+}
+
+// Before the first answer: the events that must not be missed, the checks' tips and the close asked.
+mountPart(mountTips, doc);
+follow("close-asked", (ev) => ev && ev.payload === "room" && el("close").click());
+follow("pause-asked", (ev) => status && status.pauseAsked(ev && ev.payload === true));
+follow("caption-sample", (ev) => {
+  const p = ev && ev.payload && typeof ev.payload === "object" ? ev.payload : {};
+  if (p.on === false) endSample();
+  else if (p.on === true && p.window === "room") startSample();
+});
+follow("mark-moment", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
+
+window.tavroRoom = { room, onEngine, applySettings };
+startUp().catch((err) => console.error("room: start-up failed", err && err.stack ? err.stack : err));
