@@ -150,9 +150,9 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   EXPECT_EQ(cells().next_line_id->load(), 81u);
   EXPECT_EQ(cells().start_ms->load(), kStartWallMs);
   const std::vector<std::string> names = followers->names();
-  const std::vector<std::string> start_order(names.begin(), names.begin() + 5);
-  EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_saving_announce", "meeting_record_start",
-                                       "subtitles_start_at", "my_speech_meeting_check"));
+  const std::vector<std::string> start_order(names.begin(), names.begin() + 6);
+  EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_record_reset", "notes_saving_announce",
+                                       "meeting_record_start", "subtitles_start_at", "my_speech_meeting_check"));
   EXPECT_EQ(followers->named("nearby_room_reset"), (std::vector<json>{true, true}));  // a recording, then the end
   EXPECT_EQ(followers->named("meeting_record_start")[0], (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
   EXPECT_EQ(followers->named("my_speech_meeting_check"), (std::vector<json>{true, false}));
