@@ -24,12 +24,12 @@ void retention_thread_start(App& app) {
 }  // namespace
 
 MeetingHooks program_meeting_hooks() {
-  return {.housekeeping = retention_thread_start,
-          .saving_announce = [](App& app) { meeting::notes_saving_announce(app); },
-          .record_reset = [](App& app) { meeting::notes_record_reset(app); },
-          .settings_changed = [](App& app, std::span<const std::string> changed) {
-            meeting::saved_notes_settings_changed(app, changed);
-          }};
+  return {
+      .housekeeping = retention_thread_start,
+      .saving_announce = [](App& app) { meeting::notes_saving_announce(app); },
+      .record_reset = [](App& app) { meeting::notes_record_reset(app); },
+      .settings_changed =
+          [](App& app, std::span<const std::string> changed) { meeting::saved_notes_settings_changed(app, changed); }};
 }
 
 }  // namespace tavro::app::program

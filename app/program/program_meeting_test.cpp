@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.h"
-
 #include "core/app.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/lifecycle/later_steps.h"

@@ -27,17 +27,17 @@ inline constexpr std::size_t kNotesHeardMax = 8;
 
 struct MeetingNotesState {
   // A reset (notes_clear) empties these ...
-  std::optional<std::uint64_t> pending_line;  // the line still being drafted, not yet among `lines`
-  std::optional<std::uint64_t> meeting_start;  // milliseconds since 1970 at which the session started
-  std::vector<std::string> heard;              // source languages of the final lines, first heard first
-  std::optional<std::filesystem::path> file;   // the saved-notes file while saving is on
-  std::optional<std::string> error;            // the last failed write's text; a good write clears it
-  std::optional<std::string> mine;             // the user's own language (the pair's target)
-  std::optional<nlohmann::json> notes;         // the latest notes object (without "kind" and "final")
+  std::optional<std::uint64_t> pending_line;         // the line still being drafted, not yet among `lines`
+  std::optional<std::uint64_t> meeting_start;        // milliseconds since 1970 at which the session started
+  std::vector<std::string> heard;                    // source languages of the final lines, first heard first
+  std::optional<std::filesystem::path> file;         // the saved-notes file while saving is on
+  std::optional<std::string> error;                  // the last failed write's text; a good write clears it
+  std::optional<std::string> mine;                   // the user's own language (the pair's target)
+  std::optional<nlohmann::json> notes;               // the latest notes object (without "kind" and "final")
   std::optional<nlohmann::json> translation_source;  // {"from", "language", "texts"} of the notes
-  LineEntries lines;                           // the final lines by id ({"id", "speaker", "source", ...})
-  MeetingMarks marks;                          // the marked moments by line id ({"at", "label"})
-  bool server = false;                         // a line came from the cloud or a retranslation
+  LineEntries lines;                                 // the final lines by id ({"id", "speaker", "source", ...})
+  MeetingMarks marks;                                // the marked moments by line id ({"at", "label"})
+  bool server = false;                               // a line came from the cloud or a retranslation
   // ... and keeps these.
   std::uint64_t started = 0;  // the file's `started` value, which names it
   bool save_transcript = false;

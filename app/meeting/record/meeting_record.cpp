@@ -37,8 +37,8 @@ void saved_notes_take_event(App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
   if (settings.profile == "viewing") return;
   const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
-  const NotesEvents events = record_of(app).with(
-      [&](MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
+  const NotesEvents events =
+      record_of(app).with([&](MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
   send(app, events);
 }
 
@@ -111,8 +111,8 @@ void meeting_record_start(App& app, std::uint64_t start_ms, const std::optional<
   });
 }
 
-std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on,
-                                               bool transcript, bool bilingual) {
+std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on, bool transcript,
+                                               bool bilingual) {
   const SavingChoice choice{.folder = folder, .on = on, .transcript = transcript, .bilingual = bilingual};
   const std::uint64_t now = notes_wall_ms(app);
   return record_of(app).with(

@@ -62,8 +62,8 @@ bool notes_bilingual_flag(App& app);
 void meeting_record_start(App& app, std::uint64_t start_ms, const std::optional<std::string>& language);
 
 // notes_saving_switch: notes_saving_turn with `folder` and the choices at the App's wall time; its error.
-std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on,
-                                               bool transcript, bool bilingual);
+std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on, bool transcript,
+                                               bool bilingual);
 
 // notes_record_reset: notes_clear; then "notes-saving" with the new status when saving was on, and the marks
 // sent again when there were any.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -103,13 +104,19 @@ TEST(MeetingRecord, TheCardsCopiesAndTheMarks) {
   EXPECT_EQ(notes_line_count(app), 1u);
   EXPECT_EQ(notes_made_json(app)["server"], true);
   EXPECT_EQ(kept_lines_copy(app).at(1)["source"], "one");
-  EXPECT_EQ(notes_marks_json(app),
-            (json{{{"at", 5}, {"id", 1}, {"label", "a"}, {"source", "one"}, {"speaker", nullptr}, {"target", nullptr}}}));
+  EXPECT_EQ(
+      notes_marks_json(app),
+      (json{{{"at", 5}, {"id", 1}, {"label", "a"}, {"source", "one"}, {"speaker", nullptr}, {"target", nullptr}}}));
   const json marks = notes_marks(app);
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0]["waiting"], false);
-  EXPECT_EQ(marks[1], (json{{"at", 6}, {"id", 2}, {"label", "b"}, {"source", nullptr}, {"speaker", nullptr},
-                            {"target", nullptr}, {"waiting", true}}));
+  EXPECT_EQ(marks[1], (json{{"at", 6},
+                            {"id", 2},
+                            {"label", "b"},
+                            {"source", nullptr},
+                            {"speaker", nullptr},
+                            {"target", nullptr},
+                            {"waiting", true}}));
   // The translated notes only while saving is on with bilingual notes.
   saved_notes_take_event(app, {{"kind", "notes-translated"}, {"texts", json::array({json::array({"Hi", "안녕"})})}});
   const json notes = {{"summary", {{"text", "Hi"}}}};
@@ -169,6 +176,27 @@ TEST(MeetingRecord, SettingsChangesRewriteRunTheRetentionAndReset) {
   saved_notes_settings_changed(app, profile);
   EXPECT_EQ(notes_status(app)["on"], false);
   EXPECT_EQ(notes_line_count(app), 0u);
+}
+
+// Events racing the saving switch: the record stays whole and the last write matches it.
+TEST(MeetingRecord, EventsRacingTheSwitchLeaveAWholeFile) {
+  app::testing::TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  const fs::path folder = t.home / "notes";
+  meeting_record_start(app, 1767225600000, "ko");
+  std::thread events([&] {
+    for (std::uint64_t id = 1; id <= 300; ++id) {
+      saved_notes_take_event(app, {{"kind", "line"}, {"id", id}, {"source", "s"}, {"target", "t"}});
+    }
+  });
+  for (int round = 0; round < 100; ++round) {
+    (void)notes_saving_switch(app, folder, round % 2 == 0, true, false);
+  }
+  events.join();
+  ASSERT_EQ(notes_saving_switch(app, folder, true, true, false), std::nullopt);
+  const json saved = json::parse(read_text(folder / "tavro-notes-1767225600000.json"));
+  EXPECT_EQ(saved["transcript"].size(), 300u);
+  EXPECT_EQ(notes_line_count(app), 300u);
 }
 
 TEST(MeetingRecord, TheMeetingStartAndOwnLanguage) {

@@ -18,7 +18,12 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 json line(std::uint64_t id, std::string source = "text", std::string via = "device") {
-  return {{"kind", "line"}, {"id", id}, {"source", source}, {"target", "번역"}, {"speaker", "A"}, {"via", via},
+  return {{"kind", "line"},
+          {"id", id},
+          {"source", source},
+          {"target", "번역"},
+          {"speaker", "A"},
+          {"via", via},
           {"lang", {{"source", "en"}, {"target", "ko"}}}};
 }
 
@@ -168,7 +173,10 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
       {"the first retranslated line", false, false, {line(1, "t", "retranslated")}, true},
       {"a new marked line", false, false, {line(5)}, true},
       {"a marked line again", false, false, {line(5), line(5, "changed")}, false},
-      {"a translation with bilingual notes", false, true, {{{"kind", "notes-translated"}, {"texts", json::array()}}},
+      {"a translation with bilingual notes",
+       false,
+       true,
+       {{{"kind", "notes-translated"}, {"texts", json::array()}}},
        true},
       {"a translation without", false, false, {{{"kind", "notes-translated"}, {"texts", json::array()}}}, false},
       {"a partial", true, true, {{{"kind", "partial"}, {"id", 9}}}, false},
@@ -178,9 +186,10 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
     TempFolder folder;
     MeetingNotesState record;
     record.marks = {{5, {{"at", 1}, {"label", ""}}}};
-    ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = c.transcript,
-                                         .bilingual = c.bilingual}, 100),
-              std::nullopt);
+    ASSERT_EQ(
+        notes_saving_turn(
+            record, {.folder = folder.path(), .on = true, .transcript = c.transcript, .bilingual = c.bilingual}, 100),
+        std::nullopt);
     const std::size_t last = c.payloads.size() - 1;
     for (std::size_t i = 0; i < last; ++i) take(record, c.payloads[i], 200);
     take(record, c.payloads[last], 300);
@@ -197,9 +206,11 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   const fs::path file = folder / "tavro-notes-1700000000000.json";
   EXPECT_EQ(record.file, file);
   EXPECT_TRUE(fs::exists(file));
-  EXPECT_EQ(notes_status_of(record), (json{{"bilingual", false}, {"error", nullptr}, {"on", true}, {"transcript", true}}));
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", false}, {"error", nullptr}, {"on", true}, {"transcript", true}}));
   EXPECT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = false}, 6), std::nullopt);
-  EXPECT_EQ(notes_status_of(record), (json{{"bilingual", false}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", false}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
   record.meeting_start = 1800000000000;  // the file keeps its name: `started` stays
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .bilingual = true}, 7), std::nullopt);
   EXPECT_EQ(record.file, folder / "tavro-notes-1800000000000.json");
@@ -235,7 +246,8 @@ TEST(NotesClear, KeepsTheChoicesTheStartedValueAndTheMask) {
   record.lines[1] = json::object();
   record.marks[1] = json::object();
   notes_clear(record);
-  EXPECT_EQ(notes_status_of(record), (json{{"bilingual", true}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", true}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
   EXPECT_EQ(record.started, 9u);
   EXPECT_TRUE(record.mask);
   EXPECT_FALSE(record.meeting_start || record.mine || record.pending_line || record.notes || record.translation_source);

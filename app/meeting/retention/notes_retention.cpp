@@ -47,7 +47,8 @@ std::optional<std::uint64_t> notes_age(const std::filesystem::path& folder, cons
 
 }  // namespace
 
-std::optional<std::uint32_t> retention_days_in_force(const settings::Settings& settings, const settings::Policy& policy) {
+std::optional<std::uint32_t> retention_days_in_force(const settings::Settings& settings,
+                                                     const settings::Policy& policy) {
   const std::optional<std::uint32_t> mine = settings::notes_keep_days(settings);
   std::optional<std::uint32_t> machine = policy.notes_keep_days;
   if (machine == 0u) machine.reset();
@@ -93,8 +94,7 @@ std::uint64_t expired_notes_delete(const std::filesystem::path& folder, std::spa
 settings::Policy notes_policy(App& app) { return settings::load_policy(settings::policy_path(), app.env()); }
 
 std::optional<json> notes_retention_pass(App& app) {
-  const std::optional<std::uint32_t> days =
-      retention_days_in_force(app.state().settings_in_force(), notes_policy(app));
+  const std::optional<std::uint32_t> days = retention_days_in_force(app.state().settings_in_force(), notes_policy(app));
   if (!days) return std::nullopt;
   const std::filesystem::path folder = saved_notes_dir(app);
   const std::uint64_t now = notes_wall_ms(app);

@@ -31,7 +31,8 @@ inline constexpr std::uint64_t kDayMs = 86'400'000;
 
 // retention_days_in_force: the smaller of notes_keep_days of the settings and the policy's days (0 counts
 // as unset); none when neither is set.
-std::optional<std::uint32_t> retention_days_in_force(const settings::Settings& settings, const settings::Policy& policy);
+std::optional<std::uint32_t> retention_days_in_force(const settings::Settings& settings,
+                                                     const settings::Policy& policy);
 
 // expired_notes_scan: the ids of the saved meetings in `folder` older than `days` days at `now_ms`, oldest
 // first (equal ages by id), `current` (the file being written) left out. A file's age is its "started" when

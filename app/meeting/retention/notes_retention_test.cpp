@@ -27,8 +27,13 @@ struct DaysCase {
 
 TEST(RetentionDaysInForce, TheSmallerOfTheSettingAndThePolicy) {
   const DaysCase cases[] = {
-      {"30", 7, 7}, {"5", 7, 5}, {"0", 7, 7}, {"forever", std::nullopt, std::nullopt},
-      {"forever", 0, std::nullopt}, {"12", std::nullopt, 12}, {"0", std::nullopt, std::nullopt},
+      {"30", 7, 7},
+      {"5", 7, 5},
+      {"0", 7, 7},
+      {"forever", std::nullopt, std::nullopt},
+      {"forever", 0, std::nullopt},
+      {"12", std::nullopt, 12},
+      {"0", std::nullopt, std::nullopt},
   };
   for (const DaysCase& c : cases) {
     settings::Settings settings = settings::settings_default();
@@ -41,9 +46,7 @@ TEST(RetentionDaysInForce, TheSmallerOfTheSettingAndThePolicy) {
 
 constexpr std::uint64_t kNow = 100 * kDayMs;
 
-std::string notes_text(std::uint64_t started) {
-  return json{{"tavro_notes", 1}, {"started", started}}.dump();
-}
+std::string notes_text(std::uint64_t started) { return json{{"tavro_notes", 1}, {"started", started}}.dump(); }
 
 void set_mtime_days(const fs::path& path, std::uint64_t days) {
   const struct timeval times[2] = {{static_cast<time_t>(days * 86400), 0}, {static_cast<time_t>(days * 86400), 0}};
@@ -53,14 +56,14 @@ void set_mtime_days(const fs::path& path, std::uint64_t days) {
 TEST(ExpiredNotesScan, OldestFirstWithTheContentWinningOverTheName) {
   TempFolder folder;
   const std::uint64_t old_ms = 10 * kDayMs;
-  folder.write("tavro-notes-" + std::to_string(old_ms) + ".json", notes_text(old_ms));          // old
-  folder.write("tavro-notes-5.json", notes_text(99 * kDayMs));                                 // recent content
-  folder.write("tavro-notes-7.json", "not json");                                               // by its digits
-  folder.write("tavro-notes-8.json", R"({"tavro_notes": 1, "started": -3})");                   // by its digits
-  folder.write("tavro-notes-" + std::string(20, '9') + ".json", "x");                            // by its mtime
+  folder.write("tavro-notes-" + std::to_string(old_ms) + ".json", notes_text(old_ms));  // old
+  folder.write("tavro-notes-5.json", notes_text(99 * kDayMs));                          // recent content
+  folder.write("tavro-notes-7.json", "not json");                                       // by its digits
+  folder.write("tavro-notes-8.json", R"({"tavro_notes": 1, "started": -3})");           // by its digits
+  folder.write("tavro-notes-" + std::string(20, '9') + ".json", "x");                   // by its mtime
   set_mtime_days(folder / ("tavro-notes-" + std::string(20, '9') + ".json"), 3);
-  folder.write("tavro-notes-" + std::string(21, '1') + ".json", "x");                            // no id
-  folder.write("tavro-notes-6.json.tmp", "x");                                                  // a companion
+  folder.write("tavro-notes-" + std::string(21, '1') + ".json", "x");  // no id
+  folder.write("tavro-notes-6.json.tmp", "x");                         // a companion
   folder.write("TAVRO-NOTES-6.json", "x");
   folder.write("tavro-share.md", "x");
   folder.write("elsewhere.json", notes_text(99 * kDayMs));
@@ -97,9 +100,8 @@ TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
   settings.notes_keep = "30";
   app.state().settings.replace(settings);
   // The meeting being recorded, however old, stays.
-  app.state().meeting_notes.with([&](MeetingNotesState& record) noexcept {
-    record.file = t.home / "notes" / "tavro-notes-1.json";
-  });
+  app.state().meeting_notes.with(
+      [&](MeetingNotesState& record) noexcept { record.file = t.home / "notes" / "tavro-notes-1.json"; });
   EXPECT_EQ(notes_older_than_count(app, 0), 1u);
   const json report = {{"at", kNow}, {"count", 1}, {"days", 30}};
   EXPECT_EQ(notes_retention_pass(app), report);

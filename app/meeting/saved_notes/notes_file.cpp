@@ -10,8 +10,8 @@
 #include "base/unicode.h"
 #include "core/marks/meeting_marks.h"
 #include "core/product.h"
-#include "privacy/personal.h"
 #include "meeting/saved_notes/notes_id.h"
+#include "privacy/personal.h"
 
 namespace tavro::app::meeting {
 namespace {
@@ -98,8 +98,9 @@ std::string write_error_text(const base::WriteFailure& failure) {
 
 json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms) {
   const json notes = record.notes.value_or(empty_notes());
-  json top = {{"ai_generated", true},          {"made", saved_notes_made(record.server)}, {"notes", notes},
-              {"started", record.started},     {"tavro_notes", 1},                         {"updated", now_ms}};
+  json top = {{"ai_generated", true}, {"made", saved_notes_made(record.server)},
+              {"notes", notes},       {"started", record.started},
+              {"tavro_notes", 1},     {"updated", now_ms}};
   if (record.save_bilingual && record.translation_source) {
     if (std::optional<json> translation = notes_translation_json(notes, *record.translation_source)) {
       top["translation"] = std::move(*translation);

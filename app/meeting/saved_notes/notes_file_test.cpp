@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -112,7 +112,12 @@ struct ShapeCase {
 TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
   const ShapeCase cases[] = {
       {"own language, nothing heard", false, "ko", {}, true, {{"heard", json::array()}, {"mine", "ko"}}, true},
-      {"heard, no own language", true, std::nullopt, {"en", "ja"}, true, {{"heard", {"en", "ja"}}, {"mine", nullptr}},
+      {"heard, no own language",
+       true,
+       std::nullopt,
+       {"en", "ja"},
+       true,
+       {{"heard", {"en", "ja"}}, {"mine", nullptr}},
        true},
       {"only waiting marks", true, std::nullopt, {}, false, nullptr, false},
   };
@@ -128,9 +133,12 @@ TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
     EXPECT_EQ(saved.contains("marks"), c.expect_marks);
     EXPECT_EQ(saved.contains("transcript"), c.transcript);
     if (c.transcript && c.expect_marks) {
-      EXPECT_EQ(saved["marks"][0],
-                (json{{"at", 1700000005000}, {"id", 2}, {"label", "Call"}, {"source", "call me"}, {"speaker", nullptr},
-                      {"target", "전화해"}}));
+      EXPECT_EQ(saved["marks"][0], (json{{"at", 1700000005000},
+                                         {"id", 2},
+                                         {"label", "Call"},
+                                         {"source", "call me"},
+                                         {"speaker", nullptr},
+                                         {"target", "전화해"}}));
       EXPECT_EQ(saved["transcript"].size(), 2u);
       EXPECT_EQ(saved["transcript"][0]["id"], 1);
     }
@@ -154,9 +162,8 @@ TEST(NotesTranslationJson, ReplacesEachTextByItsTrimmedTranslation) {
                       {"topics", {{{"title", "Budget"}, {"line", 1}}, 7}},
                       {"decisions", "none"},
                       {"actions", {{{"task", "Write"}, {"owner", "Kim"}, {"due", 5}, {"lines", {2}}}}}};
-  const json translation = {{"from", "en"},
-                            {"language", "ko"},
-                            {"texts", {{"We agreed", "합의"}, {"Budget", "예산"}, {"Write", "작성"}}}};
+  const json translation = {
+      {"from", "en"}, {"language", "ko"}, {"texts", {{"We agreed", "합의"}, {"Budget", "예산"}, {"Write", "작성"}}}};
   EXPECT_EQ(notes_translation_json(notes, translation),
             (json{{"from", "en"},
                   {"language", "ko"},
@@ -200,10 +207,14 @@ TEST(SavedNotesRead, TheLargestFileTheWriterMakesIsWithinTheBound) {
     return text;
   }();
   for (std::uint64_t id = 0; id < kNotesLinesMax; ++id) {
-    record.lines[id] = {{"id", id}, {"source", long_text}, {"speaker", "Speaker 12"}, {"target", long_korean},
+    record.lines[id] = {{"id", id},
+                        {"source", long_text},
+                        {"speaker", "Speaker 12"},
+                        {"target", long_korean},
                         {"lang", {{"source", "en"}, {"target", "ko"}}}};
   }
-  for (std::uint64_t id = 0; id < kNotesMarksMax; ++id) record.marks[id] = {{"at", 1u << 31}, {"label", long_text.substr(0, 60)}};
+  for (std::uint64_t id = 0; id < kNotesMarksMax; ++id)
+    record.marks[id] = {{"at", 1u << 31}, {"label", long_text.substr(0, 60)}};
   const std::size_t size = saved_notes_text(record, UINT64_MAX).size();
   EXPECT_LT(size * 4, kSavedNotesReadMax) << size;  // room for four times longer texts
 }

@@ -22,12 +22,15 @@ TEST(NotesDirOf, TheSettingThenBesideTheConfigThenThePreviewThenTheDataFolder) {
   const base::UserFolders program{.config = "/c/tavro", .data = "/d/tavro", .cache = "/k/tavro", .runtime = "/r/tavro"};
   const FolderCase cases[] = {
       {"the setting, trimmed", {.notes_dir = " \u3000/mine/notes\t", .program = program}, "/mine/notes"},
-      {"the setting wins over the config", {.notes_dir = "/mine", .config_file = "/cfg/alt.json", .program = program},
+      {"the setting wins over the config",
+       {.notes_dir = "/mine", .config_file = "/cfg/alt.json", .program = program},
        "/mine"},
-      {"blank: beside the config", {.notes_dir = "  ", .config_file = "/cfg/alt.json", .program = program},
+      {"blank: beside the config",
+       {.notes_dir = "  ", .config_file = "/cfg/alt.json", .program = program},
        "/cfg/meeting-notes"},
       {"a config without a folder", {.config_file = "alt.json", .program = program}, "./meeting-notes"},
-      {"the config wins over the preview", {.config_file = "/cfg/a.json", .preview = true, .program = program},
+      {"the config wins over the preview",
+       {.config_file = "/cfg/a.json", .preview = true, .program = program},
        "/cfg/meeting-notes"},
       {"preview: the runtime folder", {.preview = true, .program = program}, "/r/tavro/tavro-preview/meeting-notes"},
       {"the data folder", {.program = program}, "/d/tavro/meeting-notes"},
