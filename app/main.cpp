@@ -15,6 +15,7 @@
 #include "engine_host/listening/stop_listening.h"
 #include "engine_host/trace/trace_log.h"
 #include "program/program_commands.h"
+#include "program/program_meeting.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   };
   options.watch_spawn = tavro::app::engine_host::program_watch_spawn;
   options.duck_volumes = tavro::app::engine_host::program_duck_volumes;
+  options.meeting = tavro::app::program::program_meeting_hooks();
   options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));

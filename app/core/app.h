@@ -32,6 +32,7 @@
 #include "core/commands/picked_paths.h"
 #include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
+#include "core/lifecycle/meeting_hooks.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/opener.h"
 #include "core/program_settings/settings_derived.h"
@@ -90,6 +91,9 @@ struct AppParts {
   // shortcuts and the auto-listen watcher; none: nothing happens.
   std::function<void(App&)> stop_listening;
   std::function<void(App&, bool on)> pause_listening;
+  // meeting: the meetings feature's bodies of the core's steps ("core/lifecycle/meeting_hooks.h"); empty
+  // hooks do nothing.
+  MeetingHooks meeting;
   // restart_engine: replaces the running session with one for the settings, in the background; none:
   // nothing restarts.
   std::function<void(App&, const settings::Settings&)> restart_engine;
@@ -140,6 +144,7 @@ class App {
   const std::function<void(App&, bool)>& pause_listening() const { return parts_.pause_listening; }
   const auto& watch_spawn() const { return parts_.watch_spawn; }
   const auto& restart_engine() const { return parts_.restart_engine; }
+  const MeetingHooks& meeting_hooks() const { return parts_.meeting; }
   const auto& global_keys() const { return parts_.global_keys; }
   const DuckVolumesStart& duck_volumes() const { return parts_.duck_volumes; }
   // ducking: the cell of the ducking service ("core/ducking/ducking.h"); shared with its restoring thread.

@@ -260,7 +260,7 @@ TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayloa
   app::App& app = t.make_with(settings);
   const std::uint64_t run =
       app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
-  ProgramFollowers followers;
+  ProgramFollowers followers(app);
   HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
   Event line = line_event(5);
   std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
@@ -284,7 +284,7 @@ TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
   app::App& app = t.make_with(settings::settings_default());
   const std::uint64_t run =
       app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
-  ProgramFollowers followers;
+  ProgramFollowers followers(app);
   HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
   Event line = line_event(2);
   std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";

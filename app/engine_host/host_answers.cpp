@@ -61,6 +61,8 @@ std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers
       kept = follower_ask(
           "kept_lines_copy", [&] { return followers.kept_lines_copy(); }, std::optional<KeptLineRecords>());
     }
+    // The card has taken its copies: the record starts afresh for the next meeting.
+    follower_do("notes_record_reset", [&] { followers.notes_record_reset(); });
   }
   if (!end.quiet) follower_do("notes_saving_announce", [&] { followers.notes_saving_announce(); });
   follower_do("subtitles_keeping_emit", [&] { followers.subtitles_keeping_emit(); });

@@ -86,9 +86,9 @@ TEST_F(AnswersTest, FollowSessionStateOffersTheCardAndHandsBackTheKeptLines) {
   const auto kept = follow_session_state(
       *app, followers, {.meeting_ended = true, .final_notes = closing, .start_ms = 77, .card_allowed = true});
   EXPECT_EQ(kept, std::optional<KeptLineRecords>(kKept));
-  EXPECT_THAT(followers.names(),
-              ElementsAre("notes_status", "notes_translation_for", "notes_marks_json", "ended_card_offer",
-                          "kept_lines_copy", "notes_saving_announce", "subtitles_keeping_emit", "materials_clear"));
+  EXPECT_THAT(followers.names(), ElementsAre("notes_status", "notes_translation_for", "notes_marks_json",
+                                             "ended_card_offer", "kept_lines_copy", "notes_record_reset",
+                                             "notes_saving_announce", "subtitles_keeping_emit", "materials_clear"));
   const CardOffer offer = *followers.last_offer();
   EXPECT_TRUE(offer.notes_on);
   EXPECT_EQ(offer.start_ms, 77u);

@@ -61,6 +61,8 @@ class HostFollowers {
   virtual void notes_saving_announce() = 0;
   virtual void meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) = 0;
   virtual void saved_notes_take_event(const nlohmann::json& payload) = 0;
+  // notes_record_reset: the meeting record starts afresh (a new session, or the meeting's end).
+  virtual void notes_record_reset() = 0;
   virtual void packs_used_add(const std::string& pack_id) = 0;
   // notes_status: the notes status object ({"on": ...} among its members).
   virtual nlohmann::json notes_status() = 0;
@@ -106,6 +108,7 @@ class NoFollowers : public HostFollowers {
   void notes_saving_announce() override {}
   void meeting_record_start(std::uint64_t, const std::optional<std::string>&) override {}
   void saved_notes_take_event(const nlohmann::json&) override {}
+  void notes_record_reset() override {}
   void packs_used_add(const std::string&) override {}
   nlohmann::json notes_status() override { return {{"on", false}}; }
   std::optional<nlohmann::json> notes_translation_for(const nlohmann::json&) override { return std::nullopt; }

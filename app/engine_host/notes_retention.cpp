@@ -1,6 +1,7 @@
 #include "engine_host/notes_retention.h"
 
 #include "core/app.h"
+#include "meeting/retention/notes_retention.h"
 
 namespace tavro::app::engine_host {
 
@@ -16,8 +17,6 @@ std::uint64_t wall_ms(const base::Clock& clock) {
   return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
 }
 
-void notes_retention_pass(app::App&) {}
-
 void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop) {
   std::uint64_t last_run = 0;
   while (!stop.load()) {
@@ -30,7 +29,7 @@ void notes_retention_loop(app::App& app) {
   const base::StopFlag never{false};
   for (;;)
     notes_retention_run(
-        app.clock(), [&app] { notes_retention_pass(app); }, never);
+        app.clock(), [&app] { (void)meeting::notes_retention_pass(app); }, never);
 }
 
 }  // namespace tavro::app::engine_host

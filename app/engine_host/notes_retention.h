@@ -3,7 +3,7 @@
 // the next pass comes a day after it rather than once the clock has caught up with the old time.
 //
 //   std::uint64_t last = 0;
-//   if (notes_retention_due(last, now_ms)) notes_retention_pass(app);
+//   if (notes_retention_due(last, now_ms)) (void)meeting::notes_retention_pass(app);
 #pragma once
 
 #include <chrono>
@@ -30,15 +30,12 @@ bool notes_retention_due(std::uint64_t& last_run_ms, std::uint64_t now_ms);
 // wall_ms: the wall time of `clock` in milliseconds since 1970; 0 before 1970.
 std::uint64_t wall_ms(const base::Clock& clock);
 
-// notes_retention_pass: deletes the saved notes older than the user keeps them. Saved notes are not kept
-// by this program yet: nothing to do.
-void notes_retention_pass(app::App& app);
-
 // notes_retention_run: checks at once and then every kRetentionCheckEvery on `clock`, running `pass` when
 // it is due, until `stop` is raised (looked at after each sleep).
 void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop);
 
-// notes_retention_loop: notes_retention_run over the App's clock and notes_retention_pass; never returns.
+// notes_retention_loop: notes_retention_run over the App's clock and meeting::notes_retention_pass
+// ("retention/notes_retention.h"), its report dropped; never returns.
 [[noreturn]] void notes_retention_loop(app::App& app);
 
 }  // namespace tavro::app::engine_host

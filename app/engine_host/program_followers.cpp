@@ -1,5 +1,6 @@
 #include "engine_host/program_followers.h"
 
+#include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
 
 namespace tavro::app::engine_host {
@@ -7,5 +8,27 @@ namespace tavro::app::engine_host {
 std::optional<nlohmann::json> ProgramFollowers::personal_masked(const nlohmann::json& payload, bool mask) {
   return privacy::personal_masked(payload, mask);
 }
+
+void ProgramFollowers::notes_saving_announce() { meeting::notes_saving_announce(app_); }
+
+void ProgramFollowers::meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) {
+  meeting::meeting_record_start(app_, start_ms, language);
+}
+
+void ProgramFollowers::saved_notes_take_event(const nlohmann::json& payload) {
+  meeting::saved_notes_take_event(app_, payload);
+}
+
+void ProgramFollowers::notes_record_reset() { meeting::notes_record_reset(app_); }
+
+nlohmann::json ProgramFollowers::notes_status() { return meeting::notes_status(app_); }
+
+std::optional<nlohmann::json> ProgramFollowers::notes_translation_for(const nlohmann::json& final_notes) {
+  return meeting::notes_translation_for(app_, final_notes);
+}
+
+nlohmann::json ProgramFollowers::notes_marks_json() { return meeting::notes_marks_json(app_); }
+
+std::optional<KeptLineRecords> ProgramFollowers::kept_lines_copy() { return meeting::kept_lines_copy(app_); }
 
 }  // namespace tavro::app::engine_host

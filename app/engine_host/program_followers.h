@@ -1,22 +1,41 @@
 // ProgramFollowers: the program's followers of a meeting (program_host_services gives them to every host).
 // Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
 // later feature overrides its own operations here. So far built: the masking of personal details
-// (personal_masked).
+// (personal_masked) and the meeting record with its saved notes ("meeting/record/meeting_record.h").
 //
-//   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(), ...};
+//   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
-// Any thread; the operations hold no state of their own.
+// Any thread; the operations hold no state of their own (the meeting record is the App's).
 #pragma once
 
 #include "engine_host/host_followers.h"
+
+namespace tavro::app {
+class App;
+}
 
 namespace tavro::app::engine_host {
 
 class ProgramFollowers final : public NoFollowers {
  public:
+  // ProgramFollowers: over `app`, whose AppState is registered; the App outlives the followers.
+  explicit ProgramFollowers(app::App& app) : app_(app) {}
+
   // personal_masked: with `mask`, the payload's copy with every personal detail in its strings masked; none
   // without, so that the host uses the payload itself.
   std::optional<nlohmann::json> personal_masked(const nlohmann::json& payload, bool mask) override;
+
+  void notes_saving_announce() override;
+  void meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) override;
+  void saved_notes_take_event(const nlohmann::json& payload) override;
+  void notes_record_reset() override;
+  nlohmann::json notes_status() override;
+  std::optional<nlohmann::json> notes_translation_for(const nlohmann::json& final_notes) override;
+  nlohmann::json notes_marks_json() override;
+  std::optional<KeptLineRecords> kept_lines_copy() override;
+
+ private:
+  app::App& app_;
 };
 
 }  // namespace tavro::app::engine_host

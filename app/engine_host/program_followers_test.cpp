@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/app.h"
+#include "core/testing/test_app.h"
+
 namespace tavro::app::engine_host {
 namespace {
 
 using nlohmann::json;
 
 TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
-  ProgramFollowers followers;
+  app::testing::TestApp t;
+  ProgramFollowers followers(t.make_with(settings::settings_default()));
   const json payload = {{"kind", "line"}, {"source", "mail kim@example.com"}, {"id", 3}};
   EXPECT_EQ(followers.personal_masked(payload, false), std::nullopt);
   EXPECT_EQ(followers.personal_masked(payload, true),
@@ -17,15 +21,27 @@ TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
   EXPECT_EQ(payload["source"], "mail kim@example.com");
 }
 
+// The meeting record's followers keep the App's record.
+TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
+  app::testing::TestApp t;
+  ProgramFollowers followers(t.make_with(settings::settings_default()));
+  followers.meeting_record_start(5, "ko");
+  followers.saved_notes_take_event({{"kind", "line"}, {"id", 2}, {"source", "hi"}});
+  EXPECT_EQ(followers.notes_status(),
+            (json{{"bilingual", false}, {"error", nullptr}, {"on", false}, {"transcript", false}}));
+  EXPECT_EQ(followers.kept_lines_copy()->at(2)["source"], "hi");
+  EXPECT_EQ(followers.notes_marks_json(), json::array());
+  EXPECT_EQ(followers.notes_translation_for(json::object()), std::nullopt);  // saving is off
+  followers.notes_record_reset();
+  EXPECT_TRUE(followers.kept_lines_copy()->empty());
+}
+
 // The features not built yet answer as NoFollowers does.
 TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
-  ProgramFollowers followers;
+  app::testing::TestApp t;
+  ProgramFollowers followers(t.make_with(settings::settings_default()));
   NoFollowers none;
-  EXPECT_EQ(followers.notes_status(), none.notes_status());
-  EXPECT_EQ(followers.notes_marks_json(), none.notes_marks_json());
-  EXPECT_EQ(followers.notes_translation_for(json::object()), none.notes_translation_for(json::object()));
   EXPECT_EQ(followers.ended_card_offer({.allowed = true}), none.ended_card_offer({.allowed = true}));
-  EXPECT_EQ(followers.kept_lines_copy(), none.kept_lines_copy());
   EXPECT_EQ(followers.usage_counting(), none.usage_counting());
   EXPECT_FALSE(followers.usage_run_start(0).has_value());
 }

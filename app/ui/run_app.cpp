@@ -184,6 +184,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.restart_engine = options.restart_engine;
   parts.watch_spawn = options.watch_spawn;
   parts.duck_volumes = options.duck_volumes;
+  parts.meeting = options.meeting;
   parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
   // Made before the App and gone after it: the exit steps clear the docked strip's reserved edge through it.
   auto made_window_manager = platform::x11_window_manager();

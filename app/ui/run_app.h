@@ -46,6 +46,7 @@ struct UiOptions {
   std::function<void(App&, const settings::Settings&)> restart_engine;
   decltype(AppParts::watch_spawn) watch_spawn;
   DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
+  MeetingHooks meeting;           // AppParts::meeting
   // trace: AppParts' trace (the trace log).
   decltype(AppParts::trace) trace;
 };

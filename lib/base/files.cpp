@@ -66,29 +66,36 @@ class AtomicFile {
 
     // A ".tmp" left by a write that was killed is stale: nobody renames it any more. Removing it (rather than
     // opening it) also avoids writing through a symbolic link planted under that name.
-    if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) return fail(ErrorKind::Io, kWriteFailed);
+    if (::unlink(temp_.c_str()) != 0 && errno != ENOENT) return failed_at(kWriteStepTemporary);
 
     // Created no wider than the final permissions, then set to exactly them before any content goes in.
     const mode_t create_mode = final_mode ? (*final_mode & 0600) : 0644;
     do {
       fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) return fail(ErrorKind::Io, kWriteFailed);
+    if (fd_ < 0) return failed_at(kWriteStepTemporary);
     made_temp_ = true;
-    if (final_mode && ::fchmod(fd_, *final_mode) != 0) return fail(ErrorKind::Io, kWriteFailed);
+    if (final_mode && ::fchmod(fd_, *final_mode) != 0) return failed_at(kWriteStepTemporary);
     return {};
   }
 
   FileWriter writer() const { return FileWriter(fd_); }
 
   [[nodiscard]] Result<void> commit() {
-    if (::fsync(fd_) != 0) return fail(ErrorKind::Io, kWriteFailed);
+    if (::fsync(fd_) != 0) return failed_at(kWriteStepContent);
     const int fd = std::exchange(fd_, -1);
-    if (!close_checked(fd)) return fail(ErrorKind::Io, kWriteFailed);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(ErrorKind::Io, kWriteFailed);
+    if (!close_checked(fd)) return failed_at(kWriteStepContent);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed_at(kWriteStepRename);
     renamed_ = true;
-    if (!sync_folder(folder_of(target_))) return fail(ErrorKind::Io, kWriteFailed);
+    if (!sync_folder(folder_of(target_))) return failed_at(kWriteStepRename);
     return {};
+  }
+
+  // failure: the step and reason of the last failure of open or commit.
+  const WriteFailure& failure() const { return failure_; }
+  // written_failure: the reason of a failed FileWriter::write of `writer`.
+  static WriteFailure written_failure(const FileWriter& writer) {
+    return {kWriteStepContent, std::error_code(writer.failed_errno_, std::generic_category())};
   }
 
  private:
@@ -97,6 +104,13 @@ class AtomicFile {
   int fd_ = -1;
   bool made_temp_ = false;
   bool renamed_ = false;
+  WriteFailure failure_;
+
+  // failed_at: keeps `step` with the errno of the call that just failed; the plain form's error.
+  std::unexpected<Error> failed_at(std::string_view step) {
+    failure_ = {step, std::error_code(errno, std::generic_category())};
+    return fail(ErrorKind::Io, kWriteFailed);
+  }
 };
 
 Result<void> FileWriter::write(std::string_view bytes) {
@@ -104,6 +118,7 @@ Result<void> FileWriter::write(std::string_view bytes) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      failed_errno_ = errno;
       return fail(ErrorKind::Io, kWriteFailed);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -127,6 +142,19 @@ Result<void> write_file_atomic_with(const std::filesystem::path& path,
   FileWriter writer = file.writer();
   TAVRO_TRY(produce(writer));
   return file.commit();
+}
+
+std::expected<void, WriteFailure> write_file_atomic_reasoned(const std::filesystem::path& path,
+                                                             std::string_view bytes) {
+  if (path.empty() || !path.has_filename()) {
+    return std::unexpected(WriteFailure{kWriteStepTemporary, std::make_error_code(std::errc::invalid_argument)});
+  }
+  AtomicFile file(path);
+  if (!file.open(std::nullopt)) return std::unexpected(file.failure());
+  FileWriter writer = file.writer();
+  if (!writer.write(bytes)) return std::unexpected(AtomicFile::written_failure(writer));
+  if (!file.commit()) return std::unexpected(file.failure());
+  return {};
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/error.h"
 
@@ -41,6 +42,22 @@ inline constexpr std::filesystem::perms kPrivateFile =
 [[nodiscard]] Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                                              std::filesystem::perms mode);
 
+// WriteFailure: why write_file_atomic_reasoned failed: the step that failed (a fixed sentence, one of the
+// kWriteStep texts) and the system's reason (an errno value as a std::error_code).
+struct WriteFailure {
+  std::string_view step;
+  std::error_code code;
+};
+inline constexpr std::string_view kWriteStepTemporary = "could not create the temporary file";
+inline constexpr std::string_view kWriteStepContent = "could not write the temporary file";
+inline constexpr std::string_view kWriteStepRename = "could not move the new file into place";
+
+// write_file_atomic_reasoned: write_file_atomic(path, bytes) that keeps the failing step and the system's
+// reason, for callers that tell a full disk (ENOSPC, EDQUOT) from other failures. The same guarantees: the
+// old file stays as it was, the ".tmp" this call made is removed.
+[[nodiscard]] std::expected<void, WriteFailure> write_file_atomic_reasoned(const std::filesystem::path& path,
+                                                                           std::string_view bytes);
+
 // FileWriter: what write_file_atomic_with hands its producer. Not copyable; valid only during the call.
 class FileWriter {
  public:
@@ -58,6 +75,7 @@ class FileWriter {
   explicit FileWriter(int fd) : fd_(fd) {}
   int fd_;
   std::uint64_t written_ = 0;
+  int failed_errno_ = 0;  // the errno of the last failed write
 };
 
 // write_file_atomic_with: replaces the file at `path` with what `produce` writes to the FileWriter, for

@@ -106,6 +106,32 @@ TEST_F(FilesTest, FailuresLeaveTheOldStateAndNoTempFile) {
   EXPECT_EQ(write_file_atomic(dir_ / "", "x").error(), kWriteFailed);
 }
 
+// The reasoned form fails as the plain one and keeps the failing step with the system's reason.
+TEST_F(FilesTest, TheReasonedFormKeepsTheFailingStepAndTheSystemsReason) {
+  struct Case {
+    fs::path path;
+    std::string_view step;
+    std::errc reason;
+  };
+  const fs::path folder = dir_ / "folder";
+  fs::create_directory(folder);
+  put(folder / "inside", "kept");
+  const Case cases[] = {
+      {dir_ / "no" / "file", kWriteStepTemporary, std::errc::no_such_file_or_directory},
+      {folder, kWriteStepRename, std::errc::is_a_directory},
+  };
+  for (const Case& c : cases) {
+    const auto written = write_file_atomic_reasoned(c.path, "x");
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.error().step, c.step) << c.path;
+    EXPECT_EQ(written.error().code, std::make_error_code(c.reason)) << c.path;
+    EXPECT_FALSE(fs::exists(temp_path_for(c.path))) << c.path;
+  }
+  EXPECT_EQ(contents(folder / "inside"), "kept");
+  ASSERT_TRUE(write_file_atomic_reasoned(dir_ / "good", "new"));
+  EXPECT_EQ(contents(dir_ / "good"), "new");
+}
+
 TEST_F(FilesTest, AProducerFailingMidwayLeavesTheOldFileIntact) {
   const fs::path target = dir_ / "history.json";
   put(target, "old content");

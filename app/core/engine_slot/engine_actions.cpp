@@ -18,6 +18,7 @@ void engine_finish(App& app) {
   if (!installed && slot.cells().pending_restarts->load() > 0) capture_share_release(app);
   if (slot.status_failed()) {
     slot.engine_stop();
+    notes_record_reset(app);
     return;
   }
   if (installed) slot.host_ending_raise();

@@ -15,7 +15,8 @@ void status_emit(App& app);
 
 // engine_finish: the user ends the session: raises the stop request; with no host installed while a
 // background restart is under way, releases the kept capture (capture_share_release); a host whose status
-// is "failed" is stopped and joined before this returns; any other installed host is told to end and winds
+// is "failed" is stopped and joined before this returns, and the meeting record reset (notes_record_reset);
+// any other installed host is told to end and winds
 // down on its own, this returning at once.
 void engine_finish(App& app);
 

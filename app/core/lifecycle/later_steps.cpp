@@ -20,11 +20,19 @@ void usage_summary_send(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
 void assist_give_way(App&) {}
-void meeting_housekeeping(App&) {}
+void meeting_housekeeping(App& app) {
+  if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
+}
 void rehearsal_drive_start(App&) {}
 void rehearsal_deliver(App&) {}
 void rehearsal_count_lower(App&) {}
-void notes_saving_announce(App&) {}
+void notes_saving_announce(App& app) {
+  if (const auto& hook = app.meeting_hooks().saving_announce) hook(app);
+}
+void notes_record_reset(App& app) {
+  if (const auto& hook = app.meeting_hooks().record_reset) hook(app);
+}
+void marks_emit(App&) {}
 Result<void> account_state_load(App&) { return {}; }
 std::optional<std::string> service_base_url(App&) { return std::nullopt; }
 std::string team_glossary(App&) { return {}; }

@@ -3,8 +3,9 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
-//   saved meetings: notes_retention_run/_loop/_pass/_due (engine host), notes_keep_days (settings),
-//     ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel
+//   saved meetings: ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel, and of the
+//     meetings feature (app/meeting) saved_notes_delete_all, notes_saving_status_body, notes_marks,
+//     notes_line_count, notes_made_json, notes_bilingual_flag, notes_retention_status, notes_older_than_count
 //   meeting context: glossary_file_next, glossary_pack_header_id, glossary_terms_add, material_blanks,
 //     controls_set_glossary_files, controls_set_material, ContextStore::set_material, glossary_pack_parse,
 //     glossary_set_fourth, glossary_set_fifth, heard_terms_new
@@ -65,14 +66,20 @@ void assist_stop(App& app);
 void assist_give_way(App& app);
 
 // --- meetings ---
+// meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
 void rehearsal_drive_start(App& app);
 // rehearsal_deliver: a live run starts: the rehearsal record raises its count of live runs and suspends a
 // rehearsal in progress. rehearsal_count_lower lowers the count again (a start abandoned, a host installed).
 void rehearsal_deliver(App& app);
 void rehearsal_count_lower(App& app);
-// notes_saving_announce: while notes saving is on, emits its status to the pages.
+// notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).
 void notes_saving_announce(App& app);
+// notes_record_reset: empties the meeting record, telling the pages when saving or marks were on
+// (MeetingHooks::record_reset).
+void notes_record_reset(App& app);
+// marks_emit: sends the meeting's marks to the pages ("marks").
+void marks_emit(App& app);
 
 // --- account ---
 // account_state_load: the signed-in account from its state file; its failure ends set-up.

@@ -54,6 +54,55 @@ nlohmann::json marks_json(const MeetingMarks& marks) {
   return out;
 }
 
+namespace {
+
+nlohmann::json member_or_null(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nlohmann::json(nullptr) : *found;
+}
+
+nlohmann::json mark_item(std::uint64_t id, const nlohmann::json& mark, const nlohmann::json* line) {
+  static const nlohmann::json no_line;
+  const nlohmann::json& texts = line != nullptr ? *line : no_line;
+  return {{"at", member_or_null(mark, "at")},
+          {"id", id},
+          {"label", member_or_null(mark, "label")},
+          {"source", member_or_null(texts, "source")},
+          {"speaker", member_or_null(texts, "speaker")},
+          {"target", member_or_null(texts, "target")}};
+}
+
+}  // namespace
+
+nlohmann::json saved_marks_json(const MeetingMarks& marks, const LineEntries& lines) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& [id, mark] : marks) {
+    const auto line = lines.find(id);
+    if (line != lines.end()) out.push_back(mark_item(id, mark, &line->second));
+  }
+  return out;
+}
+
+nlohmann::json mark_items_json(const MeetingMarks& marks, const LineEntries& lines) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& [id, mark] : marks) {
+    const auto line = lines.find(id);
+    const bool waiting = line == lines.end();
+    nlohmann::json item = mark_item(id, mark, waiting ? nullptr : &line->second);
+    item["waiting"] = waiting;
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+bool marks_contains(const MeetingMarks& marks, std::uint64_t id) { return marks.contains(id); }
+
+bool marks_move_on_discard(MeetingMarks& marks, std::uint64_t discarded, std::optional<std::uint64_t> other) {
+  const bool move = other && *other != discarded && !marks.contains(*other);
+  return line_entry_move(marks, discarded, move, other.value_or(0));
+}
+
 bool line_entry_move(LineEntries& entries, std::uint64_t id, bool move, std::uint64_t target) {
   auto entry = entries.extract(id);
   if (entry.empty()) return false;

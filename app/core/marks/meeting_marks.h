@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,22 @@ bool mark_relabel(MeetingMarks& marks, std::uint64_t id, std::string_view text);
 // marks_json: the marks in id order as an array of their objects, without every mark whose "waiting" is not
 // exactly false (still waiting for its caption line) and without the member "waiting" in those kept.
 nlohmann::json marks_json(const MeetingMarks& marks);
+
+// saved_marks_json: the marks as the saved-notes file keeps them: for each mark (an object {"at", "label"})
+// whose line is among `lines`, in id order, {"at", "id", "label", "source", "speaker", "target"} with the
+// line's texts. Marks still waiting for their line are left out.
+nlohmann::json saved_marks_json(const MeetingMarks& marks, const LineEntries& lines);
+
+// mark_items_json: every mark in id order as {"at", "id", "label", "source", "speaker", "target",
+// "waiting"}: "waiting" true, and null texts, when its line is not among `lines`.
+nlohmann::json mark_items_json(const MeetingMarks& marks, const LineEntries& lines);
+
+// marks_contains: whether the line `id` has a mark.
+bool marks_contains(const MeetingMarks& marks, std::uint64_t id);
+
+// marks_move_on_discard: the line `discarded` is gone: its mark moves to `other` when given and not marked
+// yet, else it is dropped. True when a mark was removed from `discarded`.
+bool marks_move_on_discard(MeetingMarks& marks, std::uint64_t discarded, std::optional<std::uint64_t> other);
 
 // line_entry_move: when `entries` holds `id`, removes that entry and, with `move`, stores its value under
 // `target` (replacing what was there), else drops it; answers true. False, nothing changed, when `id` is

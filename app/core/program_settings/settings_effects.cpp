@@ -122,6 +122,10 @@ void AppApplyEffects::captions_window_place(const settings::Settings& settings) 
 
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
 
+void AppApplyEffects::saved_notes_settings_changed(std::span<const std::string> changed) {
+  if (const auto& hook = app_.meeting_hooks().settings_changed) hook(app_, changed);
+}
+
 void AppApplyEffects::controls_set_viewing(bool viewing) {
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_viewing(controls, viewing); });
 }

@@ -49,7 +49,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void nearby_cloud_translation(bool) override {}
   void nearby_set_theme(std::string_view) override {}
   void theme_windows_refresh() override;
-  void saved_notes_settings_changed(std::span<const std::string>) override {}
+  void saved_notes_settings_changed(std::span<const std::string> changed) override;
   void set_voice_capture(bool on) override;
   void live_activity_set(bool on) override;
   void phone_model_log_state() override {}

@@ -28,6 +28,7 @@
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
 #include "core/state/level_job.h"
+#include "core/state/meeting_notes.h"
 #include "core/state/status_slots.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/usage/usage_loop.h"
@@ -115,7 +116,10 @@ class AppState {
   CameraState camera;
   // my_speech_pending: the pending my-speech recording; empty while none is pending.
   Guarded<std::unique_ptr<MySpeechPending>> my_speech_pending;
+  // meeting_notes: the record of the running meeting ("core/state/meeting_notes.h").
   Guarded<MeetingNotesState> meeting_notes;
+  // expiry_report: the last retention report that deleted saved notes; empty until one did (memory only).
+  Guarded<std::optional<nlohmann::json>> expiry_report;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback
   // levels for the echo-leak check, and the hush of the program's own voice.

@@ -53,6 +53,7 @@ App& TestApp::make() {
   parts.watch_spawn = watch_spawn;
   parts.global_keys = global_keys;
   parts.duck_volumes = duck_volumes;
+  parts.meeting = meeting;
   parts.app_sound = app_sound;
   parts.gpu = &gpu;
   parts.window_manager = wm_attached ? &window_manager : nullptr;

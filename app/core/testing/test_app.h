@@ -72,6 +72,7 @@ struct TestApp {
   decltype(AppParts::watch_spawn) watch_spawn;
   decltype(AppParts::global_keys) global_keys;
   DuckVolumesStart duck_volumes;
+  MeetingHooks meeting;
   std::shared_ptr<audio::AppSound> app_sound;  // AppParts::app_sound; none unless the test sets it
   // window_manager: the App's window manager; set wm_attached to false for an App without one.
   platform::FakeWindowManager window_manager;

@@ -72,6 +72,8 @@ class Host {
   // host_start: the start; false when the session did not start.
   bool host_start() {
     follower_do("nearby_room_reset", [&] { followers_.nearby_room_reset(recorded_audio(config_.audio_source)); });
+    // A start that takes over the previous run's capture carries on its meeting; every other starts afresh.
+    if (!start_.capture_reused) follower_do("notes_record_reset", [&] { followers_.notes_record_reset(); });
     if (!options_.quiet_start) follower_do("notes_saving_announce", [&] { followers_.notes_saving_announce(); });
     start_.first_line_id = cells_.next_line_id->load();
     cells_.status->replace(std::nullopt);

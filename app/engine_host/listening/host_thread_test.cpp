@@ -52,7 +52,8 @@ class HostTest : public testing::HostAppTest {
   }
 
   // start: runs the host of `config` on a thread of its own.
-  void start(engine::SessionConfig config = {}, HostOptions options = {}, ScreenFlags screen = {}) {
+  void start(engine::SessionConfig config = {}, HostOptions options = {}, ScreenFlags screen = {},
+             bool capture_reused = false) {
     if (app == nullptr) make();
     auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
     glossaries = std::move(tx);
@@ -60,6 +61,7 @@ class HostTest : public testing::HostAppTest {
                 .options = std::move(options),
                 .screen = screen,
                 .capture = app::capture_share_new(0),
+                .capture_reused = capture_reused,
                 .run = 1,
                 .host = app::HostStart{.flags = flags, .messages = std::move(rx), .cells = cells()}};
     host = std::thread([this, run = std::move(run)]() mutable {
@@ -150,15 +152,25 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   EXPECT_EQ(cells().next_line_id->load(), 81u);
   EXPECT_EQ(cells().start_ms->load(), kStartWallMs);
   const std::vector<std::string> names = followers->names();
-  const std::vector<std::string> start_order(names.begin(), names.begin() + 5);
-  EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_saving_announce", "meeting_record_start",
-                                       "subtitles_start_at", "my_speech_meeting_check"));
+  const std::vector<std::string> start_order(names.begin(), names.begin() + 6);
+  EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_record_reset", "notes_saving_announce",
+                                       "meeting_record_start", "subtitles_start_at", "my_speech_meeting_check"));
   EXPECT_EQ(followers->named("nearby_room_reset"), (std::vector<json>{true, true}));  // a recording, then the end
   EXPECT_EQ(followers->named("meeting_record_start")[0], (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
   EXPECT_EQ(followers->named("my_speech_meeting_check"), (std::vector<json>{true, false}));
   EXPECT_TRUE(engine::flag_is_set(session.dropped));
   EXPECT_FALSE(cells().controls->copy());
   EXPECT_THAT(names, Not(Contains("ended_card_offer")));  // not finished: no card
+}
+
+// A start that takes over the previous run's capture carries on its meeting: the record is not reset.
+TEST_F(HostTest, AStartOverTheKeptCaptureKeepsTheMeetingRecord) {
+  make();
+  start({}, {}, {}, /*capture_reused=*/true);
+  FakeSessions::Session& session = sessions.await_session(0);
+  session.events.reset();
+  join_now();
+  EXPECT_THAT(followers->names(), Not(Contains("notes_record_reset")));
 }
 
 TEST_F(HostTest, APublishedSessionGetsTheListenersPairsAndItsControlsAreInTheSlot) {

@@ -9,6 +9,7 @@
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/fatal.h"
+#include "core/lifecycle/later_steps.h"
 #include "engine_host/listening/live_start.h"
 #include "engine_host/listening/start_listening.h"
 #include "settings/readiness.h"
@@ -27,6 +28,7 @@ void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody&
     const bool was_paused = engine.paused();
     engine.set_paused(false);
     engine.engine_stop();
+    app::notes_record_reset(app);
     if (was_paused) app::watch_start(app);
     (void)app.emitter().emit_all("engine", {{"kind", "state"},
                                             {"state", "failed"},
@@ -34,6 +36,7 @@ void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody&
                                             {"error", record.build.error().message}});
   } else {
     engine.engine_stop();
+    app::notes_record_reset(app);
     if (engine::flag_is_set(engine.cells().stop_asked)) {
       app::capture_share_release(app);
     } else {

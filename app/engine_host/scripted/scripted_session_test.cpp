@@ -15,8 +15,11 @@
 #include "core/app.h"
 #include "core/testing/test_app.h"
 #include "engine_host/listening/host_thread.h"
+#include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
+#include "meeting/record/meeting_record.h"
+#include "meeting/saved_notes/notes_folder.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -267,6 +270,61 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
   saved.erase("run");  // the kept lines mark it after the followers had it
   EXPECT_EQ(followers->named("saved_notes_take_event")[2], saved);
   EXPECT_EQ(app.state().engine.cells().next_line_id->load(), 2u);
+}
+
+// The program's followers keep the meeting record of a scripted meeting run by the real host; its saving
+// switch writes the meeting's file beside the settings file that TAVRO_CONFIG names.
+TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideTheConfig) {
+  app::testing::TestApp t;
+  t.env["TAVRO_CONFIG"] = (t.home / "cfg" / "config.json").string();
+  base::testing::TempFolder folder{"tavro-script"};
+  const auto path =
+      folder.file("meeting.jsonl",
+                  "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
+                  "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
+                  "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
+                  "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n"
+                  "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
+                  "\"line\":1}]}}\n");
+  app::App& app = t.make_with(settings::settings_default());
+  const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
+                              .followers = std::make_shared<ProgramFollowers>(app),
+                              .ocr = std::make_shared<NoScreenOcr>()};
+  app::HostFlags flags = app::host_flags_new();
+  auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    engine_host_run(app,
+                    {.capture = app::capture_share_new(0),
+                     .run = 1,
+                     .host = {.flags = flags, .messages = rx, .cells = app.state().engine.cells()}},
+                    services);
+    done.store(true);
+  });
+  while (meeting::notes_line_count(app) < 1) {
+    t.clock.await_waiters(1);
+    t.clock.advance(std::chrono::milliseconds(50));
+  }
+  const std::uint64_t start = app.state().engine.cells().start_ms->load();
+  EXPECT_EQ(app.state().meeting_notes.copy().meeting_start, start);
+  EXPECT_EQ(app.state().meeting_notes.copy().mine, "ko");
+  const std::filesystem::path notes = meeting::saved_notes_dir(app);
+  EXPECT_EQ(notes, t.home / "cfg" / "meeting-notes");
+  ASSERT_EQ(meeting::notes_saving_switch(app, notes, true, true, false), std::nullopt);
+  engine::raise_flag(flags.ending);
+  testing::drive_until_done(t.clock, done, std::chrono::milliseconds(50));
+  host.join();
+
+  const std::filesystem::path file = notes / ("tavro-notes-" + std::to_string(start) + ".json");
+  const json saved = json::parse(base::testing::read_text(file));
+  EXPECT_EQ(saved["started"], start);
+  ASSERT_EQ(saved["transcript"].size(), 1u);
+  EXPECT_EQ(saved["transcript"][0]["source"], "hello");
+  EXPECT_EQ(saved["languages"], (json{{"heard", {"en"}}, {"mine", "ko"}}));
+  EXPECT_EQ(saved["notes"]["topics"][0]["title"], "Hi");  // the final notes, before the record's reset
+  // The meeting is over: the record starts afresh and saving is off.
+  EXPECT_EQ(meeting::notes_line_count(app), 0u);
+  EXPECT_EQ(meeting::notes_status(app)["on"], false);
 }
 
 TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {

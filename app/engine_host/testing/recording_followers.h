@@ -78,6 +78,7 @@ class RecordingFollowers final : public HostFollowers {
          {{"start_ms", start_ms}, {"language", language ? nlohmann::json(*language) : nlohmann::json(nullptr)}});
   }
   void saved_notes_take_event(const nlohmann::json& payload) override { note("saved_notes_take_event", payload); }
+  void notes_record_reset() override { note("notes_record_reset", nullptr); }
   void packs_used_add(const std::string& pack_id) override { note("packs_used_add", pack_id); }
   nlohmann::json notes_status() override {
     note("notes_status", nullptr);

@@ -1,0 +1,28 @@
+// MeetingHooks: the meetings feature's bodies of the core's steps. The core's start-up, apply path and end of
+// listening cannot link the meetings feature (it is built on the core), so app/main.cpp hands its bodies in
+// through AppParts, as it hands in start_listening. A hook left empty does nothing.
+//
+//   parts.meeting = program::program_meeting_hooks();
+//   if (const auto& reset = app.meeting_hooks().record_reset) reset(app);
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace tavro::app {
+
+class App;
+
+struct MeetingHooks {
+  // housekeeping: the start-up step meeting_housekeeping (the retention thread).
+  std::function<void(App&)> housekeeping;
+  // saving_announce: notes_saving_announce (the saving status to the pages while saving is on).
+  std::function<void(App&)> saving_announce;
+  // record_reset: notes_record_reset, when the running session is stopped.
+  std::function<void(App&)> record_reset;
+  // settings_changed: the settings keys that just changed (saved_notes_settings_changed).
+  std::function<void(App&, std::span<const std::string> changed)> settings_changed;
+};
+
+}  // namespace tavro::app

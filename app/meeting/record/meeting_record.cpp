@@ -1,0 +1,155 @@
+#include "meeting/record/meeting_record.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+#include "meeting/record/notes_record.h"
+#include "meeting/retention/notes_retention.h"
+#include "meeting/saved_notes/notes_file.h"
+#include "meeting/saved_notes/notes_folder.h"
+
+namespace tavro::app::meeting {
+namespace {
+
+using nlohmann::json;
+
+Guarded<MeetingNotesState>& record_of(App& app) { return app.state().meeting_notes; }
+
+void send(App& app, const NotesEvents& events) {
+  if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
+  if (events.marks_due) app::marks_emit(app);
+}
+
+bool has(std::span<const std::string> keys, std::string_view key) { return std::ranges::find(keys, key) != keys.end(); }
+
+}  // namespace
+
+std::uint64_t notes_wall_ms(App& app) {
+  const auto since = app.clock().wall_now().time_since_epoch();
+  if (since.count() <= 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void saved_notes_take_event(App& app, const json& payload) {
+  const settings::Settings settings = app.state().settings_in_force();
+  if (settings.profile == "viewing") return;
+  const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
+  const NotesEvents events =
+      record_of(app).with([&](MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
+  send(app, events);
+}
+
+json notes_status(App& app) {
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return notes_status_of(record); });
+}
+
+json notes_saving_status_json(App& app) {
+  json status = notes_status(app);
+  const std::optional<std::string> second = notes_bilingual_language(app);
+  status["bilingual_language"] = second ? json(*second) : json(nullptr);
+  return status;
+}
+
+json notes_saving_status_body(App& app) {
+  json status = notes_saving_status_json(app);
+  status["dir"] = saved_notes_dir(app).string();
+  status["mask"] = app.state().settings_in_force().mask_personal;
+  return status;
+}
+
+void notes_saving_announce(App& app) {
+  const json status = notes_status(app);
+  if (status.value("on", false)) (void)app.emitter().emit_all("notes-saving", status);
+}
+
+std::uint64_t notes_line_count(App& app) {
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return std::uint64_t{record.lines.size()}; });
+}
+
+json notes_made_json(App& app) {
+  const bool server = record_of(app).with([](MeetingNotesState& record) noexcept { return record.server; });
+  return saved_notes_made(server);
+}
+
+std::optional<std::filesystem::path> notes_current_file(App& app) {
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.file; });
+}
+
+json notes_marks(App& app) {
+  return record_of(app).with(
+      [](MeetingNotesState& record) noexcept { return mark_items_json(record.marks, record.lines); });
+}
+
+json notes_marks_json(App& app) {
+  return record_of(app).with(
+      [](MeetingNotesState& record) noexcept { return saved_marks_json(record.marks, record.lines); });
+}
+
+std::optional<json> notes_translation_for(App& app, const json& notes) {
+  return record_of(app).with([&](MeetingNotesState& record) noexcept -> std::optional<json> {
+    if (!record.file || !record.save_bilingual || !record.translation_source) return std::nullopt;
+    return notes_translation_json(notes, *record.translation_source);
+  });
+}
+
+LineEntries kept_lines_copy(App& app) {
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.lines; });
+}
+
+bool notes_bilingual_flag(App& app) {
+  return record_of(app).with(
+      [](MeetingNotesState& record) noexcept { return record.file.has_value() && record.save_bilingual; });
+}
+
+void meeting_record_start(App& app, std::uint64_t start_ms, const std::optional<std::string>& language) {
+  record_of(app).with([&](MeetingNotesState& record) noexcept {
+    record.meeting_start = start_ms;
+    record.mine = language && !language->empty() ? language : std::nullopt;
+  });
+}
+
+std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on, bool transcript,
+                                               bool bilingual) {
+  const SavingChoice choice{.folder = folder, .on = on, .transcript = transcript, .bilingual = bilingual};
+  const std::uint64_t now = notes_wall_ms(app);
+  return record_of(app).with(
+      [&](MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
+}
+
+void notes_record_reset(App& app) {
+  struct Before {
+    bool saving = false;
+    bool marked = false;
+    json status;
+  };
+  const Before before = record_of(app).with([](MeetingNotesState& record) noexcept {
+    Before seen{.saving = record.file.has_value(), .marked = !record.marks.empty()};
+    notes_clear(record);
+    seen.status = notes_status_of(record);
+    return seen;
+  });
+  send(app, {.saving_status = before.saving ? std::optional<json>(before.status) : std::nullopt,
+             .marks_due = before.marked});
+}
+
+void saved_notes_settings_changed(App& app, std::span<const std::string> changed) {
+  const settings::Settings settings = app.state().settings_in_force();
+  if (has(changed, "mask_personal")) {
+    const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
+    const std::optional<json> failed = record_of(app).with([&](MeetingNotesState& record) noexcept {
+      std::optional<json> status;
+      if (record.mask == facts.mask) return status;
+      record.mask = facts.mask;
+      if (saved_notes_write(record, facts.now_ms)) status = notes_status_of(record);
+      return status;
+    });
+    send(app, {.saving_status = failed});
+  }
+  if (has(changed, "notes_dir") || has(changed, "notes_keep")) (void)notes_retention_pass(app);
+  if (has(changed, "profile") || has(changed, "talk_language")) meeting::notes_record_reset(app);
+}
+
+}  // namespace tavro::app::meeting

@@ -1,0 +1,163 @@
+#include "meeting/record/notes_record.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "base/json.h"
+#include "base/log.h"
+#include "core/marks/meeting_marks.h"
+#include "meeting/saved_notes/notes_file.h"
+#include "meeting/saved_notes/notes_id.h"
+
+namespace tavro::app::meeting {
+namespace {
+
+using nlohmann::json;
+
+json member_or_null(const json& object, std::string_view key) {
+  const auto found = object.find(key);
+  return found == object.end() ? json(nullptr) : *found;
+}
+
+const std::string* string_member(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+// write: saved_notes_write; a failure is told to the pages with the status.
+void write(MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
+  if (saved_notes_write(record, facts.now_ms)) events.saving_status = notes_status_of(record);
+}
+
+// translation_texts: the pairs of a notes-translated payload's "texts" as {source: translation}.
+json translation_texts(const json& payload) {
+  json texts = json::object();
+  const auto given = payload.find("texts");
+  if (given == payload.end() || !given->is_array()) return texts;
+  for (const json& pair : *given) {
+    if (!pair.is_array() || pair.empty() || !pair[0].is_string()) continue;
+    texts[pair[0].get<std::string>()] = pair.size() > 1 ? pair[1] : json(nullptr);
+  }
+  return texts;
+}
+
+void take_line(MeetingNotesState& record, const json& payload, std::uint64_t id, const TakeFacts& facts,
+               NotesEvents& events) {
+  const bool is_new = !record.lines.contains(id);
+  bool via_new = false;
+  if (!record.server) {
+    const std::string* via = string_member(payload, "via");
+    via_new = via != nullptr && (*via == "cloud" || *via == "retranslated");
+    record.server = via_new;
+  }
+  json line = {{"id", id},
+               {"source", member_or_null(payload, "source")},
+               {"speaker", member_or_null(payload, "speaker")},
+               {"target", member_or_null(payload, "target")}};
+  const auto lang = payload.find("lang");
+  const std::string* lang_source = lang != payload.end() ? string_member(*lang, "source") : nullptr;
+  const std::string* lang_target = lang != payload.end() ? string_member(*lang, "target") : nullptr;
+  if (lang_source != nullptr && lang_target != nullptr) {
+    line["lang"] = {{"source", *lang_source}, {"target", *lang_target}};
+  }
+  record.lines.insert_or_assign(id, std::move(line));
+  if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < kNotesHeardMax &&
+      std::ranges::find(record.heard, *lang_source) == record.heard.end()) {
+    record.heard.push_back(*lang_source);
+  }
+  while (record.lines.size() > kNotesLinesMax) record.lines.erase(record.lines.begin());
+  if (record.pending_line && *record.pending_line <= id) record.pending_line.reset();
+  const bool marked = marks_contains(record.marks, id);
+  if (record.save_transcript || via_new || (is_new && marked)) write(record, facts, events);
+  events.marks_due = marked;
+}
+
+void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
+  record.mask = facts.mask;
+  const std::optional<std::uint64_t> id = payload.contains("id") ? base::json_unsigned(payload["id"]) : std::nullopt;
+  const std::string* kind = string_member(payload, "kind");
+  if (kind == nullptr) return;
+  if (*kind == "notes") {
+    json notes = payload;
+    notes.erase("kind");
+    notes.erase("final");
+    record.notes = std::move(notes);
+    write(record, facts, events);
+  } else if (*kind == "notes-translated") {
+    record.translation_source = json{{"from", member_or_null(payload, "from")},
+                                     {"language", member_or_null(payload, "language")},
+                                     {"texts", translation_texts(payload)}};
+    if (record.file && record.save_bilingual) write(record, facts, events);
+  } else if (!id) {
+    return;
+  } else if (*kind == "partial" || *kind == "draft") {
+    if (!record.lines.contains(*id)) record.pending_line = *id;
+  } else if (*kind == "discard") {
+    if (record.pending_line == *id) record.pending_line.reset();
+    const std::optional<std::uint64_t> newest =
+        record.lines.empty() ? std::nullopt : std::optional<std::uint64_t>(record.lines.rbegin()->first);
+    if (marks_move_on_discard(record.marks, *id, newest)) {
+      write(record, facts, events);
+      events.marks_due = true;
+    }
+  } else if (*kind == "line") {
+    take_line(record, payload, *id, facts, events);
+  }
+}
+
+}  // namespace
+
+NotesEvents notes_take_event(MeetingNotesState& record, const json& payload, const TakeFacts& facts) noexcept {
+  NotesEvents events;
+  if (!payload.is_object()) return events;
+  try {
+    take(record, payload, facts, events);
+  } catch (const std::exception& failure) {
+    base::log_line("meeting", std::string("an engine payload was not recorded: ") + failure.what());
+  }
+  return events;
+}
+
+json notes_status_of(const MeetingNotesState& record) {
+  return {{"bilingual", record.save_bilingual},
+          {"error", record.error ? json(*record.error) : json(nullptr)},
+          {"on", record.file.has_value()},
+          {"transcript", record.save_transcript}};
+}
+
+void notes_clear(MeetingNotesState& record) noexcept {
+  MeetingNotesState cleared;
+  cleared.started = record.started;
+  cleared.save_transcript = record.save_transcript;
+  cleared.save_bilingual = record.save_bilingual;
+  cleared.mask = record.mask;
+  std::swap(record, cleared);
+}
+
+std::optional<std::string> notes_saving_turn(MeetingNotesState& record, const SavingChoice& choice,
+                                             std::uint64_t now_ms) noexcept {
+  try {
+    if (!choice.on) {
+      record.file.reset();
+      record.error.reset();
+      return std::nullopt;
+    }
+    if (!record.file) {
+      record.started = record.meeting_start.value_or(now_ms);
+      record.file = saved_notes_path(choice.folder, saved_notes_id_for(record.started));
+    }
+    record.save_transcript = choice.transcript;
+    record.save_bilingual = choice.bilingual;
+    std::optional<std::string> error = saved_notes_write(record, now_ms);
+    if (error) record.file.reset();
+    return error;
+  } catch (const std::exception& failure) {
+    record.file.reset();
+    return std::string("could not switch saving: ") + failure.what();
+  }
+}
+
+}  // namespace tavro::app::meeting

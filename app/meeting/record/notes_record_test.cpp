@@ -1,0 +1,259 @@
+#include "meeting/record/notes_record.h"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/testing/temp_folder.h"
+#include "meeting/saved_notes/notes_id.h"
+
+namespace tavro::app::meeting {
+namespace {
+
+using base::testing::read_text;
+using base::testing::TempFolder;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+json line(std::uint64_t id, std::string source = "text", std::string via = "device") {
+  return {{"kind", "line"},
+          {"id", id},
+          {"source", source},
+          {"target", "번역"},
+          {"speaker", "A"},
+          {"via", via},
+          {"lang", {{"source", "en"}, {"target", "ko"}}}};
+}
+
+NotesEvents take(MeetingNotesState& record, const json& payload, std::uint64_t now = 1) {
+  return notes_take_event(record, payload, {.mask = false, .now_ms = now});
+}
+
+// Payloads of any shape: none of these changes the record.
+TEST(NotesTakeEvent, PayloadsWithoutAStringKindOrTheirIdChangeNothing) {
+  const json payloads[] = {
+      json::array(),
+      json("line"),
+      {{"id", 3}},
+      {{"kind", 5}, {"id", 3}},
+      {{"kind", "line"}},
+      {{"kind", "line"}, {"id", -1}},
+      {{"kind", "line"}, {"id", 1.5}},
+      {{"kind", "line"}, {"id", "3"}},
+      {{"kind", "partial"}, {"id", -4}},
+      {{"kind", "discard"}},
+      {{"kind", "something-else"}, {"id", 1}},
+  };
+  for (const json& payload : payloads) {
+    MeetingNotesState record;
+    const NotesEvents events = take(record, payload);
+    EXPECT_TRUE(record.lines.empty()) << payload;
+    EXPECT_FALSE(record.pending_line) << payload;
+    EXPECT_FALSE(events.saving_status || events.marks_due) << payload;
+  }
+}
+
+TEST(NotesTakeEvent, ALineIsKeptWithItsTextsAndLanguagesAsGiven) {
+  MeetingNotesState record;
+  json odd = {{"kind", "line"}, {"id", 4}, {"source", 12}, {"lang", {{"source", "en"}, {"target", 3}}}};
+  take(record, odd);
+  EXPECT_EQ(record.lines.at(4), (json{{"id", 4}, {"source", 12}, {"speaker", nullptr}, {"target", nullptr}}));
+  take(record, line(4, "again"));
+  EXPECT_EQ(record.lines.at(4)["source"], "again");  // the same id replaces the line
+  EXPECT_EQ(record.lines.at(4)["lang"], (json{{"source", "en"}, {"target", "ko"}}));
+  EXPECT_THAT(record.heard, ::testing::ElementsAre("en"));
+  // Invalid UTF-8 in a text is kept and written as U+FFFD.
+  take(record, line(5, "bad \xff"));
+  EXPECT_EQ(record.lines.at(5)["source"], "bad \xff");
+}
+
+TEST(NotesTakeEvent, HeardLanguagesAreDistinctAndAtMostEight) {
+  MeetingNotesState record;
+  const std::vector<std::string> codes = {"en", "ko", "en", "", "ja", "zh", "es", "fr", "de", "it", "pt"};
+  std::uint64_t id = 0;
+  for (const std::string& code : codes) {
+    json payload = line(++id);
+    payload["lang"]["source"] = code;
+    take(record, payload);
+  }
+  EXPECT_THAT(record.heard, ::testing::ElementsAre("en", "ko", "ja", "zh", "es", "fr", "de", "it"));
+}
+
+TEST(NotesTakeEvent, TheOldestLineGoesPastTheCap) {
+  MeetingNotesState record;
+  for (std::uint64_t id = 1; id <= kNotesLinesMax + 1; ++id) take(record, line(id));
+  EXPECT_EQ(record.lines.size(), kNotesLinesMax);
+  EXPECT_EQ(record.lines.begin()->first, 2u);
+  EXPECT_EQ(record.lines.rbegin()->first, kNotesLinesMax + 1);
+}
+
+struct PendingCase {
+  const char* name;
+  std::vector<json> payloads;
+  std::optional<std::uint64_t> pending;
+};
+
+TEST(NotesTakeEvent, ThePendingLine) {
+  const PendingCase cases[] = {
+      {"a partial names it", {{{"kind", "partial"}, {"id", 7}}}, 7},
+      {"a draft names it", {{{"kind", "draft"}, {"id", 8}}}, 8},
+      {"not for a final line", {line(3), {{"kind", "partial"}, {"id", 3}}}, std::nullopt},
+      {"its line clears it", {{{"kind", "partial"}, {"id", 7}}, line(7)}, std::nullopt},
+      {"a later line clears it", {{{"kind", "partial"}, {"id", 7}}, line(9)}, std::nullopt},
+      {"an earlier line keeps it", {{{"kind", "partial"}, {"id", 7}}, line(6)}, 7},
+      {"its discard clears it", {{{"kind", "draft"}, {"id", 7}}, {{"kind", "discard"}, {"id", 7}}}, std::nullopt},
+      {"another discard keeps it", {{{"kind", "draft"}, {"id", 7}}, {{"kind", "discard"}, {"id", 6}}}, 7},
+  };
+  for (const PendingCase& c : cases) {
+    MeetingNotesState record;
+    for (const json& payload : c.payloads) take(record, payload);
+    EXPECT_EQ(record.pending_line, c.pending) << c.name;
+  }
+}
+
+struct DiscardCase {
+  const char* name;
+  std::vector<std::uint64_t> final_lines;
+  MeetingMarks marks;
+  std::uint64_t discarded;
+  MeetingMarks after;
+  bool marks_due;
+};
+
+TEST(NotesTakeEvent, ADiscardedMarkMovesToTheNewestFinalLineOrGoes) {
+  const json mark = {{"at", 5}, {"label", "x"}};
+  const json other = {{"at", 6}, {"label", "y"}};
+  const DiscardCase cases[] = {
+      {"moves to the newest", {1, 2}, {{9, mark}}, 9, {{2, mark}}, true},
+      {"dropped when the newest has one", {1, 2}, {{9, mark}, {2, other}}, 9, {{2, other}}, true},
+      {"dropped without final lines", {}, {{9, mark}}, 9, {}, true},
+      {"an unmarked line changes nothing", {1}, {{1, mark}}, 4, {{1, mark}}, false},
+  };
+  for (const DiscardCase& c : cases) {
+    MeetingNotesState record;
+    for (std::uint64_t id : c.final_lines) take(record, line(id));
+    record.marks = c.marks;
+    const NotesEvents events = take(record, {{"kind", "discard"}, {"id", c.discarded}});
+    EXPECT_EQ(record.marks, c.after) << c.name;
+    EXPECT_EQ(events.marks_due, c.marks_due) << c.name;
+  }
+}
+
+TEST(NotesTakeEvent, NotesAndTheirTranslationAreKeptWhileSavingIsOff) {
+  MeetingNotesState record;
+  take(record, {{"kind", "notes"}, {"final", true}, {"summary", nullptr}, {"topics", json::array()}});
+  EXPECT_EQ(record.notes, (json{{"summary", nullptr}, {"topics", json::array()}}));
+  take(record, {{"kind", "notes-translated"},
+                {"language", "ko"},
+                {"texts", {{"a", "ㄱ"}, json::array(), {1, "x"}, {"b"}, {"a", "ㅏ"}, "c"}}});
+  EXPECT_EQ(record.translation_source,
+            (json{{"from", nullptr}, {"language", "ko"}, {"texts", {{"a", "ㅏ"}, {"b", nullptr}}}}));
+  take(record, {{"kind", "notes-translated"}, {"texts", "none"}});
+  EXPECT_EQ((*record.translation_source)["texts"], json::object());
+}
+
+// Which payloads rewrite the file while saving is on; `writes` counts the rewrites seen through "updated".
+struct WriteCase {
+  const char* name;
+  bool transcript;
+  bool bilingual;
+  std::vector<json> payloads;
+  bool rewritten;
+};
+
+TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
+  json marked_line = line(5);
+  const WriteCase cases[] = {
+      {"notes", false, false, {{{"kind", "notes"}, {"topics", json::array()}}}, true},
+      {"a line with the transcript", true, false, {line(1)}, true},
+      {"a plain line without it", false, false, {line(1)}, false},
+      {"the first cloud line", false, false, {line(1, "t", "cloud")}, true},
+      {"the first retranslated line", false, false, {line(1, "t", "retranslated")}, true},
+      {"a new marked line", false, false, {line(5)}, true},
+      {"a marked line again", false, false, {line(5), line(5, "changed")}, false},
+      {"a translation with bilingual notes",
+       false,
+       true,
+       {{{"kind", "notes-translated"}, {"texts", json::array()}}},
+       true},
+      {"a translation without", false, false, {{{"kind", "notes-translated"}, {"texts", json::array()}}}, false},
+      {"a partial", true, true, {{{"kind", "partial"}, {"id", 9}}}, false},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    MeetingNotesState record;
+    record.marks = {{5, {{"at", 1}, {"label", ""}}}};
+    ASSERT_EQ(
+        notes_saving_turn(
+            record, {.folder = folder.path(), .on = true, .transcript = c.transcript, .bilingual = c.bilingual}, 100),
+        std::nullopt);
+    const std::size_t last = c.payloads.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) take(record, c.payloads[i], 200);
+    take(record, c.payloads[last], 300);
+    const json saved = json::parse(read_text(*record.file));
+    EXPECT_EQ(saved["updated"] == 300, c.rewritten) << saved["updated"];
+  }
+}
+
+TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
+  TempFolder folder;
+  MeetingNotesState record;
+  record.meeting_start = 1700000000000;
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 5), std::nullopt);
+  const fs::path file = folder / "tavro-notes-1700000000000.json";
+  EXPECT_EQ(record.file, file);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", false}, {"error", nullptr}, {"on", true}, {"transcript", true}}));
+  EXPECT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = false}, 6), std::nullopt);
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", false}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
+  record.meeting_start = 1800000000000;  // the file keeps its name: `started` stays
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .bilingual = true}, 7), std::nullopt);
+  EXPECT_EQ(record.file, folder / "tavro-notes-1800000000000.json");
+  // Without a known start the switch's moment names the file.
+  MeetingNotesState unstarted;
+  ASSERT_EQ(notes_saving_turn(unstarted, {.folder = folder.path(), .on = true}, 42), std::nullopt);
+  EXPECT_EQ(unstarted.file, folder / "tavro-notes-42.json");
+  // A folder that cannot be made: saving stays off and the text stays as the error.
+  const fs::path blocker = folder.write("blocker", "");
+  MeetingNotesState blocked;
+  const std::optional<std::string> error = notes_saving_turn(blocked, {.folder = blocker / "notes", .on = true}, 1);
+  ASSERT_TRUE(error);
+  EXPECT_THAT(*error, ::testing::StartsWith("could not create the notes folder: "));
+  EXPECT_FALSE(blocked.file);
+  EXPECT_EQ(blocked.error, error);
+}
+
+TEST(NotesClear, KeepsTheChoicesTheStartedValueAndTheMask) {
+  MeetingNotesState record;
+  record.started = 9;
+  record.save_transcript = true;
+  record.save_bilingual = true;
+  record.mask = true;
+  record.file = "/x/tavro-notes-9.json";
+  record.error = "disk-full";
+  record.meeting_start = 9;
+  record.mine = "ko";
+  record.heard = {"en"};
+  record.pending_line = 3;
+  record.server = true;
+  record.notes = json::object();
+  record.translation_source = json::object();
+  record.lines[1] = json::object();
+  record.marks[1] = json::object();
+  notes_clear(record);
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", true}, {"error", nullptr}, {"on", false}, {"transcript", true}}));
+  EXPECT_EQ(record.started, 9u);
+  EXPECT_TRUE(record.mask);
+  EXPECT_FALSE(record.meeting_start || record.mine || record.pending_line || record.notes || record.translation_source);
+  EXPECT_TRUE(record.heard.empty() && record.lines.empty() && record.marks.empty());
+  EXPECT_FALSE(record.server);
+}
+
+}  // namespace
+}  // namespace tavro::app::meeting

@@ -1,0 +1,35 @@
+#include "program/program_meeting.h"
+
+#include "base/log.h"
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/lifecycle/preview_mode.h"
+#include "engine_host/notes_retention.h"
+#include "meeting/record/meeting_record.h"
+
+namespace tavro::app::program {
+namespace {
+
+void retention_thread_start(App& app) {
+  if (preview_enabled(app)) return;
+  auto started = base::spawn_thread({.name = "tavro-retention"}, [&app] { engine_host::notes_retention_loop(app); });
+  if (!started) {
+    base::log_line("tavro", "failed to start the retention thread");
+    return;
+  }
+  // The loop never returns: the thread ends with the process.
+  started->detach();
+}
+
+}  // namespace
+
+MeetingHooks program_meeting_hooks() {
+  return {
+      .housekeeping = retention_thread_start,
+      .saving_announce = [](App& app) { meeting::notes_saving_announce(app); },
+      .record_reset = [](App& app) { meeting::notes_record_reset(app); },
+      .settings_changed =
+          [](App& app, std::span<const std::string> changed) { meeting::saved_notes_settings_changed(app, changed); }};
+}
+
+}  // namespace tavro::app::program

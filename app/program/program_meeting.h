@@ -1,0 +1,17 @@
+// The meetings feature's bodies of the core's steps (MeetingHooks), for app/main.cpp: the retention thread at
+// start-up, the saving status, the record's reset when listening is stopped, and the settings it follows.
+//
+//   options.meeting = program::program_meeting_hooks();
+#pragma once
+
+#include "core/lifecycle/meeting_hooks.h"
+
+namespace tavro::app::program {
+
+// program_meeting_hooks: housekeeping starts the detached thread "tavro-retention", which runs the engine
+// host's notes_retention_loop for the rest of the process (none in preview mode; a thread that cannot start
+// is logged); the others are the meeting record's operations of the same names
+// ("meeting/record/meeting_record.h").
+MeetingHooks program_meeting_hooks();
+
+}  // namespace tavro::app::program

@@ -1,0 +1,68 @@
+#include "program/program_meeting.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/thread.h"
+#include "core/app.h"
+#include "core/engine_slot/engine_actions.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/program_settings/settings_effects.h"
+#include "core/testing/test_app.h"
+#include "meeting/record/meeting_record.h"
+
+namespace tavro::app::program {
+namespace {
+
+using nlohmann::json;
+
+std::size_t saving_events(const testing::TestApp& t) {
+  std::size_t count = 0;
+  for (const auto& sent : t.emitter.sent()) count += sent.event == "notes-saving" ? 1 : 0;
+  return count;
+}
+
+// The core's steps reach the meeting record through the hooks; an App without them does nothing.
+TEST(ProgramMeetingHooks, TheCoresStepsReachTheMeetingRecord) {
+  testing::TestApp t;
+  t.meeting = program_meeting_hooks();
+  App& app = t.make_with(settings::settings_default());
+  ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
+  notes_saving_announce(app);
+  EXPECT_EQ(saving_events(t), 1u);
+  AppApplyEffects effects(app);
+  const std::vector<std::string> profile = {"profile"};
+  effects.saved_notes_settings_changed(profile);  // a new profile resets the record
+  EXPECT_EQ(meeting::notes_status(app)["on"], false);
+  EXPECT_EQ(saving_events(t), 2u);
+  ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
+  notes_record_reset(app);
+  EXPECT_EQ(meeting::notes_status(app)["on"], false);
+}
+
+TEST(ProgramMeetingHooks, WithoutHooksTheStepsDoNothing) {
+  testing::TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
+  notes_saving_announce(app);
+  notes_record_reset(app);
+  meeting_housekeeping(app);
+  EXPECT_EQ(saving_events(t), 0u);
+  EXPECT_EQ(meeting::notes_status(app)["on"], true);
+}
+
+TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {
+  testing::TestApp t;
+  t.env["TAVRO_PREVIEW"] = "1";
+  t.meeting = program_meeting_hooks();
+  App& app = t.make_with(settings::settings_default());
+  meeting_housekeeping(app);
+  const std::vector<std::string> names = base::live_thread_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
+}
+
+}  // namespace
+}  // namespace tavro::app::program
