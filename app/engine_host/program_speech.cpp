@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/clock.h"
-#include "platform/linux/espeak_voices.h"
+#include "core/program_settings/settings_services.h"
 #include "platform/linux/pulse_playback.h"
 #include "speech/korean/speaker.h"
 
@@ -12,7 +12,7 @@ namespace tavro::app::engine_host {
 speech::SpeechServices program_speech_services() {
   static const std::shared_ptr<platform::AudioPlayback> playback = platform::pulse_playback();
   return {.playback = playback,
-          .system = platform::espeak_voices(),
+          .system = app::program_system_voices(),
           .korean = speech::korean_speaker_load,
           .clock = &base::system_clock()};
 }

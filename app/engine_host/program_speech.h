@@ -1,5 +1,5 @@
 // The program's speech, composed over this system: the sound server's sinks (PulseAudio), the system voices
-// (espeak-ng) and the Korean voice. The one place the speech queue's services are made for the program; the
+// (program_system_voices) and the Korean voice. The one place the speech queue's services are made for the program; the
 // speech library receives them.
 //
 //   auto started = program_speech_start(config);   // as speech::speech_output_start(config, program_speech_services())

@@ -1,6 +1,7 @@
 #include "engine_host/whisper_start.h"
 
 #include "core/app.h"
+#include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
 #include "engine_host/payloads/payload_values.h"
 #include "engine_host/program_speech.h"
@@ -26,7 +27,7 @@ json unavailable(std::string_view reason) {
 
 ReadAloudServices program_read_aloud_services() {
   return {.voice_available = [](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
-            return speech::voice_available(*program_speech_services().system, config);
+            return speech::voice_available(*app::program_system_voices(), config);
           },
           .start = program_speech_start};
 }
