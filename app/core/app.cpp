@@ -13,6 +13,7 @@ App::~App() {
   records_.sample.timers.close();
   records_.level_emitter.close();
   records_.front_watchers.close();
+  records_.changes.close();
 }
 
 void App::request_exit(int code) const {

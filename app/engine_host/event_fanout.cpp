@@ -157,7 +157,7 @@ void HostFanout::fanout_handle(const Event& event) {
     if (const auto* pack = std::get_if<Notice::PackOn>(&notice->value)) {
       follower_do("packs_used_add", [&] { followers_.packs_used_add(pack->id); });
     } else if (const auto* detected = std::get_if<Notice::LanguageDetected>(&notice->value)) {
-      if (auto saving = app::heard_language_follow(app_, detected->language)) saving->detach();
+      (void)app::heard_language_follow(app_, detected->language);
     }
   }
 }

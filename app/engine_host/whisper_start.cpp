@@ -1,11 +1,12 @@
 #include "engine_host/whisper_start.h"
 
 #include "core/app.h"
+#include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
 #include "engine_host/payloads/payload_values.h"
+#include "engine_host/program_speech.h"
 #include "engine_host/voice_notices.h"
 #include "engine_host/voice_reference.h"
-#include "platform/linux/espeak_voices.h"
 #include "speech/synthesizer.h"
 
 namespace tavro::app::engine_host {
@@ -26,9 +27,9 @@ json unavailable(std::string_view reason) {
 
 ReadAloudServices program_read_aloud_services() {
   return {.voice_available = [](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
-            return speech::voice_available(*platform::espeak_voices(), config);
+            return speech::voice_available(*app::program_system_voices(), config);
           },
-          .start = [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); }};
+          .start = program_speech_start};
 }
 
 SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>>& plan) {

@@ -11,11 +11,11 @@
 
 #include "base/error.h"
 #include "base/thread.h"
+#include "core/program_settings/settings_services.h"
 #include "models/catalogue.h"
 #include "models/fetch/download_component.h"
 #include "models/manifest.h"
 #include "platform/audio.h"
-#include "platform/linux/espeak_voices.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/system_voices.h"
 
@@ -34,7 +34,7 @@ struct SetupServices {
   // Starts a job's thread; base::spawn_thread unless a test hands in another.
   std::function<Result<base::Thread>(base::ThreadOptions, std::function<void()>)> start_thread = base::spawn_thread;
   // The system's speech voices the earphone voices list besides the built-in ones; never answers null.
-  std::function<std::shared_ptr<platform::SystemVoices>()> system_voices = platform::espeak_voices;
+  std::function<std::shared_ptr<platform::SystemVoices>()> system_voices = program_system_voices;
   // The audio devices a test meter captures from, made for each meter; the user's PulseAudio server unless a
   // test hands in its own.
   std::function<std::shared_ptr<platform::AudioSystem>()> level_audio = [] {

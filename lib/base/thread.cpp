@@ -109,6 +109,13 @@ void Thread::join() {
   pthread_join(handle_, nullptr);
 }
 
+bool Thread::try_join() {
+  if (!joinable_) return true;
+  if (pthread_tryjoin_np(handle_, nullptr) != 0) return false;
+  joinable_ = false;
+  return true;
+}
+
 void Thread::detach() {
   if (!joinable_) return;
   joinable_ = false;

@@ -50,6 +50,9 @@ class Thread {
   // not joinable. Called on the thread itself (its owner destroyed from its own body), it detaches instead
   // of deadlocking.
   void join();
+  // try_join: joins the thread when it has ended already, without waiting; answers whether it is joined now (true
+  // too when it was not joinable).
+  bool try_join();
   // detach: lets the thread run on its own; it frees itself when the body finishes.
   void detach();
   // name: the full name given to spawn_thread ("" for a default-constructed Thread).

@@ -15,9 +15,9 @@
 //
 //   BuiltinVoice voice = TAVRO_TRY(builtin_voice_load(voice_folder, "en", false, "af_bella"));
 //   AudioChunk speech = TAVRO_TRY(builtin_voice_speak(voice, "On the 21st, $3.75", 1.0));   // 24000 Hz
-//   AudioChunk other = TAVRO_TRY(windows_synthesize(*platform::espeak_voices(), "Bonjour.", "fr", 1.0, {}));
+//   AudioChunk other = TAVRO_TRY(windows_synthesize(*voices, "Bonjour.", "fr", 1.0, {}));
 //
-//   StartedSpeech queue = TAVRO_TRY(speech_output_start(config));   // the worker reads the newest line
+//   StartedSpeech queue = TAVRO_TRY(speech_output_start(config, services));   // the worker reads the newest line
 //   queue.output->speech_output_say("Good morning.", "en", 2);
 //
 //   auto output = TAVRO_TRY(output_open({.playback = playback}, "Headphones", notice));

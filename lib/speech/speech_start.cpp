@@ -2,23 +2,12 @@
 
 #include <utility>
 
-#include "platform/linux/espeak_voices.h"
-#include "platform/linux/pulse_playback.h"
-#include "speech/korean/speaker.h"
 #include "speech/play/audio_output.h"
 #include "speech/speech_queue.h"
 #include "speech/synthesizer.h"
 #include "speech/voice_id.h"
 
 namespace tavro::speech {
-
-SpeechServices program_speech_services() {
-  static const std::shared_ptr<platform::AudioPlayback> playback = platform::pulse_playback();
-  return {.playback = playback,
-          .system = platform::espeak_voices(),
-          .korean = korean_speaker_load,
-          .clock = &base::system_clock()};
-}
 
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const SpeechServices& services) {
   if (!config.cloud) {
@@ -48,10 +37,6 @@ SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const
                                      .notice = std::move(notice),
                                      .rotation = std::move(rotation),
                                      .clock = services.clock});
-}
-
-SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config) {
-  return speech_output_start(config, program_speech_services());
 }
 
 }  // namespace tavro::speech

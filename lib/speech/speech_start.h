@@ -1,6 +1,6 @@
 // Starting the speech queue that reads aloud into earphones, of the viewing dub and of the quick phrases.
 //
-//   auto started = speech_output_start(config);   // the program's sound server and system voices
+//   auto started = speech_output_start(config, services);   // the program composes `services` over its system
 //   if (!started) notify(started.error().display());   // "no installed voice speaks fr"
 //   else publish(started->output, started->counters, started->rotation);
 #pragma once
@@ -33,18 +33,11 @@ struct SpeechServices {
   base::Clock* clock = &base::system_clock();
 };
 
-// program_speech_services: the sound server's sinks, espeak-ng's voices and the Korean voice
-// (korean_speaker_load), which reads Korean when its folder holds the cached predictor and it keeps up with speech.
-SpeechServices program_speech_services();
-
 // speech_output_start: starts the speech queue for `config`. Without a cloud voice, a language no voice
 // speaks fails with NoVoice (the language as given), and a failure to list the system's voices is passed on;
 // then the output device's errors (Device, DeviceOpen), and Device with the system's text when the worker
 // cannot start. With config.per_speaker, the queue gives each speaker a voice of the language (the configured
 // one first) when the language has two or more. Returns once the device is open and the worker runs.
 SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config, const SpeechServices& services);
-
-// speech_output_start: the same on program_speech_services().
-SpeechResult<StartedSpeech> speech_output_start(const VoiceConfig& config);
 
 }  // namespace tavro::speech

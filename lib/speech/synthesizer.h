@@ -1,7 +1,7 @@
 // Synthesizer: turns a line of text in a language into audio, choosing among the Korean voice, the built-in
 // neural voice and the system's voices, and answers which voices exist for a language.
 //
-//   Synthesizer synthesizer(config, {.system = platform::espeak_voices()});
+//   Synthesizer synthesizer(config, {.system = voices});   // the program's system voices, given by its caller
 //   AudioChunk whole = TAVRO_TRY(synthesizer.synthesize("Good morning.", "en-US"));
 //   TAVRO_TRY(synthesizer.speak_line("안녕하세요", "ko", std::nullopt, sink));   // Korean arrives chunk by chunk
 //   auto offered = voices_for_language(*system, "en", folder);   // built-in voices first, then the system's

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "base/thread.h"
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/caption_dock.h"
@@ -18,6 +17,7 @@
 #include "core/caption_window/snap.h"
 #include "core/lifecycle/fatal.h"
 #include "core/program_settings/program_changes.h"
+#include "core/state/closing_threads.h"
 #include "core/windows/main_window.h"
 
 namespace tavro::app {
@@ -106,11 +106,11 @@ void caption_move_stamp_set(App& app) {
 }
 
 void caption_placement_saver_start(App& app) {
-  caption_placement_saver_start(app, [](std::function<void()> body) {
-    auto saver = base::spawn_thread({.name = "tavro-placement"}, std::move(body));
-    if (!saver) fatal("failed to spawn thread");
-    saver->detach();
-    return true;
+  caption_placement_saver_start(app, [&app](std::function<void()> body) {
+    ClosingThreads& changes = app.records().changes;
+    const auto saver = changes.start({.name = "tavro-placement"}, std::move(body));
+    if (!saver && !changes.closed()) fatal("failed to spawn thread");
+    return saver.has_value();
   });
 }
 
@@ -126,7 +126,10 @@ void caption_placement_saver(App& app) {
   };
   do {
     do {
-      app.clock().sleep_for(kPoll);
+      if (app.records().changes.rest(app.clock(), kPoll)) {
+        saver_running.store(false);  // the program goes: what has not rested yet stays unsaved
+        return;
+      }
     } while (!caption_placement_saver_poll(app));
     saver_running.store(false);
   } while (stamped() && !saver_running.exchange(true));

@@ -23,7 +23,8 @@ class App;
 void caption_move_stamp_set(App& app);
 
 // caption_placement_saver_start: starts the saver thread "tavro-placement" unless one runs: every 250 ms it
-// looks at the move stamp; once the stamp is 500 ms old it clears it, saves the placement and ends.
+// looks at the move stamp; once the stamp is 500 ms old it clears it, saves the placement and ends. The thread is
+// owned by the App's records().changes: once it closes, the saver ends at its next wait without saving.
 void caption_placement_saver_start(App& app);
 // SaverThreadStart: runs the saver's body on a thread of its own; false when no thread started.
 using SaverThreadStart = std::function<bool(std::function<void()>)>;

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/ui_packs.h"
-#include "base/thread.h"
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_placement.h"
@@ -16,6 +15,7 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/app_state.h"
+#include "core/state/closing_threads.h"
 #include "core/state/process_flags.h"
 #include "core/windows/main_window.h"
 #include "core/windows/windows.h"
@@ -89,11 +89,8 @@ bool caption_snappable(const settings::Settings& settings, bool one_on_one) {
 bool snap_following() { return following.load(); }
 
 void snap_follow_start(App& app) {
-  snap_follow_start(app, [](std::function<void()> body) {
-    auto thread = base::spawn_thread({.name = "tavro-snap"}, std::move(body));
-    if (!thread) return false;
-    thread->detach();
-    return true;
+  snap_follow_start(app, [&app](std::function<void()> body) {
+    return app.records().changes.start({.name = "tavro-snap"}, std::move(body)).has_value();
   });
 }
 
@@ -110,11 +107,12 @@ void snap_drag(App& app) {
   const std::optional<SnapTarget> target = snap_follow(app);
   snap_board_hide(app);
   following.store(false);
+  ClosingThreads& changes = app.records().changes;
   if (!target) {
-    caption_placement_save(app);
+    if (!changes.closed()) caption_placement_save(app);
     return;
   }
-  app.clock().sleep_for(kSnapDockPause);
+  if (changes.rest(app.clock(), kSnapDockPause)) return;  // the program goes before the dock
   snap_dock(app, target->edge, target->monitor);
 }
 
@@ -128,7 +126,7 @@ std::optional<SnapTarget> snap_follow(App& app) {
     if (step.end) return step.end->target;
     if (step.hide) snap_board_hide(app);
     if (step.show) board_show(app, *step.show);
-    app.clock().sleep_for(kSnapPoll);
+    if (app.records().changes.rest(app.clock(), kSnapPoll)) return std::nullopt;  // the program goes mid-drag
   }
 }
 

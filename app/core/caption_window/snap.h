@@ -26,15 +26,16 @@ bool caption_snappable(const settings::Settings& settings, bool one_on_one);
 using SnapThreadStart = std::function<bool(std::function<void()> body)>;
 
 // snap_follow_start: the caption window moved: unless a follow runs, the primary button is down, the window
-// may snap and no caption sample is shown, starts a follow (snap_drag) on the thread "tavro-snap". Never
-// blocks. When the thread does not start, the next drag may try again.
+// may snap and no caption sample is shown, starts a follow (snap_drag) on the thread "tavro-snap", owned by
+// the App's records().changes. Never blocks. When the thread does not start, the next drag may try again.
 void snap_follow_start(App& app);
 void snap_follow_start(App& app, const SnapThreadStart& start);
 // snap_following: a follow runs now.
 bool snap_following();
 
 // snap_drag: the follow thread's body: makes the board, follows, hides the board; then docks at the target
-// after a pause of 80 ms, or saves the floating placement.
+// after a pause of 80 ms, or saves the floating placement. Once the owner closes (the program goes) it ends at
+// its next wait without docking or saving.
 void snap_drag(App& app);
 // snap_follow: passes every 24 ms (the App's clock) until the button goes up (the target shown then) or the
 // window is being resized (none).

@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/thread.h"
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/caption_dock.h"
+#include "core/caption_window/caption_placement.h"
 #include "core/caption_window/snap_board.h"
+#include "core/lifecycle/exit_steps.h"
 #include "core/testing/window_fixture.h"
 
 namespace tavro::app {
@@ -108,6 +111,32 @@ TEST_F(Snap, AFollowThatCannotStartLetsTheNextDragTry) {
   EXPECT_FALSE(snap_following());
   snap_follow_start(app, refuse);
   EXPECT_EQ(asked, 2);
+}
+
+// Quit while a drag is followed (the button still down) and a move waits to rest: the exit wakes both threads
+// and joins them; neither docks nor saves on its way out.
+TEST_F(Snap, QuitDuringAFollowAndAPendingSaveEndsBothThreadsWithoutAChange) {
+  App& app = make();
+  press_at(900, 10);
+  caption_move_stamp_set(app);
+  snap_follow_start(app);
+  caption_placement_saver_start(app);
+  ASSERT_TRUE(snap_following());
+  t.clock.await_waiters(2);
+  const settings::Settings before = app.state().settings_in_force();
+
+  on_exit(app);
+  EXPECT_EQ(app.records().changes.running(), 0u);
+  EXPECT_FALSE(snap_following());
+  for (const std::string& name : base::live_thread_names()) {
+    EXPECT_NE(name, "tavro-snap");
+    EXPECT_NE(name, "tavro-placement");
+  }
+  EXPECT_EQ(app.state().settings_in_force().caption_position, before.caption_position);
+  EXPECT_EQ(app.state().settings_in_force().caption_windows, before.caption_windows);
+  // A drag after the exit starts no thread.
+  snap_follow_start(app);
+  EXPECT_FALSE(snap_following());
 }
 
 TEST_F(Snap, NoFollowStartsWithoutThePressOrForAWindowThatDoesNotSnap) {

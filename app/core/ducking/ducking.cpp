@@ -1,8 +1,8 @@
 #include "core/ducking/ducking.h"
 
-#include "base/thread.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
+#include "core/state/closing_threads.h"
 #include "duck/journal.h"
 
 namespace tavro::app {
@@ -34,14 +34,13 @@ void ducking_journal_check(App& app) {
   const std::optional<std::filesystem::path> journal = ducking_journal(app);
   std::error_code error;
   if (!journal || !std::filesystem::exists(*journal, error)) return;
-  // The thread holds the cell and the worker's start, not the App, so that it may outlive a run that ends
-  // early.
-  auto restored =
-      base::spawn_thread({.name = "tavro-duck-restore"}, [cell = app.ducking(), start = app.duck_volumes(), journal] {
+  // The thread holds the cell and the worker's start, not the App; the exit joins it before its own restore.
+  ClosingThreads& changes = app.records().changes;
+  const auto restored =
+      changes.start({.name = "tavro-duck-restore"}, [cell = app.ducking(), start = app.duck_volumes(), journal] {
         if (auto ducker = cell->get(journal, start)) duck::ducker_restore(*ducker);
       });
-  if (!restored) fatal("failed to spawn thread");
-  restored->detach();
+  if (!restored && !changes.closed()) fatal("failed to spawn thread");
 }
 
 void ducker_restore(App& app) {

@@ -39,8 +39,9 @@ std::shared_ptr<duck::Ducker> ducker_existing(const App& app);
 void ducking_level_apply(const App& app, const settings::Settings& settings);
 
 // ducking_journal_check: at start, when a journal was left beside the settings file, creates the service on
-// a thread of its own and puts back what the journal lists; nothing without a journal. A thread that cannot
-// start ends the process ("failed to spawn thread").
+// a thread of its own (owned by the App's records().changes, which the exit joins) and puts back what the
+// journal lists; nothing without a journal. A thread that cannot start ends the process ("failed to spawn
+// thread").
 void ducking_journal_check(App& app);
 
 // ducker_restore: at exit, puts back whatever the service holds lowered; a run that never created the

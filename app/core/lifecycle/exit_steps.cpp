@@ -10,7 +10,10 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/share_folder.h"
+#include "core/state/closing_threads.h"
+#include "engine/threads/engine_thread.h"
 #include "llama/alive.h"
+#include "translate/in_process/in_process.h"
 
 namespace tavro::app {
 namespace {
@@ -33,6 +36,7 @@ std::vector<ExitStep> exit_steps() {
        [](App& app) {
          if (app.state_registered()) app.state().shortcuts.release_all();
        }},
+      {"changes", [](App& app) { app.records().changes.close(); }},
       {"installs",
        [](App& app) {
          if (app.state_registered()) app.state().install_threads.close();
@@ -43,6 +47,13 @@ std::vector<ExitStep> exit_steps() {
          if (app.state_registered()) app.state().restart_threads.close();
        }},
       {"engine", engine_end_within},
+      {"engine-threads",
+       [](App&) {
+         // Real time: the threads' own waits (a model's load, a cloud call) are not on the App's clock.
+         if (engine::loose_threads_close_within(std::chrono::seconds(5)) > 0) {
+           base::log_line("tavro", "an engine thread was still running 5 seconds after the engine stopped");
+         }
+       }},
       {"route-fetches", [](App&) { cloud::boost_routes_fetches().close(); }},
       {"warm-discard-again", warm_discard},
       {"assist", assist_stop},
@@ -51,6 +62,9 @@ std::vector<ExitStep> exit_steps() {
       {"share-folder", [](App& app) { share_folder_delete(app.folders()); }},
       {"in-process-model",
        [](App&) {
+         if (translate::in_process_workers_close_within(std::chrono::seconds(5)) > 0) {
+           base::log_line("translation", "a translation inside the app was still running when Tavro quit");
+         }
          if (!llama::in_process_wait_idle(std::chrono::seconds(5))) {
            base::log_line("translation", "the model inside the app was still held when Tavro quit");
          }

@@ -18,12 +18,16 @@ struct ExitStep {
   std::function<void(App&)> run;
 };
 
-// exit_steps: in order: "nearby", "phones", "watch", "shortcuts", "installs" (the install jobs stopped and
-// joined), "warm-discard", "restarts" (the engine's background restarts joined), "engine", "route-fetches" (the route
-// table's fetches waited for), "warm-discard-again", "assist", "ducking", "app-bar", "share-folder",
-// "in-process-model", "run-markers". The warm-up discards, the share folder's deletion and the wait of up to 5 seconds
-// for the in-process model (writing "translation: the model inside the app was still held when Tavro quit" when it
-// stays busy) work now; the others are the steps of their features.
+// exit_steps: in order: "nearby", "phones", "watch", "shortcuts", "changes" (the threads of the program's own
+// settings changes woken and joined: placement saver, snap follow, heard-language save, ducking restore),
+// "installs" (the install jobs stopped and joined), "warm-discard", "restarts" (the engine's background restarts
+// joined), "engine", "engine-threads" (the engine's threads that run to their end alone waited for up to 5 seconds,
+// then let go), "route-fetches" (the route table's fetches waited for), "warm-discard-again", "assist", "ducking",
+// "app-bar", "share-folder", "in-process-model", "run-markers". The warm-up discards, the share folder's deletion, the
+// in-process translation's workers stopped and waited for up to 5 seconds (writing "translation: a translation inside
+// the app was still running when Tavro quit" for one let go) and the wait of up to 5 seconds for the in-process model
+// (writing "translation: the model inside the app was still held when Tavro quit" when it stays busy) work now; the
+// others are the steps of their features.
 std::vector<ExitStep> exit_steps();
 
 // exit_steps_run: runs every step in order; what a step throws is dropped and the next runs.

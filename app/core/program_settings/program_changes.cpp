@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/state/closing_threads.h"
 #include "settings/apply.h"
 #include "settings/languages/video_language.h"
 #include "settings/speed.h"
@@ -18,16 +19,17 @@ Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::
   return std::move(applied.settings);
 }
 
-std::optional<base::Thread> heard_language_follow(App& app, std::string_view code) {
+bool heard_language_follow(App& app, std::string_view code) {
   auto patch = settings::heard_language_patch(app.state().settings_in_force(), code);
-  if (!patch) return std::nullopt;
-  auto saving = base::spawn_thread({.name = "tavro-heard-save"}, [&app, patch = std::move(*patch)] {
+  if (!patch) return false;
+  ClosingThreads& changes = app.records().changes;
+  const auto saving = changes.start({.name = "tavro-heard-save"}, [&app, patch = std::move(*patch)] {
     if (auto saved = settings_patch_unless_held(app, patch); !saved) {
       base::log_line("settings", "heard language not saved: " + saved.error().message);
     }
   });
-  if (!saving) fatal("failed to spawn thread");
-  return std::move(*saving);
+  if (!saving && !changes.closed()) fatal("failed to spawn thread");
+  return saving.has_value();
 }
 
 bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,

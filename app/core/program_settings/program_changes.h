@@ -5,7 +5,7 @@
 // before overwriting it): until then no automatic change touches the settings, in memory or on disk.
 //
 //   (void)settings_patch_unless_held(app, {{"caption_window", geometry}});
-//   if (auto saving = heard_language_follow(app, "ja")) saving->detach();   // the host never waits for it
+//   heard_language_follow(app, "ja");   // the host never waits for the save; the exit joins it
 #pragma once
 
 #include <optional>
@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "base/thread.h"
 #include "engine/notice.h"
 #include "settings/policy.h"
 #include "settings/record.h"
@@ -29,9 +28,10 @@ class App;
 [[nodiscard]] Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::json& patch);
 
 // heard_language_follow: the engine heard `code` in a video: when heard_language_patch asks for a change
-// ("settings/languages/video_language.h"), saves it through settings_patch_unless_held on a thread of its own and
-// answers that thread; none when nothing changes. A thread the system refuses ends the process.
-[[nodiscard]] std::optional<base::Thread> heard_language_follow(App& app, std::string_view code);
+// ("settings/languages/video_language.h"), saves it through settings_patch_unless_held on a thread of its own,
+// owned by the App's records().changes, and answers true; false when nothing changes or the program is closing. A
+// thread the system refuses ends the process.
+bool heard_language_follow(App& app, std::string_view code);
 
 // SpeedTierAnswer: what recording a measured translation speed tier decided.
 struct SpeedTierAnswer {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
+#include "core/app.h"
 #include "core/lifecycle/startup.h"
 #include "core/testing/test_app.h"
 #include "settings/speed.h"
@@ -29,9 +31,8 @@ class ProgramChangesTest : public ::testing::Test {
   }
   // follow: heard_language_follow, waiting for its save.
   bool follow(App& app, std::string_view code) {
-    auto saving = heard_language_follow(app, code);
-    if (!saving) return false;
-    saving->join();
+    if (!heard_language_follow(app, code)) return false;
+    EXPECT_TRUE(base::testing::eventually([&app] { return app.records().changes.running() == 0; }));
     return true;
   }
 

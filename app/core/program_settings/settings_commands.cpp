@@ -12,7 +12,6 @@
 #include "core/program_settings/theme.h"
 #include "core/windows/screens.h"
 #include "core/windows/window_events.h"
-#include "platform/linux/espeak_voices.h"
 #include "settings/session/services.h"
 #include "settings/session/speech_services.h"
 #include "speech/synthesizer.h"
@@ -27,7 +26,7 @@ class ProgramVoices final : public settings::SpeechVoices {
   bool voice_available(const settings::VoicePlan& plan) const override {
     speech::VoiceConfig config{.language = plan.language};
     if (plan.voice_model) config.models = plan.voice_model->parent_path().string();
-    const speech::SpeechResult<bool> available = speech::voice_available(*platform::espeak_voices(), config);
+    const speech::SpeechResult<bool> available = speech::voice_available(*program_system_voices(), config);
     return available.value_or(false);
   }
 };

@@ -4,6 +4,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "platform/linux/espeak_voices.h"
 #include "platform/linux/pulse_audio.h"
 #include "settings/session/speech_services.h"
 
@@ -20,5 +21,7 @@ settings::SettingsServices program_settings_services(const App& app) {
   };
   return services;
 }
+
+std::shared_ptr<platform::SystemVoices> program_system_voices() { return platform::espeak_voices(); }
 
 }  // namespace tavro::app

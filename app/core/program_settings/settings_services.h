@@ -5,6 +5,9 @@
 //   auto setup = tavro::app::settings::session_models(settings, program_settings_services(app));
 #pragma once
 
+#include <memory>
+
+#include "platform/system_voices.h"
 #include "settings/session/services.h"
 
 namespace tavro::app {
@@ -14,5 +17,9 @@ class App;
 // program_settings_services: the record above, over the App's application sound; cheap to make, made at each
 // use.
 settings::SettingsServices program_settings_services(const App& app);
+
+// program_system_voices: the system's speech voices the program lists and reads with (espeak-ng here); the one
+// place the program names their implementation.
+std::shared_ptr<platform::SystemVoices> program_system_voices();
 
 }  // namespace tavro::app

@@ -77,11 +77,11 @@ struct ManagedRecords {
   // The live level's emitter: started once per App, its thread joined when the App goes.
   std::atomic<bool> level_emitter_started{false};
   ClosingThreads level_emitter;
-  // The front watchers (core/windows/front.h): each a short poll after a focus ends, joined when the App goes;
-  // `ended[i]` rises as `threads[i]` ends, so the next start joins the ended ones (both under threads_mutex).
-  struct FrontWatchers : ClosingThreads {
-    std::vector<std::shared_ptr<std::atomic<bool>>> ended;
-  } front_watchers;
+  // The front watchers (core/windows/front.h): each a short poll after a focus ends, joined when the App goes.
+  ClosingThreads front_watchers;
+  // The threads of the program's own settings changes: the caption window's placement saver, the follow of a
+  // snapping drag, the save of a heard language and the ducking's restore at start. The exit closes them first.
+  ClosingThreads changes;
 };
 
 }  // namespace tavro::app

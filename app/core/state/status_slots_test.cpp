@@ -116,6 +116,9 @@ TEST_F(StatusSlotsTest, TakingThePendingMySpeechRecordingEndsItOnceAndLeavesTheC
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(camera_stops, 0);
   EXPECT_TRUE(camera_running(app.state()));
+  // Let go while the count still lives: the App outlives this body, and its writer's end counts here.
+  app.state().camera.writer.replace(nullptr);
+  EXPECT_EQ(camera_stops, 1);
 }
 
 }  // namespace

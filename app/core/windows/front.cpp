@@ -125,23 +125,9 @@ void front_on_window_event(App& app, const WindowEvent& event) {
   const bool ends_focus = event.kind == WindowEventKind::Destroyed || event.kind == WindowEventKind::Unfocused ||
                           (event.kind == WindowEventKind::Focused && floating);
   if (!ends_focus || !given_way.load()) return;
-  auto& hold = app.records().front_watchers;
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::lock_guard lock(hold.threads_mutex);
   // The watchers that ended are joined as the next one starts, so the list stays short.
-  for (std::size_t i = hold.threads.size(); i-- > 0;) {
-    if (!hold.ended[i]->load()) continue;
-    hold.threads[i].join();
-    hold.threads.erase(hold.threads.begin() + static_cast<std::ptrdiff_t>(i));
-    hold.ended.erase(hold.ended.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  auto watcher = base::spawn_thread({.name = "tavro-front"}, [&app, ended] {
-    (void)front_watch(app);
-    ended->store(true);
-  });
-  if (!watcher) fatal("failed to spawn thread");
-  hold.threads.push_back(std::move(*watcher));
-  hold.ended.push_back(std::move(ended));
+  auto watcher = app.records().front_watchers.start({.name = "tavro-front"}, [&app] { (void)front_watch(app); });
+  if (!watcher && !app.records().front_watchers.closed()) fatal("failed to spawn thread");
 }
 
 void front_give_way(App& app, std::string_view label) {
@@ -171,12 +157,7 @@ FrontKind front_watch(App& app) {
   FrontKind answer = FrontKind::Unknown;
   ClosingThreads& hold = app.records().front_watchers;
   for (;;) {
-    {
-      std::unique_lock lock(hold.mutex);
-      if (app.clock().wait_until(lock, hold.woken, app.clock().now() + kWatchPoll, [&hold] { return hold.closing; })) {
-        return FrontKind::Unknown;  // the program goes
-      }
-    }
+    if (hold.rest(app.clock(), kWatchPoll)) return FrontKind::Unknown;  // the program goes
     answer = front_kind(app);
     if (answer == FrontKind::Ordinary) return answer;
     if (answer == FrontKind::Floating) break;

@@ -8,6 +8,7 @@
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
+#include "engine_host/program_speech.h"
 #include "settings/languages/languages.h"
 #include "settings/session/voice.h"
 #include "speech/speech_output.h"
@@ -86,7 +87,7 @@ app::CommandResult say_phrase_body(app::App& app, std::string_view text, const a
 
 app::CommandResult say_phrase_command(const app::CommandContext& call) {
   return say_phrase_body(call.app, call.args.text("text"), app::program_preview(call.app), program_phrase_voice(),
-                         [](const speech::VoiceConfig& config) { return speech::speech_output_start(config); });
+                         program_speech_start);
 }
 
 }  // namespace tavro::app::engine_host

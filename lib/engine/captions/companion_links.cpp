@@ -3,12 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "engine/threads/engine_thread.h"
+
 namespace tavro::engine {
 namespace {
 
-// replace_thread: a newer thread's handle takes the place of an older one, which is let go, not waited for.
+// replace_thread: a newer thread's handle takes the place of an older one, which is let go to the engine's owner
+// of such threads, not waited for here.
 void replace_thread(std::optional<base::Thread>& held, base::Thread thread) {
-  if (held && held->joinable()) held->detach();
+  if (held && held->joinable()) loose_threads_adopt(std::move(*held));
   held = std::move(thread);
 }
 

@@ -143,7 +143,7 @@ void LiveWarmShare::warm_timer_start() {
     return;
   }
   auto self = shared_from_this();
-  auto started = options_.threads->start(kWarmThread, [self, generation, deadline] {
+  (void)start_thread_let_run(*options_.threads, kWarmThread, [self, generation, deadline] {
     bool due = false;
     {
       std::unique_lock lock(self->mutex_);
@@ -153,7 +153,6 @@ void LiveWarmShare::warm_timer_start() {
     }
     if (due) (void)self->warm_expire(deadline);
   });
-  if (started) started->detach();
 }
 
 bool LiveWarmShare::warm_expire(base::SteadyTime now) {
@@ -300,32 +299,30 @@ void LiveWarmShare::warm_prepare(const SessionConfig& config) {
   }
   warm_notify();
   auto self = shared_from_this();
-  auto started = options_.threads->start(kPrepareThread, [self, copy = session_config_clone(config), generation] {
-    // Whatever ends the work, the count goes back down, once.
-    struct Finish {
-      LiveWarmShare& share;
-      bool done = false;
-      void now() {
-        if (std::exchange(done, true)) return;
-        {
-          std::lock_guard lock(share.mutex_);
-          if (share.preparing_ > 0) --share.preparing_;
-        }
-        share.warm_notify();
-      }
-      ~Finish() { now(); }
-    } finish{*self};
-    std::optional<runtime::Accelerator> prepared = self->prepare_work(copy, generation);
-    std::optional<CheckModelClaim> check;
-    if (prepared) check = self->reserve_check_model(copy, generation, *prepared);
-    // A session waiting for the preparation goes on while the check model loads.
-    finish.now();
-    if (check) self->options_.check_model_preload(copy, check->accelerator, check->claim);
-  });
-  if (started) {
-    started->detach();
-    return;
-  }
+  auto started =
+      start_thread_let_run(*options_.threads, kPrepareThread, [self, copy = session_config_clone(config), generation] {
+        // Whatever ends the work, the count goes back down, once.
+        struct Finish {
+          LiveWarmShare& share;
+          bool done = false;
+          void now() {
+            if (std::exchange(done, true)) return;
+            {
+              std::lock_guard lock(share.mutex_);
+              if (share.preparing_ > 0) --share.preparing_;
+            }
+            share.warm_notify();
+          }
+          ~Finish() { now(); }
+        } finish{*self};
+        std::optional<runtime::Accelerator> prepared = self->prepare_work(copy, generation);
+        std::optional<CheckModelClaim> check;
+        if (prepared) check = self->reserve_check_model(copy, generation, *prepared);
+        // A session waiting for the preparation goes on while the check model loads.
+        finish.now();
+        if (check) self->options_.check_model_preload(copy, check->accelerator, check->claim);
+      });
+  if (started) return;
   {
     std::lock_guard lock(mutex_);
     if (preparing_ > 0) --preparing_;

@@ -130,7 +130,7 @@ void announce(RecognitionLinks& links, std::string_view what) {
   const std::uint64_t generation = slot->job->generation;  // the job itself leaves with the thread
   auto [results_tx, results_rx] = base::bounded_channel<Placed>(0);
   ThreadStarter& threads = services.threads ? *services.threads : *system_thread_starter();
-  auto started = threads.start(kRecognizersThread, [slot, results = std::move(results_tx)]() mutable {
+  auto started = start_thread_let_run(threads, kRecognizersThread, [slot, results = std::move(results_tx)]() mutable {
     try {
       recognizers_thread_body(slot, results);
     } catch (abi::__forced_unwind&) {
@@ -140,11 +140,11 @@ void announce(RecognitionLinks& links, std::string_view what) {
     }
   });
   std::optional<Placed> here;
-  if (started) {
-    started->detach();
-  } else if (std::optional<RecognizersJob> job = slot->take()) {
-    job->plan.stop = job->stop.get();  // this thread must end on the stop
-    here = place(*job);
+  if (!started) {
+    if (std::optional<RecognizersJob> job = slot->take()) {
+      job->plan.stop = job->stop.get();  // this thread must end on the stop
+      here = place(*job);
+    }
   }
 
   auto go_on = translation_handover(config, links, services.translation);

@@ -8,6 +8,7 @@
 #include "engine/models/placeholders.h"
 #include "engine/other_side/check_queue.h"
 #include "engine/other_side/hand_over.h"
+#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 namespace {
@@ -67,7 +68,7 @@ Collected collect(ReverseCheck& state, base::Duration wait) {
     // The session stops: the check thread ends by itself once its job is done and its reply is refused.
     const AudioFingerprint fingerprint = state.pending->fingerprint;
     lose_pending(state);
-    if (state.thread.joinable()) state.thread.detach();
+    if (state.thread.joinable()) loose_threads_adopt(std::move(state.thread));
     return {CheckAnswer::no_check(), fingerprint};
   }
   if (!reply) {

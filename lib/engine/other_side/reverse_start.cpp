@@ -32,9 +32,8 @@ ReverseStart start_reverse_thread(std::optional<CheckOption> option, std::option
     if (!sent && sent.error()) reverse_hand_over(*sent.error());  // the session has gone
     clear_mark(mark);
   };
-  auto started = threads->start(kReverseThread, std::move(body));
+  auto started = start_thread_let_run(*threads, kReverseThread, std::move(body));
   if (started) {
-    started->detach();
     return {ReverseStart::Loading{.receiver = std::move(receiver), .requested = requested}};
   }
   // The placement runs here instead, with the same inputs.

@@ -7,6 +7,7 @@
 #include "engine/lines/recent_lines.h"
 #include "engine/models/session_model.h"
 #include "engine/rework/heard_language.h"
+#include "engine/threads/engine_thread.h"
 #include "engine/threads/thread_names.h"
 #include "translate/glossary/glossary_text.h"
 #include "translate/messages.h"
@@ -80,9 +81,8 @@ bool start_caption_retranslate_thread(const CaptionContext& context, std::uint64
                                                            .entries = std::move(entries),
                                                            .model = context.translation_model,
                                                            .recent = context.recent});
-  auto started = context.threads->start(kRetranslateThread, [job] { correction_thread_body(*job); });
+  auto started = start_thread_let_run(*context.threads, kRetranslateThread, [job] { correction_thread_body(*job); });
   if (!started) return refuse(line_id, failed_refusal(started.error().error.message), events);
-  started->detach();
   return true;
 }
 

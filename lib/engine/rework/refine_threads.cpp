@@ -115,9 +115,8 @@ std::optional<base::Sender<RefineRequest>> start_refine_thread(const translate::
                    .cloud = std::make_shared<GeminiCloudModel>(*client),
                    .model = *client->retranslate_model(),
                    .clock = &clock});
-  auto started = threads.start(kRefineThread, [record] { refine_thread_body(std::move(*record)); });
+  auto started = start_thread_let_run(threads, kRefineThread, [record] { refine_thread_body(std::move(*record)); });
   if (!started) return std::nullopt;
-  started->detach();
   return std::move(sender);
 }
 
@@ -159,12 +158,11 @@ std::optional<RefineLink> start_refine_device_thread(bool enabled, const transla
                          .in_flight = link.in_flight,
                          .shared = shared,
                          .events = std::move(events)});
-  auto started = threads.start(kRefineDeviceThread, [inputs] {
+  auto started = start_thread_let_run(threads, kRefineDeviceThread, [inputs] {
     DeviceThreadInputs owned = std::move(*inputs);
     device_thread_body(owned);
   });
   if (!started) return std::nullopt;
-  started->detach();
   return link;
 }
 

@@ -130,9 +130,9 @@ void start_retranslate_thread(const RetranslateShared& shared, const translate::
                           .stronger_model_call = std::move(*call),
                           .line_id = line_id,
                           .jobs = std::make_shared<SessionRetranslation>(shared, events, nullptr)});
-  auto started = threads.start(kRetranslateThread, [record] { retranslate_thread_body(std::move(*record)); });
+  auto started =
+      start_thread_let_run(threads, kRetranslateThread, [record] { retranslate_thread_body(std::move(*record)); });
   if (!started) return refuse(events, line_id, failed_refusal(started.error().error.message));
-  started->detach();
 }
 
 void retranslate_run(const RetranslateShared& shared, translate::Translator& translator,

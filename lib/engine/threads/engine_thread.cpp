@@ -3,7 +3,12 @@
 #include <cxxabi.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "base/job_threads.h"
 
 namespace tavro::engine {
 namespace {
@@ -21,6 +26,12 @@ class SystemThreadStarter final : public ThreadStarter {
     return std::move(*thread);
   }
 };
+
+// loose_threads: never destroyed, like the thread registry: a thread let go at the exit may end after it.
+base::JobThreads& loose_threads() {
+  static auto* owner = new base::JobThreads;
+  return *owner;
+}
 
 }  // namespace
 
@@ -48,6 +59,33 @@ std::optional<base::Thread> start_thread_or_skip(ThreadStarter& starter, std::st
   if (!thread) return std::nullopt;
   return std::move(*thread);
 }
+
+std::expected<void, StartRefused> start_thread_let_run(ThreadStarter& starter, std::string_view name, ThreadBody body) {
+  // The cell keeps the body here until a thread runs it: any refusal hands it back unrun.
+  auto cell = std::make_shared<ThreadBody>(std::move(body));
+  std::optional<Error> refused;
+  const base::JobThreads::Spawn spawn = [&starter, &refused](base::ThreadOptions options,
+                                                             std::function<void()> run) -> Result<base::Thread> {
+    auto thread = starter.start(options.name, std::move(run));
+    if (thread) return std::move(*thread);
+    refused = thread.error().error;
+    return std::unexpected(thread.error().error);
+  };
+  auto started = loose_threads().start(spawn, {.name = std::string(name)}, nullptr, [cell] {
+    const ThreadBody run = std::move(*cell);
+    run();
+  });
+  if (started) return {};
+  return std::unexpected(StartRefused{refused.value_or(started.error()), std::move(*cell)});
+}
+
+void loose_threads_adopt(base::Thread thread) { loose_threads().adopt(std::move(thread)); }
+
+std::size_t loose_threads_close_within(base::Duration limit, base::Clock& clock) {
+  return loose_threads().close_within(limit, clock);
+}
+
+std::size_t loose_threads_running() { return loose_threads().running(); }
 
 void run_scoped(ThreadStarter& starter, ThreadBody body) {
   std::exception_ptr thrown;

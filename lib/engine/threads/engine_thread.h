@@ -10,7 +10,10 @@
 //   auto listen = start_thread_or_fail(*threads, kListenThread, kListenStartFailed, [links] { run(links); });
 //   if (!listen) return std::unexpected(listen.error());   // "failed to start the listening thread: ..."
 //
-// A started thread's base::Thread joins when it goes; detach() lets it run to its end alone.
+// A started thread's base::Thread joins when it goes. A thread that runs to its end alone while the session goes
+// on (a model's load, a check, a retranslation, a restart) is started with start_thread_let_run, or handed over
+// with loose_threads_adopt: the engine's owner of such threads keeps it, and the program's exit waits for them
+// (loose_threads_close_within).
 #pragma once
 
 #include <expected>
@@ -20,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "base/thread.h"
 
@@ -60,6 +64,23 @@ std::optional<base::Thread> start_thread_or_run_here(ThreadStarter& starter, std
 
 // start_thread_or_skip: the started thread; none when the start is refused (the body is dropped unrun).
 std::optional<base::Thread> start_thread_or_skip(ThreadStarter& starter, std::string_view name, ThreadBody body);
+
+// start_thread_let_run: starter.start(name, body), the thread kept by the engine's owner of the threads that run to
+// their end alone instead of by the caller. Refused as start() is (the body back unrun), and with Unavailable
+// base::kJobsClosing once loose_threads_close_within ran.
+[[nodiscard]] std::expected<void, StartRefused> start_thread_let_run(ThreadStarter& starter, std::string_view name,
+                                                                     ThreadBody body);
+
+// loose_threads_adopt: `thread`, whose holder lets go of it while its work may still run (it ends on its own), kept
+// by the same owner.
+void loose_threads_adopt(base::Thread thread);
+
+// loose_threads_close_within: at the end of the process, once the sessions were stopped: waits up to `limit` on
+// `clock` for every thread start_thread_let_run started and joins them; the ones still running then are let go.
+// Later starts are refused. Answers how many were let go.
+std::size_t loose_threads_close_within(base::Duration limit, base::Clock& clock = base::system_clock());
+// loose_threads_running: the owner's threads that have not ended.
+std::size_t loose_threads_running();
 
 // run_scoped: runs `body` on an unnamed thread and waits for it to end; what the body throws is thrown again
 // here. When no thread can be started the body runs on the calling thread.

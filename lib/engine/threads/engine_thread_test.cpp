@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,6 +49,33 @@ TEST(EngineThreads, ARefusedStartWithAFallbackRunsTheWorkHere) {
   auto thread = start_thread_or_run_here(threads, kKeptThread, [&ran_on] { ran_on = base::current_thread_name(); });
   EXPECT_FALSE(thread);
   EXPECT_EQ(ran_on, "");  // the test's own thread, which has no registered name
+}
+
+// A thread let run is kept by the engine's owner, not the caller: it runs on after the caller let go, and the
+// owner joins it once it ended; a refused one hands its own body back unrun, as start() does.
+TEST(EngineThreads, AThreadLetRunIsKeptByTheOwnerAndARefusedOneComesBackUnrun) {
+  testing::FakeThreadStarter threads;
+  threads.refuse("tavro-warm");
+  auto [go_tx, go_rx] = base::unbounded_channel<int>();
+  auto [seen_tx, seen_rx] = base::unbounded_channel<std::string>();
+  const std::size_t before = loose_threads_running();
+  ASSERT_TRUE(start_thread_let_run(threads, kRefineThread, [go_rx = go_rx, seen_tx = seen_tx]() mutable {
+    (void)go_rx.recv();
+    (void)seen_tx.send(base::current_thread_name());
+  }));
+  EXPECT_EQ(loose_threads_running(), before + 1);
+  go_tx.reset();
+  EXPECT_EQ(seen_rx.recv(), std::string(kRefineThread));
+  while (loose_threads_running() != before) std::this_thread::yield();
+
+  int ran = 0;
+  auto refused = start_thread_let_run(threads, kWarmThread, [&ran] { ++ran; });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().error, (Error{ErrorKind::Unavailable, "failed to start a thread"}));
+  EXPECT_EQ(ran, 0);
+  refused.error().body();
+  EXPECT_EQ(ran, 1);  // the caller's own body, not a wrapper of the owner's
+  EXPECT_THAT(threads.started(), ::testing::ElementsAre("tavro-refine", "tavro-warm"));
 }
 
 TEST(EngineThreads, ARefusedSilentStartRunsNothing) {

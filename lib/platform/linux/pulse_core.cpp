@@ -182,7 +182,7 @@ RecordStream::~RecordStream() {
   StreamCallbacks released;
   {
     Core::Lock lock(*core_);
-    detach();
+    disconnect_stream();
     released = std::move(callbacks_);
     callbacks_ = {};
   }
@@ -194,7 +194,7 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   if (!stream_) return std::unexpected(unavailable(core_->last_error()));
   if (monitor_of && pa_stream_set_monitor_stream(stream_, *monitor_of) < 0) {
     auto error = unavailable(core_->last_error());
-    detach();
+    disconnect_stream();
     return std::unexpected(error);
   }
   pa_stream_set_state_callback(stream_, &RecordStream::on_state, this);
@@ -212,7 +212,7 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     auto error = unavailable(core_->last_error());
-    detach();
+    disconnect_stream();
     return std::unexpected(error);
   }
   bool settled = core_->wait_for([&] {
@@ -221,14 +221,14 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   });
   if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
     auto error = unavailable(settled ? core_->last_error() : "the audio server did not answer in time");
-    detach();
+    disconnect_stream();
     return std::unexpected(error);
   }
   ready_ = true;
   return {};
 }
 
-void RecordStream::detach() {
+void RecordStream::disconnect_stream() {
   if (!stream_) return;
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_set_read_callback(stream_, nullptr, nullptr);

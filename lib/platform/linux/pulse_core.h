@@ -148,7 +148,8 @@ class RecordStream final : public AudioStream {
                                      const pa_channel_map& map, std::optional<std::uint32_t> monitor_of = std::nullopt);
 
  private:
-  void detach();
+  // disconnect_stream: takes the callbacks off the stream, disconnects and drops it. Requires the lock.
+  void disconnect_stream();
   void problem(bool xrun, std::string text);
   void deliver(const std::byte* data, std::size_t bytes);
   static void on_state(pa_stream* s, void* userdata);

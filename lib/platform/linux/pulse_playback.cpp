@@ -125,7 +125,7 @@ class PlayStream {
                                                 (corked ? PA_STREAM_START_CORKED : 0));
     if (pa_stream_connect_playback(stream_, sink.c_str(), &attr, flags, nullptr, nullptr) < 0) {
       auto f = failure(*core_);
-      detach();
+      disconnect_stream();
       return std::unexpected(f);
     }
     bool settled = core_->wait_for([&] {
@@ -135,7 +135,7 @@ class PlayStream {
     if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
       auto f = failure(*core_);
       if (!settled) f = PlaybackFailure{"the audio server did not answer in time", 0, false};
-      detach();
+      disconnect_stream();
       return std::unexpected(f);
     }
     return {};
@@ -143,7 +143,7 @@ class PlayStream {
 
   bool ready() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
-  void detach() {
+  void disconnect_stream() {
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -168,7 +168,7 @@ class PulseRenderStream final : public RenderStream {
   ~PulseRenderStream() override {
     std::function<void()> released;
     Core::Lock lock(*core_);
-    play_.detach();
+    play_.disconnect_stream();
     released = std::move(on_room_);
   }
 
@@ -236,7 +236,7 @@ class PulseConvertedStream final : public AudioStream {
   ~PulseConvertedStream() override {
     ConvertedCallbacks released;
     Core::Lock lock(*core_);
-    play_.detach();
+    play_.disconnect_stream();
     released = std::move(callbacks_);
     callbacks_ = {};
   }

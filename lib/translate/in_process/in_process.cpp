@@ -141,4 +141,8 @@ void in_process_marker_leave() { in_process_runtime().marker_leave(); }
 
 std::int64_t live_in_process_models() { return in_process_runtime().live_models(); }
 
+std::size_t in_process_workers_close_within(base::Duration limit) {
+  return in_process_runtime().workers_close_within(limit);
+}
+
 }  // namespace tavro::translate

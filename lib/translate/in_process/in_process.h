@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/job_threads.h"
 #include "base/stop_flag.h"
 #include "translate/config/engine_config.h"
 #include "translate/config/engine_status.h"
@@ -120,6 +121,14 @@ class InProcessRuntime {
   void model_opened() { live_models_.fetch_add(1); }
   void model_closed() { live_models_.fetch_sub(1); }
 
+  // workers: the requests' worker threads, each with its request's cancel flag; a request that gave up on its
+  // worker leaves it here.
+  base::JobThreads& workers() { return workers_; }
+  // workers_close_within: at the end of the process: raises every worker's cancel flag, waits up to `limit` on this
+  // runtime's clock for them and joins them; later requests start no worker. Answers how many still ran and were let
+  // go (a model stuck inside its library).
+  std::size_t workers_close_within(base::Duration limit) { return workers_.close_within(limit, clock_); }
+
  private:
   struct AbandonedWorker {
     base::SteadyTime abandoned_at;
@@ -145,6 +154,8 @@ class InProcessRuntime {
   std::uint64_t marker_uses_ = 0;
 
   std::atomic<std::int64_t> live_models_{0};
+
+  base::JobThreads workers_;  // last: its threads are joined before the records above go
 };
 
 // InProcessMarkerUse: one use of the model for the marker file, from its making to its end (marker_enter,
@@ -181,5 +192,7 @@ void in_process_marker_enter();
 void in_process_marker_leave();
 // live_in_process_models: live_models().
 std::int64_t live_in_process_models();
+// in_process_workers_close_within: workers_close_within(limit).
+std::size_t in_process_workers_close_within(base::Duration limit);
 
 }  // namespace tavro::translate

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/job_threads.h"
 #include "base/thread.h"
 #include "translate/config/request_flag.h"
 
@@ -114,11 +115,12 @@ class Request {
     work->finished = finished_;
     work->max_tokens = max_tokens;
     work->adapter_off = thread_request_flag_get();
-    auto worker = base::spawn_thread({.name = "tavro-translate-in-app"}, [work] { worker_main(*work); });
+    // The runtime owns the worker: a request that gives up on it returns while it runs on, and the exit joins it.
+    auto worker = handle_.runtime().workers().start(base::spawn_thread, {.name = "tavro-translate-in-app"}, cancel_,
+                                                    [work] { worker_main(*work); });
     if (!worker) {
       return finished(std::unexpected(TranslationError::request("cannot start a request: " + worker.error().message)));
     }
-    worker->detach();
     work.reset();
 
     start_ = clock_.now();

@@ -2,14 +2,17 @@
 // slept.
 #include "translate/in_process/in_process_request.h"
 
+#include <algorithm>
 #include <future>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/job_threads.h"
 #include "base/log.h"
 #include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
+#include "base/thread.h"
 #include "translate/config/request_flag.h"
 #include "translate/server/in_process_chat.h"
 #include "translate/testing/fake_model.h"
@@ -153,6 +156,27 @@ TEST_F(InProcessWorker, AnAnswerAfterTheDeadlineIsDropped) {
   EXPECT_FALSE(server->warm.load());
   EXPECT_EQ(runtime.status(), std::nullopt);
   EXPECT_TRUE(handle->has_model()) << "a model that calls back is not stuck";
+}
+
+// Quit while a request's worker generates: the exit's close raises the worker's flag, joins it without the clock
+// moving, and a request after it starts no worker.
+TEST_F(InProcessWorker, TheExitsCloseStopsARunningWorkerAndJoinsIt) {
+  script->hold = FakeScript::Hold::AfterFirstPiece;
+  script->chatty = true;  // it still asks its stop test while held
+  auto outcome = request(1h, 1h);
+  script->wait_held();
+  EXPECT_EQ(runtime.workers().running(), 1u);
+
+  EXPECT_EQ(runtime.workers_close_within(5s), 0u);
+  EXPECT_EQ(runtime.workers().running(), 0u);
+  EXPECT_EQ(answer_of(outcome.get()), std::nullopt);
+  const auto live = base::live_thread_names();
+  EXPECT_EQ(std::count(live.begin(), live.end(), "tavro-translate-in-app"), 0);
+
+  const InProcessOutcome late = in_process_request(*handle, 20s, 20s, kChat, 300, {}, {});
+  EXPECT_EQ(late.result, Generated(std::unexpected(
+                             TranslationError::request("cannot start a request: " + std::string(base::kJobsClosing)))));
+  EXPECT_EQ(script->calls, 1);
 }
 
 TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) {

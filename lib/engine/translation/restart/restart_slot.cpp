@@ -36,8 +36,9 @@ void spawn_translate_restart(RestartSlot& slot, const translate::Translator& tra
                  .reason = std::string(reason),
                  .results = std::move(results)};
   job.handles.threads.reset();  // the job starts no threads of its own
-  auto started = handles.threads->start(
-      kTranslateRestartThread, [job = std::move(job)]() mutable { translate_restart_thread_body(std::move(job)); });
+  auto started = start_thread_let_run(*handles.threads, kTranslateRestartThread, [job = std::move(job)]() mutable {
+    translate_restart_thread_body(std::move(job));
+  });
   if (!started) {
     std::string error = started.error().error.message;
     (void)events.send(notice_event(Notice{Notice::TranslationUnavailable{.error = error}}));
@@ -45,7 +46,6 @@ void spawn_translate_restart(RestartSlot& slot, const translate::Translator& tra
         RestartFailure{.error = std::move(error), .at = handles.clock->now(), .kind = started.error().error.kind};
     return;
   }
-  started->detach();
   slot.running = std::move(receiver);
 }
 
