@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "context/material/material.h"
+#include "core/state/app_state.h"
+#include "core/testing/test_app.h"
+
 namespace tavro::app::engine_host {
 namespace {
 
@@ -15,6 +19,19 @@ TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
   EXPECT_EQ(followers.personal_masked(payload, true),
             (json{{"kind", "line"}, {"source", "mail \u2022\u2022\u2022\u2022"}, {"id", 3}}));
   EXPECT_EQ(payload["source"], "mail kim@example.com");
+}
+
+// A meeting that ended takes its corrections with it; what the user gave stays until cleared.
+TEST(ProgramFollowers, MaterialsClearEndsTheCorrectionsOnly) {
+  testing::TestApp t;
+  App& app = t.make_with(settings::Settings{});
+  (void)context::material_set(app, "We met Minsu Kim.");
+  ASSERT_TRUE(context::material_correct(app, "cooper netties", "Kubernetes", false));
+  ProgramFollowers(app).materials_clear();
+  const json status = context::material_terms(app);
+  EXPECT_EQ(status["corrected"], json::array());
+  EXPECT_EQ(status["terms"], json{"Minsu Kim"});
+  ProgramFollowers().materials_clear();  // without an App: nothing to clear
 }
 
 // The features not built yet answer as NoFollowers does.
