@@ -56,11 +56,12 @@ test("the meeting's material in a real meeting", async (t) => {
       const row = document.querySelector("#hist .r");
       const walker = document.createTreeWalker(row.querySelector(".en"), NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        const words = /\b([A-Za-z]+ [A-Za-z]+)\b/.exec(node.data);
+        const words = /(?:^|\s)([A-Za-z]+ [A-Za-z]+)(?=[\s.,!?]|$)/.exec(node.data);
         if (!words) continue;
         const range = document.createRange();
-        range.setStart(node, words.index);
-        range.setEnd(node, words.index + words[1].length);
+        const at = words.index + words[0].length - words[1].length;
+        range.setStart(node, at);
+        range.setEnd(node, at + words[1].length);
         getSelection().removeAllRanges();
         getSelection().addRange(range);
         row.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));

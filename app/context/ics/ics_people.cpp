@@ -12,14 +12,13 @@ namespace tavro::app::context {
 namespace {
 
 // Labels that stand before a country code in a second-level domain ("acme.co.kr").
-constexpr std::array<std::string_view, 10> kSecondLevel = {"co", "com", "ac", "or", "ne", "go", "net", "org",
-                                                           "gov", "edu"};
+constexpr std::array<std::string_view, 10> kSecondLevel = {"co", "com", "ac",  "or",  "ne",
+                                                           "go", "net", "org", "gov", "edu"};
 // The domains of mail providers, which name no one's organisation.
 constexpr std::array<std::string_view, 33> kFreeMail = {
-    "gmail", "googlemail", "outlook", "hotmail", "live",    "msn",  "yahoo",    "ymail",   "icloud",
-    "me",    "mac",        "aol",     "proton",  "protonmail", "pm", "gmx",     "yandex",  "mail",
-    "fastmail", "hey",     "zoho",    "qq",      "163",     "126",  "comcast",  "att",     "verizon",
-    "naver", "hanmail",    "daum",    "nate",    "kakao",   "web"};
+    "gmail",   "googlemail", "outlook", "hotmail", "live",    "msn",  "yahoo",    "ymail", "icloud", "me", "mac", "aol",
+    "proton",  "protonmail", "pm",      "gmx",     "yandex",  "mail", "fastmail", "hey",   "zoho",   "qq", "163", "126",
+    "comcast", "att",        "verizon", "naver",   "hanmail", "daum", "nate",     "kakao", "web"};
 constexpr std::array<std::string_view, 4> kReserved = {"test", "localhost", "example", "invalid"};
 
 template <std::size_t N>

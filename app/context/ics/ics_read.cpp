@@ -72,9 +72,8 @@ std::optional<ContentLine> content_line(std::string_view line) {
   }
   if (colon == std::string_view::npos) return std::nullopt;
   const std::vector<std::string_view> head = cut_outside_quotes(line.substr(0, colon), ';');
-  ContentLine content{.name = base::ascii_upper(base::trim_white_space(head.front())),
-                      .params = {},
-                      .value = line.substr(colon + 1)};
+  ContentLine content{
+      .name = base::ascii_upper(base::trim_white_space(head.front())), .params = {}, .value = line.substr(colon + 1)};
   if (content.name.empty()) return std::nullopt;
   for (std::size_t i = 1; i < head.size(); ++i) {
     const std::size_t equals = head[i].find('=');
@@ -110,10 +109,10 @@ std::optional<EventStart> event_start(const ContentLine& line) {
   if (!two_digits_in(s, 4, 1, 12)) return std::nullopt;
   const int month = (s[4] - '0') * 10 + (s[5] - '0');
   if (!two_digits_in(s, 6, 1, days_in_month(year, month))) return std::nullopt;
-  EventStart start{.date = std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" +
-                           std::string(s.substr(6, 2)),
-                   .time = std::nullopt,
-                   .utc = false};
+  EventStart start{
+      .date = std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" + std::string(s.substr(6, 2)),
+      .time = std::nullopt,
+      .utc = false};
   const std::string* kind = line.param("VALUE");
   if ((kind && base::iequals_ascii(*kind, "date")) || base::code_point_count(s) == 8) return start;
   if (s.size() < 13 || s[8] != 'T' || !ascii_digits(s.substr(9, 4))) return std::nullopt;
@@ -219,7 +218,8 @@ std::optional<CalendarEvent> ics_read(std::string_view text) {
     }
   }
   if (finished.empty()) return std::nullopt;
-  const auto chosen = std::find_if(finished.begin(), finished.end(), [](const Building& b) { return !b.override_of_one; });
+  const auto chosen =
+      std::find_if(finished.begin(), finished.end(), [](const Building& b) { return !b.override_of_one; });
   return std::move(chosen != finished.end() ? chosen->event : finished.front().event);
 }
 

@@ -52,7 +52,9 @@ TEST(IcsRead, NoEventWithoutAFinishedVevent) {
       "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n",
       "BEGIN:VEVENT\r\nSUMMARY:Never ended\r\n",
       "BEGIN:VEVENT \r\nSUMMARY:Blank after\r\nEND:VEVENT\r\n",
-      "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\n\xEF\xBB\xBF" "BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n",
+      "\xEF\xBB\xBF"
+      "BEGIN:VCALENDAR\r\n\xEF\xBB\xBF"
+      "BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n",
       "BEGIN:VEVENT\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n",
   };
   for (const std::string& text : texts) EXPECT_FALSE(ics_read(text)) << text;
@@ -201,14 +203,16 @@ TEST(IcsRead, Descriptions) {
 
 TEST(IcsRead, ChoosesTheRecurringMeetingOverItsOverrides) {
   const std::string override_one = "BEGIN:VEVENT\r\nRECURRENCE-ID:20240122T0930\r\nSUMMARY:Moved\r\nEND:VEVENT\r\n";
-  const std::string override_two = "BEGIN:VEVENT\r\nRECURRENCE-ID:20240129T0930\r\nSUMMARY:Moved again\r\nEND:VEVENT\r\n";
+  const std::string override_two =
+      "BEGIN:VEVENT\r\nRECURRENCE-ID:20240129T0930\r\nSUMMARY:Moved again\r\nEND:VEVENT\r\n";
   const std::string recurring = "BEGIN:VEVENT\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n";
   EXPECT_EQ(read(override_one + recurring).title, "Weekly");
   EXPECT_EQ(read(recurring + override_one).title, "Weekly");
   EXPECT_EQ(read(override_one + override_two).title, "Moved");
   // An event nested in an event counts as nesting only; the outer one is read.
-  EXPECT_EQ(read("BEGIN:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Inner\r\nEND:VEVENT\r\nSUMMARY:Outer\r\nEND:VEVENT\r\n").title,
-            "Outer");
+  EXPECT_EQ(
+      read("BEGIN:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Inner\r\nEND:VEVENT\r\nSUMMARY:Outer\r\nEND:VEVENT\r\n").title,
+      "Outer");
 }
 
 TEST(IcsRead, OutsideInputNeverBreaksIt) {

@@ -13,12 +13,11 @@ namespace {
 
 // Words that people's names share with everyday speech.
 constexpr std::array<std::string_view, 51> kCommonWords = {
-    "the",     "and",    "but",      "for",     "yes",      "yeah",   "okay",     "sure",   "good",
-    "great",   "thanks", "sorry",    "hello",   "right",    "well",   "just",     "then",   "there",
-    "this",    "that",   "what",     "when",    "where",    "who",    "why",      "how",    "can",
-    "could",   "would",  "should",   "will",    "let",      "let's",  "please",   "monday", "tuesday",
-    "wednesday", "thursday", "friday", "saturday", "sunday", "i'm",   "i'll",     "we're",  "you're",
-    "they're", "it's",   "so",       "now",     "also",     "maybe"};
+    "the",    "and",     "but",     "for",       "yes",      "yeah",   "okay",     "sure",   "good", "great", "thanks",
+    "sorry",  "hello",   "right",   "well",      "just",     "then",   "there",    "this",   "that", "what",  "when",
+    "where",  "who",     "why",     "how",       "can",      "could",  "would",    "should", "will", "let",   "let's",
+    "please", "monday",  "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "i'm",  "i'll",  "we're",
+    "you're", "they're", "it's",    "so",        "now",      "also",   "maybe"};
 
 bool common_word(std::string_view lower) {
   return std::find(kCommonWords.begin(), kCommonWords.end(), lower) != kCommonWords.end();
@@ -46,8 +45,8 @@ std::vector<translate::GlossaryEntry> attendee_entries(const std::vector<std::st
     const std::vector<std::string_view> words = words_of(name);
     if (words.size() > 1 && seen.insert(base::to_lower(name)).second) {
       translate::GlossaryEntry whole = translate::term_new(name, "");
-      whole.exact_case = std::any_of(words.begin(), words.end(),
-                                     [](std::string_view w) { return common_word(base::to_lower(w)); });
+      whole.exact_case =
+          std::any_of(words.begin(), words.end(), [](std::string_view w) { return common_word(base::to_lower(w)); });
       entries.push_back(std::move(whole));
     }
     for (std::string_view word : words) {

@@ -45,7 +45,7 @@ TEST(AttendeeEntries, WholeNamesThenTheirWords) {
     std::vector<Seen> entries;
   };
   const std::vector<Case> cases = {
-      {{},  {}},
+      {{}, {}},
       {{"Minsu Kim", "Ann Lee"},
        {whole("Minsu Kim"), word("Minsu", false, true), word("Kim", false, true), whole("Ann Lee"),
         word("Ann", false, true), word("Lee", false, true)}},

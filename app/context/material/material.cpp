@@ -17,8 +17,8 @@
 namespace tavro::app::context {
 namespace {
 
-using translate::GlossaryEntry;
 using nlohmann::json;
+using translate::GlossaryEntry;
 
 // Appends to `out` each entry of `from` whose lower-cased source `seen` does not hold yet.
 void add_unseen(std::vector<GlossaryEntry>& out, std::unordered_set<std::string>& seen,
@@ -73,8 +73,8 @@ std::vector<GlossaryEntry> terms_without_repeats(const std::vector<GlossaryEntry
 
 std::vector<GlossaryEntry> material_merged(const MeetingMaterials& record) {
   static const std::vector<GlossaryEntry> kNone;
-  const std::vector<GlossaryEntry> given = terms_without_repeats(record.event ? record.event->entries : kNone,
-                                                                 record.terms);
+  const std::vector<GlossaryEntry> given =
+      terms_without_repeats(record.event ? record.event->entries : kNone, record.terms);
   return terms_without_repeats(record.corrected, given);
 }
 

@@ -67,7 +67,8 @@ class MaterialCommands : public ::testing::Test {
   std::vector<Strings> sent() {
     std::vector<Strings> lists;
     for (engine::Command& command : testing::queued(to_loop)) {
-      if (auto* material = std::get_if<engine::Command::Material>(&command.value)) lists.push_back(sources(material->terms));
+      if (auto* material = std::get_if<engine::Command::Material>(&command.value))
+        lists.push_back(sources(material->terms));
     }
     return lists;
   }
@@ -117,8 +118,7 @@ TEST_F(MaterialCommands, ARunningSessionIsHandedTheListAfterEveryChange) {
   EXPECT_EQ(sent(), (std::vector<Strings>{
                         {"Zeta Labs", "Kubernetes"},
                         {"kubernetes", "Zeta Labs"},
-                        {"kubernetes", "Minsu Kim", "Minsu", "Kim", "Ann Lee", "Ann", "Lee", "Acme", "Q3",
-                         "Zeta Labs"},
+                        {"kubernetes", "Minsu Kim", "Minsu", "Kim", "Ann Lee", "Ann", "Lee", "Acme", "Q3", "Zeta Labs"},
                         {"kubernetes", "Minsu Kim", "Minsu", "Kim", "Ann Lee", "Ann", "Lee", "Acme", "Q3"},
                         {"kubernetes"},
                     }));
@@ -132,12 +132,15 @@ TEST_F(MaterialCommands, Corrections) {
     std::string heard, term;
   };
   const std::vector<Refused> refused = {
-      {"cooper netties", "COOPER netties"}, {"cooper netties", "a b c d e f"}, {"cooper netties", std::string(61, 'k')},
-      {"", "Kubernetes"},                   {"cooper netties", " ;|, "},       {"a b c d e f", "Kubernetes"},
+      {"cooper netties", "COOPER netties"},
+      {"cooper netties", "a b c d e f"},
+      {"cooper netties", std::string(61, 'k')},
+      {"", "Kubernetes"},
+      {"cooper netties", " ;|, "},
+      {"a b c d e f", "Kubernetes"},
   };
   for (const Refused& r : refused) {
-    EXPECT_EQ(error_of("material_correct", {{"heard", r.heard}, {"term", r.term}, {"keep", true}}), kInvalid)
-        << r.term;
+    EXPECT_EQ(error_of("material_correct", {{"heard", r.heard}, {"term", r.term}, {"keep", true}}), kInvalid) << r.term;
   }
   EXPECT_EQ(ok("material_terms")["corrected"], json::array());
   EXPECT_EQ(glossary(), "");
@@ -263,8 +266,8 @@ TEST_F(MaterialCommands, OpeningCalendarFiles) {
             "Acme budget review");
   std::string other(kEvent);
   other.replace(other.find("Acme budget review"), 18, "Second meeting");
-  EXPECT_EQ(ok("material_event_open", {{"path", picked("second.ics", "\xEF\xBB\xBF" + other + "\xFF").string()}})
-                ["event"]["title"],
+  EXPECT_EQ(ok("material_event_open",
+               {{"path", picked("second.ics", "\xEF\xBB\xBF" + other + "\xFF").string()}})["event"]["title"],
             "Second meeting");
   EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "gone.ics").string()}}), kNotPicked);
   EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "second.ics").string()}}, "captions"), kNotPicked);

@@ -27,7 +27,8 @@ bool starts_alphabetic(std::string_view text) {
 
 MaterialEvent material_event_of(const CalendarEvent& calendar) {
   std::vector<GlossaryEntry> people = attendee_entries(calendar.attendees);
-  for (const std::string& organisation : calendar.organisations) people.push_back(translate::term_new(organisation, ""));
+  for (const std::string& organisation : calendar.organisations)
+    people.push_back(translate::term_new(organisation, ""));
   std::unordered_set<std::string> named;
   for (const GlossaryEntry& entry : people) named.insert(base::to_lower(entry.source));
   const std::vector<GlossaryEntry> agenda = translate::term_candidates(calendar.title + "\n\n" + calendar.description);

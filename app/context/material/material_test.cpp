@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "base/unicode.h"
-
 #include "context/material/material_event.h"
 #include "translate/glossary/glossary_text.h"
 
@@ -54,7 +53,8 @@ TEST(MaterialMerged, CorrectionsThenTheEventThenThePastedTerms) {
 
 TEST(MaterialStatus, EveryMemberAsThePagesReadIt) {
   MeetingMaterials record;
-  EXPECT_EQ(material_status(record), (json{{"terms", json::array()}, {"corrected", json::array()}, {"event", nullptr}}));
+  EXPECT_EQ(material_status(record),
+            (json{{"terms", json::array()}, {"corrected", json::array()}, {"event", nullptr}}));
   record.terms = {translate::term_new("Q3", "")};
   record.corrected = {heard("Kubernetes", {"cooper netties", "cube"})};
   record.event = MaterialEvent{.title = "Plan",
@@ -143,7 +143,8 @@ TEST(MaterialEventOf, ShownTermsAndEntries) {
   EXPECT_NE(std::find(event.terms.begin(), event.terms.end(), "$2.4M"), event.terms.end());
   // The entries: the people's, the organisations', then the agenda's, each source once.
   const Strings entries = sources(event.entries);
-  EXPECT_EQ(Strings(entries.begin(), entries.begin() + 6), (Strings{"Minsu Kim", "Minsu", "Kim", "Jiho", "Acme", "Beta Labs"}));
+  EXPECT_EQ(Strings(entries.begin(), entries.begin() + 6),
+            (Strings{"Minsu Kim", "Minsu", "Kim", "Jiho", "Acme", "Beta Labs"}));
   std::set<std::string> lower;
   for (const std::string& s : entries) EXPECT_TRUE(lower.insert(base::to_lower(s)).second) << s;
 }

@@ -23,11 +23,11 @@ struct EventStart {
 
 // MaterialEvent: the calendar event last opened, as the meeting uses it.
 struct MaterialEvent {
-  std::string title;                               // may be empty
-  std::optional<EventStart> start;                 // none when the file's start was unreadable
-  std::vector<std::string> attendees;              // the people's names in the reader's order
-  std::vector<std::string> terms;                  // the terms shown to the user
-  std::vector<translate::GlossaryEntry> entries;   // what the event gives a session
+  std::string title;                              // may be empty
+  std::optional<EventStart> start;                // none when the file's start was unreadable
+  std::vector<std::string> attendees;             // the people's names in the reader's order
+  std::vector<std::string> terms;                 // the terms shown to the user
+  std::vector<translate::GlossaryEntry> entries;  // what the event gives a session
 };
 
 struct MeetingMaterials {
