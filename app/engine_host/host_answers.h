@@ -56,7 +56,8 @@ bool card_may_show(const settings::Settings& settings, bool allowed);
 // follow_session_state: with a meeting ended: reads the notes status ("on"), the translated notes of the final
 // notes (when given) and the marks, and offers the card (card_may_show); when it may show and was shown, the
 // answer is a copy of the meeting's kept lines. Then, unless quiet, announces the notes-saving state; always
-// announces the subtitle-keeping state; with a meeting ended ends its corrections (materials_clear). None in every other case.
+// announces the subtitle-keeping state; with a meeting ended ends its corrections (materials_clear). None in every
+// other case.
 std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end);
 
 // keep_found_quotes: for an "answer" payload whose `outcome` is "found", while `quotes` holds kept lines: sets

@@ -31,7 +31,8 @@ struct CalendarEvent {
                                            // ignoring ASCII case; at most kMaxAttendees
   std::vector<std::string> organisations;  // from the people's mail domains, the organizer's first; at most
                                            // kMaxOrganisations, no two equal ignoring ASCII case
-  std::string description;                 // DESCRIPTION without rule lines' tails, links and addresses
+  std::string description;                 // the agenda: DESCRIPTION up to its first rule line,
+                                           // without links and addresses; at most kMaxDescriptionChars
   std::optional<EventStart> start;         // DTSTART when it names a real date and time
 
   friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;

@@ -125,6 +125,9 @@ TEST_F(MaterialCommands, ARunningSessionIsHandedTheListAfterEveryChange) {
   EXPECT_EQ(sources(store->snapshot().material), Strings{"kubernetes"});
   material_new_session(app);
   EXPECT_EQ(sent(), std::vector<Strings>{{}});
+  // A session loop that has ended drops the list; the command still answers.
+  to_loop.reset();
+  EXPECT_EQ(ok("material_set", {{"text", "Zeta Labs"}})["terms"], json{"Zeta Labs"});
 }
 
 TEST_F(MaterialCommands, Corrections) {
@@ -160,6 +163,11 @@ TEST_F(MaterialCommands, Corrections) {
   const json status = ok("material_terms");
   EXPECT_EQ(status["corrected"], json::array());
   EXPECT_FALSE(status["terms"].empty());
+  // An empty text clears the pasted terms and leaves the corrections.
+  correct("cooper netties", "Kubernetes");
+  const json emptied = ok("material_set", {{"text", ""}});
+  EXPECT_EQ(emptied["terms"], json::array());
+  EXPECT_EQ(emptied["corrected"].size(), 1u);
 }
 
 TEST_F(MaterialCommands, KeepingACorrectionAddsOneGlossaryLine) {
