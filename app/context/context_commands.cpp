@@ -8,13 +8,6 @@
 
 namespace tavro::app::context {
 
-Result<std::filesystem::path> picked_path_arg(const CommandContext& call) {
-  std::filesystem::path path(call.args.text("path"));
-  if (!call.app.picked_paths().picked_path(call.window, path))
-    return fail(ErrorKind::InvalidInput, std::string(kNotPicked));
-  return path;
-}
-
 CommandResult glossary_file_read_command(const CommandContext& call) {
   const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
   return TAVRO_TRY(glossary_file_read(path));

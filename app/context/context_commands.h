@@ -2,17 +2,10 @@
 // at a path the user picked in a dialog of the calling window (PickedPaths), so a page cannot name any other file.
 #pragma once
 
-#include <filesystem>
-
+#include "context/picked_path.h"
 #include "core/commands/command_handlers.h"
 
 namespace tavro::app::context {
-
-// The refusal of a path no dialog of the calling window returned.
-inline constexpr std::string_view kNotPicked = "the file was not picked";
-
-// picked_path_arg: the call's `path` when a dialog or a file drop of the calling window gave it; else kNotPicked.
-[[nodiscard]] Result<std::filesystem::path> picked_path_arg(const CommandContext& call);
 
 // glossary_file_read_command: {path} → the Base64 text of glossary_file_read.
 [[nodiscard]] CommandResult glossary_file_read_command(const CommandContext& call);  // path

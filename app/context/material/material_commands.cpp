@@ -1,8 +1,8 @@
 #include "context/material/material_commands.h"
 
-#include "context/context_commands.h"
 #include "context/material/material.h"
 #include "context/material/material_event.h"
+#include "context/picked_path.h"
 
 namespace tavro::app::context {
 namespace {
