@@ -3,27 +3,18 @@
 #include <filesystem>
 
 #include "context/glossary_files.h"
+#include "context/material/material_commands.h"
 #include "core/app.h"
 
 namespace tavro::app::context {
-namespace {
-
-Result<std::filesystem::path> picked(const CommandContext& call) {
-  std::filesystem::path path(call.args.text("path"));
-  if (!call.app.picked_paths().picked_path(call.window, path))
-    return fail(ErrorKind::InvalidInput, std::string(kNotPicked));
-  return path;
-}
-
-}  // namespace
 
 CommandResult glossary_file_read_command(const CommandContext& call) {
-  const std::filesystem::path path = TAVRO_TRY(picked(call));
+  const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
   return TAVRO_TRY(glossary_file_read(path));
 }
 
 CommandResult glossary_file_write_command(const CommandContext& call) {
-  const std::filesystem::path path = TAVRO_TRY(picked(call));
+  const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
   TAVRO_TRY(glossary_file_write(path, call.args.text("data")));
   return nullptr;
 }
@@ -31,6 +22,7 @@ CommandResult glossary_file_write_command(const CommandContext& call) {
 Result<void> context_commands_add(CommandHandlers& handlers) {
   TAVRO_TRY(handlers.add({"glossary_file_read", &glossary_file_read_command}));
   TAVRO_TRY(handlers.add({"glossary_file_write", &glossary_file_write_command}));
+  TAVRO_TRY(material_commands_add(handlers));
   return {};
 }
 

@@ -2,19 +2,17 @@
 // at a path the user picked in a dialog of the calling window (PickedPaths), so a page cannot name any other file.
 #pragma once
 
+#include "context/picked_path.h"
 #include "core/commands/command_handlers.h"
 
 namespace tavro::app::context {
-
-// The refusal of a path no dialog of the calling window returned.
-inline constexpr std::string_view kNotPicked = "the file was not picked";
 
 // glossary_file_read_command: {path} → the Base64 text of glossary_file_read.
 [[nodiscard]] CommandResult glossary_file_read_command(const CommandContext& call);  // path
 // glossary_file_write_command: {path, data} → null, as glossary_file_write.
 [[nodiscard]] CommandResult glossary_file_write_command(const CommandContext& call);  // path, data
 
-// context_commands_add: gives these commands their handlers in `handlers`.
+// context_commands_add: gives these commands, and those of the meeting's material, their handlers in `handlers`.
 [[nodiscard]] Result<void> context_commands_add(CommandHandlers& handlers);
 
 }  // namespace tavro::app::context

@@ -2,7 +2,7 @@
 //
 // When a session ends, follow_session_state brings the features that followed it up to date: the
 // end-of-meeting card may be offered with the final notes, the notes-saving and the subtitle-keeping states
-// are announced again, and the meeting's materials are cleared. When the card was shown, the host goes on
+// are announced again, and the meeting's corrections of misheard terms end. When the card was shown, the host goes on
 // answering questions asked on it (host_answers_after_end): the finished session's Controls go into the slot's
 // ask link, its answers reach the pages with the kept lines they quote, and the phase ends after 300 seconds
 // without a question or an answer, when the link is closed by someone else, when the session's events end, or
@@ -56,8 +56,8 @@ bool card_may_show(const settings::Settings& settings, bool allowed);
 // follow_session_state: with a meeting ended: reads the notes status ("on"), the translated notes of the final
 // notes (when given) and the marks, and offers the card (card_may_show); when it may show and was shown, the
 // answer is a copy of the meeting's kept lines; then the meeting record is reset. Then, unless quiet, announces the
-// notes-saving state; always announces the subtitle-keeping state; with a meeting ended clears the materials. None in
-// every other case.
+// notes-saving state; always announces the subtitle-keeping state; with a meeting ended ends its corrections
+// (materials_clear). None in every other case.
 std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end);
 
 // keep_found_quotes: for an "answer" payload whose `outcome` is "found", while `quotes` holds kept lines: sets

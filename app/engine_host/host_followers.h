@@ -55,6 +55,7 @@ class HostFollowers {
   // --- meeting context: masking and materials ---
   // personal_masked: with `mask`, a copy of the payload with personal data masked; none when masking is off.
   virtual std::optional<nlohmann::json> personal_masked(const nlohmann::json& payload, bool mask) = 0;
+  // materials_clear: a meeting ended: its corrections of misheard terms end with it.
   virtual void materials_clear() = 0;
 
   // --- meetings and saved notes ---

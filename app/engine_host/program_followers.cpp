@@ -1,6 +1,7 @@
 #include "engine_host/program_followers.h"
 
 #include "meeting/record/meeting_record.h"
+#include "context/material/material.h"
 #include "privacy/personal.h"
 
 namespace tavro::app::engine_host {
@@ -30,5 +31,7 @@ std::optional<nlohmann::json> ProgramFollowers::notes_translation_for(const nloh
 nlohmann::json ProgramFollowers::notes_marks_json() { return meeting::notes_marks_json(app_); }
 
 std::optional<KeptLineRecords> ProgramFollowers::kept_lines_copy() { return meeting::kept_lines_copy(app_); }
+
+void ProgramFollowers::materials_clear() { context::material_new_session(app_); }
 
 }  // namespace tavro::app::engine_host

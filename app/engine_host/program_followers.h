@@ -1,7 +1,8 @@
 // ProgramFollowers: the program's followers of a meeting (program_host_services gives them to every host).
 // Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
 // later feature overrides its own operations here. So far built: the masking of personal details
-// (personal_masked) and the meeting record with its saved notes ("meeting/record/meeting_record.h").
+// (personal_masked), the meeting record with its saved notes ("meeting/record/meeting_record.h") and the end of a
+// meeting's corrections (materials_clear).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -33,6 +34,10 @@ class ProgramFollowers final : public NoFollowers {
   std::optional<nlohmann::json> notes_translation_for(const nlohmann::json& final_notes) override;
   nlohmann::json notes_marks_json() override;
   std::optional<KeptLineRecords> kept_lines_copy() override;
+
+  // materials_clear: the meeting that ended took its corrections with it (context::material_new_session); the
+  // pasted material and the calendar event stay until the user clears them.
+  void materials_clear() override;
 
  private:
   app::App& app_;

@@ -238,26 +238,34 @@ std::optional<std::string_view> meeting_model_missing_language(const Settings& o
 
 bool window_glass(const Settings& settings) { return settings.window_effect == "glass"; }
 
-Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
-                                             const nlohmann::json& patch) {
-  const Policy policy = effects.policy();
-  const nlohmann::json allowed = policy_filter_patch(policy, patch);
-  const bool setup_open = effects.setup_window_open();
-  const bool room_view_asked = allowed.is_object() && allowed.contains("room_view") && effects.room_view_asked_take();
-  // Asked before the lock: no other record's lock is taken while the settings lock is held.
-  const bool session_exists = effects.session_exists();
-  const bool preview = effects.preview_enabled();
+namespace {
 
+// What a change asks the program before the settings lock is taken: no other record's lock is taken while
+// the settings lock is held.
+struct Asked {
+  Policy policy;
+  bool setup_open = false;
+  bool room_view_asked = false;
+  bool session_exists = false;
+  bool preview = false;
+};
+
+// The one apply path: `patch_of` is given the settings in force under the settings lock and answers the patch
+// to apply to them (the policy's locked keys are dropped from it); none changes nothing.
+Result<AppliedSettings> apply_under_lock(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                         const Asked& asked, const PatchOf& patch_of) {
   Stored stored;
   std::optional<GpuShortfall> refused;
   {
     auto lock = in_force.lock();
     stored.old_settings = in_force.held();
+    const std::optional<nlohmann::json> patch = patch_of(stored.old_settings);
+    const nlohmann::json allowed = patch ? policy_filter_patch(asked.policy, *patch) : nlohmann::json::object();
     auto patched = settings_patch(stored.old_settings, allowed);
     if (!patched) return std::unexpected(patched.error());
     stored.patched = std::move(*patched);
     const auto& changed = stored.patched.changed_keys;
-    if (has(changed, "profile") && session_exists && !preview) {
+    if (has(changed, "profile") && asked.session_exists && !asked.preview) {
       stored.restart = settings_apply_changes(stored.old_settings, stored.patched.settings, changed);
       if (*stored.restart) refused = effects.profile_fit_check(stored.old_settings, stored.patched.settings);
     }
@@ -282,13 +290,44 @@ Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, Settings
   const Settings& n = stored.patched.settings;
   const std::vector<std::string>& k = stored.patched.changed_keys;
   if (k.empty()) {
-    if (room_view_asked) effects.room_view_relayout();
+    if (asked.room_view_asked) effects.room_view_relayout();
     return AppliedSettings{.settings = n, .changed_keys = {}, .restart = false};
   }
   EffectsTurn turn(in_force, stored.ticket);
   const bool restart = stored.restart ? *stored.restart : settings_apply_changes(o, n, k);
-  run_effects(effects, o, n, k, restart, setup_open, room_view_asked);
+  run_effects(effects, o, n, k, restart, asked.setup_open, asked.room_view_asked);
   return AppliedSettings{.settings = n, .changed_keys = k, .restart = restart};
+}
+
+}  // namespace
+
+Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                             const nlohmann::json& patch) {
+  Asked asked{.policy = effects.policy()};
+  const nlohmann::json allowed = policy_filter_patch(asked.policy, patch);
+  asked.setup_open = effects.setup_window_open();
+  asked.room_view_asked = allowed.is_object() && allowed.contains("room_view") && effects.room_view_asked_take();
+  asked.session_exists = effects.session_exists();
+  asked.preview = effects.preview_enabled();
+  return apply_under_lock(in_force, file, effects, asked, [&](const Settings&) { return std::optional(allowed); });
+}
+
+Result<AppliedSettings> apply_settings_edit(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                            const PatchOf& patch_of) {
+  Asked asked{.policy = effects.policy()};
+  asked.setup_open = effects.setup_window_open();
+  asked.session_exists = effects.session_exists();
+  asked.preview = effects.preview_enabled();
+  return apply_under_lock(in_force, file, effects, asked, patch_of);
+}
+
+Result<AppliedSettings> glossary_edit(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
+                                      const GlossaryEditFn& edit) {
+  return apply_settings_edit(in_force, file, effects, [&](const Settings& now) -> std::optional<nlohmann::json> {
+    std::optional<std::string> text = edit(now.glossary);
+    if (!text) return std::nullopt;
+    return nlohmann::json{{"glossary", std::move(*text)}};
+  });
 }
 
 }  // namespace tavro::app::settings

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -210,5 +211,24 @@ struct AppliedSettings {
 // Errors: the reader's text (InvalidInput), the save's, or the refusal above; nothing is stored then.
 [[nodiscard]] Result<AppliedSettings> apply_settings_patch(SettingsInForce& in_force, SettingsFile& file,
                                                            ApplyEffects& effects, const nlohmann::json& patch);
+
+// PatchOf: given the settings in force (under the settings lock), the patch to apply to them; none leaves
+// them as they are. It must not take another record's lock.
+using PatchOf = std::function<std::optional<nlohmann::json>(const Settings&)>;
+
+// apply_settings_edit: apply_settings_patch for a patch made from the settings in force under the same lock,
+// so that a change made from what the settings hold loses no change saved meanwhile. Its patch must not
+// name `room_view`. The same errors.
+[[nodiscard]] Result<AppliedSettings> apply_settings_edit(SettingsInForce& in_force, SettingsFile& file,
+                                                          ApplyEffects& effects, const PatchOf& patch_of);
+
+// GlossaryEditFn: given the `glossary` text in force, the new text, or none to leave it.
+using GlossaryEditFn = std::function<std::optional<std::string>(const std::string& glossary)>;
+
+// glossary_edit: the one way to change the user's glossary from what it holds (keeping a correction, adding
+// a suggested term): `edit` reads and changes the text inside apply_settings_edit. The same answer and errors;
+// with no change, the settings in force and no changed keys.
+[[nodiscard]] Result<AppliedSettings> glossary_edit(SettingsInForce& in_force, SettingsFile& file,
+                                                    ApplyEffects& effects, const GlossaryEditFn& edit);
 
 }  // namespace tavro::app::settings

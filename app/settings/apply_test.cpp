@@ -365,6 +365,31 @@ TEST_F(ApplyTest, AFailedWriteKeepsTheOldRecordAndFile) {
   EXPECT_THAT(effects_.events(), ElementsAre(page_settings_text(in_force_.copy())));
 }
 
+// An edit reads the settings in force under the lock and changes them through the same path; none changes
+// nothing and saves nothing.
+TEST_F(ApplyTest, AGlossaryEditChangesTheTextInForce) {
+  ASSERT_TRUE(apply({{"glossary", "agenda | 안건"}}).has_value());
+  effects_.clear();
+  const std::string saved = file_text();
+  auto left = glossary_edit(in_force_, file_, effects_, [](const std::string&) { return std::nullopt; });
+  ASSERT_TRUE(left.has_value());
+  EXPECT_THAT(left->changed_keys, IsEmpty());
+  EXPECT_EQ(file_text(), saved);
+  EXPECT_THAT(effects_.calls(), IsEmpty());
+
+  std::string seen;
+  auto edited = glossary_edit(in_force_, file_, effects_, [&](const std::string& now) {
+    seen = now;
+    return std::optional<std::string>(now + "\nbudget");
+  });
+  ASSERT_TRUE(edited.has_value()) << edited.error().message;
+  EXPECT_EQ(seen, "agenda | 안건");
+  EXPECT_EQ(edited->changed_keys, std::vector<std::string>{"glossary"});
+  EXPECT_EQ(in_force_.copy().glossary, "agenda | 안건\nbudget");
+  EXPECT_EQ(file_text(), settings_to_file_text(in_force_.copy()));
+  EXPECT_THAT(effects_.calls(), Contains("settings_event"));
+}
+
 TEST_F(ApplyTest, LockedKeysAreDropped) {
   effects_.policy_now.disable_cloud = true;
   auto only_locked = apply({{"translation", "cloud"}, {"cloud_consent", 1}});

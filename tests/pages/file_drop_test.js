@@ -1,7 +1,8 @@
 // Files dropped on the settings window through the desktop's own drag and drop (XDND, from a small drag source
 // window, the pointer moved by xdotool): a CSV of names and terms shows the veil while it is dragged and opens
 // the import on drop; a folder, a file that cannot be read, a file too large and a name with a line break each
-// get their notice, and the glossary stays as it was. Screenshots beside the log.
+// get their notice, and the glossary stays as it was; an invitation (.ics) opens its event card. Screenshots beside
+// the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -129,6 +130,23 @@ test("files dropped on the settings window", async (t) => {
       assert.equal(await glossary(), before);
     });
   }
+
+  await t.test("an invitation shows the event veil while dragged and its event card when dropped", async () => {
+    const invitation = path.join(files, "Review.ics");
+    fs.writeFileSync(invitation, "BEGIN:VEVENT\r\nSUMMARY:Roadmap review\r\nDTSTART:20241104T100000\r\n" +
+      "ATTENDEE;CN=Ann Lee:mailto:ann@acme.com\r\nEND:VEVENT\r\n");
+    let veil = null;
+    await drag([invitation], middle, async () => {
+      veil = await harness.eventually("the event veil", async () => ((await veilShown(".event-drop-veil")) ? true : null), 5000);
+      await run.screenshot("-event-veil");
+    });
+    assert.equal(veil, true);
+    await harness.eventually("the event card", async () => (await text(".event-title")) === "Roadmap review");
+    assert.equal(await text(".event-chip"), "Ann Lee");
+    await page.evaluate(() => document.getElementById("row-meeting_event").scrollIntoView({ block: "center" }));
+    await harness.painted(page);
+    await run.screenshot("-event");
+  });
 
   await t.test("a folder alone is refused with a toast", async () => {
     await drag([plainFolder], middle);

@@ -29,6 +29,7 @@
 #include "core/state/kept_lines.h"
 #include "core/state/level_job.h"
 #include "core/state/meeting_notes.h"
+#include "core/state/meeting_materials.h"
 #include "core/state/status_slots.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/usage/usage_loop.h"
@@ -109,6 +110,7 @@ class AppState {
   // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
   // install can run at once.
   Guarded<std::unique_ptr<LevelJob>> level_job;
+  // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
   Guarded<MeetingMaterials> materials;
   // ended_card: the card the ended window shows; empty without one.
   Guarded<std::optional<nlohmann::json>> ended_card;

@@ -4,9 +4,8 @@
 
 namespace tavro::app {
 
-struct NearbyServer {};      // the nearby sharing server (nearby sharing)
-struct PhonesServer {};      // the phones server and its room (phones)
-struct AssistState {};       // speak-to-type and my speech (assist)
-struct MeetingMaterials {};  // the meeting context materials (meeting context)
+struct NearbyServer {};  // the nearby sharing server (nearby sharing)
+struct PhonesServer {};  // the phones server and its room (phones)
+struct AssistState {};   // speak-to-type and my speech (assist)
 
 }  // namespace tavro::app

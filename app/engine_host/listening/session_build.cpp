@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "context/material/material.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
@@ -36,6 +37,8 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
     config.cloud = engine::CloudTranslation{
         .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
   }
+  // Last, after the glossary packs and the jargon list: the meeting's material, corrections and event.
+  context::material_terms_into(app, config);
   return built;
 }
 

@@ -6,9 +6,8 @@
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
-// Parts whose owners are not built yet add nothing: cloud access, the meeting's materials and their terms, the
-// phones' audio, the cloud voice and the ducking of a dub. Any thread but the user interface thread (it tests
-// the file system).
+// Parts whose owners are not built yet add nothing: cloud access, the phones' audio, the cloud voice and the
+// ducking of a dub. Any thread but the user interface thread (it tests the file system).
 #pragma once
 
 #include "base/error.h"
@@ -28,8 +27,8 @@ namespace tavro::app::engine_host {
 // speech-output plan (settings::voice_plan over the models folder in force, its refusal
 // word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
 // and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over
-// AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"). `settings` is not
-// changed.
+// AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"); last, the
+// meeting's material terms (context::material_terms_into). `settings` is not changed.
 [[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
                                                              const settings::SettingsServices& services);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "context/ics/ics_read.h"
+#include "context/material/material.h"
+#include "context/material/material_event.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
@@ -28,6 +31,23 @@ class SessionBuildTest : public ::testing::Test {
   settings::Settings settings = settings::settings_default();
   settings::SettingsServices services;
 };
+
+// A session configured after a calendar file was opened carries its people and terms, after the correction made
+// meanwhile; the meeting's material is the configuration's last step.
+TEST_F(SessionBuildTest, TheMeetingsMaterialReachesTheSession) {
+  app::App& app = t.make_with(settings);
+  const auto calendar = context::ics_read(
+      "BEGIN:VEVENT\r\nSUMMARY:Kubernetes review\r\nATTENDEE;CN=Ann Lee:mailto:ann@acme.com\r\nEND:VEVENT\r\n");
+  ASSERT_TRUE(calendar);
+  (void)context::material_event_put(app, context::material_event_of(*calendar));
+  ASSERT_TRUE(context::material_correct(app, "cube a net ease", "Kubernetes", false));
+  auto built = session_config_build(app, settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  std::vector<std::string> sources;
+  for (const auto& entry : built->setup.config.context_texts.material) sources.push_back(entry.source);
+  EXPECT_EQ(sources, (std::vector<std::string>{"Kubernetes", "Ann Lee", "Ann", "Lee", "Acme"}));
+  EXPECT_EQ(built->setup.config.context_texts.material[0].heard_as, std::vector<std::string>{"cube a net ease"});
+}
 
 TEST_F(SessionBuildTest, MissingModelsAreTheOnlyFailure) {
   settings.translation_model.clear();

@@ -238,7 +238,17 @@ function openFixFor(id, anchor) {
   const line = keptOf(id);
   if (line && anchor) openLineFix(anchor, line, fixOptions(null));
 }
-if (captionHistory && page.settings.profile !== "viewing") watchTermFix(el("hist"), keptOf, { t: tt, esc, invoke, flash: (text) => flash(text) });
+// Term corrections from the history's heard words, offered outside the watching mode.
+const historyRowLine = (row) => (/^l\d+$/.test(row.id) ? keptOf(Number(row.id.slice(1))) : null);
+if (captionHistory) {
+  watchTermFix(el("hist"), historyRowLine, {
+    t: tt,
+    esc,
+    invoke,
+    said: (text) => flash(text),
+    on: () => !page.settings || page.settings.profile !== "viewing",
+  });
+}
 el("recall").addEventListener("click", () => captionHistory && captionHistory.recall());
 // The header's alerts: the user's name and the alert words.
 const lineOnScreen = (id) => !!doc.querySelector('#cur .row[data-id="' + id + '"], #prev .row[data-id="' + id + '"]');

@@ -36,6 +36,8 @@ Object.assign(SETTINGS_ROW_MOUNTS, {
   },
   event(ctx) {
     const page = termsPage(ctx, termsRows);
+    // The event's card comes after the row was measured: the row stacks under its label from the start.
+    if (ctx.rowEl) ctx.rowEl.classList.add("col");
     termsRows.event = mountEventRow(ctx.box, page);
     return {};
   },

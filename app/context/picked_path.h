@@ -1,0 +1,18 @@
+// The path argument of a meeting-context command, taken only when a dialog or a file drop of the calling window
+// gave it (PickedPaths), so that a page cannot name any other file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/commands/command_handlers.h"
+
+namespace tavro::app::context {
+
+// The refusal of a path no dialog or drop of the calling window gave.
+inline constexpr std::string_view kNotPicked = "the file was not picked";
+
+// picked_path_arg: the call's `path` when the calling window picked it; else InvalidInput kNotPicked.
+[[nodiscard]] Result<std::filesystem::path> picked_path_arg(const CommandContext& call);
+
+}  // namespace tavro::app::context
