@@ -48,6 +48,7 @@ struct UiOptions {
   DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
   // trace: AppParts' trace (the trace log).
   decltype(AppParts::trace) trace;
+  ContextHooks context;  // AppParts::context
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -86,7 +86,10 @@ struct SessionConfig {
   std::string glossary_primary;                        // glossary pack text of the first term list
   std::string glossary_secondary;                      // of the second term list
   std::vector<translate::GlossaryPack> session_names;  // the session's name entries
-  std::vector<translate::JargonTerm> jargon;           // the jargon terms of the glossary packs in use
+  std::vector<translate::GlossaryPack> chosen_packs;   // the glossary packs the user turned on, for translation
+  // The glossary packs the session may turn on by itself when it hears their terms (a pack-on notice).
+  std::vector<translate::GlossaryPack> candidate_packs;
+  std::vector<translate::JargonTerm> jargon;  // the jargon terms of the glossary packs in use
   // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
   std::array<std::vector<std::string>, 3> worker_lists;
   ContextTexts context_texts;  // what the ContextStore starts with

@@ -86,7 +86,7 @@ HostServices program_host_services(app::App& app) {
   HostServices services{
       .start = live_session_starter(
           [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
-      .followers = std::make_shared<ProgramFollowers>(),
+      .followers = std::make_shared<ProgramFollowers>(app),
       .ocr = std::make_shared<NoScreenOcr>(),
       .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
         SpeakingRequest request = speaking_request(voice);

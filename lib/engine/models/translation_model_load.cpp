@@ -6,6 +6,7 @@
 #include "engine/models/handle_model.h"
 #include "engine/notice.h"
 #include "engine/services/warm_share.h"
+#include "engine/startup/pipeline.h"
 #include "translate/boost_routes.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"
@@ -33,7 +34,7 @@ Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const Session
   translate::glossary_set_mode(glossary, config.pack.source == "ko");
   translate::glossary_set_primary(glossary, config.glossary_primary);
   translate::glossary_set_secondary(glossary, config.glossary_secondary);
-  translate::glossary_set_names(glossary, config.session_names);
+  translate::glossary_set_names(glossary, packs_in_use(config));
   return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
 }
 

@@ -18,12 +18,18 @@ bool is_korean(std::string_view language) {
   return base::iequals_ascii(language.substr(0, end), "ko");
 }
 
+std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config) {
+  std::vector<translate::GlossaryPack> packs = config.session_names;
+  packs.insert(packs.end(), config.chosen_packs.begin(), config.chosen_packs.end());
+  return packs;
+}
+
 translate::Glossary caption_glossary(const SessionConfig& config) {
   translate::Glossary glossary = translate::glossary_new();
   translate::glossary_set_mode(glossary, is_korean(config.pack.source));
   translate::glossary_set_primary(glossary, config.glossary_primary);
   translate::glossary_set_secondary(glossary, config.glossary_secondary);
-  translate::glossary_set_names(glossary, config.session_names);
+  translate::glossary_set_names(glossary, packs_in_use(config));
   return glossary;
 }
 
