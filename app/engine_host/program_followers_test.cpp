@@ -1,7 +1,15 @@
 #include "engine_host/program_followers.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "core/app.h"
+#include "core/state/app_state.h"
+#include "core/testing/test_app.h"
+#include "settings/record.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -15,6 +23,19 @@ TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
   EXPECT_EQ(followers.personal_masked(payload, true),
             (json{{"kind", "line"}, {"source", "mail \u2022\u2022\u2022\u2022"}, {"id", 3}}));
   EXPECT_EQ(payload["source"], "mail kim@example.com");
+}
+
+TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnceAndNeedAnApp) {
+  app::testing::TestApp t;
+  app::App& app = t.make_with(app::settings::settings_default());
+  ProgramFollowers followers(app);
+  followers.packs_used_add("sports");
+  followers.packs_used_add("finance");
+  followers.packs_used_add("sports");
+  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"sports", "finance"}));
+  ProgramFollowers without;
+  without.packs_used_add("it");  // nothing to keep it in: nothing happens
+  EXPECT_EQ(app.state().heard_packs.copy().size(), 2u);
 }
 
 // The features not built yet answer as NoFollowers does.

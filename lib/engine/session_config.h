@@ -147,6 +147,10 @@ struct SessionConfig {
   bool speed_notice_flag = false;  // the worker's translation-speed notice switch
 };
 
+// packs_in_use: the packs the session's glossary matcher searches from the start: its name packs, then the
+// chosen glossary packs.
+std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config);
+
 // session_config_clone: a copy of `config`: texts, lists and paths copied, the handles shared.
 SessionConfig session_config_clone(const SessionConfig& config);
 

@@ -24,8 +24,8 @@ std::unexpected<Error> bad_line(std::size_t number, std::string_view what) {
 
 }  // namespace
 
-Result<std::vector<JargonEntry>> jargon_list_parse(std::string_view text) {
-  std::vector<JargonEntry> entries;
+Result<std::vector<JargonListEntry>> jargon_list_parse(std::string_view text) {
+  std::vector<JargonListEntry> entries;
   std::optional<std::string> section;
   std::size_t number = 0;
   std::size_t start = 0;
@@ -60,9 +60,9 @@ std::string_view jargon_list_text(std::string_view lang) {
   return text_of(embedded::jargon_en());
 }
 
-std::vector<JargonEntry> jargon_list_read(std::string_view lang) {
+std::vector<JargonListEntry> jargon_list_read(std::string_view lang) {
   auto entries = jargon_list_parse(jargon_list_text(lang));
-  return entries ? std::move(*entries) : std::vector<JargonEntry>{};
+  return entries ? std::move(*entries) : std::vector<JargonListEntry>{};
 }
 
 }  // namespace tavro::app::context::jargon

@@ -9,7 +9,7 @@
 namespace tavro::app::context::jargon {
 namespace {
 
-std::string error_of(const Result<std::vector<JargonEntry>>& read) {
+std::string error_of(const Result<std::vector<JargonListEntry>>& read) {
   return read ? "(read " + std::to_string(read->size()) + " entries)" : read.error().message;
 }
 
@@ -18,9 +18,9 @@ TEST(JargonListParse, SectionsEntriesAndSkippedLines) {
       "# a comment\r\n\n[ business ]\r\n  KPI |  Key performance indicator  \n"
       "#KPI | not an entry\n[always]\nrun rate|A yearly figure.\n[]\nx | in no name\n");
   ASSERT_TRUE(read) << read.error().message;
-  EXPECT_EQ(*read, (std::vector<JargonEntry>{{"business", "KPI", "Key performance indicator"},
-                                             {"always", "run rate", "A yearly figure."},
-                                             {"", "x", "in no name"}}));
+  EXPECT_EQ(*read, (std::vector<JargonListEntry>{{"business", "KPI", "Key performance indicator"},
+                                                 {"always", "run rate", "A yearly figure."},
+                                                 {"", "x", "in no name"}}));
 }
 
 TEST(JargonListParse, TheFirstBadLineEndsTheRead) {
@@ -40,14 +40,14 @@ TEST(JargonListParse, TheFirstBadLineEndsTheRead) {
 }
 
 TEST(JargonLists, FiveListsOfTheSameTermsSectionsAndOrder) {
-  const std::vector<JargonEntry> en = jargon_list_read("en");
+  const std::vector<JargonListEntry> en = jargon_list_read("en");
   ASSERT_EQ(en.size(), 181u);
   const std::vector<std::pair<std::string, std::size_t>> sections = {
       {"always", 47},  {"business", 11}, {"sales-marketing", 18}, {"product", 16},      {"it", 17},
       {"finance", 19}, {"hr-legal", 19}, {"supply-chain", 16},    {"manufacturing", 18}};
   std::vector<std::pair<std::string, std::size_t>> counted;
   std::map<std::string, int> seen;
-  for (const JargonEntry& entry : en) {
+  for (const JargonListEntry& entry : en) {
     if (counted.empty() || counted.back().first != entry.section) counted.emplace_back(entry.section, 0);
     ++counted.back().second;
     EXPECT_EQ(++seen[entry.term], 1) << entry.term << " is listed twice";
@@ -59,7 +59,7 @@ TEST(JargonLists, FiveListsOfTheSameTermsSectionsAndOrder) {
   for (const std::string lang : {"ko", "ja", "zh", "es"}) {
     auto parsed = jargon_list_parse(jargon_list_text(lang));
     ASSERT_TRUE(parsed) << lang << ": " << parsed.error().message;
-    const std::vector<JargonEntry>& list = *parsed;
+    const std::vector<JargonListEntry>& list = *parsed;
     ASSERT_EQ(list.size(), en.size()) << lang;
     for (std::size_t i = 0; i < list.size(); ++i) {
       EXPECT_EQ(list[i].section, en[i].section) << lang << " " << i;
@@ -71,7 +71,7 @@ TEST(JargonLists, FiveListsOfTheSameTermsSectionsAndOrder) {
 
 TEST(JargonLists, TellingMeanings) {
   const auto meaning = [](std::string_view lang, std::string_view term) {
-    for (const JargonEntry& entry : jargon_list_read(lang)) {
+    for (const JargonListEntry& entry : jargon_list_read(lang)) {
       if (entry.term == term) return entry.meaning;
     }
     return std::string("(none)");

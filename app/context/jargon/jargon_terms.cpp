@@ -55,7 +55,7 @@ std::vector<translate::JargonTerm> jargon_terms(std::span<const translate::Gloss
                                                 std::span<const translate::GlossaryPack> others) {
   const std::vector<const translate::GlossaryPack*> packs = spelling_packs(chosen, others);
   std::vector<translate::JargonTerm> terms;
-  for (const JargonEntry& entry : jargon_list_read("en")) {
+  for (const JargonListEntry& entry : jargon_list_read("en")) {
     const bool applies = entry.section == "always" ||
                          std::ranges::any_of(chosen, [&](const auto& pack) { return pack.id == entry.section; });
     if (!applies) continue;

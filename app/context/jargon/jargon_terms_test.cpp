@@ -42,7 +42,7 @@ Texts terms_of(const std::vector<JargonTerm>& terms) {
 
 Texts list_terms(std::initializer_list<std::string_view> sections) {
   Texts out;
-  for (const JargonEntry& entry : jargon_list_read("en")) {
+  for (const JargonListEntry& entry : jargon_list_read("en")) {
     if (std::ranges::find(sections, entry.section) != sections.end()) out.push_back(entry.term);
   }
   return out;

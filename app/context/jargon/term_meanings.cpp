@@ -7,9 +7,9 @@ namespace tavro::app::context::jargon {
 nlohmann::json term_meanings(std::string_view lang) {
   // nlohmann's object keeps its keys in a std::map: byte order, a repeated term's later meaning wins.
   nlohmann::json meanings = nlohmann::json::object();
-  for (const JargonEntry& entry : jargon_list_read("en")) meanings[entry.term] = entry.meaning;
+  for (const JargonListEntry& entry : jargon_list_read("en")) meanings[entry.term] = entry.meaning;
   if (lang != "en") {
-    for (const JargonEntry& entry : jargon_list_read(lang)) meanings[entry.term] = entry.meaning;
+    for (const JargonListEntry& entry : jargon_list_read(lang)) meanings[entry.term] = entry.meaning;
   }
   return meanings;
 }

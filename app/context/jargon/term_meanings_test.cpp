@@ -40,7 +40,8 @@ TEST(TermMeanings, EveryTermInTheLanguageOrElseEnglish) {
   for (const std::string lang : {"ja", "zh", "es"}) {
     const json meanings = term_meanings(lang);
     EXPECT_EQ(meanings.size(), 181u) << lang;
-    for (const JargonEntry& entry : jargon_list_read(lang)) EXPECT_EQ(meanings.value(entry.term, ""), entry.meaning);
+    for (const JargonListEntry& entry : jargon_list_read(lang))
+      EXPECT_EQ(meanings.value(entry.term, ""), entry.meaning);
   }
 }
 

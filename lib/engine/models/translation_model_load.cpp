@@ -6,7 +6,6 @@
 #include "engine/models/handle_model.h"
 #include "engine/notice.h"
 #include "engine/services/warm_share.h"
-#include "engine/startup/pipeline.h"
 #include "translate/boost_routes.h"
 #include "translate/glossary/glossary.h"
 #include "translate/packs/language_pack.h"

@@ -18,12 +18,6 @@ bool is_korean(std::string_view language) {
   return base::iequals_ascii(language.substr(0, end), "ko");
 }
 
-std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config) {
-  std::vector<translate::GlossaryPack> packs = config.session_names;
-  packs.insert(packs.end(), config.chosen_packs.begin(), config.chosen_packs.end());
-  return packs;
-}
-
 translate::Glossary caption_glossary(const SessionConfig& config) {
   translate::Glossary glossary = translate::glossary_new();
   translate::glossary_set_mode(glossary, is_korean(config.pack.source));

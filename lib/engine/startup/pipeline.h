@@ -31,10 +31,6 @@ bool takes_notes_at_start(const SessionConfig& config);
 // is_korean: whether the language tag's primary subtag (before "-" or "_", ASCII case ignored) is "ko".
 bool is_korean(std::string_view language);
 
-// packs_in_use: the packs the session's glossary matcher searches from the start: its name packs, then the
-// chosen glossary packs.
-std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config);
-
 // caption_glossary: the glossary matcher of the caption pipeline with a system recognizer: Korean mode when
 // the source language is Korean, the primary and secondary glossary texts, and the session's names.
 translate::Glossary caption_glossary(const SessionConfig& config);
