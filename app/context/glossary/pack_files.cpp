@@ -1,6 +1,7 @@
 #include "context/glossary/pack_files.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -19,15 +20,20 @@ std::variant<translate::GlossaryPack, std::string> pack_of(std::string_view text
   return std::move(*pack);
 }
 
-// file_text: at most kGlossaryFileMax bytes; a longer file is not read on.
+// file_text: the file's bytes, read in chunks and never more than one chunk past kGlossaryFileMax, so a huge file
+// costs no more than the limit.
 Result<std::string> file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(ErrorKind::Io, "the file cannot be opened");
-  std::string text(kGlossaryFileMax + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  // A folder named like a pack opens but does not read.
-  if (in.bad() || (!in.eof() && in.fail())) return fail(ErrorKind::Io, "the file cannot be read");
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  std::array<char, 64 * 1024> chunk{};
+  while (text.size() <= kGlossaryFileMax) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    // A folder named like a pack opens but does not read.
+    if (in.bad() || (!in.eof() && in.fail())) return fail(ErrorKind::Io, "the file cannot be read");
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (in.eof()) break;
+  }
   if (text.size() > kGlossaryFileMax) return fail(ErrorKind::InvalidInput, std::string(kPackFileTooLarge));
   return text;
 }
