@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/glossary/pack_choice.h"
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   options.duck_volumes = tavro::app::engine_host::program_duck_volumes;
   options.meeting = tavro::app::program::program_meeting_hooks();
   options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
+  options.context.glossary_candidates = tavro::app::context::glossary_terms_for_settings;
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "context/glossary/glossary_commands.h"
 #include "context/glossary_files.h"
+#include "context/jargon/term_meanings.h"
 #include "context/material/material_commands.h"
 #include "core/app.h"
 
@@ -23,6 +25,9 @@ Result<void> context_commands_add(CommandHandlers& handlers) {
   TAVRO_TRY(handlers.add({"glossary_file_read", &glossary_file_read_command}));
   TAVRO_TRY(handlers.add({"glossary_file_write", &glossary_file_write_command}));
   TAVRO_TRY(material_commands_add(handlers));
+  TAVRO_TRY(handlers.add({"glossary_packs", &glossary_packs_command}));
+  TAVRO_TRY(handlers.add({"glossary_open_folder", &glossary_open_folder_command}));
+  TAVRO_TRY(handlers.add({"term_meanings", &jargon::term_meanings_command}));
   return {};
 }
 

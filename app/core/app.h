@@ -30,6 +30,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "core/commands/picked_paths.h"
+#include "core/context_hooks.h"
 #include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
 #include "core/lifecycle/meeting_hooks.h"
@@ -116,6 +117,8 @@ struct AppParts {
   // one for the program so that its loopback probe runs once; none: a capture of one application takes the
   // PC's sound, and the PC's sound without the program's own (dubbing) is not offered.
   std::shared_ptr<audio::AppSound> app_sound;
+  // context: the meeting context's hooks; empty ones: the feature is absent.
+  ContextHooks context;
 };
 
 class App {
@@ -153,6 +156,7 @@ class App {
   platform::WindowManager* window_manager() const { return parts_.window_manager; }
   // app_sound: the program's application sound, or null.
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
+  const ContextHooks& context_hooks() const { return parts_.context; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

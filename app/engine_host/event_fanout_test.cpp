@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "context/context_commands.h"
 #include "core/app.h"
+#include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
@@ -290,6 +292,32 @@ TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
   std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
   fanout.fanout_handle(line);
   EXPECT_EQ(app.state().kept_lines.copy().lines.at(2), testing::engine_payloads(t.emitter).at(0));
+}
+
+// A pack the session turned on by what it heard is marked "session" in the glossary packs' list, once.
+TEST(ProgramFanout, APackOnNoticeMarksThePackAsTheSessions) {
+  app::testing::TestApp t;
+  app::App& app = t.make_with(settings::settings_default());
+  ProgramFollowers followers(app);
+  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
+  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
+  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
+  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
+  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
+
+  CommandHandlers handlers;
+  ASSERT_TRUE(app::context::context_commands_add(handlers));
+  std::vector<Result<json>> got;
+  app::InvokeReply reply("glossary_packs", [&](Result<json> answer) { got.push_back(std::move(answer)); });
+  ASSERT_TRUE(app::dispatch_command(
+      app, app::InvokeCall{"glossary_packs", app::CallArguments{json::object()}, "settings", reply}, handlers));
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_TRUE(got[0]) << got[0].error().message;
+  std::vector<std::string> session;
+  for (const json& pack : *got[0]) {
+    if (pack.value("session", false)) session.push_back(pack["id"]);
+  }
+  EXPECT_EQ(session, (std::vector<std::string>{"it", "finance"})) << "in the list's order";
 }
 
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {

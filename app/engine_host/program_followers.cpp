@@ -1,7 +1,10 @@
 #include "engine_host/program_followers.h"
 
-#include "meeting/record/meeting_record.h"
+#include <algorithm>
+
 #include "context/material/material.h"
+#include "core/app.h"
+#include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
 
 namespace tavro::app::engine_host {
@@ -33,5 +36,13 @@ nlohmann::json ProgramFollowers::notes_marks_json() { return meeting::notes_mark
 std::optional<KeptLineRecords> ProgramFollowers::kept_lines_copy() { return meeting::kept_lines_copy(app_); }
 
 void ProgramFollowers::materials_clear() { context::material_new_session(app_); }
+
+void ProgramFollowers::packs_used_add(const std::string& pack_id) {
+  // Only the host thread adds, so the copy cannot miss another add.
+  std::vector<std::string> ids = app_.state().heard_packs.copy();
+  if (std::ranges::find(ids, pack_id) != ids.end()) return;
+  ids.push_back(pack_id);
+  app_.state().heard_packs.replace(std::move(ids));
+}
 
 }  // namespace tavro::app::engine_host

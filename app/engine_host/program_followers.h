@@ -1,8 +1,9 @@
 // ProgramFollowers: the program's followers of a meeting (program_host_services gives them to every host).
 // Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
 // later feature overrides its own operations here. So far built: the masking of personal details
-// (personal_masked), the meeting record with its saved notes ("meeting/record/meeting_record.h") and the end of a
-// meeting's corrections (materials_clear).
+// (personal_masked), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
+// meeting's corrections (materials_clear) and the glossary packs the session turned on (packs_used_add, into
+// AppState::heard_packs).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -38,6 +39,9 @@ class ProgramFollowers final : public NoFollowers {
   // materials_clear: the meeting that ended took its corrections with it (context::material_new_session); the
   // pasted material and the calendar event stay until the user clears them.
   void materials_clear() override;
+
+  // packs_used_add: `pack_id` joins AppState::heard_packs unless it is there.
+  void packs_used_add(const std::string& pack_id) override;
 
  private:
   app::App& app_;

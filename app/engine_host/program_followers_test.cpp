@@ -1,5 +1,8 @@
 #include "engine_host/program_followers.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +10,7 @@
 #include "context/material/material.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
+#include "settings/record.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -48,6 +52,16 @@ TEST(ProgramFollowers, MaterialsClearEndsTheCorrectionsOnly) {
   const json status = context::material_terms(app);
   EXPECT_EQ(status["corrected"], json::array());
   EXPECT_EQ(status["terms"], json{"Minsu Kim"});
+}
+
+TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {
+  app::testing::TestApp t;
+  app::App& app = t.make_with(app::settings::settings_default());
+  ProgramFollowers followers(app);
+  followers.packs_used_add("sports");
+  followers.packs_used_add("finance");
+  followers.packs_used_add("sports");
+  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"sports", "finance"}));
 }
 
 // The features not built yet answer as NoFollowers does.

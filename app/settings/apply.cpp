@@ -134,6 +134,8 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
   // The glossary is a live key: a running session that is not restarted takes the new text now (a profile
   // change below sends it too).
   if (fx.has(Effect::Glossary) && running && !restart && !tell_session) effects.controls_send_glossary(n.glossary);
+  // The packs a session may turn on follow every change: the folder's files may have changed as well.
+  if (running && !restart) effects.glossary_candidates_send(n);
   if (fx.has(Effect::OnTop)) effects.always_on_top_apply(n);
   if (window_glass(o) != window_glass(n) || fx.has(Effect::Look)) effects.captions_look_apply(n);
   effects.room_content_protect(screen_capture_hidden(n));

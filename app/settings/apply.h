@@ -165,6 +165,8 @@ class ApplyEffects {
   virtual void captions_window_relayout(const Settings& settings) = 0;
   virtual void controls_set_viewing(bool viewing) = 0;
   virtual void controls_send_glossary(const std::string& text) = 0;
+  // glossary_candidates_send: the running session's candidate glossary packs, for `settings`.
+  virtual void glossary_candidates_send(const Settings& settings) = 0;
   virtual void controls_send_names(const std::vector<std::string>& names) = 0;
   // controls_send_keywords: the running session's alert words (keyword_list).
   virtual void controls_send_keywords(const std::vector<std::string>& words) = 0;

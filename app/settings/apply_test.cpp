@@ -193,6 +193,9 @@ TEST_F(ApplyTest, EachKeyGroupReachesItsEffects) {
       {{{"caption_pace", "condensed"}}, false, {}, {"controls_set_condensed true"}},
       {{{"glossary", "Kubernetes"}}, true, {"controls_send_glossary Kubernetes"}, {}},
       {{{"glossary", "Kubernetes"}}, false, {}, {"controls_send_glossary Kubernetes"}},
+      {{{"theme", "dark"}}, true, {"glossary_candidates_send"}, {}},  // the folder's packs may have changed
+      {{{"glossary", "Kubernetes"}}, false, {}, {"glossary_candidates_send"}},
+      {{{"accelerator", "cpu"}}, true, {}, {"glossary_candidates_send"}},  // the new session reads them itself
       {{{"keep_warm_minutes", 90}}, false, {"warm_request 3600"}, {}},
       {{{"keep_warm_minutes", 5}}, false, {"warm_request 300"}, {}},
       {{{"mic_processing", "voice"}}, false, {"set_voice_capture true", "live_activity_set true", "watcher_rearm"}, {}},

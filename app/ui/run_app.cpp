@@ -194,6 +194,7 @@ int run_app(int argc, char** argv, UiOptions options) {
       made_window_manager ? std::move(*made_window_manager) : nullptr;
   parts.window_manager = window_manager.get();
   parts.trace = options.trace;
+  parts.context = options.context;
   parts.app_sound = program_app_sound();
   App app(std::move(parts));
   app_handle = &app;

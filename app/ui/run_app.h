@@ -49,6 +49,7 @@ struct UiOptions {
   MeetingHooks meeting;           // AppParts::meeting
   // trace: AppParts' trace (the trace log).
   decltype(AppParts::trace) trace;
+  ContextHooks context;  // AppParts::context
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -107,6 +107,8 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
   parts.events = std::move(events_rx);
   // Before any thread exists, so that it is the worker's first command.
   if (takes_notes_at_start(config)) (void)commands.send(Command::TakeNotes{});
+  // The packs the session may turn on by itself, offered as a running session's new ones would be.
+  if (!config.candidate_packs.empty()) (void)commands.send(Command::GlossaryFiles{config.candidate_packs});
 
   auto paused = make_flag(config.start_paused);
   auto viewing = make_flag(config.viewing);
@@ -200,6 +202,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                    .pace = pace_state_for(config),
                                    .handover = handover_take(config.handover.get()),
                                    .terms = terms,
+                                   .packs_in_use = packs_in_use(config),
                                    .engine_starter = engine_starter(services.translation, parts.model_hold, parts.stop),
                                    .model_config = config.translation,
                                    .notes = std::nullopt,

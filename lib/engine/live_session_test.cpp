@@ -324,6 +324,31 @@ TEST_F(LiveSessionTest, NotesTakenAtStartComeBeforeAnyControlsCommand) {
   EXPECT_EQ(std::count(entries.begin(), entries.end(), "transcribe: TakeNotes"), 2);
 }
 
+// The chosen packs are the worker's packs in use from the start; the candidates are its first command, before
+// anything the Controls send.
+TEST_F(LiveSessionTest, TheChosenPacksAreInUseAndTheCandidatesAreOfferedFirst) {
+  config_.chosen_packs = {{.id = "finance"}};
+  config_.candidate_packs = {{.id = "it"}, {.id = "sports"}};
+  std::vector<std::string> in_use;
+  std::vector<std::string> offered;
+  fake_.translation_worker->on_start = [&](TranslationWorkerInputs& inputs) {
+    for (const translate::GlossaryPack& pack : inputs.packs_in_use) in_use.push_back(pack.id);
+  };
+  fake_.translation_worker->on_command = [&](const Command& command, TranslationWorkerInputs&) {
+    if (const auto* files = std::get_if<Command::GlossaryFiles>(&command.value)) {
+      for (const translate::GlossaryPack& pack : files->packs) offered.push_back(pack.id);
+    }
+  };
+  auto session = start();
+  Controls controls = *live_session_controls(session);
+  controls_set_glossary_text(controls, "Tavro");
+  ASSERT_TRUE(fake_.journal->await("translate: GlossaryText"));
+  expect_before(*fake_.journal, "translate: GlossaryFiles", "translate: GlossaryText");
+  live_session_stop(session);
+  EXPECT_EQ(in_use, std::vector<std::string>{"finance"});
+  EXPECT_EQ(offered, (std::vector<std::string>{"it", "sports"}));
+}
+
 TEST_F(LiveSessionTest, TheCaptionWorkerGetsItsNotesStarterAndTheOtherSidesStarter) {
   config_.translation_off = true;
   config_.other_side = true;

@@ -2,6 +2,12 @@
 
 namespace tavro::engine {
 
+std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config) {
+  std::vector<translate::GlossaryPack> packs = config.session_names;
+  packs.insert(packs.end(), config.chosen_packs.begin(), config.chosen_packs.end());
+  return packs;
+}
+
 SessionConfig session_config_clone(const SessionConfig& config) { return config; }
 
 asr::RecognizerKind effective_recognizer_kind(const SessionConfig& config) {

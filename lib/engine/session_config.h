@@ -86,7 +86,10 @@ struct SessionConfig {
   std::string glossary_primary;                        // glossary pack text of the first term list
   std::string glossary_secondary;                      // of the second term list
   std::vector<translate::GlossaryPack> session_names;  // the session's name entries
-  std::vector<translate::JargonTerm> jargon;           // the jargon terms of the glossary packs in use
+  std::vector<translate::GlossaryPack> chosen_packs;   // the glossary packs the user turned on, for translation
+  // The glossary packs the session may turn on by itself when it hears their terms (a pack-on notice).
+  std::vector<translate::GlossaryPack> candidate_packs;
+  std::vector<translate::JargonTerm> jargon;  // the jargon terms of the glossary packs in use
   // Three further lists handed to the pipeline's worker unchanged; their meaning is the worker's.
   std::array<std::vector<std::string>, 3> worker_lists;
   ContextTexts context_texts;  // what the ContextStore starts with
@@ -143,6 +146,10 @@ struct SessionConfig {
   bool drafting_flag = false;      // the worker's drafting switch
   bool speed_notice_flag = false;  // the worker's translation-speed notice switch
 };
+
+// packs_in_use: the packs the session's glossary matcher searches from the start: its name packs, then the
+// chosen glossary packs.
+std::vector<translate::GlossaryPack> packs_in_use(const SessionConfig& config);
 
 // session_config_clone: a copy of `config`: texts, lists and paths copied, the handles shared.
 SessionConfig session_config_clone(const SessionConfig& config);

@@ -85,6 +85,18 @@ TEST(SessionShape, TheCaptionGlossaryIsBuiltFromTheConfiguration) {
   EXPECT_FALSE(hints.lines.empty());
 }
 
+TEST(SessionShape, TheChosenPacksJoinTheNamePacksInTheGlossary) {
+  SessionConfig config;
+  config.session_names = {{.id = "people", .entries = {{.source = "Minsu", .target = "민수"}}}};
+  config.chosen_packs = {{.id = "finance", .entries = {{.source = "EBITDA", .target = "상각 전 영업이익"}}}};
+  std::vector<std::string> ids;
+  for (const translate::GlossaryPack& pack : packs_in_use(config)) ids.push_back(pack.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"people", "finance"}));
+  const translate::GlossaryHints hints =
+      translate::glossary_apply(caption_glossary(config), "", "Minsu asked about EBITDA");
+  ASSERT_EQ(hints.lines.size(), 2u);
+}
+
 TEST(SessionShape, ThePackIsKeptWhenTheTableLacksIt) {
   testing::FakeTranslationModels table(std::make_shared<testing::Journal>());
   table.packs = {{.source = "ko", .target = "en"}};

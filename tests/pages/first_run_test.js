@@ -55,7 +55,7 @@ for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
     assert.equal(now.lang, code);
     assert.equal(now.screen, "language", "no models: the language screen");
     assert.equal(now.chosen, code, "the user's language follows the system");
-    assert.equal(now.step, "1 / 3", "no field packs: three screens");
+    assert.equal(now.step, "1 / 4", "the field packs give the field screen: four screens");
     assert.equal(now.back, false);
     assert.ok(now.pageFits && now.screenFits, "the language screen fits");
     await shot("language");
@@ -68,8 +68,29 @@ for (const [tag, code] of [["en-US", "en"], ["ko-KR", "ko"]]) {
     assert.equal(now.back, true);
     await shot("use");
 
+    // The field screen offers the built-in field packs (rows 2 to 27 of the table) under their titles in the
+    // user's language; a picked one joins the chosen packs.
+    await page.click("#fr-next");
+    await harness.eventually("the field screen", async () => (await seen(page)).screen === "field");
+    const fields = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("#fr-chips [data-field]"), (input) => ({
+        id: input.dataset.field,
+        title: input.closest("label").getAttribute("title"),
+      }))
+    );
+    assert.equal(fields.length, 26, fields.map((f) => f.id).join(" "));
+    assert.deepEqual([fields[0].id, fields[25].id], ["sales-marketing", "design-creative"]);
+    assert.ok(!fields.some((f) => ["business", "sports", "ko-slang", "idioms", "names"].includes(f.id)));
+    if (code === "ko") assert.match(fields.find((f) => f.id === "finance").title, /^재무와 회계/);
+    else assert.match(fields.find((f) => f.id === "finance").title, /^Finance and accounting/);
+    await page.click('#fr-chips [data-field="finance"]');
+    now = await seen(page);
+    assert.ok(now.pageFits && now.screenFits, "the field screen fits");
+    await shot("field");
+
     await page.click("#fr-next");
     await harness.eventually("the notice screen", async () => (await seen(page)).screen === "notice");
+    await harness.eventually("the field saved", () => ((savedSettings(run) || {}).term_packs || []).includes("finance"));
     const saved = savedSettings(run);
     assert.ok(saved, "the settings file written");
     assert.equal(saved.profile, "meeting");

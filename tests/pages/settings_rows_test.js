@@ -217,8 +217,25 @@ test("the settings rows in the real program: devices, the app list, the mode car
     await run.screenshot("-voices");
     await page.click('#nav [data-page="translation"]');
     await harness.eventually("the translation page", () => page.evaluate(() => location.hash === "#translation"));
+    // The built-in packs from the real command: 31 in table order, each with its entry count and version.
+    await harness.eventually("the packs listed", () => page.evaluate(() => document.querySelectorAll("#list-term_packs .tick").length === 31), 30000);
     await page.click("#row-term_packs .list-toggle");
     assert.equal(await page.$eval("#row-term_packs .list-toggle", (b) => b.getAttribute("aria-expanded")), "true");
+    const packs = await page.evaluate(() =>
+      Array.from(document.querySelectorAll("#list-term_packs .tick"), (el) => ({
+        id: el.dataset.value,
+        on: el.getAttribute("aria-checked") === "true",
+        words: el.textContent,
+      }))
+    );
+    assert.deepEqual(packs.slice(0, 2).map((p) => p.id), ["business", "sales-marketing"]);
+    assert.deepEqual(packs.slice(-3).map((p) => p.id), ["ko-slang", "idioms", "names"]);
+    assert.match(packs[0].words, /^Business and meetings/);
+    assert.match(packs[0].words, /\b81\b/, packs[0].words);
+    assert.match(packs[30].words, /\b564\b/, packs[30].words);
+    const on = packs.filter((p) => p.on).length;
+    assert.ok(on > 0, "the chosen packs are ticked");
+    assert.match(await page.$eval("#row-term_packs .list-toggle", (b) => b.textContent), new RegExp("\\b" + on + "\\b"));
     await page.evaluate(() => document.getElementById("row-term_packs").scrollIntoView({ block: "center" }));
     await painted(page);
     await run.screenshot("-packs");

@@ -134,6 +134,13 @@ void AppApplyEffects::controls_send_glossary(const std::string& text) {
   app_.state().engine.engine_send_glossaries(text, team_glossary(app_));
 }
 
+void AppApplyEffects::glossary_candidates_send(const settings::Settings& settings) {
+  const auto& candidates = app_.context_hooks().glossary_candidates;
+  if (!candidates) return;
+  const std::vector<translate::GlossaryPack> packs = candidates(app_, settings);
+  with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_glossary_files(controls, packs); });
+}
+
 void AppApplyEffects::controls_send_names(const std::vector<std::string>& names) {
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_set_participant_names(controls, names); });
 }

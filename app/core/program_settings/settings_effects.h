@@ -70,6 +70,8 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void captions_window_relayout(const settings::Settings& settings) override;
   void controls_set_viewing(bool viewing) override;
   void controls_send_glossary(const std::string& text) override;
+  // glossary_candidates_send: the candidates of the context hook (AppParts::context) to the running session.
+  void glossary_candidates_send(const settings::Settings& settings) override;
   void controls_send_names(const std::vector<std::string>& names) override;
   void controls_send_keywords(const std::vector<std::string>& words) override;
   void missing_model_event(std::string_view) override {}

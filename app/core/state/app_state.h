@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/job_threads.h"
 #include "base/stop_flag.h"
@@ -112,6 +113,9 @@ class AppState {
   Guarded<std::unique_ptr<LevelJob>> level_job;
   // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
   Guarded<MeetingMaterials> materials;
+  // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
+  // engine host's followers add them, the glossary packs list reads them.
+  Guarded<std::vector<std::string>> heard_packs;
   // ended_card: the card the ended window shows; empty without one.
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.

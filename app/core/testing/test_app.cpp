@@ -44,6 +44,7 @@ App& TestApp::make() {
   parts.folders = base::user_folders(parts.env, 1000);
   parts.clock = &clock;
   parts.derived = derived;
+  parts.context = context;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -49,6 +49,7 @@ struct TestApp {
   std::map<std::string, std::string> assets;  // embedded assets by path
   std::optional<std::string> meminfo;         // /proc/meminfo; nullopt: unreadable
   SettingsDerived derived;
+  ContextHooks context;  // the meeting context's hooks (AppParts::context); empty unless the test sets them
   engine::WarmShareOptions warm_share;  // the options of the warm-up share set-up makes
   base::ManualClock clock;
   FakeWindows windows;

@@ -223,6 +223,15 @@ TEST_F(HostTest, ASecondSessionOfTheMeetingKeepsTheFirstStartTime) {
   EXPECT_EQ(followers->named("subtitles_start_at")[0], 1234);
 }
 
+TEST_F(HostTest, ANewSessionStartsWithNoHeardPacks) {
+  make();
+  app->state().heard_packs.replace({"finance"});
+  start();
+  (void)sessions.await_session(0);
+  pass();
+  EXPECT_TRUE(app->state().heard_packs.copy().empty()) << "the last session's packs are not this one's";
+}
+
 TEST_F(HostTest, FinishAsksOnceAndEndsThirtySecondsLaterWithoutFinalNotes) {
   FakeSessions::Session& session = start_finishing({{1, {{"id", 1}}}});
   EXPECT_TRUE(std::holds_alternative<Command::Finish>(next_command(session).value));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "context/glossary/pack_choice.h"
+#include "context/jargon/jargon_terms.h"
 #include "context/material/material.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
@@ -25,6 +27,12 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   // the face-to-face set-up gives) and the hush of the program's voice.
   config.mic_share = app.state().mic_share;
   config.hush = app.state().hush;
+  // The meeting context's terms, in this order: the chosen glossary packs, the candidates the session may turn
+  // on, the jargon terms of the chosen packs (then the meeting material's terms).
+  const bool viewing = settings.profile == "viewing";
+  context::glossary_terms_for_translation(app, config, context::chosen_pack_ids(settings));
+  context::glossary_terms_for_session(app, config, settings.auto_term_packs, settings.term_packs, viewing);
+  context::jargon::terms_rebuild(config);
   built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);

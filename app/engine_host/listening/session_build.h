@@ -7,7 +7,8 @@
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
 // Parts whose owners are not built yet add nothing: cloud access, the phones' audio, the cloud voice and the
-// ducking of a dub. Any thread but the user interface thread (it tests the file system).
+// ducking of a dub. Any thread but the user interface thread (it tests the file system and reads the glossary
+// packs).
 #pragma once
 
 #include "base/error.h"
@@ -24,6 +25,8 @@ namespace tavro::app::engine_host {
 // session_config_build: in order: the models (settings::session_models, whose error is returned: the only
 // failure), with the session's language watch given the understood languages and whether to detect the other
 // language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
+// chosen glossary packs of `term_packs` ("ko-slang" only while viewing), the candidate packs (`auto_term_packs`)
+// and the jargon terms of the chosen packs ("context/glossary/pack_choice.h", "context/jargon/jargon_terms.h"); the
 // speech-output plan (settings::voice_plan over the models folder in force, its refusal
 // word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
 // and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over

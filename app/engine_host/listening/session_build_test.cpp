@@ -1,5 +1,6 @@
 #include "engine_host/listening/session_build.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,45 @@ TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
   EXPECT_GE(reads, 2);  // once by the settings' builder, once over what the application attached
   ASSERT_TRUE(built->voice);
   EXPECT_FALSE(*built->voice);  // no earphone voice, no dub
+}
+
+std::vector<std::string> pack_ids(const std::vector<translate::GlossaryPack>& packs) {
+  std::vector<std::string> ids;
+  for (const translate::GlossaryPack& pack : packs) ids.push_back(pack.id);
+  return ids;
+}
+
+// A meeting with the finance pack chosen: its entries for the translation, the field packs as candidates and
+// the jargon terms of the finance section with their spellings; the Korean slang pack only while viewing.
+TEST_F(SessionBuildTest, TheChosenPacksTheCandidatesAndTheJargonTerms) {
+  settings.term_packs = {"finance", "ko-slang"};
+  app::App& app = t.make_with(settings);
+  auto meeting = session_config_build(app, settings, services);
+  ASSERT_TRUE(meeting) << meeting.error().message;
+  const engine::SessionConfig& config = meeting->setup.config;
+  EXPECT_EQ(pack_ids(config.chosen_packs), std::vector<std::string>{"finance"});
+  ASSERT_EQ(config.chosen_packs.size(), 1u);
+  EXPECT_EQ(config.chosen_packs[0].entries.size(), 65u);
+  EXPECT_EQ(config.candidate_packs.size(), 25u) << "the field packs but finance";
+  EXPECT_EQ(std::ranges::count(pack_ids(config.candidate_packs), "finance"), 0);
+  ASSERT_EQ(config.jargon.size(), 47u + 19u);
+  EXPECT_EQ(config.jargon.front().term, "KPI");
+  EXPECT_EQ(config.jargon[47].term, "EBITDA");
+  EXPECT_FALSE(config.jargon[47].renderings.empty());
+
+  settings.auto_term_packs = false;
+  settings.term_packs.clear();
+  auto plain = session_config_build(app, settings, services);
+  ASSERT_TRUE(plain) << plain.error().message;
+  EXPECT_TRUE(plain->setup.config.chosen_packs.empty());
+  EXPECT_TRUE(plain->setup.config.candidate_packs.empty());
+  EXPECT_EQ(plain->setup.config.jargon.size(), 47u);
+
+  settings.profile = "viewing";
+  settings.term_packs = {"finance", "ko-slang"};
+  auto viewing = session_config_build(app, settings, services);
+  ASSERT_TRUE(viewing) << viewing.error().message;
+  EXPECT_EQ(pack_ids(viewing->setup.config.chosen_packs), (std::vector<std::string>{"finance", "ko-slang"}));
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ class RecordingEffects : public ApplyEffects {
   void captions_window_relayout(const Settings&) override { note("captions_window_relayout"); }
   void controls_set_viewing(bool viewing) override { note("controls_set_viewing " + word(viewing)); }
   void controls_send_glossary(const std::string& text) override { note("controls_send_glossary " + text); }
+  void glossary_candidates_send(const Settings&) override { note("glossary_candidates_send"); }
   void controls_send_names(const std::vector<std::string>& names) override {
     note("controls_send_names " + nlohmann::json(names).dump());
   }

@@ -33,7 +33,7 @@ Result<std::unique_ptr<LoadedTranslator>> session_translator_build(const Session
   translate::glossary_set_mode(glossary, config.pack.source == "ko");
   translate::glossary_set_primary(glossary, config.glossary_primary);
   translate::glossary_set_secondary(glossary, config.glossary_secondary);
-  translate::glossary_set_names(glossary, config.session_names);
+  translate::glossary_set_names(glossary, packs_in_use(config));
   return std::make_unique<LoadedTranslator>(translate::Translator(*pack, std::move(glossary), std::move(backend)));
 }
 

@@ -39,6 +39,8 @@ struct TranslationWorkerInputs {
   PaceState pace;
   std::unique_ptr<HandoverContent> handover;  // taken out of the configuration's slot
   TermTables terms;
+  // The packs the glossary searches from the start (packs_in_use); the packs the session turns on join them.
+  std::vector<translate::GlossaryPack> packs_in_use;
   EngineStarter engine_starter;  // starts the shared engine and keeps it in the session's model hold
   translate::EngineConfig model_config;
   std::optional<base::Sender<NotesInput>> notes;  // when the session runs a notes thread

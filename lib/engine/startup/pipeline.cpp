@@ -23,7 +23,7 @@ translate::Glossary caption_glossary(const SessionConfig& config) {
   translate::glossary_set_mode(glossary, is_korean(config.pack.source));
   translate::glossary_set_primary(glossary, config.glossary_primary);
   translate::glossary_set_secondary(glossary, config.glossary_secondary);
-  translate::glossary_set_names(glossary, config.session_names);
+  translate::glossary_set_names(glossary, packs_in_use(config));
   return glossary;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/services/language_pair.h"
 #include "engine/services/translation_models.h"

@@ -93,6 +93,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.stop = std::make_shared<std::atomic<bool>>(false);
     inputs.viewing = std::make_shared<std::atomic<bool>>(viewing);
     inputs.pace = pace;
+    inputs.packs_in_use = packs_in_use;
     if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
     inputs.threads = system_thread_starter();
     inputs.model_hold = std::make_shared<TranslationModelHold>();
@@ -218,8 +219,9 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
-  std::shared_ptr<RequestModel> requests;  // the meeting work's requests; none: the session has none
-  std::shared_ptr<Slides> slides;          // the session's slides; none: the session shows none
+  std::vector<translate::GlossaryPack> packs_in_use;  // TranslationWorkerInputs::packs_in_use
+  std::shared_ptr<RequestModel> requests;             // the meeting work's requests; none: the session has none
+  std::shared_ptr<Slides> slides;                     // the session's slides; none: the session shows none
   base::Sender<SpeakerUpdate> speakers;
 
  private:

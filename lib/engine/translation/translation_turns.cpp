@@ -57,6 +57,7 @@ TurnLoop::TurnLoop(TranslationWorkerInputs inputs, base::Clock& clock)
       retranslation_(in_.retranslation ? *in_.retranslation : absent_retranslation_),
       slides_(in_.slides ? *in_.slides : absent_slides_),
       jargon_(jargon_table(in_.terms)) {
+  session_names_ = std::move(in_.packs_in_use);
   labels_ = speaker_labels_new(in_.speaker_updates ? &*in_.speaker_updates : nullptr, in_.consent_voices,
                                in_.consent_names, clock_);
   self_names_.enabled = in_.consent_voices && in_.consent_names;

@@ -58,6 +58,21 @@ TEST_F(TranslationWorkerTest, TheSessionsOwnTermsDoNotCountTowardsAPackOnOffer) 
   }
 }
 
+TEST_F(TranslationWorkerTest, ThePacksInUseAreSearchedFromTheStartAndNotTurnedOnAgain) {
+  const translate::GlossaryPack places{
+      .id = "places", .entries = {{.source = "Seoul"}, {.source = "Busan"}, {.source = "Jeju Island"}}};
+  packs_in_use = {places};
+  start();
+  send(Command::GlossaryFiles{.packs = {places}});
+  send(Command::Line{finished(1, "We flew from Seoul to Busan and then Jeju Island.")});
+  hand_translator();
+  const std::vector<Event> seen = until<Event::Line>();
+  for (const Event::Notice& notice : only<Event::Notice>(seen)) {
+    EXPECT_FALSE(std::holds_alternative<Notice::PackOn>(notice.notice.value)) << "the pack is on already";
+  }
+  EXPECT_THAT(line_requests().front()[0].text, ::testing::HasSubstr("Jeju Island"));
+}
+
 TEST(EntriesNotIn, DropsOnlyTheEntriesWhoseSourceIsAlreadyThere) {
   using translate::GlossaryEntry;
   const std::vector<GlossaryEntry> existing = {{.source = "Seoul", .target = "서울"}};

@@ -1,0 +1,60 @@
+#include "context/glossary/pack_choice.h"
+
+#include <algorithm>
+
+#include "context/glossary/glossary_folder.h"
+#include "context/glossary/pack_files.h"
+#include "settings/languages/languages.h"
+
+namespace tavro::app::context {
+namespace {
+
+bool listed(std::span<const std::string> ids, std::string_view id) { return std::ranges::find(ids, id) != ids.end(); }
+
+bool viewing_candidate(const translate::GlossaryPack& pack) {
+  static constexpr std::string_view kNotCandidates[] = {"idioms", "business", "ko-slang"};
+  return pack.kind == translate::PackKind::Terms && is_builtin_id(pack.id) &&
+         std::ranges::find(kNotCandidates, pack.id) == std::end(kNotCandidates);
+}
+
+}  // namespace
+
+std::vector<std::string> chosen_pack_ids(const settings::Settings& settings) {
+  std::vector<std::string> ids = settings.term_packs;
+  if (settings.profile != "viewing") std::erase(ids, "ko-slang");
+  return ids;
+}
+
+void glossary_terms_for_translation(const App& app, engine::SessionConfig& config, std::span<const std::string> ids) {
+  config.chosen_packs.clear();
+  if (ids.empty()) return;
+  for (PackFile& file : glossary_files_read(glossary_folder(app))) {
+    auto* pack = std::get_if<translate::GlossaryPack>(&file.result);
+    if (pack != nullptr && listed(ids, pack->id)) config.chosen_packs.push_back(std::move(*pack));
+  }
+}
+
+std::vector<translate::GlossaryPack> pack_candidates(const App& app, std::string_view speech,
+                                                     std::span<const std::string> chosen, bool viewing) {
+  std::vector<translate::GlossaryPack> candidates;
+  for (PackFile& file : glossary_files_read(glossary_folder(app))) {
+    auto* pack = std::get_if<translate::GlossaryPack>(&file.result);
+    if (pack == nullptr || pack->speech != speech || listed(chosen, pack->id)) continue;
+    if (viewing ? viewing_candidate(*pack) : is_field_pack(*pack)) candidates.push_back(std::move(*pack));
+  }
+  return candidates;
+}
+
+void glossary_terms_for_session(const App& app, engine::SessionConfig& config, bool enabled,
+                                std::span<const std::string> chosen, bool viewing) {
+  config.candidate_packs =
+      enabled ? pack_candidates(app, config.pack.source, chosen, viewing) : std::vector<translate::GlossaryPack>{};
+}
+
+std::vector<translate::GlossaryPack> glossary_terms_for_settings(const App& app, const settings::Settings& settings) {
+  if (!settings.auto_term_packs) return {};
+  return pack_candidates(app, settings::effective_languages(settings).source, settings.term_packs,
+                         settings.profile == "viewing");
+}
+
+}  // namespace tavro::app::context

@@ -1,0 +1,50 @@
+// Which glossary packs a session uses: the chosen packs its translation reads (the `term_packs` setting) and the
+// candidate packs it may turn on by itself when it hears their terms (`auto_term_packs`). Both are read from
+// the built-in table and the glossaries folder on every call.
+//
+//   glossary_terms_for_translation(app, config, ids);                    // config.chosen_packs
+//   glossary_terms_for_session(app, config, settings.auto_term_packs, settings.term_packs, viewing);
+//   std::vector<translate::GlossaryPack> now = glossary_terms_for_settings(app, settings);   // a running session's
+//
+// Any thread.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/session_config.h"
+#include "settings/record.h"
+#include "translate/glossary/glossary_pack.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::context {
+
+// chosen_pack_ids: the `term_packs` ids a session's translation takes: "ko-slang" left out unless the profile
+// is "viewing".
+std::vector<std::string> chosen_pack_ids(const settings::Settings& settings);
+
+// glossary_terms_for_translation: the configuration's chosen packs become every pack that reads whose id is
+// in `ids`, in listing order (an unknown id is ignored; two user packs of one id both come). Empty `ids`
+// clear them without reading the folder.
+void glossary_terms_for_translation(const App& app, engine::SessionConfig& config, std::span<const std::string> ids);
+
+// pack_candidates: the packs that read, in listing order, whose speech is exactly `speech` and whose id is
+// not in `chosen`; while `viewing` the built-in terms packs but "idioms", "business" and "ko-slang" (so
+// "sports" too), else the field packs (is_field_pack).
+std::vector<translate::GlossaryPack> pack_candidates(const App& app, std::string_view speech,
+                                                     std::span<const std::string> chosen, bool viewing);
+
+// glossary_terms_for_session: the configuration's candidate packs become pack_candidates for its speech
+// language, or none when `enabled` is false.
+void glossary_terms_for_session(const App& app, engine::SessionConfig& config, bool enabled,
+                                std::span<const std::string> chosen, bool viewing);
+
+// glossary_terms_for_settings: the candidate packs of a session of `settings` (its languages in effect, its
+// `term_packs`, its profile); empty when `auto_term_packs` is off.
+std::vector<translate::GlossaryPack> glossary_terms_for_settings(const App& app, const settings::Settings& settings);
+
+}  // namespace tavro::app::context
