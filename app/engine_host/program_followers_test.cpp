@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/app.h"
 #include "context/material/material.h"
+#include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
 #include "settings/record.h"
