@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "context/glossary/pack_choice.h"
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
@@ -16,6 +15,7 @@
 #include "engine_host/listening/stop_listening.h"
 #include "engine_host/trace/trace_log.h"
 #include "program/program_commands.h"
+#include "program/program_context.h"
 #include "program/program_meeting.h"
 #include "ui/run_app.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   options.duck_volumes = tavro::app::engine_host::program_duck_volumes;
   options.meeting = tavro::app::program::program_meeting_hooks();
   options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
-  options.context.glossary_candidates = tavro::app::context::glossary_terms_for_settings;
+  options.context = tavro::app::program::program_context_hooks();
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "context/context_commands.h"
 #include "core/app.h"
 #include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
@@ -294,8 +293,8 @@ TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
   EXPECT_EQ(app.state().kept_lines.copy().lines.at(2), testing::engine_payloads(t.emitter).at(0));
 }
 
-// A pack the session turned on by what it heard is marked "session" in the glossary packs' list, once.
-TEST(ProgramFanout, APackOnNoticeMarksThePackAsTheSessions) {
+// A pack the session turned on by what it heard joins the heard packs once.
+TEST(ProgramFanout, APackOnNoticeJoinsTheHeardPacksOnce) {
   app::testing::TestApp t;
   app::App& app = t.make_with(settings::settings_default());
   ProgramFollowers followers(app);
@@ -304,20 +303,6 @@ TEST(ProgramFanout, APackOnNoticeMarksThePackAsTheSessions) {
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
   EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
-
-  CommandHandlers handlers;
-  ASSERT_TRUE(app::context::context_commands_add(handlers));
-  std::vector<Result<json>> got;
-  app::InvokeReply reply("glossary_packs", [&](Result<json> answer) { got.push_back(std::move(answer)); });
-  ASSERT_TRUE(app::dispatch_command(
-      app, app::InvokeCall{"glossary_packs", app::CallArguments{json::object()}, "settings", reply}, handlers));
-  ASSERT_EQ(got.size(), 1u);
-  ASSERT_TRUE(got[0]) << got[0].error().message;
-  std::vector<std::string> session;
-  for (const json& pack : *got[0]) {
-    if (pack.value("session", false)) session.push_back(pack["id"]);
-  }
-  EXPECT_EQ(session, (std::vector<std::string>{"it", "finance"})) << "in the list's order";
 }
 
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {

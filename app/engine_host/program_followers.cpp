@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "context/material/material.h"
 #include "core/app.h"
 #include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
@@ -35,7 +34,9 @@ nlohmann::json ProgramFollowers::notes_marks_json() { return meeting::notes_mark
 
 std::optional<KeptLineRecords> ProgramFollowers::kept_lines_copy() { return meeting::kept_lines_copy(app_); }
 
-void ProgramFollowers::materials_clear() { context::material_new_session(app_); }
+void ProgramFollowers::materials_clear() {
+  if (const auto& clear = app_.context_hooks().materials_clear) clear(app_);
+}
 
 void ProgramFollowers::packs_used_add(const std::string& pack_id) {
   // Only the host thread adds, so the copy cannot miss another add.

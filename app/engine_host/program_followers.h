@@ -36,7 +36,7 @@ class ProgramFollowers final : public NoFollowers {
   nlohmann::json notes_marks_json() override;
   std::optional<KeptLineRecords> kept_lines_copy() override;
 
-  // materials_clear: the meeting that ended took its corrections with it (context::material_new_session); the
+  // materials_clear: the meeting that ended took its corrections with it (ContextHooks::materials_clear); the
   // pasted material and the calendar event stay until the user clears them.
   void materials_clear() override;
 

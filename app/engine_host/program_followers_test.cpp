@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "context/material/material.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
@@ -40,18 +39,6 @@ TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
   EXPECT_EQ(followers.notes_translation_for(json::object()), std::nullopt);  // saving is off
   followers.notes_record_reset();
   EXPECT_TRUE(followers.kept_lines_copy()->empty());
-}
-
-// A meeting that ended takes its corrections with it; what the user gave stays until cleared.
-TEST(ProgramFollowers, MaterialsClearEndsTheCorrectionsOnly) {
-  testing::TestApp t;
-  App& app = t.make_with(settings::Settings{});
-  (void)context::material_set(app, "We met Minsu Kim.");
-  ASSERT_TRUE(context::material_correct(app, "cooper netties", "Kubernetes", false));
-  ProgramFollowers(app).materials_clear();
-  const json status = context::material_terms(app);
-  EXPECT_EQ(status["corrected"], json::array());
-  EXPECT_EQ(status["terms"], json{"Minsu Kim"});
 }
 
 TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "context/glossary/pack_choice.h"
-#include "context/jargon/jargon_terms.h"
-#include "context/material/material.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
@@ -27,12 +24,9 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   // the face-to-face set-up gives) and the hush of the program's voice.
   config.mic_share = app.state().mic_share;
   config.hush = app.state().hush;
-  // The meeting context's terms, in this order: the chosen glossary packs, the candidates the session may turn
-  // on, the jargon terms of the chosen packs (then the meeting material's terms).
-  const bool viewing = settings.profile == "viewing";
-  context::glossary_terms_for_translation(app, config, context::chosen_pack_ids(settings));
-  context::glossary_terms_for_session(app, config, settings.auto_term_packs, settings.term_packs, viewing);
-  context::jargon::terms_rebuild(config);
+  // The meeting context's glossary: the chosen packs, the candidates, the jargon terms (the meeting's material
+  // comes last).
+  if (const auto& glossary = app.context_hooks().session_glossary) glossary(app, config, settings);
   built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
@@ -46,7 +40,7 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
         .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
   }
   // Last, after the glossary packs and the jargon list: the meeting's material, corrections and event.
-  context::material_terms_into(app, config);
+  if (const auto& material = app.context_hooks().session_material) material(app, config);
   return built;
 }
 

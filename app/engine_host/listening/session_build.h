@@ -26,12 +26,12 @@ namespace tavro::app::engine_host {
 // failure), with the session's language watch given the understood languages and whether to detect the other
 // language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
 // chosen glossary packs of `term_packs` ("ko-slang" only while viewing), the candidate packs (`auto_term_packs`)
-// and the jargon terms of the chosen packs ("context/glossary/pack_choice.h", "context/jargon/jargon_terms.h"); the
+// and the jargon terms of the chosen packs (ContextHooks::session_glossary); the
 // speech-output plan (settings::voice_plan over the models folder in force, its refusal
 // word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
 // and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over
 // AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"); last, the
-// meeting's material terms (context::material_terms_into). `settings` is not changed.
+// meeting's material terms (ContextHooks::session_material). `settings` is not changed.
 [[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
                                                              const settings::SettingsServices& services);
 

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "context/ics/ics_read.h"
-#include "context/material/material.h"
-#include "context/material/material_event.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
@@ -32,23 +29,6 @@ class SessionBuildTest : public ::testing::Test {
   settings::Settings settings = settings::settings_default();
   settings::SettingsServices services;
 };
-
-// A session configured after a calendar file was opened carries its people and terms, after the correction made
-// meanwhile; the meeting's material is the configuration's last step.
-TEST_F(SessionBuildTest, TheMeetingsMaterialReachesTheSession) {
-  app::App& app = t.make_with(settings);
-  const auto calendar = context::ics_read(
-      "BEGIN:VEVENT\r\nSUMMARY:Kubernetes review\r\nATTENDEE;CN=Ann Lee:mailto:ann@acme.com\r\nEND:VEVENT\r\n");
-  ASSERT_TRUE(calendar);
-  (void)context::material_event_put(app, context::material_event_of(*calendar));
-  ASSERT_TRUE(context::material_correct(app, "cube a net ease", "Kubernetes", false));
-  auto built = session_config_build(app, settings, services);
-  ASSERT_TRUE(built) << built.error().message;
-  std::vector<std::string> sources;
-  for (const auto& entry : built->setup.config.context_texts.material) sources.push_back(entry.source);
-  EXPECT_EQ(sources, (std::vector<std::string>{"Kubernetes", "Ann Lee", "Ann", "Lee", "Acme"}));
-  EXPECT_EQ(built->setup.config.context_texts.material[0].heard_as, std::vector<std::string>{"cube a net ease"});
-}
 
 TEST_F(SessionBuildTest, MissingModelsAreTheOnlyFailure) {
   settings.translation_model.clear();
@@ -128,43 +108,25 @@ TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
   EXPECT_FALSE(*built->voice);  // no earphone voice, no dub
 }
 
-std::vector<std::string> pack_ids(const std::vector<translate::GlossaryPack>& packs) {
-  std::vector<std::string> ids;
-  for (const translate::GlossaryPack& pack : packs) ids.push_back(pack.id);
-  return ids;
-}
+// The meeting context's two steps run through its hooks, the glossary before the material, which comes last;
+// without the hooks a session has neither.
+TEST_F(SessionBuildTest, TheContextsGlossaryAndThenItsMaterialComeThroughItsHooks) {
+  std::vector<std::string> steps;
+  t.context.session_glossary = [&](const App&, engine::SessionConfig& config, const settings::Settings& in_force) {
+    steps.push_back("glossary:" + in_force.profile);
+    config.jargon.push_back({.term = "KPI"});
+  };
+  t.context.session_material = [&](App&, engine::SessionConfig& config) {
+    steps.push_back("material:" + std::to_string(config.jargon.size()));
+  };
+  auto built = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  EXPECT_EQ(steps, (std::vector<std::string>{"glossary:" + settings.profile, "material:1"}));
 
-// A meeting with the finance pack chosen: its entries for the translation, the field packs as candidates and
-// the jargon terms of the finance section with their spellings; the Korean slang pack only while viewing.
-TEST_F(SessionBuildTest, TheChosenPacksTheCandidatesAndTheJargonTerms) {
-  settings.term_packs = {"finance", "ko-slang"};
-  app::App& app = t.make_with(settings);
-  auto meeting = session_config_build(app, settings, services);
-  ASSERT_TRUE(meeting) << meeting.error().message;
-  const engine::SessionConfig& config = meeting->setup.config;
-  EXPECT_EQ(pack_ids(config.chosen_packs), std::vector<std::string>{"finance"});
-  ASSERT_EQ(config.chosen_packs.size(), 1u);
-  EXPECT_EQ(config.chosen_packs[0].entries.size(), 65u);
-  EXPECT_EQ(config.candidate_packs.size(), 25u) << "the field packs but finance";
-  EXPECT_EQ(std::ranges::count(pack_ids(config.candidate_packs), "finance"), 0);
-  ASSERT_EQ(config.jargon.size(), 47u + 19u);
-  EXPECT_EQ(config.jargon.front().term, "KPI");
-  EXPECT_EQ(config.jargon[47].term, "EBITDA");
-  EXPECT_FALSE(config.jargon[47].renderings.empty());
-
-  settings.auto_term_packs = false;
-  settings.term_packs.clear();
-  auto plain = session_config_build(app, settings, services);
+  app::testing::TestApp bare;
+  auto plain = session_config_build(bare.make_with(settings), settings, services);
   ASSERT_TRUE(plain) << plain.error().message;
-  EXPECT_TRUE(plain->setup.config.chosen_packs.empty());
-  EXPECT_TRUE(plain->setup.config.candidate_packs.empty());
-  EXPECT_EQ(plain->setup.config.jargon.size(), 47u);
-
-  settings.profile = "viewing";
-  settings.term_packs = {"finance", "ko-slang"};
-  auto viewing = session_config_build(app, settings, services);
-  ASSERT_TRUE(viewing) << viewing.error().message;
-  EXPECT_EQ(pack_ids(viewing->setup.config.chosen_packs), (std::vector<std::string>{"finance", "ko-slang"}));
+  EXPECT_TRUE(plain->setup.config.jargon.empty());
 }
 
 }  // namespace
