@@ -1,6 +1,7 @@
 #include "engine_host/notes_retention.h"
 
 #include "core/app.h"
+#include "core/state/closing_threads.h"
 #include "meeting/retention/notes_retention.h"
 
 namespace tavro::app::engine_host {
@@ -17,19 +18,18 @@ std::uint64_t wall_ms(const base::Clock& clock) {
   return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
 }
 
-void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop) {
+void notes_retention_run(const base::Clock& clock, const std::function<void()>& pass,
+                         const std::function<bool(base::Duration)>& rest) {
   std::uint64_t last_run = 0;
-  while (!stop.load()) {
+  do {
     if (notes_retention_due(last_run, wall_ms(clock))) pass();
-    clock.sleep_for(kRetentionCheckEvery);
-  }
+  } while (!rest(kRetentionCheckEvery));
 }
 
-void notes_retention_loop(app::App& app) {
-  const base::StopFlag never{false};
-  for (;;)
-    notes_retention_run(
-        app.clock(), [&app] { (void)meeting::notes_retention_pass(app); }, never);
+void notes_retention_loop(app::App& app, app::ClosingThreads& owner) {
+  notes_retention_run(
+      app.clock(), [&app] { (void)meeting::notes_retention_pass(app); },
+      [&](base::Duration d) { return owner.rest(app.clock(), d); });
 }
 
 }  // namespace tavro::app::engine_host

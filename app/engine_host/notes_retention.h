@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "base/clock.h"
-#include "base/stop_flag.h"
 
 namespace tavro::app {
 class App;
-}
+struct ClosingThreads;
+}  // namespace tavro::app
 
 namespace tavro::app::engine_host {
 
@@ -30,12 +30,14 @@ bool notes_retention_due(std::uint64_t& last_run_ms, std::uint64_t now_ms);
 // wall_ms: the wall time of `clock` in milliseconds since 1970; 0 before 1970.
 std::uint64_t wall_ms(const base::Clock& clock);
 
-// notes_retention_run: checks at once and then every kRetentionCheckEvery on `clock`, running `pass` when
-// it is due, until `stop` is raised (looked at after each sleep).
-void notes_retention_run(base::Clock& clock, const std::function<void()>& pass, const base::StopFlag& stop);
+// notes_retention_run: checks at once and then after each `rest` of kRetentionCheckEvery, running `pass` when it
+// is due on `clock`'s wall time, until `rest` answers that the thread is to end.
+void notes_retention_run(const base::Clock& clock, const std::function<void()>& pass,
+                         const std::function<bool(base::Duration)>& rest);
 
 // notes_retention_loop: notes_retention_run over the App's clock and meeting::notes_retention_pass
-// ("retention/notes_retention.h"), its report dropped; never returns.
-[[noreturn]] void notes_retention_loop(app::App& app);
+// ("retention/notes_retention.h"), its report dropped, resting on `owner` (ClosingThreads::rest): it returns
+// once the owner closes.
+void notes_retention_loop(app::App& app, app::ClosingThreads& owner);
 
 }  // namespace tavro::app::engine_host

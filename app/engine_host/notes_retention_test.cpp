@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_flag.h"
+
 namespace tavro::app::engine_host {
 namespace {
 
@@ -34,7 +36,11 @@ TEST(NotesRetention, TheThreadRunsAtOnceThenAtTheFirstCheckADayLater) {
   base::StopFlag stop{false};
   std::thread loop([&] {
     notes_retention_run(
-        clock, [&] { ++passes; }, stop);
+        clock, [&] { ++passes; },
+        [&](base::Duration d) {
+          clock.sleep_for(d);
+          return stop.load();
+        });
   });
   clock.await_waiters(1);
   EXPECT_EQ(passes.load(), 1);

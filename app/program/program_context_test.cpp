@@ -28,8 +28,8 @@
 namespace tavro::app::program {
 namespace {
 
-using nlohmann::json;
 using engine::Notice;
+using nlohmann::json;
 
 class ProgramContextSession : public ::testing::Test {
  protected:
@@ -116,7 +116,6 @@ TEST(ProgramContextHooks, AMeetingsEndTakesOnlyItsCorrections) {
   EXPECT_EQ(status["corrected"], json::array());
   EXPECT_EQ(status["terms"], json{"Minsu Kim"});
 }
-
 
 // A pack the session turned on by what it heard is marked "session" in the glossary packs' list, once.
 TEST(ProgramContextHooks, APackOnNoticeMarksThePackAsTheSessions) {

@@ -4,6 +4,8 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/lifecycle/preview_mode.h"
+#include "core/state/closing_threads.h"
+#include "core/state/managed_records.h"
 #include "engine_host/notes_retention.h"
 #include "meeting/record/meeting_record.h"
 
@@ -12,13 +14,11 @@ namespace {
 
 void retention_thread_start(App& app) {
   if (preview_enabled(app)) return;
-  auto started = base::spawn_thread({.name = "tavro-retention"}, [&app] { engine_host::notes_retention_loop(app); });
-  if (!started) {
-    base::log_line("tavro", "failed to start the retention thread");
-    return;
-  }
-  // The loop never returns: the thread ends with the process.
-  started->detach();
+  // Owned by the program's own changes, whose exit step wakes the loop from its rest and joins it.
+  ClosingThreads& owner = app.records().changes;
+  auto started =
+      owner.start({.name = "tavro-retention"}, [&app, &owner] { engine_host::notes_retention_loop(app, owner); });
+  if (!started) base::log_line("tavro", "failed to start the retention thread");
 }
 
 }  // namespace

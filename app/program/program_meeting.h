@@ -8,9 +8,9 @@
 
 namespace tavro::app::program {
 
-// program_meeting_hooks: housekeeping starts the detached thread "tavro-retention", which runs the engine
-// host's notes_retention_loop for the rest of the process (none in preview mode; a thread that cannot start
-// is logged); the others are the meeting record's operations of the same names
+// program_meeting_hooks: housekeeping starts the thread "tavro-retention" on the App's `changes` owner, which
+// runs the engine host's notes_retention_loop until the exit closes that owner (none in preview mode; a thread
+// that cannot start is logged); the others are the meeting record's operations of the same names
 // ("meeting/record/meeting_record.h").
 MeetingHooks program_meeting_hooks();
 

@@ -11,6 +11,7 @@
 #include "core/engine_slot/engine_actions.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/state/managed_records.h"
 #include "core/testing/test_app.h"
 #include "meeting/record/meeting_record.h"
 
@@ -60,6 +61,20 @@ TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {
   t.meeting = program_meeting_hooks();
   App& app = t.make_with(settings::settings_default());
   meeting_housekeeping(app);
+  const std::vector<std::string> names = base::live_thread_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
+}
+
+// The retention thread runs its first pass at once and is woken from its rest and joined when the program's
+// changes close at exit.
+TEST(ProgramMeetingHooks, TheRetentionThreadEndsWhenTheChangesClose) {
+  testing::TestApp t;
+  t.meeting = program_meeting_hooks();
+  App& app = t.make_with(settings::settings_default());
+  meeting_housekeeping(app);
+  EXPECT_EQ(app.records().changes.running(), 1u);
+  app.records().changes.close();
+  EXPECT_EQ(app.records().changes.running(), 0u);
   const std::vector<std::string> names = base::live_thread_names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
 }
