@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kBlockMicros = 16'000;
 constexpr std::uint64_t kLeadBlocks = 25;  // 400 ms before the microphone
-constexpr std::uint64_t kLags = 32;
+constexpr std::uint64_t kLags = 32;        // the last lag reads 6 blocks (96 ms) after the microphone
 constexpr float kPlaying = 0.004f;
 constexpr float kCorrelated = 0.85f;
 
@@ -28,15 +28,7 @@ std::vector<float> run_levels(std::span<const float> samples) {
   return out;
 }
 
-}  // namespace
-
-std::shared_ptr<PlaybackLevels> new_playback_levels(base::Clock& clock) {
-  auto levels = std::make_shared<PlaybackLevels>();
-  levels->created = clock.now();
-  return levels;
-}
-
-void record_playback_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
+void record_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end, bool voice) {
   const std::vector<float> blocks = run_levels(samples);
   const std::uint64_t n = blocks.size();
   std::lock_guard lock(levels.mutex);
@@ -46,11 +38,44 @@ void record_playback_levels(PlaybackLevels& levels, std::span<const float> sampl
     const std::uint64_t t = *e - n + k;
     if (levels.last && t > *levels.last + 1) {
       const std::uint64_t lap = t >= kLevelRing ? t - kLevelRing : 0;
-      for (std::uint64_t i = std::max(*levels.last + 1, lap); i < t; ++i) levels.levels[i % kLevelRing] = 0.0f;
+      for (std::uint64_t i = std::max(*levels.last + 1, lap); i < t; ++i) {
+        levels.levels[i % kLevelRing] = 0.0f;
+        levels.voice.reset(i % kLevelRing);
+      }
     }
     levels.levels[t % kLevelRing] = blocks[k];
+    levels.voice.set(t % kLevelRing, voice);
     levels.last = levels.last ? std::max(*levels.last, t) : t;
   }
+}
+
+// voice_played: whether the program's own voice played in the blocks a comparison of `n` blocks ending at `e`
+// would read (the caller holds the lock).
+bool voice_played(const PlaybackLevels& levels, std::uint64_t n, std::uint64_t e) {
+  if (!levels.last) return false;
+  const std::uint64_t from = e >= n + kLeadBlocks ? e - n - kLeadBlocks : 0;
+  const std::uint64_t to = std::min(e - 1 + (kLags - 1 - kLeadBlocks), *levels.last);  // 6 after the last heard
+  for (std::uint64_t x = from; x <= to; ++x) {
+    if (*levels.last - x > kLevelRing - 1) continue;
+    if (levels.voice[x % kLevelRing] && levels.levels[x % kLevelRing] >= kPlaying) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<PlaybackLevels> new_playback_levels(base::Clock& clock) {
+  auto levels = std::make_shared<PlaybackLevels>();
+  levels->created = clock.now();
+  return levels;
+}
+
+void record_playback_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
+  record_levels(levels, samples, end, false);
+}
+
+void record_voice_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
+  record_levels(levels, samples, end, true);
 }
 
 bool leak_matches_playback(const PlaybackLevels& levels, std::span<const float> mic, std::uint64_t start,
@@ -88,7 +113,11 @@ bool leak_matches_playback(const PlaybackLevels& levels, std::span<const float> 
 }
 
 bool block_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
-  if (samples.size() < kLeakShortest) return false;
+  if (samples.size() < kLeakShortest) {
+    std::lock_guard lock(levels.mutex);
+    const auto e = block_index(levels, end);
+    return e && voice_played(levels, samples.size() / kLevelBlock, *e);
+  }
   const std::vector<float> mic = run_levels(samples);
   const std::uint64_t n = mic.size();
   std::lock_guard lock(levels.mutex);

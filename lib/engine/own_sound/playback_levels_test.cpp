@@ -23,13 +23,16 @@ std::vector<float> speech_like(std::size_t samples, float gain, std::size_t offs
 
 base::Duration samples_time(std::size_t samples) { return std::chrono::microseconds(samples * 1'000'000 / 16'000); }
 
+using Recorder = void (*)(PlaybackLevels&, std::span<const float>, base::SteadyTime);
+
 class Levels : public ::testing::Test {
  protected:
-  // play: the reference records `audio` in chunks of 512, each ending when its last sample was captured.
-  void play(const std::vector<float>& audio, base::SteadyTime from) {
+  // play: the reference (or the program's voice) records `audio` in chunks of 512, each ending when its last
+  // sample was captured.
+  void play(const std::vector<float>& audio, base::SteadyTime from, Recorder record = record_playback_levels) {
     for (std::size_t at = 0; at < audio.size(); at += 512) {
       const std::size_t n = std::min<std::size_t>(512, audio.size() - at);
-      record_playback_levels(*levels_, std::span(audio).subspan(at, n), from + samples_time(at + n));
+      record(*levels_, std::span(audio).subspan(at, n), from + samples_time(at + n));
     }
   }
 
@@ -67,6 +70,39 @@ TEST_F(Levels, TooShortARunOrAReferenceThatDoesNotReachBackIsNoLeak) {
   EXPECT_FALSE(block_levels(*levels_, std::span(played).last(19'200), clock_.now() - 1s)) << "before the ring";
   EXPECT_FALSE(block_levels(*levels_, std::span(played).last(19'200), levels_->created + samples_time(19'200)))
       << "within 25 + n blocks of the ring's creation";
+}
+
+// A run too short to compare is held against the program's own voice: leaked when the voice played in the
+// blocks a comparison would read (400 ms before the run to 96 ms after it), whatever its curve; a reference
+// session's record keeps the rule that such a run is never compared. Longer runs are compared as before.
+TEST_F(Levels, AShortRunIsLeakedWhenTheProgramsOwnVoicePlayedAroundIt) {
+  struct Case {
+    const char* name;
+    Recorder record;
+    float gain;                // of the 4 s played from `start`
+    base::Duration run_start;  // the run heard, from `start`
+    std::size_t run_samples;
+    bool leaked;
+  };
+  const Case cases[] = {
+      {"1 s while the voice plays", record_voice_levels, 1.0f, 2s, 16'000, true},
+      {"0.3 s while the voice plays", record_voice_levels, 1.0f, 1s, 4'800, true},
+      {"1 s while a reference session captured", record_playback_levels, 1.0f, 2s, 16'000, false},
+      {"1 s beginning 300 ms after the voice", record_voice_levels, 1.0f, 4300ms, 16'000, true},
+      {"1 s beginning 500 ms after the voice", record_voice_levels, 1.0f, 4500ms, 16'000, false},
+      {"1 s ending 50 ms before the voice", record_voice_levels, 1.0f, -1050ms, 16'000, true},
+      {"1 s ending 200 ms before the voice", record_voice_levels, 1.0f, -1200ms, 16'000, false},
+      {"1 s while the voice plays below 0.004", record_voice_levels, 0.003f / 0.3f, 2s, 16'000, false},
+      {"2 s of another curve while the voice plays", record_voice_levels, 1.0f, 1s, 32'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    levels_ = new_playback_levels(clock_);
+    const base::SteadyTime start = clock_.now() + 10s;
+    play(speech_like(64'000, c.gain), start, c.record);
+    const std::vector<float> heard = speech_like(c.run_samples, 1.0f, 0, 13'000);
+    EXPECT_EQ(block_levels(*levels_, heard, start + c.run_start + samples_time(c.run_samples)), c.leaked);
+  }
 }
 
 TEST_F(Levels, ASilentReferenceNeverLeaks) {
