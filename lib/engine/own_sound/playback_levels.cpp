@@ -62,6 +62,15 @@ bool voice_played(const PlaybackLevels& levels, std::uint64_t n, std::uint64_t e
   return false;
 }
 
+// sounding_blocks: the blocks from the first to the last at the playing level or above; 0 for none.
+std::uint64_t sounding_blocks(std::span<const float> mic) {
+  const auto loud = [](float level) { return level >= kPlaying; };
+  const auto first = std::find_if(mic.begin(), mic.end(), loud);
+  if (first == mic.end()) return 0;
+  const auto last = std::find_if(mic.rbegin(), mic.rend(), loud).base();
+  return static_cast<std::uint64_t>(last - first);
+}
+
 }  // namespace
 
 std::shared_ptr<PlaybackLevels> new_playback_levels(base::Clock& clock) {
@@ -84,8 +93,11 @@ bool leak_matches_playback(const PlaybackLevels& levels, std::span<const float> 
   if (n == 0 || !levels.last) return false;
   std::vector<float> ring(n);
   std::size_t playing = 0;
+  // The program's voice records only while it speaks: past its newest block it was silent.
+  const bool voice_last = levels.voice[*levels.last % kLevelRing];
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t x = start + lag + i;
+    if (x > *levels.last && voice_last) continue;  // ring[i] stays 0.0
     if (x > *levels.last || *levels.last - x > kLevelRing - 1) return false;
     ring[i] = levels.levels[x % kLevelRing];
     if (ring[i] >= kPlaying) ++playing;
@@ -113,21 +125,20 @@ bool leak_matches_playback(const PlaybackLevels& levels, std::span<const float> 
 }
 
 bool block_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end) {
-  if (samples.size() < kLeakShortest) {
-    std::lock_guard lock(levels.mutex);
-    const auto e = block_index(levels, end);
-    return e && voice_played(levels, samples.size() / kLevelBlock, *e);
-  }
   const std::vector<float> mic = run_levels(samples);
   const std::uint64_t n = mic.size();
   std::lock_guard lock(levels.mutex);
   const auto e = block_index(levels, end);
-  if (!e || *e < n + kLeadBlocks) return false;
-  const std::uint64_t start = *e - n - kLeadBlocks;
-  for (std::uint64_t lag = 0; lag < kLags; ++lag) {
-    if (leak_matches_playback(levels, mic, start, lag)) return true;
+  if (!e) return false;
+  if (samples.size() >= kLeakShortest && *e >= n + kLeadBlocks) {
+    const std::uint64_t start = *e - n - kLeadBlocks;
+    for (std::uint64_t lag = 0; lag < kLags; ++lag) {
+      if (leak_matches_playback(levels, mic, start, lag)) return true;
+    }
   }
-  return false;
+  // Too short to compare, by its length or by its sound (the pause the utterance closed with is no part of
+  // what was heard): held against the program's own voice instead.
+  return sounding_blocks(mic) < kLeakShortest / kLevelBlock && voice_played(levels, n, *e);
 }
 
 }  // namespace tavro::engine

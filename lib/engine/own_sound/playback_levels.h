@@ -3,8 +3,9 @@
 // everything it captures, 16 ms blocks in a ring of 120 s; the checking session compares the loudness curve of
 // each finished utterance with the ring around the same moment, and drops the utterance when the two move
 // together closely. Instants are monotonic, so that a change of the wall clock cannot shift the comparison.
-// The program's own voice records into the same ring, its blocks marked: an utterance too short to compare is
-// held against them instead, since a short line read aloud and heard again would be read aloud again for ever.
+// The program's own voice records into the same ring, its blocks marked, and only while it speaks (after its
+// last block it was silent): an utterance too short to compare is held against those blocks instead, since a
+// short line read aloud and heard again would be read aloud again for ever.
 //
 //   auto levels = new_playback_levels(clock);                        // once, at start-up
 //   record_playback_levels(*levels, chunk, chunk_end);               // the reference session, every chunk
@@ -62,9 +63,10 @@ void record_voice_levels(PlaybackLevels& levels, std::span<const float> samples,
 
 // block_levels: whether the run, heard until `end`, is leaked sound: the reference played (at least half its
 // compared blocks at 0.004 or more) and the two curves correlate at 0.85 or more at some lag from 400 ms
-// before to 96 ms after. False for a run the record does not reach back to. A run under 1.2 s is not
-// compared: it is leaked sound only when the program's own voice played (a marked block at 0.004 or more) in
-// the blocks a comparison would read, from 400 ms before the run to 96 ms after its end.
+// before to 96 ms after. A run under 1.2 s is not compared, nor one the record does not reach back to; the
+// blocks after the program's own voice ended read as silence. A run too short to compare, by its length or by
+// its sound (from its first to its last block at 0.004 or more), is leaked sound when the program's own voice
+// played (a marked block at 0.004 or more) in the blocks a comparison would read.
 bool block_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end);
 
 // leak_matches_playback: one lag of block_levels; `mic` the run's block levels, `start` the ring block
