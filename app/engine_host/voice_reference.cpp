@@ -38,7 +38,7 @@ struct Reference {
     const std::size_t whole = rest.size() / kBlock * kBlock;
     if (whole == 0) return;
     const base::SteadyTime end = *heard_until - samples_time(rest.size() - whole);
-    engine::record_playback_levels(*levels, std::span<const float>(rest.data(), whole), end);
+    engine::record_voice_levels(*levels, std::span<const float>(rest.data(), whole), end);
     rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(whole));
   }
 };

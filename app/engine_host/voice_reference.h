@@ -1,7 +1,8 @@
 // The program's own voice as the echo leak check's reference: the loudness of every chunk the speech output
 // takes goes into the process's playback levels at the moment it will be heard, so that a session whose own
 // speech output reads aloud (the earphone voice, the dub) finds its utterances of that voice leaked and
-// drops them instead of captioning the program's voice.
+// drops them instead of captioning the program's voice. Its blocks are marked as the voice's, so that an
+// utterance too short to compare is dropped too when it was heard while the voice played.
 //
 //   config.played = voice_playback_reference(app.state().playback_levels, app.clock());
 //

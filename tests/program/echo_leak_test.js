@@ -2,7 +2,9 @@
 // from the tiny store, listens to the PC's sound of a private PulseAudio daemon whose earphones loop into that
 // sound, and reads each translated line into the earphones. One sentence is played: its line is shown, the
 // program's voice reads it into the earphones (and so into the PC's sound), and no caption line of that voice
-// appears. Screenshots beside the log.
+// appears. The tiny recogniser hears every stretch as "the Cotlin sat.", a reading under a second that comes back
+// with the pause that closed it: the case of a line too short to compare with the voice. Screenshots beside the
+// log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");

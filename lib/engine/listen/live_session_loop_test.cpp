@@ -935,11 +935,27 @@ TEST_F(StretchRecognitionTest, TermsFromAChangedContextGoToTheRecognizerAndStayW
   }
 }
 
-// The program's own voice: a session that checks its utterances against what the voice played drops the one
-// it hears again (a discard, no line), and captions the same utterance when nothing was played.
+// The program's own voice: a session that checks its utterances against what was played drops the one it hears
+// again (a discard, no line), and captions the same utterance when nothing was played. An utterance too short to
+// compare is dropped only against the program's own voice (else a short line read aloud comes back for ever).
 TEST_F(StretchRecognitionTest, AnUtteranceOfTheProgramsOwnVoiceIsDiscardedAndNotCaptioned) {
-  for (const bool played : {true, false}) {
-    SCOPED_TRACE(played ? "the voice played it" : "nothing played");
+  using Recorder = void (*)(PlaybackLevels&, std::span<const float>, base::SteadyTime);
+  struct Case {
+    const char* name;
+    int speech;       // chunks of 512 heard as speech, of 100
+    Recorder played;  // what recorded the same sound; none: nothing played
+    bool discarded;
+  };
+  const Case cases[] = {
+      {"1.28 s that a reference session played", 40, record_playback_levels, true},
+      {"1.28 s, nothing played", 40, nullptr, false},
+      {"1.28 s that the program's voice played", 40, record_voice_levels, true},
+      {"0.77 s that the program's voice played", 24, record_voice_levels, true},
+      {"0.77 s that a reference session played", 24, record_playback_levels, false},
+      {"0.77 s, nothing played", 24, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const auto levels = new_playback_levels(clock_);
     clock_.advance(std::chrono::seconds(10));
     config_.echo_leak = EchoLeak{.role = LeakRole::Checking, .levels = levels};
@@ -950,7 +966,7 @@ TEST_F(StretchRecognitionTest, AnUtteranceOfTheProgramsOwnVoiceIsDiscardedAndNot
     AudioRead quiet;
     std::vector<float> all;
     for (int i = 0; i < 100; ++i) {
-      const bool speech = i < 40;
+      const bool speech = i < c.speech;
       scores_->next.push_back(speech ? 0.9f : 0.0f);
       // The voice's loudness rises and falls from chunk to chunk.
       std::vector<float> chunk = chunk_of(speech ? 0.2f + 0.15f * std::sin(0.7f * static_cast<float>(i)) : 0.0f);
@@ -959,14 +975,14 @@ TEST_F(StretchRecognitionTest, AnUtteranceOfTheProgramsOwnVoiceIsDiscardedAndNot
     }
     in.reads.push_back(std::move(talk));
     in.reads.push_back(std::move(quiet));
-    // Both reads come in now: the voice played the same sound ending now.
-    if (played) record_playback_levels(*levels, all, clock_.now());
+    // Both reads come in now: what played the same sound ended now.
+    if (c.played) c.played(*levels, all, clock_.now());
     ASSERT_TRUE(run());
     const std::vector<Event> seen = events();
     const bool discarded = std::any_of(seen.begin(), seen.end(),
                                        [](const Event& e) { return std::holds_alternative<Event::Discard>(e.value); });
-    EXPECT_EQ(discarded, played);
-    EXPECT_EQ(lines().size(), played ? 0u : 1u);
+    EXPECT_EQ(discarded, c.discarded);
+    EXPECT_EQ(lines().size(), c.discarded ? 0u : 1u);
   }
 }
 

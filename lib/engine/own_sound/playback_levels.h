@@ -3,13 +3,18 @@
 // everything it captures, 16 ms blocks in a ring of 120 s; the checking session compares the loudness curve of
 // each finished utterance with the ring around the same moment, and drops the utterance when the two move
 // together closely. Instants are monotonic, so that a change of the wall clock cannot shift the comparison.
+// The program's own voice records into the same ring, its blocks marked, and only while it speaks (after its
+// last block it was silent): an utterance too short to compare is held against those blocks instead, since a
+// short line read aloud and heard again would be read aloud again for ever.
 //
 //   auto levels = new_playback_levels(clock);                        // once, at start-up
 //   record_playback_levels(*levels, chunk, chunk_end);               // the reference session, every chunk
+//   record_voice_levels(*levels, spoken, heard_end);                 // or the program's voice, every chunk
 //   if (block_levels(*levels, utterance, utterance_end)) discard();  // the checking session
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,7 +34,8 @@ struct PlaybackLevels {
   std::mutex mutex;
   std::optional<std::uint64_t> last;  // the highest block index written
   std::array<float, kLevelRing> levels{};
-  base::SteadyTime created;  // block indexes count from here
+  std::bitset<kLevelRing> voice;  // the blocks the program's own voice wrote
+  base::SteadyTime created;       // block indexes count from here
 };
 
 // LeakRole: what a session does with the shared levels.
@@ -52,9 +58,15 @@ std::shared_ptr<PlaybackLevels> new_playback_levels(base::Clock& clock = base::s
 // without moving `last`. Nothing for an end before the ring's creation.
 void record_playback_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end);
 
+// record_voice_levels: record_playback_levels for the program's own voice, its blocks marked as the voice's.
+void record_voice_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end);
+
 // block_levels: whether the run, heard until `end`, is leaked sound: the reference played (at least half its
 // compared blocks at 0.004 or more) and the two curves correlate at 0.85 or more at some lag from 400 ms
-// before to 96 ms after. False for a run under 1.2 s or one the record does not reach back to.
+// before to 96 ms after. A run under 1.2 s is not compared, nor one the record does not reach back to; the
+// blocks after the program's own voice ended read as silence. A run too short to compare, by its length or by
+// its sound (from its first to its last block at 0.004 or more), is leaked sound when the program's own voice
+// played (a marked block at 0.004 or more) in the blocks a comparison would read.
 bool block_levels(PlaybackLevels& levels, std::span<const float> samples, base::SteadyTime end);
 
 // leak_matches_playback: one lag of block_levels; `mic` the run's block levels, `start` the ring block

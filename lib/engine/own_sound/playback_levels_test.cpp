@@ -23,13 +23,16 @@ std::vector<float> speech_like(std::size_t samples, float gain, std::size_t offs
 
 base::Duration samples_time(std::size_t samples) { return std::chrono::microseconds(samples * 1'000'000 / 16'000); }
 
+using Recorder = void (*)(PlaybackLevels&, std::span<const float>, base::SteadyTime);
+
 class Levels : public ::testing::Test {
  protected:
-  // play: the reference records `audio` in chunks of 512, each ending when its last sample was captured.
-  void play(const std::vector<float>& audio, base::SteadyTime from) {
+  // play: the reference (or the program's voice) records `audio` in chunks of 512, each ending when its last
+  // sample was captured.
+  void play(const std::vector<float>& audio, base::SteadyTime from, Recorder record = record_playback_levels) {
     for (std::size_t at = 0; at < audio.size(); at += 512) {
       const std::size_t n = std::min<std::size_t>(512, audio.size() - at);
-      record_playback_levels(*levels_, std::span(audio).subspan(at, n), from + samples_time(at + n));
+      record(*levels_, std::span(audio).subspan(at, n), from + samples_time(at + n));
     }
   }
 
@@ -67,6 +70,55 @@ TEST_F(Levels, TooShortARunOrAReferenceThatDoesNotReachBackIsNoLeak) {
   EXPECT_FALSE(block_levels(*levels_, std::span(played).last(19'200), clock_.now() - 1s)) << "before the ring";
   EXPECT_FALSE(block_levels(*levels_, std::span(played).last(19'200), levels_->created + samples_time(19'200)))
       << "within 25 + n blocks of the ring's creation";
+}
+
+// The program's own voice. A run too short to compare, by its length or by its sound (a pause at its end is
+// no part of it), is leaked when the voice played in the blocks a comparison would read (400 ms before the run
+// to 96 ms after it), whatever its curve; a reference session's record keeps the rule that such a run is never
+// compared. A run heard past the voice's end is compared with the silence after the voice, where a reference
+// session that stopped recording has no record.
+TEST_F(Levels, AShortRunIsHeldAgainstTheProgramsOwnVoiceAndALongOneComparedPastItsEnd) {
+  struct Case {
+    const char* name;
+    Recorder record;
+    float gain;                // of the 4 s played from `start`
+    base::Duration run_start;  // the run heard, from `start`
+    std::size_t sound;         // samples: the played sound itself (`echo`) or another curve
+    bool echo;
+    std::size_t quiet_after;  // samples of silence ending the run
+    bool leaked;
+  };
+  const Case cases[] = {
+      {"1 s while the voice plays", record_voice_levels, 1.0f, 2s, 16'000, false, 0, true},
+      {"0.3 s while the voice plays", record_voice_levels, 1.0f, 1s, 4'800, false, 0, true},
+      {"1 s while a reference session captured", record_playback_levels, 1.0f, 2s, 16'000, false, 0, false},
+      {"1 s beginning 300 ms after the voice", record_voice_levels, 1.0f, 4300ms, 16'000, false, 0, true},
+      {"1 s beginning 500 ms after the voice", record_voice_levels, 1.0f, 4500ms, 16'000, false, 0, false},
+      {"1 s ending 50 ms before the voice", record_voice_levels, 1.0f, -1050ms, 16'000, false, 0, true},
+      {"1 s ending 200 ms before the voice", record_voice_levels, 1.0f, -1200ms, 16'000, false, 0, false},
+      {"1 s while the voice plays below 0.004", record_voice_levels, 0.003f / 0.3f, 2s, 16'000, false, 0, false},
+      {"2 s of another curve while the voice plays", record_voice_levels, 1.0f, 1s, 32'000, false, 0, false},
+      {"0.7 s and a pause of 0.6 s while the voice plays", record_voice_levels, 1.0f, 3s, 11'200, false, 9'600, true},
+      {"0.7 s and a pause of 0.6 s beside a reference session", record_playback_levels, 1.0f, 3s, 11'200, false, 9'600,
+       false},
+      {"the voice's last 2 s and a pause of 0.6 s after it", record_voice_levels, 1.0f, 2s, 32'000, true, 9'600, true},
+      {"a stopped reference's last 2 s and a pause after it", record_playback_levels, 1.0f, 2s, 32'000, true, 9'600,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    levels_ = new_playback_levels(clock_);
+    const base::SteadyTime start = clock_.now() + 10s;
+    const std::vector<float> played = speech_like(64'000, c.gain);
+    play(played, start, c.record);
+    std::vector<float> heard = speech_like(c.sound, 1.0f, 0, 13'000);
+    if (c.echo) {
+      const auto from = played.begin() + static_cast<std::ptrdiff_t>(16 * (c.run_start / 1ms));
+      heard.assign(from, from + static_cast<std::ptrdiff_t>(c.sound));
+    }
+    heard.resize(c.sound + c.quiet_after, 0.0f);
+    EXPECT_EQ(block_levels(*levels_, heard, start + c.run_start + samples_time(heard.size())), c.leaked);
+  }
 }
 
 TEST_F(Levels, ASilentReferenceNeverLeaks) {
