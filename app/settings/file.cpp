@@ -1,7 +1,6 @@
 #include "settings/file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -15,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::optional<std::string> process_env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 Error at_path(const fs::path& path, ErrorKind kind, std::string_view text) {
   return Error{kind, path.string() + ": " + std::string(text)};
@@ -90,14 +83,10 @@ void repair(Settings& s) {
 
 }  // namespace
 
-fs::path config_folder() { return base::program_folders().config; }
-
 fs::path config_path(const base::EnvLookup& env, const fs::path& folder) {
   if (auto named = config_path_override(env, folder)) return *named;
   return folder / kSettingsFileName;
 }
-
-fs::path config_path() { return config_path(process_env, config_folder()); }
 
 std::optional<fs::path> config_path_override(const base::EnvLookup& env, const fs::path& folder) {
   const auto value = env("TAVRO_CONFIG");
@@ -105,8 +94,6 @@ std::optional<fs::path> config_path_override(const base::EnvLookup& env, const f
   const fs::path named(*value);
   return named.is_absolute() ? named : folder / named;
 }
-
-std::optional<fs::path> config_path_override() { return config_path_override(process_env, config_folder()); }
 
 fs::path backup_path_for(const fs::path& path) {
   const std::string name = path.filename().string();

@@ -8,7 +8,7 @@
 // it to "config.json.bak" before replacing it, and a save whose copy fails is refused, so that a file the
 // user could still mend is never lost.
 //
-//   tavro::app::settings::SettingsFile file(tavro::app::settings::config_path());
+//   tavro::app::settings::SettingsFile file(tavro::app::settings::config_path(env, folders.config));
 //   tavro::app::settings::Settings in_force = file.load(display_language);   // file.load_failure() tells why
 //   ...
 //   if (auto saved = file.save(changed); !saved) show(saved.error().message);
@@ -32,19 +32,14 @@ inline constexpr std::string_view kSettingsFileName = "config.json";
 // The largest settings file read; a larger one is a failed load (and is kept for the backup).
 inline constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
-// config_folder: the program's configuration folder ($XDG_CONFIG_HOME/tavro, else ~/.config/tavro).
-std::filesystem::path config_folder();
-
 // config_path: the settings file's path. `TAVRO_CONFIG`, when set and not empty, names it: as it is when
 // absolute, within `folder` when relative; otherwise it is "config.json" in `folder`. Never fails.
 std::filesystem::path config_path(const base::EnvLookup& env, const std::filesystem::path& folder);
-std::filesystem::path config_path();  // the process environment and config_folder()
 
 // config_path_override: config_path when `TAVRO_CONFIG` is set and not empty, nullopt otherwise. Stores that
 // keep their files beside the settings file (the glossary list, saved meetings) consult it.
 std::optional<std::filesystem::path> config_path_override(const base::EnvLookup& env,
                                                           const std::filesystem::path& folder);
-std::optional<std::filesystem::path> config_path_override();
 
 // backup_path_for: the backup beside the settings file: its extension (the part of the name after the last
 // dot, unless that dot starts the name) replaced by "json.bak", or ".json.bak" appended when it has none:

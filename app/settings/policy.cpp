@@ -154,8 +154,6 @@ json policy_filter_patch(const Policy& policy, const json& patch) {
   return allowed;
 }
 
-json policy_filter_patch(const json& patch) { return policy_filter_patch(load_policy(), patch); }
-
 json policy_payload(const Policy& policy) {
   json locked = json::array();
   for (std::string_view key : policy_locked_keys(policy)) locked.push_back(std::string(key));

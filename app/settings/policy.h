@@ -86,7 +86,6 @@ bool policy_apply(const Policy& policy, Settings& settings);
 // policy_filter_patch: `patch` without the members that policy_locked_keys names; the others unchanged.
 // A value that is no object comes back unchanged (the patch then refuses it).
 nlohmann::json policy_filter_patch(const Policy& policy, const nlohmann::json& patch);
-nlohmann::json policy_filter_patch(const nlohmann::json& patch);  // with load_policy()
 
 // policy_payload: the policy as the settings pages see it: the effective switches "disable_cloud",
 // "disable_updates", "disable_screen_nearby", "disable_lan_names", "offline"; "notes_keep_days" (a number,

@@ -258,8 +258,6 @@ UserFolders program_folders(const UserFolders& folders) {
   return {folders.config / "tavro", folders.data / "tavro", folders.cache / "tavro", folders.runtime / "tavro"};
 }
 
-UserFolders program_folders() { return program_folders(user_folders()); }
-
 namespace {
 
 [[nodiscard]] Result<void> check_private_folder(const std::filesystem::path& path, const struct stat& st) {

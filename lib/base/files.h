@@ -6,7 +6,7 @@
 // or hostile file cannot take the memory.
 //
 //   namespace base = tavro::base;
-//   const auto folders = base::program_folders();          // e.g. ~/.config/tavro, ~/.local/share/tavro
+//   const auto folders = base::program_folders(base::user_folders());  // e.g. ~/.config/tavro, ~/.local/share/tavro
 //   if (auto ok = base::ensure_private_folder(folders.config); !ok) return ok;
 //   auto written = base::write_file_atomic(folders.config / "settings.json", text);
 //   auto back = base::read_file(folders.config / "settings.json", 1 << 20);
@@ -119,7 +119,6 @@ UserFolders user_folders(const EnvLookup& env, unsigned uid);
 
 // program_folders: the program's own folders, <folder>/tavro for each of `folders`.
 UserFolders program_folders(const UserFolders& folders);
-UserFolders program_folders();  // program_folders(user_folders())
 
 // ensure_private_folder: makes sure `path` is a folder that only the user can use. Creates it (and missing
 // parents) with mode 0700 when missing; an existing folder of the user loses any group/other permissions.

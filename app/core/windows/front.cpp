@@ -76,8 +76,6 @@ bool keeps_on_top(const settings::Settings& settings, std::string_view label) {
   return settings.profile == "viewing" ? settings.viewing_on_top : settings.caption_on_top;
 }
 
-bool keeps_on_top(App& app, std::string_view label) { return keeps_on_top(settings_now(app), label); }
-
 std::vector<std::string> floating_windows(App& app) {
   const settings::Settings settings = settings_now(app);
   std::vector<std::string> floating;

@@ -36,8 +36,6 @@ bool floating_declared(std::span<const assets::WindowDecl> table, std::string_vi
 // keeps_on_top: for "captions" and "notes", `viewing_on_top` while the profile is "viewing", else
 // `caption_on_top`; true for every other label.
 bool keeps_on_top(const settings::Settings& settings, std::string_view label);
-// keeps_on_top: the same for the settings in force (the defaults before set-up).
-bool keeps_on_top(App& app, std::string_view label);
 
 // floating_windows: the program's open windows with a floating declaration that keep on top, in their order
 // of creation with "captions" last.

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "core/commands/capability.h"
+#include "core/commands/dispatch.h"
 #include "ui/page_host/window_operations.h"
 
 namespace tavro::app::ui {
@@ -178,7 +179,7 @@ void PageBridge::dispatch(int id, const QString& name, Result<CallArguments> arg
     known = true;
     reply->answer(fail(ErrorKind::Internal, "internal error in " + *command));
   }
-  if (!known) reply->reject("Command " + *command + " not found");
+  if (!known) reply->reject(command_not_found_text(*command));
 }
 
 void PageBridge::operate(const QString& operation, const QString& args, int id) {
