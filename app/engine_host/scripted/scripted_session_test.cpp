@@ -219,6 +219,51 @@ TEST_F(ScriptedTest, AScriptTooLargeOrMissingFailsTheStart) {
   EXPECT_EQ(missing.error().message, "test session: the file does not exist");
 }
 
+// ScriptedHostRun: the real engine host running a scripted meeting on the test's manual clock, with `followers`;
+// finish() asks it to end and waits until it has.
+class ScriptedHostRun {
+ public:
+  ScriptedHostRun(app::testing::TestApp& t, app::App& app, const std::filesystem::path& script,
+                  std::shared_ptr<HostFollowers> followers)
+      : t_(t) {
+    const HostServices services{.start = scripted_session_starter(script, app.emitter(), app.clock()),
+                                .followers = std::move(followers),
+                                .ocr = std::make_shared<NoScreenOcr>()};
+    host_ = std::thread([this, &app, services] {
+      engine_host_run(app,
+                      {.capture = app::capture_share_new(0),
+                       .run = 1,
+                       .host = {.flags = flags_, .messages = messages_.second, .cells = app.state().engine.cells()}},
+                      services);
+      done_.store(true);
+    });
+  }
+  ~ScriptedHostRun() { finish(); }
+
+  // advance_until: moves the clock on 50 ms at a time, each time the host waits on it, until `reached` holds.
+  void advance_until(const std::function<bool()>& reached) {
+    while (!reached()) {
+      t_.clock.await_waiters(1);
+      t_.clock.advance(std::chrono::milliseconds(50));
+    }
+  }
+
+  void finish() {
+    if (!host_.joinable()) return;
+    engine::raise_flag(flags_.ending);
+    testing::drive_until_done(t_.clock, done_, std::chrono::milliseconds(50));
+    host_.join();
+  }
+
+ private:
+  app::testing::TestApp& t_;
+  app::HostFlags flags_ = app::host_flags_new();
+  std::pair<base::Sender<app::GlossaryUpdate>, base::Receiver<app::GlossaryUpdate>> messages_ =
+      base::unbounded_channel<app::GlossaryUpdate>();
+  std::atomic<bool> done_{false};
+  std::thread host_;
+};
+
 // The whole: a script run by the real host reaches the pages as "engine" payloads, in order, through the
 // followers.
 TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
@@ -233,27 +278,9 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
                   "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
   app::App& app = t.make_with(settings::settings_default());
   auto followers = std::make_shared<testing::RecordingFollowers>();
-  const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
-                              .followers = followers,
-                              .ocr = std::make_shared<NoScreenOcr>()};
-  app::HostFlags flags = app::host_flags_new();
-  auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
-  std::atomic<bool> done{false};
-  std::thread host([&] {
-    engine_host_run(app,
-                    {.capture = app::capture_share_new(0),
-                     .run = 1,
-                     .host = {.flags = flags, .messages = rx, .cells = app.state().engine.cells()}},
-                    services);
-    done.store(true);
-  });
-  while (t.emitter.sent().size() < 3) {
-    t.clock.await_waiters(1);
-    t.clock.advance(std::chrono::milliseconds(50));
-  }
-  engine::raise_flag(flags.ending);
-  testing::drive_until_done(t.clock, done, std::chrono::milliseconds(50));
-  host.join();
+  ScriptedHostRun host(t, app, path, followers);
+  host.advance_until([&] { return t.emitter.sent().size() >= 3; });
+  host.finish();
 
   std::vector<std::string> kinds;
   for (const auto& sent : t.emitter.sent()) {
@@ -287,33 +314,15 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
                   "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
                   "\"line\":1}]}}\n");
   app::App& app = t.make_with(settings::settings_default());
-  const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
-                              .followers = std::make_shared<ProgramFollowers>(app),
-                              .ocr = std::make_shared<NoScreenOcr>()};
-  app::HostFlags flags = app::host_flags_new();
-  auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
-  std::atomic<bool> done{false};
-  std::thread host([&] {
-    engine_host_run(app,
-                    {.capture = app::capture_share_new(0),
-                     .run = 1,
-                     .host = {.flags = flags, .messages = rx, .cells = app.state().engine.cells()}},
-                    services);
-    done.store(true);
-  });
-  while (meeting::notes_line_count(app) < 1) {
-    t.clock.await_waiters(1);
-    t.clock.advance(std::chrono::milliseconds(50));
-  }
+  ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app));
+  host.advance_until([&] { return meeting::notes_line_count(app) >= 1; });
   const std::uint64_t start = app.state().engine.cells().start_ms->load();
   EXPECT_EQ(app.state().meeting_notes.copy().meeting_start, start);
   EXPECT_EQ(app.state().meeting_notes.copy().mine, "ko");
   const std::filesystem::path notes = meeting::saved_notes_dir(app);
   EXPECT_EQ(notes, t.home / "cfg" / "meeting-notes");
   ASSERT_EQ(meeting::notes_saving_switch(app, notes, true, true, false), std::nullopt);
-  engine::raise_flag(flags.ending);
-  testing::drive_until_done(t.clock, done, std::chrono::milliseconds(50));
-  host.join();
+  host.finish();
 
   const std::filesystem::path file = notes / ("tavro-notes-" + std::to_string(start) + ".json");
   const json saved = json::parse(base::testing::read_text(file));
