@@ -77,7 +77,11 @@ void take_line(MeetingNotesState& record, const json& payload, std::uint64_t id,
 
 void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
   record.mask = facts.mask;
-  const std::optional<std::uint64_t> id = payload.contains("id") ? base::json_unsigned(payload["id"]) : std::nullopt;
+  // A plain value beside its flag: g++ 12 takes the optional's value as maybe unset on the paths past the check.
+  const std::optional<std::uint64_t> id_read =
+      payload.contains("id") ? base::json_unsigned(payload["id"]) : std::nullopt;
+  const bool has_id = id_read.has_value();
+  const std::uint64_t id = id_read.value_or(0);
   const std::string* kind = string_member(payload, "kind");
   if (kind == nullptr) return;
   if (*kind == "notes") {
@@ -91,20 +95,20 @@ void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts
                                      {"language", member_or_null(payload, "language")},
                                      {"texts", translation_texts(payload)}};
     if (record.file && record.save_bilingual) write(record, facts, events);
-  } else if (!id) {
+  } else if (!has_id) {
     return;
   } else if (*kind == "partial" || *kind == "draft") {
-    if (!record.lines.contains(*id)) record.pending_line = *id;
+    if (!record.lines.contains(id)) record.pending_line = id;
   } else if (*kind == "discard") {
-    if (record.pending_line == *id) record.pending_line.reset();
+    if (record.pending_line == id) record.pending_line.reset();
     const std::optional<std::uint64_t> newest =
         record.lines.empty() ? std::nullopt : std::optional<std::uint64_t>(record.lines.rbegin()->first);
-    if (marks_move_on_discard(record.marks, *id, newest)) {
+    if (marks_move_on_discard(record.marks, id, newest)) {
       write(record, facts, events);
       events.marks_due = true;
     }
   } else if (*kind == "line") {
-    take_line(record, payload, *id, facts, events);
+    take_line(record, payload, id, facts, events);
   }
 }
 
