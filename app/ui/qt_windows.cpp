@@ -48,8 +48,13 @@ Screen screen_of_qt(const QScreen& screen) {
 
 }  // namespace
 
-QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink)
-    : invoker_(invoker), pages_(pages), guard_(std::make_unique<QObject>()), sink_(std::move(sink)) {}
+QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
+                     platform::WindowManager* window_manager)
+    : invoker_(invoker),
+      pages_(pages),
+      guard_(std::make_unique<QObject>()),
+      sink_(std::move(sink)),
+      window_manager_(window_manager) {}
 
 QtWindows::~QtWindows() { close_all(); }
 
@@ -285,12 +290,13 @@ Result<void> QtWindows::redraw(std::string_view label) {
 }
 
 Result<Pointer> QtWindows::pointer() {
-  return invoker_.call<Pointer>([]() -> Result<Pointer> {
+  return invoker_.call<Pointer>([this]() -> Result<Pointer> {
+    if (window_manager_ == nullptr) return fail(ErrorKind::Unavailable, "no window manager to ask about the pointer");
     const QPoint at = QCursor::pos();
     const QScreen* screen = QGuiApplication::screenAt(at);
     const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
     Pointer pointer{.x = at.x() * scale, .y = at.y() * scale};
-    auto down = x11_primary_button_down();
+    auto down = window_manager_->primary_button_down();
     if (!down) return std::unexpected(down.error());
     pointer.primary_down = *down;
     return pointer;

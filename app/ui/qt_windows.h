@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/windows/windows.h"
+#include "platform/window_manager.h"
 #include "ui/page_host.h"
 #include "ui/shell_window.h"
 #include "ui/ui_thread.h"
@@ -17,8 +18,10 @@ namespace tavro::app::ui {
 
 class QtWindows final : public Windows {
  public:
-  // QtWindows: windows with pages from `pages`, their events reported to `sink` on the user interface thread.
-  QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink);
+  // QtWindows: windows with pages from `pages`, their events reported to `sink` on the user interface thread;
+  // `window_manager` answers whether the pointer's primary button is held (none: pointer() fails).
+  QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
+            platform::WindowManager* window_manager = nullptr);
   ~QtWindows() override;  // close_all()
 
   bool exists(std::string_view label) override;
@@ -77,6 +80,7 @@ class QtWindows final : public Windows {
   PageHost& pages_;
   std::unique_ptr<QObject> guard_;  // the context of the windows' connections: they end with this object
   std::function<void(const WindowEvent&)> sink_;
+  platform::WindowManager* window_manager_;
   bool reporting_ = true;
   std::map<std::string, Entry, std::less<>> windows_;  // user interface thread only
   std::vector<std::string> order_;

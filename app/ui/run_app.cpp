@@ -146,9 +146,19 @@ int run_app(int argc, char** argv, UiOptions options) {
                                                                                .dialogs = dialogs.get(),
                                                                                .picked = &picked});
 
-  QtWindows windows(invoker, *pages, [&app_handle](const WindowEvent& event) {
-    if (app_handle != nullptr) app_window_event(*app_handle, event);
-  });
+  // Made before the windows and the App and gone after them: the windows ask it about the pointer's button, and
+  // the exit steps clear the docked strip's reserved edge through it.
+  auto made_window_manager = platform::x11_window_manager();
+  if (!made_window_manager)
+    base::log_line("windows", "no window manager hints: " + made_window_manager.error().message);
+  const std::unique_ptr<platform::WindowManager> window_manager =
+      made_window_manager ? std::move(*made_window_manager) : nullptr;
+  QtWindows windows(
+      invoker, *pages,
+      [&app_handle](const WindowEvent& event) {
+        if (app_handle != nullptr) app_window_event(*app_handle, event);
+      },
+      window_manager.get());
   QtTrayIcons trays(invoker, app_icon());
   PortalTheme theme;
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
@@ -186,12 +196,6 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.duck_volumes = options.duck_volumes;
   parts.meeting = options.meeting;
   parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
-  // Made before the App and gone after it: the exit steps clear the docked strip's reserved edge through it.
-  auto made_window_manager = platform::x11_window_manager();
-  if (!made_window_manager)
-    base::log_line("windows", "no window manager hints: " + made_window_manager.error().message);
-  const std::unique_ptr<platform::WindowManager> window_manager =
-      made_window_manager ? std::move(*made_window_manager) : nullptr;
   parts.window_manager = window_manager.get();
   parts.trace = options.trace;
   parts.context = options.context;

@@ -64,20 +64,6 @@ void x11_skip_taskbar(QWidget& window) {
   xcb_flush(connection);
 }
 
-Result<bool> x11_primary_button_down() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return fail(ErrorKind::Unavailable, "the pointer is not on X11");
-  xcb_connection_t* connection = x11->connection();
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  if (screen == nullptr) return fail(ErrorKind::Unavailable, "the X server has no screen");
-  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> where(
-      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
-  if (!where) return fail(ErrorKind::Unavailable, "the X server did not answer the pointer query");
-  // The state mask names buttons after the pointer mapping: button 1 is the primary one, the right physical
-  // button when a left-handed mapping swaps them.
-  return (where->mask & XCB_BUTTON_MASK_1) != 0;
-}
-
 Result<void> x11_start_move(QWidget& window) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr) return fail(ErrorKind::Unavailable, "the window is not on X11");

@@ -14,10 +14,6 @@ namespace tavro::app::ui {
 // window is hidden, so call it before every show.
 void x11_skip_taskbar(QWidget& window);
 
-// x11_primary_button_down: whether the pointer's primary button is held now (the right one when the pointer
-// mapping swaps them). Fails off X11.
-[[nodiscard]] Result<bool> x11_primary_button_down();
-
 // x11_start_move: hands the held primary button to the window manager, which moves `window` with the pointer
 // from where the pointer is now (_NET_WM_MOVERESIZE). Unlike Qt's own system move, this is right also when the
 // window was just moved away from under the pointer, which Qt would take as the pointer's place in the window

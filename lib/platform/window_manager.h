@@ -96,6 +96,9 @@ class WindowManager {
   [[nodiscard]] virtual Result<WmRect> work_area() = 0;
   // window_rect: the window's place on the desktop and its size, pixels.
   [[nodiscard]] virtual Result<WmRect> window_rect(WindowId window) = 0;
+  // primary_button_down: whether the pointer's primary button is held: button 1 of the pointer mapping, the
+  // right physical button when a left-handed mapping swaps them.
+  [[nodiscard]] virtual Result<bool> primary_button_down() = 0;
 };
 
 }  // namespace tavro::platform

@@ -1,5 +1,5 @@
 // The window manager's hints on a real X server with openbox: the active window and its class, keep-on-top
-// and restacking, a window's reserved edge and the work area the panels leave.
+// and restacking, a window's reserved edge and the work area the panels leave, the primary button's state.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -124,6 +124,17 @@ TEST_F(WindowManagerTest, TheActiveWindowNamesItsProcessAndClass) {
   EXPECT_EQ(wm->window_pid(*other).value_or(0), static_cast<std::uint32_t>(runs.back().pid()));
   EXPECT_EQ(wm->window_class(*other).value_or(""), "TavroPanel");
   EXPECT_FALSE(wm->window_class(0x7ffffff));  // no such window
+}
+
+// The primary button is held from its press to its release; the middle button is not the primary one.
+TEST_F(WindowManagerTest, ThePrimaryButtonIsHeldFromItsPressToItsRelease) {
+  ASSERT_TRUE(session->run("xdotool", {"mousemove", "5", "5"}));
+  EXPECT_EQ(wm->primary_button_down().value_or(true), false);
+  ASSERT_TRUE(session->run("xdotool", {"mousedown", "1"}));
+  EXPECT_EQ(wm->primary_button_down().value_or(false), true);
+  ASSERT_TRUE(session->run("xdotool", {"mouseup", "1", "mousedown", "2"}));
+  EXPECT_EQ(wm->primary_button_down().value_or(true), false);
+  ASSERT_TRUE(session->run("xdotool", {"mouseup", "2"}));
 }
 
 TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {

@@ -111,6 +111,11 @@ Result<WmRect> FakeWindowManager::window_rect(WindowId window) {
   return windows_.at(window).rect;
 }
 
+Result<bool> FakeWindowManager::primary_button_down() {
+  std::lock_guard lock(mutex_);
+  return primary_down_;
+}
+
 Result<WmRect> FakeWindowManager::work_area() {
   std::lock_guard lock(mutex_);
   if (failing_) return no_answer();
@@ -134,6 +139,11 @@ void FakeWindowManager::remove(WindowId id) {
 void FakeWindowManager::set_active(std::optional<WindowId> id) {
   std::lock_guard lock(mutex_);
   active_ = id;
+}
+
+void FakeWindowManager::set_primary_down(bool down) {
+  std::lock_guard lock(mutex_);
+  primary_down_ = down;
 }
 
 void FakeWindowManager::set_desktop(WmRect desktop, WmRect work_area) {

@@ -39,11 +39,13 @@ class FakeWindowManager final : public WindowManager {
   Result<WmRect> desktop_size() override;
   Result<WmRect> work_area() override;
   Result<WmRect> window_rect(WindowId window) override;
+  Result<bool> primary_button_down() override;
 
   // Test controls.
   void add(WindowId id, Window window);  // on top of the stacking order
   void remove(WindowId id);
   void set_active(std::optional<WindowId> id);
+  void set_primary_down(bool down);
   void set_desktop(WmRect desktop, WmRect work_area);
   void fail_queries(bool fail);
 
@@ -61,6 +63,7 @@ class FakeWindowManager final : public WindowManager {
   std::map<WindowId, Window> windows_;
   std::vector<WindowId> stacking_;
   std::optional<WindowId> active_;
+  bool primary_down_ = false;
   WmRect desktop_{0, 0, 1920, 1080};
   WmRect work_area_{0, 0, 1920, 1080};
   bool failing_ = false;

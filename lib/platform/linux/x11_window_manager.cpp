@@ -193,6 +193,15 @@ class X11WindowManager final : public WindowManager {
     return WmRect{at->dst_x, at->dst_y, geometry->width, geometry->height};
   }
 
+  Result<bool> primary_button_down() override {
+    std::lock_guard lock(mutex_);
+    const xcb_window_t root = ewmh_.screens[screen_]->root;
+    Reply<xcb_query_pointer_reply_t> where(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root), nullptr), &std::free);
+    if (!where) return query_failed();
+    return (where->mask & XCB_BUTTON_MASK_1) != 0;
+  }
+
   Result<WmRect> work_area() override {
     std::lock_guard lock(mutex_);
     std::uint32_t desktop = 0;
