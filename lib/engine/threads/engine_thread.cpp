@@ -2,12 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "base/clock.h"
 #include "base/job_threads.h"
 
 namespace tavro::engine {
@@ -27,9 +29,14 @@ class SystemThreadStarter final : public ThreadStarter {
   }
 };
 
-// loose_threads: never destroyed, like the thread registry: a thread let go at the exit may end after it.
+// loose_threads: never destroyed, like the thread registry: a thread let go at the exit may end after it. As the
+// process ends, the threads that have ended are joined and the rest let go, so that none is left unjoined.
 base::JobThreads& loose_threads() {
-  static auto* owner = new base::JobThreads;
+  static auto* owner = [] {
+    auto* made = new base::JobThreads;
+    std::atexit([] { (void)loose_threads().close_within(base::Duration::zero(), base::system_clock()); });
+    return made;
+  }();
   return *owner;
 }
 
