@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -264,18 +265,21 @@ class ScriptedHostRun {
   std::thread host_;
 };
 
+// A short meeting: listening, a partial, then one translated line.
+constexpr std::string_view kGreetingMeeting =
+    "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
+    "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
+    "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
+    "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n";
+
 // The whole: a script run by the real host reaches the pages as "engine" payloads, in order, through the
 // followers.
 TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
   app::testing::TestApp t;
   base::testing::TempFolder folder{"tavro-script"};
   const auto path =
-      folder.file("meeting.jsonl",
-                  "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
-                  "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
-                  "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
-                  "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n"
-                  "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
+      folder.file("meeting.jsonl", std::string(kGreetingMeeting) +
+                                       "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
   app::App& app = t.make_with(settings::settings_default());
   auto followers = std::make_shared<testing::RecordingFollowers>();
   ScriptedHostRun host(t, app, path, followers);
@@ -307,12 +311,9 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
   base::testing::TempFolder folder{"tavro-script"};
   const auto path =
       folder.file("meeting.jsonl",
-                  "{\"after_ms\":0,\"event\":{\"kind\":\"state\",\"state\":\"listening\",\"device\":\"Mic\"}}\n"
-                  "{\"after_ms\":100,\"event\":{\"kind\":\"partial\",\"id\":1,\"source\":\"hel\"}}\n"
-                  "{\"after_ms\":100,\"event\":{\"kind\":\"line\",\"id\":1,\"source\":\"hello\",\"target\":\"안녕\","
-                  "\"lang\":{\"source\":\"en\",\"target\":\"ko\"}}}\n"
-                  "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
-                  "\"line\":1}]}}\n");
+                  std::string(kGreetingMeeting) +
+                      "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
+                      "\"line\":1}]}}\n");
   app::App& app = t.make_with(settings::settings_default());
   ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app));
   host.advance_until([&] { return meeting::notes_line_count(app) >= 1; });
