@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "sharing/phones/floor/internal/floor_parts.h"
 #include "sharing/phones/floor/phones_floor.h"

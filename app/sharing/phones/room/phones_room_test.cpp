@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "sharing/testing/texts_testing.h"
+
 namespace tavro::app::sharing {
 namespace {
 
 base::SteadyTime at(std::int64_t ms) { return base::SteadyTime{} + std::chrono::milliseconds(ms); }
+
+using testing::repeated;
 
 PhonesRoom korean_english() { return room_new(std::pair<std::string, std::string>{"ko", "en"}); }
 
@@ -31,6 +35,7 @@ TEST(PhonesRoom, ANameKeepsItsFirst24CharactersWithoutMarkupOrControlsTrimmed) {
       {"removed characters do not count", "<<<<>>>>abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx"},
       {"Hangul counts one per character", "가나다라마바사아자차카타파하가나다라마바사아자차카타",
        "가나다라마바사아자차카타파하가나다라마바사아자차"},
+      {"a name of 200 bytes keeps 24 of its characters", repeated("\U0001F600", 50), repeated("\U0001F600", 24)},
       {"white space is trimmed after the cut", " abcdefghijklmnopqrstuvw tail", "abcdefghijklmnopqrstuvw"},
       {"white space beyond ASCII is trimmed", "\u3000Mina\u00a0", "Mina"},
       {"bytes that are not UTF-8 become the replacement character", "Jo\xff", "Jo\uFFFD"},
