@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/temp_folder.h"
 #include "platform/linux/test_sockets.h"
 
 namespace tavro::platform {
@@ -23,6 +25,45 @@ std::vector<TcpRow> rows_at(TcpConnections& table, std::uint16_t port, std::vect
   std::copy_if(rows->begin(), rows->end(), std::back_inserter(found),
                [&](const TcpRow& row) { return row.local_port == port || row.remote_port == port; });
   return found;
+}
+
+// A folder laid out as /proc: the tables and the descriptors of two processes.
+TEST(ProcTcpConnections, ReadsTheTablesAndTheDescriptorLinksItIsGiven) {
+  base::testing::TempFolder proc;
+  constexpr std::string_view kTail = " 00000000:00000000 00:00000000 00000000  1000        0 ";
+  proc.file("net/tcp", std::string("  sl  local_address rem_address   st ...\n") +
+                           "   0: 0100007F:1F90 00000000:0000 0A" + std::string(kTail) + "101 1 0\n" +
+                           "   1: 0100007F:D431 0100007F:1F90 01" + std::string(kTail) + "102 1 0\n" +
+                           "   2: 0100007F:D432 0100007F:1F90 06" + std::string(kTail) + "0 1 0\n");
+  std::filesystem::create_directories(proc / "7/fd");
+  std::filesystem::create_directories(proc / "8/fd");
+  std::filesystem::create_symlink("socket:[101]", proc / "7/fd/3");
+  std::filesystem::create_symlink("/dev/null", proc / "7/fd/4");
+  std::filesystem::create_symlink("socket:[102]", proc / "8/fd/3");
+  std::filesystem::create_symlink("socket:[101]", proc / "8/fd/4");  // inherited: the first asked keeps it
+  auto table = linux_tcp_connections(proc.path());
+
+  // No tcp6 (IPv6 off): the IPv4 rows alone, no failure. A process without /proc entries owns nothing; a
+  // closing socket (inode 0) has no owner.
+  auto rows = table->rows(std::vector<std::uint32_t>{9, 7, 8});
+  ASSERT_TRUE(rows) << rows.error().message;
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].owner, 7u);
+  EXPECT_EQ((*rows)[1].owner, 8u);
+  EXPECT_EQ((*rows)[2].owner, std::nullopt);
+  EXPECT_EQ(table->rows(std::vector<std::uint32_t>{8, 7}).value()[0].owner, 8u);
+
+  proc.write("net/tcp6", "   0: 00000000000000000000000001000000:1F90 00000000000000000000000000000000:0000 0A" +
+                             std::string(kTail) + "103 1 0\n");
+  rows = table->rows(std::vector<std::uint32_t>{7});
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 4u);
+  EXPECT_TRUE(rows->back().ipv6);
+  EXPECT_EQ(rows->back().inode, 103u);
+
+  std::filesystem::remove(proc / "net/tcp");
+  EXPECT_EQ(table->rows(std::vector<std::uint32_t>{7}).error(),
+            (Error{ErrorKind::Unavailable, "the socket table could not be read"}));
 }
 
 TEST(ProcTcpConnections, ListsOwnListenersOfBothFamilies) {

@@ -101,9 +101,10 @@ std::optional<std::string> proc_file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::optional<std::unordered_set<std::uint64_t>> socket_inodes_of(std::uint32_t pid) {
+std::optional<std::unordered_set<std::uint64_t>> socket_inodes_of(std::uint32_t pid,
+                                                                  const std::filesystem::path& proc) {
   std::error_code error;
-  std::filesystem::directory_iterator fds(std::filesystem::path("/proc") / std::to_string(pid) / "fd", error);
+  std::filesystem::directory_iterator fds(proc / std::to_string(pid) / "fd", error);
   if (error) return std::nullopt;
   std::unordered_set<std::uint64_t> inodes;
   for (auto it = std::filesystem::begin(fds); it != std::filesystem::end(fds); it.increment(error)) {

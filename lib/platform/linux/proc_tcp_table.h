@@ -23,9 +23,10 @@ std::vector<TcpRow> proc_tcp_rows(std::string_view table, bool ipv6);
 // proc_file_text: the whole text of a /proc file; nullopt when it cannot be opened or read.
 std::optional<std::string> proc_file_text(const std::filesystem::path& path);
 
-// socket_inodes_of: the socket inodes open in process `pid` (its /proc/<pid>/fd links "socket:[<inode>]");
+// socket_inodes_of: the socket inodes open in process `pid` (its <proc>/<pid>/fd links "socket:[<inode>]");
 // nullopt when its descriptors cannot be listed (it ended, or is not ours to look at). A descriptor closed
 // during the look is left out.
-std::optional<std::unordered_set<std::uint64_t>> socket_inodes_of(std::uint32_t pid);
+std::optional<std::unordered_set<std::uint64_t>> socket_inodes_of(std::uint32_t pid,
+                                                                  const std::filesystem::path& proc = "/proc");
 
 }  // namespace tavro::platform
