@@ -86,6 +86,12 @@ std::optional<std::string> app_icon_data_url(platform::AppCatalog* catalog, cons
   return "data:image/png;base64," + base64(*png);
 }
 
+AppEntry audio_app_entry(const ListedApp& app, platform::AppCatalog* catalog) {
+  std::optional<std::string> icon;
+  if (app.path) icon = app_icon_data_url(catalog, *app.path);
+  return AppEntry{app.name, app.exe, app.playing, std::move(icon), false};
+}
+
 std::vector<AppEntry> app_list_with_current(std::vector<AppEntry> entries, const std::optional<std::string>& current) {
   if (!current) return entries;
   const std::string wanted(base::trim(*current));
@@ -115,11 +121,7 @@ AudioResult<std::string> audio_apps(const AppSoundSystem& system, const std::opt
   auto listed = TAVRO_TRY(audio_apps_list(system));
   std::vector<AppEntry> entries;
   entries.reserve(listed.size());
-  for (const auto& app : listed) {
-    std::optional<std::string> icon;
-    if (app.path) icon = app_icon_data_url(system.catalog.get(), *app.path);
-    entries.push_back(AppEntry{app.name, app.exe, app.playing, std::move(icon), false});
-  }
+  for (const auto& app : listed) entries.push_back(audio_app_entry(app, system.catalog.get()));
   entries = app_list_with_current(std::move(entries), current);
   // The chosen application that is not running is known by its executable's name alone: the catalog may
   // still have its icon.

@@ -65,6 +65,11 @@ std::vector<ListedApp> app_list_build(const ProcessTable& table, const std::vect
 // for the executable at `path`; nullopt without a catalog or an icon.
 std::optional<std::string> app_icon_data_url(platform::AppCatalog* catalog, const std::filesystem::path& path);
 
+// audio_app_entry: one listed application as an answer's entry: its name, executable and playing flag, not
+// missing, with app_icon_data_url of its path as its icon; no path, or an icon the catalog cannot give as a PNG,
+// gives no icon and the application stays.
+AppEntry audio_app_entry(const ListedApp& app, platform::AppCatalog* catalog);
+
 // app_list_with_current: `entries`, with an entry for `current` appended when, trimmed, it is not empty and
 // no entry's exe equals it ignoring ASCII case: {app_display_name of it alone, the trimmed text, playing
 // none, icon none, missing}. Otherwise the entries unchanged.
@@ -74,7 +79,7 @@ std::vector<AppEntry> app_list_with_current(std::vector<AppEntry> entries, const
 // in that order ("[]" when empty). Invalid UTF-8 in a text is written as U+FFFD. Never fails.
 std::string app_entries_json(const std::vector<AppEntry>& entries);
 
-// audio_apps: the answer of the page command: audio_apps_list made into entries (icons from the catalog),
+// audio_apps: the answer of the page command: audio_apps_list made into entries (audio_app_entry),
 // app_list_with_current with `current` (the added entry with the catalog's icon for that executable name,
 // when it has one and the name holds no "/"), as app_entries_json. Fails as audio_apps_list does.
 [[nodiscard]] AudioResult<std::string> audio_apps(const AppSoundSystem& system,

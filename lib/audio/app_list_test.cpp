@@ -95,6 +95,31 @@ TEST(AppIconDataUrl, IsTheBase64OfTheCatalogsPng) {
   EXPECT_EQ(app_icon_data_url(nullptr, "/usr/bin/a"), std::nullopt);
 }
 
+TEST(AudioAppEntry, KeepsTheApplicationWithOrWithoutItsIcon) {
+  platform::FakeAppCatalog catalog;
+  catalog.set("/usr/bin/player", std::nullopt, std::vector<std::uint8_t>{'P', 'N', 'G'});
+  catalog.set("/usr/bin/broken", std::nullopt, std::vector<std::uint8_t>{});  // no PNG the catalog could give
+  struct Case {
+    ListedApp app;
+    AppEntry want;
+  };
+  const Case cases[] = {
+      {{.name = "Player", .exe = "player", .path = "/usr/bin/player", .pid = 7, .playing = true},
+       {"Player", "player", true, "data:image/png;base64,UE5H", false}},
+      {{.name = "Broken", .exe = "broken", .path = "/usr/bin/broken", .pid = 8, .playing = false},
+       {"Broken", "broken", false, std::nullopt, false}},
+      {{.name = "Unknown", .exe = "unknown", .path = "/usr/bin/unknown", .pid = 9, .playing = true},
+       {"Unknown", "unknown", true, std::nullopt, false}},
+      {{.name = "Pathless", .exe = "player", .path = std::nullopt, .pid = 10, .playing = false},
+       {"Pathless", "player", false, std::nullopt, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app.name);
+    EXPECT_EQ(audio_app_entry(c.app, &catalog), c.want);
+  }
+  EXPECT_EQ(audio_app_entry(cases[0].app, nullptr).icon, std::nullopt);
+}
+
 class AudioAppsTest : public ::testing::Test {
  protected:
   AudioAppsTest() {

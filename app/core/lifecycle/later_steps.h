@@ -17,9 +17,9 @@
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
 //     caption_font_bytes, text_tail
 //   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, usage_random_id,
-//     usage_set_day, improve_mark, improve_model_id, improve_record, report_safe_text, reserved_shortcuts,
-//     shortcut_action_parse, shortcut_reserved, preview_slide_lines, preview_window_list, preview_play,
-//     system_problem_json
+//     usage_set_day, improve_mark, improve_model_id, improve_record, report_safe_text, report_settings_values,
+//     contributions_clean, reserved_shortcuts, shortcut_action_parse, shortcut_reserved, preview_slide_lines,
+//     preview_window_list, preview_play, system_problem_json
 #pragma once
 
 #include <cstdint>

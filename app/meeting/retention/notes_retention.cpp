@@ -83,10 +83,10 @@ std::vector<std::string> expired_notes_scan(const std::filesystem::path& folder,
   return ids;
 }
 
-std::uint64_t expired_notes_delete(const std::filesystem::path& folder, std::span<const std::string> ids) {
-  std::uint64_t deleted = 0;
+std::vector<std::string> expired_notes_delete(const std::filesystem::path& folder, std::span<const std::string> ids) {
+  std::vector<std::string> deleted;
   for (const std::string& id : ids) {
-    if (saved_notes_remove(folder, id)) ++deleted;
+    if (saved_notes_remove(folder, id)) deleted.push_back(id);
   }
   return deleted;
 }
@@ -99,7 +99,7 @@ std::optional<json> notes_retention_pass(App& app) {
   const std::filesystem::path folder = saved_notes_dir(app);
   const std::uint64_t now = notes_wall_ms(app);
   const std::vector<std::string> ids = expired_notes_scan(folder, *days, now, notes_current_file(app));
-  const std::uint64_t count = expired_notes_delete(folder, ids);
+  const std::uint64_t count = expired_notes_delete(folder, ids).size();
   json report = {{"at", now}, {"count", count}, {"days", *days}};
   if (count > 0) {
     app.state().expiry_report.replace(report);

@@ -41,8 +41,9 @@ std::optional<std::uint32_t> retention_days_in_force(const settings::Settings& s
 std::vector<std::string> expired_notes_scan(const std::filesystem::path& folder, std::uint32_t days,
                                             std::uint64_t now_ms, const std::optional<std::filesystem::path>& current);
 
-// expired_notes_delete: deletes the saved meetings `ids` in `folder` in order; how many were deleted.
-std::uint64_t expired_notes_delete(const std::filesystem::path& folder, std::span<const std::string> ids);
+// expired_notes_delete: deletes the saved meetings `ids` in `folder` in order; the ids that are gone, in that
+// order. A deletion that fails (the file gone already, not a saved meeting's id) is left out without a report.
+std::vector<std::string> expired_notes_delete(const std::filesystem::path& folder, std::span<const std::string> ids);
 
 // notes_retention_pass: one retention run for the App: none when no retention is in force; otherwise the
 // report {"at", "count", "days"}, which, when it deleted something, is kept in AppState::expiry_report and

@@ -83,6 +83,20 @@ TEST(ExpiredNotesScan, TheFileBeingWrittenIsSpared) {
   EXPECT_THAT(expired_notes_scan(folder.path(), 0, kNow, std::nullopt), ElementsAre("tavro-notes-1", "tavro-notes-2"));
 }
 
+TEST(ExpiredNotesDelete, TheIdsThatAreGoneInOrder) {
+  TempFolder folder;
+  folder.write("tavro-notes-1.json", notes_text(1));
+  folder.write("tavro-notes-3.json", notes_text(3));
+  folder.write("TAVRO-NOTES-4.json", notes_text(4));
+  const std::vector<std::string> ids = {"tavro-notes-3", "tavro-notes-2", "TAVRO-NOTES-4", "tavro-notes-1",
+                                        "tavro-notes-3"};
+  // Gone already, not a saved meeting's id, deleted twice: left out; the rest keep the order they were given.
+  EXPECT_THAT(expired_notes_delete(folder.path(), ids), ElementsAre("tavro-notes-3", "tavro-notes-1"));
+  EXPECT_FALSE(fs::exists(folder / "tavro-notes-1.json"));
+  EXPECT_TRUE(fs::exists(folder / "TAVRO-NOTES-4.json"));
+  EXPECT_TRUE(expired_notes_delete(folder / "missing", ids).empty());
+}
+
 TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
   app::testing::TestApp t;
   settings::Settings settings = settings::settings_default();

@@ -3,6 +3,7 @@
 
 #include "platform/fake/fake_gpu.h"
 #include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_tcp_connections.h"
 
 namespace tavro::platform {
 namespace {
@@ -24,6 +25,24 @@ TEST(FakeProcesses, AnswersWhatWasSet) {
   const Error broken{ErrorKind::Unavailable, "the process list could not be read"};
   processes.fail_snapshot(broken);
   EXPECT_EQ(processes.snapshot().error(), broken);
+}
+
+TEST(FakeTcpConnections, ServesTheScriptedRowsWithTheAskedOwners) {
+  FakeTcpConnections table;
+  EXPECT_TRUE(table.rows({}).value().empty());
+  const TcpRow ours{
+      .local_address = {127, 0, 0, 1}, .local_port = 8080, .state = kTcpListenState, .inode = 1, .owner = 7};
+  const TcpRow theirs{
+      .local_address = {127, 0, 0, 1}, .local_port = 8081, .state = kTcpListenState, .inode = 2, .owner = 9};
+  table.set_rows(std::vector<TcpRow>{ours, theirs});
+  const std::vector<std::uint32_t> asked{7};
+  TcpRow unowned = theirs;
+  unowned.owner.reset();
+  EXPECT_THAT(table.rows(asked).value(), ElementsAre(ours, unowned));
+  EXPECT_THAT(table.asked(), ElementsAre(std::vector<std::uint32_t>{}, asked));
+  const Error broken{ErrorKind::Unavailable, "the socket table could not be read"};
+  table.set_rows(std::unexpected(broken));
+  EXPECT_EQ(table.rows(asked).error(), broken);
 }
 
 TEST(FakeGpuFacts, StartsUnknownThenAnswersWhatWasSet) {

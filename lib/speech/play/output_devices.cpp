@@ -30,8 +30,13 @@ SpeechResult<std::vector<std::string>> output_device_names(platform::AudioPlayba
 
 SpeechResult<std::vector<OutputDeviceEntry>> output_device_entries(platform::AudioPlayback& playback) {
   auto names = TAVRO_TRY(output_device_names(playback));
-  const std::optional<std::string> default_name = default_output_name(playback);
+  return device_default_mark(std::move(names), default_output_name(playback));
+}
+
+std::vector<OutputDeviceEntry> device_default_mark(std::vector<std::string> names,
+                                                   const std::optional<std::string>& default_name) {
   std::vector<OutputDeviceEntry> entries;
+  entries.reserve(names.size());
   for (auto& name : names) {
     const bool is_default = default_name && name == *default_name;
     entries.push_back({std::move(name), is_default});

@@ -35,7 +35,11 @@ std::optional<std::string> default_output_name(platform::AudioPlayback& playback
 // output_device_names: the display names in the system's order; a Device error with the system's text when
 // the list cannot be read.
 SpeechResult<std::vector<std::string>> output_device_names(platform::AudioPlayback& playback);
-// output_device_entries: the names, each marked when it equals default_output_name.
+// device_default_mark: each name, in order, marked when the system reports a default output device and its
+// name equals this one byte for byte; with no default none is marked.
+std::vector<OutputDeviceEntry> device_default_mark(std::vector<std::string> names,
+                                                   const std::optional<std::string>& default_name);
+// output_device_entries: device_default_mark of the names with default_output_name.
 SpeechResult<std::vector<OutputDeviceEntry>> output_device_entries(platform::AudioPlayback& playback);
 
 }  // namespace tavro::speech
