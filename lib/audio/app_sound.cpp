@@ -51,9 +51,8 @@ class SystemAppSound final : public AppSound {
                                                   const std::vector<std::uint32_t>& captured_pids) override {
     bool moved = false;
     auto ran = on_apps_thread([&]() -> AudioResult<void> {
-      auto sessions = TAVRO_TRY(internal::listed_sessions(*system_.apps));
-      moved =
-          app_moved(process_snapshot(*system_.processes), exe, internal::session_entries(sessions), pid, captured_pids);
+      const auto sessions = TAVRO_TRY(audio_sessions(*system_.apps));
+      moved = app_moved(process_snapshot(*system_.processes), exe, sessions, pid, captured_pids);
       return {};
     });
     if (!ran) return std::unexpected(ran.error());

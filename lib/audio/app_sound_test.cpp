@@ -119,6 +119,10 @@ TEST_F(AppSoundTest, FindsTheApplicationThatPlaysAndNamesIt) {
 
   EXPECT_FALSE(sound->app_moved_check("player", 200, {201}).value());
   auto more = sessions;
+  more.push_back({.id = "7", .device_id = "speakers", .pid = 200, .role = "event", .active = true});
+  apps->set_sessions(more);
+  EXPECT_FALSE(sound->app_moved_check("player", 200, {201}).value()) << "a notification sound is no session";
+  more.pop_back();
   more.push_back({.id = "7", .device_id = "speakers", .pid = 200, .active = true});
   apps->set_sessions(more);
   EXPECT_TRUE(sound->app_moved_check("player", 200, {201}).value()) << "another process of the tree has a session";

@@ -54,9 +54,8 @@ bool WatchSlot::running() const {
 
 std::optional<std::uint8_t> WatchSlot::state() const {
   std::lock_guard lock(mutex_);
-  if (!running_ || !running_->state) return std::nullopt;
-  const std::uint8_t value = running_->state->load();
-  return value == 1 || value == 2 ? value : 0;
+  if (!running_) return std::nullopt;
+  return engine::watch_state(running_->reader);
 }
 
 void watch_start(App& app) {
@@ -85,7 +84,7 @@ void watch_start(App& app) {
       RunningWatch running{.commands = watch->commands,
                            .stop = engine::make_flag(false),
                            .watcher_stop = watch->stop,
-                           .state = watch->state};
+                           .reader = engine::watch_reader(*watch)};
       engine::store_flag(slot.no_input, false);
       auto follower = base::spawn_thread(
           {.name = "tavro-watch-follow"},

@@ -29,12 +29,13 @@ class App;
 enum class WatchStatus { Waiting, Listening, Held, NoInput };
 
 // RunningWatch: the slot's hold on a running watcher: its command sender, its follower's stop flag, the
-// watcher's own stop flag and the follower thread (which owns the watcher's handle and ends it as it returns).
+// watcher's own stop flag, a reader of its state (the slot never takes its reports: they all reach the
+// follower) and the follower thread (which owns the watcher's handle and ends it as it returns).
 struct RunningWatch {
   base::Sender<engine::WatchCommand> commands;
   engine::SharedFlag stop;
   engine::SharedFlag watcher_stop;
-  engine::WatchStateByte state;
+  engine::WatchReader reader;
   base::Thread follower;
 };
 
@@ -57,7 +58,8 @@ class WatchSlot {
   std::optional<RunningWatch> put(RunningWatch running);
   // send: `command` to a running watcher; dropped without one, or once the watcher has ended.
   void send(engine::WatchCommand command);
-  // running: a watcher is held. state: its state byte (0 waiting, 1 listening, 2 held), or none.
+  // running: a watcher is held. state: its state (engine::watch_state: 0 waiting, 1 listening, 2 held), or
+  // none.
   bool running() const;
   std::optional<std::uint8_t> state() const;
 

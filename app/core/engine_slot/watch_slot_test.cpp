@@ -177,6 +177,29 @@ TEST_F(WatchSlotTest, AHeldWatcherStartsAgainHeld) {
   EXPECT_EQ(watcher(2).mode, 0);
 }
 
+// The tray and the next watcher's start mode read the watcher's state byte as the engine reads it: any value
+// but 1 and 2 is waiting.
+TEST_F(WatchSlotTest, TheTrayAndTheNextStartReadTheStateByteAsTheEngineDoes) {
+  App& app = make(settings::settings_default());
+  const std::tuple<std::uint8_t, WatchStatus, std::uint8_t> cases[] = {{0, WatchStatus::Waiting, 0},
+                                                                       {1, WatchStatus::Listening, 0},
+                                                                       {2, WatchStatus::Held, 2},
+                                                                       {3, WatchStatus::Waiting, 0},
+                                                                       {255, WatchStatus::Waiting, 0}};
+  std::size_t i = 0;
+  for (const auto& [byte, status, next_mode] : cases) {
+    watch_start(app);
+    ASSERT_EQ(spawned(), i + 1);
+    watcher(i).state->store(byte);
+    EXPECT_EQ(watch_status(app), status) << int(byte);
+    watch_start(app);
+    ++i;
+    EXPECT_EQ(watcher(i).mode, next_mode) << int(byte);
+    ++i;
+  }
+  watch_stop(app);
+}
+
 TEST_F(WatchSlotTest, SessionMessagesReachTheRunningWatcherOnly) {
   App& app = make(settings::settings_default());
   watch_session_started(app);  // nobody to tell

@@ -1,7 +1,5 @@
 #include "engine/models/placeholders.h"
 
-#include <vector>
-
 namespace tavro::engine {
 namespace {
 
@@ -24,13 +22,6 @@ asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe(std::span<const float
 asr::AsrResult<void> GoneRecognizer::warm_up() { return std::unexpected(gone_error()); }
 asr::AsrResult<asr::Transcript> GoneRecognizer::transcribe_stretch(std::uint64_t, std::span<const float>, bool) {
   return std::unexpected(gone_error());
-}
-
-asr::AsrResult<void> parakeet_warm_up(asr::Recognizer& recognizer) {
-  const std::vector<float> silence(asr::kSampleRate, 0.0f);
-  auto words = recognizer.transcribe(silence);
-  if (!words) return std::unexpected(std::move(words.error()));
-  return {};
 }
 
 }  // namespace tavro::engine

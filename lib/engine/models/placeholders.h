@@ -38,8 +38,4 @@ class GoneRecognizer final : public asr::Recognizer {
                                                                    bool partial) override;
 };
 
-// parakeet_warm_up: transcribes one second of silence (16,000 zero samples) with `recognizer` and drops the
-// words; the transcription's error comes back unchanged.
-[[nodiscard]] asr::AsrResult<void> parakeet_warm_up(asr::Recognizer& recognizer);
-
 }  // namespace tavro::engine

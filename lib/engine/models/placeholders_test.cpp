@@ -50,13 +50,14 @@ TEST(Placeholders, EverythingElseAnswersWithTheDefaults) {
   }
 }
 
+// Parakeet warms up with the recogniser's own warm-up, which the loader runs after each load.
 TEST(ParakeetWarmUp, TranscribesOneSecondOfSilenceAndPassesItsErrorOn) {
   testing::FakeRecognizer recognizer("Parakeet", nullptr);
   recognizer.words = {{.text = " hm", .start = 0.1f}};
-  EXPECT_TRUE(parakeet_warm_up(recognizer));
+  EXPECT_TRUE(recognizer.warm_up());
   EXPECT_EQ(recognizer.transcribed_samples, 16000u);
   recognizer.error = asr::AsrError::inference("out of memory");
-  auto warmed = parakeet_warm_up(recognizer);
+  auto warmed = recognizer.warm_up();
   ASSERT_FALSE(warmed);
   EXPECT_EQ(warmed.error(), asr::AsrError::inference("out of memory"));
 }

@@ -77,10 +77,6 @@ Result<RecognizerSet> load_language_recognizers_using(const SessionConfig& confi
   return set;
 }
 
-RecognizerReload default_recognizer_reload() {
-  return RecognizerReload{.load = load_language_recognizers, .fallback = nullptr, .replan = nullptr};
-}
-
 asr::Recognizer* check_recognizer(RecognizerSet& set, const SessionConfig& config) {
   if (set.others.empty() || !check_model(config)) return nullptr;
   return set.others.front().get();

@@ -8,7 +8,7 @@
 // to the loop, which ends the session with it.
 //
 //   RecoveryState recovery;
-//   RecognizerReload reload = default_recognizer_reload();
+//   RecognizerReload reload{.load = load_language_recognizers};  // no fallback configuration
 //   if (!transcript) {
 //     // A failure given up on ends the session with its error.
 //     TAVRO_TRY(recover_recognizer_failure(recovery, asr::to_error(transcript.error()), set, config, events, reload));
@@ -83,9 +83,6 @@ struct LanguageLoads {
                                                                     const runtime::Accelerator& main,
                                                                     const std::optional<runtime::Accelerator>& check,
                                                                     const LanguageLoads& loads);
-
-// default_recognizer_reload: load_language_recognizers and no fallback configuration.
-RecognizerReload default_recognizer_reload();
 
 // check_recognizer: the set's check recognizer: the first of its others when `config` holds a check model
 // for its Parakeet session's language ("en" exactly, or Spanish); null otherwise.

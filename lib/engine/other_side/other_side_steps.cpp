@@ -243,6 +243,8 @@ OtherSideCut OtherSideSteps::other_side_cut() {
 
 void OtherSideSteps::other_side_turn(LineOutput& out, ReverseCheck* state, bool final) {
   state_ = state;
+  // Lines the device still checks as the session ends come after the worker's usual grace: it waits longer.
+  if (final && !queue_.empty()) (void)out.commands.send(Command{Command::ExtendFinish{}});
   if (state_) {
     apply_check_results(out, *state_, queue_, final, session_, sender());
   }

@@ -66,7 +66,8 @@ class OtherSideSteps : public LoopSteps {
   // other_side_cut: whether the state is check-ready, and the other side's language.
   OtherSideCut other_side_cut() override;
   // other_side_turn: takes the state, hands on the queued lines whose checks are done and the withheld lines
-  // that have waited more than 60 s.
+  // that have waited more than 60 s. The final turn first sends Command::ExtendFinish when lines still wait
+  // for their check.
   void other_side_turn(LineOutput& out, ReverseCheck* state, bool final) override;
   // heard_language_vote: the default vote; the watch is kept for the notes of heard languages.
   HeardLanguage heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,

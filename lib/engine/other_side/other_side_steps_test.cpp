@@ -532,6 +532,12 @@ struct StepsOutput {
     }
     return all;
   }
+  // names: the names of the commands sent since the last look, in order.
+  std::vector<std::string> names() {
+    std::vector<std::string> all;
+    while (auto command = commands.try_recv()) all.emplace_back(command_name(*command));
+    return all;
+  }
   base::Receiver<Command> commands;
   base::Receiver<Event> events;
   LineOutput out;
@@ -607,6 +613,40 @@ TEST(OtherSideStepsTest, AnEarlyLineThatNeedsTheCheckStartsItAndItsFinalVersionR
   EXPECT_EQ(sent[0].text, "안녕하세요");
   std::lock_guard lock(script->mutex);
   EXPECT_EQ(script->detects, 2) << "the doubtful words' check, and one job for the early and the final version";
+}
+
+// The session's last turn tells the worker to wait longer for its finish while a line still waits for the
+// device's check, and not otherwise.
+TEST(OtherSideStepsTest, TheLastTurnAsksTheWorkerToWaitLongerOnlyForALineStillChecked) {
+  base::ManualClock clock;
+  auto script = std::make_shared<CheckScript>();
+  script->markers[1.0f] = {.guess = asr::LanguageGuess{"ko", 0.9f}, .words = {{.text = " 안녕하세요"}}, .score = -0.1f};
+  struct Case {
+    const char* name;
+    std::vector<asr::TimedWord> words;
+    std::vector<std::string> last_turn;  // the commands the last turn sends
+  };
+  const Case cases[] = {
+      {"a line the device still checks", unsure_words(), {"ExtendFinish", "Line"}},
+      {"a sure line, sent at once", sure_words(" we", " shipped"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReverseCheck state = reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock),
+                                           translate::pack_by_code("ko-en").value(), runtime::Cpu{}, clock);
+    state.runs_on = RunsOn::CpuInsteadOfGpu;
+    StepsOutput output(clock);
+    OtherSideSteps steps(LanguagePair{.source = "en", .target = "ko"});
+    steps.other_side_turn(output.out, &state, false);
+    steps.finish_line(output.out, FinishedPiece{.text = "table river cloud",
+                                                .words = c.words,
+                                                .audio = std::vector<float>(32000, 1.0f),
+                                                .start = 64000,
+                                                .pair = {.source = "en", .target = "ko"}});
+    (void)output.names();
+    steps.other_side_turn(output.out, &state, true);
+    EXPECT_EQ(output.names(), c.last_turn);
+  }
 }
 
 }  // namespace

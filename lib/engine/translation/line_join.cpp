@@ -71,15 +71,6 @@ std::string utf8(std::u32string_view cps) {
 constexpr std::array<char32_t, 19> kConnectives = {U'가', U'고', U'과', U'는', U'데', U'도', U'랑', U'로', U'록', U'를',
                                                    U'만', U'며', U'면', U'서', U'에', U'와', U'은', U'을', U'이'};
 
-bool connective_end(std::u32string_view cps) {
-  while (!cps.empty() &&
-         (base::is_white_space(cps.back()) || cps.back() == U',' || cps.back() == U'.' || cps.back() == U'\u2026')) {
-    cps.remove_suffix(1);
-  }
-  if (cps.empty() || word_count(cps) < 2) return false;
-  return std::find(kConnectives.begin(), kConnectives.end(), cps.back()) != kConnectives.end();
-}
-
 // The marks after which a line of Korean or of a character-counted language goes on.
 constexpr std::array<char32_t, 8> kOpenMarks = {U':',      U';',      U'\u3001', U'\uFF1A',
                                                 U'\uFF1B', U'\uFF0C', U',',      U'\u2026'};
@@ -102,8 +93,14 @@ std::size_t line_units(std::string_view text, std::string_view language) {
 }
 
 bool korean_connective_end(std::string_view text) {
-  const std::vector<char32_t> cps = code_points(text);
-  return connective_end(as_view(cps));
+  const std::vector<char32_t> all = code_points(text);
+  std::u32string_view cps = as_view(all);
+  while (!cps.empty() &&
+         (base::is_white_space(cps.back()) || cps.back() == U',' || cps.back() == U'.' || cps.back() == U'\u2026')) {
+    cps.remove_suffix(1);
+  }
+  if (cps.empty() || word_count(cps) < 2) return false;
+  return std::find(kConnectives.begin(), kConnectives.end(), cps.back()) != kConnectives.end();
 }
 
 bool line_continues(std::string_view text, std::string_view language) {
@@ -113,7 +110,7 @@ bool line_continues(std::string_view text, std::string_view language) {
   const std::string trimmed = utf8(cps);
   if (translate::aside_check(trimmed, language)) return false;
   const std::size_t units = line_units(trimmed, language);
-  if (korean(language) && units <= 16 && connective_end(cps)) return true;
+  if (korean(language) && units <= 16 && korean_connective_end(trimmed)) return true;
   if (units >= 9) return false;
   if (korean(language) || counted_by_characters(language)) {
     return std::find(kOpenMarks.begin(), kOpenMarks.end(), cps.back()) != kOpenMarks.end() || trimmed.ends_with("...");
@@ -135,7 +132,7 @@ bool can_join_lines(const FinishedLine& earlier, const FinishedLine& next, std::
 FinishedLine join_lines(FinishedLine earlier, FinishedLine next, std::string_view language) {
   const std::vector<char32_t> first_cps = code_points(earlier.text);
   std::u32string_view first = trim_end(as_view(first_cps));
-  if (korean(language) && connective_end(first)) {
+  if (korean(language) && korean_connective_end(earlier.text)) {
     while (!first.empty() && first.back() == U'.') first.remove_suffix(1);
   }
   const std::vector<char32_t> second_cps = code_points(next.text);
