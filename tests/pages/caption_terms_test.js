@@ -36,6 +36,30 @@ test("terms, an alert word and the slide in the captions window", async (t) => {
     assert.equal(drawn.cursor, "help");
   });
 
+  await t.test("a scripted slide opens the slide panel", async () => {
+    await harness.eventually("the slide panel", () => page.evaluate(() => !document.getElementById("slide").hidden), 15000);
+    const slide = await page.evaluate(() => ({
+      rows: Array.from(document.querySelectorAll("#slide-body .sl-line"), (n) => [n.className, n.querySelector(".sl-tr").textContent]),
+      bold: document.querySelectorAll("#slide-body b").length,
+      where: document.getElementById("slide-where").textContent,
+    }));
+    assert.deepEqual(slide.rows, [["sl-line", "3분기 로드맵"], ["sl-line sl-wait", "Budget <b>review</b>"]]);
+    assert.equal(slide.bold, 0);
+    assert.equal(slide.where, "Translating the slide…");
+    await harness.painted(page);
+    await run.screenshot("-slide");
+  });
+  await t.test("the alert word's line raises its pill", async () => {
+    const pill = await harness.eventually("the keyword pill", () =>
+      page.evaluate(() => {
+        const kw = document.getElementById("kw-call");
+        return !kw.hidden && kw.textContent;
+      })
+    );
+    assert.match(pill, /budget/);
+  });
+
+  // Once the slide came, the script has ended and the caption is drawn no more.
   await t.test("pointing at a term shows its meaning; a click pins it and Escape hides it", async () => {
     await page.hover('#cur .term[data-term="LTV"]');
     await harness.eventually("the tip", () => page.evaluate(() => !document.querySelector(".term-tip").hidden));
@@ -61,29 +85,6 @@ test("terms, an alert word and the slide in the captions window", async (t) => {
     await harness.eventually("the tip hidden", () => page.evaluate(() => document.querySelector(".term-tip").hidden));
   });
 
-  await t.test("the alert word's line raises its pill", async () => {
-    const pill = await harness.eventually("the keyword pill", () =>
-      page.evaluate(() => {
-        const kw = document.getElementById("kw-call");
-        return !kw.hidden && kw.textContent;
-      })
-    );
-    assert.match(pill, /budget/);
-  });
-
-  await t.test("a scripted slide opens the slide panel", async () => {
-    await harness.eventually("the slide panel", () => page.evaluate(() => !document.getElementById("slide").hidden), 15000);
-    const slide = await page.evaluate(() => ({
-      rows: Array.from(document.querySelectorAll("#slide-body .sl-line"), (n) => [n.className, n.querySelector(".sl-tr").textContent]),
-      bold: document.querySelectorAll("#slide-body b").length,
-      where: document.getElementById("slide-where").textContent,
-    }));
-    assert.deepEqual(slide.rows, [["sl-line", "3분기 로드맵"], ["sl-line sl-wait", "Budget <b>review</b>"]]);
-    assert.equal(slide.bold, 0);
-    assert.equal(slide.where, "Translating the slide…");
-    await harness.painted(page);
-    await run.screenshot("-slide");
-  });
 });
 
 // saved: a saved meeting as the notes writer leaves it, its transcript the heard lines.

@@ -42,9 +42,9 @@ Result<nlohmann::json> suggestion_add(App& app, std::string_view term) {
 }
 
 Result<void> term_commands_add(CommandHandlers& handlers) {
-  TAVRO_TRY(handlers.add({"glossary_suggestions", &suggestions_command}));
-  TAVRO_TRY(handlers.add({"glossary_suggestion_add", &add_command}));
-  TAVRO_TRY(handlers.add({"glossary_suggestion_dismiss", &dismiss_command}));
+  TAVRO_TRY(handlers.add({"glossary_suggestions", &suggestions_command, TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"glossary_suggestion_add", &add_command, TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"glossary_suggestion_dismiss", &dismiss_command, TaskPool::Blocking}));
   return {};
 }
 

@@ -1,5 +1,5 @@
-// The page commands of term suggestions, all three tasks whose list is worked out on the blocking pool
-// (term_suggestions_async):
+// The page commands of term suggestions, all three tasks on the blocking pool (they read the saved meetings;
+// the add also saves the settings file):
 //   glossary_suggestions {} → the list;
 //   glossary_suggestion_add {term} → {"glossary": the glossary in force, "suggestions": the list};
 //   glossary_suggestion_dismiss {term} → the list, the term put off until the program quits.

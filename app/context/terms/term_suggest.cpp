@@ -1,10 +1,7 @@
 #include "context/terms/term_suggest.h"
 
 #include <algorithm>
-#include <exception>
-#include <future>
 #include <map>
-#include <memory>
 #include <unordered_map>
 
 #include "base/unicode.h"
@@ -139,19 +136,10 @@ json term_suggestions(App& app) {
 }
 
 json term_suggestions_async(App& app) {
-  auto answer = std::make_shared<std::promise<json>>();
-  std::future<json> done = answer->get_future();
-  app.tasks().spawn_blocking([&app, answer] {
-    try {
-      answer->set_value(term_suggestions(app));
-    } catch (...) {
-      answer->set_value(json::array());
-    }
-  });
   try {
-    return done.get();
-  } catch (const std::future_error&) {
-    return json::array();  // dropped unstarted by a pool that shut down
+    return term_suggestions(app);
+  } catch (...) {
+    return json::array();
   }
 }
 

@@ -91,9 +91,9 @@ std::vector<TermSuggestion> suggestions_list(std::string_view glossary, const Su
 // the blocking pool, through term_suggestions_async.
 nlohmann::json term_suggestions(App& app);
 
-// term_suggestions_async: term_suggestions run on the App's blocking pool, awaited. A computation that throws,
-// or one the pool drops at shutdown, answers []. Call it from a task, never from the user interface thread or
-// from the blocking pool itself (it would wait on its own pool).
+// term_suggestions_async: term_suggestions as the commands' bodies ask for it, on the blocking pool where the
+// command layer runs them (TaskPool::Blocking); a computation that throws answers []. It does not hand the work
+// to the pool again and wait: a body waiting on its own pool could keep the program from ending.
 nlohmann::json term_suggestions_async(App& app);
 
 }  // namespace tavro::app::context::terms
