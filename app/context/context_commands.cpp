@@ -6,6 +6,7 @@
 #include "context/glossary_files.h"
 #include "context/jargon/term_meanings.h"
 #include "context/material/material_commands.h"
+#include "context/terms/term_commands.h"
 #include "core/app.h"
 
 namespace tavro::app::context {
@@ -28,6 +29,7 @@ Result<void> context_commands_add(CommandHandlers& handlers) {
   TAVRO_TRY(handlers.add({"glossary_packs", &glossary_packs_command}));
   TAVRO_TRY(handlers.add({"glossary_open_folder", &glossary_open_folder_command}));
   TAVRO_TRY(handlers.add({"term_meanings", &jargon::term_meanings_command}));
+  TAVRO_TRY(terms::term_commands_add(handlers));
   return {};
 }
 

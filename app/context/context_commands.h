@@ -1,7 +1,7 @@
 // The page commands of the meeting context that have landed: the glossary file's bytes, read and written only
 // at a path the user picked in a dialog of the calling window (PickedPaths), so a page cannot name any other file;
 // the glossary packs' list and folder ("context/glossary/glossary_commands.h"); the jargon terms' meanings
-// ("context/jargon/term_meanings.h").
+// ("context/jargon/term_meanings.h"); the term suggestions ("context/terms/term_commands.h").
 #pragma once
 
 #include "context/picked_path.h"

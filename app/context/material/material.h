@@ -97,8 +97,9 @@ void material_new_session(App& app);
 // the dismissed set (even when empty).
 void material_dismiss_term(App& app, std::string_view text);
 
-// SuggestionOrigin, SuggestionSources: what the term suggestions may offer from the record.
-enum class SuggestionOrigin { Person, Event, Material };
+// SuggestionOrigin, SuggestionSources: what the term suggestions may offer from the record (and, as Meetings,
+// from the saved meetings: "context/terms/term_suggest.h").
+enum class SuggestionOrigin { Person, Event, Material, Meetings };
 struct SuggestionSources {
   std::vector<std::pair<std::string, SuggestionOrigin>> candidates;
   std::set<std::string> dismissed;

@@ -90,6 +90,7 @@ let sharing = null;
 let ready = null;
 let live = null;
 let modeSwitch = null;
+let termTips = null;
 
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
 const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
@@ -210,6 +211,7 @@ function applySettings(s) {
   const classes = rootClasses(o);
   const hadBubbles = root.classList.contains("bubbles");
   for (const [name, on] of Object.entries(classes)) root.classList.toggle(name, on);
+  if (classes["no-terms"] && termTips) termTips.hide();
   // A new shape draws the lines on screen in its own form (bubbles or plain lines).
   if (area && hadBubbles !== classes.bubbles) areaCall("bubblesChanged", classes.bubbles);
   const english = showEnglishFor(o);

@@ -209,6 +209,10 @@ const fixOptions = (answers) => ({
   retranslating: answers ? answers.retranslating : () => {},
   failed: answers ? answers.failed : () => {},
 });
+// One tip for the window's terms, their meanings from page.meanings.
+termTips =
+  mount(mountTermTips, (term) => (Object.prototype.hasOwnProperty.call(page.meanings, term) ? page.meanings[term] : ""), () => page.settings.explain_terms !== false) ||
+  null;
 captionHistory = mount(mountHistory, doc, {
   t: tt,
   esc,
@@ -219,6 +223,7 @@ captionHistory = mount(mountHistory, doc, {
   html: personal.html,
   captionHtml: (line) => (area ? area.captionHtml(masked(captionText(line)), line) : esc(masked(captionText(line)))),
   marksHtml: (line) => (area ? area.marksAfter(line) : ""),
+  heardHtml: (line) => (area ? area.heardHtml(line) : esc(masked(String(line.source || "")))),
   heardHidden: (line) => sameAsHeard(line) === true,
   chipOf: (line) => (Number.isInteger(line.speaker) && line.speaker > 0 && page.settings.profile !== "viewing" ? { n: line.speaker, name: nameOf(line.speaker), colour: speakerColour(line.speaker) } : null),
   langTagHtml: (line) => (tagShown(line, page.pair) ? langTagHtml(line, tt, esc, langName, { click: true }) || "" : ""),
@@ -494,6 +499,8 @@ async function startUp() {
     quiet(
       invoke("term_meanings", { lang: I18N.lang }).then((m) => {
         page.meanings = appObject(m) || {};
+        // The history's rows get their terms now; the caption and the bubbles with the next line.
+        if (captionHistory) captionHistory.redrawAll();
       })
     );
     if (appObject(answer.pair)) showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target) });

@@ -16,7 +16,7 @@
 // caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
 // draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
 // resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
-// bubblesChanged, setShowEnglish, checkGroup, captionHtml, marksAfter).
+// bubblesChanged, setShowEnglish, checkGroup, captionHtml, heardHtml, marksAfter).
 function mountCaptionArea(doc, page = {}, clock = {}) {
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
   const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines
@@ -620,6 +620,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     setShowEnglish,
     checkGroup,
     captionHtml: lineHtml,
+    heardHtml: (line) => sourceHtml(line, ctx()),
     marksAfter: lineMarks,
     wake,
     idle,

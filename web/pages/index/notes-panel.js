@@ -303,18 +303,16 @@ function mountNotesPanel(doc, options) {
       body.innerHTML = slideHtml(e, o.t, o.esc);
       if (changed) body.scrollTop = 0;
     }
-    const lines = Array.isArray(e.lines) ? e.lines : [];
-    const waiting = lines.some((line) => Array.isArray(line) && line[0] && !line[1]);
-    if (el("slide-where")) el("slide-where").textContent = o.t(waiting ? "slide.translating" : "slide.on_device");
-    const hasText = lines.some((line) => Array.isArray(line) && (line[0] || line[1]));
-    if (!hasText) return;
+    const lines = Array.isArray(e.lines) ? e.lines.filter((line) => Array.isArray(line)) : [];
+    if (el("slide-where")) el("slide-where").textContent = o.t(e.complete === true ? "slide.on_device" : "slide.translating");
+    if (!lines.length) return;
     if (!shown("slide") && !notesShown() && !state.slideClosed && fits()) showSlidePanel(true);
     else if (changed && !shown("slide") && el("slide-tool")) el("slide-tool").classList.add("new");
   }
   if (el("slide-tool")) {
     el("slide-tool").addEventListener("click", () => {
       const open = !shown("slide");
-      if (!open) state.slideClosed = true;
+      state.slideClosed = !open; // opened by the tool, it may open by itself again
       showSlidePanel(open);
     });
   }

@@ -190,7 +190,7 @@ test("the slide: offered only while on, opening by itself only with text, and it
   assert.equal(el("slide-body").querySelector("b"), null, "its words are text");
   assert.equal(el("slide-where").textContent, "slide.translating");
   el("slide-close").click();
-  panel.slideCame({ kind: "slide", lines: [["Next", "다음"]] });
+  panel.slideCame({ kind: "slide", lines: [["Next", "다음", true]], complete: true });
   assert.equal(el("slide").hidden, true, "closed by the user");
   assert.equal(el("slide-tool").classList.contains("new"), true);
   assert.equal(el("slide-where").textContent, "slide.on_device");
@@ -198,6 +198,9 @@ test("the slide: offered only while on, opening by itself only with text, and it
   assert.equal(el("slide").hidden, false);
   el("notes-tool").click();
   assert.deepEqual([el("slide").hidden, el("notes").hidden], [true, false], "opening the notes closes the slide");
+  el("notes-tool").click();
+  panel.slideCame({ kind: "slide", lines: [["Later", null, false]], complete: false });
+  assert.equal(el("slide").hidden, false, "opened again by the tool, it opens by itself again");
   s.settings = {};
   panel.slideMode();
   assert.deepEqual([el("slide-tool").hidden, el("slide-body").textContent], [true, ""]);

@@ -20,11 +20,23 @@ function newSlide(before, e) {
   return slideSources(before) !== slideSources(e);
 }
 
-// slideHtml: one paragraph a line, its words as heard in the secondary look until translated.
+// slideHtml: the slide's lines as a list: a translated line shows its translation over the line as read; a line
+// still without one shows as read, waiting ("sl-wait") or left as it is ("sl-as-is") once the slide is complete
+// or the line was tried. Without lines, the "slide.empty" note. Every text is escaped.
 function slideHtml(e, t, esc) {
-  const lines = e && Array.isArray(e.lines) ? e.lines : [];
-  return lines
-    .filter((line) => Array.isArray(line) && (line[0] || line[1]))
-    .map((line) => (line[1] ? "<p>" + esc(String(line[1])) + "</p>" : '<p class="orig">' + esc(String(line[0])) + "</p>"))
-    .join("");
+  const lines = e && Array.isArray(e.lines) ? e.lines.filter((line) => Array.isArray(line)) : [];
+  if (!lines.length) return '<p class="n-empty">' + esc(t("slide.empty")) + "</p>";
+  const lang = (code) => esc(String(code == null ? "" : code));
+  const items = lines.map((line) => {
+    const source = esc(String(line[0] == null ? "" : line[0]));
+    if (line[1] != null && line[1] !== "") {
+      return (
+        '<li class="sl-line"><div class="sl-tr" lang="' + lang(e.language) + '">' + esc(String(line[1])) + "</div>" +
+        '<div class="sl-src" lang="' + lang(e.from) + '">' + source + "</div></li>"
+      );
+    }
+    const look = e.complete === true || line[2] === true ? "sl-as-is" : "sl-wait";
+    return '<li class="sl-line ' + look + '"><div class="sl-tr" lang="' + lang(e.from) + '">' + source + "</div></li>";
+  });
+  return '<ul class="sl-lines">' + items.join("") + "</ul>";
 }

@@ -38,8 +38,24 @@ test("a new slide is one whose lines say other words", () => {
   for (const [before, e, want] of cases) assert.equal(newSlide(before, e), want, JSON.stringify([before, e]));
 });
 
-test("the slide's lines as text", () => {
-  const e = { lines: [["<b>Plan</b>", "<i>계획</i>", true], ["Budget", null, false], ["", null, false], "bad"] };
-  assert.equal(slideHtml(e, (k) => k, esc), "<p>&lt;i&gt;계획&lt;/i&gt;</p><p class=\"orig\">Budget</p>");
-  assert.equal(slideHtml(null, (k) => k, esc), "");
+test("the slide's lines: translated, waiting, as is, and none", () => {
+  const t = (k) => k;
+  const translated = { language: "ko", from: "en", complete: false, lines: [["<b>Plan</b>", "<i>계획</i>", true]] };
+  assert.equal(
+    slideHtml(translated, t, esc),
+    '<ul class="sl-lines"><li class="sl-line"><div class="sl-tr" lang="ko">&lt;i&gt;계획&lt;/i&gt;</div>' +
+      '<div class="sl-src" lang="en">&lt;b&gt;Plan&lt;/b&gt;</div></li></ul>'
+  );
+  const looks = (e) => Array.from(e.lines, (_, i) => i).map((i) => slideHtml(e, t, esc).split("<li ")[i + 1].split('"')[1]);
+  const lines = [["Untried", null, false], ["Tried", null, true]];
+  assert.deepEqual(looks({ language: "ko", from: "en", complete: false, lines }), ["sl-line sl-wait", "sl-line sl-as-is"]);
+  assert.deepEqual(looks({ language: "ko", from: "en", complete: true, lines }), ["sl-line sl-as-is", "sl-line sl-as-is"]);
+  assert.equal(
+    slideHtml({ language: "ko", from: "en", complete: true, lines: [["A <b>", null, false]] }, t, esc),
+    '<ul class="sl-lines"><li class="sl-line sl-as-is"><div class="sl-tr" lang="en">A &lt;b&gt;</div></li></ul>',
+    "a line without its translation has no second row"
+  );
+  for (const none of [null, {}, { lines: [] }, { lines: ["bad"] }]) {
+    assert.equal(slideHtml(none, t, esc), '<p class="n-empty">slide.empty</p>', JSON.stringify(none));
+  }
 });
