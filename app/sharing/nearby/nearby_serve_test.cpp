@@ -82,10 +82,11 @@ struct Serving {
 TEST(NearbyServe, TheTwentyFifthConnectionIsClosedAndItsCountGivenBack) {
   engine::testing::HoldGate gate;
   std::atomic<int> handled{0};
-  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) {
-    ++handled;
-    gate.enter_and_wait();
-  });
+  Serving serving(
+      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) {
+        ++handled;
+        gate.enter_and_wait();
+      });
   std::vector<base::UniqueFd> clients;
   // One address each: the limiter admits at most four open requests per address.
   for (std::uint8_t last = 2; last < 2 + kMaxOpenConnections; ++last)
@@ -108,12 +109,12 @@ TEST(NearbyServe, ARefusedConnectionThreadClosesThatConnectionOnly) {
   base::LogCapture log;
   std::atomic<int> handled{0};
   std::atomic<bool> refuse{true};
-  Serving serving(
-      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) { ++handled; },
-      [&](base::ThreadOptions options, std::function<void()> body) -> Result<base::Thread> {
-        if (refuse.load()) return fail(ErrorKind::Unavailable, "failed to start a thread");
-        return base::spawn_thread(std::move(options), std::move(body));
-      });
+  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) { ++handled; },
+                  [&](base::ThreadOptions options, std::function<void()> body) -> Result<base::Thread> {
+                    if (refuse.load()) return fail(ErrorKind::Unavailable, "failed to start a thread");
+                    return base::spawn_thread(std::move(options), std::move(body));
+                  });
   const base::UniqueFd first = connect_from(2, serving.port);
   EXPECT_TRUE(closed_unanswered(first));
   EXPECT_TRUE(eventually([&] { return serving.server->open.load() == 0; }));
@@ -130,9 +131,9 @@ TEST(NearbyServe, ARefusedConnectionThreadClosesThatConnectionOnly) {
 TEST(NearbyServe, AcceptsAgainAfterEachSleepAndStopsWithoutWaitingItOut) {
   base::ManualClock clock;
   std::atomic<int> handled{0};
-  Serving serving(
-      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) { ++handled; },
-      &base::spawn_thread, &clock);
+  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) { ++handled; },
+                  &base::spawn_thread, &clock);
   clock.await_waiters(1);  // asleep after an accept that found nothing
   const base::UniqueFd client = connect_from(2, serving.port);
   clock.advance(kAcceptPoll);
@@ -147,10 +148,11 @@ TEST(NearbyServe, AcceptsAgainAfterEachSleepAndStopsWithoutWaitingItOut) {
 TEST(NearbyServe, AThrottledClientIsStillHandedToItsHandler) {
   std::mutex mutex;
   std::vector<bool> throttled;
-  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool t) {
-    std::lock_guard lock(mutex);
-    throttled.push_back(t);
-  });
+  Serving serving(
+      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool t) {
+        std::lock_guard lock(mutex);
+        throttled.push_back(t);
+      });
   // The bucket holds 10 tokens and refills 3 a second: 16 connections within a second (each waits one
   // 40 ms poll at most) leave the last ones throttled.
   for (int i = 0; i < 16; ++i) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/random.h"
 #include "sharing/nearby/address_choice.h"
 
 namespace tavro::app::sharing {
@@ -36,10 +37,13 @@ std::optional<LimitOutcome> admit(NearbyServer& server, const boost::asio::ip::t
 
 }  // namespace
 
-void close_connection(base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) {}
+void close_connection(base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) {}
 
 std::uint64_t nearby_session_next() { return session_counter.fetch_add(1) + 1; }
 std::uint64_t nearby_session_current() { return session_counter.load(); }
+
+Result<std::string> random_token() { return base::random_hex(16); }
 
 NearbyStatus nearby_status_record(const NearbyServer&) { return {}; }
 

@@ -142,6 +142,10 @@ struct NearbyRunning {
 std::uint64_t nearby_session_next();
 std::uint64_t nearby_session_current();
 
+// random_token: a share's token, 16 bytes of the system's cryptographic generator as 32 lower-case hex digits;
+// the generator's error when it fails.
+[[nodiscard]] Result<std::string> random_token();
+
 // nearby_status_record: the share's status now; the empty status until the pages count their viewers.
 NearbyStatus nearby_status_record(const NearbyServer& server);
 

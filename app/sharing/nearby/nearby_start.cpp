@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "base/random.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
 #include "platform/linux/linux_network.h"
 #include "settings/caption_style.h"
 #include "settings/policy.h"
+#include "sharing/common/seam_address.h"
 #include "sharing/nearby/address_choice.h"
 #include "sharing/nearby/nearby_event.h"
 
@@ -71,7 +71,7 @@ Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::option
     if (stopped) nearby_emit_off(app);
     return refuse(std::string(kUnavailable) + error.message);
   };
-  auto token = base::random_hex(16);
+  auto token = random_token();
   if (!token) return off(token.error());
   auto listener = listener_open(*chosen, services);
   if (!listener) return off(listener.error());
@@ -97,8 +97,8 @@ Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::option
   };
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
   const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&close_connection);
-  auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)), stop,
-                                                 server, on_status, handler, spawn]() mutable {
+  auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),
+                                                 stop, server, on_status, handler, spawn]() mutable {
     nearby_serve(std::move(*socket), stop, server, on_status, handler, spawn);
   });
   if (!thread) fatal("failed to spawn thread");

@@ -32,11 +32,11 @@ using ListenersChanged =
 
 // NearbyServices: what a share runs on. Empty members take the program's own.
 struct NearbyServices {
-  platform::Network* network = nullptr;                          // null: the system's network
+  platform::Network* network = nullptr;                                 // null: the system's network
   std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: tcp_listen
-  ThreadStart spawn;                                             // empty: base::spawn_thread
-  ConnectionHandler connection;                                  // empty: close_connection
-  ListenersChanged listeners_changed;                            // empty: nothing
+  ThreadStart spawn;                                                    // empty: base::spawn_thread
+  ConnectionHandler connection;                                         // empty: close_connection
+  ListenersChanged listeners_changed;                                   // empty: nothing
 };
 
 // The error texts of a start.
@@ -58,9 +58,5 @@ struct NearbyStarted {
 
 // nearby_network: `services`' network, or the system's.
 platform::Network& nearby_network(const NearbyServices& services);
-
-// seam_address: with TAVRO_TEST_SEAMS, the address TAVRO_TEST_SHARING_ADDRESS names (the sharing servers then
-// choose it and bind it though it is not private); none in other builds.
-std::optional<platform::Ipv4> seam_address(const App& app);
 
 }  // namespace tavro::app::sharing

@@ -1,5 +1,6 @@
+#include "sharing/common/seam_address.h"
+
 #include "core/app.h"
-#include "sharing/nearby/nearby_start.h"
 
 namespace tavro::app::sharing {
 
