@@ -17,6 +17,7 @@
 #include "program/program_commands.h"
 #include "program/program_context.h"
 #include "program/program_meeting.h"
+#include "sharing/nearby/sharing_hooks.h"
 #include "ui/run_app.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   options.meeting = tavro::app::program::program_meeting_hooks();
   options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
   options.context = tavro::app::program::program_context_hooks();
+  options.sharing = tavro::app::sharing::program_sharing_hooks();
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

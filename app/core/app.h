@@ -38,6 +38,7 @@
 #include "core/opener.h"
 #include "core/program_settings/settings_derived.h"
 #include "core/program_settings/theme_source.h"
+#include "core/sharing_hooks.h"
 #include "core/state/app_state.h"
 #include "core/state/managed_records.h"
 #include "core/tasks.h"
@@ -119,6 +120,8 @@ struct AppParts {
   std::shared_ptr<audio::AppSound> app_sound;
   // context: the meeting context's hooks; empty ones: the feature is absent.
   ContextHooks context;
+  // sharing: the sharing servers' bodies of the core's steps ("core/sharing_hooks.h"); empty hooks do nothing.
+  SharingHooks sharing;
 };
 
 class App {
@@ -157,6 +160,7 @@ class App {
   // app_sound: the program's application sound, or null.
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const ContextHooks& context_hooks() const { return parts_.context; }
+  const SharingHooks& sharing_hooks() const { return parts_.sharing; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

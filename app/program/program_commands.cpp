@@ -3,8 +3,10 @@
 #include "context/context_commands.h"
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
+#include "engine_host/host_side.h"
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
+#include "sharing/nearby/nearby_commands.h"
 
 namespace tavro::app::program {
 
@@ -19,6 +21,9 @@ const CommandHandlers& program_command_handlers() {
       fatal("the meeting context's commands: " + added.error().message);
     if (auto added = privacy::privacy_commands_add(made); !added)
       fatal("the privacy commands: " + added.error().message);
+    if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
+        !added)
+      fatal("the nearby sharing commands: " + added.error().message);
     return made;
   }();
   return handlers;

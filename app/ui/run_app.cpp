@@ -199,6 +199,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.window_manager = window_manager.get();
   parts.trace = options.trace;
   parts.context = options.context;
+  parts.sharing = options.sharing;
   parts.app_sound = program_app_sound();
   App app(std::move(parts));
   app_handle = &app;

@@ -50,6 +50,7 @@ struct UiOptions {
   // trace: AppParts' trace (the trace log).
   decltype(AppParts::trace) trace;
   ContextHooks context;  // AppParts::context
+  SharingHooks sharing;  // AppParts::sharing
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -2,12 +2,30 @@
 // menu lists the offered tools and a row acts once it is closed; the floating window's ask field asks in the
 // ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first
 // in the app's modal and "keep" keeps the meeting; the alert words and the say card open from the menu;
-// sharing says it could not start. A screenshot of the open menu, of the answer, of the keyword editor, of
-// the say card, of the sharing card and of the end question beside the log.
+// sharing, refused by the policy at first, shows its code and address on 127.0.0.1 (the test seam's address)
+// and Stop sharing ends it. A screenshot of the open menu, of the answer, of the keyword editor, of the say
+// card, of the refused, running and stopped sharing card and of the end question beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const harness = require("./harness");
+const fs = require("node:fs");
+const net = require("node:net");
+const os = require("node:os");
+const path = require("node:path");
+
+// connectionEnd: what a plain TCP connection to 127.0.0.1:`port` meets: "closed" (accepted, then closed
+// with nothing sent), "refused", or "data" when the server answered.
+function connectionEnd(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: "127.0.0.1", port });
+    let seen = null;
+    socket.on("data", () => (seen = "data"));
+    socket.on("error", (e) => (seen = seen || (e.code === "ECONNREFUSED" ? "refused" : e.code)));
+    socket.on("close", () => resolve(seen || "closed"));
+    socket.setTimeout(10000, () => socket.destroy());
+  });
+}
 
 // shaped: the settings patched and the root's classes following them.
 async function shaped(page, patch, check, arg = null) {
@@ -18,7 +36,15 @@ async function shaped(page, patch, check, arg = null) {
 }
 
 test("the captions window's tools", async (t) => {
-  const { run, page } = await harness.captionsMeeting(t, "caption-tools", "tools.jsonl");
+  // The machine's policy, read at each start of sharing: at first it keeps screens nearby off.
+  const policyFolder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-caption-tools-policy-"));
+  t.after(() => fs.rmSync(policyFolder, { recursive: true, force: true }));
+  const policy = path.join(policyFolder, "policy.json");
+  fs.writeFileSync(policy, JSON.stringify({ disable_screen_nearby: true }));
+  const { run, page } = await harness.captionsMeeting(t, "caption-tools", "tools.jsonl", () => ({}), {
+    TAVRO_POLICY: policy,
+    TAVRO_TEST_SHARING_ADDRESS: "127.0.0.1",
+  });
 
   await t.test("the ⋯ menu draws the offered tools and its row acts once it is closed", async () => {
     await page.evaluate(() => tavro.window.setSize(1040, 600));
@@ -114,7 +140,16 @@ test("the captions window's tools", async (t) => {
     assert.equal(run.exited(), null, run.errors());
   });
 
-  await t.test("sharing from the menu says it could not start while no sharing server runs", async () => {
+  await t.test("sharing from the menu is refused by the policy, then shows its code and address until stopped", async () => {
+    const card = () => ({
+      error: document.getElementById("sharing-error").hidden ? null : document.getElementById("sharing-error").textContent,
+      asking: !document.getElementById("sharing-ask").hidden,
+      on: !document.getElementById("sharing-on").hidden,
+      pill: !document.getElementById("sharing-pill").hidden,
+      url: document.getElementById("sharing-url").textContent,
+      qr: document.getElementById("sharing-qr").getAttribute("src") || "",
+      drawn: document.getElementById("sharing-qr").naturalWidth,
+    });
     await page.evaluate(() => document.getElementById("more-tool").click());
     await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
     await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
@@ -122,16 +157,34 @@ test("the captions window's tools", async (t) => {
     await page.evaluate(() => document.getElementById("sharing-start").click());
     await harness.eventually("the error line", () => page.evaluate(() => !document.getElementById("sharing-error").hidden), 15000);
     await harness.painted(page);
-    const shown = await page.evaluate(() => ({
-      error: document.getElementById("sharing-error").textContent,
-      asking: !document.getElementById("sharing-ask").hidden,
-      on: !document.getElementById("sharing-on").hidden,
-      pill: !document.getElementById("sharing-pill").hidden,
-    }));
-    assert.match(shown.error, /^Sharing could not start: ./, JSON.stringify(shown));
+    let shown = await page.evaluate(card);
+    assert.match(shown.error, /^Your organisation doesn't allow sharing/, JSON.stringify(shown));
     assert.deepEqual([shown.asking, shown.on, shown.pill], [true, false, false]);
+    await run.screenshot("-sharing-refused");
+
+    fs.writeFileSync(policy, "{}");
+    await page.evaluate(() => document.getElementById("sharing-start").click());
+    await harness.eventually("the code and the address", () => page.evaluate(() => !document.getElementById("sharing-on").hidden && document.getElementById("sharing-qr").naturalWidth > 0), 15000);
+    await harness.painted(page);
+    shown = await page.evaluate(card);
+    const address = /^http:\/\/127\.0\.0\.1:(\d+)\/[0-9a-f]{32}\/$/.exec(shown.url);
+    assert.ok(address, JSON.stringify(shown));
+    assert.ok(shown.qr.startsWith("data:image/svg+xml"), JSON.stringify(shown));
+    assert.deepEqual([shown.error, shown.asking, shown.pill], [null, false, true], JSON.stringify(shown));
     await run.screenshot("-sharing");
-    await page.evaluate(() => document.getElementById("sharing-cancel").click());
+    // The share listens: a connection is taken (and closed, as no page is served yet).
+    const port = Number(address[1]);
+    assert.equal(await connectionEnd(port), "closed");
+
+    await page.evaluate(() => document.getElementById("sharing-stop").click());
+    await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
+    await harness.painted(page);
+    await run.screenshot("-sharing-stopped");
+    assert.equal(await connectionEnd(port), "refused");
+    await page.evaluate(() => {
+      const card = document.getElementById("sharing");
+      if (!card.hidden) document.getElementById(document.getElementById("sharing-on").hidden ? "sharing-cancel" : "sharing-hide").click();
+    });
     assert.equal(run.exited(), null, run.errors());
   });
 

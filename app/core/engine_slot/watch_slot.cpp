@@ -68,8 +68,8 @@ void watch_start(App& app) {
   EngineSlot& engine = state.engine;
   if (engine.paused() && (engine.engine_alive() || engine.cells().pending_restarts->load() > 0)) return;
 
-  // No nearby sharing server runs in this build, so none keeps the watcher off.
-  if (copy.auto_listen && app.derived().setup_done(copy)) {
+  // The phones server feeds the engine from the phones' microphones: no watcher listens while it runs.
+  if (copy.auto_listen && app.derived().setup_done(copy) && !phones_running(app)) {
     auto built = app.derived().session_config_build(app, copy);
     if (!built) {
       engine::store_flag(slot.no_input, true);

@@ -118,6 +118,20 @@ TEST_F(WatchSlotTest, TheSilenceThatEndsASessionIsAutoStopMinutesFromOneToSixty)
   }
 }
 
+// The phones server feeds the session from the phones: no watcher listens beside it.
+TEST_F(WatchSlotTest, NoWatcherStartsWhileThePhonesServerRuns) {
+  bool phones = true;
+  t.sharing.phones_running = [&phones](App&) { return phones; };
+  App& app = make(settings::settings_default());
+  watch_start(app);
+  EXPECT_FALSE(watch_running(app));
+  EXPECT_EQ(spawned(), 0u);
+  phones = false;
+  watch_start(app);
+  EXPECT_TRUE(watch_running(app));
+  watch_stop(app);
+}
+
 TEST_F(WatchSlotTest, AutoListenOffOnlyEndsTheOldWatcherAndRefreshesTheTray) {
   App& app = make(settings::settings_default());
   watch_start(app);

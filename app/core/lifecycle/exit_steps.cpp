@@ -10,6 +10,7 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/share_folder.h"
+#include "core/sharing_hooks.h"
 #include "core/state/closing_threads.h"
 #include "engine/threads/engine_thread.h"
 #include "llama/alive.h"

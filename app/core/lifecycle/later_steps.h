@@ -8,7 +8,6 @@
 //     notes_line_count, notes_made_json, notes_bilingual_flag, notes_retention_status, notes_older_than_count
 //   meeting context: glossary_file_next, glossary_pack_header_id, controls_set_glossary_files,
 //     glossary_pack_parse, glossary_set_fourth, glossary_set_fifth, heard_terms_new
-//   nearby sharing: nearby_listeners_changed, listener_pairs (engine host), session_targets_update
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
 //     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
@@ -90,13 +89,6 @@ std::string team_glossary(App& app);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
-
-// --- sharing and phones ---
-void nearby_stop(App& app);
-void phones_server_stop(App& app);
-// set_confirmation_input: while the nearby server runs, resets the room's snapshot and closes the
-// confirmation cards to input (`closed`) until the recording input is known.
-void set_confirmation_input(App& app, bool closed);
 
 // --- viewing ---
 // file_captions_running: whether a media file is being captioned.

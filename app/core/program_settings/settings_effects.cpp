@@ -122,6 +122,21 @@ void AppApplyEffects::captions_window_place(const settings::Settings& settings) 
 
 void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
 
+// The sharing servers' hooks (AppParts::sharing): each nothing when the App has none.
+void AppApplyEffects::nearby_cloud_translation(bool on) {
+  if (const auto& hook = app_.sharing_hooks().cloud_translation) hook(app_, on);
+}
+
+void AppApplyEffects::nearby_set_theme(std::string_view word) {
+  if (const auto& hook = app_.sharing_hooks().set_theme) hook(app_, word);
+}
+
+void AppApplyEffects::nearby_set_style(const settings::CaptionStyle& style) {
+  if (const auto& hook = app_.sharing_hooks().set_style) hook(app_, style);
+}
+
+void AppApplyEffects::sharing_stop() { app::sharing_stop(app_); }
+
 void AppApplyEffects::saved_notes_settings_changed(std::span<const std::string> changed) {
   if (const auto& hook = app_.meeting_hooks().settings_changed) hook(app_, changed);
 }

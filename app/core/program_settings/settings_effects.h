@@ -10,7 +10,7 @@
 // viewing band its lock; usage counting, the notes-saving announcement and the auto-listen watcher go to their steps in
 // "core/lifecycle/later_steps.h". A profile change while a session exists is measured against the GPU's free memory
 // (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built yet
-// (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, the window layer's placement,
+// (improvement samples, my speech, the nearby room, phones, kept subtitles, the window layer's placement,
 // the background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
@@ -46,8 +46,8 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void theme_follow_apply() override;
   void settings_event(const std::string& text) override;
   void caption_sample_end() override;
-  void nearby_cloud_translation(bool) override {}
-  void nearby_set_theme(std::string_view) override {}
+  void nearby_cloud_translation(bool on) override;
+  void nearby_set_theme(std::string_view word) override;
   void theme_windows_refresh() override;
   void saved_notes_settings_changed(std::span<const std::string> changed) override;
   void set_voice_capture(bool on) override;
@@ -64,7 +64,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void content_protection_apply(bool on) override;
   void nearby_room_remask() override {}
   void nearby_room_reset() override {}
-  void sharing_stop() override {}
+  void sharing_stop() override;
   void notes_saving_announce() override;
   void subtitles_keeping_emit() override {}
   void captions_window_relayout(const settings::Settings& settings) override;
@@ -79,7 +79,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void shortcuts_register() override;
   void captions_window_place(const settings::Settings& settings) override;
   void tray_refresh() override;
-  void nearby_set_style(const settings::CaptionStyle&) override {}
+  void nearby_set_style(const settings::CaptionStyle& style) override;
   void watcher_rearm(const settings::Settings&) override;
   void session_restart(const settings::Settings& settings) override;
   void preview_engine_restart() override {}

@@ -24,6 +24,7 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/marks/contributions.h"
 #include "core/program_settings/settings_facts.h"
+#include "core/sharing_slots.h"
 #include "core/state/feature_records.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
@@ -94,8 +95,9 @@ class AppState {
   WatchSlot watch;
   // speech_wait: a start that waits for speech is asked; taken once.
   std::atomic<bool> speech_wait{false};
-  NearbyServer nearby;
-  PhonesServer phones;
+  // nearby, phones: the two sharing servers' slots ("core/sharing_slots.h").
+  NearbySlot nearby;
+  PhonesSlot phones;
   AssistState assist;
   Guarded<Contributions> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one

@@ -4,8 +4,6 @@
 
 namespace tavro::app {
 
-struct NearbyServer {};  // the nearby sharing server (nearby sharing)
-struct PhonesServer {};  // the phones server and its room (phones)
-struct AssistState {};   // speak-to-type and my speech (assist)
+struct AssistState {};  // speak-to-type and my speech (assist)
 
 }  // namespace tavro::app

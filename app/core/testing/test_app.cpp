@@ -45,6 +45,7 @@ App& TestApp::make() {
   parts.clock = &clock;
   parts.derived = derived;
   parts.context = context;
+  parts.sharing = sharing;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -50,6 +50,7 @@ struct TestApp {
   std::optional<std::string> meminfo;         // /proc/meminfo; nullopt: unreadable
   SettingsDerived derived;
   ContextHooks context;  // the meeting context's hooks (AppParts::context); empty unless the test sets them
+  SharingHooks sharing;  // the sharing servers' hooks (AppParts::sharing); empty unless the test sets them
   engine::WarmShareOptions warm_share;  // the options of the warm-up share set-up makes
   base::ManualClock clock;
   FakeWindows windows;

@@ -22,7 +22,8 @@ void stop_listening(app::App& app) {
     if (was_running) app::watch_start(app);
   }
   app::watch_session_ended(app);
-  app::engine_finish(app);  // no sharing or connected mode runs in this build to stop before it
+  app::sharing_stop(app);  // the shares end before the engine whose captions they show
+  app::engine_finish(app);
   if (app.windows().exists("captions")) app::caption_window_hide(app);
   if (app.windows().exists("room")) (void)app.windows().hide("room");
   if (app::one_on_one()) {

@@ -48,6 +48,16 @@ TEST_F(StopListening, WhilePausedWithNothingRunningTheFlagClearsAndNoWatcherStar
   EXPECT_THAT(engine_states(), ::testing::ElementsAre("stopped"));
 }
 
+// Sharing shows the meeting's captions: it ends with the meeting.
+TEST_F(StopListening, TheSharesStopWithTheMeeting) {
+  int stops = 0;
+  t.sharing.sharing_stop = [&](app::App&) { ++stops; };
+  app::App& app = make();
+  stop_listening(app);
+  EXPECT_EQ(stops, 1);
+  EXPECT_THAT(engine_states(), ::testing::ElementsAre("stopped"));
+}
+
 TEST_F(StopListening, TheLiveWindowsAreHiddenAndAOneOnOneMeetingGivesTheRoomBack) {
   settings::Settings s = settings::settings_default();
   s.mode = "room";

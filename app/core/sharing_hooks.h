@@ -1,0 +1,45 @@
+// SharingHooks: what the core asks of the sharing servers (app/sharing), which sit above it. app/sharing fills
+// the record (sharing::program_sharing_hooks) and app/main.cpp hands it to the App, as it hands in
+// start_listening; an empty hook does nothing (or answers that no server runs).
+//
+//   options.sharing = sharing::program_sharing_hooks();
+//   if (const auto& stop = app.sharing_hooks().sharing_stop) stop(app);
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "settings/caption_style.h"
+
+namespace tavro::app {
+
+class App;
+
+struct SharingHooks {
+  // nearby_stop: the exit's first step: stops the nearby share without an event.
+  std::function<void(App&)> nearby_stop;
+  // phones_server_stop: the exit's second step: stops the phones server without an event.
+  std::function<void(App&)> phones_server_stop;
+  // sharing_stop: stops the phones server and the nearby share, telling the pages of each that ran.
+  std::function<void(App&)> sharing_stop;
+  // set_confirmation_input: while a share runs, closes its confirmation cards to input (`closed`) or opens them.
+  std::function<void(App&, bool closed)> set_confirmation_input;
+  // cloud_translation: the settings' translation is "cloud" (`on`): both servers' flag.
+  std::function<void(App&, bool on)> cloud_translation;
+  // set_theme: the phones pages' theme word ("system", "light" or "dark").
+  std::function<void(App&, std::string_view word)> set_theme;
+  // set_style: the phone pages' look, stored in the slot and in the running share.
+  std::function<void(App&, const settings::CaptionStyle& style)> set_style;
+  // phones_running: whether the phones server runs (the engine start then starts no watcher).
+  std::function<bool(App&)> phones_running;
+};
+
+// The core's steps that reach the hooks of the App (AppParts::sharing), each nothing (or false) when its hook
+// is empty or set-up has not registered AppState yet.
+void nearby_stop(App& app);
+void phones_server_stop(App& app);
+void sharing_stop(App& app);
+void set_confirmation_input(App& app, bool closed);
+bool phones_running(App& app);
+
+}  // namespace tavro::app

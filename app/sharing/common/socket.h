@@ -1,0 +1,47 @@
+// The sharing servers' TCP sockets over POSIX: a listening socket on one IPv4 address with a port the system
+// picks, polled without blocking, and the connections it accepts, each a base::UniqueFd closed when it goes.
+// Plain descriptors rather than Boost.Asio: a request reader needs a time-out per receive, which Asio's
+// blocking reads only wait out by polling.
+//
+//   base::UniqueFd listener = TAVRO_TRY(tcp_listen(address));   // bound, listening, still blocking
+//   TAVRO_TRY(set_nonblocking(listener));
+//   std::uint16_t port = TAVRO_TRY(local_port(listener));
+//   if (std::optional<Accepted> next = accept_one(listener)) serve(std::move(next->socket), next->peer);
+//
+// Every failure is Io with the system's text (io_error_text), which the sharing servers show after their own
+// word ("unavailable: Address already in use").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "base/child.h"
+#include "base/error.h"
+#include "platform/network.h"
+
+namespace tavro::app::sharing {
+
+// io_error_text: the system's display text of `error` (an errno value), e.g. "Address already in use".
+std::string io_error_text(int error);
+
+// tcp_listen: a TCP socket bound to (`address`, a port the system picks) and listening.
+[[nodiscard]] Result<base::UniqueFd> tcp_listen(const platform::Ipv4& address);
+// set_nonblocking: accepts on `socket` no longer wait.
+[[nodiscard]] Result<void> set_nonblocking(const base::UniqueFd& socket);
+// local_port: the port `socket` is bound to.
+[[nodiscard]] Result<std::uint16_t> local_port(const base::UniqueFd& socket);
+
+// Accepted: one accepted connection and the address it came from (IPv4 or IPv6).
+struct Accepted {
+  base::UniqueFd socket;
+  boost::asio::ip::tcp::endpoint peer;
+};
+
+// accept_one: the next waiting connection of the listening `socket`; none when none waits or the accept fails
+// in any other way (nothing to report: the caller tries again). The new socket blocks.
+std::optional<Accepted> accept_one(const base::UniqueFd& socket);
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,82 @@
+#include "sharing/nearby/nearby_commands.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "core/app.h"
+#include "core/engine_slot/session_operations.h"
+#include "sharing/nearby/nearby_event.h"
+#include "sharing/nearby/share_code.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+nlohmann::json share_code_value(const std::string& url) {
+  const std::optional<std::string> svg = share_code_svg(url);
+  return svg ? nlohmann::json(*svg) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const std::optional<platform::Ipv4>& chosen) {
+  std::vector<NamedAddress> ordered = interfaces;
+  std::ranges::stable_partition(ordered, [&](const NamedAddress& entry) { return entry.address == chosen; });
+  nlohmann::json rows = nlohmann::json::array();
+  for (const NamedAddress& entry : ordered) {
+    rows.push_back(
+        {{"chosen", entry.address == chosen}, {"interface", entry.name}, {"ip", platform::ipv4_text(entry.address)}});
+  }
+  return rows;
+}
+
+void nearby_stop_and_emit(App& app) {
+  // The phones server asks for no pairs while it does not run.
+  session_targets_update(app.state().engine, {});
+  if (nearby_server_stop(app.state().nearby)) nearby_emit_off(app);
+}
+
+CommandResult nearby_start_command(const CommandContext& call, const NearbyServices& services) {
+  PageTexts labels = TAVRO_TRY(page_texts_arg(call.args));
+  const NearbyStarted started =
+      TAVRO_TRY(nearby_start(call.app, std::move(labels), call.args.optional_text("address"), services));
+  nlohmann::json answer = nearby_status_payload({}, started.mode);
+  answer["qr"] = share_code_value(started.url);
+  answer["url"] = started.url;
+  return answer;
+}
+
+CommandResult nearby_stop_command(const CommandContext& call) {
+  nearby_stop_and_emit(call.app);
+  return nullptr;
+}
+
+CommandResult nearby_status_command(const CommandContext& call) {
+  const std::shared_ptr<NearbyRunning> running = call.state().nearby.running.copy();
+  if (!running) return nlohmann::json{{"on", false}};
+  nlohmann::json answer = nearby_status_payload(nearby_status_record(*running->server), running->mode);
+  answer["on"] = true;
+  answer["qr"] = share_code_value(running->url);
+  answer["url"] = running->url;
+  return answer;
+}
+
+CommandResult nearby_networks_command(const CommandContext& call, const NearbyServices& services) {
+  platform::Network& network = nearby_network(services);
+  const std::vector<NamedAddress> interfaces = private_interfaces(network);
+  const AddressChoice chosen =
+      choose_address(nearby_remembered_address(call.state().nearby), network.route_address(), interfaces);
+  return network_rows(interfaces, chosen ? std::optional(*chosen) : std::nullopt);
+}
+
+Result<void> nearby_commands_add(CommandHandlers& handlers, NearbyServices services) {
+  const auto shared = std::make_shared<const NearbyServices>(std::move(services));
+  TAVRO_TRY(handlers.add(
+      {"nearby_start", [shared](const CommandContext& call) { return nearby_start_command(call, *shared); }}));
+  TAVRO_TRY(handlers.add({"nearby_stop", &nearby_stop_command}));
+  TAVRO_TRY(handlers.add({"nearby_status", &nearby_status_command}));
+  return handlers.add(
+      {"nearby_networks", [shared](const CommandContext& call) { return nearby_networks_command(call, *shared); }});
+}
+
+}  // namespace tavro::app::sharing

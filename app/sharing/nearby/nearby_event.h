@@ -1,0 +1,31 @@
+// The `nearby` event that every window follows, and the status object it and the status answer carry. Every
+// object comes out with its members in byte order of their names.
+//
+//   nearby_emit(app, session, true, NearbyStatus{}, mode);
+//   // {"hands":[],"languages":[],"max":10,"on":true,"session":3,"speech":[],"talk":false,"viewers":0}
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "sharing/nearby/nearby_server.h"
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::sharing {
+
+// nearby_status_payload: {"hands", "languages", "max", "speech", "talk", "viewers"}: the status of a share
+// of `mode` ("max" the talk's limit, kMaxListeners for a meeting share too).
+nlohmann::json nearby_status_payload(const NearbyStatus& status, const ShareMode& mode);
+
+// nearby_emit: sends the `nearby` event to every window: the status object with "on" and "session". A failed
+// send is dropped.
+void nearby_emit(App& app, std::uint64_t session, bool on, const NearbyStatus& status, const ShareMode& mode);
+
+// nearby_emit_off: sharing is off: the counter's current value, the empty status of a meeting share.
+void nearby_emit_off(App& app);
+
+}  // namespace tavro::app::sharing

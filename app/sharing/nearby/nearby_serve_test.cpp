@@ -1,0 +1,171 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "base/testing/eventually.h"
+#include "engine/testing/gate.h"
+#include "sharing/nearby/nearby_server.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using base::testing::eventually;
+
+// connect_from: a connection to 127.0.0.1:`port` from the loopback address 127.0.0.`last`.
+base::UniqueFd connect_from(std::uint8_t last, std::uint16_t port) {
+  base::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl((127u << 24) | last);
+  EXPECT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(port);
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&server), sizeof server), 0) << std::strerror(errno);
+  return fd;
+}
+
+// closed_unanswered: the server closed the connection without sending a byte.
+bool closed_unanswered(const base::UniqueFd& fd) {
+  const timeval patience{.tv_sec = 20, .tv_usec = 0};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  char byte = 0;
+  return ::recv(fd.get(), &byte, 1, 0) == 0;
+}
+
+boost::asio::ip::tcp::endpoint loopback(std::uint8_t last) {
+  return {boost::asio::ip::address_v4((127u << 24) | last), 0};
+}
+
+// Serving: one share's listener over a real socket on 127.0.0.1, run by the test on a thread of its own.
+struct Serving {
+  explicit Serving(ConnectionHandler handler, ThreadStart spawn = &base::spawn_thread, base::Clock* clock = nullptr) {
+    base::UniqueFd socket = tcp_listen({127, 0, 0, 1}).value();
+    EXPECT_TRUE(set_nonblocking(socket));
+    port = local_port(socket).value();
+    if (clock != nullptr) server->clock = clock;
+    listener = std::async(std::launch::async, [this, socket = std::move(socket), handler, spawn]() mutable {
+      nearby_serve(std::move(socket), stop, server, nullptr, handler, spawn);
+    });
+  }
+  ~Serving() { end(); }
+  // end: raises the stop flag; true when the listener returned within 20 s of real time.
+  bool end() {
+    stop->raise();
+    return listener.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  }
+  // open_requests: what the limiter counts open for 127.0.0.`last`.
+  std::uint32_t open_requests(std::uint8_t last) {
+    std::lock_guard lock(server->limiter_lock);
+    const auto found = server->limiter.clients.find(loopback(last).address());
+    return found == server->limiter.clients.end() ? 0 : found->second.open_requests;
+  }
+
+  std::shared_ptr<NearbyServer> server = std::make_shared<NearbyServer>();
+  std::shared_ptr<ShareStop> stop = std::make_shared<ShareStop>();
+  std::uint16_t port = 0;
+  std::future<void> listener;
+};
+
+TEST(NearbyServe, TheTwentyFifthConnectionIsClosedAndItsCountGivenBack) {
+  engine::testing::HoldGate gate;
+  std::atomic<int> handled{0};
+  Serving serving(
+      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool) {
+        ++handled;
+        gate.enter_and_wait();
+      });
+  std::vector<base::UniqueFd> clients;
+  // One address each: the limiter admits at most four open requests per address.
+  for (std::uint8_t last = 2; last < 2 + kMaxOpenConnections; ++last)
+    clients.push_back(connect_from(last, serving.port));
+  ASSERT_TRUE(eventually([&] { return handled.load() == static_cast<int>(kMaxOpenConnections); }));
+  const std::uint8_t extra = 2 + kMaxOpenConnections;
+  const base::UniqueFd refused = connect_from(extra, serving.port);
+  EXPECT_TRUE(closed_unanswered(refused));
+  EXPECT_EQ(serving.server->open.load(), kMaxOpenConnections);
+  EXPECT_EQ(serving.open_requests(extra), 0u);
+  EXPECT_EQ(serving.open_requests(2), 1u);
+  gate.release();
+  EXPECT_TRUE(eventually([&] { return serving.server->open.load() == 0 && serving.open_requests(2) == 0; }));
+  EXPECT_EQ(handled.load(), static_cast<int>(kMaxOpenConnections));
+  EXPECT_TRUE(serving.end());
+}
+
+// Threads running out close the one connection rather than the program.
+TEST(NearbyServe, ARefusedConnectionThreadClosesThatConnectionOnly) {
+  base::LogCapture log;
+  std::atomic<int> handled{0};
+  std::atomic<bool> refuse{true};
+  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) { ++handled; },
+                  [&](base::ThreadOptions options, std::function<void()> body) -> Result<base::Thread> {
+                    if (refuse.load()) return fail(ErrorKind::Unavailable, "failed to start a thread");
+                    return base::spawn_thread(std::move(options), std::move(body));
+                  });
+  const base::UniqueFd first = connect_from(2, serving.port);
+  EXPECT_TRUE(closed_unanswered(first));
+  EXPECT_TRUE(eventually([&] { return serving.server->open.load() == 0; }));
+  EXPECT_EQ(serving.open_requests(2), 0u);
+  EXPECT_EQ(handled.load(), 0);
+  EXPECT_THAT(log.lines(), ::testing::ElementsAre("nearby: a connection was closed: failed to start a thread"));
+  // The listener goes on: the next connection is served.
+  refuse = false;
+  const base::UniqueFd second = connect_from(2, serving.port);
+  EXPECT_TRUE(eventually([&] { return handled.load() == 1; }));
+  EXPECT_TRUE(serving.end());
+}
+
+TEST(NearbyServe, AcceptsAgainAfterEachSleepAndStopsWithoutWaitingItOut) {
+  base::ManualClock clock;
+  std::atomic<int> handled{0};
+  Serving serving([&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) { ++handled; },
+                  &base::spawn_thread, &clock);
+  clock.await_waiters(1);  // asleep after an accept that found nothing
+  const base::UniqueFd client = connect_from(2, serving.port);
+  clock.advance(kAcceptPoll);
+  EXPECT_TRUE(eventually([&] { return handled.load() == 1; }));
+  clock.await_waiters(1);
+  const base::SteadyTime asleep = clock.now();
+  // The stop ends the sleep at once: no time has to pass on the clock.
+  EXPECT_TRUE(serving.end());
+  EXPECT_EQ(clock.now(), asleep);
+}
+
+TEST(NearbyServe, AThrottledClientIsStillHandedToItsHandler) {
+  std::mutex mutex;
+  std::vector<bool> throttled;
+  Serving serving(
+      [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool t) {
+        std::lock_guard lock(mutex);
+        throttled.push_back(t);
+      });
+  // The bucket holds 10 tokens and refills 3 a second: 16 connections within a second (each waits one
+  // 40 ms poll at most) leave the last ones throttled.
+  for (int i = 0; i < 16; ++i) {
+    const base::UniqueFd client = connect_from(2, serving.port);
+    ASSERT_TRUE(eventually([&] {
+      std::lock_guard lock(mutex);
+      return throttled.size() == static_cast<std::size_t>(i + 1);
+    }));
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_FALSE(throttled.front());
+  EXPECT_TRUE(throttled.back());
+}
+
+}  // namespace
+}  // namespace tavro::app::sharing

@@ -1,0 +1,130 @@
+#include "sharing/nearby/nearby_server.h"
+
+#include <utility>
+
+#include "base/log.h"
+#include "base/random.h"
+#include "sharing/nearby/address_choice.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+std::atomic<std::uint64_t> session_counter{0};
+
+// give_back: a connection leaves the open count and its address's open request in the limiter.
+void give_back(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
+  server.open.fetch_sub(1);
+  std::lock_guard lock(server.limiter_lock);
+  client_release(server.limiter, peer);
+}
+
+// admit: the filter, the limiter and the cap for one accepted connection: Throttled or Allowed when it is
+// served, none when it was closed (its count and limiter entry given back).
+std::optional<LimitOutcome> admit(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
+  if (!client_allowed(peer.address())) return std::nullopt;
+  LimitOutcome outcome = LimitOutcome::Refused;
+  {
+    std::lock_guard lock(server.limiter_lock);
+    outcome = rate_limit_check(server.limiter, peer, server.clock->now());
+  }
+  if (outcome == LimitOutcome::Refused) return std::nullopt;
+  if (server.open.fetch_add(1) >= server.max_open) {
+    give_back(server, peer);
+    return std::nullopt;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+void close_connection(base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
+                      bool) {}
+
+std::uint64_t nearby_session_next() { return session_counter.fetch_add(1) + 1; }
+std::uint64_t nearby_session_current() { return session_counter.load(); }
+
+Result<std::string> random_token() { return base::random_hex(16); }
+
+NearbyStatus nearby_status_record(const NearbyServer&) { return {}; }
+
+void ShareStop::raise() {
+  {
+    std::lock_guard lock(mutex_);
+    raised_.store(true);
+  }
+  wake_.notify_all();
+}
+
+void ShareStop::sleep(base::Clock& clock, base::Duration d) {
+  std::unique_lock lock(mutex_);
+  (void)clock.wait_until(lock, wake_, clock.now() + d, [this] { return raised_.load(); });
+}
+
+void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
+                  std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
+                  const ThreadStart& spawn) {
+  base::Clock& clock = *server->clock;
+  base::SteadyTime last_check = clock.now();
+  NearbyStatus last_status;
+  while (!stop->raised()) {
+    std::optional<Accepted> accepted = accept_one(listener);
+    if (!accepted) {
+      stop->sleep(clock, kAcceptPoll);
+    } else {
+      const std::optional<LimitOutcome> outcome = admit(*server, accepted->peer);
+      if (!outcome) continue;  // closed unread: straight back to the accept
+      const boost::asio::ip::tcp::endpoint peer = accepted->peer;
+      auto body = [socket = std::make_shared<base::UniqueFd>(std::move(accepted->socket)), peer, server, handler,
+                   throttled = *outcome == LimitOutcome::Throttled]() mutable {
+        handler(std::move(*socket), peer, server, throttled);
+        give_back(*server, peer);
+      };
+      auto thread = spawn({.name = "tavro-nearby-connection"}, std::move(body));
+      if (thread) {
+        thread->detach();
+      } else {
+        // The body never ran: the socket closes with it, and the count and the limiter are given back here.
+        give_back(*server, peer);
+        base::log_line("nearby", "a connection was closed: " + thread.error().message);
+      }
+    }
+    if (!stop->raised() && clock.now() - last_check >= kStatusEvery) {
+      last_check = clock.now();
+      NearbyStatus status = nearby_status_record(*server);
+      if (status != last_status) {
+        last_status = std::move(status);
+        if (on_status) on_status(last_status);
+      }
+    }
+  }
+}
+
+bool nearby_server_stop(NearbySlot& slot) {
+  std::shared_ptr<NearbyRunning> running = slot.running.take();
+  if (!running) return false;
+  nearby_server_stop_running(*running);
+  return true;
+}
+
+void nearby_server_stop_running(NearbyRunning& running) {
+  NearbyServer& server = *running.server;
+  server.running.store(false);
+  server.confirmations.replace({});
+  server.meeting_room.replace({});
+  server.viewers.replace({});
+  running.stop->raise();
+  running.listener.join();
+}
+
+void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look) {
+  slot.look.replace(look);
+  if (const std::shared_ptr<NearbyRunning> running = slot.running.copy()) running->server->look.replace(look);
+}
+
+settings::CaptionStyle nearby_look(const NearbySlot& slot) { return slot.look.copy().value_or(kDefaultLook); }
+
+std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot) {
+  return slot.remembered_address.copy();
+}
+
+}  // namespace tavro::app::sharing

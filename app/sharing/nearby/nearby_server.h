@@ -1,0 +1,176 @@
+// The nearby share's records and its listener: NearbyServer, which every thread of one share reads;
+// NearbyRunning, the slot's record of the running share (NearbySlot, "core/sharing_slots.h"); the session
+// counter that tags every `nearby` event; the listener thread's body and the stop.
+//
+//   // on the listener thread "tavro-nearby":
+//   nearby_serve(std::move(listener), stop, server, on_status, clock);
+//   // on a page command's thread:
+//   if (nearby_server_stop(app.state().nearby)) emit_off();
+//
+// Locks, outermost first: the slot's running lock, then one lock of the server. None is held across a join,
+// an accept or a socket's input and output; the listener and connection threads never take the slot's lock.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/thread.h"
+#include "core/sharing_slots.h"
+#include "core/state/guarded.h"
+#include "settings/caption_style.h"
+#include "sharing/common/rate_limit.h"
+#include "sharing/common/socket.h"
+#include "sharing/nearby/page_texts.h"
+
+namespace tavro::app::sharing {
+
+// The most listeners a talk serves; also the "max" of a meeting share's status.
+inline constexpr std::uint32_t kMaxListeners = 10;
+// The most connections one share serves at once.
+inline constexpr std::uint32_t kMaxOpenConnections = 24;
+// The listener's sleep after an accept that found nothing, and the least time between two status checks.
+inline constexpr base::Duration kAcceptPoll = std::chrono::milliseconds(40);
+inline constexpr base::Duration kStatusEvery = std::chrono::milliseconds(500);
+
+// The look a share starts with when none is stored.
+inline constexpr settings::CaptionStyle kDefaultLook{"default", "normal", "auto", "system"};
+
+// LanguageCount, RaisedHand, NearbyStatus: what the share's status counts; a share starts at the empty status.
+struct LanguageCount {
+  std::string lang;
+  std::uint64_t count = 0;
+  friend bool operator==(const LanguageCount&, const LanguageCount&) = default;
+};
+struct RaisedHand {
+  std::string lang;
+  std::uint32_t n = 0;
+  bool taken = false;
+  friend bool operator==(const RaisedHand&, const RaisedHand&) = default;
+};
+struct NearbyStatus {
+  std::uint64_t viewers = 0;             // screens of a meeting share, listeners of a talk
+  std::vector<LanguageCount> languages;  // listeners per chosen language (talk)
+  std::vector<std::string> speech;       // languages read aloud to a listener (talk)
+  std::vector<RaisedHand> hands;         // lowest number first (talk)
+  friend bool operator==(const NearbyStatus&, const NearbyStatus&) = default;
+};
+
+// ShareMode: a talk or a meeting share, and the listener limit the status shows.
+struct ShareMode {
+  bool talk = false;
+  std::uint32_t max = kMaxListeners;
+};
+
+// The records the share's pages fill (its meeting room, confirmation cards and viewer table): empty at start,
+// emptied at stop.
+struct MeetingRoom {};
+struct ConfirmationStore {};
+struct ViewerTable {};
+
+struct NearbyServer {
+  std::string token;                                      // 32 lower-case hex digits, the first segment of every path
+  std::string host;                                       // "address:port": every request's Host header must equal it
+  PageTexts texts;                                        // cleaned once at start, read-only afterwards
+  std::shared_ptr<std::atomic<bool>> server_translation;  // the slot's flag, shared
+  Guarded<settings::CaptionStyle> look{kDefaultLook};
+  Guarded<MeetingRoom> meeting_room;
+  Guarded<ConfirmationStore> confirmations;
+  Guarded<ViewerTable> viewers;
+  std::atomic<std::uint32_t> open{0};  // connections being served
+  std::uint32_t max_open = kMaxOpenConnections;
+  // limiter: the per-address limiter (kNearbyRateLimit), under limiter_lock for each check and release.
+  std::mutex limiter_lock;
+  RateLimit limiter = rate_limit_new(kNearbyRateLimit);
+  std::atomic<bool> running{true};  // false from the start of the stop: late requests get "404 Not Found"
+  std::atomic<bool> confirmations_open{false};
+  base::Clock* clock = &base::system_clock();  // the limiter's and the status checks' time
+};
+
+// ConnectionHandler: serves one admitted connection on its own thread; `throttled` when the limiter said
+// Throttled. The thread gives back the count and the limiter's open request afterwards.
+using ConnectionHandler = std::function<void(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
+                                             const std::shared_ptr<NearbyServer>& server, bool throttled)>;
+// close_connection: the handler until the pages are served: the connection is closed unanswered.
+void close_connection(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
+                      const std::shared_ptr<NearbyServer>& server, bool throttled);
+
+// ShareStop: the stop flag of a share's listener; raising it also ends the listener's sleep between two
+// accepts at once.
+class ShareStop {
+ public:
+  void raise();
+  bool raised() const { return raised_.load(); }
+  // sleep: waits `d` on `clock`, or until the flag is raised.
+  void sleep(base::Clock& clock, base::Duration d);
+
+ private:
+  std::atomic<bool> raised_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+};
+
+// ThreadStart: starts a named thread (base::spawn_thread; tests give one that refuses).
+using ThreadStart = std::function<Result<base::Thread>(base::ThreadOptions options, std::function<void()> body)>;
+
+struct NearbyRunning {
+  // ~NearbyRunning: sets the stop flag before the listener is joined, so a record dropped anywhere ends its
+  // listener rather than waiting for it forever.
+  ~NearbyRunning() {
+    if (stop) stop->raise();
+  }
+
+  std::string url;  // "http://address:port/token/"
+  ShareMode mode;
+  std::shared_ptr<ShareStop> stop;  // also held by the listener thread
+  base::Thread listener;
+  std::shared_ptr<NearbyServer> server;
+};
+
+// The session counter: process-wide, 0 at first. nearby_session_next raises it and answers the new value;
+// nearby_session_current answers it unchanged (the "off" event's number).
+std::uint64_t nearby_session_next();
+std::uint64_t nearby_session_current();
+
+// random_token: a share's token, 16 bytes of the system's cryptographic generator as 32 lower-case hex digits;
+// the generator's error when it fails.
+[[nodiscard]] Result<std::string> random_token();
+
+// nearby_status_record: the share's status now; the empty status until the pages count their viewers.
+NearbyStatus nearby_status_record(const NearbyServer& server);
+
+// nearby_serve: the listener thread's body, until `stop` is set: accepts from the non-blocking `listener`
+// (sleeping kAcceptPoll on the server's clock when none waits), closes clients that client_allowed refuses, that the
+// limiter refuses or that would be above max_open (giving the count and the limiter back), and serves each
+// other on a thread of its own started with `spawn` running `handler`; a refused start closes that connection
+// the same way, with one "nearby: " line. At most every kStatusEvery it calls `on_status` with a status that
+// changed. Closes the listener when it returns.
+void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
+                  std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
+                  const ThreadStart& spawn);
+
+// nearby_server_stop: takes the running share out of `slot` and stops it (no longer running, its records
+// emptied, the listener joined); true when one ran. Sends no event.
+bool nearby_server_stop(NearbySlot& slot);
+// nearby_server_stop_running: stops `running`, already out of its slot (nearby_server_stop's steps).
+void nearby_server_stop_running(NearbyRunning& running);
+
+// nearby_look_set: stores `look` in the slot and in the running share, whose next page carries it.
+void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look);
+// nearby_look: the slot's look, kDefaultLook while none is stored.
+settings::CaptionStyle nearby_look(const NearbySlot& slot);
+
+// nearby_remembered_address: the address the user last picked, if any.
+std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot);
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,120 @@
+#include "sharing/nearby/nearby_start.h"
+
+#include <utility>
+
+#include "core/app.h"
+#include "core/lifecycle/fatal.h"
+#include "platform/linux/linux_network.h"
+#include "settings/caption_style.h"
+#include "settings/policy.h"
+#include "sharing/common/seam_address.h"
+#include "sharing/nearby/address_choice.h"
+#include "sharing/nearby/nearby_event.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+std::unexpected<Error> refuse(std::string_view word) { return fail(ErrorKind::Unavailable, std::string(word)); }
+
+// policy_refuses: a talk is refused only offline; every other share also when screens nearby are off.
+bool policy_refuses(const settings::Policy& policy, bool talk_profile) {
+  return talk_profile ? policy.offline : policy.nearby_off();
+}
+
+// Listener: the listening socket of a new share and its port.
+struct Listener {
+  base::UniqueFd socket;
+  std::uint16_t port = 0;
+};
+
+Result<Listener> listener_open(const platform::Ipv4& address, const NearbyServices& services) {
+  base::UniqueFd socket = TAVRO_TRY(services.listen ? services.listen(address) : tcp_listen(address));
+  TAVRO_TRY(set_nonblocking(socket));
+  const std::uint16_t port = TAVRO_TRY(local_port(socket));
+  return Listener{std::move(socket), port};
+}
+
+}  // namespace
+
+platform::Network& nearby_network(const NearbyServices& services) {
+  if (services.network != nullptr) return *services.network;
+  static const std::unique_ptr<platform::Network> system = platform::linux_network();
+  return *system;
+}
+
+Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::optional<std::string>& address,
+                                   const NearbyServices& services) {
+  const std::optional<platform::Ipv4> picked = address ? platform::ipv4_parse(*address) : std::nullopt;
+  AppState& state = app.state();
+  NearbySlot& slot = state.nearby;
+  const settings::Settings now = state.settings_in_force();
+  if (now.profile == "viewing") return refuse(kViewing);
+  const bool talk_profile = now.profile == "talk";
+  if (policy_refuses(settings::load_policy(settings::policy_path(), app.env()), talk_profile)) return refuse(kPolicy);
+  // Every share is a meeting share until talks are served.
+  const ShareMode mode{};
+  slot.server_translation->store(now.translation == "cloud");
+  nearby_look_set(slot, settings::caption_style(now));
+  const std::uint64_t session = nearby_session_next();
+
+  platform::Network& network = nearby_network(services);
+  const std::optional<platform::Ipv4> seam = seam_address(app);
+  const AddressChoice chosen =
+      seam ? AddressChoice(*seam) : choose_address(picked, network.route_address(), private_interfaces(network));
+  if (!chosen) return refuse(chosen.error());
+  if (picked && *picked == *chosen) slot.remembered_address.replace(*chosen);
+  if (!is_private(*chosen) && *chosen != seam) return refuse(kNotPrivate);
+
+  // From here a failure leaves sharing off: the windows that showed the old share are told so.
+  const bool stopped = nearby_server_stop(slot);
+  auto off = [&](const Error& error) {
+    if (stopped) nearby_emit_off(app);
+    return refuse(std::string(kUnavailable) + error.message);
+  };
+  auto token = random_token();
+  if (!token) return off(token.error());
+  auto listener = listener_open(*chosen, services);
+  if (!listener) return off(listener.error());
+
+  const std::string host = platform::ipv4_text(*chosen) + ":" + std::to_string(listener->port);
+  std::string url = "http://" + host + "/" + *token + "/";
+  auto server = std::make_shared<NearbyServer>();
+  server->token = std::move(*token);
+  server->host = host;
+  server->texts = page_texts_clean(std::move(labels));
+  server->server_translation = slot.server_translation;
+  server->look.replace(nearby_look(slot));
+  server->clock = &app.clock();
+
+  auto stop = std::make_shared<ShareStop>();
+  auto on_status = [&app, session, mode, listeners = services.listeners_changed](const NearbyStatus& status) {
+    if (mode.talk && listeners) {
+      std::vector<std::string> langs;
+      for (const LanguageCount& entry : status.languages) langs.push_back(entry.lang);
+      listeners(app, std::nullopt, langs);
+    }
+    nearby_emit(app, session, true, status, mode);
+  };
+  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
+  const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&close_connection);
+  auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),
+                                                 stop, server, on_status, handler, spawn]() mutable {
+    nearby_serve(std::move(*socket), stop, server, on_status, handler, spawn);
+  });
+  if (!thread) fatal("failed to spawn thread");
+
+  server->confirmations_open.store(slot.confirmations_open.load());
+  auto running = std::make_shared<NearbyRunning>();
+  running->url = url;
+  running->mode = mode;
+  running->stop = std::move(stop);
+  running->listener = std::move(*thread);
+  running->server = std::move(server);
+  // A share another start stored meanwhile is displaced (and its listener stopped as it goes).
+  slot.running.with([&](std::shared_ptr<NearbyRunning>& held) noexcept { std::swap(held, running); });
+  if (running) nearby_server_stop_running(*running);
+  nearby_emit(app, session, true, {}, mode);
+  return NearbyStarted{session, std::move(url), mode};
+}
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,29 @@
+// The sharing servers' side of the core's hooks (SharingHooks, "core/sharing_hooks.h"): the stops at exit and
+// at the end of a meeting, the settings' look, theme and translation flag, the confirmation gate and whether
+// the phones server runs. app/main.cpp hands the record to the App.
+//
+//   options.sharing = sharing::program_sharing_hooks();
+#pragma once
+
+#include <string_view>
+
+#include "core/sharing_hooks.h"
+#include "core/sharing_slots.h"
+
+namespace tavro::app::sharing {
+
+// sharing_stop: the phones server stopped (telling its pages when it ran; it never runs yet), then the nearby
+// share as the nearby_stop command stops it.
+void sharing_stop(App& app);
+
+// phones_theme_set: stores the phones pages' theme word (the settings apply's: "system" for any theme but
+// exactly "dark" or "light").
+void phones_theme_set(PhonesSlot& slot, std::string_view word);
+
+// phones_running: whether the phones server holds a running record.
+bool phones_running(const PhonesSlot& slot);
+
+// program_sharing_hooks: the record the program runs with.
+SharingHooks program_sharing_hooks();
+
+}  // namespace tavro::app::sharing

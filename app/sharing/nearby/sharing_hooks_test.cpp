@@ -1,0 +1,119 @@
+#include "sharing/nearby/sharing_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/lifecycle/exit_steps.h"
+#include "core/program_settings/settings_effects.h"
+#include "settings/apply.h"
+#include "sharing/nearby/nearby_server.h"
+#include "sharing/testing/nearby_bench.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using nlohmann::json;
+using testing::NearbyBench;
+
+// HookedBench: a share's bench whose App runs with the program's sharing hooks.
+struct HookedBench : NearbyBench {
+  HookedBench() { t.sharing = program_sharing_hooks(); }
+  std::shared_ptr<NearbyServer> server() {
+    const auto running = app().state().nearby.running.copy();
+    return running ? running->server : nullptr;
+  }
+  Result<void> apply(const json& patch) {
+    AppApplyEffects effects(app());
+    AppState& state = app().state();
+    auto applied = settings::apply_settings_patch(state.settings, state.settings_file(), effects, patch);
+    if (!applied) return std::unexpected(applied.error());
+    return {};
+  }
+};
+
+TEST(SharingHooks, TheExitStopsTheShareFirstAndTellsNobody) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  const std::vector<ExitStep> steps = exit_steps();
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps[0].name, "nearby");
+  EXPECT_EQ(steps[1].name, "phones");
+  const auto server = bench.server();
+  steps[0].run(bench.app());
+  steps[1].run(bench.app());
+  EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
+  EXPECT_FALSE(server->running.load());
+  EXPECT_EQ(bench.events().size(), 1u);  // the start's only
+}
+
+TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
+  NearbyBench bench;
+  ASSERT_TRUE(bench.start());
+  App& app = bench.app();
+  app::nearby_stop(app);
+  app::phones_server_stop(app);
+  app::sharing_stop(app);
+  app::set_confirmation_input(app, false);
+  EXPECT_FALSE(app::phones_running(app));
+  AppApplyEffects effects(app);
+  effects.nearby_set_style({"rounded", "wide", "yellow", "dark"});
+  effects.nearby_cloud_translation(true);
+  effects.nearby_set_theme("dark");
+  effects.sharing_stop();
+  const auto running = app.state().nearby.running.copy();
+  ASSERT_NE(running, nullptr);
+  EXPECT_FALSE(running->server->confirmations_open.load());
+  EXPECT_FALSE(app.state().nearby.server_translation->load());
+  EXPECT_EQ(running->server->look.copy(), settings::caption_style(settings::settings_default()));
+  EXPECT_EQ(app.state().phones.theme.copy(), "system");
+  EXPECT_EQ(bench.events().size(), 1u);
+}
+
+TEST(SharingHooks, TheLookAndTheTranslationFlagReachARunningShare) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  const auto server = bench.server();
+  AppApplyEffects effects(bench.app());
+  const settings::CaptionStyle look{"dyslexic", "wider", "white", "light"};
+  effects.nearby_set_style(look);
+  EXPECT_EQ(server->look.copy(), look);
+  EXPECT_EQ(nearby_look(bench.app().state().nearby), look);
+  effects.nearby_cloud_translation(true);
+  EXPECT_TRUE(server->server_translation->load());
+  EXPECT_TRUE(bench.app().state().phones.server_translation->load());
+  // The slot keeps the look once the share has stopped.
+  nearby_stop_and_emit(bench.app());
+  EXPECT_EQ(nearby_look(bench.app().state().nearby), look);
+}
+
+TEST(SharingHooks, ThePhonesThemeIsDarkOrLightExactlyElseSystem) {
+  for (const auto& [theme, word] :
+       {std::pair{"dark", "dark"}, {"Dark", "system"}, {"light", "light"}, {"high-contrast", "system"}}) {
+    HookedBench bench;
+    ASSERT_TRUE(bench.apply({{"theme", theme}})) << theme;
+    EXPECT_EQ(bench.app().state().phones.theme.copy(), word) << theme;
+  }
+}
+
+TEST(SharingHooks, AProfileChangeStopsTheShareAndSaysSo) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  const auto started = bench.events().back()["session"];
+  ASSERT_TRUE(bench.apply({{"profile", "talk"}}));
+  EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
+  ASSERT_EQ(bench.events().size(), 2u);
+  EXPECT_EQ(bench.events()[1]["on"], false);
+  EXPECT_EQ(bench.events()[1]["session"], started);
+}
+
+TEST(SharingHooks, TheConfirmationGateFollowsTheRecordingInput) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  app::set_confirmation_input(bench.app(), false);
+  EXPECT_TRUE(bench.server()->confirmations_open.load());
+  app::set_confirmation_input(bench.app(), true);
+  EXPECT_FALSE(bench.server()->confirmations_open.load());
+}
+
+}  // namespace
+}  // namespace tavro::app::sharing
