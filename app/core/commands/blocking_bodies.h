@@ -14,9 +14,9 @@ namespace tavro::app {
 inline constexpr std::string_view kSelfcheckNotOffered = "not-offered";
 inline constexpr std::string_view kNothingToDownload = "nothing to download on this device";
 
-[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);       // Unavailable "not-offered"
-[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);      // InvalidInput, always
-[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);    // {"missing": [], "speech": []}
+[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);     // Unavailable "not-offered"
+[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);    // InvalidInput, always
+[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);  // {"missing": [], "speech": []}
 // phone_model_state_command: phone_model_status of the settings in force, the state read now and whether a
 // live session runs ("core/commands/phone_model.h").
 [[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);
