@@ -119,7 +119,7 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
     effects.set_voice_capture(n.mic_processing == "voice");
     effects.live_activity_set(n.live_activity);
   }
-  if (fx.has(Effect::PhoneModel)) effects.phone_model_log_state();
+  if (fx.has(Effect::PhoneModel)) effects.phone_model_log_state(n);
   if (fx.has(Effect::UsageCounts)) effects.usage_counts_set(n.usage_counts && !effects.policy().offline);
   if (fx.has(Effect::DuckLevel)) effects.duck_level_apply(n);
   if (fx.has(Effect::KeepWarm)) effects.warm_request(engine::keep_warm_seconds(n.keep_warm_minutes));

@@ -142,7 +142,8 @@ class ApplyEffects {
   virtual void saved_notes_settings_changed(std::span<const std::string> changed) = 0;
   virtual void set_voice_capture(bool on) = 0;
   virtual void live_activity_set(bool on) = 0;
-  virtual void phone_model_log_state() = 0;
+  // phone_model_log_state: the phone recogniser's diagnostic line, not asked for, over the new settings.
+  virtual void phone_model_log_state(const Settings& settings) = 0;
   virtual void usage_counts_set(bool on) = 0;
   virtual void duck_level_apply(const Settings& settings) = 0;
   // warm_request: prepared models are kept `seconds` after listening stops.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/commands/phone_model.h"
 #include "core/windows/live_windows.h"
 #include "core/windows/window_open.h"
 #include "core/windows/windows.h"
@@ -40,8 +41,7 @@ Result<void> finish_setup(App& app) {
   // The set-up ends in captions: the live window of the chosen mode, whose page starts listening as it opens
   // (one that was open already is told to resume).
   TAVRO_TRY(emit_resume(app));
-  // The phone recogniser's state line: this program never downloads that model (its state stays
-  // "unsupported", never busy), so finishing the set-up, which does not ask for it, writes no line.
+  phone_model_log_state(app.state().settings_in_force(), /*asked=*/false);
   if (windows.exists("setup")) (void)windows.destroy("setup");
   return {};
 }

@@ -23,7 +23,8 @@ inline constexpr std::string_view kNoCodeScanner = "no QR code scanner on this d
 
 // finish_setup: brings up the live window of the settings' mode ("captions" or "room") as listening resumes:
 // a new one starts listening as its page opens, one that was open is told to resume; that failure is the answer
-// and the set-up window stays. Then closes "setup" (a failure ignored) and answers null. Writes no settings.
+// and the set-up window stays. Then the phone recogniser's line, not asked for ("core/commands/phone_model.h"),
+// closes "setup" (a failure ignored) and answers null. Writes no settings.
 [[nodiscard]] Result<void> finish_setup(App& app);
 
 // setup_commands_add: the commands' handlers over `services` (kept by every handler). Fails as

@@ -370,8 +370,9 @@ function savedSettings(run) {
   }
 }
 
-// captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/),
-// its captions page started and three lines of the meeting shown. Stopped and cleaned after the test `t`.
+// captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/, or
+// an absolute path), its captions page started and three lines of the meeting shown. Stopped and cleaned after
+// the test `t`.
 // `more(folder)` gives settings of the test's own on top, `env` variables of its own.
 async function captionsMeeting(t, name, script, more = () => ({}), env = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-" + name + "-"));
@@ -389,7 +390,7 @@ async function captionsMeeting(t, name, script, more = () => ({}), env = {}) {
       caption_position: "floating",
       ...more(folder),
     },
-    env: { TAVRO_TEST_SESSION: path.join(__dirname, "meetings", script), ...env },
+    env: { TAVRO_TEST_SESSION: path.isAbsolute(script) ? script : path.join(__dirname, "meetings", script), ...env },
   });
   t.after(() => run.stop());
   const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);

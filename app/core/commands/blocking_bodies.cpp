@@ -4,6 +4,7 @@
 
 #include "audio/app_list.h"
 #include "core/app.h"
+#include "core/commands/phone_model.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/state/program_sound.h"
 #include "settings/commands.h"
@@ -22,7 +23,10 @@ CommandResult phone_auto_packs_command(const CommandContext&) {
   return nlohmann::json{{"missing", nlohmann::json::array()}, {"speech", nlohmann::json::array()}};
 }
 
-CommandResult phone_model_state_command(const CommandContext&) { return not_available_yet(); }
+CommandResult phone_model_state_command(const CommandContext& call) {
+  const settings::Settings now = call.state().settings_in_force();
+  return phone_model_status(now, phone_model_state_read(), call.state().engine.engine_alive());
+}
 
 CommandResult refresh_phone_tier_command(const CommandContext& call) {
   (void)call.state().settings_in_force();
@@ -39,6 +43,7 @@ CommandResult phone_model_download_command(const CommandContext& call) {
                                          nlohmann::json{{"phone_model_cellular", *cellular}});
     if (!saved) return std::unexpected(saved.error());
   }
+  phone_model_log_state(call.state().settings_in_force(), /*asked=*/true);
   return phone_model_state_command(call);
 }
 

@@ -2,8 +2,7 @@
 // what it stores, the self-check that is not offered here, the problem report, and the list of applications
 // that play sound.
 //
-// The phone model's state and the problem report need the phones and reports features, which are not built:
-// they answer "not available yet".
+// The problem report needs the reports feature, which is not built: it answers "not available yet".
 #pragma once
 
 #include <string_view>
@@ -15,15 +14,18 @@ namespace tavro::app {
 inline constexpr std::string_view kSelfcheckNotOffered = "not-offered";
 inline constexpr std::string_view kNothingToDownload = "nothing to download on this device";
 
-[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);       // Unavailable "not-offered"
-[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);      // InvalidInput, always
-[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);    // {"missing": [], "speech": []}
-[[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);   // "not available yet"
+[[nodiscard]] CommandResult selfcheck_run_command(const CommandContext& call);     // Unavailable "not-offered"
+[[nodiscard]] CommandResult phone_download_command(const CommandContext& call);    // InvalidInput, always
+[[nodiscard]] CommandResult phone_auto_packs_command(const CommandContext& call);  // {"missing": [], "speech": []}
+// phone_model_state_command: phone_model_status of the settings in force, the state read now and whether a
+// live session runs ("core/commands/phone_model.h").
+[[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);
 [[nodiscard]] CommandResult refresh_phone_tier_command(const CommandContext& call);  // null
 [[nodiscard]] CommandResult crash_report_command(const CommandContext& call);        // "not available yet"
 
 // phone_model_download_command: an "allowCellular" that differs from `phone_model_cellular` is saved through
-// the settings' one saving path (its error is the answer); then the answer is phone_model_state_command's.
+// the settings' one saving path (its error is the answer); then the diagnostic line, asked, over the settings
+// now in force, and the answer is phone_model_state_command's.
 [[nodiscard]] CommandResult phone_model_download_command(const CommandContext& call);
 
 // audio_apps_command: the applications that play sound now (audio::audio_apps over the sound server, the

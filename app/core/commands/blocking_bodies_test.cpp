@@ -25,6 +25,13 @@ struct BlockingBodiesTest : ::testing::Test {
     return std::move(*got);
   }
 
+  // desktop_status: what both phone model commands answer here, with no live session.
+  static json desktop_status(bool cellular) {
+    return {{"state", "unsupported"},     {"progress", 0.0},      {"reason", ""},
+            {"capable", false},           {"mode", "auto"},       {"in_use", "system"},
+            {"language_supported", true}, {"cellular", cellular}, {"size_mb", 612}};
+  }
+
   testing::TestApp t;
 };
 
@@ -39,8 +46,9 @@ TEST_F(BlockingBodiesTest, ThePhoneAndCheckBodiesAnswerTheirFixedAnswers) {
       {"phone_download", {{"what", "ko-en"}}, fail(ErrorKind::InvalidInput, "nothing to download on this device")},
       {"phone_auto_packs", json::object(), json{{"missing", json::array()}, {"speech", json::array()}}},
       {"refresh_phone_tier", json::object(), nullptr},
-      {"phone_model_state", json::object(), not_available_yet()},
+      {"phone_model_state", json::object(), desktop_status(false)},
       {"crash_report", json::object(), not_available_yet()},
+      {"selfcheck_status", json::object(), json{{"running", false}, {"last", nullptr}}},
   };
   for (int round = 0; round < 2; ++round) {  // always the same
     for (const Case& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.name;
@@ -50,12 +58,14 @@ TEST_F(BlockingBodiesTest, ThePhoneAndCheckBodiesAnswerTheirFixedAnswers) {
 
 TEST_F(BlockingBodiesTest, TheCellularChoiceIsSavedOnlyWhenItChanges) {
   const auto saves = [&] { return t.emitter.sent().size(); };
-  EXPECT_EQ(call("phone_model_download", json::object()), not_available_yet());
-  EXPECT_EQ(call("phone_model_download", {{"allowCellular", false}}), not_available_yet());  // already stored
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(call("phone_model_download", json::object()), desktop_status(false));
+  EXPECT_EQ(call("phone_model_download", {{"allowCellular", false}}), desktop_status(false));  // already stored
   EXPECT_EQ(saves(), 0u);
   EXPECT_FALSE(t.app->state().settings_in_force().phone_model_cellular);
 
-  EXPECT_EQ(call("phone_model_download", {{"allowCellular", true}}), not_available_yet());
+  EXPECT_EQ(call("phone_model_download", {{"allowCellular", true}}), desktop_status(true));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the desktop's model is never busy nor capable";
   EXPECT_TRUE(t.app->state().settings_in_force().phone_model_cellular);
   const auto stored = settings::settings_load(t.app->state().settings_path(), std::nullopt);
   ASSERT_TRUE(stored.has_value());

@@ -9,6 +9,7 @@
 #include "core/commands/command_rows.h"
 #include "core/commands/dispatch_arms.h"
 #include "core/commands/face_commands.h"
+#include "core/commands/selfcheck.h"
 #include "core/commands/shell_commands.h"
 #include "core/lifecycle/fatal.h"
 #include "core/program_settings/modes.h"
@@ -64,6 +65,8 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"notes_window", &notes_window_command},
     // Face to face.
     ProgramHandler{"face_turn", &face_turn_command},
+    // The self-check, not offered here: its status is answered at once.
+    ProgramHandler{"selfcheck_status", &selfcheck_status_command},
     // The bodies on the blocking pool.
     ProgramHandler{"selfcheck_run", &selfcheck_run_command, TaskPool::Blocking},
     ProgramHandler{"phone_download", &phone_download_command, TaskPool::Blocking},

@@ -6,6 +6,7 @@
 #include "audio/capture.h"
 #include "base/log.h"
 #include "core/app.h"
+#include "core/commands/phone_model.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
@@ -83,6 +84,7 @@ Result<void> app_setup(App& app) {
   own_voice_check(app);
   audio::set_voice_capture(voice);
   set_live_activity(activity);
+  phone_model_log_state(state.settings_in_force(), /*asked=*/false);
 
   const settings::Settings now = state.settings_in_force();  // 8
   const bool preview = preview_enabled(app);

@@ -11,7 +11,7 @@
 //     prepare_at_open decided by the memory                        the usage loop
 //  7. AppState registered; theme watcher, the run's facts for  14. an earlier crash's report (set-up done)
 //     get_settings, own voice, the microphone's voice mode,    15. the warm-up's keep time; prepare_at_open
-//     the live-activity flag                                   16. the rehearsal drive hook
+//     the live-activity flag, the phone recogniser's line      16. the rehearsal drive hook
 //  8. the first window
 //
 // Steps of features not built yet run in their places and do nothing ("core/lifecycle/later_steps.h").

@@ -5,6 +5,7 @@
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_sample.h"
+#include "core/commands/phone_model.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
@@ -79,6 +80,10 @@ void AppApplyEffects::settings_event(const std::string& text) {
 void AppApplyEffects::set_voice_capture(bool on) { audio::set_voice_capture(on); }
 
 void AppApplyEffects::live_activity_set(bool on) { set_live_activity(on); }
+
+void AppApplyEffects::phone_model_log_state(const settings::Settings& settings) {
+  app::phone_model_log_state(settings, /*asked=*/false);
+}
 
 void AppApplyEffects::usage_counts_set(bool on) { app::usage_counts_set(app_, on); }
 

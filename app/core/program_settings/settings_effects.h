@@ -10,7 +10,7 @@
 // viewing band its lock; usage counting, the notes-saving announcement and the auto-listen watcher go to their steps in
 // "core/lifecycle/later_steps.h". A profile change while a session exists is measured against the GPU's free memory
 // (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built yet
-// (improvement samples, my speech, the nearby room, phones, kept subtitles, the window layer's placement,
+// (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, the window layer's placement,
 // the background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
@@ -52,7 +52,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void saved_notes_settings_changed(std::span<const std::string> changed) override;
   void set_voice_capture(bool on) override;
   void live_activity_set(bool on) override;
-  void phone_model_log_state() override {}
+  void phone_model_log_state(const settings::Settings& settings) override;
   void usage_counts_set(bool on) override;
   void duck_level_apply(const settings::Settings& settings) override;
   void warm_request(std::uint64_t seconds) override;

@@ -95,7 +95,7 @@ class RecordingEffects : public ApplyEffects {
   }
   void set_voice_capture(bool on) override { note("set_voice_capture " + word(on)); }
   void live_activity_set(bool on) override { note("live_activity_set " + word(on)); }
-  void phone_model_log_state() override { note("phone_model_log_state"); }
+  void phone_model_log_state(const Settings&) override { note("phone_model_log_state"); }
   void usage_counts_set(bool on) override { note("usage_counts_set " + word(on)); }
   void duck_level_apply(const Settings& s) override { note("duck_level_apply " + s.dub_level); }
   void warm_request(std::uint64_t seconds) override { note("warm_request " + std::to_string(seconds)); }
