@@ -4,7 +4,7 @@
 // ("context/jargon/term_meanings.h").
 #pragma once
 
-#include "context/picked_path.h"
+#include "core/commands/picked_path_arg.h"
 #include "core/commands/command_handlers.h"
 
 namespace tavro::app::context {

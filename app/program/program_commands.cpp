@@ -4,6 +4,7 @@
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
 #include "setup/setup_commands.h"
+#include "viewing/viewing_commands.h"
 
 namespace tavro::app::program {
 
@@ -16,6 +17,8 @@ const CommandHandlers& program_command_handlers() {
       fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
       fatal("the meeting context's commands: " + added.error().message);
+    if (auto added = viewing::viewing_commands_add(made, {}); !added)
+      fatal("the watching mode's commands: " + added.error().message);
     return made;
   }();
   return handlers;

@@ -40,7 +40,6 @@ void setup_flow_start_checks(App&) {}
 void nearby_stop(App&) {}
 void phones_server_stop(App&) {}
 void set_confirmation_input(App&, bool) {}
-bool file_captions_running(App&) { return false; }
 void start_session(App& app) {
   if (app.start_listening()) app.start_listening()(app);
 }

@@ -99,10 +99,6 @@ void phones_server_stop(App& app);
 // confirmation cards to input (`closed`) until the recording input is known.
 void set_confirmation_input(App& app, bool closed);
 
-// --- viewing ---
-// file_captions_running: whether a media file is being captioned.
-bool file_captions_running(App& app);
-
 // --- starting listening ---
 // start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.
 void start_session(App& app);
