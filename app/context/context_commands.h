@@ -4,8 +4,8 @@
 // ("context/jargon/term_meanings.h").
 #pragma once
 
-#include "core/commands/picked_path_arg.h"
 #include "core/commands/command_handlers.h"
+#include "core/commands/picked_path_arg.h"
 
 namespace tavro::app::context {
 

@@ -36,6 +36,8 @@ test("the file-captions probe in the watching mode", async (t) => {
       auto_listen: false,
       caption_position: "floating",
     },
+    // Live captions over a scripted session, as the watching mode shows them beside a file's probe.
+    env: { TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "meeting.jsonl") },
   });
   t.after(() => run.stop());
   const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
