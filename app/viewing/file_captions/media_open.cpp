@@ -168,6 +168,10 @@ Result<OpenedMedia> media_open(const std::filesystem::path& path) {
   made->flags |= AVFMT_FLAG_CUSTOM_IO;
   made->io_open = &refuse_open;
   made->format_whitelist = av_strdup(kContainers);
+  if (made->format_whitelist == nullptr) {  // without its list the reader would take any container
+    avformat_free_context(made);
+    return std::unexpected(word(kUnsupported));
+  }
   const std::string hint = extension_hint(path);
   // On failure avformat_open_input frees the context (not the custom source, still held here).
   if (avformat_open_input(&made, hint.c_str(), nullptr, nullptr) < 0) return std::unexpected(word(kUnsupported));
