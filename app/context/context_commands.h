@@ -4,8 +4,8 @@
 // ("context/jargon/term_meanings.h"); the term suggestions ("context/terms/term_commands.h").
 #pragma once
 
-#include "context/picked_path.h"
 #include "core/commands/command_handlers.h"
+#include "core/commands/picked_path_arg.h"
 
 namespace tavro::app::context {
 

@@ -7,6 +7,7 @@
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/nearby/nearby_commands.h"
+#include "viewing/viewing_commands.h"
 
 namespace tavro::app::program {
 
@@ -24,6 +25,8 @@ const CommandHandlers& program_command_handlers() {
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
       fatal("the nearby sharing commands: " + added.error().message);
+    if (auto added = viewing::viewing_commands_add(made, {}); !added)
+      fatal("the watching mode's commands: " + added.error().message);
     return made;
   }();
   return handlers;

@@ -2,7 +2,7 @@
 
 #include "context/material/material.h"
 #include "context/material/material_event.h"
-#include "context/picked_path.h"
+#include "core/commands/picked_path_arg.h"
 
 namespace tavro::app::context {
 namespace {

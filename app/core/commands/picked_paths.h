@@ -5,6 +5,7 @@
 // every path its dialogs return, per window, until the window is destroyed. Any thread.
 //
 //   if (!app.picked_paths().picked_path(call.window, path)) return fail(..., "the file was not picked");
+//   // a command's `path` key: picked_path_arg ("core/commands/picked_path_arg.h")
 #pragma once
 
 #include <cstddef>

@@ -37,7 +37,6 @@ Result<void> account_state_load(App&) { return {}; }
 std::optional<std::string> service_base_url(App&) { return std::nullopt; }
 std::string team_glossary(App&) { return {}; }
 void setup_flow_start_checks(App&) {}
-bool file_captions_running(App&) { return false; }
 void start_session(App& app) {
   if (app.start_listening()) app.start_listening()(app);
 }

@@ -90,9 +90,6 @@ std::string team_glossary(App& app);
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
 
-// --- viewing ---
-// file_captions_running: whether a media file is being captioned.
-bool file_captions_running(App& app);
 
 // --- starting listening ---
 // start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.

@@ -26,6 +26,7 @@
 #include "core/program_settings/settings_facts.h"
 #include "core/sharing_slots.h"
 #include "core/state/feature_records.h"
+#include "core/state/file_captions.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
@@ -115,6 +116,8 @@ class AppState {
   Guarded<std::unique_ptr<LevelJob>> level_job;
   // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
   Guarded<MeetingMaterials> materials;
+  // file_captions: where the captioning of a media file stands, and the run in progress.
+  FileCaptions file_captions;
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;

@@ -13,7 +13,9 @@
 
 #include "base/files.h"
 #include "core/app.h"
+#include "core/state/file_captions.h"
 #include "core/testing/test_app.h"
+#include "engine_host/listening/live_start.h"
 #include "engine_host/listening/session_build.h"
 #include "engine_host/testing/host_test_support.h"
 #include "settings/file.h"
@@ -103,6 +105,24 @@ TEST_F(StartListeningTest, StartsTheRunWithTheSessionItsScreenFlagsAndTheTray) {
   EXPECT_TRUE(run.screen.screen_terms);
   EXPECT_FALSE(run.screen.slides);
   EXPECT_TRUE(app->state().engine.engine_alive());
+}
+
+TEST_F(StartListeningTest, WhileAMediaFileIsCaptionedAStartOnlySendsTheBusyNotice) {
+  make();
+  app->state().file_captions.run.replace(app::FileCaptionsRun{});
+  start_listening(*app, started.body());
+  EXPECT_TRUE(builds.empty());
+  EXPECT_EQ(started.count(), 0u);
+  EXPECT_FALSE(app->state().engine.engine_alive());
+  EXPECT_THAT(engine_payloads(t.emitter),
+              ElementsAre(nlohmann::json{{"kind", "notice"}, {"notice", "file-captions-busy"}}));
+  // The slot's own start drops a configuration while the run exists.
+  engine_slot_start(*app, {}, {}, {}, false, started.body());
+  EXPECT_EQ(started.count(), 0u);
+
+  (void)app->state().file_captions.run.take();
+  start_listening(*app, started.body());
+  (void)started.await_first();
 }
 
 TEST_F(StartListeningTest, ASecondStartWhileAliveOnlyReannouncesTheLastStatus) {

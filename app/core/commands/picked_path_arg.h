@@ -1,5 +1,7 @@
-// The path argument of a meeting-context command, taken only when a dialog or a file drop of the calling window
-// gave it (PickedPaths), so that a page cannot name any other file.
+// The path argument of a page command that reads or writes a file, taken only when a dialog or a file drop of
+// the calling window gave it (PickedPaths), so that a page cannot name any other file.
+//
+//   const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));   // else kNotPicked
 #pragma once
 
 #include <filesystem>
@@ -7,7 +9,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app::context {
+namespace tavro::app {
 
 // The refusal of a path no dialog or drop of the calling window gave.
 inline constexpr std::string_view kNotPicked = "the file was not picked";
@@ -15,4 +17,4 @@ inline constexpr std::string_view kNotPicked = "the file was not picked";
 // picked_path_arg: the call's `path` when the calling window picked it; else InvalidInput kNotPicked.
 [[nodiscard]] Result<std::filesystem::path> picked_path_arg(const CommandContext& call);
 
-}  // namespace tavro::app::context
+}  // namespace tavro::app

@@ -1,8 +1,8 @@
-#include "context/picked_path.h"
+#include "core/commands/picked_path_arg.h"
 
 #include "core/app.h"
 
-namespace tavro::app::context {
+namespace tavro::app {
 
 Result<std::filesystem::path> picked_path_arg(const CommandContext& call) {
   std::filesystem::path path(call.args.text("path"));
@@ -11,4 +11,4 @@ Result<std::filesystem::path> picked_path_arg(const CommandContext& call) {
   return path;
 }
 
-}  // namespace tavro::app::context
+}  // namespace tavro::app

@@ -1,0 +1,59 @@
+#include "viewing/viewing_commands.h"
+
+#include <filesystem>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app.h"
+#include "core/commands/picked_path_arg.h"
+#include "core/program_settings/settings_commands.h"
+#include "viewing/file_captions/file_captions_probe.h"
+#include "viewing/file_captions/file_captions_status.h"
+
+namespace tavro::app::viewing {
+namespace {
+
+using nlohmann::json;
+
+CommandResult status_command(const CommandContext& call) {
+  json answer = file_captions_status_json(call.state().file_captions.status->copy());
+  answer["busy"] = file_captions_running(call.app);
+  return answer;
+}
+
+CommandResult pause_command(const CommandContext& call) {
+  file_captions_pause(call.app, call.args.flag("on"));
+  return nullptr;
+}
+
+CommandResult cancel_command(const CommandContext& call) {
+  file_captions_cancel(call.app);
+  return nullptr;
+}
+
+}  // namespace
+
+bool program_gpu_recognition(App& app) { return settings_run_facts(app).value("gpu_recognition", false); }
+
+Result<void> viewing_commands_add(CommandHandlers& handlers, const ViewingServices& services) {
+  TAVRO_TRY(handlers.add({"file_captions_status", &status_command}));
+  TAVRO_TRY(handlers.add({"file_captions_pause", &pause_command}));
+  TAVRO_TRY(handlers.add({"file_captions_cancel", &cancel_command}));
+  TAVRO_TRY(handlers.add({"file_captions_probe",
+                          [gpu = services.gpu_recognition](const CommandContext& call) -> CommandResult {
+                            const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
+                            return file_captions_probe(call.app, path, gpu(call.app));
+                          },
+                          TaskPool::Blocking}));
+  if (services.run.body) {
+    TAVRO_TRY(handlers.add({"file_captions_start", [run = services.run](const CommandContext& call) -> CommandResult {
+                              const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
+                              TAVRO_TRY(file_captions_start(call.app, path, call.args.flag("original"), run));
+                              return nullptr;
+                            }}));
+  }
+  return {};
+}
+
+}  // namespace tavro::app::viewing
