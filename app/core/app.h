@@ -29,6 +29,7 @@
 #include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
 #include "core/context_hooks.h"
 #include "core/ducking/ducking_cell.h"
@@ -49,6 +50,7 @@
 #include "engine/watch/watch.h"
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
+#include "platform/share_sheet.h"
 #include "platform/window_manager.h"
 
 namespace tavro::audio {
@@ -119,6 +121,10 @@ struct AppParts {
   std::shared_ptr<audio::AppSound> app_sound;
   // context: the meeting context's hooks; empty ones: the feature is absent.
   ContextHooks context;
+  // clipboard: the system clipboard; none: every write fails with kNoClipboard.
+  Clipboard* clipboard = nullptr;
+  // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
+  platform::ShareSheet* share_sheet = nullptr;
 };
 
 class App {
@@ -157,6 +163,10 @@ class App {
   // app_sound: the program's application sound, or null.
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const ContextHooks& context_hooks() const { return parts_.context; }
+  // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
+  Clipboard& clipboard() const;
+  // share_sheet: the desktop's share sheet, or null.
+  platform::ShareSheet* share_sheet() const { return parts_.share_sheet; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

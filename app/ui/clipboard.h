@@ -1,3 +1,6 @@
+// The clipboard of the program: QtClipboard, the plain copy of the core's Clipboard (the saved meetings' Copy),
+// and ProgramClipboard, the private put of speak-to-type.
+//
 // Private clipboard text: the text speak-to-type pastes into other applications is put on the clipboard
 // marked for clipboard managers to keep out of their history ("x-kde-passwordManagerHint" "secret"), and the
 // user's own content, every format of it, is saved first so that it can be put back afterwards.
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/clipboard.h"
 #include "ui/ui_thread.h"
 
 namespace tavro::app::ui {
@@ -42,6 +46,19 @@ struct SavedClipboard {
 struct PutText {
   SavedClipboard saved;
   std::uint64_t sequence = 0;
+};
+
+// QtClipboard: the core's Clipboard over the Qt clipboard: an ordinary text, with no hint, that clipboard
+// managers keep. Made on the user interface thread; any thread writes through `invoker`.
+class QtClipboard final : public Clipboard {
+ public:
+  explicit QtClipboard(UiInvoker& invoker) : invoker_(invoker) {}
+  // clipboard_write_text: fails with Unavailable kNoClipboard when the text did not stay on the clipboard or
+  // the program is closing.
+  [[nodiscard]] Result<void> clipboard_write_text(std::string_view text) override;
+
+ private:
+  UiInvoker& invoker_;
 };
 
 class ProgramClipboard final : public QObject {
