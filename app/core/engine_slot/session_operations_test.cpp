@@ -153,8 +153,9 @@ TEST(SessionLiveWhenStarted, WaitsOnTheClockForABackgroundStartAtMostThirtySecon
     const auto done = [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     bool ended = false;
     while (clock.step(milliseconds(20), done)) {
-      // Changed while the waiter sleeps towards the moment, so that its next look sees it.
+      // Changed once the waiter sleeps towards the moment, so that its next look is the first to see it.
       if (c.start_ends_after && clock.now() - began + kStartLook >= *c.start_ends_after && !ended) {
+        clock.await_waiters(1);
         ended = true;
         if (c.live_after) host.emplace(slot);
         slot.cells().pending_restarts->store(0);
