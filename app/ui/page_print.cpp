@@ -1,11 +1,9 @@
 #include "ui/page_print.h"
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
-#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,12 +13,7 @@
 #include "base/log.h"
 
 namespace tavro::app::ui {
-namespace {
-
-// A print of a long page into a PDF takes seconds; one that takes longer has stalled.
-constexpr std::chrono::minutes kPrintMost{2};
-
-}  // namespace
+namespace {}  // namespace
 
 bool QtPrintDialogs::ask(QPrinter& printer, QWidget* window) {
   QPrintDialog dialog(&printer, window);
@@ -56,24 +49,22 @@ std::unique_ptr<PrintDialogs> print_dialogs_for(const base::EnvLookup& env) {
 }
 
 Result<void> page_print(QWebEngineView& view, PrintDialogs& dialogs) {
-  QPrinter printer(QPrinter::HighResolution);
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPointer<QWebEngineView> alive(&view);
-  if (!dialogs.ask(printer, view.window())) return {};
+  if (!dialogs.ask(*printer, view.window())) return {};
   if (!alive) return fail(ErrorKind::Unavailable, std::string(kPrintFailed));  // the window went meanwhile
-  // The view paints into the printer from its own event-loop turns: wait here, the loop running, until it
-  // says it is done (or the view goes).
-  std::optional<bool> printed;
-  QEventLoop loop;
-  QObject::connect(&view, &QWebEngineView::printFinished, &loop, [&](bool success) {
-    printed = success;
-    loop.quit();
+  // The view paints into the printer over later turns of the event loop, which a page's command cannot wait
+  // for in a loop of its own (the web engine runs no nested work for it): the printer is kept by an object
+  // of the view until the view says the print ended, and goes with the view if that goes first.
+  auto* job = new QObject(&view);
+  QPrinter* kept = printer.release();
+  QObject::connect(job, &QObject::destroyed, [kept] { delete kept; });
+  QObject::connect(&view, &QWebEngineView::printFinished, job, [job](bool success) {
+    if (!success) base::log_line("print", std::string(kPrintFailed));
+    job->deleteLater();
   });
-  QObject::connect(&view, &QObject::destroyed, &loop, &QEventLoop::quit);
-  QTimer::singleShot(static_cast<int>(std::chrono::milliseconds(kPrintMost).count()), &loop, &QEventLoop::quit);
-  view.print(&printer);
-  if (!printed && alive) loop.exec();
-  if (printed.value_or(false)) return {};
-  return fail(ErrorKind::Unavailable, std::string(kPrintFailed));
+  view.print(kept);
+  return {};
 }
 
 }  // namespace tavro::app::ui

@@ -50,9 +50,10 @@ class ScriptedPrintDialogs final : public PrintDialogs {
 // QtPrintDialogs otherwise.
 std::unique_ptr<PrintDialogs> print_dialogs_for(const base::EnvLookup& env);
 
-// page_print: asks `dialogs` for a printer and prints the page of `view` into it, waiting for the print to end
-// (the event loop keeps running meanwhile). A cancelled dialog prints nothing and succeeds; a print that fails
-// or does not end within two minutes fails with Unavailable kPrintFailed. User interface thread.
+// page_print: asks `dialogs` for a printer and starts printing the page of `view` into it; the print goes on
+// over later turns of the event loop (a print that fails then is logged with kPrintFailed). A cancelled dialog
+// prints nothing and succeeds; a view that went during the dialog fails with Unavailable kPrintFailed. User
+// interface thread.
 [[nodiscard]] Result<void> page_print(QWebEngineView& view, PrintDialogs& dialogs);
 
 }  // namespace tavro::app::ui

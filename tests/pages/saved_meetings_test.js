@@ -111,13 +111,17 @@ test("saved meetings: the keep-time row's count, the list, copy and print", { sk
     const pdf = path.join(folder, "printed.pdf");
     fs.writeFileSync(path.join(run.home, "dialogs.json"), JSON.stringify({ print: pdf }));
     assert.equal(await page.evaluate(() => tavro.invoke("saved_notes_print", {})), null);
-    assert.equal(fs.readFileSync(pdf).subarray(0, 5).toString(), "%PDF-");
+    // The print goes on after the answer; the file is whole once it ends in the trailer's mark.
+    await harness.eventually("the PDF written", () => {
+      const bytes = fs.existsSync(pdf) ? fs.readFileSync(pdf) : Buffer.alloc(0);
+      return bytes.subarray(0, 5).toString() === "%PDF-" && bytes.subarray(-16).toString().includes("%%EOF");
+    }, 60000);
     const picture = path.join(harness.logFolder, run.name + "-printed");
     execFileSync("pdftoppm", ["-png", "-r", "50", "-singlefile", "-f", "1", pdf, picture], { timeout: 30000 });
     assert.ok(fs.statSync(picture + ".png").size > 2000);
     fs.writeFileSync(path.join(run.home, "dialogs.json"), "{}");
     fs.rmSync(pdf);
-    assert.equal(await page.evaluate(() => tavro.invoke("saved_notes_print", {})), null);  // cancelled
+    assert.equal(await page.evaluate(() => tavro.invoke("saved_notes_print", {})), null);  // cancelled: no print began
     assert.ok(!fs.existsSync(pdf));
   });
 });

@@ -290,17 +290,21 @@ TEST_F(QtWindowsTest, APrintedPageIsAPdfThatShowsThePageAndACancelledPrintWrites
   ASSERT_NE(w, nullptr);
   bool loaded = false;
   QObject::connect(w->view(), &QWebEngineView::loadFinished, w->view(), [&](bool) { loaded = true; });
-  w->view()->setHtml(
-      QString::fromUtf8("<html><body style='font: 28px sans-serif; background: white; color: black'><h1>Weekly meeting</h1>"
-                        "<p>Launch moved to May</p><p>회의 요약</p></body></html>"));
+  w->view()->setHtml(QString::fromUtf8(
+      "<html><body style='font: 28px sans-serif; background: white; color: black'><h1>Weekly meeting</h1>"
+      "<p>Launch moved to May</p><p>회의 요약</p></body></html>"));
   ASSERT_TRUE(spin_until(seconds(20), [&] { return loaded; }));
 
   const std::filesystem::path pdf = scratch / "printed.pdf";
   base::testing::write_text(scratch / "answers.json", nlohmann::json{{"print", pdf.string()}}.dump());
   const Result<void> printed = windows.print_page("settings");
   ASSERT_TRUE(printed) << printed.error().message;
-  ASSERT_TRUE(std::filesystem::exists(pdf));
-  EXPECT_EQ(base::testing::read_text(pdf).substr(0, 5), "%PDF-");
+  // The print goes on over the event loop's turns; the file is whole once it ends in the trailer's mark.
+  ASSERT_TRUE(spin_until(seconds(60), [&] {
+    const std::string bytes = base::testing::read_text(pdf);
+    return bytes.starts_with("%PDF-") &&
+           bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != std::string::npos;
+  }));
   // The web view prints its pages as pictures (no text to read back): the first page as a picture beside the
   // logs, to look at; the text is drawn dark on the page's white.
   std::filesystem::create_directories(TAVRO_UI_LOGS);
@@ -313,7 +317,7 @@ TEST_F(QtWindowsTest, APrintedPageIsAPdfThatShowsThePageAndACancelledPrintWrites
 
   std::filesystem::remove(pdf);
   base::testing::write_text(scratch / "answers.json", "{}");
-  EXPECT_TRUE(windows.print_page("settings"));
+  EXPECT_TRUE(windows.print_page("settings"));  // cancelled: no print began
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_EQ(windows.print_page("gone").error().message, "the window is not open");
 }
