@@ -41,10 +41,10 @@ Result<void> QtClipboard::clipboard_write_text(std::string_view text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(wanted, QClipboard::Clipboard);
     const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
-    if (now == nullptr || now->text() != wanted) return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
+    if (now == nullptr || now->text() != wanted) return std::unexpected(unusable());
     return {};
   });
-  if (!written) return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
+  if (!written) return std::unexpected(unusable());
   return {};
 }
 

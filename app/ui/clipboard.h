@@ -34,7 +34,8 @@ inline constexpr std::string_view kPrivateHintValue = "secret";
 // kSavedMostBytes: the most bytes of another program's content saved; above it the text is not put and the
 // clipboard is left alone, so that nothing of the user's is lost.
 inline constexpr std::size_t kSavedMostBytes = 64u << 20;
-inline constexpr std::string_view kClipboardUnusable = "the clipboard could not be used";
+// kClipboardUnusable: the failure of both, the core's own words.
+inline constexpr std::string_view kClipboardUnusable = kNoClipboard;
 
 // SavedClipboard: the clipboard's formats with their bytes, in the order it listed them.
 struct SavedClipboard {
