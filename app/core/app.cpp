@@ -4,6 +4,17 @@
 #include "core/lifecycle/fatal.h"
 
 namespace tavro::app {
+namespace {
+
+// The clipboard of a shell that has none.
+class NoClipboard final : public Clipboard {
+ public:
+  Result<void> clipboard_write_text(std::string_view) override {
+    return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
+  }
+};
+
+}  // namespace
 
 App::App(AppParts parts) : parts_(std::move(parts)), watchdogs_(*parts_.clock) {}
 
@@ -14,6 +25,11 @@ App::~App() {
   records_.level_emitter.close();
   records_.front_watchers.close();
   records_.changes.close();
+}
+
+Clipboard& App::clipboard() const {
+  static NoClipboard none;
+  return parts_.clipboard != nullptr ? *parts_.clipboard : none;
 }
 
 void App::request_exit(int code) const {

@@ -29,6 +29,7 @@
 #include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
 #include "core/context_hooks.h"
 #include "core/ducking/ducking_cell.h"
@@ -50,6 +51,7 @@
 #include "engine/watch/watch.h"
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
+#include "platform/share_sheet.h"
 #include "platform/window_manager.h"
 
 namespace tavro::audio {
@@ -122,6 +124,10 @@ struct AppParts {
   ContextHooks context;
   // sharing: the sharing servers' bodies of the core's steps ("core/sharing_hooks.h"); empty hooks do nothing.
   SharingHooks sharing;
+  // clipboard: the system clipboard; none: every write fails with kNoClipboard.
+  Clipboard* clipboard = nullptr;
+  // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
+  platform::ShareSheet* share_sheet = nullptr;
 };
 
 class App {
@@ -161,6 +167,10 @@ class App {
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
+  // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
+  Clipboard& clipboard() const;
+  // share_sheet: the desktop's share sheet, or null.
+  platform::ShareSheet* share_sheet() const { return parts_.share_sheet; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

@@ -4,6 +4,7 @@
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
+#include "meeting/commands/meeting_commands.h"
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/nearby/nearby_commands.h"
@@ -27,6 +28,8 @@ const CommandHandlers& program_command_handlers() {
       fatal("the nearby sharing commands: " + added.error().message);
     if (auto added = viewing::viewing_commands_add(made, {}); !added)
       fatal("the watching mode's commands: " + added.error().message);
+    if (auto added = meeting::meeting_commands_add(made); !added)
+      fatal("the saved meetings' commands: " + added.error().message);
     return made;
   }();
   return handlers;

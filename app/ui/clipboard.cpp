@@ -35,6 +35,19 @@ Result<SavedClipboard> save_now(std::size_t saved_most) {
 
 }  // namespace
 
+Result<void> QtClipboard::clipboard_write_text(std::string_view text) {
+  const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  auto written = invoker_.call<void>([&]() -> Result<void> {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(wanted, QClipboard::Clipboard);
+    const QMimeData* now = clipboard->mimeData(QClipboard::Clipboard);
+    if (now == nullptr || now->text() != wanted) return std::unexpected(unusable());
+    return {};
+  });
+  if (!written) return std::unexpected(unusable());
+  return {};
+}
+
 ProgramClipboard::ProgramClipboard(UiInvoker& invoker, std::size_t saved_most)
     : invoker_(invoker), saved_most_(saved_most) {
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes_; });

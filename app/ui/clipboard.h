@@ -1,3 +1,6 @@
+// The clipboard of the program: QtClipboard, the plain copy of the core's Clipboard (the saved meetings' Copy),
+// and ProgramClipboard, the private put of speak-to-type.
+//
 // Private clipboard text: the text speak-to-type pastes into other applications is put on the clipboard
 // marked for clipboard managers to keep out of their history ("x-kde-passwordManagerHint" "secret"), and the
 // user's own content, every format of it, is saved first so that it can be put back afterwards.
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/clipboard.h"
 #include "ui/ui_thread.h"
 
 namespace tavro::app::ui {
@@ -30,7 +34,8 @@ inline constexpr std::string_view kPrivateHintValue = "secret";
 // kSavedMostBytes: the most bytes of another program's content saved; above it the text is not put and the
 // clipboard is left alone, so that nothing of the user's is lost.
 inline constexpr std::size_t kSavedMostBytes = 64u << 20;
-inline constexpr std::string_view kClipboardUnusable = "the clipboard could not be used";
+// kClipboardUnusable: the failure of both, the core's own words.
+inline constexpr std::string_view kClipboardUnusable = kNoClipboard;
 
 // SavedClipboard: the clipboard's formats with their bytes, in the order it listed them.
 struct SavedClipboard {
@@ -42,6 +47,19 @@ struct SavedClipboard {
 struct PutText {
   SavedClipboard saved;
   std::uint64_t sequence = 0;
+};
+
+// QtClipboard: the core's Clipboard over the Qt clipboard: an ordinary text, with no hint, that clipboard
+// managers keep. Made on the user interface thread; any thread writes through `invoker`.
+class QtClipboard final : public Clipboard {
+ public:
+  explicit QtClipboard(UiInvoker& invoker) : invoker_(invoker) {}
+  // clipboard_write_text: fails with Unavailable kNoClipboard when the text did not stay on the clipboard or
+  // the program is closing.
+  [[nodiscard]] Result<void> clipboard_write_text(std::string_view text) override;
+
+ private:
+  UiInvoker& invoker_;
 };
 
 class ProgramClipboard final : public QObject {

@@ -49,12 +49,13 @@ Screen screen_of_qt(const QScreen& screen) {
 }  // namespace
 
 QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
-                     platform::WindowManager* window_manager)
+                     platform::WindowManager* window_manager, PrintDialogs* print_dialogs)
     : invoker_(invoker),
       pages_(pages),
       guard_(std::make_unique<QObject>()),
       sink_(std::move(sink)),
-      window_manager_(window_manager) {}
+      window_manager_(window_manager),
+      print_dialogs_(print_dialogs != nullptr ? print_dialogs : &desktop_print_) {}
 
 QtWindows::~QtWindows() { close_all(); }
 
@@ -155,6 +156,14 @@ Result<std::string> QtWindows::address(std::string_view label) {
 Result<void> QtWindows::run_script(std::string_view label, std::string_view script) {
   const QString source = QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size()));
   return with_window(label, [&](ShellWindow& w) { w.view()->page()->runJavaScript(source); });
+}
+
+Result<void> QtWindows::print_page(std::string_view label) {
+  return invoker_.call<void>([&]() -> Result<void> {
+    ShellWindow* w = window(label);
+    if (w == nullptr) return not_open();
+    return page_print(*w->view(), *print_dialogs_);
+  });
 }
 
 Result<void> QtWindows::set_content_protected(std::string_view label, bool hidden) {

@@ -11,6 +11,7 @@
 #include "core/windows/windows.h"
 #include "platform/window_manager.h"
 #include "ui/page_host.h"
+#include "ui/page_print.h"
 #include "ui/shell_window.h"
 #include "ui/ui_thread.h"
 
@@ -19,9 +20,10 @@ namespace tavro::app::ui {
 class QtWindows final : public Windows {
  public:
   // QtWindows: windows with pages from `pages`, their events reported to `sink` on the user interface thread;
-  // `window_manager` answers whether the pointer's primary button is held (none: pointer() fails).
+  // `window_manager` answers whether the pointer's primary button is held (none: pointer() fails);
+  // `print_dialogs` set up the printer of print_page (none: the desktop's print dialog).
   QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
-            platform::WindowManager* window_manager = nullptr);
+            platform::WindowManager* window_manager = nullptr, PrintDialogs* print_dialogs = nullptr);
   ~QtWindows() override;  // close_all()
 
   bool exists(std::string_view label) override;
@@ -57,6 +59,7 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
   [[nodiscard]] Result<Pointer> pointer() override;
   [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
+  [[nodiscard]] Result<void> print_page(std::string_view label) override;
 
   // window: the window of `label`, or null. User interface thread only.
   ShellWindow* window(std::string_view label) const;
@@ -81,6 +84,8 @@ class QtWindows final : public Windows {
   std::unique_ptr<QObject> guard_;  // the context of the windows' connections: they end with this object
   std::function<void(const WindowEvent&)> sink_;
   platform::WindowManager* window_manager_;
+  QtPrintDialogs desktop_print_;
+  PrintDialogs* print_dialogs_;
   bool reporting_ = true;
   std::map<std::string, Entry, std::less<>> windows_;  // user interface thread only
   std::vector<std::string> order_;

@@ -36,15 +36,18 @@
 #include "core/windows/window_events.h"
 #include "embedded/web_assets.h"
 #include "platform/linux/linux_gpu.h"
+#include "platform/linux/no_share_sheet.h"
 #include "platform/linux/x11_hotkeys.h"
 #include "platform/linux/x11_window_manager.h"
 #include "ui/app_icon.h"
+#include "ui/clipboard.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_drawing.h"
 #include "ui/page_host/page_events.h"
 #include "ui/page_host/program_page_host.h"
 #include "ui/page_host/web_engine_start.h"
+#include "ui/page_print.h"
 #include "ui/portal_theme.h"
 #include "ui/qt_opener.h"
 #include "ui/qt_tray.h"
@@ -153,14 +156,17 @@ int run_app(int argc, char** argv, UiOptions options) {
     base::log_line("windows", "no window manager hints: " + made_window_manager.error().message);
   const std::unique_ptr<platform::WindowManager> window_manager =
       made_window_manager ? std::move(*made_window_manager) : nullptr;
+  const std::unique_ptr<PrintDialogs> print_dialogs = print_dialogs_for(env);
   QtWindows windows(
       invoker, *pages,
       [&app_handle](const WindowEvent& event) {
         if (app_handle != nullptr) app_window_event(*app_handle, event);
       },
-      window_manager.get());
+      window_manager.get(), print_dialogs.get());
   QtTrayIcons trays(invoker, app_icon());
   PortalTheme theme;
+  QtClipboard clipboard(invoker);
+  const std::unique_ptr<platform::ShareSheet> share_sheet = platform::no_share_sheet();
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
 
@@ -201,6 +207,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.context = options.context;
   parts.sharing = options.sharing;
   parts.app_sound = program_app_sound();
+  parts.clipboard = &clipboard;
+  parts.share_sheet = share_sheet.get();
   App app(std::move(parts));
   app_handle = &app;
 

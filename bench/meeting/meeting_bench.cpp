@@ -5,14 +5,22 @@
 // - FinalLine/<lines>: the record's newest line taken again (the file is rebuilt, serialised and rewritten).
 //   Counters ms_per_line. Goal: ratio at least 0.15 (building and serialising the JSON cost a few times the
 //   write itself).
+//
+// The saved-meetings list over 200 saved meetings of 300 lines with their notes (about 200 kB each), against
+// reading and parsing the same files alone (saved_notes_read of each), in turns:
+// - SavedList/0: the list without a search text. Goal: ratio at least 0.8 (the entries add little).
+// - SavedList/1: with a search text found in no file, so that every text of every file is lower-cased and
+//   looked through. Goal: ratio at least 0.3.
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "base/files.h"
+#include "meeting/commands/saved_list.h"
 #include "meeting/record/notes_record.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "support/turns.h"
@@ -64,6 +72,73 @@ void FinalLine(benchmark::State& state) {
 }
 
 BENCHMARK(FinalLine)->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+constexpr std::uint64_t kSavedMeetings = 200;
+constexpr std::uint64_t kLinesPerMeeting = 300;
+
+json notes_payload() {
+  json topics = json::array();
+  json decisions = json::array();
+  json actions = json::array();
+  for (std::uint64_t i = 1; i <= 6; ++i) {
+    topics.push_back({{"title", "Second quarter numbers, part " + std::to_string(i)}, {"line", i * 40}});
+    decisions.push_back({{"text", "Keep the budget as planned for item " + std::to_string(i)}, {"line", i * 40 + 3}});
+    actions.push_back({{"task", "Send the revised plan to the team"},
+                       {"owner", "Speaker 2"},
+                       {"due", "Friday"},
+                       {"line", i * 40 + 5}});
+  }
+  return {{"kind", "notes"},
+          {"summary",
+           {{"text", "The team went through the quarter's numbers and agreed to move the launch."},
+            {"first_line", 1},
+            {"last_line", kLinesPerMeeting}}},
+          {"topics", topics},
+          {"decisions", decisions},
+          {"actions", actions}};
+}
+
+void SavedList(benchmark::State& state) {
+  const bool search = state.range(0) != 0;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavro-saved-list-bench";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> ids;
+  for (std::uint64_t meeting_index = 0; meeting_index < kSavedMeetings; ++meeting_index) {
+    tavro::app::MeetingNotesState record;
+    record.meeting_start = 1767225600000 + meeting_index * 3'600'000;
+    for (std::uint64_t id = 1; id <= kLinesPerMeeting; ++id) {
+      (void)meeting::notes_take_event(record, line_payload(id), {.now_ms = 1});
+    }
+    (void)meeting::notes_take_event(record, notes_payload(), {.now_ms = 1});
+    if (meeting::notes_saving_turn(record, {.folder = folder, .on = true, .transcript = true}, 1)) {
+      throw std::runtime_error("a saved meeting could not be written");
+    }
+    ids.push_back(record.file->stem().string());
+  }
+  const std::string query = search ? meeting::notes_search_text("Quarterly Forecast") : std::string();
+  tavro::bench::Turns turns;
+  for (auto _ : state) {
+    turns.take(
+        [&] {
+          const json meetings = meeting::saved_notes_entries(folder, query);
+          if (meetings.size() != (search ? 0 : kSavedMeetings)) throw std::runtime_error("the list is wrong");
+          benchmark::DoNotOptimize(meetings);
+        },
+        [&] {
+          for (const std::string& id : ids) benchmark::DoNotOptimize(meeting::saved_notes_read(folder, id));
+        });
+  }
+  state.counters["ms_per_list"] = turns.ours_median() * 1e3;
+  state.counters["reference_ms"] = turns.reference_median() * 1e3;
+  const auto ratio = turns.ratio();
+  tavro::bench::report(state, "saved_notes_read of every file", ratio,
+                       tavro::bench::at_least("ratio", ratio.median, search ? 0.3 : 0.8));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+BENCHMARK(SavedList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// The shell's small services in a private desktop: private clipboard text over another program's content,
+// The shell's small services in a private desktop: the plain copy as another client reads it back, private
+// clipboard text over another program's content,
 // application icons decoded from PNG files, and centring a window on its monitor.
 #include <QApplication>
 #include <QBuffer>
@@ -134,6 +135,31 @@ TEST_F(ShellServicesTest, AnEmptyTextIsStillAText) {
   EXPECT_TRUE(now->text().isEmpty());
   EXPECT_EQ(now->data("x-kde-passwordManagerHint").toStdString(), "secret");
   EXPECT_TRUE(on_worker<bool>([&] { return clipboard.clipboard_open(); }));
+}
+
+// The plain copy is an ordinary text: another client of the desktop (xclip) reads it back, and no hint keeps it
+// out of the clipboard managers' history.
+TEST_F(ShellServicesTest, ACopiedTextIsWhatAnotherClientReadsBack) {
+  app::ui::QtClipboard plain{invoker};
+  base::Child other = other_owner();
+  const std::string text = "# Weekly\n\n- 회의: launch & <b>moved</b>";
+  const Result<void> written = on_worker<Result<void>>([&] { return plain.clipboard_write_text(text); });
+  ASSERT_TRUE(written) << written.error().message;
+  // xclip asks this program for the text, which its event loop answers meanwhile.
+  auto read_back = std::async(std::launch::async, [] {
+    return session->run("xclip", {"-selection", "clipboard", "-o"});
+  });
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return read_back.wait_for(seconds(0)) == std::future_status::ready; }));
+  const Result<std::string> seen = read_back.get();
+  ASSERT_TRUE(seen) << seen.error().message;
+  EXPECT_EQ(*seen, text);
+  auto targets = std::async(std::launch::async, [] {
+    return session->run("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"});
+  });
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return targets.wait_for(seconds(0)) == std::future_status::ready; }));
+  const Result<std::string> formats = targets.get();
+  ASSERT_TRUE(formats);
+  EXPECT_EQ(formats->find(app::ui::kPrivateHintFormat), std::string::npos) << *formats;
 }
 
 TEST(ExeIcon, PicturesOfOneTo256PixelsOnly) {

@@ -1,9 +1,10 @@
 // The Qt windows in a private desktop: each declaration of the window table as the desktop sees it, the pages'
-// first scripts, and window requests from other threads.
+// first scripts, window requests from other threads, and a page printed into a PDF file.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,12 +19,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "assets/window_table.h"
+#include "base/testing/temp_folder.h"
 #include "core/windows/window_open.h"
+#include "test_paths.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
+#include "ui/page_print.h"
 #include "ui/qt_windows.h"
 #include "ui/size_keeper.h"
 
@@ -87,10 +92,15 @@ class QtWindowsTest : public ::testing::Test {
   app::ui::BlankPageHost pages{[this] { return profile; }};
   std::vector<WindowEvent> events;
   bool keep_open = false;  // the handlers refuse every close request
-  QtWindows windows{invoker, pages, [this](const WindowEvent& e) {
+  // The print dialog answers from <scratch>/answers.json; without it, every print is cancelled.
+  base::testing::TempFolder scratch{"tavro-ui-windows"};
+  app::ui::ScriptedPrintDialogs print_dialogs{scratch / "answers.json"};
+  QtWindows windows{invoker, pages,
+                    [this](const WindowEvent& e) {
                       events.push_back(e);
                       if (keep_open && e.kind == WindowEventKind::CloseRequested) e.hold.keep_open();
-                    }};
+                    },
+                    nullptr, &print_dialogs};
 };
 
 TEST_F(QtWindowsTest, EveryDeclaredWindowIsBuiltAsDeclared) {
@@ -266,6 +276,52 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
 // A size the window manager dropped behind Qt's back is asked for again once it stays dropped, and again while
 // the ask is dropped too, a bounded number of times; a native size that keeps changing (the user resizing) is
 // left alone, and the keeper stops looking after its few seconds.
+// dark_share: the share of the picture's pixels that are not near white.
+double dark_share(const QImage& image) {
+  std::size_t dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+  }
+  return image.isNull() ? 0 : static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+}
+
+TEST_F(QtWindowsTest, APrintedPageIsAPdfThatShowsThePageAndACancelledPrintWritesNothing) {
+  ShellWindow* w = open("settings");
+  ASSERT_NE(w, nullptr);
+  bool loaded = false;
+  QObject::connect(w->view(), &QWebEngineView::loadFinished, w->view(), [&](bool) { loaded = true; });
+  w->view()->setHtml(QString::fromUtf8(
+      "<html><body style='font: 28px sans-serif; background: white; color: black'><h1>Weekly meeting</h1>"
+      "<p>Launch moved to May</p><p>회의 요약</p></body></html>"));
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return loaded; }));
+
+  const std::filesystem::path pdf = scratch / "printed.pdf";
+  base::testing::write_text(scratch / "answers.json", nlohmann::json{{"print", pdf.string()}}.dump());
+  const Result<void> printed = windows.print_page("settings");
+  ASSERT_TRUE(printed) << printed.error().message;
+  // The print goes on over the event loop's turns; the file is whole once it ends in the trailer's mark.
+  ASSERT_TRUE(spin_until(seconds(60), [&] {
+    const std::string bytes = base::testing::read_text(pdf);
+    return bytes.starts_with("%PDF-") &&
+           bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != std::string::npos;
+  }));
+  // The web view prints its pages as pictures (no text to read back): the first page as a picture beside the
+  // logs, to look at; the text is drawn dark on the page's white.
+  std::filesystem::create_directories(TAVRO_UI_LOGS);
+  const std::string picture = std::string(TAVRO_UI_LOGS) + "/printed-page";
+  ASSERT_TRUE(session->run("pdftoppm", {"-png", "-r", "60", "-singlefile", "-f", "1", pdf.string(), picture}));
+  const QImage page(QString::fromStdString(picture + ".png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_GT(dark_share(page), 0.002);
+  EXPECT_LT(dark_share(page), 0.2);
+
+  std::filesystem::remove(pdf);
+  base::testing::write_text(scratch / "answers.json", "{}");
+  EXPECT_TRUE(windows.print_page("settings"));  // cancelled: no print began
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(windows.print_page("gone").error().message, "the window is not open");
+}
+
 TEST(SizeKeeperTest, AsksAgainOnlyForASizeThatStaysDropped) {
   QWidget window;
   window.resize(400, 120);

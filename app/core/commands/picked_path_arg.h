@@ -8,11 +8,9 @@
 #include <string_view>
 
 #include "core/commands/command_handlers.h"
+#include "core/commands/picked_paths.h"
 
 namespace tavro::app {
-
-// The refusal of a path no dialog or drop of the calling window gave.
-inline constexpr std::string_view kNotPicked = "the file was not picked";
 
 // picked_path_arg: the call's `path` when the calling window picked it; else InvalidInput kNotPicked.
 [[nodiscard]] Result<std::filesystem::path> picked_path_arg(const CommandContext& call);

@@ -4,7 +4,7 @@
 // only a path the user picked in a dialog of the same window: picked_path checks it. The page host remembers
 // every path its dialogs return, per window, until the window is destroyed. Any thread.
 //
-//   if (!app.picked_paths().picked_path(call.window, path)) return fail(..., "the file was not picked");
+//   if (!app.picked_paths().picked_path(call.window, path)) return fail(..., std::string(kNotPicked));
 //   // a command's `path` key: picked_path_arg ("core/commands/picked_path_arg.h")
 #pragma once
 
@@ -17,6 +17,9 @@
 #include <string_view>
 
 namespace tavro::app {
+
+// kNotPicked: the refusal of a path that no dialog or drop of the calling window gave.
+inline constexpr std::string_view kNotPicked = "the file was not picked";
 
 class PickedPaths {
  public:

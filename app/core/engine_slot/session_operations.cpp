@@ -69,6 +69,12 @@ void held_speech_play_aloud(EngineSlot& slot) {
   if (const auto output = slot.cells().speech_output->copy()) output->speech_output_play_aloud();
 }
 
+bool session_live_when_started(EngineSlot& slot, base::Clock& clock) {
+  const base::SteadyTime until = clock.now() + kStartWaitMost;
+  while (slot.cells().pending_restarts->load() > 0 && clock.now() < until) clock.sleep_for(kStartLook);
+  return slot.session_live();
+}
+
 void session_notes_flag(EngineSlot& slot, bool on) {
   slot.cells().controls->with([on](std::optional<engine::Controls>& controls) noexcept {
     if (controls) engine::controls_set_notes_translation(*controls, on);

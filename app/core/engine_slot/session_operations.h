@@ -8,6 +8,7 @@
 //   if (auto name = speaker_voice_name(slot, 2)) reply(*name);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,16 @@ std::optional<speech::SpeechCounts> whisper_counts_read(EngineSlot& slot);
 // held_speech_play_aloud: lets the line the speech queue holds back play on the current output device;
 // nothing without a speech queue.
 void held_speech_play_aloud(EngineSlot& slot);
+
+// kStartLook, kStartWaitMost: how often session_live_when_started looks at a background start under way, and
+// for how long at most.
+inline constexpr std::chrono::milliseconds kStartLook{20};
+inline constexpr std::chrono::seconds kStartWaitMost{30};
+
+// session_live_when_started: session_live once no background start is under way (pending_restarts is 0):
+// while one is, it sleeps kStartLook on `clock` and looks again, for at most kStartWaitMost from the first
+// look. Blocks: a worker's call, never the user interface thread's.
+bool session_live_when_started(EngineSlot& slot, base::Clock& clock);
 
 // session_notes_flag: while a session runs, turns the translation of its notes on or off (NotesTranslation).
 void session_notes_flag(EngineSlot& slot, bool on);

@@ -1,11 +1,14 @@
 #include "core/engine_slot/session_operations.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/testing/held_host.h"
 #include "speech/testing/fake_speech_output.h"
 
 namespace tavro::app {
@@ -119,6 +122,48 @@ TEST_F(SessionOperationsTest, TheNotesFlagReachesARunningSessionOnly) {
     if (auto* notes = std::get_if<engine::Command::NotesTranslation>(&command->value)) sent.push_back(notes->on);
   }
   EXPECT_THAT(sent, ::testing::ElementsAre(true, false));
+}
+
+TEST(SessionLiveWhenStarted, WaitsOnTheClockForABackgroundStartAtMostThirtySeconds) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    bool start_under_way;
+    std::optional<milliseconds> start_ends_after;  // none: it never ends
+    bool live_after;                               // a host is installed when the start ends (or from the start)
+    bool answer;
+    milliseconds waited;
+  };
+  const Case cases[] = {
+      {"no start, no session: at once", false, std::nullopt, false, false, milliseconds(0)},
+      {"no start, a live session: at once", false, std::nullopt, true, true, milliseconds(0)},
+      {"a start that ends with a session", true, milliseconds(100), true, true, milliseconds(100)},
+      {"a start that fails", true, milliseconds(60), false, false, milliseconds(60)},
+      {"a start that never ends: 30 s", true, std::nullopt, false, false, milliseconds(30'000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSlot slot{engine::LiveWarmShare::warm_share_new()};
+    base::ManualClock clock;
+    std::optional<testing::HeldHost> host;
+    if (!c.start_under_way && c.live_after) host.emplace(slot);
+    if (c.start_under_way) slot.cells().pending_restarts->store(1);
+    const base::SteadyTime began = clock.now();
+    auto answer = std::async(std::launch::async, [&] { return session_live_when_started(slot, clock); });
+    const auto done = [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    bool ended = false;
+    while (clock.step(milliseconds(20), done)) {
+      // Changed once the waiter sleeps towards the moment, so that its next look is the first to see it.
+      if (c.start_ends_after && clock.now() - began + kStartLook >= *c.start_ends_after && !ended) {
+        clock.await_waiters(1);
+        ended = true;
+        if (c.live_after) host.emplace(slot);
+        slot.cells().pending_restarts->store(0);
+      }
+    }
+    EXPECT_EQ(answer.get(), c.answer);
+    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(clock.now() - began), c.waited);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
 //   saved meetings: ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel, and of the
-//     meetings feature (app/meeting) saved_notes_delete_all, notes_saving_status_body, notes_marks,
-//     notes_line_count, notes_made_json, notes_bilingual_flag, notes_retention_status, notes_older_than_count
+//     meetings feature (app/meeting) saved_notes_delete_all, notes_marks, notes_line_count, notes_made_json
 //   meeting context: glossary_file_next, glossary_pack_header_id, controls_set_glossary_files,
 //     glossary_pack_parse, glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset

@@ -365,6 +365,22 @@ Result<void> FakeWindows::redraw(std::string_view label) {
   return change("redraw", label, [](State&) {});
 }
 
+Result<void> FakeWindows::print_page(std::string_view label) {
+  std::optional<std::string> refused;
+  {
+    std::lock_guard lock(mutex_);
+    refused = refuse_print_;
+  }
+  TAVRO_TRY(change("print", label, [](State&) {}));
+  if (refused) return fail(ErrorKind::Unavailable, *refused);
+  return {};
+}
+
+void FakeWindows::refuse_print(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  refuse_print_ = std::move(error);
+}
+
 Result<Pointer> FakeWindows::pointer() {
   std::lock_guard lock(mutex_);
   if (!pointer_) return fail(ErrorKind::Unavailable, "no pointer");

@@ -76,6 +76,8 @@ class FakeWindows final : public Windows {
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
   [[nodiscard]] Result<Pointer> pointer() override;
   [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
+  // print_page: records "print <label>"; fails with the text of refuse_print.
+  [[nodiscard]] Result<void> print_page(std::string_view label) override;
 
   // Test controls.
   void set_event_sink(std::function<void(const WindowEvent&)> sink);
@@ -99,6 +101,7 @@ class FakeWindows final : public Windows {
   // set_pointer: what pointer() answers; none: it fails. refuse_system_move: start_system_move fails so.
   void set_pointer(std::optional<Pointer> pointer);
   void refuse_system_move(std::optional<std::string> error);
+  void refuse_print(std::optional<std::string> error);
   // before_change: runs `hook` with the request's name before each change of a window's state (show, limits,
   // size, ...), outside the fake's lock, as another thread acting in the middle of a caller's requests would.
   void before_change(std::function<void(std::string_view request)> hook);
@@ -125,6 +128,7 @@ class FakeWindows final : public Windows {
   bool failing_ = false;
   std::optional<Pointer> pointer_;
   std::optional<std::string> refuse_move_;
+  std::optional<std::string> refuse_print_;
   std::function<void(const WindowEvent&)> sink_;
   std::function<void(std::string_view)> before_change_;
   std::optional<PagePoint> page_pointer_;

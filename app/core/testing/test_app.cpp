@@ -58,6 +58,8 @@ App& TestApp::make() {
   parts.meeting = meeting;
   parts.app_sound = app_sound;
   parts.gpu = &gpu;
+  parts.clipboard = &clipboard;
+  parts.share_sheet = &share_sheet;
   parts.window_manager = wm_attached ? &window_manager : nullptr;
   parts.trace = [this](const nlohmann::json& record) {
     std::lock_guard lock(trace_mutex);

@@ -23,6 +23,7 @@
 #include "base/clock.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/testing/fake_clipboard.h"
 #include "core/testing/fake_emitter.h"
 #include "core/testing/fake_opener.h"
 #include "core/testing/fake_tasks.h"
@@ -30,6 +31,7 @@
 #include "core/testing/fake_tray.h"
 #include "core/testing/fake_windows.h"
 #include "platform/fake/fake_gpu.h"
+#include "platform/fake/fake_share_sheet.h"
 #include "platform/fake/fake_window_manager.h"
 
 namespace tavro::app::testing {
@@ -58,8 +60,10 @@ struct TestApp {
   FakeOpener opener;
   FakeTrays trays;
   FakeTasks tasks;
-  FakeThemeSource theme;                // the desktop's light or dark preference (light unless the test sets it)
-  ThemeSource* theme_source = nullptr;  // when set, the App's in place of `theme`
+  FakeClipboard clipboard;
+  platform::FakeShareSheet share_sheet;  // available, unless the test says otherwise
+  FakeThemeSource theme;                 // the desktop's light or dark preference (light unless the test sets it)
+  ThemeSource* theme_source = nullptr;   // when set, the App's in place of `theme`
   // gpu: the system's GPU facts; unknown (as on this build's machines) unless the test sets them.
   platform::FakeGpuFacts gpu;
   // runtime: when set, the App's task runtime in place of the `tasks` queue (a PoolTasks for threaded tests).

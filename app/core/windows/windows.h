@@ -176,6 +176,10 @@ class Windows {
   // start_system_move: hands the window to the window manager's move by the pointer, so that the press in
   // progress drags it on.
   [[nodiscard]] virtual Result<void> start_system_move(std::string_view label) = 0;
+  // print_page: prints the window's page through the desktop's print dialog (which also offers a PDF file);
+  // answers once the dialog was answered and the print has begun (or was cancelled), or fails with the shell's
+  // error text.
+  [[nodiscard]] virtual Result<void> print_page(std::string_view label) = 0;
   // destroy: closes the window for good, without asking its page (a Destroyed event follows).
   [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };

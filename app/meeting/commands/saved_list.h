@@ -1,0 +1,48 @@
+// The list of saved meetings the saved-meetings window shows, and its search: one entry per readable
+// saved-meeting file of the notes folder, newest first, with a snippet around the first text that holds the
+// search text.
+//
+//   nlohmann::json meetings = saved_notes_entries(folder, "launch");   // [{"id", "started", ..., "match"}]
+//   notes_match_snippet("The launch moved to May", "launch");         // "The launch moved to May"
+//
+// The folder's content is outside input: names that are no saved-meeting file are never read, and files that
+// cannot be read, are too large or too deep, or are no saved notes are left out, never an error.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::app {
+class App;
+}
+
+namespace tavro::app::meeting {
+
+// kSnippetBefore, kSnippetAfter: the characters a snippet keeps before the hit and after it.
+inline constexpr std::size_t kSnippetBefore = 30;
+inline constexpr std::size_t kSnippetAfter = 50;
+
+// notes_search_text: `query` trimmed of white space and lower-cased; empty: no search.
+std::string notes_search_text(std::string_view query);
+
+// notes_match_snippet: none when the lower-cased `text` does not hold `search` (a notes_search_text, not
+// empty); else the text's own characters from h - kSnippetBefore up to h + n + kSnippetAfter, "…" in front
+// when something was cut there and at the end likewise. Characters are Unicode scalar values; h counts those
+// before the hit in the lower-cased text, capped at the text's length (a lower case may be longer, as "İ"'s
+// is), n those of `search`.
+std::optional<std::string> notes_match_snippet(std::string_view text, std::string_view search);
+
+// saved_notes_entries: the entries of the saved meetings in `folder` that match `search` (every readable one
+// when it is empty, "match" null then), sorted by "started", largest first (missing counts as 0; equal ones in
+// the order the folder gave them). A folder that is missing or cannot be listed gives an empty array.
+nlohmann::json saved_notes_entries(const std::filesystem::path& folder, std::string_view search);
+
+// saved_notes_list_json: {"dir": the notes folder, "meetings": saved_notes_entries of the query's search text,
+// "keep": notes_retention_status}.
+nlohmann::json saved_notes_list_json(App& app, std::string_view query);
+
+}  // namespace tavro::app::meeting
