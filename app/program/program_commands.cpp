@@ -3,6 +3,7 @@
 #include "context/context_commands.h"
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
+#include "meeting/rehearsal/rehearsal_commands.h"
 #include "setup/setup_commands.h"
 
 namespace tavro::app::program {
@@ -16,6 +17,8 @@ const CommandHandlers& program_command_handlers() {
       fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
       fatal("the meeting context's commands: " + added.error().message);
+    if (auto added = meeting::rehearsal_commands_add(made); !added)
+      fatal("the rehearsal's commands: " + added.error().message);
     return made;
   }();
   return handlers;
