@@ -13,16 +13,18 @@ namespace {
 
 class RehearsalSuspensionTest : public ::testing::Test {
  protected:
-  RehearsalSuspensionTest() {
+  // made: the App with the meetings feature's two hooks recording their calls.
+  App& made() {
     t.meeting.rehearsal_suspend = [this](App& a) { seen.push_back(a.records().rehearsal.suspensions.load()); };
     t.meeting.rehearsal_release = [this](App&) { ++released; };
+    return t.make();
   }
   std::uint64_t count() { return app.records().rehearsal.suspensions.load(); }
 
   std::vector<std::uint64_t> seen;  // the count as the rehearsal was ended
   int released = 0;
   testing::TestApp t;
-  App& app = t.make();
+  App& app = made();
 };
 
 TEST_F(RehearsalSuspensionTest, EveryWayOutOfAStartLowersTheCount) {
