@@ -19,7 +19,7 @@ const feedback = (n) => ({
 
 // fakeModel: the fake llama-server as the local model's server in `folder`, answering the two prompts.
 function fakeModel(folder) {
-  const dir = path.join(folder, "llama");
+  const dir = path.join(folder, "fake-llama");
   fs.mkdirSync(dir, { recursive: true });
   fs.symlinkSync(process.env.TAVRO_FAKE_LLAMA, path.join(dir, "llama-server"));
   const replies = [
@@ -40,6 +40,7 @@ test("a rehearsal from the ⋯ menu to its recap, and listening ending the next 
       ...harness.setUpDone(folder),
       llama_server: fakeModel(folder),
       translation_in_app: false,
+      auto_listen: false,
       ui_language: "en",
       profile: "meeting",
       mode: "online",
@@ -49,11 +50,7 @@ test("a rehearsal from the ⋯ menu to its recap, and listening ending the next 
   t.after(() => run.stop());
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
-  // The caption window's first run fails for want of a recognizer: nothing listens once it is over.
-  await harness.eventually("nothing listening", () =>
-    live.evaluate(() => tavro.invoke("get_settings").then((answer) => answer.listening === false))
-  );
-
+  await harness.eventually("the caption window's page drawn", () => live.evaluate(() => document.documentElement.dataset.ready === "1"));
   await live.evaluate(() => document.getElementById("more-tool").click());
   await harness.eventually("the menu open", () => live.evaluate(() => !document.getElementById("more-menu").hidden));
   await live.evaluate(() => document.querySelector('#more-menu [data-act="rehearsal"]').click());
@@ -68,8 +65,27 @@ test("a rehearsal from the ⋯ menu to its recap, and listening ending the next 
     }));
     assert.deepEqual(opened, { size: [760, 800], title: "Five-minute business rehearsal", start: "Start rehearsal" });
     await page.type("#scenario", "A budget review with my manager before the quarter ends");
+    // The caption window listens as it opens: the user ends listening, and tries again until its final notes are
+    // made, as the refusal's sentence says.
     await page.click("#setup button");
-    await harness.eventually("the first question", () => page.evaluate(() => !document.getElementById("practice").hidden), 60000);
+    await harness.eventually("the refusal while listening", () =>
+      page.evaluate(() => document.getElementById("status").textContent.startsWith("Rehearsal pauses when listening starts."))
+    );
+    await harness.painted(page);
+    await run.screenshot("-0-listening");
+    await live.evaluate(() => tavro.invoke("hide_captions"));
+    await harness.eventually("the first question once listening ended", async () => {
+      const seen = await page.evaluate(() => ({
+        practice: !document.getElementById("practice").hidden,
+        retry: !document.getElementById("retry").hidden && !document.getElementById("retry").disabled,
+      }));
+      if (seen.retry && !seen.practice) {
+        await page.click("#retry");
+        await page.click("#setup button");
+      }
+      return seen.practice;
+    }, 90000);
+    assert.equal(await page.$eval("#status", (e) => e.textContent), "", "no refusal");
     assert.equal(await page.$eval("#question", (e) => e.textContent), "What budget do you need?");
     await harness.painted(page);
     await run.screenshot("-1-question");
