@@ -352,6 +352,7 @@ TEST_F(RehearsalTest, NoReplyWaitsLongerEachTimeAndTimesOutAtSixtySeconds) {
     rated = answer(6, "We can.");
     done = true;
   });
+  t.clock.await_waiters(2);  // the deadline watch, and the step in its first pause: no time moved before it
   while (t.clock.step(1s, [&] { return done.load(); })) {
   }
   asking.join();
@@ -380,10 +381,13 @@ TEST_F(RehearsalTest, NoReplyNearTheEndOfTheFiveMinutesEndsExpired) {
     rated = answer(6, "We can.");
     done = true;
   });
+  t.clock.await_waiters(2);  // the deadline watch, and the step in its first pause: no time moved before it
   while (t.clock.step(1s, [&] { return done.load(); })) {
   }
   asking.join();
   EXPECT_EQ(rated.error().code, Code::Expired);
+  while (t.clock.step(50ms, [&] { return session() == nullptr; })) {
+  }
   EXPECT_EQ(code_of(answer(6, "Again.")), Code::Stale) << "the deadline watch took the session out";
 }
 

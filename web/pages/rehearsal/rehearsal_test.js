@@ -4,7 +4,9 @@
 "use strict";
 const test = require("node:test");
 const assert = require("../../testing/assert.js");
-const { loadPage, fakeBridge, settle, assetFetch } = require("../../testing/page.js");
+const { loadPage, fakeBridge, settle, assetFetch, closePages } = require("../../testing/page.js");
+
+test.after(closePages);  // the pages' tickers would keep the run alive
 
 const page = loadPage("rehearsal.html", { through: "pages/rehearsal/rehearsal.js" });
 const { rehearsalController, rehearsalError, rehearsalRefusal } = page.globals;
