@@ -69,7 +69,7 @@ std::optional<Code> pause(const StepInput& input, base::Duration pause, base::St
 
 // chat_loop: the chat with its waits and its one retry; the accepted value or a code.
 RehearsalOutcome chat_loop(App& app, const StepInput& input, const translate::Translator& pass, base::SteadyTime limit,
-                      const RehearsalChat& chat) {
+                           const RehearsalChat& chat) {
   base::Clock& clock = app.clock();
   const std::string_view prompt = input.mode == RehearsalMode::Questions ? kQuestionsPrompt : kFeedbackPrompt;
   std::string system(prompt);
@@ -117,7 +117,7 @@ std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(App& 
 }
 
 RehearsalOutcome rehearsal_generate(App& app, const StepInput& input, const settings::SessionSetup& setup,
-                               base::SteadyTime limit, const RehearsalServices& services) {
+                                    base::SteadyTime limit, const RehearsalServices& services) {
   base::Clock& clock = app.clock();
   RehearsalModel& model = *input.model;
   if (auto code = step_check(input, limit, clock)) return std::unexpected(*code);

@@ -90,7 +90,7 @@ std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(App& 
 // rehearsal_generate: the model's accepted reply as a JSON value, or the step's code (see the header comment).
 // `limit` is the step's time limit.
 RehearsalOutcome rehearsal_generate(App& app, const StepInput& input, const settings::SessionSetup& setup,
-                               base::SteadyTime limit, const RehearsalServices& services);
+                                    base::SteadyTime limit, const RehearsalServices& services);
 
 // rehearsal_step: the whole step: the step result of the session after storing the outcome, or the code.
 RehearsalOutcome rehearsal_step(App& app, const StepInput& input, const RehearsalServices& services);
