@@ -23,8 +23,9 @@ struct LogicalSize {
   friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
 };
 
-// WindowDecl: one window of the table. Every window has no native frame (the page draws its own title bar),
-// can be minimised, maximised and closed, takes file drops and has no fixed position or maximum size.
+// WindowDecl: one window of the table. A window has no native frame (the page draws its own title bar) unless it
+// is `decorated`; every one can be minimised, maximised and closed, takes file drops and has no fixed position or
+// maximum size.
 struct WindowDecl {
   std::string label;                    // "captions", "setup", ...
   std::string page;                     // the page of the embedded frontend, e.g. "setup.html"
@@ -46,6 +47,7 @@ struct WindowDecl {
   std::optional<std::string> background;  // "#0D0F14"; none: transparent windows
   std::vector<std::string> effects;       // window effects asked of the system ("acrylic", ...)
   bool background_throttling = false;     // true: the web view may slow a hidden page's timers
+  bool decorated = false;                 // true: the system's own title bar and frame (no table row asks it)
 
   friend bool operator==(const WindowDecl&, const WindowDecl&) = default;
 };

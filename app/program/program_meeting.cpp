@@ -8,6 +8,7 @@
 #include "core/state/managed_records.h"
 #include "engine_host/notes_retention.h"
 #include "meeting/record/meeting_record.h"
+#include "meeting/rehearsal/rehearsal.h"
 
 namespace tavro::app::program {
 namespace {
@@ -29,7 +30,9 @@ MeetingHooks program_meeting_hooks() {
       .saving_announce = [](App& app) { meeting::notes_saving_announce(app); },
       .record_reset = [](App& app) { meeting::notes_record_reset(app); },
       .settings_changed =
-          [](App& app, std::span<const std::string> changed) { meeting::saved_notes_settings_changed(app, changed); }};
+          [](App& app, std::span<const std::string> changed) { meeting::saved_notes_settings_changed(app, changed); },
+      .rehearsal_suspend = [](App& app) { meeting::rehearsal_suspend(app); },
+      .rehearsal_release = [](App& app) { meeting::rehearsal_take(app); }};
 }
 
 }  // namespace tavro::app::program

@@ -19,8 +19,9 @@ namespace tavro::app::ui {
 namespace {
 
 Qt::WindowFlags flags_for(const assets::WindowDecl& decl) {
-  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint;
+  if (!decl.decorated) flags |= Qt::FramelessWindowHint;
   if (decl.on_top) flags |= Qt::WindowStaysOnTopHint;
   if (!decl.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
   if (decl.click_through) flags |= Qt::WindowTransparentForInput;

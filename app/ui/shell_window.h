@@ -1,7 +1,7 @@
 // ShellWindow: one program window: a frameless top-level widget holding the web view of its page, built from
 // a WindowOpening. User interface thread only.
 //
-// The declaration maps onto Qt as follows: no native frame (FramelessWindowHint); keeps on top
+// The declaration maps onto Qt as follows: no native frame unless decorated (FramelessWindowHint); keeps on top
 // (WindowStaysOnTopHint); never focused (WindowDoesNotAcceptFocus); no taskbar button (the X11 skip-taskbar
 // state); transparent (a translucent window and page); full screen; centred on its monitor (window_center); the
 // declared background colour, in a dark palette for the dark theme, or a light one for the light theme. A close

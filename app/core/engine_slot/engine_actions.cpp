@@ -1,6 +1,7 @@
 #include "core/engine_slot/engine_actions.h"
 
 #include "core/app.h"
+#include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/later_steps.h"
 
 namespace tavro::app {
@@ -27,7 +28,7 @@ void engine_finish(App& app) {
 void preview_host_start(App& app) {
   EngineSlot& slot = app.state().engine;
   engine::store_flag(slot.cells().stop_asked, false);
-  rehearsal_deliver(app);
+  const RehearsalSuspension held = rehearsal_deliver(app);
   slot.model_kind_set(kModelNone);
   (void)slot.host_install([&app]() -> std::optional<HostBody> {
     return [&app](HostStart start) {
@@ -35,7 +36,6 @@ void preview_host_start(App& app) {
       preview_host_body(app, run_base, std::move(start));
     };
   });
-  rehearsal_count_lower(app);
 }
 
 void capture_share_release(App& app) {

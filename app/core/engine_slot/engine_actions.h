@@ -22,8 +22,8 @@ void engine_finish(App& app);
 
 // preview_host_start: the start of preview mode in place of a live session: clears the stop request, sets
 // the model kind to kModelNone and installs the preview's host (preview_host_body, given the run's number
-// times 100), as host_install does. A finished rehearsal is delivered first and its count held until the
-// host is installed.
+// times 100), as host_install does. The running rehearsal is ended first and its suspension held until this
+// returns.
 void preview_host_start(App& app);
 
 // capture_share_release: takes the kept capture share out of the slot and empties its capture slot when

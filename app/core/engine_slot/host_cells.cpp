@@ -22,6 +22,7 @@ HostCells host_cells_new(std::shared_ptr<engine::LiveWarmShare> warm) {
           .read_aloud_on = engine::make_flag(false),
           .start_ms = count_new(),
           .next_line_id = count_new(),
+          .notes_finishing = count_new(),
           .warm = std::move(warm)};
 }
 

@@ -39,6 +39,18 @@ SharedCell<T> shared_cell(T initial = T{}) {
 // SharedCount: an unsigned 64-bit counter shared by reference count.
 using SharedCount = std::shared_ptr<std::atomic<std::uint64_t>>;
 
+// CountHold: one raise of a shared count, lowered again when the hold goes (also when its owner unwinds).
+class CountHold {
+ public:
+  explicit CountHold(SharedCount count) : count_(std::move(count)) { count_->fetch_add(1); }
+  ~CountHold() { count_->fetch_sub(1); }
+  CountHold(const CountHold&) = delete;
+  CountHold& operator=(const CountHold&) = delete;
+
+ private:
+  SharedCount count_;
+};
+
 struct HostCells {
   // status: the last state object the host reported (at least "kind" "state" and "state"); empty from the
   // install of a host until it reports.
@@ -62,6 +74,9 @@ struct HostCells {
   // line takes, so that a restarted session goes on with the same meeting.
   SharedCount start_ms;
   SharedCount next_line_id;
+  // notes_finishing: the ended sessions still making their final notes (a host's finishing phase, up to the
+  // end of its run). A rehearsal counts them as a live session. Read without a lock.
+  SharedCount notes_finishing;
   // warm: the warm-up share, whose prepared models a session takes over.
   std::shared_ptr<engine::LiveWarmShare> warm;
 };

@@ -24,8 +24,6 @@ void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }
 void rehearsal_drive_start(App&) {}
-void rehearsal_deliver(App&) {}
-void rehearsal_count_lower(App&) {}
 void notes_saving_announce(App& app) {
   if (const auto& hook = app.meeting_hooks().saving_announce) hook(app);
 }
@@ -50,6 +48,5 @@ void engine_end_within(App& app) {
 
 void own_voice_record_cancel(App&) {}
 void my_speech_end(App&, std::string_view) {}
-void rehearsal_release(App&) {}
 
 }  // namespace tavro::app

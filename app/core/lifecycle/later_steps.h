@@ -66,10 +66,6 @@ void assist_give_way(App& app);
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
 void rehearsal_drive_start(App& app);
-// rehearsal_deliver: a live run starts: the rehearsal record raises its count of live runs and suspends a
-// rehearsal in progress. rehearsal_count_lower lowers the count again (a start abandoned, a host installed).
-void rehearsal_deliver(App& app);
-void rehearsal_count_lower(App& app);
 // notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).
 void notes_saving_announce(App& app);
 // notes_record_reset: empties the meeting record, telling the pages when saving or marks were on
@@ -104,7 +100,5 @@ void engine_end_within(App& app);
 void own_voice_record_cancel(App& app);
 // my_speech_end: ends the my-speech run of the window `label`.
 void my_speech_end(App& app, std::string_view label);
-// rehearsal_release: takes the running rehearsal out of its slot, which stops it.
-void rehearsal_release(App& app);
 
 }  // namespace tavro::app

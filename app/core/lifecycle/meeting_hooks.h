@@ -23,6 +23,10 @@ struct MeetingHooks {
   std::function<void(App&)> record_reset;
   // settings_changed: the settings keys that just changed (saved_notes_settings_changed).
   std::function<void(App&, std::span<const std::string> changed)> settings_changed;
+  // rehearsal_suspend: a live run starts: the running rehearsal is taken out, its window told, and ended.
+  std::function<void(App&)> rehearsal_suspend;
+  // rehearsal_release: the running rehearsal is taken out and ended (its window was destroyed).
+  std::function<void(App&)> rehearsal_release;
 };
 
 }  // namespace tavro::app

@@ -21,6 +21,10 @@
 
 namespace tavro::app {
 
+namespace meeting {
+struct RehearsalSession;  // "meeting/rehearsal/rehearsal_session.h"
+}
+
 // Pending: the update found by a check, waiting to be installed (the updates feature).
 struct Pending {};
 
@@ -56,8 +60,18 @@ struct SharedTurns {
 // Selection: the selection feature's state (assist).
 struct Selection {};
 
-// Rehearsal: the slot of the running rehearsal (meetings).
-struct Rehearsal {};
+// RehearsalSlot: the running rehearsal, or none; dropping the session ends it (its step stops, its model goes).
+using RehearsalSlot = Guarded<std::shared_ptr<meeting::RehearsalSession>>;
+
+// Rehearsal: the running rehearsal (the meetings feature's, "meeting/rehearsal/"). The slot is shared so that a
+// session's deadline watcher can hold it weakly; `suspensions` counts the live-run starts in progress
+// ("core/engine_slot/rehearsal_suspension.h"); `watchers` owns the deadline watchers and the model releases,
+// joined when the App goes.
+struct Rehearsal {
+  ClosingThreads watchers;  // first: it outlives the slot, whose last session lets its model go through it
+  std::shared_ptr<RehearsalSlot> slot = std::make_shared<RehearsalSlot>();
+  std::atomic<std::uint64_t> suspensions{0};
+};
 
 // Connection: the connected-mode link to another computer (phones).
 struct Connection {};

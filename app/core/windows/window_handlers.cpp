@@ -13,6 +13,7 @@
 #include "core/caption_window/snap.h"
 #include "core/engine_slot/input_level.h"
 #include "core/engine_slot/prepare.h"
+#include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/fatal.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/state/status_slots.h"

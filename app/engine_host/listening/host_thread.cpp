@@ -162,6 +162,7 @@ class Host {
       engine::controls_finish(*controls_);
       finish_deadline_ = base::deadline_after(clock.now(), kFinishWait);
       fanout_->state().finishing = true;
+      finishing_.emplace(cells_.notes_finishing);
     }
     speaking_watch();
     SessionReceive next = session_->session_receive(kEventWait, clock);
@@ -232,6 +233,7 @@ class Host {
                             .restarting = restarting},
                            session_.get());
     session_.reset();
+    finishing_.reset();
   }
 
   void emit(const json& payload) { (void)app_.emitter().emit_all("engine", payload); }
@@ -257,6 +259,7 @@ class Host {
   std::optional<ScreenReader> reader_;
   std::optional<std::string> last_held_;
   std::optional<base::SteadyTime> finish_deadline_;
+  std::optional<app::CountHold> finishing_;  // from the ask for final notes to the end of the run
   std::uint64_t start_ms_ = 0;
 };
 

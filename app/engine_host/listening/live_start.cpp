@@ -8,6 +8,7 @@
 #include "core/caption_window/caption_sample.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/input_level.h"
+#include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/state/file_captions.h"
 #include "core/state/status_slots.h"
@@ -60,7 +61,7 @@ std::uint8_t model_kind_of(const engine::SessionConfig& config) {
 void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
                        bool restart, LiveHostBody body) {
   if (app::file_captions_running(app)) return;
-  app::rehearsal_deliver(app);
+  const app::RehearsalSuspension held = app::rehearsal_deliver(app);  // until this start returns
   app::assist_give_way(app);
   app::caption_sample_drop(app);  // the session's captions take the sample's place
   app::ended_card_hint_off(app.state());
@@ -101,7 +102,6 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
   if (dropped) app::capture_share_clear(*dropped);
   if (abandoned) {
     app::capture_share_release(app);
-    app::rehearsal_count_lower(app);
   }
 }
 

@@ -194,6 +194,25 @@ TEST_F(LiveStartTest, ARestartAfterListeningWasStoppedStartsNothingAndReleasesTh
   EXPECT_TRUE(engine::flag_is_set(slot().cells().stop_asked));
 }
 
+TEST_F(LiveStartTest, TheRehearsalIsHeldOffForTheWholeStartWhetherItStartsOrIsAbandoned) {
+  std::vector<std::uint64_t> seen_during;  // the count as each start ended the rehearsal
+  Runs own;
+  app::testing::TestApp watched;
+  watched.meeting.rehearsal_suspend = [&](app::App& a) {
+    seen_during.push_back(a.records().rehearsal.suspensions.load());
+  };
+  app::App& started = watched.make_with(settings::settings_default());
+  engine_slot_start(started, {}, {}, {}, false, own.body("started"));
+  (void)own.await_seen("started");
+  EXPECT_EQ(started.records().rehearsal.suspensions.load(), 0u) << "a start that installed its host";
+  app::engine_finish(started);
+  started.state().engine.cells().pending_restarts->store(1);
+  engine_slot_start(started, {}, {}, {}, true, own.body("abandoned"));
+  EXPECT_EQ(started.records().rehearsal.suspensions.load(), 0u) << "a start abandoned";
+  EXPECT_EQ(seen_during, (std::vector<std::uint64_t>{1, 1})) << "raised while each start ran";
+  started.state().engine.cells().pending_restarts->store(0);
+}
+
 TEST_F(LiveStartTest, PausedIsClearedUnlessARestartIsPending) {
   slot().set_paused(true);
   slot().cells().pending_restarts->store(1);

@@ -10,6 +10,7 @@
 #include "meeting/commands/saved_list.h"
 #include "meeting/commands/saving_switch.h"
 #include "meeting/record/meeting_record.h"
+#include "meeting/rehearsal/rehearsal_commands.h"
 #include "meeting/retention/notes_retention.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_folder.h"
@@ -97,7 +98,7 @@ Result<void> meeting_commands_add(CommandHandlers& handlers) {
       {"saved_notes_share", &share_command, TaskPool::Blocking},
   };
   for (const HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
-  return {};
+  return rehearsal_commands_add(handlers);
 }
 
 }  // namespace tavro::app::meeting

@@ -7,6 +7,7 @@
 #include "translate/config/request_flag.h"
 #include "translate/requests/model_chat.h"
 #include "translate/tone.h"
+#include "translate/translator_state.h"
 
 namespace tavro::engine {
 namespace {
@@ -41,9 +42,7 @@ PlainOutcome ask_plain_model_streamed(translate::Translator& translator, std::st
 
 PlainOutcome ask_plain_model_yielding(translate::Translator& translator, std::string_view instruction,
                                       std::string_view request, std::int32_t max_tokens, const StopCheck& stop) {
-  const std::vector<translate::ChatMessage> messages = plain_request_messages(instruction, request);
-  const translate::AdapterOffScope adapter_off;
-  return outcome_of(translate::chat_streaming(translator.backend().engine, messages, max_tokens, stop));
+  return outcome_of(translate::chat_streaming_flagged(translator, instruction, request, max_tokens, stop));
 }
 
 PlainOutcome ask_plain_model_function(const ModelFunction& model, std::string_view instruction,

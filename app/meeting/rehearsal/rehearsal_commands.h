@@ -1,0 +1,19 @@
+// The rehearsal's page commands: rehearsal_open (the window; "unavailable" when it cannot be shown),
+// rehearsal_start {id, scenario, language} and rehearsal_answer {id, answer} on the blocking pool (their steps
+// talk to the model), and rehearsal_stop, answered at once. A refusal reaches the page as the compact JSON text
+// of the record {code, generation, id}, the only error text these commands give.
+#pragma once
+
+#include "core/commands/command_handlers.h"
+
+namespace tavro::app::meeting {
+
+[[nodiscard]] CommandResult rehearsal_open_command(const CommandContext& call);
+[[nodiscard]] CommandResult rehearsal_start_command(const CommandContext& call);   // id, scenario, language
+[[nodiscard]] CommandResult rehearsal_answer_command(const CommandContext& call);  // id, answer
+[[nodiscard]] CommandResult rehearsal_stop_command(const CommandContext& call);
+
+// rehearsal_commands_add: gives the four commands their handlers in `handlers`.
+[[nodiscard]] Result<void> rehearsal_commands_add(CommandHandlers& handlers);
+
+}  // namespace tavro::app::meeting
