@@ -22,17 +22,20 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const tavro::app::EntryChoice choice = tavro::app::entry_choice(args);
-  if (choice.mode != tavro::app::EntryMode::Run) return tavro::app::uninstall_run(choice, tavro::app::process_env());
+  const tavro::app::core::EntryChoice choice = tavro::app::core::entry_choice(args);
+  if (choice.mode != tavro::app::core::EntryMode::Run)
+    return tavro::app::core::uninstall_run(choice, tavro::app::core::process_env());
   tavro::app::ui::UiOptions options;
-  options.commands = [](tavro::app::App& app, tavro::app::InvokeCall call) {
-    return tavro::app::dispatch_command(app, std::move(call), tavro::app::program::program_command_handlers());
+  options.commands = [](tavro::app::core::App& app, tavro::app::core::InvokeCall call) {
+    return tavro::app::core::dispatch_command(app, std::move(call), tavro::app::program::program_command_handlers());
   };
   options.derived = tavro::app::engine_host::program_settings_derived();
-  options.start_listening = [](tavro::app::App& app) { tavro::app::engine_host::start_listening(app); };
-  options.stop_listening = [](tavro::app::App& app) { tavro::app::engine_host::stop_listening(app); };
-  options.pause_listening = [](tavro::app::App& app, bool on) { tavro::app::engine_host::pause_listening(app, on); };
-  options.restart_engine = [](tavro::app::App& app, const tavro::app::settings::Settings& settings) {
+  options.start_listening = [](tavro::app::core::App& app) { tavro::app::engine_host::start_listening(app); };
+  options.stop_listening = [](tavro::app::core::App& app) { tavro::app::engine_host::stop_listening(app); };
+  options.pause_listening = [](tavro::app::core::App& app, bool on) {
+    tavro::app::engine_host::pause_listening(app, on);
+  };
+  options.restart_engine = [](tavro::app::core::App& app, const tavro::app::settings::Settings& settings) {
     tavro::app::engine_host::restart_engine(app, settings);
   };
   options.watch_spawn = tavro::app::engine_host::program_watch_spawn;

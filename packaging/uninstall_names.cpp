@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::filesystem::path folder = "/";
-  const tavro::app::UninstallSet set{.folders = {}, .models_folder = folder};
-  for (const auto& path : tavro::app::uninstall_paths(set, tavro::app::uninstall_catalogue())) {
+  const tavro::app::core::UninstallSet set{.folders = {}, .models_folder = folder};
+  for (const auto& path : tavro::app::core::uninstall_paths(set, tavro::app::core::uninstall_catalogue())) {
     const std::string name = path.lexically_relative(folder).string();
     // The purge step reads the names one a line from a quoted here-document.
     if (name.find('\n') != std::string::npos || name == "NAMES") return 1;

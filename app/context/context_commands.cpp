@@ -11,18 +11,18 @@
 
 namespace tavro::app::context {
 
-CommandResult glossary_file_read_command(const CommandContext& call) {
-  const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
+core::CommandResult glossary_file_read_command(const core::CommandContext& call) {
+  const std::filesystem::path path = TAVRO_TRY(core::picked_path_arg(call));
   return TAVRO_TRY(glossary_file_read(path));
 }
 
-CommandResult glossary_file_write_command(const CommandContext& call) {
-  const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
+core::CommandResult glossary_file_write_command(const core::CommandContext& call) {
+  const std::filesystem::path path = TAVRO_TRY(core::picked_path_arg(call));
   TAVRO_TRY(glossary_file_write(path, call.args.text("data")));
   return nullptr;
 }
 
-Result<void> context_commands_add(CommandHandlers& handlers) {
+Result<void> context_commands_add(core::CommandHandlers& handlers) {
   TAVRO_TRY(handlers.add({"glossary_file_read", &glossary_file_read_command}));
   TAVRO_TRY(handlers.add({"glossary_file_write", &glossary_file_write_command}));
   TAVRO_TRY(material_commands_add(handlers));

@@ -10,11 +10,11 @@
 namespace tavro::app::context {
 
 // glossary_file_read_command: {path} → the Base64 text of glossary_file_read.
-[[nodiscard]] CommandResult glossary_file_read_command(const CommandContext& call);  // path
+[[nodiscard]] core::CommandResult glossary_file_read_command(const core::CommandContext& call);  // path
 // glossary_file_write_command: {path, data} → null, as glossary_file_write.
-[[nodiscard]] CommandResult glossary_file_write_command(const CommandContext& call);  // path, data
+[[nodiscard]] core::CommandResult glossary_file_write_command(const core::CommandContext& call);  // path, data
 
 // context_commands_add: gives these commands, and those of the meeting's material, their handlers in `handlers`.
-[[nodiscard]] Result<void> context_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> context_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::context

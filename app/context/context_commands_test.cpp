@@ -17,16 +17,17 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 struct Calls {
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
   std::vector<Result<json>> got;
 
   Calls() {
     auto added = context_commands_add(handlers);
     EXPECT_TRUE(added.has_value()) << added.error().message;
   }
-  Result<json> call(App& app, const std::string& name, const json& args, std::string window = "settings") {
-    InvokeReply reply(name, [this](Result<json> answer) { got.push_back(std::move(answer)); });
-    EXPECT_TRUE(dispatch_command(app, InvokeCall{name, CallArguments{args}, std::move(window), reply}, handlers));
+  Result<json> call(core::App& app, const std::string& name, const json& args, std::string window = "settings") {
+    core::InvokeReply reply(name, [this](Result<json> answer) { got.push_back(std::move(answer)); });
+    EXPECT_TRUE(core::dispatch_command(app, core::InvokeCall{name, core::CallArguments{args}, std::move(window), reply},
+                                       handlers));
     if (got.empty()) return fail(ErrorKind::Internal, "no reply");
     return got.back();
   }
@@ -37,8 +38,8 @@ std::string error_of(const Result<json>& reply) {
 }
 
 TEST(GlossaryFileCommands, OnlyPathsPickedInTheSameWindow) {
-  testing::TestApp t;
-  App& app = t.make();
+  core::testing::TestApp t;
+  core::App& app = t.make();
   base::testing::TempFolder folder;
   const fs::path file = folder.write("terms.csv", "a,b\n");
   const fs::path other = folder.write("other.csv", "secret\n");
@@ -46,12 +47,13 @@ TEST(GlossaryFileCommands, OnlyPathsPickedInTheSameWindow) {
   Calls calls;
 
   EXPECT_EQ(calls.call(app, "glossary_file_read", {{"path", file.string()}}), Result<json>(json("YSxiCg==")));
-  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", other.string()}})), kNotPicked);
-  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", file.string()}}, "start")), kNotPicked);
-  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", "terms.csv"}})), kNotPicked);
+  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", other.string()}})), core::kNotPicked);
+  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", file.string()}}, "start")), core::kNotPicked);
+  EXPECT_EQ(error_of(calls.call(app, "glossary_file_read", {{"path", "terms.csv"}})), core::kNotPicked);
 
   const fs::path saved = folder / "saved.xlsx";
-  EXPECT_EQ(error_of(calls.call(app, "glossary_file_write", {{"path", saved.string()}, {"data", "UEs="}})), kNotPicked);
+  EXPECT_EQ(error_of(calls.call(app, "glossary_file_write", {{"path", saved.string()}, {"data", "UEs="}})),
+            core::kNotPicked);
   EXPECT_FALSE(fs::exists(saved));
   app.picked_paths().remember("settings", saved);
   EXPECT_EQ(calls.call(app, "glossary_file_write", {{"path", saved.string()}, {"data", "UEs="}}),

@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "core/lifecycle/fatal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // The clipboard of a shell that has none.
@@ -74,4 +74,4 @@ void App::register_state(std::unique_ptr<AppState> state) {
   state_.store(owned_state_.get());
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -58,7 +58,7 @@ namespace tavro::audio {
 class AppSound;
 }
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // AppParts: what an App is made of. The pointers are not owned and must outlive the App.
 struct AppParts {
@@ -219,4 +219,4 @@ class App {
   std::mutex register_mutex_;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string update_endpoint(std::string_view host) {
   return "https://" + std::string(host) + "/latest.json?v={{current_version}}";
@@ -29,4 +29,4 @@ Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table, 
   return context;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -26,7 +26,7 @@
 #include "core/product.h"
 #include "core/semantic_version.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // UpdateSettings: where the update service looks and the key it checks signatures with; both the maker's.
 struct UpdateSettings {
@@ -63,4 +63,4 @@ struct AppContext {
                                                    const assets::AssetMap& assets,
                                                    std::string_view version_text = kVersionText);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

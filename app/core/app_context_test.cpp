@@ -7,7 +7,7 @@
 
 #include "assets/window_table.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::HasSubstr;
@@ -120,4 +120,4 @@ TEST(AppContextWindowTable, EveryWindowHasTheDeclaredSettings) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -12,7 +12,7 @@
 #include "core/lifecycle/fatal.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::TestApp;
@@ -81,4 +81,4 @@ TEST(PoolTasks, RunsOnItsPoolsAndReportsWhatATaskThrows) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The failure when the program has no clipboard (a shell without one) or it could not take the text.
 inline constexpr std::string_view kNoClipboard = "the clipboard could not be used";
@@ -25,4 +25,4 @@ class Clipboard {
   [[nodiscard]] virtual Result<void> clipboard_write_text(std::string_view text) = 0;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@ namespace tavro::engine {
 struct SessionConfig;  // "engine/session_config.h"
 }  // namespace tavro::engine
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -33,4 +33,4 @@ struct ContextHooks {
   std::function<void(App&)> materials_clear;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class Emitter {
  public:
@@ -37,4 +37,4 @@ class DroppingEmitter final : public Emitter {
   [[nodiscard]] Result<void> emit_to(std::string_view, std::string_view, const nlohmann::json&) override { return {}; }
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

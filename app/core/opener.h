@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class Opener {
  public:
@@ -25,4 +25,4 @@ class Opener {
   [[nodiscard]] virtual Result<void> open_path(const std::filesystem::path& path) = 0;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The product name the pages read from window.TAVRO_NAME.
 inline constexpr std::string_view kProductName = "Tavro";
@@ -15,4 +15,4 @@ inline constexpr std::string_view kPackageName = "tavro-app";
 inline constexpr std::string_view kPackageDescription =
     "Tavro for Windows, macOS, Linux, iPhone and Android: live captions and translation on the device";
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::unexpected<Error> not_semantic() { return fail(ErrorKind::InvalidInput, "the version is not a semantic version"); }
@@ -69,4 +69,4 @@ Result<SemanticVersion> semantic_version_parse(std::string_view text) {
   return version;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 struct SemanticVersion {
   std::uint32_t major = 0;
@@ -26,4 +26,4 @@ struct SemanticVersion {
 // (numeric ones without a leading zero), then optionally "+" and identifiers of the same characters.
 [[nodiscard]] Result<SemanticVersion> semantic_version_parse(std::string_view text);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(SemanticVersionParse, ReadsTheThreeNumbersAndTheOptionalParts) {
@@ -40,4 +40,4 @@ TEST(SemanticVersionParse, RefusesWhatIsNotASemanticVersion) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

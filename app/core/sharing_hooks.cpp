@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 template <class Hook, class... Args>
@@ -22,4 +22,4 @@ bool phones_running(App& app) {
   return hook && app.state_registered() && hook(app);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

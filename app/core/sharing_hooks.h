@@ -11,7 +11,7 @@
 
 #include "settings/caption_style.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -42,4 +42,4 @@ void sharing_stop(App& app);
 void set_confirmation_input(App& app, bool closed);
 bool phones_running(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

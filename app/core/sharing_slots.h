@@ -16,12 +16,12 @@
 #include "platform/network.h"
 #include "settings/caption_style.h"
 
-namespace tavro::app {
-
-namespace sharing {
+namespace tavro::app::sharing {
 struct NearbyRunning;  // "sharing/nearby/nearby_server.h"
 struct PhonesRunning;  // the phones server's running record
-}  // namespace sharing
+}  // namespace tavro::app::sharing
+
+namespace tavro::app::core {
 
 struct NearbySlot {
   // running: the running share; null while sharing is off. Taken out whole at stop.
@@ -45,4 +45,4 @@ struct PhonesSlot {
   Guarded<std::string> theme{std::string("system")};
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 
 #include "base/log.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 void run_guarded(const std::function<void()>& task) {
@@ -56,4 +56,4 @@ void PoolTasks::shutdown() {
   pools_->blocking.join();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class Tasks {
  public:
@@ -45,4 +45,4 @@ class PoolTasks final : public Tasks {
   std::unique_ptr<Pools> pools_;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

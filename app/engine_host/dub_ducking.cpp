@@ -25,16 +25,16 @@ void dub_ducking_prepare(speech::VoiceConfig& config, std::shared_ptr<duck::Duck
   if (ducker) config.observer = std::make_shared<DuckingObserver>(std::move(ducker));
 }
 
-void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings::Settings& settings,
+void dub_ducking_prepare(app::core::App& app, SpeakingRequest& request, const settings::Settings& settings,
                          bool loopback_supported) {
   auto* config = std::get_if<speech::VoiceConfig>(&request);
   if (config == nullptr || !settings::dub_wanted(settings) || !loopback_supported) return;
-  std::shared_ptr<duck::Ducker> ducker = app::ducker_get(app);
+  std::shared_ptr<duck::Ducker> ducker = app::core::ducker_get(app);
   if (!ducker) {
     request = SpeakingRefusal{.reason = std::string(settings::kDubUnsupported)};
     return;
   }
-  duck::ducker_set_level(*ducker, app::ducking_level(settings.dub_level));
+  duck::ducker_set_level(*ducker, app::core::ducking_level(settings.dub_level));
   dub_ducking_prepare(*config, std::move(ducker));
 }
 

@@ -15,7 +15,7 @@
 #include "settings/record.h"
 #include "speech/voice_config.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -43,7 +43,7 @@ void dub_ducking_prepare(speech::VoiceConfig& config, std::shared_ptr<duck::Duck
 // one application's sound can be captured (`loopback_supported`) and the request holds the voice, the voice
 // ducks through the program's service at the `dub_level` level, or, without a service, the request becomes
 // the refusal "dub-unsupported". Any other request is left as it is.
-void dub_ducking_prepare(app::App& app, SpeakingRequest& request, const settings::Settings& settings,
+void dub_ducking_prepare(app::core::App& app, SpeakingRequest& request, const settings::Settings& settings,
                          bool loopback_supported);
 
 }  // namespace tavro::app::engine_host

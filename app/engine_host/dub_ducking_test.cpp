@@ -75,9 +75,9 @@ class DubPlanTest : public DubDuckingTest {
       return std::shared_ptr<duck::SessionVolumes>(volumes);
     };
   }
-  app::App& app() { return t.app ? *t.app : t.make_with({}); }
+  app::core::App& app() { return t.app ? *t.app : t.make_with({}); }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   bool worker = true;
 };
 
@@ -121,7 +121,7 @@ TEST_F(DubPlanTest, NoDubNoDuckingAndNoRefusal) {
   SpeakingRequest nothing;
   dub_ducking_prepare(app(), nothing, dubbing(), true);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(nothing));
-  EXPECT_EQ(app::ducker_existing(app()), nullptr);
+  EXPECT_EQ(app::core::ducker_existing(app()), nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(DuckingJournalPulse, AStartPutsBackAStreamAKilledRunLeftLowered) {
   };
   ASSERT_TRUE(eventually([&] { return volume_of_film() >= 0.99f; }, std::chrono::seconds(30)));
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   // Without the process table only this test counts as the program: the tone's player stands for another
   // application.
   t.duck_volumes = [server = daemon->server()]() -> Result<std::shared_ptr<duck::SessionVolumes>> {
@@ -48,8 +48,8 @@ TEST(DuckingJournalPulse, AStartPutsBackAStreamAKilledRunLeftLowered) {
     if (!volumes) return std::unexpected(volumes.error());
     return std::shared_ptr<duck::SessionVolumes>(std::move(*volumes));
   };
-  app::App& app = t.make_with({});
-  const std::filesystem::path journal = *app::ducking_journal(app);
+  app::core::App& app = t.make_with({});
+  const std::filesystem::path journal = *app::core::ducking_journal(app);
   std::filesystem::create_directories(journal.parent_path());
 
   base::ChildOptions run{.program = TAVRO_DUCK_HELPER, .args = {daemon->server(), journal.string()}};
@@ -63,11 +63,11 @@ TEST(DuckingJournalPulse, AStartPutsBackAStreamAKilledRunLeftLowered) {
   ASSERT_TRUE(std::filesystem::exists(journal)) << "the killed run leaves its journal";
   EXPECT_NEAR(volume_of_film(), 0.2f, 0.01f) << "nothing put the film back";
 
-  app::ducking_journal_check(app);  // the next start
+  app::core::ducking_journal_check(app);  // the next start
   EXPECT_TRUE(eventually([&] { return std::abs(volume_of_film() - 1.0f) < 0.01f; }, std::chrono::seconds(30)))
       << "the start puts the film back";
   EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(journal); }, std::chrono::seconds(30)));
-  EXPECT_NE(app::ducker_existing(app), nullptr);
+  EXPECT_NE(app::core::ducker_existing(app), nullptr);
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ std::uint8_t usage_mode(const settings::Settings& settings) {
   return settings.mode == "room" ? 1 : 0;
 }
 
-HostFanout::HostFanout(app::App& app, HostFollowers& followers, const app::HostCells& cells, std::uint64_t run,
-                       FanoutSetup setup)
+HostFanout::HostFanout(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
+                       std::uint64_t run, FanoutSetup setup)
     : app_(app),
       followers_(followers),
       cells_(cells),
@@ -157,7 +157,7 @@ void HostFanout::fanout_handle(const Event& event) {
     if (const auto* pack = std::get_if<Notice::PackOn>(&notice->value)) {
       follower_do("packs_used_add", [&] { followers_.packs_used_add(pack->id); });
     } else if (const auto* detected = std::get_if<Notice::LanguageDetected>(&notice->value)) {
-      (void)app::heard_language_follow(app_, detected->language);
+      (void)app::core::heard_language_follow(app_, detected->language);
     }
   }
 }
@@ -178,7 +178,7 @@ void HostFanout::complete(const Event& event, json& payload, const settings::Set
   }
   if (const Notice* notice = notice_of(event)) {
     if (const auto* speed = std::get_if<Notice::TranslationSpeed>(&notice->value)) {
-      const app::SpeedTierAnswer answer = app::record_speed_tier(app_, speed->tier);
+      const app::core::SpeedTierAnswer answer = app::core::record_speed_tier(app_, speed->tier);
       payload["settled"] = answer.settled;
       payload["offer_cloud"] = answer.offer_cloud;
     }
@@ -212,9 +212,9 @@ void HostFanout::follow(json& payload, const settings::Settings& settings, bool 
   // The application's own records of the state and the lines keep the masked copy when masking gives one;
   // the pages still get the payload (they hide the details themselves and can show them).
   if (status) cells_.status->replace(masked ? *masked : payload);
-  app_.state().kept_lines.with([&](app::KeptLines& lines) noexcept {
-    app::kept_lines_add(lines, run_, payload);  // the payload gets its run
-    if (masked) app::kept_lines_add(lines, run_, *masked);
+  app_.state().kept_lines.with([&](app::core::KeptLines& lines) noexcept {
+    app::core::kept_lines_add(lines, run_, payload);  // the payload gets its run
+    if (masked) app::core::kept_lines_add(lines, run_, *masked);
   });
 }
 

@@ -32,7 +32,7 @@
 #include "settings/record.h"
 #include "speech/speech_output.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -90,7 +90,7 @@ class HostFanout {
  public:
   // HostFanout: over the App (its emitter, settings and kept lines), the followers, the slot's cells and the
   // run number of the kept lines. All must outlive it.
-  HostFanout(app::App& app, HostFollowers& followers, const app::HostCells& cells, std::uint64_t run,
+  HostFanout(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells, std::uint64_t run,
              FanoutSetup setup);
 
   // fanout_handle: the handling of one event (the order of the header's first paragraph).
@@ -109,9 +109,9 @@ class HostFanout {
   void one_time_notices(const engine::Event& event, const settings::Settings& settings);
   void emit(const nlohmann::json& payload);
 
-  app::App& app_;
+  app::core::App& app_;
   HostFollowers& followers_;
-  const app::HostCells& cells_;
+  const app::core::HostCells& cells_;
   std::uint64_t run_;
   std::optional<std::string> recognizer_;
   std::string build_;

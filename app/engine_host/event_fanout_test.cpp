@@ -46,11 +46,12 @@ class FanoutTest : public ::testing::Test {
  protected:
   void make(settings::Settings settings = settings::settings_default(), FanoutSetup setup = {}) {
     app = &t.make_with(std::move(settings));
-    run = app->state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+    run = app->state().kept_lines.with(
+        [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
     fanout.emplace(*app, *followers, app->state().engine.cells(), run, std::move(setup));
   }
 
-  const app::HostCells& cells() { return app->state().engine.cells(); }
+  const app::core::HostCells& cells() { return app->state().engine.cells(); }
 
   // engine_payloads: the payloads emitted as "engine", in order.
   std::vector<json> engine_payloads() const { return testing::engine_payloads(t.emitter); }
@@ -62,8 +63,8 @@ class FanoutTest : public ::testing::Test {
     return out;
   }
 
-  app::testing::TestApp t;
-  app::App* app = nullptr;
+  app::core::testing::TestApp t;
+  app::core::App* app = nullptr;
   std::shared_ptr<RecordingFollowers> followers = std::make_shared<RecordingFollowers>();
   std::uint64_t run = 0;
   std::optional<HostFanout> fanout;
@@ -81,14 +82,14 @@ TEST_F(FanoutTest, ALineReachesEveryFollowerThenThePagesWithItsRunAndRaisesTheNe
                                               "nearby_room_apply", "saved_notes_take_event", "subtitles_keep_line"));
   EXPECT_EQ(followers->named("current_pair_note")[0], "en-ko");
   EXPECT_EQ(cells().next_line_id->load(), 42u);
-  const app::KeptLines kept = app->state().kept_lines.copy();
+  const app::core::KeptLines kept = app->state().kept_lines.copy();
   ASSERT_EQ(kept.lines.count(41), 1u);
   EXPECT_EQ(kept.lines.at(41), sent[0]);
 }
 
 TEST_F(FanoutTest, ALineOfAnOlderRunIsNotKept) {
   make();
-  app->state().kept_lines.with([](app::KeptLines& kept) noexcept { (void)app::kept_lines_next_run(kept); });
+  app->state().kept_lines.with([](app::core::KeptLines& kept) noexcept { (void)app::core::kept_lines_next_run(kept); });
   fanout->fanout_handle(line_event(3));
   EXPECT_TRUE(app->state().kept_lines.copy().lines.empty());
   EXPECT_EQ(engine_payloads().at(0)["run"], run);  // still marked with its own run
@@ -257,10 +258,10 @@ TEST_F(FanoutTest, FinalNotesWhileFinishingEndTheLoopAndKeepTheRicherNotes) {
 TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayload) {
   settings::Settings settings = settings::settings_default();
   settings.mask_personal = true;
-  app::testing::TestApp t;
-  app::App& app = t.make_with(settings);
-  const std::uint64_t run =
-      app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings);
+  const std::uint64_t run = app.state().kept_lines.with(
+      [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
   ProgramFollowers followers(app);
   HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
   Event line = line_event(5);
@@ -271,7 +272,7 @@ TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayloa
   const std::vector<json> sent = testing::engine_payloads(t.emitter);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0]["target"], "call 010-1234-5678 now");
-  const app::KeptLines kept = app.state().kept_lines.copy();
+  const app::core::KeptLines kept = app.state().kept_lines.copy();
   ASSERT_EQ(kept.lines.count(5), 1u);
   EXPECT_EQ(kept.lines.at(5)["target"], "call \u2022\u2022\u2022\u2022 now");
   EXPECT_EQ(kept.lines.at(5)["run"], run);
@@ -281,10 +282,10 @@ TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayloa
 }
 
 TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
-  app::testing::TestApp t;
-  app::App& app = t.make_with(settings::settings_default());
-  const std::uint64_t run =
-      app.state().kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings::settings_default());
+  const std::uint64_t run = app.state().kept_lines.with(
+      [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
   ProgramFollowers followers(app);
   HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
   Event line = line_event(2);
@@ -295,8 +296,8 @@ TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
 
 // A pack the session turned on by what it heard joins the heard packs once.
 TEST(ProgramFanout, APackOnNoticeJoinsTheHeardPacksOnce) {
-  app::testing::TestApp t;
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings::settings_default());
   ProgramFollowers followers(app);
   HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));

@@ -20,9 +20,9 @@ bool notes_on_of(const json& status) {
 }
 
 // last_use: the ask link's last use, or none once the link is closed.
-std::optional<base::SteadyTime> last_use(const app::HostCells& cells) {
-  return cells.ask_link->read([](const app::AskLink& link) noexcept -> std::optional<base::SteadyTime> {
-    if (std::holds_alternative<app::AskLinkClosed>(link.state)) return std::nullopt;
+std::optional<base::SteadyTime> last_use(const app::core::HostCells& cells) {
+  return cells.ask_link->read([](const app::core::AskLink& link) noexcept -> std::optional<base::SteadyTime> {
+    if (std::holds_alternative<app::core::AskLinkClosed>(link.state)) return std::nullopt;
     return link.last_use;
   });
 }
@@ -34,7 +34,8 @@ bool card_may_show(const settings::Settings& settings, bool allowed) {
          !(settings.caption_language == "same" && settings.profile != "talk");
 }
 
-std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end) {
+std::optional<KeptLineRecords> follow_session_state(app::core::App& app, HostFollowers& followers,
+                                                    const SessionEnd& end) {
   const settings::Settings settings = app.state().settings_in_force();
   std::optional<KeptLineRecords> kept;
   if (end.meeting_ended) {
@@ -86,8 +87,8 @@ void keep_found_quotes(const std::optional<KeptLineRecords>& quotes, json& paylo
   payload["quotes"] = std::move(found);
 }
 
-void host_answers_after_end(app::App& app, HostFollowers& followers, const app::HostCells& cells,
-                            const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session) {
+void host_answers_after_end(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
+                            const app::core::HostFlags& flags, AnsweringEnd end, SessionHandle* session) {
   base::Clock& clock = app.clock();
   engine::store_flag(flags.lingering, end.controls.has_value());
   const std::optional<KeptLineRecords> quotes = follow_session_state(app, followers,
@@ -101,7 +102,7 @@ void host_answers_after_end(app::App& app, HostFollowers& followers, const app::
     return;
   }
 
-  cells.ask_link->replace(app::AskLink{.state = std::move(*end.controls), .last_use = clock.now()});
+  cells.ask_link->replace(app::core::AskLink{.state = std::move(*end.controls), .last_use = clock.now()});
   const auto stopped = [&] { return engine::flag_is_set(flags.stop) || engine::flag_is_set(flags.release); };
   for (;;) {
     const std::optional<base::SteadyTime> used = last_use(cells);
@@ -114,12 +115,12 @@ void host_answers_after_end(app::App& app, HostFollowers& followers, const app::
     json payload = on_engine_event(*event);
     keep_found_quotes(quotes, payload);
     const base::SteadyTime now = clock.now();
-    cells.ask_link->with([now](app::AskLink& link) noexcept {
-      if (!std::holds_alternative<app::AskLinkClosed>(link.state)) link.last_use = now;
+    cells.ask_link->with([now](app::core::AskLink& link) noexcept {
+      if (!std::holds_alternative<app::core::AskLinkClosed>(link.state)) link.last_use = now;
     });
     (void)app.emitter().emit_all("engine", payload);
   }
-  cells.ask_link->replace(app::AskLink{});
+  cells.ask_link->replace(app::core::AskLink{});
   engine::store_flag(flags.lingering, false);
   follower_do("meeting_lifecycle", [&] { followers.meeting_lifecycle(end.start_ms); });
 }

@@ -29,7 +29,7 @@
 #include "engine_host/listening/session_handle.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -58,7 +58,8 @@ bool card_may_show(const settings::Settings& settings, bool allowed);
 // answer is a copy of the meeting's kept lines; then the meeting record is reset. Then, unless quiet, announces the
 // notes-saving state; always announces the subtitle-keeping state; with a meeting ended ends its corrections
 // (materials_clear). None in every other case.
-std::optional<KeptLineRecords> follow_session_state(app::App& app, HostFollowers& followers, const SessionEnd& end);
+std::optional<KeptLineRecords> follow_session_state(app::core::App& app, HostFollowers& followers,
+                                                    const SessionEnd& end);
 
 // keep_found_quotes: for an "answer" payload whose `outcome` is "found", while `quotes` holds kept lines: sets
 // `quotes` to copies of the kept lines its `lines` name, in their order (ids that are not unsigned integers,
@@ -80,7 +81,7 @@ struct AnsweringEnd {
 // the Controls (last use: now) and, until the phase ends (see above), the session's "answer" events are
 // emitted with their quotes, each one stamping the link's last use; every other event is dropped. Then the
 // link is closed, `lingering` cleared and the meeting's lifecycle told (meeting_lifecycle).
-void host_answers_after_end(app::App& app, HostFollowers& followers, const app::HostCells& cells,
-                            const app::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
+void host_answers_after_end(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
+                            const app::core::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
 
 }  // namespace tavro::app::engine_host

@@ -124,7 +124,7 @@ TEST_F(AnswersTest, WithoutControlsThePhaseEndsAtOnce) {
   host_answers_after_end(*app, followers, cells(), flags, {.finished = true}, nullptr);  // no final notes
   EXPECT_FALSE(followers.last_offer()->allowed);
   EXPECT_THAT(followers.names(), Not(Contains("meeting_lifecycle")));
-  EXPECT_TRUE(std::holds_alternative<app::AskLinkClosed>(cells().ask_link->copy().state));
+  EXPECT_TRUE(std::holds_alternative<app::core::AskLinkClosed>(cells().ask_link->copy().state));
 }
 
 // The answering phase on a thread of its own, with a fake finished session.
@@ -187,14 +187,14 @@ TEST_F(AnsweringPhase, AnAnswerKeepsThePhaseOpenForAnotherFiveMinutes) {
   t.clock.advance(std::chrono::seconds(50));
   end();
   EXPECT_FALSE(engine::flag_is_set(flags.lingering));
-  EXPECT_TRUE(std::holds_alternative<app::AskLinkClosed>(cells().ask_link->copy().state));
+  EXPECT_TRUE(std::holds_alternative<app::core::AskLinkClosed>(cells().ask_link->copy().state));
   EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
 }
 
 TEST_F(AnsweringPhase, AQuestionThroughTheLinkRestartsTheWindow) {
   start();
   wait(std::chrono::seconds(299));
-  EXPECT_TRUE(std::holds_alternative<engine::Controls>(app::ask_link_get(app->state().engine, t.clock)));
+  EXPECT_TRUE(std::holds_alternative<engine::Controls>(app::core::ask_link_get(app->state().engine, t.clock)));
   wait(std::chrono::seconds(299));
   EXPECT_FALSE(done.load());
   t.clock.advance(std::chrono::seconds(1));
@@ -221,7 +221,7 @@ TEST_F(AnsweringPhase, ReleaseEndsItWithinOneWait) {
 
 TEST_F(AnsweringPhase, ALinkClosedBySomeoneElseEndsIt) {
   start();
-  cells().ask_link->replace(app::AskLink{});
+  cells().ask_link->replace(app::core::AskLink{});
   t.clock.advance(std::chrono::milliseconds(150));
   phase.join();
   EXPECT_TRUE(done.load());

@@ -20,18 +20,18 @@ std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& mee
   return pairs;
 }
 
-void nearby_listeners_changed(app::App& app, const std::optional<engine::LanguagePair>& meeting,
+void nearby_listeners_changed(app::core::App& app, const std::optional<engine::LanguagePair>& meeting,
                               std::span<const std::string> listeners) {
   if (!meeting) return;
-  app::session_targets_update(app.state().engine, listener_pairs(*meeting, listeners));
+  app::core::session_targets_update(app.state().engine, listener_pairs(*meeting, listeners));
 }
 
-void phones_changed(app::App& app, std::vector<engine::LanguagePair> pairs) {
-  app::session_targets_update(app.state().engine, std::move(pairs));
+void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs) {
+  app::core::session_targets_update(app.state().engine, std::move(pairs));
 }
 
-bool engine_loading_check(app::App& app) {
-  const app::EngineSlot& slot = app.state().engine;
+bool engine_loading_check(app::core::App& app) {
+  const app::core::EngineSlot& slot = app.state().engine;
   return slot.engine_alive() && slot.cells().status->read([](const std::optional<nlohmann::json>& status) noexcept {
     if (!status || !status->is_object()) return false;
     const auto state = status->find("state");

@@ -14,7 +14,7 @@
 
 #include "engine/services/language_pair.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -29,14 +29,14 @@ std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& mee
 // nearby_listeners_changed: with the meeting's pair, gives the listener pairs to the running session
 // (session_targets_update, which sends them only when they changed); without one, nothing. The nearby
 // server's status is its own to emit.
-void nearby_listeners_changed(app::App& app, const std::optional<engine::LanguagePair>& meeting,
+void nearby_listeners_changed(app::core::App& app, const std::optional<engine::LanguagePair>& meeting,
                               std::span<const std::string> listeners);
 
 // phones_changed: gives the pairs the phones room needs to the running session.
-void phones_changed(app::App& app, std::vector<engine::LanguagePair> pairs);
+void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs);
 
 // engine_loading_check: an engine is alive and its last reported state is "loading" (nothing reported yet
 // does not count).
-bool engine_loading_check(app::App& app);
+bool engine_loading_check(app::core::App& app);
 
 }  // namespace tavro::app::engine_host

@@ -21,8 +21,8 @@ TEST(ListenerPairs, OnePairPerNewListenerLanguageTheProgramCanTranslateTo) {
 }
 
 TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
-  app::testing::TestApp t;
-  app::App& app = t.make_with({});
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with({});
   const std::vector<std::string> listeners{"ja"};
   nearby_listeners_changed(app, std::nullopt, listeners);
   EXPECT_TRUE(app.state().engine.cells().extra_pairs->copy().empty());
@@ -34,9 +34,9 @@ TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
 }
 
 TEST(HostSide, LoadingOnlyWhileAnAliveEngineLastSaidLoading) {
-  app::testing::TestApp t;
-  app::App& app = t.make_with({});
-  app::testing::HeldHost host(app.state().engine);
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with({});
+  app::core::testing::HeldHost host(app.state().engine);
   const auto& status = app.state().engine.cells().status;
   EXPECT_FALSE(engine_loading_check(app)) << "nothing reported yet";
   status->replace(nlohmann::json{{"kind", "state"}, {"state", "loading"}});

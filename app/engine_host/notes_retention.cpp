@@ -26,7 +26,7 @@ void notes_retention_run(const base::Clock& clock, const std::function<void()>& 
   } while (!rest(kRetentionCheckEvery));
 }
 
-void notes_retention_loop(app::App& app, app::ClosingThreads& owner) {
+void notes_retention_loop(app::core::App& app, app::core::ClosingThreads& owner) {
   notes_retention_run(
       app.clock(), [&app] { (void)meeting::notes_retention_pass(app); },
       [&](base::Duration d) { return owner.rest(app.clock(), d); });

@@ -12,10 +12,10 @@
 
 #include "base/clock.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 struct ClosingThreads;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::engine_host {
 
@@ -38,6 +38,6 @@ void notes_retention_run(const base::Clock& clock, const std::function<void()>& 
 // notes_retention_loop: notes_retention_run over the App's clock and meeting::notes_retention_pass
 // ("retention/notes_retention.h"), its report dropped, resting on `owner` (ClosingThreads::rest): it returns
 // once the owner closes.
-void notes_retention_loop(app::App& app, app::ClosingThreads& owner);
+void notes_retention_loop(app::core::App& app, app::core::ClosingThreads& owner);
 
 }  // namespace tavro::app::engine_host

@@ -34,9 +34,10 @@ bool wait_until_due(base::Clock& clock, base::SteadyTime due, std::span<const en
 
 }  // namespace
 
-std::optional<json> preview_play(app::App& app, HostFollowers& followers, std::span<const engine::SharedFlag> stops,
-                                 app::Guarded<std::optional<json>>& last_state, std::atomic<std::uint64_t>& last_line,
-                                 std::span<const PreviewEntry> script) {
+std::optional<json> preview_play(app::core::App& app, HostFollowers& followers,
+                                 std::span<const engine::SharedFlag> stops,
+                                 app::core::Guarded<std::optional<json>>& last_state,
+                                 std::atomic<std::uint64_t>& last_line, std::span<const PreviewEntry> script) {
   base::Clock& clock = app.clock();
   const base::SteadyTime start = clock.now();
   std::optional<json> last_notes;

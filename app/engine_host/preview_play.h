@@ -18,7 +18,7 @@
 #include "engine/shared_values.h"
 #include "engine_host/host_followers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -41,9 +41,9 @@ inline constexpr std::chrono::milliseconds kPreviewStep{50};
 // integer `id` in `last_line`, and the kept subtitles first get its timing {"kind": "heard", "id", "from": t − 2 s (at
 // least 0), "to": t}, t in seconds since the start. Answers the last "notes" payload played, or none. Blocks the
 // calling thread.
-std::optional<nlohmann::json> preview_play(app::App& app, HostFollowers& followers,
+std::optional<nlohmann::json> preview_play(app::core::App& app, HostFollowers& followers,
                                            std::span<const engine::SharedFlag> stops,
-                                           app::Guarded<std::optional<nlohmann::json>>& last_state,
+                                           app::core::Guarded<std::optional<nlohmann::json>>& last_state,
                                            std::atomic<std::uint64_t>& last_line, std::span<const PreviewEntry> script);
 
 }  // namespace tavro::app::engine_host

@@ -27,11 +27,11 @@ struct PreviewPlayTest : ::testing::Test {
   }
   std::size_t emitted() const { return t.emitter.sent().size(); }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   testing::RecordingFollowers followers;
   engine::SharedFlag other = std::make_shared<std::atomic<bool>>(false);
   engine::SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
-  app::Guarded<std::optional<json>> last_state;
+  app::core::Guarded<std::optional<json>> last_state;
   std::atomic<std::uint64_t> last_line{0};
 };
 

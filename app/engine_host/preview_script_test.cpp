@@ -169,10 +169,10 @@ TEST(PreviewScript, TheStepsThatCarryTheSamplesPoints) {
 struct PreviewSampleTest : ::testing::Test {
   PreviewSampleTest() { t.make_with(settings::settings_default()); }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   testing::RecordingFollowers followers;
   engine::SharedFlag stop = std::make_shared<std::atomic<bool>>(false);
-  app::Guarded<std::optional<json>> last_state;
+  app::core::Guarded<std::optional<json>> last_state;
   std::atomic<std::uint64_t> last_line{0};
 };
 

@@ -12,7 +12,7 @@
 
 #include "engine_host/host_followers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -21,7 +21,7 @@ namespace tavro::app::engine_host {
 class ProgramFollowers final : public NoFollowers {
  public:
   // ProgramFollowers: over `app`, whose AppState is registered; the App outlives the followers.
-  explicit ProgramFollowers(app::App& app) : app_(app) {}
+  explicit ProgramFollowers(app::core::App& app) : app_(app) {}
 
   // personal_masked: with `mask`, the payload's copy with every personal detail in its strings masked; none
   // without, so that the host uses the payload itself.
@@ -44,7 +44,7 @@ class ProgramFollowers final : public NoFollowers {
   void packs_used_add(const std::string& pack_id) override;
 
  private:
-  app::App& app_;
+  app::core::App& app_;
 };
 
 }  // namespace tavro::app::engine_host

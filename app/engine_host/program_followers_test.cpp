@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));
   const json payload = {{"kind", "line"}, {"source", "mail kim@example.com"}, {"id", 3}};
   EXPECT_EQ(followers.personal_masked(payload, false), std::nullopt);
@@ -28,7 +28,7 @@ TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
 
 // The meeting record's followers keep the App's record.
 TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));
   followers.meeting_record_start(5, "ko");
   followers.saved_notes_take_event({{"kind", "line"}, {"id", 2}, {"source", "hi"}});
@@ -42,8 +42,8 @@ TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
 }
 
 TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {
-  app::testing::TestApp t;
-  app::App& app = t.make_with(app::settings::settings_default());
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(app::settings::settings_default());
   ProgramFollowers followers(app);
   followers.packs_used_add("sports");
   followers.packs_used_add("finance");
@@ -53,7 +53,7 @@ TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {
 
 // The features not built yet answer as NoFollowers does.
 TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));
   NoFollowers none;
   EXPECT_EQ(followers.ended_card_offer({.allowed = true}), none.ended_card_offer({.allowed = true}));

@@ -12,7 +12,7 @@ namespace tavro::app::engine_host {
 speech::SpeechServices program_speech_services() {
   static const std::shared_ptr<platform::AudioPlayback> playback = platform::pulse_playback();
   return {.playback = playback,
-          .system = app::program_system_voices(),
+          .system = app::core::program_system_voices(),
           .korean = speech::korean_speaker_load,
           .clock = &base::system_clock()};
 }

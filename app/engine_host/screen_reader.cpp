@@ -74,7 +74,7 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
           if (clock.wait_until(lock, stop->changed, next, [&] { return stop->stopped; })) return;
         }
       });
-  if (!thread) app::fatal("failed to start the screen reading thread");
+  if (!thread) app::core::fatal("failed to start the screen reading thread");
   return ScreenReader(std::move(stop), std::move(*thread));
 }
 

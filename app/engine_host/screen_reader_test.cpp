@@ -172,8 +172,8 @@ TEST(NoScreenOcr, ReadsNoLanguage) {
 }
 
 TEST(ScreenReadStart, ASystemThatCannotReadTellsThePagesAndTheSessionGoesOn) {
-  app::testing::TestApp t;
-  app::App& app = t.make();
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make();
   NoScreenOcr ocr;
   auto [tx, rx] = base::unbounded_channel<Command>();
   EXPECT_FALSE(screen_read_start(app, engine::Controls{.commands = tx}, false, true, "zh", ocr));

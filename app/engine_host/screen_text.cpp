@@ -7,7 +7,7 @@
 
 namespace tavro::app::engine_host {
 
-std::optional<ScreenReader> screen_read_start(app::App& app, engine::Controls controls, bool terms, bool slides,
+std::optional<ScreenReader> screen_read_start(app::core::App& app, engine::Controls controls, bool terms, bool slides,
                                               std::string_view language, ScreenOcr& ocr) {
   ScreenReaderConfig config{.tag = screen_language_tag(slides, language), .terms = terms, .slides = slides};
   auto reader = screen_reader_start(std::move(config), std::move(controls), ocr, app.clock());

@@ -13,7 +13,7 @@
 #include "engine/controls.h"
 #include "engine_host/screen_reader.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -23,7 +23,7 @@ namespace tavro::app::engine_host {
 // recognition's default interval, on the App's clock, handing `controls` the terms (with `terms`) and the
 // text (with `slides`). When it cannot start, emits to every window {kind "notice", notice
 // "screen-unavailable", reason: the error's text} and answers none; the session goes on without it.
-std::optional<ScreenReader> screen_read_start(app::App& app, engine::Controls controls, bool terms, bool slides,
+std::optional<ScreenReader> screen_read_start(app::core::App& app, engine::Controls controls, bool terms, bool slides,
                                               std::string_view language, ScreenOcr& ocr);
 
 }  // namespace tavro::app::engine_host

@@ -40,8 +40,8 @@ TEST(ProgramWatcher, HearsASentenceOnTheMicrophone) {
   }
 
   ::setenv("PULSE_SERVER", daemon->server().c_str(), 1);
-  app::testing::TestApp t;
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings::settings_default());
   // The audio system connects when the watcher first opens its input, on the watcher's thread.
   struct ServerUnset {
     ~ServerUnset() { ::unsetenv("PULSE_SERVER"); }

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-void emit_engine(app::App& app, const json& payload) {
+void emit_engine(app::core::App& app, const json& payload) {
   (void)app.emitter().emit_all("engine", payload);  // windows without a page miss it
 }
 
@@ -27,7 +27,7 @@ json unavailable(std::string_view reason) {
 
 ReadAloudServices program_read_aloud_services() {
   return {.voice_available = [](const speech::VoiceConfig& config) -> speech::SpeechResult<bool> {
-            return speech::voice_available(*app::program_system_voices(), config);
+            return speech::voice_available(*app::core::program_system_voices(), config);
           },
           .start = program_speech_start};
 }
@@ -46,7 +46,7 @@ SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>
   return config;
 }
 
-void whisper_unavailable_notice(app::App& app, std::string_view reason) { emit_engine(app, unavailable(reason)); }
+void whisper_unavailable_notice(app::core::App& app, std::string_view reason) { emit_engine(app, unavailable(reason)); }
 
 json speech_failure_notice(const speech::SpeechError& error) {
   const std::string text = error.display();
@@ -68,7 +68,7 @@ json speech_failure_notice(const speech::SpeechError& error) {
   return unavailable(text);
 }
 
-std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
+std::optional<speech::StartedSpeech> whisper_start(app::core::App& app, const SpeakingRequest& request,
                                                    const ReadAloudServices& services) {
   if (const auto* refusal = std::get_if<SpeakingRefusal>(&request)) {
     whisper_unavailable_notice(app, refusal->reason);

@@ -29,7 +29,7 @@
 #include "speech/speech_start.h"
 #include "speech/voice_config.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -61,7 +61,7 @@ ReadAloudServices program_read_aloud_services();
 SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>>& plan);
 
 // whisper_unavailable_notice: emits {kind "notice", notice "whisper-unavailable", reason `reason`}.
-void whisper_unavailable_notice(app::App& app, std::string_view reason);
+void whisper_unavailable_notice(app::core::App& app, std::string_view reason);
 
 // speech_failure_notice: the one notice of a failed start (the table above).
 nlohmann::json speech_failure_notice(const speech::SpeechError& error);
@@ -69,7 +69,7 @@ nlohmann::json speech_failure_notice(const speech::SpeechError& error);
 // whisper_start: starts the speech queue `request` asks for and emits at most two notices (above); what it
 // plays is recorded as the echo leak check's reference (AppState's playback levels, "voice_reference.h").
 // None when nothing speaks, the request is refused or the start fails.
-std::optional<speech::StartedSpeech> whisper_start(app::App& app, const SpeakingRequest& request,
+std::optional<speech::StartedSpeech> whisper_start(app::core::App& app, const SpeakingRequest& request,
                                                    const ReadAloudServices& services);
 
 }  // namespace tavro::app::engine_host

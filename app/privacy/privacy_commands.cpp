@@ -16,13 +16,13 @@ nlohmann::json privacy_check_answer(platform::Processes& processes, platform::Tc
   return {{"connections", connections}, {"error", nullptr}};
 }
 
-CommandResult privacy_check_command(const CommandContext&) {
+core::CommandResult privacy_check_command(const core::CommandContext&) {
   auto processes = platform::linux_processes();
   auto table = platform::linux_tcp_connections();
   return privacy_check_answer(*processes, *table, platform::own_pid());
 }
 
-Result<void> privacy_commands_add(CommandHandlers& handlers) {
+Result<void> privacy_commands_add(core::CommandHandlers& handlers) {
   return handlers.add({"privacy_check", &privacy_check_command});
 }
 

@@ -19,9 +19,9 @@ nlohmann::json privacy_check_answer(platform::Processes& processes, platform::Tc
                                     std::uint32_t self);
 
 // privacy_check_command: privacy_check_answer over the system's tables for this process.
-[[nodiscard]] CommandResult privacy_check_command(const CommandContext& call);
+[[nodiscard]] core::CommandResult privacy_check_command(const core::CommandContext& call);
 
 // privacy_commands_add: gives `privacy_check` its handler in `handlers`.
-[[nodiscard]] Result<void> privacy_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> privacy_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::privacy

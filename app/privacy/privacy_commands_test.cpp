@@ -36,9 +36,9 @@ TEST(PrivacyCheckAnswer, ConnectionsOrTheErrorText) {
 }
 
 TEST(PrivacyCommandsAdd, GivesThePrivacyCheckItsHandler) {
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
   ASSERT_TRUE(privacy_commands_add(handlers));
-  const CommandRow* row = command_find("privacy_check");
+  const core::CommandRow* row = core::command_find("privacy_check");
   ASSERT_NE(row, nullptr);
   EXPECT_NE(handlers.find(*row), nullptr);
 }

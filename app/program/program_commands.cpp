@@ -12,24 +12,24 @@
 
 namespace tavro::app::program {
 
-const CommandHandlers& program_command_handlers() {
-  static const CommandHandlers handlers = [] {
-    CommandHandlers made = core_command_handlers();
+const core::CommandHandlers& program_command_handlers() {
+  static const core::CommandHandlers handlers = [] {
+    core::CommandHandlers made = core::core_command_handlers();
     if (auto added = engine_host::host_commands_add(made); !added)
-      fatal("the engine host's command handlers: " + added.error().message);
+      core::fatal("the engine host's command handlers: " + added.error().message);
     if (auto added = setup::setup_commands_add(made, {}); !added)
-      fatal("the set-up commands: " + added.error().message);
+      core::fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
-      fatal("the meeting context's commands: " + added.error().message);
+      core::fatal("the meeting context's commands: " + added.error().message);
     if (auto added = privacy::privacy_commands_add(made); !added)
-      fatal("the privacy commands: " + added.error().message);
+      core::fatal("the privacy commands: " + added.error().message);
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
-      fatal("the nearby sharing commands: " + added.error().message);
+      core::fatal("the nearby sharing commands: " + added.error().message);
     if (auto added = viewing::viewing_commands_add(made, {}); !added)
-      fatal("the watching mode's commands: " + added.error().message);
+      core::fatal("the watching mode's commands: " + added.error().message);
     if (auto added = meeting::meeting_commands_add(made); !added)
-      fatal("the saved meetings' commands: " + added.error().message);
+      core::fatal("the saved meetings' commands: " + added.error().message);
     return made;
   }();
   return handlers;

@@ -15,6 +15,6 @@ namespace tavro::app::program {
 // program_command_handlers: the core's handlers with the engine host's, the set-up page's, the meeting
 // context's, the privacy section's, the watching mode's and the saved meetings' added, made on first use. A name
 // the table refuses ends the process.
-const CommandHandlers& program_command_handlers();
+const core::CommandHandlers& program_command_handlers();
 
 }  // namespace tavro::app::program

@@ -12,12 +12,12 @@ namespace {
 // One command of each part, and one of each part's that runs on a pool of its own: a part left out of the list
 // answers its commands as not built.
 TEST(ProgramCommandHandlers, HoldEveryPartsCommands) {
-  const CommandHandlers& handlers = program_command_handlers();
+  const core::CommandHandlers& handlers = program_command_handlers();
   for (std::string_view name : {"get_settings", "set_mode", "open_window", "start", "pause", "say_phrase",
                                 "set_consent", "system_check", "install", "level_start", "glossary_file_read",
                                 "glossary_file_write", "privacy_check", "saved_notes_list", "notes_saving_set"}) {
     SCOPED_TRACE(name);
-    const CommandRow* row = command_find(name);
+    const core::CommandRow* row = core::command_find(name);
     ASSERT_NE(row, nullptr);
     EXPECT_NE(handlers.find(*row), nullptr);
   }

@@ -14,6 +14,6 @@ namespace tavro::app::program {
 // `auto_term_packs` and the jargon terms of the chosen packs ("context/glossary/pack_choice.h",
 // "context/jargon/jargon_terms.h"); session_material context::material_terms_into; materials_clear
 // context::material_new_session.
-ContextHooks program_context_hooks();
+core::ContextHooks program_context_hooks();
 
 }  // namespace tavro::app::program

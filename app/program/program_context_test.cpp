@@ -43,7 +43,7 @@ class ProgramContextSession : public ::testing::Test {
     services.loopback_supported = [] { return false; };
   }
 
-  testing::TestApp t;
+  core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings::SettingsServices services;
 };
@@ -51,7 +51,7 @@ class ProgramContextSession : public ::testing::Test {
 // A session configured after a calendar file was opened carries its people and terms, after the correction made
 // meanwhile; the meeting's material is the configuration's last step.
 TEST_F(ProgramContextSession, TheMeetingsMaterialReachesTheSession) {
-  app::App& app = t.make_with(settings);
+  app::core::App& app = t.make_with(settings);
   const auto calendar = context::ics_read(
       "BEGIN:VEVENT\r\nSUMMARY:Kubernetes review\r\nATTENDEE;CN=Ann Lee:mailto:ann@acme.com\r\nEND:VEVENT\r\n");
   ASSERT_TRUE(calendar);
@@ -75,7 +75,7 @@ std::vector<std::string> pack_ids(const std::vector<translate::GlossaryPack>& pa
 // the jargon terms of the finance section with their spellings; the Korean slang pack only while viewing.
 TEST_F(ProgramContextSession, TheChosenPacksTheCandidatesAndTheJargonTerms) {
   settings.term_packs = {"finance", "ko-slang"};
-  app::App& app = t.make_with(settings);
+  app::core::App& app = t.make_with(settings);
   auto meeting = engine_host::session_config_build(app, settings, services);
   ASSERT_TRUE(meeting) << meeting.error().message;
   const engine::SessionConfig& config = meeting->setup.config;
@@ -106,9 +106,9 @@ TEST_F(ProgramContextSession, TheChosenPacksTheCandidatesAndTheJargonTerms) {
 
 // A meeting that ended takes its corrections with it; what the user gave stays until cleared.
 TEST(ProgramContextHooks, AMeetingsEndTakesOnlyItsCorrections) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.context = program_context_hooks();
-  App& app = t.make_with(settings::Settings{});
+  core::App& app = t.make_with(settings::Settings{});
   (void)context::material_set(app, "We met Minsu Kim.");
   ASSERT_TRUE(context::material_correct(app, "cooper netties", "Kubernetes", false));
   engine_host::ProgramFollowers(app).materials_clear();
@@ -119,9 +119,9 @@ TEST(ProgramContextHooks, AMeetingsEndTakesOnlyItsCorrections) {
 
 // A pack the session turned on by what it heard is marked "session" in the glossary packs' list, once.
 TEST(ProgramContextHooks, APackOnNoticeMarksThePackAsTheSessions) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   t.context = program_context_hooks();
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::App& app = t.make_with(settings::settings_default());
   engine_host::ProgramFollowers followers(app);
   engine_host::HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
@@ -129,12 +129,13 @@ TEST(ProgramContextHooks, APackOnNoticeMarksThePackAsTheSessions) {
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
   EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
 
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
   ASSERT_TRUE(app::context::context_commands_add(handlers));
   std::vector<Result<json>> got;
-  app::InvokeReply reply("glossary_packs", [&](Result<json> answer) { got.push_back(std::move(answer)); });
-  ASSERT_TRUE(app::dispatch_command(
-      app, app::InvokeCall{"glossary_packs", app::CallArguments{json::object()}, "settings", reply}, handlers));
+  app::core::InvokeReply reply("glossary_packs", [&](Result<json> answer) { got.push_back(std::move(answer)); });
+  ASSERT_TRUE(app::core::dispatch_command(
+      app, app::core::InvokeCall{"glossary_packs", app::core::CallArguments{json::object()}, "settings", reply},
+      handlers));
   ASSERT_EQ(got.size(), 1u);
   ASSERT_TRUE(got[0]) << got[0].error().message;
   std::vector<std::string> session;

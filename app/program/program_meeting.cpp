@@ -13,10 +13,10 @@
 namespace tavro::app::program {
 namespace {
 
-void retention_thread_start(App& app) {
-  if (preview_enabled(app)) return;
+void retention_thread_start(core::App& app) {
+  if (core::preview_enabled(app)) return;
   // Owned by the program's own changes, whose exit step wakes the loop from its rest and joins it.
-  ClosingThreads& owner = app.records().changes;
+  core::ClosingThreads& owner = app.records().changes;
   auto started =
       owner.start({.name = "tavro-retention"}, [&app, &owner] { engine_host::notes_retention_loop(app, owner); });
   if (!started) base::log_line("tavro", "failed to start the retention thread");
@@ -24,15 +24,16 @@ void retention_thread_start(App& app) {
 
 }  // namespace
 
-MeetingHooks program_meeting_hooks() {
-  return {
-      .housekeeping = retention_thread_start,
-      .saving_announce = [](App& app) { meeting::notes_saving_announce(app); },
-      .record_reset = [](App& app) { meeting::notes_record_reset(app); },
-      .settings_changed =
-          [](App& app, std::span<const std::string> changed) { meeting::saved_notes_settings_changed(app, changed); },
-      .rehearsal_suspend = [](App& app) { meeting::rehearsal_suspend(app); },
-      .rehearsal_release = [](App& app) { meeting::rehearsal_take(app); }};
+core::MeetingHooks program_meeting_hooks() {
+  return {.housekeeping = retention_thread_start,
+          .saving_announce = [](core::App& app) { meeting::notes_saving_announce(app); },
+          .record_reset = [](core::App& app) { meeting::notes_record_reset(app); },
+          .settings_changed =
+              [](core::App& app, std::span<const std::string> changed) {
+                meeting::saved_notes_settings_changed(app, changed);
+              },
+          .rehearsal_suspend = [](core::App& app) { meeting::rehearsal_suspend(app); },
+          .rehearsal_release = [](core::App& app) { meeting::rehearsal_take(app); }};
 }
 
 }  // namespace tavro::app::program

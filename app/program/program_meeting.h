@@ -12,6 +12,6 @@ namespace tavro::app::program {
 // runs the engine host's notes_retention_loop until the exit closes that owner (none in preview mode; a thread
 // that cannot start is logged); the others are the meeting record's operations of the same names
 // ("meeting/record/meeting_record.h").
-MeetingHooks program_meeting_hooks();
+core::MeetingHooks program_meeting_hooks();
 
 }  // namespace tavro::app::program

@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-std::size_t saving_events(const testing::TestApp& t) {
+std::size_t saving_events(const core::testing::TestApp& t) {
   std::size_t count = 0;
   for (const auto& sent : t.emitter.sent()) count += sent.event == "notes-saving" ? 1 : 0;
   return count;
@@ -28,39 +28,39 @@ std::size_t saving_events(const testing::TestApp& t) {
 
 // The core's steps reach the meeting record through the hooks; an App without them does nothing.
 TEST(ProgramMeetingHooks, TheCoresStepsReachTheMeetingRecord) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.meeting = program_meeting_hooks();
-  App& app = t.make_with(settings::settings_default());
+  core::App& app = t.make_with(settings::settings_default());
   ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
-  notes_saving_announce(app);
+  core::notes_saving_announce(app);
   EXPECT_EQ(saving_events(t), 1u);
-  AppApplyEffects effects(app);
+  core::AppApplyEffects effects(app);
   const std::vector<std::string> profile = {"profile"};
   effects.saved_notes_settings_changed(profile);  // a new profile resets the record
   EXPECT_EQ(meeting::notes_status(app)["on"], false);
   EXPECT_EQ(saving_events(t), 2u);
   ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
-  notes_record_reset(app);
+  core::notes_record_reset(app);
   EXPECT_EQ(meeting::notes_status(app)["on"], false);
 }
 
 TEST(ProgramMeetingHooks, WithoutHooksTheStepsDoNothing) {
-  testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   ASSERT_EQ(meeting::notes_saving_switch(app, t.home / "notes", true, false, false), std::nullopt);
-  notes_saving_announce(app);
-  notes_record_reset(app);
-  meeting_housekeeping(app);
+  core::notes_saving_announce(app);
+  core::notes_record_reset(app);
+  core::meeting_housekeeping(app);
   EXPECT_EQ(saving_events(t), 0u);
   EXPECT_EQ(meeting::notes_status(app)["on"], true);
 }
 
 TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.env["TAVRO_PREVIEW"] = "1";
   t.meeting = program_meeting_hooks();
-  App& app = t.make_with(settings::settings_default());
-  meeting_housekeeping(app);
+  core::App& app = t.make_with(settings::settings_default());
+  core::meeting_housekeeping(app);
   const std::vector<std::string> names = base::live_thread_names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
 }
@@ -68,10 +68,10 @@ TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {
 // The retention thread runs its first pass at once and is woken from its rest and joined when the program's
 // changes close at exit.
 TEST(ProgramMeetingHooks, TheRetentionThreadEndsWhenTheChangesClose) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.meeting = program_meeting_hooks();
-  App& app = t.make_with(settings::settings_default());
-  meeting_housekeeping(app);
+  core::App& app = t.make_with(settings::settings_default());
+  core::meeting_housekeeping(app);
   EXPECT_EQ(app.records().changes.running(), 1u);
   app.records().changes.close();
   EXPECT_EQ(app.records().changes.running(), 0u);

@@ -18,15 +18,15 @@ namespace tavro::app::setup {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Result<void> component_install_start(App& app, const SetupServices& services, const models::Component& component,
+Result<void> component_install_start(core::App& app, const SetupServices& services, const models::Component& component,
                                      std::string_view event) {
   const settings::Settings settings = app.state().settings_in_force();
-  const fs::path folder = models_dir_resolve(app, settings, std::nullopt);
+  const fs::path folder = core::models_dir_resolve(app, settings, std::nullopt);
   if (models::installed_path(component, folder)) {
     install_emit(app, event, json{{"state", "done"}});
     return {};
   }
-  if (preview_enabled(app)) return fail(ErrorKind::Unsupported, "preview");
+  if (core::preview_enabled(app)) return fail(ErrorKind::Unsupported, "preview");
   if (policy_offline(app)) return fail(ErrorKind::Unsupported, std::string(kOfflineRefusal));
   const std::vector<const models::Component*> list{&component};
   if (auto room = space_check(list, folder); !room) return std::unexpected(room.error());
@@ -36,13 +36,13 @@ Result<void> component_install_start(App& app, const SetupServices& services, co
   if (!cancel) return std::unexpected(cancel.error());
   InstallJob job{.folder = folder, .components = list, .cancel = std::move(*cancel), .event = std::string(event)};
   return install_job_start(app, services, kComponentInstallThread, std::move(job),
-                           [](App& a, InstallJob j) { component_install_run(a, std::move(j)); });
+                           [](core::App& a, InstallJob j) { component_install_run(a, std::move(j)); });
 }
 
-Result<std::uint64_t> install_discard_partials(App& app, const SetupServices& services, std::string_view window,
+Result<std::uint64_t> install_discard_partials(core::App& app, const SetupServices& services, std::string_view window,
                                                std::string_view dir) {
-  if (!folder_chosen_here(app, window, app.state().settings_in_force(), dir)) {
-    return fail(ErrorKind::InvalidInput, std::string(kFolderNotChosen));
+  if (!core::folder_chosen_here(app, window, app.state().settings_in_force(), dir)) {
+    return fail(ErrorKind::InvalidInput, std::string(core::kFolderNotChosen));
   }
   auto held = app.state().install_job.held();
   if (!held) return std::unexpected(held.error());

@@ -32,10 +32,10 @@ std::optional<std::filesystem::path> voice_model_folder(const models::Manifest& 
   return std::nullopt;
 }
 
-nlohmann::json whisper_voices_json(App& app, const SetupServices& services) {
+nlohmann::json whisper_voices_json(core::App& app, const SetupServices& services) {
   const settings::Settings settings = app.state().settings_in_force();
   const std::string language(captions_language(settings));
-  const auto folder = voice_model_folder(*services.catalogue, models_dir_resolve(app, settings, std::nullopt));
+  const auto folder = voice_model_folder(*services.catalogue, core::models_dir_resolve(app, settings, std::nullopt));
   std::optional<std::string> models;
   if (folder) models = folder->string();
   nlohmann::json voices = nlohmann::json::array();

@@ -14,9 +14,9 @@
 #include "settings/record.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -33,6 +33,6 @@ std::optional<std::filesystem::path> voice_model_folder(const models::Manifest& 
 // whisper_voices_json: {"language", "chosen" (the `whisper_voices` entry for the language, or null), "voices"
 // (speech::voices_for_language over the services' system voices and voice_model_folder of the models folder
 // the settings name, as the pages receive them)}. Never fails.
-nlohmann::json whisper_voices_json(App& app, const SetupServices& services);
+nlohmann::json whisper_voices_json(core::App& app, const SetupServices& services);
 
 }  // namespace tavro::app::setup

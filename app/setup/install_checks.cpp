@@ -12,7 +12,7 @@
 namespace tavro::app::setup {
 namespace fs = std::filesystem;
 
-bool policy_offline(const App& app) { return settings::load_policy(settings::policy_path(), app.env()).offline; }
+bool policy_offline(const core::App& app) { return settings::load_policy(settings::policy_path(), app.env()).offline; }
 
 namespace {
 

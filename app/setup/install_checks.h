@@ -14,9 +14,9 @@
 #include "base/error.h"
 #include "models/catalogue.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -29,7 +29,7 @@ inline constexpr std::uint64_t kSpaceMargin = 500'000'000;
 
 // policy_offline: whether the machine policy (the policy file and `TAVRO_POLICY` of the App's environment)
 // keeps the program offline.
-bool policy_offline(const App& app);
+bool policy_offline(const core::App& app);
 
 // offline_check: success when every component is installed in `folder` or, failing that, in one of
 // `extra_folders`, so that the job downloads nothing; else Unsupported kOfflineRefusal. An unpacked component

@@ -25,7 +25,7 @@ using nlohmann::json;
 namespace {
 
 // refuse_held: empties the slot a flow took, then answers `error`.
-std::unexpected<Error> refuse_held(App& app, Error error) {
+std::unexpected<Error> refuse_held(core::App& app, Error error) {
   install_job_clear(app);
   return std::unexpected(std::move(error));
 }
@@ -38,7 +38,7 @@ bool all_installed(const std::vector<const models::Component*>& components, cons
 
 }  // namespace
 
-Result<void> models_install(App& app, const SetupServices& services, std::string_view window,
+Result<void> models_install(core::App& app, const SetupServices& services, std::string_view window,
                             const FirstRunChoice& choice) {
   const models::Manifest& catalogue = *services.catalogue;
   const settings::Settings settings = app.state().settings_in_force();
@@ -47,20 +47,20 @@ Result<void> models_install(App& app, const SetupServices& services, std::string
   if (!list) return std::unexpected(list.error());
 
   std::vector<fs::path> extra_folders;
-  if (!folder_chosen_here(app, window, settings, choice.dir)) {
-    return fail(ErrorKind::InvalidInput, std::string(kFolderNotChosen));
+  if (!core::folder_chosen_here(app, window, settings, choice.dir)) {
+    return fail(ErrorKind::InvalidInput, std::string(core::kFolderNotChosen));
   }
   for (const std::string& reuse : choice.reuse) {
     if (base::trim(reuse).empty()) continue;
-    if (!folder_chosen_here(app, window, settings, reuse)) {
-      return fail(ErrorKind::InvalidInput, std::string(kFolderNotChosen));
+    if (!core::folder_chosen_here(app, window, settings, reuse)) {
+      return fail(ErrorKind::InvalidInput, std::string(core::kFolderNotChosen));
     }
     extra_folders.emplace_back(reuse);
   }
 
   auto cancel = install_job_take(app.state());
   if (!cancel) return std::unexpected(cancel.error());
-  if (preview_enabled(app)) {
+  if (core::preview_enabled(app)) {
     return preview_install_start(app, services, std::move(*list), *cancel, kInstallEvent, preview_done_payload());
   }
   const fs::path folder(choice.dir);
@@ -82,19 +82,19 @@ Result<void> models_install(App& app, const SetupServices& services, std::string
                  .event = std::string(kInstallEvent)};
   const bool fallback = choice.fallback;
   return install_job_start(app, services, kInstallThread, std::move(job),
-                           [fallback](App& a, InstallJob j) { models_install_run(a, std::move(j), fallback); });
+                           [fallback](core::App& a, InstallJob j) { models_install_run(a, std::move(j), fallback); });
 }
 
-Result<void> voice_quality_install(App& app, const SetupServices& services, std::string_view quality) {
+Result<void> voice_quality_install(core::App& app, const SetupServices& services, std::string_view quality) {
   if (quality != "high" && quality != "fast") {
     return fail(ErrorKind::InvalidInput, "unknown voice quality " + std::string(quality));
   }
   const settings::Settings settings = app.state().settings_in_force();
-  const fs::path folder = models_dir_resolve(app, settings, std::nullopt);
+  const fs::path folder = core::models_dir_resolve(app, settings, std::nullopt);
   auto list = voice_quality_components(*services.catalogue, quality);
   if (!list) return std::unexpected(list.error());
 
-  if (preview_enabled(app)) {
+  if (core::preview_enabled(app)) {
     auto cancel = install_job_take(app.state());
     if (!cancel) return std::unexpected(cancel.error());
     return preview_install_start(app, services, std::move(*list), *cancel, kVoiceInstallEvent,
@@ -119,10 +119,10 @@ Result<void> voice_quality_install(App& app, const SetupServices& services, std:
                  .event = std::string(kVoiceInstallEvent)};
   return install_job_start(
       app, services, kVoiceInstallThread, std::move(job),
-      [quality = std::string(quality)](App& a, InstallJob j) { voice_quality_run(a, std::move(j), quality); });
+      [quality = std::string(quality)](core::App& a, InstallJob j) { voice_quality_run(a, std::move(j), quality); });
 }
 
-Result<void> speaker_model_install(App& app, const SetupServices& services) {
+Result<void> speaker_model_install(core::App& app, const SetupServices& services) {
   const settings::Settings settings = app.state().settings_in_force();
   std::error_code ignored;
   if (!settings.speaker_model.empty() && fs::is_regular_file(fs::path(settings.speaker_model), ignored)) {
@@ -135,10 +135,10 @@ Result<void> speaker_model_install(App& app, const SetupServices& services) {
   auto cancel = install_job_take(app.state());
   if (!cancel) return std::unexpected(cancel.error());
   std::vector<const models::Component*> list{speaker};
-  if (preview_enabled(app)) {
+  if (core::preview_enabled(app)) {
     return preview_install_start(app, services, std::move(list), *cancel, kSpeakerModelEvent, preview_done_payload());
   }
-  const fs::path folder = models_dir_resolve(app, settings, std::nullopt);
+  const fs::path folder = core::models_dir_resolve(app, settings, std::nullopt);
   if (policy_offline(app)) {
     if (auto present = offline_check(list, folder); !present) return refuse_held(app, present.error());
   }
@@ -149,7 +149,7 @@ Result<void> speaker_model_install(App& app, const SetupServices& services) {
                  .cancel = std::move(*cancel),
                  .event = std::string(kSpeakerModelEvent)};
   return install_job_start(app, services, kSpeakerModelThread, std::move(job),
-                           [](App& a, InstallJob j) { speaker_model_run(a, std::move(j)); });
+                           [](core::App& a, InstallJob j) { speaker_model_run(a, std::move(j)); });
 }
 
 }  // namespace tavro::app::setup

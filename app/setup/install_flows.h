@@ -19,9 +19,9 @@
 #include "setup/install_lists.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -30,7 +30,7 @@ namespace tavro::app::setup {
 // else the space check in `choice.dir` (as given) unless a reuse folder is not blank; the offline policy, met
 // when each component is installed in the folder or a reuse folder; the job (kInstallThread). A refusal after
 // the slot was taken empties it first. The job writes the settings of install_settings_patch.
-[[nodiscard]] Result<void> models_install(App& app, const SetupServices& services, std::string_view window,
+[[nodiscard]] Result<void> models_install(core::App& app, const SetupServices& services, std::string_view window,
                                           const FirstRunChoice& choice);
 
 // voice_quality_install: `quality` must be exactly "high" or "fast" (else InvalidInput "unknown voice quality
@@ -39,13 +39,14 @@ namespace tavro::app::setup {
 // the setting `voice_quality` is applied at once and {"state":"done","quality"} sent, without a job; else the
 // offline policy, the space check, the slot and the job (kVoiceInstallThread), which applies the setting only
 // after its download succeeded.
-[[nodiscard]] Result<void> voice_quality_install(App& app, const SetupServices& services, std::string_view quality);
+[[nodiscard]] Result<void> voice_quality_install(core::App& app, const SetupServices& services,
+                                                 std::string_view quality);
 
 // speaker_model_install: when the setting `speaker_model` names an existing file, {"state":"done","reused":1,
 // "downloaded":0,"verified":0} at once and nothing written; else the catalogue's speaker model ("no speaker
 // model"), the slot, the preview job in preview mode, else in the models folder in force the offline policy
 // and the space check (each emptying the slot when it refuses) and the job (kSpeakerModelThread), which writes
 // `models_dir` and `speaker_model` only.
-[[nodiscard]] Result<void> speaker_model_install(App& app, const SetupServices& services);
+[[nodiscard]] Result<void> speaker_model_install(core::App& app, const SetupServices& services);
 
 }  // namespace tavro::app::setup

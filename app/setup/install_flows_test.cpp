@@ -103,16 +103,16 @@ TEST_F(InstallFlows, FoldersThePageNamesMustHaveBeenChosenHere) {
     named.dir = dir;
     auto refused = models_install(app(), services_, "setup", named);
     ASSERT_FALSE(refused.has_value()) << dir;
-    EXPECT_EQ(refused.error().message, kFolderNotChosen) << dir;
+    EXPECT_EQ(refused.error().message, core::kFolderNotChosen) << dir;
   }
   FirstRunChoice reuse = choice();
   reuse.reuse = {"", other};
   auto refused = models_install(app(), services_, "setup", reuse);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message, kFolderNotChosen);
+  EXPECT_EQ(refused.error().message, core::kFolderNotChosen);
   auto discard = install_discard_partials(app(), services_, "setup", other);
   ASSERT_FALSE(discard.has_value());
-  EXPECT_EQ(discard.error().message, kFolderNotChosen);
+  EXPECT_EQ(discard.error().message, core::kFolderNotChosen);
   EXPECT_FALSE(app().state().install_job.held().value_or(true));
 
   // Picked in another window does not count; picked in this one does.
@@ -156,10 +156,10 @@ class OfflineReuse : public InstallFlows {
   }
 
   // second: the App under the policy; reuse: the first-run install that names the copies.
-  App& second() {
+  core::App& second() {
     settings::Settings in_force;
     in_force.models_dir = models_.string();
-    App& made = offline_.make_with(in_force);
+    core::App& made = offline_.make_with(in_force);
     made.picked_paths().remember("setup", copies_.path());
     return made;
   }
@@ -170,7 +170,7 @@ class OfflineReuse : public InstallFlows {
   }
 
   base::testing::TempFolder copies_;
-  testing::TestApp offline_;
+  core::testing::TestApp offline_;
 };
 
 TEST_F(OfflineReuse, ACompleteCopyStartsTheJobWithoutADownload) {
@@ -178,7 +178,7 @@ TEST_F(OfflineReuse, ACompleteCopyStartsTheJobWithoutADownload) {
   fs::create_directories(models_ / "srv");
   fs::copy(copies_ / "srv", models_ / "srv", fs::copy_options::recursive);
   const std::size_t requests = store_->requests().size();
-  App& offline = second();
+  core::App& offline = second();
   ASSERT_TRUE(models_install(offline, services_, "setup", reuse()).has_value());
   json done;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -195,7 +195,7 @@ TEST_F(OfflineReuse, ACompleteCopyStartsTheJobWithoutADownload) {
 }
 
 TEST_F(OfflineReuse, AnUnpackedCopyOutsideTheModelsFolderIsNotEnough) {
-  App& offline = second();
+  core::App& offline = second();
   auto refused = models_install(offline, services_, "setup", reuse());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, kOfflineRefusal);
@@ -340,7 +340,7 @@ TEST_F(InstallFlows, QuitDuringADownloadEndsTheJobBeforeTheExitGoesOn) {
 
   std::atomic<bool> closed{false};
   std::thread quit([&] {
-    for (const ExitStep& step : exit_steps()) {
+    for (const core::ExitStep& step : core::exit_steps()) {
       if (step.name == "installs") step.run(app());
     }
     closed = true;

@@ -10,15 +10,15 @@
 namespace tavro::app::setup {
 using nlohmann::json;
 
-Result<void> install_job_start(App& app, const SetupServices& services, std::string_view thread_name, InstallJob job,
-                               JobBody body) {
+Result<void> install_job_start(core::App& app, const SetupServices& services, std::string_view thread_name,
+                               InstallJob job, JobBody body) {
   auto options = services.fetch_options ? services.fetch_options(app) : models::program_fetch_options(app.env());
   if (!options) {
     install_job_clear(app);
     return std::unexpected(options.error());
   }
   job.options = std::move(*options);
-  InstallSlot::CancelFlag cancel = job.cancel;
+  core::InstallSlot::CancelFlag cancel = job.cancel;
   auto started = app.state().install_threads.start(
       services.start_thread, base::ThreadOptions{.name = std::string(thread_name)}, std::move(cancel),
       [&app, job = std::move(job), body = std::move(body)]() mutable { body(app, std::move(job)); });
@@ -29,28 +29,28 @@ Result<void> install_job_start(App& app, const SetupServices& services, std::str
   return {};
 }
 
-Result<InstallSlot::CancelFlag> install_job_take(AppState& state) {
+Result<core::InstallSlot::CancelFlag> install_job_take(core::AppState& state) {
   auto cancel = std::make_shared<base::StopFlag>(false);
   if (auto taken = state.install_job.take(cancel); !taken) return std::unexpected(taken.error());
   return cancel;
 }
 
-void install_job_clear(App& app) { app.state().install_job.clear(); }
+void install_job_clear(core::App& app) { app.state().install_job.clear(); }
 
-void install_job_cancel(AppState& state) { state.install_job.cancel(); }
+void install_job_cancel(core::AppState& state) { state.install_job.cancel(); }
 
-void install_emit(App& app, std::string_view event, const json& payload) {
+void install_emit(core::App& app, std::string_view event, const json& payload) {
   (void)app.emitter().emit_all(event, payload);
 }
 
-models::FetchResult<models::FetchSummary> install_download(App& app, const InstallJob& job) {
+models::FetchResult<models::FetchSummary> install_download(core::App& app, const InstallJob& job) {
   return models::download_component(job.folder, job.components, job.extra_folders, job.options, *job.cancel,
                                     app.clock(), [&app, &job](const models::FetchProgress& progress) {
                                       install_emit(app, job.event, install_progress_json(progress));
                                     });
 }
 
-json install_outcome_json(App& app, const models::FetchResult<models::FetchSummary>& result,
+json install_outcome_json(core::App& app, const models::FetchResult<models::FetchSummary>& result,
                           const std::filesystem::path& folder, const std::vector<const models::Component*>& components,
                           bool fallback) {
   if (!result) return install_error_json(result.error());
@@ -59,15 +59,15 @@ json install_outcome_json(App& app, const models::FetchResult<models::FetchSumma
   return install_done_json(*result);
 }
 
-void models_install_run(App& app, InstallJob job, bool fallback) {
+void models_install_run(core::App& app, InstallJob job, bool fallback) {
   const auto result = install_download(app, job);
   install_job_clear(app);
   install_emit(app, job.event, install_outcome_json(app, result, job.folder, job.components, fallback));
 }
 
-void speaker_model_run(App& app, InstallJob job) { models_install_run(app, std::move(job), true); }
+void speaker_model_run(core::App& app, InstallJob job) { models_install_run(app, std::move(job), true); }
 
-void voice_quality_run(App& app, InstallJob job, std::string quality) {
+void voice_quality_run(core::App& app, InstallJob job, std::string quality) {
   const auto result = install_download(app, job);
   install_job_clear(app);
   json payload;
@@ -81,7 +81,7 @@ void voice_quality_run(App& app, InstallJob job, std::string quality) {
   install_emit(app, job.event, payload);
 }
 
-void component_install_run(App& app, InstallJob job) {
+void component_install_run(core::App& app, InstallJob job) {
   const auto result = install_download(app, job);
   install_job_clear(app);
   install_emit(app, job.event, result ? json{{"state", "done"}} : install_error_json(result.error()));

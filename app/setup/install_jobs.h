@@ -27,10 +27,10 @@
 #include "models/fetch/download_component.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 class AppState;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -51,54 +51,54 @@ struct InstallJob {
   std::filesystem::path folder;                      // the models folder
   std::vector<const models::Component*> components;  // into the catalogue, in the flow's order
   std::vector<std::filesystem::path> extra_folders;  // searched for copies after the models folder
-  InstallSlot::CancelFlag cancel;                    // the flag in the install slot
+  core::InstallSlot::CancelFlag cancel;              // the flag in the install slot
   std::string event;                                 // where progress and the final payload go
   models::FetchOptions options;                      // filled by install_job_start
 };
 
 // JobBody: what the job's thread runs.
-using JobBody = std::function<void(App&, InstallJob)>;
+using JobBody = std::function<void(core::App&, InstallJob)>;
 
 // install_job_start: with the install slot already taken for `job.cancel`: reads the download options
 // (SetupServices::fetch_options) and starts `body` on a detached thread named `thread_name`. When either
 // fails, the slot is emptied (install_job_clear) and the error is the answer: the options' text, or the
 // system's text of the refused thread. A slot left held by a thread that never ran would refuse every later
 // install until the program restarts.
-[[nodiscard]] Result<void> install_job_start(App& app, const SetupServices& services, std::string_view thread_name,
-                                             InstallJob job, JobBody body);
+[[nodiscard]] Result<void> install_job_start(core::App& app, const SetupServices& services,
+                                             std::string_view thread_name, InstallJob job, JobBody body);
 
 // install_job_take: a new cancel flag (false) put in the install slot; fails with the slot's text
 // ("poisoned lock: another task failed inside", "already installing").
-[[nodiscard]] Result<InstallSlot::CancelFlag> install_job_take(AppState& state);
+[[nodiscard]] Result<core::InstallSlot::CancelFlag> install_job_take(core::AppState& state);
 // install_job_clear: empties the install slot (unchanged when its lock is poisoned).
-void install_job_clear(App& app);
+void install_job_clear(core::App& app);
 // install_job_cancel: raises the running job's cancel flag; nothing when no job runs or the lock is poisoned.
-void install_job_cancel(AppState& state);
+void install_job_cancel(core::AppState& state);
 
 // install_download: download_component of the job on the calling thread with the App's clock, each progress
 // report emitted at once as install_progress_json on the job's event.
-models::FetchResult<models::FetchSummary> install_download(App& app, const InstallJob& job);
+models::FetchResult<models::FetchSummary> install_download(core::App& app, const InstallJob& job);
 
 // install_outcome_json: the final payload of a first-run or speaker-model job: install_error_json of a failed
 // download; else install_settings_patch applied with settings_patch_apply, then install_done_json, or
 // install_failed_json of the apply's text.
-nlohmann::json install_outcome_json(App& app, const models::FetchResult<models::FetchSummary>& result,
+nlohmann::json install_outcome_json(core::App& app, const models::FetchResult<models::FetchSummary>& result,
                                     const std::filesystem::path& folder,
                                     const std::vector<const models::Component*>& components, bool fallback);
 
 // The job bodies, each: install_download, install_job_clear, then the final payload on the job's event.
 // models_install_run: install_outcome_json with `fallback`.
-void models_install_run(App& app, InstallJob job, bool fallback);
+void models_install_run(core::App& app, InstallJob job, bool fallback);
 // speaker_model_run: install_outcome_json, counted as with the fallback (asr_fallback is left alone).
-void speaker_model_run(App& app, InstallJob job);
+void speaker_model_run(core::App& app, InstallJob job);
 // voice_quality_run: after a download that succeeded applies {"voice_quality": quality} and sends
 // {"state":"done","quality": quality}, or install_failed_json of the apply's text; install_error_json of a
 // failed download (the old quality then stays).
-void voice_quality_run(App& app, InstallJob job, std::string quality);
+void voice_quality_run(core::App& app, InstallJob job, std::string quality);
 // component_install_run: {"state":"done"} or install_error_json.
-void component_install_run(App& app, InstallJob job);
+void component_install_run(core::App& app, InstallJob job);
 
 // install_emit: sends `payload` on `event` to every window (a window without a page misses it).
-void install_emit(App& app, std::string_view event, const nlohmann::json& payload);
+void install_emit(core::App& app, std::string_view event, const nlohmann::json& payload);
 
 }  // namespace tavro::app::setup

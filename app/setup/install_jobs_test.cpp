@@ -129,7 +129,7 @@ TEST_F(InstallJobs, AThreadThatCannotStartEmptiesTheSlotAndAnswersTheSystemsText
 }
 
 TEST_F(InstallJobs, APoisonedSlotRefusesEveryInstallAndIgnoresCancel) {
-  install_slot_poison_for_test(app().state().install_job);
+  core::install_slot_poison_for_test(app().state().install_job);
   auto refused = models_install(app(), services_, "setup", choice());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "poisoned lock: another task failed inside");

@@ -20,7 +20,7 @@ namespace {
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
-void level_meter_run(App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
+void level_meter_run(core::App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
                      std::shared_ptr<platform::AudioSystem> audio) {
   audio::CaptureConfig config;
   config.device_name = std::move(capture.device);
@@ -64,11 +64,11 @@ nlohmann::json level_permission_json(std::string_view permission, bool denied) {
   return {{"level", 0u}, {"permission", permission}, {"denied", denied}};
 }
 
-void level_meter_stop(AppState& state) { state.level_job.take(); }
+void level_meter_stop(core::AppState& state) { state.level_job.take(); }
 
-void level_meter_start(App& app, std::string_view source, std::string_view device,
+void level_meter_start(core::App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio) {
-  AppState& state = app.state();
+  core::AppState& state = app.state();
   level_meter_stop(state);
   auto stop = std::make_shared<base::StopFlag>(false);
   auto thread =
@@ -80,7 +80,7 @@ void level_meter_start(App& app, std::string_view source, std::string_view devic
     base::log_line("tavro", "the level meter could not start: " + thread.error().message);
     return;
   }
-  state.level_job.replace(std::make_unique<LevelJob>(std::move(stop), std::move(*thread)));
+  state.level_job.replace(std::make_unique<core::LevelJob>(std::move(stop), std::move(*thread)));
 }
 
 }  // namespace tavro::app::setup

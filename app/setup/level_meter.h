@@ -15,10 +15,10 @@
 
 #include "platform/audio.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 class AppState;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -48,13 +48,13 @@ nlohmann::json level_permission_json(std::string_view permission, bool denied);
 
 // level_meter_stop: takes the running meter out of level_job, raises its flag and waits for its thread, which
 // ends at its next look (within 100 ms); no "level" event follows. Nothing when no meter runs.
-void level_meter_stop(AppState& state);
+void level_meter_stop(core::AppState& state);
 
 // level_meter_start: stops the running meter, starts the meter's thread over the audio system `audio` (none:
 // the capture cannot start) and keeps it in level_job. The thread sends the loudest block since its
 // last report every 50 ms, or level_error_json once and ends when the capture does not start. A thread that
 // cannot start leaves the slot empty.
-void level_meter_start(App& app, std::string_view source, std::string_view device,
+void level_meter_start(core::App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio);
 
 }  // namespace tavro::app::setup

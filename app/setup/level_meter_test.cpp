@@ -45,13 +45,14 @@ TEST(LevelMeter, LevelsAndPayloads) {
 }
 
 // running_flag: the stop flag of the meter in level_job, or null when none runs.
-std::shared_ptr<base::StopFlag> running_flag(AppState& state) {
-  return state.level_job.read([](const std::unique_ptr<LevelJob>& job) noexcept { return job ? job->stop : nullptr; });
+std::shared_ptr<base::StopFlag> running_flag(core::AppState& state) {
+  return state.level_job.read(
+      [](const std::unique_ptr<core::LevelJob>& job) noexcept { return job ? job->stop : nullptr; });
 }
 
 TEST(LevelMeter, ACaptureThatCannotStartSendsTheErrorOnceAndASecondStartStopsTheFirst) {
-  testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   level_meter_start(app, "mic", "", nullptr);  // no audio system: the capture cannot start
   const auto first = running_flag(app.state());
   ASSERT_TRUE(first);
@@ -80,8 +81,8 @@ TEST(LevelMeter, AMeterStillRunningWhenTheProgramGoesIsStoppedAndWaitedFor) {
   if (!daemon) GTEST_SKIP() << daemon.error().message;
   std::shared_ptr<base::StopFlag> flag;
   {
-    testing::TestApp t;
-    App& app = t.make_with(settings::settings_default());
+    core::testing::TestApp t;
+    core::App& app = t.make_with(settings::settings_default());
     level_meter_start(app, "system", "", platform::pulse_audio_system({.server = daemon->server()}));
     flag = running_flag(app.state());
     ASSERT_TRUE(flag);
@@ -95,8 +96,8 @@ TEST(LevelMeter, AMeterStillRunningWhenTheProgramGoesIsStoppedAndWaitedFor) {
 TEST(LevelMeter, ThePcSoundMeterHearsAToneOnTheMonitor) {
   auto daemon = platform::PulseTestDaemon::start({{.name = "speakers", .description = "Speakers"}});
   if (!daemon) GTEST_SKIP() << daemon.error().message;
-  testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   auto tone = daemon->play_tone("speakers", 1000, 20);
   ASSERT_TRUE(tone) << tone.error().message;
   level_meter_start(app, "system", "", platform::pulse_audio_system({.server = daemon->server()}));

@@ -57,11 +57,11 @@ std::string_view report_server_build(const models::Manifest& catalogue, const mo
 
 bool models_configured(const settings::Settings& settings) { return settings::missing_model_keys(settings).empty(); }
 
-json models_json(App& app, const SetupServices& services, std::optional<std::string_view> dir) {
+json models_json(core::App& app, const SetupServices& services, std::optional<std::string_view> dir) {
   const models::Manifest& catalogue = *services.catalogue;
   const std::string_view platform = models::build_platform();
   const settings::Settings settings = app.state().settings_in_force();
-  const fs::path folder = models_dir_resolve(app, settings, dir);
+  const fs::path folder = core::models_dir_resolve(app, settings, dir);
   const models::GpuProbe& probe = app.state().gpu_probe.result();
 
   json components = json::array();

@@ -16,9 +16,9 @@
 #include "settings/record.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -42,6 +42,6 @@ bool models_configured(const settings::Settings& settings);
 // this platform), voice_model (the id of the voice model for `voice_quality`, or null), server {build
 // (report_server_build), gpu (its name, or null), small_gpu}, configured, cuda: false}. Probes the GPU on
 // first use. Never fails.
-nlohmann::json models_json(App& app, const SetupServices& services, std::optional<std::string_view> dir);
+nlohmann::json models_json(core::App& app, const SetupServices& services, std::optional<std::string_view> dir);
 
 }  // namespace tavro::app::setup

@@ -26,8 +26,8 @@ std::set<std::string> ids_of(const json& entries) {
 }
 
 TEST(ModelsReport, ListsWhatThisComputerCanInstall) {
-  testing::TestApp t;
-  App& app = t.make_with(settings::Settings{});
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::Settings{});
   const SetupServices program;
   const json report = models_json(app, program, (t.home / "models").string());
   EXPECT_TRUE(report["system"].is_null());
@@ -87,8 +87,8 @@ TEST(ModelsReport, TheProbedGpuIsReportedWithTheBuildOfThisPlatform) {
   const char* old_path = getenv("PATH");
   const std::string saved = old_path != nullptr ? old_path : "";
   setenv("PATH", (tools.path().string() + ":" + saved).c_str(), 1);
-  testing::TestApp t;
-  App& app = t.make_with(settings::Settings{});
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::Settings{});
   const json report = models_json(app, SetupServices{}, std::nullopt);
   setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(report["server"], (json{{"build", "cpu"}, {"gpu", "NVIDIA GeForce RTX 3070"}, {"small_gpu", true}}));

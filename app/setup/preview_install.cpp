@@ -20,8 +20,8 @@ constexpr std::chrono::milliseconds kPreviewReportEvery{500};
 
 }  // namespace
 
-std::optional<std::chrono::seconds> preview_download_secs(const App& app) {
-  if (!preview_enabled(app)) return std::nullopt;
+std::optional<std::chrono::seconds> preview_download_secs(const core::App& app) {
+  if (!core::preview_enabled(app)) return std::nullopt;
   const auto value = app.env_value("TAVRO_PREVIEW_DOWNLOAD_SECS");
   if (!value) return std::nullopt;
   std::string_view digits = base::trim(*value);
@@ -36,9 +36,9 @@ std::optional<std::chrono::seconds> preview_download_secs(const App& app) {
   return std::chrono::seconds(secs);
 }
 
-Result<void> preview_install_start(App& app, const SetupServices& services,
-                                   std::vector<const models::Component*> components, InstallSlot::CancelFlag cancel,
-                                   std::string_view event, json final_payload) {
+Result<void> preview_install_start(core::App& app, const SetupServices& services,
+                                   std::vector<const models::Component*> components,
+                                   core::InstallSlot::CancelFlag cancel, std::string_view event, json final_payload) {
   const base::Duration span = preview_download_secs(app).value_or(kPreviewDownloadTime);
   auto started = app.state().install_threads.start(
       services.start_thread, base::ThreadOptions{.name = std::string(kPreviewInstallThread)}, cancel,
@@ -52,7 +52,7 @@ Result<void> preview_install_start(App& app, const SetupServices& services,
   return {};
 }
 
-void preview_install_run(App& app, const std::vector<const models::Component*>& components,
+void preview_install_run(core::App& app, const std::vector<const models::Component*>& components,
                          const base::StopFlag& cancel, std::string_view event, const json& final_payload,
                          base::Duration span) {
   std::uint64_t total = 0;

@@ -19,9 +19,9 @@
 #include "models/catalogue.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -32,21 +32,21 @@ inline constexpr std::chrono::milliseconds kPreviewCancelLook{100};
 
 // preview_download_secs: only when preview_enabled: `TAVRO_PREVIEW_DOWNLOAD_SECS` as a whole number of
 // seconds from 1 to 3600 (an optional leading "+", then digits only, trimmed); none otherwise.
-std::optional<std::chrono::seconds> preview_download_secs(const App& app);
+std::optional<std::chrono::seconds> preview_download_secs(const core::App& app);
 
 // preview_install_start: with the install slot taken for `cancel`: starts the preview job's thread
 // (kPreviewInstallThread), which runs preview_install_run over the preview download time. A thread that
 // cannot start empties the slot and answers the system's text.
-[[nodiscard]] Result<void> preview_install_start(App& app, const SetupServices& services,
+[[nodiscard]] Result<void> preview_install_start(core::App& app, const SetupServices& services,
                                                  std::vector<const models::Component*> components,
-                                                 InstallSlot::CancelFlag cancel, std::string_view event,
+                                                 core::InstallSlot::CancelFlag cancel, std::string_view event,
                                                  nlohmann::json final_payload);
 
 // preview_install_run: over `span` on the App's clock, a progress payload ("download", the component's first
 // file, the bytes of the whole list done so far and in all) every 500 ms and one at the end, looking at
 // `cancel` every kPreviewCancelLook; then empties the install slot and sends `final_payload`, or
 // {"state":"cancelled"} when the flag was raised.
-void preview_install_run(App& app, const std::vector<const models::Component*>& components,
+void preview_install_run(core::App& app, const std::vector<const models::Component*>& components,
                          const base::StopFlag& cancel, std::string_view event, const nlohmann::json& final_payload,
                          base::Duration span);
 

@@ -23,13 +23,13 @@ TEST(PreviewDownloadSecs, AWholeNumberOfSecondsOnlyInPreviewMode) {
       {"00012", 12},        {"99999999999999999999", std::nullopt},
   };
   for (const auto& [value, secs] : cases) {
-    testing::TestApp t;
+    core::testing::TestApp t;
     t.env["TAVRO_PREVIEW"] = "1";
     t.env["TAVRO_PREVIEW_DOWNLOAD_SECS"] = value;
     const auto read = preview_download_secs(t.make());
     EXPECT_EQ(read ? std::optional<int>(static_cast<int>(read->count())) : std::nullopt, secs) << value;
   }
-  testing::TestApp off;
+  core::testing::TestApp off;
   off.env["TAVRO_PREVIEW_DOWNLOAD_SECS"] = "10";
   EXPECT_FALSE(preview_download_secs(off.make()).has_value());
 }

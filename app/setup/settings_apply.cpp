@@ -8,8 +8,8 @@
 
 namespace tavro::app::setup {
 
-Result<settings::Settings> settings_patch_apply(App& app, const nlohmann::json& patch) {
-  AppApplyEffects effects(app);
+Result<settings::Settings> settings_patch_apply(core::App& app, const nlohmann::json& patch) {
+  core::AppApplyEffects effects(app);
   settings::AppliedSettings applied =
       TAVRO_TRY(settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch));
   return std::move(applied.settings);

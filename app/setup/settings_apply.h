@@ -11,15 +11,15 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
 // settings_patch_apply: `patch` applied to the settings in force, saved, put in force and its effects set off;
 // the new settings. A patch that changes nothing saves nothing. Fails with the patch's or the save's error, the
 // settings in memory and on disk then unchanged.
-[[nodiscard]] Result<settings::Settings> settings_patch_apply(App& app, const nlohmann::json& patch);
+[[nodiscard]] Result<settings::Settings> settings_patch_apply(core::App& app, const nlohmann::json& patch);
 
 }  // namespace tavro::app::setup

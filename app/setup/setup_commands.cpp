@@ -29,53 +29,57 @@ std::optional<std::string_view> optional_dir(const std::optional<std::string>& d
   return std::nullopt;
 }
 
-CommandResult null_or_error(Result<void> done) {
+core::CommandResult null_or_error(Result<void> done) {
   if (!done) return std::unexpected(done.error());
   return nullptr;
 }
 
 }  // namespace
 
-Result<void> finish_setup(App& app) {
-  Windows& windows = app.windows();
+Result<void> finish_setup(core::App& app) {
+  core::Windows& windows = app.windows();
   // The set-up ends in captions: the live window of the chosen mode, whose page starts listening as it opens
   // (one that was open already is told to resume).
-  TAVRO_TRY(emit_resume(app));
-  phone_model_log_state(app.state().settings_in_force(), /*asked=*/false);
+  TAVRO_TRY(core::emit_resume(app));
+  core::phone_model_log_state(app.state().settings_in_force(), /*asked=*/false);
   if (windows.exists("setup")) (void)windows.destroy("setup");
   return {};
 }
 
-Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& given) {
+Result<void> setup_commands_add(core::CommandHandlers& handlers, const SetupServices& given) {
   const Services services = std::make_shared<const SetupServices>(given);
-  const HandlerEntry entries[] = {
+  const core::HandlerEntry entries[] = {
       {"system_check",
-       [](const CommandContext& call) -> CommandResult {
+       [](const core::CommandContext& call) -> core::CommandResult {
          return system_check_json(call.app, optional_dir(call.args.optional_text("dir")));
        }},
       {"whisper_voices",
-       [services](const CommandContext& call) -> CommandResult { return whisper_voices_json(call.app, *services); }},
+       [services](const core::CommandContext& call) -> core::CommandResult {
+         return whisper_voices_json(call.app, *services);
+       }},
       {"voice_quality",
-       [services](const CommandContext& call) {
+       [services](const core::CommandContext& call) {
          return null_or_error(voice_quality_install(call.app, *services, call.args.text("quality")));
        },
-       TaskPool::Blocking},
+       core::TaskPool::Blocking},
       {"install_discard",
-       [services](const CommandContext& call) -> CommandResult {
+       [services](const core::CommandContext& call) -> core::CommandResult {
          const std::uint64_t deleted =
              TAVRO_TRY(install_discard_partials(call.app, *services, call.window, call.args.text("dir")));
          return deleted;
        }},
       {"install_cancel",
-       [](const CommandContext& call) -> CommandResult {
+       [](const core::CommandContext& call) -> core::CommandResult {
          install_job_cancel(call.state());
          return nullptr;
        }},
       {"install_speaker_model",
-       [services](const CommandContext& call) { return null_or_error(speaker_model_install(call.app, *services)); },
-       TaskPool::Blocking},
+       [services](const core::CommandContext& call) {
+         return null_or_error(speaker_model_install(call.app, *services));
+       },
+       core::TaskPool::Blocking},
       {"install",
-       [services](const CommandContext& call) {
+       [services](const core::CommandContext& call) {
          const FirstRunChoice choice{.dir = call.args.text("dir"),
                                      .server = call.args.text("server"),
                                      .fallback = call.args.flag("fallback"),
@@ -84,36 +88,42 @@ Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& 
                                      .reuse = call.args.texts("reuse")};
          return null_or_error(models_install(call.app, *services, call.window, choice));
        },
-       TaskPool::Blocking},
+       core::TaskPool::Blocking},
       // Of two callers only one gets true.
       {"setup_first_language",
-       [](const CommandContext& call) -> CommandResult { return call.state().first_language.exchange(false); }},
+       [](const core::CommandContext& call) -> core::CommandResult {
+         return call.state().first_language.exchange(false);
+       }},
       {"setup_wants_models",
-       [](const CommandContext& call) -> CommandResult { return call.state().setup_models_asked.exchange(false); }},
+       [](const core::CommandContext& call) -> core::CommandResult {
+         return call.state().setup_models_asked.exchange(false);
+       }},
       // No per-application microphone permission exists here: null reports no permission state.
-      {"microphone_allowed", [](const CommandContext&) -> CommandResult { return nullptr; }},
+      {"microphone_allowed", [](const core::CommandContext&) -> core::CommandResult { return nullptr; }},
       {"models",
-       [services](const CommandContext& call) -> CommandResult {
+       [services](const core::CommandContext& call) -> core::CommandResult {
          return models_json(call.app, *services, optional_dir(call.args.optional_text("dir")));
        },
-       TaskPool::Blocking},
-      {"finish_setup", [](const CommandContext& call) { return null_or_error(finish_setup(call.app)); }},
+       core::TaskPool::Blocking},
+      {"finish_setup", [](const core::CommandContext& call) { return null_or_error(finish_setup(call.app)); }},
       {"scan_computer",
-       [](const CommandContext&) -> CommandResult { return fail(ErrorKind::Unsupported, std::string(kNoCodeScanner)); },
-       TaskPool::Blocking},
+       [](const core::CommandContext&) -> core::CommandResult {
+         return fail(ErrorKind::Unsupported, std::string(kNoCodeScanner));
+       },
+       core::TaskPool::Blocking},
       // The test meter.
       {"level_start",
-       [services](const CommandContext& call) -> CommandResult {
+       [services](const core::CommandContext& call) -> core::CommandResult {
          level_meter_start(call.app, call.args.text("source"), call.args.text("device"), services->level_audio());
          return nullptr;
        }},
       {"level_stop",
-       [](const CommandContext& call) -> CommandResult {
+       [](const core::CommandContext& call) -> core::CommandResult {
          level_meter_stop(call.state());
          return nullptr;
        }},
   };
-  for (const HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
+  for (const core::HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
   return {};
 }
 

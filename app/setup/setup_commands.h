@@ -25,10 +25,10 @@ inline constexpr std::string_view kNoCodeScanner = "no QR code scanner on this d
 // a new one starts listening as its page opens, one that was open is told to resume; that failure is the answer
 // and the set-up window stays. Then the phone recogniser's line, not asked for ("core/commands/phone_model.h"),
 // closes "setup" (a failure ignored) and answers null. Writes no settings.
-[[nodiscard]] Result<void> finish_setup(App& app);
+[[nodiscard]] Result<void> finish_setup(core::App& app);
 
 // setup_commands_add: the commands' handlers over `services` (kept by every handler). Fails as
 // CommandHandlers::add does, when one of them has a handler already.
-[[nodiscard]] Result<void> setup_commands_add(CommandHandlers& handlers, const SetupServices& services);
+[[nodiscard]] Result<void> setup_commands_add(core::CommandHandlers& handlers, const SetupServices& services);
 
 }  // namespace tavro::app::setup

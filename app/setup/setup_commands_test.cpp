@@ -38,16 +38,17 @@ using nlohmann::json;
 // Calls: the commands through the dispatcher with the set-up handlers over the test's services, each reply
 // kept under the command's name.
 struct Calls {
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
   std::vector<std::pair<std::string, Result<json>>> got;
 
   explicit Calls(const SetupServices& services) {
     auto added = setup_commands_add(handlers, services);
     EXPECT_TRUE(added.has_value()) << added.error().message;
   }
-  void call(App& app, const std::string& name, const json& args, std::string window = "setup") {
-    InvokeReply reply(name, [this, name](Result<json> answer) { got.emplace_back(name, std::move(answer)); });
-    EXPECT_TRUE(dispatch_command(app, InvokeCall{name, CallArguments{args}, std::move(window), reply}, handlers));
+  void call(core::App& app, const std::string& name, const json& args, std::string window = "setup") {
+    core::InvokeReply reply(name, [this, name](Result<json> answer) { got.emplace_back(name, std::move(answer)); });
+    EXPECT_TRUE(core::dispatch_command(app, core::InvokeCall{name, core::CallArguments{args}, std::move(window), reply},
+                                       handlers));
   }
   // last: the newest reply; fails the test when there is none.
   const Result<json>& last() const {
@@ -116,15 +117,15 @@ class SetupCommands : public testing::InstallTest {
   }
 
   // Starts with `settings_` in force and the commands over the test's services.
-  App& start() {
-    App& made = app();
+  core::App& start() {
+    core::App& made = app();
     calls_ = std::make_unique<Calls>(services_);
     return made;
   }
   Calls& calls() { return *calls_; }
 
   // expect_session_models: the settings in force now name the models a session loads, found in `catalogue`.
-  static void expect_session_models(App& app, const models::Manifest& catalogue) {
+  static void expect_session_models(core::App& app, const models::Manifest& catalogue) {
     settings::SettingsServices session_services;
     session_services.catalogue = &catalogue;
     auto session = settings::session_models(app.state().settings_in_force(), session_services);
@@ -137,16 +138,16 @@ class SetupCommands : public testing::InstallTest {
 
 TEST_F(SetupCommands, TheMemoryComesFromMeminfoAndUnreadableMemoryWarnsOfNothing) {
   t_.meminfo = "MemTotal:        8388608 kB\nMemFree:  100 kB\nMemAvailable:    1048576 kB\n";
-  App& app = start();
+  core::App& app = start();
   const SystemFacts facts = system_facts(app, models_);
   EXPECT_EQ(facts.total_memory, 8'589'934'592u);
   EXPECT_EQ(facts.available_memory, 1'073'741'824u);
   EXPECT_TRUE(facts.disk_known);
   EXPECT_EQ(facts.avx2, processor_has_avx2());
 
-  testing::TestApp other;
+  core::testing::TestApp other;
   other.meminfo = std::nullopt;
-  App& unreadable = other.make_with(settings::settings_default());
+  core::App& unreadable = other.make_with(settings::settings_default());
   const SystemFacts none = system_facts(unreadable, "no-such-folder-96/models");
   EXPECT_EQ(none.total_memory, kUnknownMemory);
   EXPECT_EQ(none.available_memory, kUnknownMemory);
@@ -157,7 +158,7 @@ TEST_F(SetupCommands, TheSystemCheckAsksTheDriveOfTheFolderTheModelsReportAsksWi
   // The settings name a folder on no drive: absent and null `dir` fall back to it, a given folder is used.
   settings_.models_dir = "no-such-folder-96/models";
   made_ = &t_.make_with(settings_);
-  App& app = start();
+  core::App& app = start();
   for (const json& args : {json::object(), json{{"dir", nullptr}}}) {
     calls().call(app, "system_check", args);
     ASSERT_TRUE(calls().last()) << args.dump() << " " << error_of(calls().last());
@@ -177,7 +178,7 @@ TEST_F(SetupCommands, TheSystemCheckAsksTheDriveOfTheFolderTheModelsReportAsksWi
 }
 
 TEST_F(SetupCommands, EachOneShotFlagIsTrueOnce) {
-  App& app = start();
+  core::App& app = start();
   app.state().first_language = true;
   app.state().setup_models_asked = true;
   for (const char* name : {"setup_first_language", "setup_wants_models"}) {
@@ -196,7 +197,7 @@ TEST_F(SetupCommands, EachOneShotFlagIsTrueOnce) {
 }
 
 TEST_F(SetupCommands, TheFixedAnswers) {
-  App& app = start();
+  core::App& app = start();
   calls().call(app, "microphone_allowed", json::object());
   EXPECT_EQ(calls().last().value_or(1), nullptr);
   calls().call(app, "install_cancel", json::object());
@@ -225,8 +226,8 @@ TEST_F(SetupCommands, TheEarphoneVoicesFollowTheCaptionsLanguage) {
   };
   for (const Case& c : cases) {
     settings_.profile = c.profile;
-    testing::TestApp fresh;
-    App& app = fresh.make_with(settings_);
+    core::testing::TestApp fresh;
+    core::App& app = fresh.make_with(settings_);
     const json answer = whisper_voices_json(app, services_);
     EXPECT_EQ(answer["language"], c.language) << c.profile;
     EXPECT_EQ(answer["chosen"], c.chosen) << c.profile;
@@ -260,7 +261,7 @@ TEST_F(SetupCommands, AKoreanOnlyInstallListsTheKoreanVoice) {
   EXPECT_EQ(voice_model_folder(catalogue, models_), folder);
   settings_.caption_language = "same";
   settings_.meeting_language = "ko";
-  App& app = start();
+  core::App& app = start();
   services_.catalogue = &catalogue;
   const json answer = whisper_voices_json(app, services_);
   EXPECT_EQ(answer["language"], "ko");
@@ -274,12 +275,12 @@ TEST_F(SetupCommands, AKoreanOnlyInstallListsTheKoreanVoice) {
 TEST_F(SetupCommands, FinishingOpensTheCaptionWindowOfAnOnlineMeeting) {
   settings_.profile = "meeting";
   settings_.mode = "online";
-  App& app = start();
-  ASSERT_TRUE(open(app, "setup"));
+  core::App& app = start();
+  ASSERT_TRUE(core::open(app, "setup"));
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr);
-  EXPECT_EQ(main_window(app), "captions");
+  EXPECT_EQ(core::main_window(app), "captions");
   EXPECT_TRUE(t_.windows.exists("captions"));
   EXPECT_FALSE(t_.windows.exists("start"));
   EXPECT_FALSE(t_.windows.exists("setup"));
@@ -290,36 +291,36 @@ TEST_F(SetupCommands, FinishingOpensTheRoomViewOfAnInPersonMeeting) {
   settings_.profile = "meeting";
   settings_.mode = "room";
   settings_.room_view = true;
-  App& app = start();
-  ASSERT_TRUE(open(app, "setup"));
+  core::App& app = start();
+  ASSERT_TRUE(core::open(app, "setup"));
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr);
-  EXPECT_EQ(main_window(app), "room");
+  EXPECT_EQ(core::main_window(app), "room");
   EXPECT_TRUE(t_.windows.exists("room"));
   EXPECT_FALSE(t_.windows.exists("captions"));
   EXPECT_FALSE(t_.windows.exists("start"));
 }
 
 TEST_F(SetupCommands, FinishingWithACaptionWindowResumesTheLiveWindowAndLeavesTheStartWindowAlone) {
-  App& app = start();
-  ASSERT_TRUE(open(app, "setup"));
-  ASSERT_TRUE(open(app, "captions"));
+  core::App& app = start();
+  ASSERT_TRUE(core::open(app, "setup"));
+  ASSERT_TRUE(core::open(app, "captions"));
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr);
-  EXPECT_TRUE(t_.windows.exists(main_window(app)));
+  EXPECT_TRUE(t_.windows.exists(core::main_window(app)));
   EXPECT_FALSE(t_.windows.exists("start"));
   EXPECT_FALSE(t_.windows.exists("setup"));
   bool resumed = false;
   for (const auto& sent : t_.emitter.sent()) resumed = resumed || sent.event == "resume";
   // A live window that was there already is told to resume; a new one starts on loading.
-  EXPECT_EQ(resumed, main_window(app) == "captions");
+  EXPECT_EQ(resumed, core::main_window(app) == "captions");
 }
 
 TEST_F(SetupCommands, ALiveWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays) {
-  App& app = start();
-  ASSERT_TRUE(open(app, "setup"));
+  core::App& app = start();
+  ASSERT_TRUE(core::open(app, "setup"));
   t_.windows.refuse_create("no windows today");
   calls().call(app, "finish_setup", json::object());
   t_.tasks.run_all();
@@ -328,7 +329,7 @@ TEST_F(SetupCommands, ALiveWindowThatCannotOpenIsTheAnswerAndTheSetUpWindowStays
 }
 
 TEST_F(SetupCommands, InstallArgumentsOfTheWrongTypeAreRefusedBeforeAnyJob) {
-  App& app = start();
+  core::App& app = start();
   const json wrong[] = {
       {{"dir", models_.string()},
        {"server", "cpu"},
@@ -354,7 +355,7 @@ TEST_F(SetupCommands, InstallArgumentsOfTheWrongTypeAreRefusedBeforeAnyJob) {
 }
 
 TEST_F(SetupCommands, TheFirstRunInstallThroughTheCommandsConfiguresASession) {
-  App& app = start();
+  core::App& app = start();
   const json args = {{"dir", models_.string()}, {"server", "cpu"},  {"fallback", false},
                      {"korean", false},         {"voices", {"en"}}, {"reuse", json::array()}};
   calls().call(app, "install", args);
@@ -382,7 +383,7 @@ TEST_F(SetupCommands, TheFirstRunInstallThroughTheCommandsConfiguresASession) {
 }
 
 TEST_F(SetupCommands, TheSpeakerModelAndVoiceQualityInstallsRunAsTasks) {
-  App& app = start();
+  core::App& app = start();
   calls().call(app, "install_speaker_model", json::object());
   EXPECT_TRUE(calls().got.empty());
   t_.tasks.run_all();
@@ -426,7 +427,7 @@ class TinyStore : public SetupCommands {
       }
     }
     services_.catalogue = &tiny_;
-    services_.fetch_options = [base = store_->url("")](App&) -> Result<models::FetchOptions> {
+    services_.fetch_options = [base = store_->url("")](core::App&) -> Result<models::FetchOptions> {
       models::FetchOptions options;
       options.client.roots = models::testing::test_trust_roots();
       options.store.env = [base](std::string_view name) -> std::optional<std::string> {
@@ -491,7 +492,7 @@ class TinyStore : public SetupCommands {
 };
 
 TEST_F(TinyStore, TheFirstRunInstallFromTheStoreGivesASessionAndTheTinyVoices) {
-  App& app = start();
+  core::App& app = start();
   calls().call(app, "install", install_args(json::array()));
   t_.tasks.run_all();
   EXPECT_EQ(calls().last().value_or(1), nullptr) << error_of(calls().last());
@@ -520,7 +521,7 @@ TEST_F(TinyStore, TheFirstRunInstallFromTheStoreGivesASessionAndTheTinyVoices) {
 }
 
 TEST_F(TinyStore, TheStoreFolderServesAsAFolderOfEarlierDownloads) {
-  App& app = start();
+  core::App& app = start();
   app.picked_paths().remember("setup", store_folder_);  // the user chose it in the set-up window's dialog
   calls().call(app, "install", install_args(json::array({store_folder_.string()})));
   t_.tasks.run_all();

@@ -19,9 +19,9 @@
 #include "platform/linux/pulse_audio.h"
 #include "platform/system_voices.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -30,11 +30,11 @@ struct SetupServices {
   const models::Manifest* catalogue = &models::manifest();
   // The download options of a job, read when it starts; none: models::program_fetch_options over the App's
   // environment.
-  std::function<Result<models::FetchOptions>(App&)> fetch_options;
+  std::function<Result<models::FetchOptions>(core::App&)> fetch_options;
   // Starts a job's thread; base::spawn_thread unless a test hands in another.
   std::function<Result<base::Thread>(base::ThreadOptions, std::function<void()>)> start_thread = base::spawn_thread;
   // The system's speech voices the earphone voices list besides the built-in ones; never answers null.
-  std::function<std::shared_ptr<platform::SystemVoices>()> system_voices = program_system_voices;
+  std::function<std::shared_ptr<platform::SystemVoices>()> system_voices = core::program_system_voices;
   // The audio devices a test meter captures from, made for each meter; the user's PulseAudio server unless a
   // test hands in its own.
   std::function<std::shared_ptr<platform::AudioSystem>()> level_audio = [] {

@@ -27,11 +27,11 @@ bool processor_has_avx2() {
   return avx2;
 }
 
-SystemFacts system_facts(App& app, const std::filesystem::path& folder) {
+SystemFacts system_facts(core::App& app, const std::filesystem::path& folder) {
   SystemFacts facts;
   if (const auto meminfo = app.system_file("/proc/meminfo")) {
-    const auto total = meminfo_bytes(*meminfo, "MemTotal:");
-    const auto available = meminfo_bytes(*meminfo, "MemAvailable:");
+    const auto total = core::meminfo_bytes(*meminfo, "MemTotal:");
+    const auto available = core::meminfo_bytes(*meminfo, "MemAvailable:");
     if (total && available) {
       facts.total_memory = *total;
       facts.available_memory = *available;
@@ -70,9 +70,9 @@ nlohmann::json system_warnings_json(const SystemFacts& facts) {
   return {{"warnings", std::move(warnings)}};
 }
 
-nlohmann::json system_check_json(App& app, std::optional<std::string_view> dir) {
+nlohmann::json system_check_json(core::App& app, std::optional<std::string_view> dir) {
   const settings::Settings settings = app.state().settings_in_force();
-  return system_warnings_json(system_facts(app, models_dir_resolve(app, settings, dir)));
+  return system_warnings_json(system_facts(app, core::models_dir_resolve(app, settings, dir)));
 }
 
 }  // namespace tavro::app::setup

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
-}  // namespace tavro::app
+}  // namespace tavro::app::core
 
 namespace tavro::app::setup {
 
@@ -35,7 +35,7 @@ bool processor_has_avx2();
 
 // system_facts: MemTotal and MemAvailable of the App's /proc/meminfo (both kUnknownMemory unless both read),
 // processor_has_avx2, and models::free_space_at of `folder`.
-SystemFacts system_facts(App& app, const std::filesystem::path& folder);
+SystemFacts system_facts(core::App& app, const std::filesystem::path& folder);
 
 // SystemProblem: one finding of the check.
 enum class SystemProblemKind : std::uint8_t { NoAvx2 = 0, LowRam = 1, BusyRam = 2, LowDisk = 3 };
@@ -55,6 +55,6 @@ nlohmann::json system_warnings_json(const SystemFacts& facts);
 
 // system_check_json: system_warnings_json of the facts of the models folder that `dir` names (as
 // models_dir_resolve over the settings in force resolves it, the same folder the models report checks).
-nlohmann::json system_check_json(App& app, std::optional<std::string_view> dir);
+nlohmann::json system_check_json(core::App& app, std::optional<std::string_view> dir);
 
 }  // namespace tavro::app::setup

@@ -35,7 +35,7 @@ inline constexpr std::string_view kPrivateHintValue = "secret";
 // clipboard is left alone, so that nothing of the user's is lost.
 inline constexpr std::size_t kSavedMostBytes = 64u << 20;
 // kClipboardUnusable: the failure of both, the core's own words.
-inline constexpr std::string_view kClipboardUnusable = kNoClipboard;
+inline constexpr std::string_view kClipboardUnusable = core::kNoClipboard;
 
 // SavedClipboard: the clipboard's formats with their bytes, in the order it listed them.
 struct SavedClipboard {
@@ -51,7 +51,7 @@ struct PutText {
 
 // QtClipboard: the core's Clipboard over the Qt clipboard: an ordinary text, with no hint, that clipboard
 // managers keep. Made on the user interface thread; any thread writes through `invoker`.
-class QtClipboard final : public Clipboard {
+class QtClipboard final : public core::Clipboard {
  public:
   explicit QtClipboard(UiInvoker& invoker) : invoker_(invoker) {}
   // clipboard_write_text: fails with Unavailable kNoClipboard when the text did not stay on the clipboard or

@@ -22,7 +22,7 @@ InstanceServer::~InstanceServer() {
 }
 
 Result<void> InstanceServer::listen(const std::filesystem::path& socket) {
-  remove_path_no_follow(socket);
+  core::remove_path_no_follow(socket);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(QString::fromStdString(socket.string()))) {
     return fail(ErrorKind::Io, "could not listen for a second start");
@@ -30,7 +30,7 @@ Result<void> InstanceServer::listen(const std::filesystem::path& socket) {
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
       QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-      if (!peer_is_same_user(static_cast<int>(peer->socketDescriptor()))) {
+      if (!core::peer_is_same_user(static_cast<int>(peer->socketDescriptor()))) {
         peer->abort();
         peer->deleteLater();
         continue;
@@ -39,14 +39,14 @@ Result<void> InstanceServer::listen(const std::filesystem::path& socket) {
       QTimer::singleShot(kHandOverMilliseconds, peer, [peer] { peer->abort(); });
       auto received = std::make_shared<std::string>();
       QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer, received] {
-        const QByteArray bytes = peer->read(static_cast<qint64>(kMaxHandOverBytes + 1 - received->size()));
+        const QByteArray bytes = peer->read(static_cast<qint64>(core::kMaxHandOverBytes + 1 - received->size()));
         received->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        if (received->size() > kMaxHandOverBytes) {
+        if (received->size() > core::kMaxHandOverBytes) {
           peer->abort();
           return;
         }
         if (received->empty() || received->back() != '\n') return;
-        const auto count = read_hand_over(*received);
+        const auto count = core::read_hand_over(*received);
         peer->disconnectFromServer();
         if (count) second_launch_(*count);
       });

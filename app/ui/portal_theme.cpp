@@ -24,18 +24,18 @@ std::string theme_word_of(const QVariant& value) {
   for (int depth = 0; depth < kNestedVariants && inner.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth) {
     inner = qvariant_cast<QDBusVariant>(inner).variant();
   }
-  if (inner.metaType() != QMetaType::fromType<uint>()) return std::string(kThemeLight);
-  return inner.toUInt() == 1 ? std::string(kThemeDark) : std::string(kThemeLight);
+  if (inner.metaType() != QMetaType::fromType<uint>()) return std::string(core::kThemeLight);
+  return inner.toUInt() == 1 ? std::string(core::kThemeDark) : std::string(core::kThemeLight);
 }
 
 PortalTheme::PortalTheme() : bus_(QDBusConnection::sessionBus()) {}
 
 std::string PortalTheme::read() {
-  if (!bus_.isConnected()) return std::string(kThemeLight);
+  if (!bus_.isConnected()) return std::string(core::kThemeLight);
   QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, "Read");
   call << QString::fromLatin1(kAppearance) << QString::fromLatin1(kColorScheme);
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kReadTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::string(kThemeLight);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::string(core::kThemeLight);
   return theme_word_of(reply.arguments().front());
 }
 

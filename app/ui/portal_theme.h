@@ -30,7 +30,7 @@ inline constexpr const char* kColorScheme = "color-scheme";
 // the portal's Read gives it), "light" for anything else.
 std::string theme_word_of(const QVariant& value);
 
-class PortalTheme final : public QObject, public ThemeSource {
+class PortalTheme final : public QObject, public core::ThemeSource {
   Q_OBJECT
 
  public:

@@ -6,7 +6,7 @@
 
 namespace tavro::app::ui {
 
-class QtOpener final : public Opener {
+class QtOpener final : public core::Opener {
  public:
   explicit QtOpener(UiInvoker& invoker) : invoker_(invoker) {}
   [[nodiscard]] Result<void> open_url(std::string_view url) override;

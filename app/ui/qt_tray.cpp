@@ -12,7 +12,7 @@ namespace {
 // menu_text: a label as Qt shows it: "&" would mark a shortcut letter.
 QString menu_text(const std::string& label) { return QString::fromStdString(label).replace('&', "&&"); }
 
-class QtTrayIcon final : public TrayIcon {
+class QtTrayIcon final : public core::TrayIcon {
  public:
   QtTrayIcon(UiInvoker& invoker, QSystemTrayIcon* icon, std::function<void(std::string_view)> on_menu)
       : invoker_(invoker), icon_(icon), on_menu_(std::move(on_menu)) {}
@@ -28,7 +28,7 @@ class QtTrayIcon final : public TrayIcon {
   }
 
   // install: builds `menu` into a new QMenu and puts it on the icon. User interface thread.
-  void install(const TrayMenu& menu) {
+  void install(const core::TrayMenu& menu) {
     if (icon_ == nullptr) return;
     auto* built = new QMenu();
     for (const auto& entry : menu.entries) {
@@ -46,7 +46,7 @@ class QtTrayIcon final : public TrayIcon {
     menu_ = built;
   }
 
-  Result<void> set_menu(const TrayMenu& menu) override {
+  Result<void> set_menu(const core::TrayMenu& menu) override {
     return invoker_.call<void>([&]() -> Result<void> {
       install(menu);
       return {};
@@ -77,8 +77,8 @@ class QtTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-Result<std::shared_ptr<TrayIcon>> QtTrayIcons::create(TrayIconRequest request) {
-  return invoker_.call<std::shared_ptr<TrayIcon>>([&]() -> Result<std::shared_ptr<TrayIcon>> {
+Result<std::shared_ptr<core::TrayIcon>> QtTrayIcons::create(core::TrayIconRequest request) {
+  return invoker_.call<std::shared_ptr<core::TrayIcon>>([&]() -> Result<std::shared_ptr<core::TrayIcon>> {
     auto* icon = new QSystemTrayIcon(image_);
     icon->setObjectName(QString::fromStdString(request.id));
     icon->setToolTip(QString::fromStdString(request.tooltip));
@@ -88,7 +88,7 @@ Result<std::shared_ptr<TrayIcon>> QtTrayIcons::create(TrayIconRequest request) {
     auto made = std::make_shared<QtTrayIcon>(invoker_, icon, request.on_menu);
     made->install(request.menu);
     icon->show();
-    return std::shared_ptr<TrayIcon>(std::move(made));
+    return std::shared_ptr<core::TrayIcon>(std::move(made));
   });
 }
 

@@ -10,7 +10,7 @@
 
 namespace tavro::app::ui {
 
-class QtTrayIcons final : public TrayIcons {
+class QtTrayIcons final : public core::TrayIcons {
  public:
   // QtTrayIcons: icons that show `image`.
   QtTrayIcons(UiInvoker& invoker, QIcon image) : invoker_(invoker), image_(std::move(image)) {}
@@ -18,7 +18,7 @@ class QtTrayIcons final : public TrayIcons {
   // create: a QSystemTrayIcon with the request's tooltip and menu; the left button's click ("Trigger", once per
   // click) calls on_click, a chosen entry calls on_menu with its id. The icon goes when the last holder of the
   // answer drops it (on the user interface thread).
-  [[nodiscard]] Result<std::shared_ptr<TrayIcon>> create(TrayIconRequest request) override;
+  [[nodiscard]] Result<std::shared_ptr<core::TrayIcon>> create(core::TrayIconRequest request) override;
 
  private:
   UiInvoker& invoker_;

@@ -16,7 +16,7 @@
 namespace tavro::app::ui {
 namespace {
 
-std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
+std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(core::kWindowNotOpen)); }
 
 std::optional<std::string> screen_name(const QScreen& screen) {
   if (screen.name().isEmpty()) return std::nullopt;
@@ -25,30 +25,30 @@ std::optional<std::string> screen_name(const QScreen& screen) {
 
 std::int32_t physical(int logical, qreal scale) { return static_cast<std::int32_t>(std::lround(logical * scale)); }
 
-WindowRect physical_rect(const QRect& r, qreal scale) {
-  return WindowRect{physical(r.x(), scale), physical(r.y(), scale),
-                    static_cast<std::uint32_t>(std::max(0, physical(r.width(), scale))),
-                    static_cast<std::uint32_t>(std::max(0, physical(r.height(), scale)))};
+core::WindowRect physical_rect(const QRect& r, qreal scale) {
+  return core::WindowRect{physical(r.x(), scale), physical(r.y(), scale),
+                          static_cast<std::uint32_t>(std::max(0, physical(r.width(), scale))),
+                          static_cast<std::uint32_t>(std::max(0, physical(r.height(), scale)))};
 }
 
 // Sizes in physical pixels: the logical size times the screen's pixel ratio.
-Screen screen_of_qt(const QScreen& screen) {
+core::Screen screen_of_qt(const QScreen& screen) {
   const qreal scale = screen.devicePixelRatio();
   const QRect whole = screen.geometry();
   const QRect work = screen.availableGeometry();
-  return Screen{.name = screen_name(screen),
-                .width = static_cast<std::uint32_t>(std::max(0, physical(whole.width(), scale))),
-                .height = static_cast<std::uint32_t>(std::max(0, physical(whole.height(), scale))),
-                .x = physical(whole.x(), scale),
-                .y = physical(whole.y(), scale),
-                .work = platform::WmRect{physical(work.x(), scale), physical(work.y(), scale),
-                                         physical(work.width(), scale), physical(work.height(), scale)},
-                .scale = scale};
+  return core::Screen{.name = screen_name(screen),
+                      .width = static_cast<std::uint32_t>(std::max(0, physical(whole.width(), scale))),
+                      .height = static_cast<std::uint32_t>(std::max(0, physical(whole.height(), scale))),
+                      .x = physical(whole.x(), scale),
+                      .y = physical(whole.y(), scale),
+                      .work = platform::WmRect{physical(work.x(), scale), physical(work.y(), scale),
+                                               physical(work.width(), scale), physical(work.height(), scale)},
+                      .scale = scale};
 }
 
 }  // namespace
 
-QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
+QtWindows::QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const core::WindowEvent&)> sink,
                      platform::WindowManager* window_manager, PrintDialogs* print_dialogs)
     : invoker_(invoker),
       pages_(pages),
@@ -94,11 +94,11 @@ std::vector<std::string> QtWindows::labels() {
 Result<void> QtWindows::create(const assets::WindowOpening& opening) {
   return invoker_.call<void>([&]() -> Result<void> {
     const std::string label = opening.decl.label;
-    if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(kWindowOpenAlready));
-    auto* w = new ShellWindow(opening, pages_, [this, label](WindowEventKind kind) {
+    if (window(label) != nullptr) return fail(ErrorKind::InvalidInput, std::string(core::kWindowOpenAlready));
+    auto* w = new ShellWindow(opening, pages_, [this, label](core::WindowEventKind kind) {
       if (!reporting_ || !sink_) return false;
-      WindowEvent event{label, kind};
-      if (kind == WindowEventKind::CloseRequested) event.hold = CloseHold::asked();
+      core::WindowEvent event{label, kind};
+      if (kind == core::WindowEventKind::CloseRequested) event.hold = core::CloseHold::asked();
       sink_(event);
       return event.hold.kept();
     });
@@ -140,12 +140,13 @@ Result<bool> QtWindows::minimized(std::string_view label) {
   return read_window<bool>(label, [](ShellWindow& w) { return w.isMinimized(); });
 }
 
-Result<WindowRect> QtWindows::geometry(std::string_view label) {
-  return read_window<WindowRect>(label, [](ShellWindow& w) {
+Result<core::WindowRect> QtWindows::geometry(std::string_view label) {
+  return read_window<core::WindowRect>(label, [](ShellWindow& w) {
     const qreal scale = w.devicePixelRatioF();
     const QRect r = w.frameGeometry();
-    return WindowRect{static_cast<std::int32_t>(r.x() * scale), static_cast<std::int32_t>(r.y() * scale),
-                      static_cast<std::uint32_t>(r.width() * scale), static_cast<std::uint32_t>(r.height() * scale)};
+    return core::WindowRect{static_cast<std::int32_t>(r.x() * scale), static_cast<std::int32_t>(r.y() * scale),
+                            static_cast<std::uint32_t>(r.width() * scale),
+                            static_cast<std::uint32_t>(r.height() * scale)};
   });
 }
 
@@ -178,7 +179,7 @@ Result<void> QtWindows::set_theme(std::string_view label, assets::WindowTheme th
   return with_window(label, [theme](ShellWindow& w) { w.set_theme(theme); });
 }
 
-Result<void> QtWindows::set_window_effect(std::string_view label, WindowEffect effect) {
+Result<void> QtWindows::set_window_effect(std::string_view label, core::WindowEffect effect) {
   return with_window(label, [effect](ShellWindow& w) { w.set_window_effect(effect); });
 }
 
@@ -196,7 +197,7 @@ void QtWindows::forget(const std::string& label, const ShellWindow* w) {
   if (found == windows_.end() || found->second.identity != w) return;
   windows_.erase(found);
   std::erase(order_, label);
-  if (reporting_ && sink_) sink_({label, WindowEventKind::Destroyed});
+  if (reporting_ && sink_) sink_({label, core::WindowEventKind::Destroyed});
 }
 
 void QtWindows::close_all() {
@@ -207,15 +208,15 @@ void QtWindows::close_all() {
   for (auto& [label, entry] : windows) delete entry.window.data();
 }
 
-ScreenList QtWindows::screens() {
+core::ScreenList QtWindows::screens() {
   return invoker_
-      .call<ScreenList>([]() -> Result<ScreenList> {
-        ScreenList list;
+      .call<core::ScreenList>([]() -> Result<core::ScreenList> {
+        core::ScreenList list;
         for (const QScreen* screen : QGuiApplication::screens()) list.screens.push_back(screen_of_qt(*screen));
         if (const QScreen* primary = QGuiApplication::primaryScreen()) list.primary = screen_name(*primary);
         return list;
       })
-      .value_or(ScreenList{});
+      .value_or(core::ScreenList{});
 }
 
 Result<platform::WindowId> QtWindows::native_id(std::string_view label) {
@@ -223,15 +224,15 @@ Result<platform::WindowId> QtWindows::native_id(std::string_view label) {
                                          [](ShellWindow& w) { return static_cast<platform::WindowId>(w.winId()); });
 }
 
-Result<WindowPlacement> QtWindows::placement(std::string_view label) {
-  return read_window<WindowPlacement>(label, [](ShellWindow& w) {
+Result<core::WindowPlacement> QtWindows::placement(std::string_view label) {
+  return read_window<core::WindowPlacement>(label, [](ShellWindow& w) {
     const qreal scale = w.devicePixelRatioF();
-    return WindowPlacement{physical_rect(w.frameGeometry(), scale), physical_rect(w.geometry(), scale)};
+    return core::WindowPlacement{physical_rect(w.frameGeometry(), scale), physical_rect(w.geometry(), scale)};
   });
 }
 
-Result<Screen> QtWindows::screen_of(std::string_view label) {
-  return invoker_.call<Screen>([&]() -> Result<Screen> {
+Result<core::Screen> QtWindows::screen_of(std::string_view label) {
+  return invoker_.call<core::Screen>([&]() -> Result<core::Screen> {
     ShellWindow* w = window(label);
     if (w == nullptr) return not_open();
     const QScreen* screen = w->screen();
@@ -277,10 +278,10 @@ Result<void> QtWindows::set_on_top(std::string_view label, bool on) {
   return with_window(label, [&](ShellWindow& w) { w.set_on_top(on); });
 }
 
-Result<PagePoint> QtWindows::pointer_in(std::string_view label) {
-  return read_window<PagePoint>(label, [](ShellWindow& w) {
+Result<core::PagePoint> QtWindows::pointer_in(std::string_view label) {
+  return read_window<core::PagePoint>(label, [](ShellWindow& w) {
     const QPointF at = w.mapFromGlobal(QPointF(QCursor::pos()));
-    return PagePoint{.x = at.x(), .y = at.y()};
+    return core::PagePoint{.x = at.x(), .y = at.y()};
   });
 }
 
@@ -298,13 +299,13 @@ Result<void> QtWindows::redraw(std::string_view label) {
   });
 }
 
-Result<Pointer> QtWindows::pointer() {
-  return invoker_.call<Pointer>([this]() -> Result<Pointer> {
+Result<core::Pointer> QtWindows::pointer() {
+  return invoker_.call<core::Pointer>([this]() -> Result<core::Pointer> {
     if (window_manager_ == nullptr) return fail(ErrorKind::Unavailable, "no window manager to ask about the pointer");
     const QPoint at = QCursor::pos();
     const QScreen* screen = QGuiApplication::screenAt(at);
     const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-    Pointer pointer{.x = at.x() * scale, .y = at.y() * scale};
+    core::Pointer pointer{.x = at.x() * scale, .y = at.y() * scale};
     auto down = window_manager_->primary_button_down();
     if (!down) return std::unexpected(down.error());
     pointer.primary_down = *down;

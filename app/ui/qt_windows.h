@@ -17,12 +17,12 @@
 
 namespace tavro::app::ui {
 
-class QtWindows final : public Windows {
+class QtWindows final : public core::Windows {
  public:
   // QtWindows: windows with pages from `pages`, their events reported to `sink` on the user interface thread;
   // `window_manager` answers whether the pointer's primary button is held (none: pointer() fails);
   // `print_dialogs` set up the printer of print_page (none: the desktop's print dialog).
-  QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const WindowEvent&)> sink,
+  QtWindows(UiInvoker& invoker, PageHost& pages, std::function<void(const core::WindowEvent&)> sink,
             platform::WindowManager* window_manager = nullptr, PrintDialogs* print_dialogs = nullptr);
   ~QtWindows() override;  // close_all()
 
@@ -35,18 +35,18 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> focus(std::string_view label) override;
   [[nodiscard]] Result<bool> visible(std::string_view label) override;
   [[nodiscard]] Result<bool> minimized(std::string_view label) override;
-  [[nodiscard]] Result<WindowRect> geometry(std::string_view label) override;
+  [[nodiscard]] Result<core::WindowRect> geometry(std::string_view label) override;
   [[nodiscard]] Result<std::string> address(std::string_view label) override;
   [[nodiscard]] Result<void> run_script(std::string_view label, std::string_view script) override;
   [[nodiscard]] Result<void> set_content_protected(std::string_view label, bool hidden) override;
   [[nodiscard]] Result<bool> content_protected(std::string_view label) override;
   [[nodiscard]] Result<void> set_theme(std::string_view label, assets::WindowTheme theme) override;
-  [[nodiscard]] Result<void> set_window_effect(std::string_view label, WindowEffect effect) override;
+  [[nodiscard]] Result<void> set_window_effect(std::string_view label, core::WindowEffect effect) override;
   [[nodiscard]] Result<void> destroy(std::string_view label) override;
-  ScreenList screens() override;
+  core::ScreenList screens() override;
   [[nodiscard]] Result<platform::WindowId> native_id(std::string_view label) override;
-  [[nodiscard]] Result<WindowPlacement> placement(std::string_view label) override;
-  [[nodiscard]] Result<Screen> screen_of(std::string_view label) override;
+  [[nodiscard]] Result<core::WindowPlacement> placement(std::string_view label) override;
+  [[nodiscard]] Result<core::Screen> screen_of(std::string_view label) override;
   [[nodiscard]] Result<void> set_size_limits(std::string_view label, std::optional<assets::LogicalSize> min,
                                              std::optional<assets::LogicalSize> max) override;
   [[nodiscard]] Result<void> set_resizable(std::string_view label, bool resizable) override;
@@ -54,10 +54,10 @@ class QtWindows final : public Windows {
   [[nodiscard]] Result<void> set_logical_size(std::string_view label, assets::LogicalSize size) override;
   [[nodiscard]] Result<void> set_position(std::string_view label, std::int32_t x, std::int32_t y) override;
   [[nodiscard]] Result<void> set_on_top(std::string_view label, bool on) override;
-  [[nodiscard]] Result<PagePoint> pointer_in(std::string_view label) override;
+  [[nodiscard]] Result<core::PagePoint> pointer_in(std::string_view label) override;
   [[nodiscard]] Result<void> set_pass_through(std::string_view label, bool through) override;
   [[nodiscard]] Result<void> redraw(std::string_view label) override;
-  [[nodiscard]] Result<Pointer> pointer() override;
+  [[nodiscard]] Result<core::Pointer> pointer() override;
   [[nodiscard]] Result<void> start_system_move(std::string_view label) override;
   [[nodiscard]] Result<void> print_page(std::string_view label) override;
 
@@ -82,7 +82,7 @@ class QtWindows final : public Windows {
   UiInvoker& invoker_;
   PageHost& pages_;
   std::unique_ptr<QObject> guard_;  // the context of the windows' connections: they end with this object
-  std::function<void(const WindowEvent&)> sink_;
+  std::function<void(const core::WindowEvent&)> sink_;
   platform::WindowManager* window_manager_;
   QtPrintDialogs desktop_print_;
   PrintDialogs* print_dialogs_;

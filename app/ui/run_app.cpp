@@ -61,16 +61,16 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 
 // SingleInstanceGuard: the first instance's lock, or the decision that this start hands over and ends.
 struct SingleInstanceGuard {
-  InstanceLock lock;
-  InstancePaths paths;
+  core::InstanceLock lock;
+  core::InstancePaths paths;
   bool active = false;
   std::optional<int> exit_code;  // set: this start ends with it
 };
 
 void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& folders, std::uint64_t argument_count,
                            SingleInstanceGuard& guard) {
-  if (!single_instance_wanted(env, preview_enabled(env))) return;
-  guard.paths = instance_paths(folders);
+  if (!core::single_instance_wanted(env, core::preview_enabled(env))) return;
+  guard.paths = core::instance_paths(folders);
   if (auto folder = base::ensure_private_folder(guard.paths.folder); !folder) {
     base::log_line("tavro", "running without the single-instance guard: " + folder.error().message);
     return;
@@ -79,7 +79,7 @@ void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& 
     guard.active = true;
     return;
   }
-  if (hand_over(guard.paths.socket, argument_count)) {
+  if (core::hand_over(guard.paths.socket, argument_count)) {
     guard.exit_code = 0;
   } else {
     base::log_line("tavro", "another Tavro is running and did not answer");
@@ -88,16 +88,16 @@ void single_instance_guard(const base::EnvLookup& env, const base::UserFolders& 
 }
 
 // build_context: the application context, on its own thread with a large stack.
-AppContext build_context(const assets::AssetMap& assets) {
-  std::optional<Result<AppContext>> built;
+core::AppContext build_context(const assets::AssetMap& assets) {
+  std::optional<Result<core::AppContext>> built;
   auto thread = base::spawn_thread({.name = "tavro-context", .stack_size = kContextStack},
-                                   [&] { built = app_context_build(assets::window_table(), assets); });
-  if (!thread) fatal("unable to create thread with 8MiB stack");
+                                   [&] { built = core::app_context_build(assets::window_table(), assets); });
+  if (!thread) core::fatal("unable to create thread with 8MiB stack");
   thread->join();
   if (!built || !*built) {
     base::log_line("tavro", "building the application context failed: " +
                                 (built ? built->error().message : std::string("the thread ended early")));
-    std::_Exit(kFatalExitCode);
+    std::_Exit(core::kFatalExitCode);
   }
   return std::move(**built);
 }
@@ -105,8 +105,8 @@ AppContext build_context(const assets::AssetMap& assets) {
 }  // namespace
 
 int run_app(int argc, char** argv, UiOptions options) {
-  app_bar_failure_hook();
-  const base::EnvLookup env = process_env();
+  core::app_bar_failure_hook();
+  const base::EnvLookup env = core::process_env();
   const base::UserFolders folders = base::user_folders();
   SingleInstanceGuard guard;
   single_instance_guard(env, folders, argc > 1 ? static_cast<std::uint64_t>(argc - 1) : 0, guard);
@@ -120,27 +120,27 @@ int run_app(int argc, char** argv, UiOptions options) {
   QApplication::setWindowIcon(app_icon());
   choose_page_drawing();
 
-  const AppContext context = build_context(options.assets.value_or(embedded::web_assets()));
+  const core::AppContext context = build_context(options.assets.value_or(embedded::web_assets()));
 
   UiInvoker invoker(&qt);
   QWebEngineProfile* profile = nullptr;
   const auto profile_of_run = [&]() -> QWebEngineProfile* {
     // Made on first use, after the start-up has reset its folder.
     if (profile == nullptr) {
-      profile = program_profile(webview_profile_folder(folders), &qt,
+      profile = program_profile(core::webview_profile_folder(folders), &qt,
                                 assets::accept_languages(assets::system_ui_languages(env)));
     }
     return profile;
   };
 
-  App* app_handle = nullptr;
+  core::App* app_handle = nullptr;
   // The pages' commands reach the App, which exists before any window can call.
-  FunctionCommands commands([&options, &app_handle](InvokeCall call) {
+  core::FunctionCommands commands([&options, &app_handle](core::InvokeCall call) {
     return options.commands && app_handle != nullptr && options.commands(*app_handle, std::move(call));
   });
   PageEvents events;
   QtOpener opener(invoker);
-  PickedPaths picked;
+  core::PickedPaths picked;
   const std::unique_ptr<FileDialogs> dialogs = file_dialogs_for(env);
   auto pages = std::make_unique<ProgramPageHost>(profile_of_run, PageHostParts{.assets = context.asset_map,
                                                                                .commands = &commands,
@@ -159,7 +159,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   const std::unique_ptr<PrintDialogs> print_dialogs = print_dialogs_for(env);
   QtWindows windows(
       invoker, *pages,
-      [&app_handle](const WindowEvent& event) {
+      [&app_handle](const core::WindowEvent& event) {
         if (app_handle != nullptr) app_window_event(*app_handle, event);
       },
       window_manager.get(), print_dialogs.get());
@@ -168,9 +168,9 @@ int run_app(int argc, char** argv, UiOptions options) {
   QtClipboard clipboard(invoker);
   const std::unique_ptr<platform::ShareSheet> share_sheet = platform::no_share_sheet();
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
-  PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
+  core::PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
 
-  AppParts parts;
+  core::AppParts parts;
   parts.windows = &windows;
   parts.emitter = &events;
   parts.opener = &opener;
@@ -206,18 +206,18 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.trace = options.trace;
   parts.context = options.context;
   parts.sharing = options.sharing;
-  parts.app_sound = program_app_sound();
+  parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();
-  App app(std::move(parts));
+  core::App app(std::move(parts));
   app_handle = &app;
 
-  InstanceServer instance_server([&app](std::uint64_t count) { second_launch(app, count); });
+  InstanceServer instance_server([&app](std::uint64_t count) { core::second_launch(app, count); });
   QObject::connect(&qt, &QGuiApplication::lastWindowClosed, &qt, [&app] {
-    if (!tray_keeps_running(app)) QCoreApplication::exit(0);
+    if (!core::tray_keeps_running(app)) QCoreApplication::exit(0);
   });
   QTimer::singleShot(0, &qt, [&] {
-    if (auto ready = app_setup(app); !ready) fatal("Failed to setup app: " + ready.error().message);
+    if (auto ready = core::app_setup(app); !ready) core::fatal("Failed to setup app: " + ready.error().message);
     // A second start is answered once the windows can be brought forward.
     if (guard.active) {
       if (auto listening = instance_server.listen(guard.paths.socket); !listening) {
@@ -231,7 +231,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   // The loop has ended: nothing may wait on it any more.
   invoker.close();
   app.watchdogs().stop_all();
-  on_exit(app);
+  core::on_exit(app);
   // A host let go at the exit still reads the program's state: end the process here, before that state goes
   // (the settings and downloads are written whole or not at all, so nothing is left half).
   if (app.state_registered() && app.state().engine.host_let_go()) {

@@ -23,7 +23,7 @@
 #include "core/program_settings/settings_derived.h"
 #include "engine/models/live_warm_share.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -35,22 +35,22 @@ struct UiOptions {
   std::function<void()> before_application;
   // commands: where the pages' commands go (the dispatcher); none: every command is "not found".
   //   options.commands = [](App& app, InvokeCall call) { return dispatch_command(app, std::move(call)); };
-  std::function<bool(App& app, InvokeCall call)> commands;
-  std::optional<assets::AssetMap> assets;     // the embedded page assets; none: the program's own (web/)
-  SettingsDerived derived;                    // the values derived from the settings
-  engine::WarmShareOptions warm_share;        // what the warm-up prepares with
-  std::function<void(App&)> start_listening;  // the start of listening (AppParts::start_listening)
+  std::function<bool(core::App& app, core::InvokeCall call)> commands;
+  std::optional<assets::AssetMap> assets;           // the embedded page assets; none: the program's own (web/)
+  core::SettingsDerived derived;                    // the values derived from the settings
+  engine::WarmShareOptions warm_share;              // what the warm-up prepares with
+  std::function<void(core::App&)> start_listening;  // the start of listening (AppParts::start_listening)
   // stop_listening, pause_listening, restart_engine, watch_spawn: AppParts' of the same names.
-  std::function<void(App&)> stop_listening;
-  std::function<void(App&, bool)> pause_listening;
-  std::function<void(App&, const settings::Settings&)> restart_engine;
-  decltype(AppParts::watch_spawn) watch_spawn;
-  DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
-  MeetingHooks meeting;           // AppParts::meeting
+  std::function<void(core::App&)> stop_listening;
+  std::function<void(core::App&, bool)> pause_listening;
+  std::function<void(core::App&, const settings::Settings&)> restart_engine;
+  decltype(core::AppParts::watch_spawn) watch_spawn;
+  core::DuckVolumesStart duck_volumes;  // AppParts::duck_volumes
+  core::MeetingHooks meeting;           // AppParts::meeting
   // trace: AppParts' trace (the trace log).
-  decltype(AppParts::trace) trace;
-  ContextHooks context;  // AppParts::context
-  SharingHooks sharing;  // AppParts::sharing
+  decltype(core::AppParts::trace) trace;
+  core::ContextHooks context;  // AppParts::context
+  core::SharingHooks sharing;  // AppParts::sharing
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -44,7 +44,7 @@ QPalette dark_palette(const QColor& background) {
 }  // namespace
 
 ShellWindow::ShellWindow(const assets::WindowOpening& opening, PageHost& pages,
-                         std::function<bool(WindowEventKind)> report)
+                         std::function<bool(core::WindowEventKind)> report)
     : QWidget(nullptr, flags_for(opening.decl)), opening_(opening), report_(std::move(report)) {
   const assets::WindowDecl& decl = opening_.decl;
   setAttribute(Qt::WA_DeleteOnClose);
@@ -58,7 +58,7 @@ ShellWindow::ShellWindow(const assets::WindowOpening& opening, PageHost& pages,
     setAutoFillBackground(true);
   }
   set_theme(opening_.theme.value_or(assets::WindowTheme::Light));
-  effect_ = decl.transparent ? WindowEffect::Glass : WindowEffect::Solid;
+  effect_ = decl.transparent ? core::WindowEffect::Glass : core::WindowEffect::Solid;
 
   view_ = pages.make_view(opening_, this);
   auto* layout = new QVBoxLayout(this);
@@ -157,9 +157,9 @@ void ShellWindow::set_theme(assets::WindowTheme theme) {
   }
 }
 
-void ShellWindow::set_window_effect(WindowEffect effect) {
+void ShellWindow::set_window_effect(core::WindowEffect effect) {
   effect_ = effect;
-  setProperty("tavro_window_effect", effect == WindowEffect::Glass ? "glass" : "solid");
+  setProperty("tavro_window_effect", effect == core::WindowEffect::Glass ? "glass" : "solid");
 }
 
 void ShellWindow::setVisible(bool visible) {
@@ -171,7 +171,7 @@ void ShellWindow::setVisible(bool visible) {
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
-  if (report_(WindowEventKind::CloseRequested)) {
+  if (report_(core::WindowEventKind::CloseRequested)) {
     event->ignore();
     return;
   }
@@ -181,21 +181,21 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 
 void ShellWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  report_(WindowEventKind::Moved);
+  report_(core::WindowEventKind::Moved);
 }
 
 void ShellWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  report_(WindowEventKind::Resized);
+  report_(core::WindowEventKind::Resized);
 }
 
 void ShellWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) {
-    report_(isActiveWindow() ? WindowEventKind::Focused : WindowEventKind::Unfocused);
+    report_(isActiveWindow() ? core::WindowEventKind::Focused : core::WindowEventKind::Unfocused);
   } else if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) {
     // Not PaletteChange: the window's own palette changes with every set_theme.
-    report_(WindowEventKind::ThemeChanged);
+    report_(core::WindowEventKind::ThemeChanged);
   }
 }
 

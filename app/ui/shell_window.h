@@ -28,7 +28,7 @@ class ShellWindow final : public QWidget {
   // ShellWindow: the window of `opening`, its view from `pages` (which outlives it), loading its page. Hidden
   // until show_as_declared. `report` hears the window's events (not Destroyed: its owner reports that) and
   // answers whether a handler kept the window open (heeded for CloseRequested only).
-  ShellWindow(const assets::WindowOpening& opening, PageHost& pages, std::function<bool(WindowEventKind)> report);
+  ShellWindow(const assets::WindowOpening& opening, PageHost& pages, std::function<bool(core::WindowEventKind)> report);
 
   const assets::WindowOpening& opening() const { return opening_; }
   QWebEngineView* view() const { return view_; }
@@ -42,8 +42,8 @@ class ShellWindow final : public QWidget {
   assets::WindowTheme theme() const { return theme_; }
   void set_theme(assets::WindowTheme theme);
   // window_effect, set_window_effect: glass or solid, a mark on the window (its page draws the look).
-  WindowEffect window_effect() const { return effect_; }
-  void set_window_effect(WindowEffect effect);
+  core::WindowEffect window_effect() const { return effect_; }
+  void set_window_effect(core::WindowEffect effect);
   // on_closed: `closed` runs when a close request was accepted (the window is about to go).
   void on_closed(std::function<void()> closed) { closed_ = std::move(closed); }
 
@@ -67,14 +67,14 @@ class ShellWindow final : public QWidget {
  private:
   assets::WindowOpening opening_;
   QWebEngineView* view_ = nullptr;
-  std::function<bool(WindowEventKind)> report_;
+  std::function<bool(core::WindowEventKind)> report_;
   std::function<void()> closed_;
   bool content_protected_ = false;
   bool resizable_ = true;
   std::optional<assets::LogicalSize> min_size_;
   std::optional<assets::LogicalSize> max_size_;
   assets::WindowTheme theme_ = assets::WindowTheme::Light;
-  WindowEffect effect_ = WindowEffect::Glass;
+  core::WindowEffect effect_ = core::WindowEffect::Glass;
   SizeKeeper size_keeper_{*this};
 };
 

@@ -39,7 +39,7 @@ class UiInvoker {
   template <class T>
   [[nodiscard]] Result<T> call(const std::function<Result<T>()>& work) {
     std::optional<Result<T>> out;
-    if (!run([&] { out = work(); }) || !out) return fail(ErrorKind::Unavailable, std::string(kProgramClosing));
+    if (!run([&] { out = work(); }) || !out) return fail(ErrorKind::Unavailable, std::string(core::kProgramClosing));
     return std::move(*out);
   }
 

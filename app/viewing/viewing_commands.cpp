@@ -16,42 +16,43 @@ namespace {
 
 using nlohmann::json;
 
-CommandResult status_command(const CommandContext& call) {
+core::CommandResult status_command(const core::CommandContext& call) {
   json answer = file_captions_status_json(call.state().file_captions.status->copy());
-  answer["busy"] = file_captions_running(call.app);
+  answer["busy"] = core::file_captions_running(call.app);
   return answer;
 }
 
-CommandResult pause_command(const CommandContext& call) {
+core::CommandResult pause_command(const core::CommandContext& call) {
   file_captions_pause(call.app, call.args.flag("on"));
   return nullptr;
 }
 
-CommandResult cancel_command(const CommandContext& call) {
+core::CommandResult cancel_command(const core::CommandContext& call) {
   file_captions_cancel(call.app);
   return nullptr;
 }
 
 }  // namespace
 
-bool program_gpu_recognition(App& app) { return settings_run_facts(app).value("gpu_recognition", false); }
+bool program_gpu_recognition(core::App& app) { return core::settings_run_facts(app).value("gpu_recognition", false); }
 
-Result<void> viewing_commands_add(CommandHandlers& handlers, const ViewingServices& services) {
+Result<void> viewing_commands_add(core::CommandHandlers& handlers, const ViewingServices& services) {
   TAVRO_TRY(handlers.add({"file_captions_status", &status_command}));
   TAVRO_TRY(handlers.add({"file_captions_pause", &pause_command}));
   TAVRO_TRY(handlers.add({"file_captions_cancel", &cancel_command}));
   TAVRO_TRY(handlers.add({"file_captions_probe",
-                          [gpu = services.gpu_recognition](const CommandContext& call) -> CommandResult {
-                            const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
+                          [gpu = services.gpu_recognition](const core::CommandContext& call) -> core::CommandResult {
+                            const std::filesystem::path path = TAVRO_TRY(core::picked_path_arg(call));
                             return file_captions_probe(call.app, path, gpu(call.app));
                           },
-                          TaskPool::Blocking}));
+                          core::TaskPool::Blocking}));
   if (services.run.body) {
-    TAVRO_TRY(handlers.add({"file_captions_start", [run = services.run](const CommandContext& call) -> CommandResult {
-                              const std::filesystem::path path = TAVRO_TRY(picked_path_arg(call));
-                              TAVRO_TRY(file_captions_start(call.app, path, call.args.flag("original"), run));
-                              return nullptr;
-                            }}));
+    TAVRO_TRY(handlers.add(
+        {"file_captions_start", [run = services.run](const core::CommandContext& call) -> core::CommandResult {
+           const std::filesystem::path path = TAVRO_TRY(core::picked_path_arg(call));
+           TAVRO_TRY(file_captions_start(call.app, path, call.args.flag("original"), run));
+           return nullptr;
+         }}));
   }
   return {};
 }

@@ -19,17 +19,17 @@ namespace tavro::app::viewing {
 
 // program_gpu_recognition: whether recognition runs on the graphics card, as the program's facts for the pages
 // report it.
-bool program_gpu_recognition(App& app);
+bool program_gpu_recognition(core::App& app);
 
 struct ViewingServices {
   // run: what a started run's thread runs; without a body file_captions_start keeps the table's "not
   // available yet".
   RunServices run;
-  std::function<bool(App&)> gpu_recognition = &program_gpu_recognition;
+  std::function<bool(core::App&)> gpu_recognition = &program_gpu_recognition;
 };
 
 // viewing_commands_add: the commands' handlers over `services` (kept by every handler). Fails as
 // CommandHandlers::add does, when one of them has a handler already.
-[[nodiscard]] Result<void> viewing_commands_add(CommandHandlers& handlers, const ViewingServices& services);
+[[nodiscard]] Result<void> viewing_commands_add(core::CommandHandlers& handlers, const ViewingServices& services);
 
 }  // namespace tavro::app::viewing

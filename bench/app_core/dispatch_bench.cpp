@@ -18,7 +18,7 @@
 namespace {
 
 using nlohmann::json;
-using namespace tavro::app;
+using namespace tavro::app::core;
 
 constexpr std::size_t kRounds = 200;  // calls of each side per turn
 
@@ -29,7 +29,7 @@ __attribute__((noinline)) CommandResult merge_body(std::uint32_t retired, std::u
 }
 
 void BM_DispatchAtOnceTwoKeys(benchmark::State& state) {
-  tavro::app::testing::TestApp t;
+  tavro::app::core::testing::TestApp t;
   App& app = t.make_with(tavro::app::settings::settings_default());
   CommandHandlers handlers;
   if (!handlers.add({"merge_speakers", [](const CommandContext& call) {
@@ -42,7 +42,7 @@ void BM_DispatchAtOnceTwoKeys(benchmark::State& state) {
   const std::uint32_t kept = 1;
   const json args = {{"retired", retired}, {"kept", kept}};
   std::size_t answered = 0;
-  const tavro::app::InvokeReply::Sink sink = [&answered](tavro::Result<json> reply) {
+  const tavro::app::core::InvokeReply::Sink sink = [&answered](tavro::Result<json> reply) {
     answered += reply.has_value() ? 1 : 0;
   };
   const auto turns = tavro::bench::calls_in_turns(

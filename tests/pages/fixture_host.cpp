@@ -58,9 +58,9 @@
 namespace {
 
 using namespace tavro;
-using app::InvokeCall;
+using app::core::InvokeCall;
 
-class RecordingOpener final : public app::Opener {
+class RecordingOpener final : public app::core::Opener {
  public:
   [[nodiscard]] Result<void> open_url(std::string_view url) override {
     std::lock_guard lock(mutex_);
@@ -80,10 +80,10 @@ class RecordingOpener final : public app::Opener {
 };
 
 // FixtureCommands: the fake dispatcher. Threads it starts are joined when it goes.
-class FixtureCommands final : public app::PageCommands {
+class FixtureCommands final : public app::core::PageCommands {
  public:
-  FixtureCommands(app::Emitter& events, app::PickedPaths& picked, RecordingOpener& opener, nlohmann::json settings,
-                  std::string ui_pack)
+  FixtureCommands(app::core::Emitter& events, app::core::PickedPaths& picked, RecordingOpener& opener,
+                  nlohmann::json settings, std::string ui_pack)
       : events_(events),
         picked_(picked),
         opener_(opener),
@@ -94,7 +94,7 @@ class FixtureCommands final : public app::PageCommands {
   }
 
   bool dispatch(InvokeCall call) override {
-    if (const auto* payload = std::get_if<app::BytePayload>(&call.arguments)) {
+    if (const auto* payload = std::get_if<app::core::BytePayload>(&call.arguments)) {
       if (call.name == "bytes") {
         call.reply.resolve(payload->bytes);
       } else {
@@ -164,8 +164,8 @@ class FixtureCommands final : public app::PageCommands {
   }
 
  private:
-  app::Emitter& events_;
-  app::PickedPaths& picked_;
+  app::core::Emitter& events_;
+  app::core::PickedPaths& picked_;
   RecordingOpener& opener_;
   nlohmann::json settings_;
   std::string ui_pack_;
@@ -182,7 +182,7 @@ app::assets::WindowOpening fixture_window(const std::string& label, const std::s
   opening.decl.min_size = std::nullopt;  // the three share one screen
   opening.decl.visible = false;          // shown once placed
   opening.address = page + "#" + label;
-  opening.scripts = app::window_scripts(assets);
+  opening.scripts = app::core::window_scripts(assets);
   opening.theme = app::assets::WindowTheme::Dark;
   return opening;
 }
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
   QWebEngineProfile* profile = nullptr;
   app::ui::UiInvoker invoker(&qt);
   app::ui::PageEvents events;
-  app::PickedPaths picked;
+  app::core::PickedPaths picked;
   RecordingOpener opener;
   const std::unique_ptr<app::ui::FileDialogs> dialogs = app::ui::file_dialogs_for(env);
   nlohmann::json settings = nlohmann::json::parse(env("TAVRO_FIXTURE_SETTINGS").value_or("{}"), nullptr, false);
@@ -233,8 +233,8 @@ int main(int argc, char** argv) {
        .opener = &opener,
        .dialogs = dialogs.get(),
        .picked = &picked});
-  app::ui::QtWindows windows(invoker, pages, [&](const app::WindowEvent& event) {
-    if (event.kind == app::WindowEventKind::Destroyed) {
+  app::ui::QtWindows windows(invoker, pages, [&](const app::core::WindowEvent& event) {
+    if (event.kind == app::core::WindowEventKind::Destroyed) {
       picked.forget(event.label);
       base::log_line("fixture", "window " + event.label + " closed");
     }

@@ -30,8 +30,8 @@
 namespace tavro::testing {
 namespace {
 
-using app::WindowEvent;
-using app::WindowEventKind;
+using app::core::WindowEvent;
+using app::core::WindowEventKind;
 using app::ui::QtWindows;
 using std::chrono::seconds;
 using ::testing::Contains;
@@ -48,7 +48,7 @@ class FrontOnX : public ::testing::Test {
     auto made = platform::x11_window_manager();
     EXPECT_TRUE(made);
     if (made) wm = std::move(*made);
-    app::AppParts parts;
+    app::core::AppParts parts;
     parts.windows = &windows;
     parts.emitter = &emitter;
     parts.opener = &opener;
@@ -60,7 +60,7 @@ class FrontOnX : public ::testing::Test {
     parts.post_to_ui = [](std::function<void()> work) {
       QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     };
-    the_app = std::make_unique<app::App>(std::move(parts));
+    the_app = std::make_unique<app::core::App>(std::move(parts));
   }
 
   ~FrontOnX() override {
@@ -73,9 +73,9 @@ class FrontOnX : public ::testing::Test {
 
   // open: the window of `label`, once the desktop shows it.
   platform::WindowId open(const std::string& label) {
-    auto opening =
-        app::window_opening_for(app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
-                                [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    auto opening = app::core::window_opening_for(
+        app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
+        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(opening);
     EXPECT_TRUE(windows.create(*opening));
     (void)windows.show(label);
@@ -103,26 +103,26 @@ class FrontOnX : public ::testing::Test {
   QWebEngineProfile* profile = new QWebEngineProfile();
   app::ui::BlankPageHost pages{[this] { return profile; }};
   QtWindows windows{invoker, pages, [](const WindowEvent&) {}};
-  app::testing::FakeEmitter emitter;
-  app::testing::FakeOpener opener;
-  app::testing::FakeTrays trays;
-  app::testing::FakeTasks tasks;
+  app::core::testing::FakeEmitter emitter;
+  app::core::testing::FakeOpener opener;
+  app::core::testing::FakeTrays trays;
+  app::core::testing::FakeTasks tasks;
   std::unique_ptr<platform::WindowManager> wm;
-  std::unique_ptr<app::App> the_app;
+  std::unique_ptr<app::core::App> the_app;
   std::mutex log_mutex;
   std::vector<std::string> log;
 };
 
 TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAnotherApplication) {
   ASSERT_TRUE(wm);
-  app::App& app = *the_app;
+  app::core::App& app = *the_app;
   const platform::WindowId typing = open("typing");
   const platform::WindowId settings = open("settings");
   ASSERT_TRUE(
       spin_until(seconds(20), [&] { return wm->window_states(typing).value_or(platform::WindowStates{}).above; }));
   ASSERT_TRUE(spin_until(seconds(20), [&] { return place_in_stack(typing) > place_in_stack(settings); }));
 
-  app::front_on_window_event(app, {"settings", WindowEventKind::Focused});
+  app::core::front_on_window_event(app, {"settings", WindowEventKind::Focused});
   EXPECT_TRUE(logged("front: the floating windows give way to settings"));
   ASSERT_TRUE(spin_until(seconds(20), [&] {
     return place_in_stack(typing) < place_in_stack(settings) &&
@@ -134,9 +134,9 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
   const auto logo = session->wait_for_window("xlogo", seconds(20));
   ASSERT_TRUE(logo);
   ASSERT_TRUE(session->run("xdotool", {"windowactivate", *logo}));
-  ASSERT_TRUE(spin_until(seconds(20), [&] { return app::front_kind(app) == app::FrontKind::Other; }));
-  app::front_on_window_event(app, {"settings", WindowEventKind::Unfocused});
-  ASSERT_TRUE(spin_until(seconds(20), [&] { return !app::front_given_way(); }));
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return app::core::front_kind(app) == app::core::FrontKind::Other; }));
+  app::core::front_on_window_event(app, {"settings", WindowEventKind::Unfocused});
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return !app::core::front_given_way(); }));
   EXPECT_TRUE(logged("front: the floating windows float again (front Other, class XLogo)"));
   EXPECT_TRUE(spin_until(seconds(20), [&] {
     return wm->window_states(typing).value_or(platform::WindowStates{}).above &&

@@ -120,7 +120,7 @@ TEST(PortalTheme, TheWatcherHearsEveryNoticeOfTheColourSchemeOnly) {
   EXPECT_EQ(heard.size(), steps.size());
 }
 
-std::vector<nlohmann::json> theme_events(const app::testing::FakeEmitter& emitter) {
+std::vector<nlohmann::json> theme_events(const app::core::testing::FakeEmitter& emitter) {
   std::vector<nlohmann::json> seen;
   for (const auto& sent : emitter.sent()) {
     if (sent.event == "system-theme") seen.push_back(sent.payload);
@@ -132,11 +132,11 @@ TEST(PortalTheme, TheProgramFollowsThePortalOncePerRealChange) {
   FakePortal portal;
   portal.tell("scheme 1");
   app::ui::PortalTheme theme;
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   t.theme_source = &theme;
-  app::App& app = t.make_with(app::settings::settings_default());  // theme "system"
-  app::theme_watcher_start(app);
-  ASSERT_TRUE(app::create_with(app, "settings", true, {}));
+  app::core::App& app = t.make_with(app::settings::settings_default());  // theme "system"
+  app::core::theme_watcher_start(app);
+  ASSERT_TRUE(app::core::create_with(app, "settings", true, {}));
   EXPECT_EQ(t.windows.state("settings")->theme, app::assets::WindowTheme::Dark);
 
   portal.tell("again");  // no change: nothing

@@ -35,9 +35,9 @@
 namespace tavro::testing {
 namespace {
 
-using app::WindowEvent;
-using app::WindowEventKind;
 using app::assets::WindowOpening;
+using app::core::WindowEvent;
+using app::core::WindowEventKind;
 using app::ui::NativeSize;
 using app::ui::QtWindows;
 using app::ui::ShellWindow;
@@ -59,9 +59,9 @@ class QtWindowsTest : public ::testing::Test {
   }
 
   static app::assets::WindowOpening opening(const std::string& label) {
-    auto made =
-        app::window_opening_for(app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
-                                [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    auto made = app::core::window_opening_for(
+        app::assets::window_table(), label, app::settings::settings_default(), std::nullopt,
+        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     EXPECT_TRUE(made);
     return made ? *made : app::assets::WindowOpening{};
   }
@@ -263,7 +263,7 @@ TEST_F(QtWindowsTest, ThemesChangeTheWindowsOwnBackgroundAndTheEffectIsMarked) {
 
   ShellWindow* captions = open("captions");
   ASSERT_NE(captions, nullptr);
-  ASSERT_TRUE(windows.set_window_effect("captions", app::WindowEffect::Solid));
+  ASSERT_TRUE(windows.set_window_effect("captions", app::core::WindowEffect::Solid));
   EXPECT_EQ(captions->property("tavro_window_effect").toString(), "solid");
   ASSERT_TRUE(windows.set_theme("captions", app::assets::WindowTheme::Dark));  // transparent: recorded only
   EXPECT_TRUE(captions->testAttribute(Qt::WA_TranslucentBackground));

@@ -44,8 +44,8 @@ std::string_view text_of(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::span<const BuiltinPack> built_in_packs() {
-  static const std::array<BuiltinPack, 31> table{{
+std::span<const core::BuiltinPack> built_in_packs() {
+  static const std::array<core::BuiltinPack, 31> table{{
       {"business.txt", text_of(embedded::pack_business())},
       {"sales-marketing.txt", text_of(embedded::pack_sales_marketing())},
       {"product.txt", text_of(embedded::pack_product())},

@@ -38,7 +38,7 @@ json pack_file_json(const PackFile& file, std::span<const std::string> heard) {
           {"version", pack->version}};
 }
 
-CommandResult glossary_packs_command(const CommandContext& call) {
+core::CommandResult glossary_packs_command(const core::CommandContext& call) {
   const std::vector<std::string> heard = call.state().heard_packs.copy();
   json list = json::array();
   for (const PackFile& file : glossary_files_read(glossary_folder(call.app)))
@@ -46,7 +46,7 @@ CommandResult glossary_packs_command(const CommandContext& call) {
   return list;
 }
 
-CommandResult glossary_open_folder_command(const CommandContext& call) {
+core::CommandResult glossary_open_folder_command(const core::CommandContext& call) {
   const auto folder = glossary_folder(call.app);
   if (!folder) return fail(ErrorKind::Unavailable, std::string(kNoDataFolder));
   std::error_code error;

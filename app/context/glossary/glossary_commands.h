@@ -26,10 +26,10 @@ nlohmann::json pack_file_json(const PackFile& file, std::span<const std::string>
 
 // glossary_packs_command: every pack of glossary_files_read, as pack_file_json with the running session's
 // heard packs (AppState::heard_packs).
-[[nodiscard]] CommandResult glossary_packs_command(const CommandContext& call);
+[[nodiscard]] core::CommandResult glossary_packs_command(const core::CommandContext& call);
 
 // glossary_open_folder_command: makes the glossaries folder (and its parents) and opens it with the opener.
 // Fails with Unavailable "no data folder", or with the failure's message.
-[[nodiscard]] CommandResult glossary_open_folder_command(const CommandContext& call);
+[[nodiscard]] core::CommandResult glossary_open_folder_command(const core::CommandContext& call);
 
 }  // namespace tavro::app::context

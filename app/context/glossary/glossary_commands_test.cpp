@@ -24,18 +24,19 @@ class GlossaryCommands : public ::testing::Test {
     t.env["TAVRO_CONFIG"] = (t.home / "profile" / "config.json").string();
     ASSERT_TRUE(context_commands_add(handlers));
   }
-  App& app() { return t.app ? *t.app : t.make_with(settings::settings_default()); }
+  core::App& app() { return t.app ? *t.app : t.make_with(settings::settings_default()); }
   Result<json> call(const std::string& name) {
     std::vector<Result<json>> got;
-    InvokeReply reply(name, [&](Result<json> answer) { got.push_back(std::move(answer)); });
-    EXPECT_TRUE(dispatch_command(app(), InvokeCall{name, CallArguments{json::object()}, "settings", reply}, handlers));
+    core::InvokeReply reply(name, [&](Result<json> answer) { got.push_back(std::move(answer)); });
+    EXPECT_TRUE(core::dispatch_command(
+        app(), core::InvokeCall{name, core::CallArguments{json::object()}, "settings", reply}, handlers));
     if (got.empty()) return fail(ErrorKind::Internal, "no reply");
     return got.back();
   }
   fs::path folder() { return t.home / "profile" / "glossaries"; }
 
-  testing::TestApp t;
-  CommandHandlers handlers;
+  core::testing::TestApp t;
+  core::CommandHandlers handlers;
 };
 
 TEST_F(GlossaryCommands, TheBuiltInPacksWithTheirCounts) {

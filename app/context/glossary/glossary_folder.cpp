@@ -6,7 +6,7 @@
 
 namespace tavro::app::context {
 
-std::optional<std::filesystem::path> glossary_folder(const App& app) {
+std::optional<std::filesystem::path> glossary_folder(const core::App& app) {
   const base::UserFolders program = base::program_folders(app.folders());
   if (auto named = settings::config_path_override(app.env(), program.config)) {
     std::filesystem::path base = named->parent_path();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -16,6 +16,6 @@ namespace tavro::app::context {
 // glossary_folder: the folder of the settings file that TAVRO_CONFIG (set and not empty) names, "." when that
 // path has no parent, joined with "glossaries"; else the program's data folder joined with it; none when the
 // data folder is unknown (empty).
-std::optional<std::filesystem::path> glossary_folder(const App& app);
+std::optional<std::filesystem::path> glossary_folder(const core::App& app);
 
 }  // namespace tavro::app::context

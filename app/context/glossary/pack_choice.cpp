@@ -25,7 +25,8 @@ std::vector<std::string> chosen_pack_ids(const settings::Settings& settings) {
   return ids;
 }
 
-void glossary_terms_for_translation(const App& app, engine::SessionConfig& config, std::span<const std::string> ids) {
+void glossary_terms_for_translation(const core::App& app, engine::SessionConfig& config,
+                                    std::span<const std::string> ids) {
   config.chosen_packs.clear();
   if (ids.empty()) return;
   for (PackFile& file : glossary_files_read(glossary_folder(app))) {
@@ -34,7 +35,7 @@ void glossary_terms_for_translation(const App& app, engine::SessionConfig& confi
   }
 }
 
-std::vector<translate::GlossaryPack> pack_candidates(const App& app, std::string_view speech,
+std::vector<translate::GlossaryPack> pack_candidates(const core::App& app, std::string_view speech,
                                                      std::span<const std::string> chosen, bool viewing) {
   std::vector<translate::GlossaryPack> candidates;
   for (PackFile& file : glossary_files_read(glossary_folder(app))) {
@@ -45,13 +46,14 @@ std::vector<translate::GlossaryPack> pack_candidates(const App& app, std::string
   return candidates;
 }
 
-void glossary_terms_for_session(const App& app, engine::SessionConfig& config, bool enabled,
+void glossary_terms_for_session(const core::App& app, engine::SessionConfig& config, bool enabled,
                                 std::span<const std::string> chosen, bool viewing) {
   config.candidate_packs =
       enabled ? pack_candidates(app, config.pack.source, chosen, viewing) : std::vector<translate::GlossaryPack>{};
 }
 
-std::vector<translate::GlossaryPack> glossary_terms_for_settings(const App& app, const settings::Settings& settings) {
+std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App& app,
+                                                                 const settings::Settings& settings) {
   if (!settings.auto_term_packs) return {};
   return pack_candidates(app, settings::effective_languages(settings).source, settings.term_packs,
                          settings.profile == "viewing");

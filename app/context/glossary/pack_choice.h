@@ -17,7 +17,7 @@
 #include "settings/record.h"
 #include "translate/glossary/glossary_pack.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -30,21 +30,23 @@ std::vector<std::string> chosen_pack_ids(const settings::Settings& settings);
 // glossary_terms_for_translation: the configuration's chosen packs become every pack that reads whose id is
 // in `ids`, in listing order (an unknown id is ignored; two user packs of one id both come). Empty `ids`
 // clear them without reading the folder.
-void glossary_terms_for_translation(const App& app, engine::SessionConfig& config, std::span<const std::string> ids);
+void glossary_terms_for_translation(const core::App& app, engine::SessionConfig& config,
+                                    std::span<const std::string> ids);
 
 // pack_candidates: the packs that read, in listing order, whose speech is exactly `speech` and whose id is
 // not in `chosen`; while `viewing` the built-in terms packs but "idioms", "business" and "ko-slang" (so
 // "sports" too), else the field packs (is_field_pack).
-std::vector<translate::GlossaryPack> pack_candidates(const App& app, std::string_view speech,
+std::vector<translate::GlossaryPack> pack_candidates(const core::App& app, std::string_view speech,
                                                      std::span<const std::string> chosen, bool viewing);
 
 // glossary_terms_for_session: the configuration's candidate packs become pack_candidates for its speech
 // language, or none when `enabled` is false.
-void glossary_terms_for_session(const App& app, engine::SessionConfig& config, bool enabled,
+void glossary_terms_for_session(const core::App& app, engine::SessionConfig& config, bool enabled,
                                 std::span<const std::string> chosen, bool viewing);
 
 // glossary_terms_for_settings: the candidate packs of a session of `settings` (its languages in effect, its
 // `term_packs`, its profile); empty when `auto_term_packs` is off.
-std::vector<translate::GlossaryPack> glossary_terms_for_settings(const App& app, const settings::Settings& settings);
+std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App& app,
+                                                                 const settings::Settings& settings);
 
 }  // namespace tavro::app::context

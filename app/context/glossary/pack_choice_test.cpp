@@ -41,7 +41,7 @@ Ids without(Ids ids, const Ids& gone) {
 
 class PackChoice : public ::testing::Test {
  protected:
-  App& app() {
+  core::App& app() {
     t.env["TAVRO_CONFIG"] = (t.home / "profile" / "config.json").string();
     return t.make_with(settings::settings_default());
   }
@@ -51,13 +51,13 @@ class PackChoice : public ::testing::Test {
     base::testing::write_text(folder() / name, text);
   }
 
-  testing::TestApp t;
+  core::testing::TestApp t;
 };
 
 TEST(GlossaryFolder, BesideTheNamedSettingsFileElseInTheDataFolder) {
-  testing::TestApp plain;
+  core::testing::TestApp plain;
   EXPECT_EQ(glossary_folder(plain.make()), base::program_folders(plain.make().folders()).data / "glossaries");
-  testing::TestApp named;
+  core::testing::TestApp named;
   named.env["TAVRO_CONFIG"] = (named.home / "alt" / "settings.json").string();
   EXPECT_EQ(glossary_folder(named.make()), named.home / "alt" / "glossaries");
   EXPECT_FALSE(fs::exists(named.home / "alt" / "glossaries")) << "finding it makes nothing";
@@ -87,7 +87,7 @@ TEST_F(PackChoice, ChosenIdsLeaveKoreanSlangOutUnlessViewing) {
 }
 
 TEST_F(PackChoice, CandidatesByProfileAndSpeech) {
-  App& made = app();
+  core::App& made = app();
   const Ids chosen = {"business", "idioms", "ko-slang"};
   struct Case {
     std::string name;
@@ -115,7 +115,7 @@ TEST_F(PackChoice, CandidatesByProfileAndSpeech) {
 }
 
 TEST_F(PackChoice, CandidatesForTheSettingsInForce) {
-  App& made = app();
+  core::App& made = app();
   settings::Settings settings = settings::settings_default();
   EXPECT_EQ(ids_of(glossary_terms_for_settings(made, settings)), rows(2, 27));
   settings.term_packs = {"it"};

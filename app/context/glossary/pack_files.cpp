@@ -43,7 +43,7 @@ std::vector<fs::path> txt_paths(const fs::path& folder) {
   std::error_code error;
   fs::directory_iterator listing(folder, error);
   if (error) return paths;
-  while (auto path = glossary_file_next(listing)) paths.push_back(std::move(*path));
+  while (auto path = core::glossary_file_next(listing)) paths.push_back(std::move(*path));
   std::ranges::sort(paths);
   return paths;
 }
@@ -52,7 +52,7 @@ std::vector<fs::path> txt_paths(const fs::path& folder) {
 
 std::vector<translate::GlossaryPack> builtin_packs_read() {
   std::vector<translate::GlossaryPack> packs;
-  for (const BuiltinPack& row : built_in_packs()) {
+  for (const core::BuiltinPack& row : built_in_packs()) {
     if (auto pack = translate::glossary_pack_parse(row.text)) packs.push_back(std::move(*pack));
   }
   return packs;
@@ -81,7 +81,7 @@ std::vector<PackFile> glossary_files_read(const std::optional<fs::path>& folder)
     if (const auto* pack = file.pack()) user_ids.insert(pack->id);
   }
   std::vector<PackFile> files;
-  for (const BuiltinPack& row : builtin_packs_kept(built_in_packs(), user_ids)) {
+  for (const core::BuiltinPack& row : core::builtin_packs_kept(built_in_packs(), user_ids)) {
     auto pack = translate::glossary_pack_parse(row.text);
     if (!pack) continue;
     files.push_back({.file = std::string(row.name), .result = std::move(*pack), .bundled = true});
@@ -91,7 +91,7 @@ std::vector<PackFile> glossary_files_read(const std::optional<fs::path>& folder)
 }
 
 bool is_builtin_id(std::string_view id) {
-  return std::ranges::any_of(built_in_packs(), [&](const BuiltinPack& row) {
+  return std::ranges::any_of(built_in_packs(), [&](const core::BuiltinPack& row) {
     return row.name.size() == id.size() + 4 && row.name.starts_with(id) && row.name.ends_with(".txt");
   });
 }

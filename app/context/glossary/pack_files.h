@@ -35,7 +35,7 @@ struct PackFile {
 inline constexpr std::string_view kPackFileTooLarge = "the file is too large";
 
 // built_in_packs: the 31 built-in packs in listing order (file name, text), embedded at build time.
-std::span<const BuiltinPack> built_in_packs();
+std::span<const core::BuiltinPack> built_in_packs();
 
 // builtin_packs_read: every built-in pack that reads, in table order.
 std::vector<translate::GlossaryPack> builtin_packs_read();

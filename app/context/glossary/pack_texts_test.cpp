@@ -107,7 +107,7 @@ std::size_t entry_lines(std::string_view text) {
 }
 
 TEST(BuiltInPacks, TheTableRowByRow) {
-  const std::span<const BuiltinPack> table = built_in_packs();
+  const std::span<const core::BuiltinPack> table = built_in_packs();
   ASSERT_EQ(table.size(), rows().size());
   std::size_t total = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -102,14 +102,14 @@ bool ascii_digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return base::is_ascii_digit(c); });
 }
 
-std::optional<EventStart> event_start(const ContentLine& line) {
+std::optional<core::EventStart> event_start(const ContentLine& line) {
   const std::string_view s = base::trim_white_space(line.value);
   if (s.size() < 8 || !ascii_digits(s.substr(0, 8))) return std::nullopt;
   const int year = std::stoi(std::string(s.substr(0, 4)));
   if (!two_digits_in(s, 4, 1, 12)) return std::nullopt;
   const int month = (s[4] - '0') * 10 + (s[5] - '0');
   if (!two_digits_in(s, 6, 1, days_in_month(year, month))) return std::nullopt;
-  EventStart start{
+  core::EventStart start{
       .date = std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" + std::string(s.substr(6, 2)),
       .time = std::nullopt,
       .utc = false};

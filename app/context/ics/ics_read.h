@@ -33,7 +33,7 @@ struct CalendarEvent {
                                            // kMaxOrganisations, no two equal ignoring ASCII case
   std::string description;                 // the agenda: DESCRIPTION up to its first rule line,
                                            // without links and addresses; at most kMaxDescriptionChars
-  std::optional<EventStart> start;         // DTSTART when it names a real date and time
+  std::optional<core::EventStart> start;   // DTSTART when it names a real date and time
 
   friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;
 };

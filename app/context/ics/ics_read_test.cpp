@@ -63,16 +63,16 @@ TEST(IcsRead, NoEventWithoutAFinishedVevent) {
 TEST(IcsRead, Starts) {
   struct Case {
     std::string line;
-    std::optional<EventStart> start;
+    std::optional<core::EventStart> start;
   };
   const std::vector<Case> cases = {
-      {"DTSTART;VALUE=DATE:20240115", EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART;VALUE=date:20240115T093000Z", EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART:20240115", EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART:20240115T093000Z", EventStart{"2024-01-15", "09:30", true}},
-      {"DTSTART:20240115T093000z", EventStart{"2024-01-15", "09:30", true}},
-      {"DTSTART;TZID=Asia/Seoul:20240115T093000", EventStart{"2024-01-15", "09:30", false}},
-      {"DTSTART: 20240229T2359 ", EventStart{"2024-02-29", "23:59", false}},
+      {"DTSTART;VALUE=DATE:20240115", core::EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART;VALUE=date:20240115T093000Z", core::EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART:20240115", core::EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART:20240115T093000Z", core::EventStart{"2024-01-15", "09:30", true}},
+      {"DTSTART:20240115T093000z", core::EventStart{"2024-01-15", "09:30", true}},
+      {"DTSTART;TZID=Asia/Seoul:20240115T093000", core::EventStart{"2024-01-15", "09:30", false}},
+      {"DTSTART: 20240229T2359 ", core::EventStart{"2024-02-29", "23:59", false}},
       {"DTSTART:2024-01-15", std::nullopt},
       {"DTSTART:20240115T9", std::nullopt},
       {"DTSTART:20240115t093000", std::nullopt},
@@ -89,7 +89,7 @@ TEST(IcsRead, Starts) {
   for (const Case& c : cases) EXPECT_EQ(read(event_of({c.line})).start, c.start) << c.line;
   // The second DTSTART wins, also when it cannot be read.
   EXPECT_EQ(read(event_of({"DTSTART:20240115", "DTSTART:20240116T1000"})).start,
-            (EventStart{"2024-01-16", "10:00", false}));
+            (core::EventStart{"2024-01-16", "10:00", false}));
   EXPECT_EQ(read(event_of({"DTSTART:20240115", "DTSTART:bad"})).start, std::nullopt);
 }
 

@@ -14,6 +14,8 @@ nlohmann::json term_meanings(std::string_view lang) {
   return meanings;
 }
 
-CommandResult term_meanings_command(const CommandContext& call) { return term_meanings(call.args.text("lang")); }
+core::CommandResult term_meanings_command(const core::CommandContext& call) {
+  return term_meanings(call.args.text("lang"));
+}
 
 }  // namespace tavro::app::context::jargon

@@ -20,6 +20,6 @@ namespace tavro::app::context::jargon {
 nlohmann::json term_meanings(std::string_view lang);
 
 // term_meanings_command: {lang} → term_meanings(lang).
-[[nodiscard]] CommandResult term_meanings_command(const CommandContext& call);
+[[nodiscard]] core::CommandResult term_meanings_command(const core::CommandContext& call);
 
 }  // namespace tavro::app::context::jargon

@@ -60,14 +60,14 @@ TEST(TermMeanings, KeysInByteOrder) {
 }
 
 TEST(TermMeanings, TheCommandAnswersTheMapOfItsLanguage) {
-  testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
-  CommandHandlers handlers;
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
+  core::CommandHandlers handlers;
   ASSERT_TRUE(context_commands_add(handlers));
   std::vector<Result<json>> got;
-  InvokeReply reply("term_meanings", [&](Result<json> answer) { got.push_back(std::move(answer)); });
-  ASSERT_TRUE(dispatch_command(app, InvokeCall{"term_meanings", CallArguments{json{{"lang", "ko"}}}, "captions", reply},
-                               handlers));
+  core::InvokeReply reply("term_meanings", [&](Result<json> answer) { got.push_back(std::move(answer)); });
+  ASSERT_TRUE(core::dispatch_command(
+      app, core::InvokeCall{"term_meanings", core::CallArguments{json{{"lang", "ko"}}}, "captions", reply}, handlers));
   ASSERT_EQ(got.size(), 1u);
   ASSERT_TRUE(got[0]) << got[0].error().message;
   EXPECT_EQ(*got[0], term_meanings("ko"));

@@ -34,7 +34,7 @@ json sources_of(const std::vector<GlossaryEntry>& entries) {
   return sources;
 }
 
-json event_status(const MaterialEvent& event) {
+json event_status(const core::MaterialEvent& event) {
   json start = nullptr;
   if (event.start) {
     start = {{"date", event.start->date},
@@ -51,8 +51,8 @@ bool heard_among(const std::vector<std::string>& heard_as, std::string_view hear
 
 // A change of the record under its lock, answering the status it left.
 template <class Change>
-json changed(App& app, Change change) {
-  json status = app.state().materials.with([&](MeetingMaterials& record) noexcept {
+json changed(core::App& app, Change change) {
+  json status = app.state().materials.with([&](core::MeetingMaterials& record) noexcept {
     change(record);
     return material_status(record);
   });
@@ -71,14 +71,14 @@ std::vector<GlossaryEntry> terms_without_repeats(const std::vector<GlossaryEntry
   return out;
 }
 
-std::vector<GlossaryEntry> material_merged(const MeetingMaterials& record) {
+std::vector<GlossaryEntry> material_merged(const core::MeetingMaterials& record) {
   static const std::vector<GlossaryEntry> kNone;
   const std::vector<GlossaryEntry> given =
       terms_without_repeats(record.event ? record.event->entries : kNone, record.terms);
   return terms_without_repeats(record.corrected, given);
 }
 
-json material_status(const MeetingMaterials& record) {
+json material_status(const core::MeetingMaterials& record) {
   json corrected = json::array();
   for (const GlossaryEntry& entry : record.corrected) {
     corrected.push_back({{"term", entry.source}, {"heard", entry.heard_as}});
@@ -89,7 +89,7 @@ json material_status(const MeetingMaterials& record) {
 }
 
 std::optional<std::string> term_phrase_clean(std::string_view text) {
-  const std::string blanked = control_to_blank(material_blanks(base::utf8_lossy(text)));
+  const std::string blanked = core::control_to_blank(core::material_blanks(base::utf8_lossy(text)));
   const std::vector<std::string_view> words = base::split_at_white_space(blanked);
   std::string phrase;
   for (std::string_view word : words) {
@@ -112,40 +112,42 @@ std::optional<std::string> glossary_with_correction(const std::string& glossary,
   return text + term + " | | ~" + heard;
 }
 
-std::vector<GlossaryEntry> material_session_terms(App& app) {
-  return app.state().materials.read([](const MeetingMaterials& record) noexcept { return material_merged(record); });
+std::vector<GlossaryEntry> material_session_terms(core::App& app) {
+  return app.state().materials.read(
+      [](const core::MeetingMaterials& record) noexcept { return material_merged(record); });
 }
 
-void material_terms_into(App& app, engine::SessionConfig& config) {
+void material_terms_into(core::App& app, engine::SessionConfig& config) {
   config.context_texts.material = material_session_terms(app);
 }
 
-void material_hand_over(App& app) {
+void material_hand_over(core::App& app) {
   std::optional<engine::Controls> controls = app.state().engine.engine_controls();
   if (!controls) return;
   engine::controls_set_material(*controls, material_session_terms(app));
 }
 
-json material_set(App& app, std::string_view text) {
+json material_set(core::App& app, std::string_view text) {
   std::vector<GlossaryEntry> found = translate::term_candidates(base::utf8_lossy(text));
-  return changed(app, [&](MeetingMaterials& record) { record.terms = std::move(found); });
+  return changed(app, [&](core::MeetingMaterials& record) { record.terms = std::move(found); });
 }
 
-json material_clear(App& app) {
-  return changed(app, [](MeetingMaterials& record) { record.terms.clear(); });
+json material_clear(core::App& app) {
+  return changed(app, [](core::MeetingMaterials& record) { record.terms.clear(); });
 }
 
-json material_terms(App& app) {
-  return app.state().materials.read([](const MeetingMaterials& record) noexcept { return material_status(record); });
+json material_terms(core::App& app) {
+  return app.state().materials.read(
+      [](const core::MeetingMaterials& record) noexcept { return material_status(record); });
 }
 
-Result<json> material_correct(App& app, std::string_view heard_text, std::string_view term_text, bool keep) {
+Result<json> material_correct(core::App& app, std::string_view heard_text, std::string_view term_text, bool keep) {
   const std::optional<std::string> heard = term_phrase_clean(heard_text);
   const std::optional<std::string> term = term_phrase_clean(term_text);
   if (!heard || !term || base::to_lower(*heard) == base::to_lower(*term)) {
     return fail(ErrorKind::InvalidInput, std::string(kInvalid));
   }
-  json status = changed(app, [&](MeetingMaterials& record) {
+  json status = changed(app, [&](core::MeetingMaterials& record) {
     auto& corrected = record.corrected;
     const auto had = std::find_if(corrected.begin(), corrected.end(),
                                   [&](const GlossaryEntry& entry) { return entry.source == *term; });
@@ -161,8 +163,8 @@ Result<json> material_correct(App& app, std::string_view heard_text, std::string
     corrected.insert(corrected.begin(), std::move(entry));
   });
   if (keep) {
-    AppApplyEffects effects(app);
-    AppState& state = app.state();
+    core::AppApplyEffects effects(app);
+    core::AppState& state = app.state();
     TAVRO_TRY(settings::glossary_edit(state.settings, state.settings_file(), effects, [&](const std::string& now) {
       return glossary_with_correction(now, *heard, *term);
     }));
@@ -170,25 +172,25 @@ Result<json> material_correct(App& app, std::string_view heard_text, std::string
   return status;
 }
 
-json material_event_put(App& app, MaterialEvent event) {
-  return changed(app, [&](MeetingMaterials& record) { record.event = std::move(event); });
+json material_event_put(core::App& app, core::MaterialEvent event) {
+  return changed(app, [&](core::MeetingMaterials& record) { record.event = std::move(event); });
 }
 
-json material_event_clear(App& app) {
-  return changed(app, [](MeetingMaterials& record) { record.event.reset(); });
+json material_event_clear(core::App& app) {
+  return changed(app, [](core::MeetingMaterials& record) { record.event.reset(); });
 }
 
-void material_new_session(App& app) {
-  (void)changed(app, [](MeetingMaterials& record) { record.corrected.clear(); });
+void material_new_session(core::App& app) {
+  (void)changed(app, [](core::MeetingMaterials& record) { record.corrected.clear(); });
 }
 
-void material_dismiss_term(App& app, std::string_view text) {
+void material_dismiss_term(core::App& app, std::string_view text) {
   std::string key = base::to_lower(base::trim_white_space(text));
-  app.state().materials.with([&](MeetingMaterials& record) noexcept { record.dismissed.insert(std::move(key)); });
+  app.state().materials.with([&](core::MeetingMaterials& record) noexcept { record.dismissed.insert(std::move(key)); });
 }
 
-SuggestionSources material_suggestion_sources(App& app) {
-  return app.state().materials.read([](const MeetingMaterials& record) noexcept {
+SuggestionSources material_suggestion_sources(core::App& app) {
+  return app.state().materials.read([](const core::MeetingMaterials& record) noexcept {
     SuggestionSources sources;
     if (record.event) {
       for (const std::string& name : record.event->attendees) {

@@ -24,7 +24,7 @@
 #include "core/state/meeting_materials.h"
 #include "engine/session_config.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -44,11 +44,11 @@ std::vector<translate::GlossaryEntry> terms_without_repeats(const std::vector<tr
 
 // material_merged: the corrections, then the event's entries, then the pasted terms, a repeated lower-cased
 // source left out: a correction wins over the event and the material, the event over the material.
-std::vector<translate::GlossaryEntry> material_merged(const MeetingMaterials& record);
+std::vector<translate::GlossaryEntry> material_merged(const core::MeetingMaterials& record);
 
 // material_status: the pages' view of `record`: {"terms": [source...], "corrected": [{"term", "heard"}...],
 // "event": null or {"title", "start": null or {"date", "time" (or null), "utc"}, "attendees", "terms"}}.
-nlohmann::json material_status(const MeetingMaterials& record);
+nlohmann::json material_status(const core::MeetingMaterials& record);
 
 // term_phrase_clean: `text` with each of "|,;~()" and every white-space or control character made a blank,
 // its words joined with one space; none when that is empty, over kPhraseMaxWords words or over kPhraseMaxChars
@@ -62,40 +62,40 @@ std::optional<std::string> glossary_with_correction(const std::string& glossary,
                                                     const std::string& term);
 
 // material_session_terms: the merged list of the record now (material_merged under its lock).
-std::vector<translate::GlossaryEntry> material_session_terms(App& app);
+std::vector<translate::GlossaryEntry> material_session_terms(core::App& app);
 
 // material_terms_into: puts material_session_terms in `config` as the session's material terms (replacing
 // what it held). A step of the session's configuration, after its glossary packs and jargon.
-void material_terms_into(App& app, engine::SessionConfig& config);
+void material_terms_into(core::App& app, engine::SessionConfig& config);
 
 // material_hand_over: with a session running, hands it material_session_terms (controls_set_material); a
 // session that has just ended drops it. Nothing without one: the next session's configuration takes the list.
-void material_hand_over(App& app);
+void material_hand_over(core::App& app);
 
 // The six commands' bodies; each answers the status object of the record as it left it.
 // material_set: the terms of `text` (term_candidates; the text itself is not kept) replace the pasted terms.
-nlohmann::json material_set(App& app, std::string_view text);
+nlohmann::json material_set(core::App& app, std::string_view text);
 // material_clear: no pasted terms; the corrections and the event stay.
-nlohmann::json material_clear(App& app);
+nlohmann::json material_clear(core::App& app);
 // material_terms: the status, nothing changed.
-nlohmann::json material_terms(App& app);
+nlohmann::json material_terms(core::App& app);
 // material_correct: `term` is what was said where `heard` was heard: the correction goes in front, its
 // mis-hearings gathered (one per ASCII-case-insensitive text). With `keep`, also a line of the user's glossary
 // through settings::glossary_edit. Errors: kInvalid (nothing changed), or the save's error (the correction
 // stays in force).
-[[nodiscard]] Result<nlohmann::json> material_correct(App& app, std::string_view heard, std::string_view term,
+[[nodiscard]] Result<nlohmann::json> material_correct(core::App& app, std::string_view heard, std::string_view term,
                                                       bool keep);
 // material_event_put: `event` replaces the calendar event. material_event_clear: no calendar event.
-nlohmann::json material_event_put(App& app, MaterialEvent event);
-nlohmann::json material_event_clear(App& app);
+nlohmann::json material_event_put(core::App& app, core::MaterialEvent event);
+nlohmann::json material_event_clear(core::App& app);
 
 // material_new_session: the meeting the corrections belonged to has ended: they go, and the list is handed
 // over. The pasted terms and the event stay until the user clears them.
-void material_new_session(App& app);
+void material_new_session(core::App& app);
 
 // material_dismiss_term: the user put off `text` among the term suggestions: its trimmed, lower-cased form joins
 // the dismissed set (even when empty).
-void material_dismiss_term(App& app, std::string_view text);
+void material_dismiss_term(core::App& app, std::string_view text);
 
 // SuggestionOrigin, SuggestionSources: what the term suggestions may offer from the record (and, as Meetings,
 // from the saved meetings: "context/terms/term_suggest.h").
@@ -108,6 +108,6 @@ struct SuggestionSources {
 // material_suggestion_sources: the event's attendees (Person), then its shown terms (Event), then the sources
 // of the pasted terms that were not seen only at sentence starts (Material), each in order; and a copy of the
 // dismissed set.
-SuggestionSources material_suggestion_sources(App& app);
+SuggestionSources material_suggestion_sources(core::App& app);
 
 }  // namespace tavro::app::context

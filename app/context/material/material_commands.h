@@ -11,6 +11,6 @@
 namespace tavro::app::context {
 
 // material_commands_add: gives the six commands their handlers in `handlers`.
-[[nodiscard]] Result<void> material_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> material_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::context

@@ -44,8 +44,9 @@ class MaterialCommands : public ::testing::Test {
 
   Result<json> call(const std::string& name, const json& args = json::object(), std::string window = "settings") {
     std::optional<Result<json>> got;
-    InvokeReply reply(name, [&](Result<json> answer) { got = std::move(answer); });
-    EXPECT_TRUE(dispatch_command(app, InvokeCall{name, CallArguments{args}, std::move(window), reply}, handlers));
+    core::InvokeReply reply(name, [&](Result<json> answer) { got = std::move(answer); });
+    EXPECT_TRUE(core::dispatch_command(app, core::InvokeCall{name, core::CallArguments{args}, std::move(window), reply},
+                                       handlers));
     return got.value_or(fail(ErrorKind::Internal, "no reply"));
   }
   json ok(const std::string& name, const json& args = json::object()) {
@@ -66,7 +67,7 @@ class MaterialCommands : public ::testing::Test {
   // sent: the material lists the session loop was sent, in order.
   std::vector<Strings> sent() {
     std::vector<Strings> lists;
-    for (engine::Command& command : testing::queued(to_loop)) {
+    for (engine::Command& command : core::testing::queued(to_loop)) {
       if (auto* material = std::get_if<engine::Command::Material>(&command.value))
         lists.push_back(sources(material->terms));
     }
@@ -87,9 +88,9 @@ class MaterialCommands : public ::testing::Test {
     return ok("material_correct", {{"heard", heard}, {"term", term}, {"keep", keep}});
   }
 
-  testing::TestApp t;
-  App& app;
-  CommandHandlers handlers;
+  core::testing::TestApp t;
+  core::App& app;
+  core::CommandHandlers handlers;
   base::testing::TempFolder folder;
   std::shared_ptr<engine::ContextStore> store = std::make_shared<engine::ContextStore>();
   std::optional<base::Receiver<engine::Command>> to_loop;
@@ -176,7 +177,7 @@ TEST_F(MaterialCommands, KeepingACorrectionAddsOneGlossaryLine) {
   correct("cooper netties", "Kubernetes", true);
   EXPECT_EQ(glossary(), "Kubernetes | | ~cooper netties");
 
-  AppApplyEffects effects(app);
+  core::AppApplyEffects effects(app);
   ASSERT_TRUE(settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects,
                                              {{"glossary", "agenda | 안건\n\n  \n"}}));
   correct("a jiho", "Jiho", true);
@@ -185,7 +186,7 @@ TEST_F(MaterialCommands, KeepingACorrectionAddsOneGlossaryLine) {
 
 TEST_F(MaterialCommands, TwoGlossaryEditsRacingLoseNeither) {
   constexpr int kEach = 20;
-  AppApplyEffects effects(app);
+  core::AppApplyEffects effects(app);
   auto adds = [&](std::string prefix) {
     for (int i = 0; i < kEach; ++i) {
       const std::string line = prefix + std::to_string(i);
@@ -277,8 +278,9 @@ TEST_F(MaterialCommands, OpeningCalendarFiles) {
   EXPECT_EQ(ok("material_event_open",
                {{"path", picked("second.ics", "\xEF\xBB\xBF" + other + "\xFF").string()}})["event"]["title"],
             "Second meeting");
-  EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "gone.ics").string()}}), kNotPicked);
-  EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "second.ics").string()}}, "captions"), kNotPicked);
+  EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "gone.ics").string()}}), core::kNotPicked);
+  EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "second.ics").string()}}, "captions"),
+            core::kNotPicked);
   app.picked_paths().remember("settings", folder / "gone.ics");
   EXPECT_EQ(error_of("material_event_open", {{"path", (folder / "gone.ics").string()}}), kUnreadable);
   EXPECT_EQ(ok("material_event_clear")["event"], nullptr);

@@ -15,20 +15,22 @@
 namespace tavro::app::context::terms {
 namespace {
 
-CommandResult suggestions_command(const CommandContext& call) { return term_suggestions_async(call.app); }
+core::CommandResult suggestions_command(const core::CommandContext& call) { return term_suggestions_async(call.app); }
 
-CommandResult add_command(const CommandContext& call) { return suggestion_add(call.app, call.args.text("term")); }
+core::CommandResult add_command(const core::CommandContext& call) {
+  return suggestion_add(call.app, call.args.text("term"));
+}
 
-CommandResult dismiss_command(const CommandContext& call) {
+core::CommandResult dismiss_command(const core::CommandContext& call) {
   material_dismiss_term(call.app, call.args.text("term"));
   return term_suggestions_async(call.app);
 }
 
 }  // namespace
 
-Result<nlohmann::json> suggestion_add(App& app, std::string_view term) {
-  AppState& state = app.state();
-  AppApplyEffects effects(app);
+Result<nlohmann::json> suggestion_add(core::App& app, std::string_view term) {
+  core::AppState& state = app.state();
+  core::AppApplyEffects effects(app);
   bool added = false;
   TAVRO_TRY(settings::glossary_edit(state.settings, state.settings_file(), effects, [&](const std::string& now) {
     std::optional<std::string> text = glossary_add_term(now, term);
@@ -41,10 +43,10 @@ Result<nlohmann::json> suggestion_add(App& app, std::string_view term) {
   return nlohmann::json{{"glossary", state.settings.copy().glossary}, {"suggestions", term_suggestions_async(app)}};
 }
 
-Result<void> term_commands_add(CommandHandlers& handlers) {
-  TAVRO_TRY(handlers.add({"glossary_suggestions", &suggestions_command, TaskPool::Blocking}));
-  TAVRO_TRY(handlers.add({"glossary_suggestion_add", &add_command, TaskPool::Blocking}));
-  TAVRO_TRY(handlers.add({"glossary_suggestion_dismiss", &dismiss_command, TaskPool::Blocking}));
+Result<void> term_commands_add(core::CommandHandlers& handlers) {
+  TAVRO_TRY(handlers.add({"glossary_suggestions", &suggestions_command, core::TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"glossary_suggestion_add", &add_command, core::TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"glossary_suggestion_dismiss", &dismiss_command, core::TaskPool::Blocking}));
   return {};
 }
 

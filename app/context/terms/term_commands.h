@@ -18,9 +18,9 @@ namespace tavro::app::context::terms {
 // saved meanwhile is kept) and answers the glossary in force with the new list. A term already in the glossary
 // or over the length limit changes nothing and still answers. Fails with InvalidInput "invalid" when the trimmed
 // term is empty or the term holds a glossary separator (nothing saved), or with the save's error.
-[[nodiscard]] Result<nlohmann::json> suggestion_add(App& app, std::string_view term);
+[[nodiscard]] Result<nlohmann::json> suggestion_add(core::App& app, std::string_view term);
 
 // term_commands_add: gives the three commands their handlers in `handlers`.
-[[nodiscard]] Result<void> term_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> term_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::context::terms

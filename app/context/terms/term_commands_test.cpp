@@ -44,8 +44,9 @@ class TermCommands : public ::testing::Test {
   Result<json> call(const std::string& name, const json& args = json::object()) {
     auto reply = std::make_shared<std::promise<Result<json>>>();
     std::future<Result<json>> got = reply->get_future();
-    InvokeReply sink(name, [reply](Result<json> answer) { reply->set_value(std::move(answer)); });
-    EXPECT_TRUE(dispatch_command(*app, InvokeCall{name, CallArguments{args}, "settings", std::move(sink)}, handlers));
+    core::InvokeReply sink(name, [reply](Result<json> answer) { reply->set_value(std::move(answer)); });
+    EXPECT_TRUE(core::dispatch_command(
+        *app, core::InvokeCall{name, core::CallArguments{args}, "settings", std::move(sink)}, handlers));
     return got.get();
   }
   json ok(const std::string& name, const json& args = json::object()) {
@@ -63,11 +64,11 @@ class TermCommands : public ::testing::Test {
   }
   std::string glossary() const { return app->state().settings_in_force().glossary; }
 
-  PoolTasks pool{2, 2};
+  core::PoolTasks pool{2, 2};
   base::testing::TempFolder notes;
-  app::testing::TestApp t;
-  App* app = nullptr;
-  CommandHandlers handlers;
+  app::core::testing::TestApp t;
+  core::App* app = nullptr;
+  core::CommandHandlers handlers;
 };
 
 TEST_F(TermCommands, NothingAnywhereGivesEmptyLists) {
@@ -126,7 +127,7 @@ TEST_F(TermCommands, AddingATerm) {
 TEST_F(TermCommands, AnAddRacingASettingsSaveLosesNeitherChange) {
   constexpr int kEach = 20;
   std::jthread other([&] {
-    AppApplyEffects effects(*app);
+    core::AppApplyEffects effects(*app);
     for (int i = 0; i < kEach; ++i) {
       auto saved = settings::glossary_edit(
           app->state().settings, app->state().settings_file(), effects,

@@ -14,7 +14,7 @@ bool glossary_term_refused(std::string_view term) { return term.find_first_of("|
 std::set<std::string> glossary_keys(std::string_view glossary) {
   const std::vector<translate::GlossaryEntry> entries = translate::user_entries(glossary);
   std::set<std::string> keys;
-  glossary_terms_add(entries, keys);
+  core::glossary_terms_add(entries, keys);
   for (const translate::GlossaryEntry& entry : entries) {
     for (const std::string& heard : entry.heard_as) keys.insert(base::to_lower(heard));
   }

@@ -126,7 +126,7 @@ std::vector<TermSuggestion> suggestions_list(std::string_view glossary, const Su
   return list;
 }
 
-json term_suggestions(App& app) {
+json term_suggestions(core::App& app) {
   const std::string glossary = app.state().settings.copy().glossary;
   const SuggestionSources sources = material_suggestion_sources(app);
   const std::filesystem::path folder = meeting::saved_notes_dir(app);
@@ -135,7 +135,7 @@ json term_suggestions(App& app) {
   return suggestions_json(suggestions_list(glossary, sources, meetings));
 }
 
-json term_suggestions_async(App& app) {
+json term_suggestions_async(core::App& app) {
   try {
     return term_suggestions(app);
   } catch (...) {

@@ -26,7 +26,7 @@
 #include "context/material/material.h"
 #include "context/terms/recent_saved_notes.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -89,11 +89,11 @@ std::vector<TermSuggestion> suggestions_list(std::string_view glossary, const Su
 // term_suggestions: suggestions_json of suggestions_list over the glossary in force, the meeting's material
 // and the process cache's terms of the saved-notes folder (recent_saved_notes). Reads files: it runs only on
 // the blocking pool, through term_suggestions_async.
-nlohmann::json term_suggestions(App& app);
+nlohmann::json term_suggestions(core::App& app);
 
 // term_suggestions_async: term_suggestions as the commands' bodies ask for it, on the blocking pool where the
 // command layer runs them (TaskPool::Blocking); a computation that throws answers []. It does not hand the work
 // to the pool again and wait: a body waiting on its own pool could keep the program from ending.
-nlohmann::json term_suggestions_async(App& app);
+nlohmann::json term_suggestions_async(core::App& app);
 
 }  // namespace tavro::app::context::terms

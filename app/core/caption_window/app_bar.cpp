@@ -5,7 +5,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct AppBarSlot {
@@ -76,4 +76,4 @@ std::optional<WmRect> app_bar_rect() {
   return s.rect;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

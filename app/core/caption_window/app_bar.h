@@ -13,7 +13,7 @@
 
 #include "core/caption_window/caption_geometry.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -30,4 +30,4 @@ void app_bar_remove();
 // app_bar_rect: the rectangle granted to the registered strip; none without a registration.
 std::optional<WmRect> app_bar_rect();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 class AppBar : public testing::WindowFixture {
@@ -64,4 +64,4 @@ TEST(AppBarWithoutWindowManager, NothingIsReserved) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 #include "core/tray/shortcut_keys.h"
 #include "core/windows/front.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 namespace {
 
@@ -324,4 +324,4 @@ void band_watch_start(App& app) {
   band.watchers.threads.push_back(std::move(*thread));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

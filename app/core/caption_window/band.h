@@ -22,7 +22,7 @@
 #include "platform/window_manager.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -84,4 +84,4 @@ Covering band_foreground_covers(platform::WindowManager& wm, const platform::WmR
 // A thread that cannot be started ends the program ("failed to spawn thread").
 void band_watch_start(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include "core/state/closing_threads.h"
 #include "core/state/guarded.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // BandRect: one tool rectangle of the band's page, page pixels from the window's top left.
 struct BandRect {
@@ -35,4 +35,4 @@ struct Band {
   BandWatcherHold watchers;              // last: its threads go before the parts they read
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

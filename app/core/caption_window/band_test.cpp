@@ -19,7 +19,7 @@
 #include "platform/fake/fake_global_keys.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -336,4 +336,4 @@ TEST(BandUnlock, OnlyWhileWatching) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

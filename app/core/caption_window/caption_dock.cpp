@@ -14,7 +14,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/notes_window.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kCaptions = "captions";
@@ -209,4 +209,4 @@ void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t
 
 void frame_redraw(App& app, std::string_view label) { (void)app.windows().redraw(label); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -12,7 +12,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -43,4 +43,4 @@ void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t
 // frame_redraw: repaints the window's frame and contents.
 void frame_redraw(App& app, std::string_view label);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/testing/window_fixture.h"
 #include "core/windows/notes_window.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::Contains;
@@ -174,4 +174,4 @@ TEST_F(CaptionDock, PositionFixMovesTheContentToTheAskedCorner) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

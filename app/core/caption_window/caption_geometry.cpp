@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
@@ -242,4 +242,4 @@ const Screen* screen_at(std::span<const Screen> screens, std::int32_t x, std::in
 
 WmRect screen_rect(const Screen& screen) { return WmRect{screen.x, screen.y, sat(screen.width), sat(screen.height)}; }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -20,7 +20,7 @@
 #include "platform/window_manager.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 using platform::WmRect;
 
@@ -115,4 +115,4 @@ const Screen* screen_at(std::span<const Screen> screens, std::int32_t x, std::in
 // screen_rect: the monitor's whole rectangle.
 WmRect screen_rect(const Screen& screen);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

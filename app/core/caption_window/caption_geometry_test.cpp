@@ -4,7 +4,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using settings::Geometry;
@@ -231,4 +231,4 @@ TEST(Screens, FoundByNameAndByPoint) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

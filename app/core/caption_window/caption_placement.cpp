@@ -20,7 +20,7 @@
 #include "core/state/closing_threads.h"
 #include "core/windows/main_window.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kCaptions = "captions";
@@ -179,4 +179,4 @@ bool caption_floating_record(App& app, const settings::Settings& settings, nlohm
   return true;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

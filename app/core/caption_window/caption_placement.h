@@ -14,7 +14,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -45,4 +45,4 @@ void caption_placement_save(App& app);
 // ("caption_windows", the whole map), unless a query fails or the geometry is strip-shaped. Whether it did.
 bool caption_floating_record(App& app, const settings::Settings& settings, nlohmann::json& patch);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/testing/window_fixture.h"
 #include "core/windows/window_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using std::chrono::milliseconds;
@@ -209,4 +209,4 @@ TEST_F(PlacementSave, NothingIsSavedWhileTheWindowIsHiddenOrMinimised) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "core/windows/window_open.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 namespace {
 
@@ -167,4 +167,4 @@ Result<std::string> caption_sample_show(App& app) {
   return std::string("shown");
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

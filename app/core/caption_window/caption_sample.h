@@ -20,7 +20,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 struct Sample;
@@ -62,4 +62,4 @@ std::string caption_sample_seen(App& app, std::string_view label);
 // session runs or the live window shows real captions, else "shown"; fails with the window's creation error.
 [[nodiscard]] Result<std::string> caption_sample_show(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/windows/window_open.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -202,4 +202,4 @@ TEST_F(CaptionSampleTest, SwitchingTheModeEndsTheSampleAndHidesItsWindow) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/state/app_state.h"
 #include "core/windows/main_window.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kCaptions = "captions";
@@ -113,4 +113,4 @@ nlohmann::json caption_undock(App& app, double across, double down) {
   return answer;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "core/windows/screens.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -33,4 +33,4 @@ WindowRect undock_rect(PointF at, double across, double down, double scale, std:
 // saves caption_position "floating". Null, or the text of the save's error, else of the move's.
 nlohmann::json caption_undock(App& app, double across, double down);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/caption_window/caption_dock.h"
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::Contains;
@@ -143,4 +143,4 @@ TEST_F(CaptionUndock, NothingToUndockAnswersNull) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,10 +3,10 @@
 #include "core/caption_window/app_bar.h"
 #include "core/lifecycle/fatal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void app_bar_failure_hook() {
   install_panic_hook([] { app_bar_remove(); });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

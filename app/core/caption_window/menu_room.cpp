@@ -16,7 +16,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kCaptions = "captions";
@@ -116,4 +116,4 @@ std::string menu_room_apply(App& app, bool open, double height, bool modal) {
 
 bool menu_room_grown() { return grown.load(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -22,4 +22,4 @@ std::string menu_room_apply(App& app, bool open, double height, bool modal);
 // menu_room_grown: the caption window is grown for a menu now (its placement is not saved meanwhile).
 bool menu_room_grown();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 #include "core/caption_window/app_bar.h"
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::Contains;
@@ -141,4 +141,4 @@ TEST_F(MenuRoom, NoCaptionWindowNoRoom) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "core/state/closing_threads.h"
 #include "core/state/guarded.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // SampleCurrent: the sample on screen: the window's label (empty: none), the generation of the latest sample
 // begun (raised for every one, so that a late timer of an older sample does nothing) and whether its page
@@ -49,4 +49,4 @@ struct Sample {
   SampleTimers timers;           // last: its threads go before the parts they read
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

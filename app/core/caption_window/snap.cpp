@@ -20,7 +20,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kCaptions = "captions";
@@ -138,4 +138,4 @@ void snap_dock(App& app, Bar edge, const std::string& monitor) {
   if (!applied) std::cerr << "snap: docking failed: " << applied.error().message << '\n';
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

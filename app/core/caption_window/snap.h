@@ -14,7 +14,7 @@
 #include "core/caption_window/snap_pass.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -44,4 +44,4 @@ std::optional<SnapTarget> snap_follow(App& app);
 // longer snap; a failure writes "snap: docking failed: " and the error to stderr.
 void snap_dock(App& app, Bar edge, const std::string& monitor);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

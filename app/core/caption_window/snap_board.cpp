@@ -8,7 +8,7 @@
 #include "core/windows/window_open.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::mutex last_mutex;
@@ -41,4 +41,4 @@ std::optional<nlohmann::json> snap_board_payload() {
   return last;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -26,4 +26,4 @@ void snap_board_last(nlohmann::json payload);
 // snap_board_payload: the last payload shown; none before the first.
 std::optional<nlohmann::json> snap_board_payload();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::int32_t round32(double v) {
@@ -76,4 +76,4 @@ SnapStep snap_pass(SnapFollow& follow, const SnapReading& reading, double top_he
   return step;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

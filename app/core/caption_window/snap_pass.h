@@ -18,7 +18,7 @@
 #include "core/windows/screens.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 inline constexpr double kSnapReach = 24.0;       // logical pixels from a monitor's edge
 inline constexpr double kSnapResizeSlack = 4.0;  // logical pixels of size change still counted as a move
@@ -83,4 +83,4 @@ std::optional<SnapTarget> snap_candidate(const SnapReading& reading, double top_
 // board hides as soon as no settled candidate remains.
 SnapStep snap_pass(SnapFollow& follow, const SnapReading& reading, double top_height, base::SteadyTime now);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

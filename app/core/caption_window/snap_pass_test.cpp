@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -173,4 +173,4 @@ TEST(SnapPass, TheSameStripIsNotShownTwiceButAMovedOneIs) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/lifecycle/exit_steps.h"
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -240,4 +240,4 @@ TEST_F(Snap, AResizeEndsTheFollowWithoutDocking) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

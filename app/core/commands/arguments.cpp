@@ -5,7 +5,7 @@
 
 #include "settings/json_values.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -186,4 +186,4 @@ const settings::Anchor& DecodedArgs::anchor(std::string_view key) const {
   return held<settings::Anchor>(value(key, KeyType::Record, RecordType::Anchor), key);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

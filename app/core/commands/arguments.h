@@ -34,7 +34,7 @@
 #include "core/commands/command_table.h"
 #include "settings/anchor.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // BytePayload: raw bytes that a page call carries in place of JSON arguments.
 struct BytePayload {
@@ -85,4 +85,4 @@ class DecodedArgs {
 // shape only, so that their refusal reads as the dispatcher's own.
 Error invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

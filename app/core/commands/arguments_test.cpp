@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -264,4 +264,4 @@ TEST(Arguments, AHandlerReadingAKeyItsCommandDoesNotDeclareIsAFault) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

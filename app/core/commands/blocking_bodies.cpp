@@ -9,7 +9,7 @@
 #include "core/state/program_sound.h"
 #include "settings/commands.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 CommandResult selfcheck_run_command(const CommandContext&) {
   return fail(ErrorKind::Unavailable, std::string(kSelfcheckNotOffered));
@@ -53,4 +53,4 @@ CommandResult audio_apps_command(const CommandContext& call) {
   return nlohmann::json::parse(*listed);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

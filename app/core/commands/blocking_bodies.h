@@ -9,7 +9,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 inline constexpr std::string_view kSelfcheckNotOffered = "not-offered";
 inline constexpr std::string_view kNothingToDownload = "nothing to download on this device";
@@ -33,4 +33,4 @@ inline constexpr std::string_view kNothingToDownload = "nothing to download on t
 // "current" added when it is not among them.
 [[nodiscard]] CommandResult audio_apps_command(const CommandContext& call);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/testing/test_app.h"
 #include "settings/file.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -74,4 +74,4 @@ TEST_F(BlockingBodiesTest, TheCellularChoiceIsSavedOnlyWhenItChanges) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 template <std::size_t N>
@@ -41,4 +41,4 @@ std::string operation_refusal(std::string_view operation) {
   return "the operation " + std::string(operation) + " is not allowed";
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

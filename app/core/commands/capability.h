@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kCapabilityWindows: the window table's twelve labels and "rehearsal", which the rehearsal feature makes from
 // the settings window's row under a label of its own.
@@ -56,4 +56,4 @@ bool opener_url_allowed(std::string_view url);
 // name that is not plain, or too long to show, is left out: "the operation is not allowed").
 std::string operation_refusal(std::string_view operation);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include "assets/window_table.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(Capability, EveryWindowOfTheTableAndRehearsalMayCallTheFifteenOperations) {
@@ -54,4 +54,4 @@ TEST(OperationRefusal, NamesThePlainOperationsOnly) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "engine/controls.h"
 #include "platform/linux/pulse_playback.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 namespace {
 
@@ -89,4 +89,4 @@ CommandResult open_speech_settings_command(App&) {
 CommandResult disconnect_computer_command(App&) { return not_available_yet(); }
 CommandResult interrupted_meeting_dismiss_command() { return not_available_yet(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/engine_slot/meeting_preview.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 class AppState;
@@ -62,4 +62,4 @@ std::uint32_t recall_span(std::uint32_t seconds);
 // interrupted_meeting_dismiss_command: forgets the meeting the previous run left unfinished; null.
 [[nodiscard]] CommandResult interrupted_meeting_dismiss_command();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

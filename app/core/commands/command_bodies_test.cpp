@@ -16,7 +16,7 @@
 #include "engine/controls.h"
 #include "speech/testing/fake_speech_output.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -124,4 +124,4 @@ TEST_F(MeetingBodiesTest, TellingParticipantsWaitsForTheSavedNotes) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -17,7 +17,7 @@
 #include "core/windows/notes_window.h"
 #include "core/windows/window_commands.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct ProgramHandler {
@@ -146,4 +146,4 @@ const CommandHandlers& core_command_handlers() {
   return handlers;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -30,7 +30,7 @@
 #include "core/commands/arguments.h"
 #include "core/commands/command_table.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 class AppState;
@@ -91,4 +91,4 @@ class CommandHandlers {
 // use; the program adds the other parts' ("program/program_commands.h").
 const CommandHandlers& core_command_handlers();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

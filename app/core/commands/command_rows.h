@@ -6,7 +6,7 @@
 
 #include "core/commands/command_table.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 inline constexpr std::array<CommandRow, kCommandCount> kCommandRows = [] {
   using enum KeyType;
@@ -254,4 +254,4 @@ inline constexpr std::array<CommandRow, kCommandCount> kCommandRows = [] {
   }};
 }();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

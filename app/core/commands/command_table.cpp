@@ -6,7 +6,7 @@
 
 #include "core/commands/command_rows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // The rows' positions sorted by name, made while compiling, so that a lookup is a binary search over
@@ -64,4 +64,4 @@ const CommandRow* command_find(std::string_view name) {
 
 std::size_t command_index(const CommandRow& row) { return static_cast<std::size_t>(&row - kCommandRows.data()); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

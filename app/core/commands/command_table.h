@@ -19,7 +19,7 @@
 #include <span>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // KeyType: what a page key's JSON must be. Optional types take null or an absent key as "no value".
 enum class KeyType : std::uint8_t {
@@ -120,4 +120,4 @@ const CommandRow* command_find(std::string_view name);
 // its rows.
 std::size_t command_index(const CommandRow& row);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

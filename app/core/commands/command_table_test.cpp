@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(CommandTable, HoldsOneHundredEightyFourUniqueNames) {
@@ -135,4 +135,4 @@ TEST(CommandTable, FindsOnlyTheExactName) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

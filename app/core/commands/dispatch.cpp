@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -99,4 +99,4 @@ bool dispatch_command(App& app, InvokeCall call, const CommandHandlers& handlers
 
 std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -30,7 +30,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/commands/page_commands.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -43,4 +43,4 @@ class App;
 // command_not_found_text: "Command {name} not found", the bridge's reply to a name that is no command.
 std::string command_not_found_text(std::string_view name);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

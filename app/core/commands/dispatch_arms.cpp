@@ -2,7 +2,7 @@
 
 #include "core/commands/command_bodies.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 CommandResult ask_arm(const CommandContext& call) {
   return ask_command(call.app, call.state(), call.args.u64("id"), call.args.text("question"),
@@ -34,4 +34,4 @@ CommandResult open_speech_settings_arm(const CommandContext& call) { return open
 
 CommandResult interrupted_meeting_dismiss_arm(const CommandContext&) { return interrupted_meeting_dismiss_command(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

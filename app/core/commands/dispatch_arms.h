@@ -6,7 +6,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 [[nodiscard]] CommandResult ask_arm(const CommandContext& call);                          // id, question
 [[nodiscard]] CommandResult recall_arm(const CommandContext& call);                       // seconds
@@ -19,4 +19,4 @@ namespace tavro::app {
 [[nodiscard]] CommandResult open_speech_settings_arm(const CommandContext& call);         // -
 [[nodiscard]] CommandResult interrupted_meeting_dismiss_arm(const CommandContext& call);  // -
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

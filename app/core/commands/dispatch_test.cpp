@@ -14,7 +14,7 @@
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -392,4 +392,4 @@ TEST(CommandHandlers, RefuseWhatTheTableDoesNotAllow) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -126,4 +126,4 @@ TEST(DispatchThreads, ManyConcurrentCallsGetExactlyOneReplyEachOnTheUserInterfac
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,10 +5,10 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // face_turn_command: stores the boolean `mine` with engine::set_face_turn and answers null. The dispatcher
 // refuses a missing `mine` or one that is not a JSON boolean before this runs, so those leave the turn alone.
 [[nodiscard]] CommandResult face_turn_command(const CommandContext& call);  // mine
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 #include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -56,4 +56,4 @@ TEST(FaceTurn, ABooleanSetsTheTurnAndAnythingElseLeavesIt) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

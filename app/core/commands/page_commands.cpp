@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // Shared: the state every copy of a reply points at. Its end answers a call no copy answered.
 struct InvokeReply::Shared {
@@ -28,4 +28,4 @@ void InvokeReply::answer(Result<nlohmann::json> answer) const {
 
 bool InvokeReply::answered() const { return !shared_ || shared_->answered.load(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

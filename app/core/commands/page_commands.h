@@ -31,7 +31,7 @@
 #include "base/error.h"
 #include "core/commands/arguments.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // InvokeReply: the one answer of a call. Copyable: the copies share the call, and the first answer of any copy
 // is the answer. Any thread.
@@ -86,4 +86,4 @@ class NoCommands final : public PageCommands {
   bool dispatch(InvokeCall) override { return false; }
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct Answers {
@@ -73,4 +73,4 @@ TEST(FunctionCommands, HandsTheCallOnAndKnowsNothingWithoutAFunction) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

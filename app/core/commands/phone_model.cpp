@@ -8,7 +8,7 @@
 #include "base/unicode.h"
 #include "settings/languages/languages.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -117,4 +117,4 @@ void phone_model_log_state(const settings::Settings& settings, bool asked, const
   (void)std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

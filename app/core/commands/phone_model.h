@@ -15,7 +15,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kPhoneModelSizeMb: the model's download size, as the pages show it.
 inline constexpr int kPhoneModelSizeMb = 612;
@@ -68,4 +68,4 @@ std::string phone_model_log_line(const PhoneModelState& state, bool asked, bool 
 void phone_model_log_state(const settings::Settings& settings, bool asked,
                            const PhoneModelState& state = phone_model_state_read());
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 
 #include "settings/file.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -185,4 +185,4 @@ TEST(PhoneModelLog, TheLineGoesToStandardErrorOnlyWhenWanted) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Result<std::filesystem::path> picked_path_arg(const CommandContext& call) {
   std::filesystem::path path(call.args.text("path"));
@@ -11,4 +11,4 @@ Result<std::filesystem::path> picked_path_arg(const CommandContext& call) {
   return path;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,9 +10,9 @@
 #include "core/commands/command_handlers.h"
 #include "core/commands/picked_paths.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // picked_path_arg: the call's `path` when the calling window picked it; else InvalidInput kNotPicked.
 [[nodiscard]] Result<std::filesystem::path> picked_path_arg(const CommandContext& call);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void PickedPaths::remember(std::string_view window, const std::filesystem::path& path) {
   if (path.empty() || !path.is_absolute()) return;
@@ -27,4 +27,4 @@ void PickedPaths::forget(std::string_view window) {
   if (const auto found = picked_.find(window); found != picked_.end()) picked_.erase(found);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kNotPicked: the refusal of a path that no dialog or drop of the calling window gave.
 inline constexpr std::string_view kNotPicked = "the file was not picked";
@@ -40,4 +40,4 @@ class PickedPaths {
   std::map<std::string, std::deque<std::filesystem::path>, std::less<>> picked_;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

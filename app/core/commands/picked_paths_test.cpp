@@ -5,7 +5,7 @@
 #include "core/testing/test_app.h"
 #include "core/windows/window_events.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(PickedPaths, AcceptsOnlyWhatTheSameWindowPicked) {
@@ -45,4 +45,4 @@ TEST(PickedPaths, AWindowThatIsDestroyedForgetsItsPaths) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct LastOutcome {
@@ -30,4 +30,4 @@ nlohmann::json selfcheck_status() {
 
 CommandResult selfcheck_status_command(const CommandContext&) { return selfcheck_status(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // selfcheck_last: a copy of the process-wide last outcome, none while it is empty (always, in this program).
 std::optional<nlohmann::json> selfcheck_last();
@@ -22,4 +22,4 @@ nlohmann::json selfcheck_status();
 // selfcheck_status_command: the page command's answer, selfcheck_status().
 [[nodiscard]] CommandResult selfcheck_status_command(const CommandContext& call);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

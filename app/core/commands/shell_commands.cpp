@@ -4,7 +4,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void open_help(App& app) { (void)app.opener().open_url(kHelpAddress); }
 
@@ -19,4 +19,4 @@ CommandResult open_keyboard_settings_command(const CommandContext&) {
   return fail(ErrorKind::Unavailable, std::string(kKeyboardOnPhones));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

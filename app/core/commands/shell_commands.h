@@ -8,7 +8,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -27,4 +27,4 @@ void open_help(App& app);
 // open_keyboard_settings_command: always the error Unavailable kKeyboardOnPhones.
 [[nodiscard]] CommandResult open_keyboard_settings_command(const CommandContext& call);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

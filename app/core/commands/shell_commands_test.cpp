@@ -7,7 +7,7 @@
 #include "core/rules/report_safe_text.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -90,4 +90,4 @@ TEST(ReportSafeText, OnlyShortPlainTexts) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

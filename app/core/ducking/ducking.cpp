@@ -5,7 +5,7 @@
 #include "core/state/closing_threads.h"
 #include "duck/journal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 float ducking_level(std::string_view word) {
   if (word == "slight") return 0.5f;
@@ -48,4 +48,4 @@ void ducker_restore(App& app) {
   if (ducker && duck::ducker_is_active(*ducker)) duck::ducker_restore(*ducker);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 #include "duck/ducker.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -48,4 +48,4 @@ void ducking_journal_check(App& app);
 // service does not create it now.
 void ducker_restore(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

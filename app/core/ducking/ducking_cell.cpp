@@ -1,6 +1,6 @@
 #include "core/ducking/ducking_cell.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::shared_ptr<duck::Ducker> DuckingCell::get(const std::optional<std::filesystem::path>& journal,
                                                const DuckVolumesStart& start) {
@@ -20,4 +20,4 @@ std::shared_ptr<duck::Ducker> DuckingCell::existing() const {
   return ducker_;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

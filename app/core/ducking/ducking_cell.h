@@ -12,7 +12,7 @@
 #include "duck/ducker.h"
 #include "duck/session_volumes.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kDuckConfig: how far and how fast the service lowers: to 0.2, down in 120 ms, up in 300 ms, 6 steps.
 inline constexpr duck::DuckConfig kDuckConfig{};
@@ -36,4 +36,4 @@ class DuckingCell {
   std::shared_ptr<duck::Ducker> ducker_;  // guarded by mutex_
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "duck/duck_test_support.h"
 #include "duck/journal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using duck::testing::ScriptedVolumes;
@@ -124,4 +124,4 @@ TEST_F(DuckingTest, TheExitRestoresOnlyAServiceThatExists) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

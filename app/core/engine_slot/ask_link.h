@@ -9,7 +9,7 @@
 #include "base/clock.h"
 #include "engine/controls.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // AskLinkClosed: no host answers questions.
 struct AskLinkClosed {};
@@ -24,4 +24,4 @@ struct AskLink {
   base::SteadyTime last_use{};  // stamped by every use while open
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::uint8_t capture_kind_of(const engine::SessionConfig& config) {
   return static_cast<std::uint8_t>(config.audio_source.kind);
@@ -20,4 +20,4 @@ void capture_share_clear(const CaptureShare& share) {
   std::shared_ptr<KeptCapture> dropped = share.capture->take();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

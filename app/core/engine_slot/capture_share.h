@@ -22,7 +22,7 @@
 #include "engine/services/audio_input.h"
 #include "engine/session_config.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // KeptCapture: an open capture input with what it was opened for.
 struct KeptCapture {
@@ -53,4 +53,4 @@ CaptureShare capture_share_new(std::uint8_t kind);
 // is let go; a session still reading it keeps it until the session lets go.
 void capture_share_clear(const CaptureShare& share);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include "core/state/kept_lines.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(CaptureShare, ANewShareHasItsKindAndNothingKept) {
@@ -43,4 +43,4 @@ TEST(KeptLines, ANewRunEmptiesTheStore) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

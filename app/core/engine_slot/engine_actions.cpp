@@ -4,7 +4,7 @@
 #include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/later_steps.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void status_emit(App& app) {
   if (std::optional<nlohmann::json> status = app.state().engine.cells().status->copy()) {
@@ -46,4 +46,4 @@ void capture_share_release(App& app) {
 
 void start_from_handle(App& app) { start_session(app); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

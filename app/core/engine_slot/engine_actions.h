@@ -5,7 +5,7 @@
 //   engine_finish(app);                                                // the user ends listening
 #pragma once
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -34,4 +34,4 @@ void capture_share_release(App& app);
 // watcher's follower when it hears speech).
 void start_from_handle(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

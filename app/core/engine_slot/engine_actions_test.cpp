@@ -7,7 +7,7 @@
 #include "core/testing/host_journal.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -112,4 +112,4 @@ TEST_F(EngineActionsTest, ThePreviewHostIsInstalledLikeAnyHost) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

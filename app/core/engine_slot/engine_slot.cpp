@@ -4,7 +4,7 @@
 
 #include "core/lifecycle/fatal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // state_is: whether `status` is an object whose "state" is the string `word`.
@@ -146,4 +146,4 @@ void EngineSlot::engine_send_glossaries(std::string_view glossary, std::string_v
   });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -38,7 +38,7 @@
 #include "engine/controls.h"
 #include "engine/models/live_warm_share.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // Values of the model kind: what a live session translates with; read only for the model id of an
 // improvement mark ("tavro" for kModelTavro, "base" otherwise).
@@ -148,4 +148,4 @@ class EngineSlot {
   Guarded<std::vector<HostThread>> let_go_;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

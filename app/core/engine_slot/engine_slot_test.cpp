@@ -12,7 +12,7 @@
 #include "core/testing/held_host.h"
 #include "core/testing/host_journal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -297,4 +297,4 @@ TEST_F(EngineSlotTest, InstallsStopsAndQueriesRacingFromSeveralThreads) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

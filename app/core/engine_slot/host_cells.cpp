@@ -1,6 +1,6 @@
 #include "core/engine_slot/host_cells.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 SharedCount count_new() { return std::make_shared<std::atomic<std::uint64_t>>(0); }
@@ -26,4 +26,4 @@ HostCells host_cells_new(std::shared_ptr<engine::LiveWarmShare> warm) {
           .warm = std::move(warm)};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

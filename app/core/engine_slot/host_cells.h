@@ -25,7 +25,7 @@
 #include "speech/speech_output.h"
 #include "speech/voice_rotation.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // SharedCell: a lock-guarded value shared by reference count.
 template <class T>
@@ -84,4 +84,4 @@ struct HostCells {
 // host_cells_new: every cell empty, every flag clear, every count 0, over the warm-up share `warm`.
 HostCells host_cells_new(std::shared_ptr<engine::LiveWarmShare> warm);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -1,6 +1,6 @@
 #include "core/engine_slot/host_gate.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void gate_open(Gate& gate) {
   {
@@ -20,4 +20,4 @@ bool gate_is_open(Gate& gate) {
   return gate.open_;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class Gate {
  public:
@@ -38,4 +38,4 @@ void gate_wait(Gate& gate);
 // gate_is_open: whether the gate has been opened.
 bool gate_is_open(Gate& gate);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(Gate, AWaiterIsWokenWhenTheGateOpensAndItStaysOpen) {
@@ -18,4 +18,4 @@ TEST(Gate, AWaiterIsWokenWhenTheGateOpensAndItStaysOpen) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 HostFlags host_flags_new() {
   return {.stop = engine::make_flag(false),
@@ -49,4 +49,4 @@ Result<HostThread> host_thread_spawn(HostEntry entry) {
   return host;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -24,7 +24,7 @@
 #include "core/engine_slot/host_gate.h"
 #include "engine/shared_values.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // HostFlags: the flags of one host, shared between the slot and the host's thread.
 struct HostFlags {
@@ -105,4 +105,4 @@ void engine_host_entry(HostEntry entry);
 // `returned` flag. Fails with the thread start's error; nothing runs then.
 [[nodiscard]] Result<HostThread> host_thread_spawn(HostEntry entry);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "core/windows/window_handlers.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 const LevelCell& live_level_cell() {
   static const LevelCell cell = std::make_shared<std::atomic<std::uint32_t>>(std::bit_cast<std::uint32_t>(0.0F));
@@ -55,4 +55,4 @@ void level_emitter_run(App& app) {
   }
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -48,4 +48,4 @@ std::optional<double> level_emitter_tick(App& app, std::atomic<std::uint32_t>& c
 // emitter hold closes.
 void level_emitter_run(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include "core/windows/window_open.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::TestApp;
@@ -87,4 +87,4 @@ TEST(LiveLevelCell, OneCellForEveryRun) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include "core/lifecycle/preview_mode.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // UnbuiltPreview: preview mode on or off, with none of its made-up answers yet.
@@ -30,4 +30,4 @@ const MeetingPreview& program_preview(const App& app) {
   return preview_enabled(app) ? on : off;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -38,4 +38,4 @@ class MeetingPreview {
 // program_preview: the program's preview, enabled as preview mode is for `app`.
 const MeetingPreview& program_preview(const App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

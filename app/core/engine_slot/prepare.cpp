@@ -7,7 +7,7 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::optional<std::uint64_t> meminfo_bytes(std::string_view meminfo, std::string_view key) {
   std::size_t at = 0;
@@ -57,4 +57,4 @@ void setup_closed_discard(App& app) {
   state.engine.warm().warm_discard();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

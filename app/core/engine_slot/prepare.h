@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -38,4 +38,4 @@ void prepare_for_settings(App& app);
 // drops the prepared models.
 void setup_closed_discard(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

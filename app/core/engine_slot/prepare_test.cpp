@@ -9,7 +9,7 @@
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::TestApp;
@@ -111,4 +111,4 @@ TEST(SetupClosedDiscard, ClosingAnUnfinishedSetUpDropsThePreparedModels) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/state/managed_records.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 RehearsalSuspension::RehearsalSuspension(App& app) : app_(&app) { app.records().rehearsal.suspensions.fetch_add(1); }
 
@@ -23,4 +23,4 @@ void rehearsal_release(App& app) {
   if (const auto& release = app.meeting_hooks().rehearsal_release) release(app);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -40,4 +40,4 @@ void rehearsal_count_lower(App& app);
 // the rehearsal window's destroyed handler.
 void rehearsal_release(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 class RehearsalSuspensionTest : public ::testing::Test {
@@ -67,4 +67,4 @@ TEST_F(RehearsalSuspensionTest, TheReleaseReachesTheMeetingsFeature) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

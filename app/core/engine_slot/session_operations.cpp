@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // same_pair_codes: the same pairs in the same order, told apart by their codes only.
@@ -81,4 +81,4 @@ void session_notes_flag(EngineSlot& slot, bool on) {
   });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -20,7 +20,7 @@
 #include "engine/services/language_pair.h"
 #include "speech/speech_output.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // session_targets_update: replaces the extra pairs by `pairs` unless they are the same pair codes in the
 // same order, and then, while a session runs, sends them to it (ListenerPacks). Under the controls' lock
@@ -58,4 +58,4 @@ bool session_live_when_started(EngineSlot& slot, base::Clock& clock);
 // session_notes_flag: while a session runs, turns the translation of its notes on or off (NotesTranslation).
 void session_notes_flag(EngineSlot& slot, bool on);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

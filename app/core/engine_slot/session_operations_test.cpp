@@ -11,7 +11,7 @@
 #include "core/testing/held_host.h"
 #include "speech/testing/fake_speech_output.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using engine::LanguagePair;
@@ -167,4 +167,4 @@ TEST(SessionLiveWhenStarted, WaitsOnTheClockForABackgroundStartAtMostThirtySecon
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "core/lifecycle/fatal.h"
 #include "core/tray/tray.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // The follower's turn: how long it waits for a report, on the program's clock, before it looks at its stop
@@ -154,4 +154,4 @@ void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag&
   }
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

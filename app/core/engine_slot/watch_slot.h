@@ -21,7 +21,7 @@
 #include "engine/shared_values.h"
 #include "engine/watch/watch.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -100,4 +100,4 @@ std::optional<WatchStatus> watch_status(App& app);
 void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag& stop,
                         const engine::SharedFlag& no_input);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include "core/tray/tray.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using engine::WatchCommand;
@@ -279,4 +279,4 @@ TEST_F(WatchSlotTest, TheFollowerTurnsOnTheProgramsClockAndTheSilenceEndsThePres
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

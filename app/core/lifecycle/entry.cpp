@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "core/lifecycle/uninstall.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // write_all_to: creates or truncates the file and writes `text`, with no line end. False on any failure.
@@ -62,4 +62,4 @@ int uninstall_run(const EntryChoice& choice, const base::EnvLookup& env) {
   return write_all_to(choice.size_file, size_text(uninstall_size(set, catalogue))) ? 0 : 1;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 enum class EntryMode { Run, UninstallDelete, UninstallSize };
 
@@ -39,4 +39,4 @@ EntryChoice entry_choice(std::span<const std::string> args);
 // Writes nothing to stdout or stderr. `choice` must not be EntryMode::Run.
 int uninstall_run(const EntryChoice& choice, const base::EnvLookup& env);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include "llama/alive.h"
 #include "translate/in_process/in_process.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 void warm_discard(App& app) {
@@ -86,4 +86,4 @@ void exit_steps_run(App& app, const std::vector<ExitStep>& steps) {
 
 void on_exit(App& app) { exit_steps_run(app, exit_steps()); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

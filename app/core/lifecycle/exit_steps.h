@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -36,4 +36,4 @@ void exit_steps_run(App& app, const std::vector<ExitStep>& steps);
 // on_exit: exit_steps_run(app, exit_steps()).
 void on_exit(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct PanicHook {
@@ -63,4 +63,4 @@ void fatal(std::string_view message) {
   std::_Exit(kFatalExitCode);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The exit code of a process ended by fatal or by a failed start.
 inline constexpr int kFatalExitCode = 101;
@@ -24,4 +24,4 @@ void install_panic_hook(std::function<void()> first);
 // kFatalExitCode, without running destructors.
 [[noreturn]] void fatal(std::string_view message);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

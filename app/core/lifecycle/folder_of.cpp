@@ -1,6 +1,6 @@
 #include "core/lifecycle/folder_of.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::filesystem::path folder_of(const std::optional<std::filesystem::path>& path, std::filesystem::path fallback) {
   if (!path) return fallback;
@@ -9,4 +9,4 @@ std::filesystem::path folder_of(const std::optional<std::filesystem::path>& path
   return parent;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <optional>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // folder_of: with no path, `fallback`; with a path, its parent folder, or "." when it has none (a bare file
 // name).
 std::filesystem::path folder_of(const std::optional<std::filesystem::path>& path, std::filesystem::path fallback);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(FolderOf, TheParentTheCurrentFolderOrTheFallback) {
@@ -14,4 +14,4 @@ TEST(FolderOf, TheParentTheCurrentFolderOrTheFallback) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

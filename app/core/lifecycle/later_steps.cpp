@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void data_folder_migrate(App&) {}
 void run_markers_read(App&) {}
@@ -49,4 +49,4 @@ void engine_end_within(App& app) {
 void own_voice_record_cancel(App&) {}
 void my_speech_end(App&, std::string_view) {}
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -29,7 +29,7 @@
 #include "core/windows/windows.h"
 #include "engine/notice.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -85,7 +85,6 @@ std::string team_glossary(App& app);
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
 
-
 // --- starting listening ---
 // start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.
 void start_session(App& app);
@@ -101,4 +100,4 @@ void own_voice_record_cancel(App& app);
 // my_speech_end: ends the my-speech run of the window `label`.
 void my_speech_end(App& app, std::string_view label);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

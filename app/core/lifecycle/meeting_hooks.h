@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -29,4 +29,4 @@ struct MeetingHooks {
   std::function<void(App&)> rehearsal_release;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 bool preview_enabled(const base::EnvLookup& env) {
   const std::optional<std::string> value = env ? env("TAVRO_PREVIEW") : std::nullopt;
@@ -17,4 +17,4 @@ bool preview_enabled(const base::EnvLookup& env) {
 
 bool preview_enabled(const App& app) { return preview_enabled(app.env()); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

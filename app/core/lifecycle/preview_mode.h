@@ -6,7 +6,7 @@
 
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -15,4 +15,4 @@ class App;
 bool preview_enabled(const base::EnvLookup& env);
 bool preview_enabled(const App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "core/app.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(PreviewEnabled, SetAndNeitherEmptyZeroNorFalse) {
@@ -25,4 +25,4 @@ TEST(PreviewEnabled, SetAndNeitherEmptyZeroNorFalse) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

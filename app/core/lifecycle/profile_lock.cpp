@@ -8,7 +8,7 @@
 #include "core/lifecycle/remove_tree.h"
 #include "settings/file.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::filesystem::path webview_profile_folder(const base::UserFolders& folders) {
   return base::program_folders(folders).data / "webengine";
@@ -57,4 +57,4 @@ void webview_profile_reset(App& app) {
   (void)lock.share();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -14,7 +14,7 @@
 
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -54,4 +54,4 @@ class ProfileLock {
 // lock, or the lock file cannot be opened, the folder is left alone. Every failure is ignored.
 void webview_profile_reset(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr int kMaxDepth = 256;
@@ -55,4 +55,4 @@ bool remove_path_no_follow(const std::filesystem::path& path) {
   return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

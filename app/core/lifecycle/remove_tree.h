@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // remove_path_no_follow: removes `path`: a file, a link or anything else that is not a folder is unlinked; a
 // folder is emptied (depth first, links inside removed as links) and then removed. A path that does not exist
@@ -18,4 +18,4 @@ namespace tavro::app {
 // file, a folder deeper than 256 levels) is skipped and the rest is still removed.
 bool remove_path_no_follow(const std::filesystem::path& path);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

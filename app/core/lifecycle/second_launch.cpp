@@ -5,7 +5,7 @@
 #include "core/windows/main_window.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string second_launch_window(App& app) {
   AppState& state = app.state();
@@ -26,4 +26,4 @@ void second_launch(App& app, std::uint64_t argument_count) {
   });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -20,4 +20,4 @@ std::string second_launch_window(App& app);
 // that fails, writes "second launch: could not show {label}: {error}".
 void second_launch(App& app, std::uint64_t argument_count);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -62,4 +62,4 @@ TEST(SecondLaunch, AWindowThatCannotOpenIsReported) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

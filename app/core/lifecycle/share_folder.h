@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // share_folder: <runtime>/tavro/tavro-share.
 std::filesystem::path share_folder(const base::UserFolders& folders);
@@ -16,4 +16,4 @@ std::filesystem::path share_folder(const base::UserFolders& folders);
 // ignored.
 void share_folder_delete(const base::UserFolders& folders);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -12,7 +12,7 @@
 
 #include "base/child.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 InstancePaths instance_paths(const base::UserFolders& folders) {
   const auto folder = base::program_folders(folders).runtime;
@@ -88,4 +88,4 @@ bool peer_is_same_user(int fd) {
   return peer.uid == ::geteuid();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -25,7 +25,7 @@
 #include "base/error.h"
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The largest count a hand-over may carry, and the longest message (digits and the line feed).
 inline constexpr std::uint64_t kMaxHandOverCount = 999'999'999;
@@ -80,4 +80,4 @@ std::optional<std::uint64_t> read_hand_over(std::string_view bytes);
 // process's user.
 bool peer_is_same_user(int fd);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -14,7 +14,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app_context.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 base::EnvLookup env_of(std::map<std::string, std::string> vars) {
@@ -89,4 +89,4 @@ TEST(AppContext, TheProgramsTableIsValidAndBrokenTablesAreRefused) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

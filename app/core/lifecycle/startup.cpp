@@ -28,7 +28,7 @@
 #include "settings/policy.h"
 #include "translate/in_process/in_process.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kInProcessMarker = "in-app-translation.running";
@@ -116,4 +116,4 @@ Result<void> app_setup(App& app) {
   return {};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -24,7 +24,7 @@
 #include "base/error.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -38,4 +38,4 @@ std::string first_window(bool setup_done, bool settings_error, bool chosen_from_
 // window, making the tray icon, loading the account state.
 [[nodiscard]] Result<void> app_setup(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

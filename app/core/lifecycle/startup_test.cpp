@@ -9,7 +9,7 @@
 #include "core/lifecycle/share_folder.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -200,4 +200,4 @@ TEST_F(AppSetupTest, AChosenSettingsFileNeverResetsTheWebProfile) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "models/manifest.h"
 #include "settings/file.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +173,4 @@ std::optional<fs::path> models_dir_of(const fs::path& settings_file) {
   return fs::path(std::string(dir));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -21,7 +21,7 @@
 
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // UninstallRoots: the user's XDG configuration and data roots (what the Windows build calls APPDATA and
 // LOCALAPPDATA).
@@ -88,4 +88,4 @@ bool path_same(const std::filesystem::path& a, const std::filesystem::path& b);
 // settings (the settings file reader's rules) and the value is not empty; nullopt otherwise.
 std::optional<std::filesystem::path> models_dir_of(const std::filesystem::path& settings_file);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -13,7 +13,7 @@
 #include "core/lifecycle/entry.h"
 #include "models/manifest.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,4 +224,4 @@ TEST(FolderSize, CountsWithoutFollowingLinks) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string contribution_text_clean(std::string_view text) {
   std::string spaced;
@@ -32,4 +32,4 @@ std::vector<Contribution> contributions_clean(std::vector<Contribution> lines) {
   return kept;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // Contribution: one line the improve_send command receives from the page.
 struct Contribution {
@@ -34,4 +34,4 @@ std::string contribution_text_clean(std::string_view text);
 // correction at most 2000. Dropped lines give no message. `pair`, `app_version` and `model_id` pass unchanged.
 std::vector<Contribution> contributions_clean(std::vector<Contribution> lines);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(ContributionTextClean, ControlsBecomeSpacesThenTheEndsAreTrimmed) {
@@ -76,4 +76,4 @@ TEST(ContributionsClean, KeepsLinesWithinTheBounds) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

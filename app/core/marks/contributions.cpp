@@ -2,11 +2,11 @@
 
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::size_t improve_record(Contributions& contributions, bool improve, ImproveMark mark) noexcept {
   if (improve) contributions.marks.push_back(std::move(mark));
   return contributions.marks.size();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // ImproveMark: one marked line.
 struct ImproveMark {
@@ -30,4 +30,4 @@ struct Contributions {
 // are held.
 std::size_t improve_record(Contributions& contributions, bool improve, ImproveMark mark) noexcept;
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string improve_model_id(App& app) {
   return app.state().engine.engine_capture_state() == kModelTavro ? "tavro" : "base";
@@ -25,4 +25,4 @@ std::uint64_t improve_mark(App& app, ImproveRequest request) {
   return held;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -30,4 +30,4 @@ std::uint64_t improve_mark(App& app, ImproveRequest request);
 // improve_model_id: "tavro" when an engine is alive whose model kind is kModelTavro, else "base".
 std::string improve_model_id(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

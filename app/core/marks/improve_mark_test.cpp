@@ -6,7 +6,7 @@
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 ImproveRequest request(std::optional<std::string> correction = std::nullopt) {
@@ -69,4 +69,4 @@ TEST(ImproveMark, TheModelIdFollowsTheLiveEnginesModelKind) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

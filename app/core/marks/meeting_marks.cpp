@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string mark_label_of(std::string_view text) {
   std::string label;
@@ -110,4 +110,4 @@ bool line_entry_move(LineEntries& entries, std::uint64_t id, bool move, std::uin
   return true;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

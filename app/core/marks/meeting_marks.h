@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kMarkLabelMax: the longest label, in characters.
 inline constexpr std::size_t kMarkLabelMax = 60;
@@ -60,4 +60,4 @@ bool marks_move_on_discard(MeetingMarks& marks, std::uint64_t discarded, std::op
 // absent.
 bool line_entry_move(LineEntries& entries, std::uint64_t id, bool move, std::uint64_t target);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

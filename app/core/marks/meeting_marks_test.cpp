@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -56,4 +56,4 @@ TEST(LineEntryMove, MovesOrDropsAnExistingEntry) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "speech/play/output_devices.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 using nlohmann::json;
 
@@ -33,4 +33,4 @@ Result<json> device_list(std::string_view source, platform::AudioSystem& audio, 
   return out;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,9 +19,9 @@
 #include "platform/audio.h"
 #include "platform/playback.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 [[nodiscard]] Result<nlohmann::json> device_list(std::string_view source, platform::AudioSystem& audio,
                                                  platform::AudioPlayback& playback);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace fs = std::filesystem;
 namespace {
 
@@ -34,4 +34,4 @@ bool folder_chosen_here(App& app, std::string_view window, const settings::Setti
   return app.picked_paths().picked_path(window, given);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

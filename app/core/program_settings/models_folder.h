@@ -12,7 +12,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -31,4 +31,4 @@ std::filesystem::path models_dir_resolve(const App& app, const settings::Setting
 // compared as lexically normal paths, a trailing "/" aside. A blank folder is never chosen.
 bool folder_chosen_here(App& app, std::string_view window, const settings::Settings& settings, std::string_view folder);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 namespace fs = std::filesystem;
 
@@ -50,4 +50,4 @@ TEST(FolderChosenHere, TheFolderInForceTheSettingOrOnePickedInThisWindow) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

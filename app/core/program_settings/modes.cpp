@@ -11,7 +11,7 @@
 #include "platform/linux/pulse_playback.h"
 #include "settings/commands.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 struct ModeRow {
@@ -141,4 +141,4 @@ void started(App& app) { app.records().recent.resume.replace(std::nullopt); }
 
 void mode_menu_asked(App& app) { app.records().recent.menu.store(true); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

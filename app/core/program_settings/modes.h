@@ -22,7 +22,7 @@
 #include "core/commands/command_handlers.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -74,4 +74,4 @@ void started(App& app);
 // mode_menu_asked: the mode-menu shortcut created the live window; its page opens the menu once it loads.
 void mode_menu_asked(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

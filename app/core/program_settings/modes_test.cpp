@@ -14,7 +14,7 @@
 #include "core/windows/live_windows.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -270,4 +270,4 @@ TEST_F(Modes, ThePageCommandsDecodeTheirFlagsAndNameTheCallingWindow) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "settings/languages/video_language.h"
 #include "settings/speed.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::json& patch) {
   AppState& state = app.state();
@@ -47,4 +47,4 @@ SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier) {
           .offer_cloud = speed_cloud_offer(reading.decided, before, settings::load_policy())};
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -18,7 +18,7 @@
 #include "settings/policy.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -49,4 +49,4 @@ bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings:
 // whether the readings settled and speed_cloud_offer for the settings before and the policy read afresh.
 SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

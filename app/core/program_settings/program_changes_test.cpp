@@ -9,7 +9,7 @@
 #include "core/testing/test_app.h"
 #include "settings/speed.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,4 +130,4 @@ TEST_F(ProgramChangesTest, ReadingsOverAnUnreadableFileAreAnsweredButNotWritten)
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include "settings/session/speech_services.h"
 #include "speech/synthesizer.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // ProgramVoices: the plan's installed voice model, else the system's voices; a system that cannot list its
@@ -105,4 +105,4 @@ CommandResult theme_shown_command(const CommandContext& call) {
   return nullptr;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "core/commands/command_handlers.h"
 #include "settings/commands.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -39,4 +39,4 @@ std::optional<std::string> theme_shown_report(App& app, std::string_view label, 
 [[nodiscard]] CommandResult pin_other_language_command(const CommandContext& call);   // language
 [[nodiscard]] CommandResult theme_shown_command(const CommandContext& call);          // theme
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

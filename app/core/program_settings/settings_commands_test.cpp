@@ -18,7 +18,7 @@
 #include "settings/languages/video_language.h"
 #include "settings/page_settings.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -323,4 +323,4 @@ TEST(ProgramSound, DubbingIsOfferedAndCapturedOnlyWhereTheAppsSoundLeavesItsOwnO
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

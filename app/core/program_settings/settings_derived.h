@@ -13,7 +13,7 @@
 #include "settings/session/session_setup.h"
 #include "settings/session/voice.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -39,4 +39,4 @@ struct SettingsDerived {
   };
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

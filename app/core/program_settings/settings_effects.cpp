@@ -23,7 +23,7 @@
 #include "engine/models/placement.h"
 #include "settings/session/session_builders.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 // with_controls: runs `send` on the running session's controls; nothing without a session.
@@ -44,7 +44,7 @@ bool AppApplyEffects::session_exists() { return app_.state().engine.engine_prese
 
 bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
 
-bool AppApplyEffects::preview_enabled() { return app::preview_enabled(app_); }
+bool AppApplyEffects::preview_enabled() { return app::core::preview_enabled(app_); }
 
 // Settings that build no session refuse nothing: the start reports what is missing. Without known free
 // memory nothing is refused either.
@@ -82,10 +82,10 @@ void AppApplyEffects::set_voice_capture(bool on) { audio::set_voice_capture(on);
 void AppApplyEffects::live_activity_set(bool on) { set_live_activity(on); }
 
 void AppApplyEffects::phone_model_log_state(const settings::Settings& settings) {
-  app::phone_model_log_state(settings, /*asked=*/false);
+  app::core::phone_model_log_state(settings, /*asked=*/false);
 }
 
-void AppApplyEffects::usage_counts_set(bool on) { app::usage_counts_set(app_, on); }
+void AppApplyEffects::usage_counts_set(bool on) { app::core::usage_counts_set(app_, on); }
 
 void AppApplyEffects::warm_request(std::uint64_t seconds) { app_.state().engine.warm().warm_request(seconds, 0); }
 
@@ -125,7 +125,7 @@ void AppApplyEffects::captions_window_place(const settings::Settings& settings) 
   if (app_.windows().exists("captions")) caption_dock(app_, settings, true);
 }
 
-void AppApplyEffects::notes_saving_announce() { app::notes_saving_announce(app_); }
+void AppApplyEffects::notes_saving_announce() { app::core::notes_saving_announce(app_); }
 
 // The sharing servers' hooks (AppParts::sharing): each nothing when the App has none.
 void AppApplyEffects::nearby_cloud_translation(bool on) {
@@ -140,7 +140,7 @@ void AppApplyEffects::nearby_set_style(const settings::CaptionStyle& style) {
   if (const auto& hook = app_.sharing_hooks().set_style) hook(app_, style);
 }
 
-void AppApplyEffects::sharing_stop() { app::sharing_stop(app_); }
+void AppApplyEffects::sharing_stop() { app::core::sharing_stop(app_); }
 
 void AppApplyEffects::saved_notes_settings_changed(std::span<const std::string> changed) {
   if (const auto& hook = app_.meeting_hooks().settings_changed) hook(app_, changed);
@@ -169,14 +169,14 @@ void AppApplyEffects::controls_send_keywords(const std::vector<std::string>& wor
   with_controls(app_, [&](engine::Controls& controls) { engine::controls_send_keywords(controls, words); });
 }
 
-void AppApplyEffects::tray_refresh() { app::tray_refresh(app_); }
+void AppApplyEffects::tray_refresh() { app::core::tray_refresh(app_); }
 
 // The watcher reads the settings in force, which are the ones just saved.
 void AppApplyEffects::watcher_rearm(const settings::Settings&) { watch_start(app_); }
 
-void AppApplyEffects::shortcuts_register() { app::shortcuts_register(app_); }
+void AppApplyEffects::shortcuts_register() { app::core::shortcuts_register(app_); }
 
-void AppApplyEffects::band_settings_applied(bool viewing) { app::band_settings_applied(app_, viewing); }
+void AppApplyEffects::band_settings_applied(bool viewing) { app::core::band_settings_applied(app_, viewing); }
 
 void AppApplyEffects::room_view_relayout() { switch_mode(app_); }
 
@@ -186,6 +186,6 @@ void AppApplyEffects::session_restart(const settings::Settings& settings) {
 
 void AppApplyEffects::duck_level_apply(const settings::Settings& settings) { ducking_level_apply(app_, settings); }
 
-void AppApplyEffects::caption_sample_end() { app::caption_sample_end(app_); }
+void AppApplyEffects::caption_sample_end() { app::core::caption_sample_end(app_); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 
 #include "settings/apply.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -88,4 +88,4 @@ class AppApplyEffects final : public settings::ApplyEffects {
   App& app_;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

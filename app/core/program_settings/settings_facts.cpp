@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 nlohmann::json SettingsFacts::run(const Make& make) {
   {
@@ -27,4 +27,4 @@ nlohmann::json SettingsFacts::readiness(const ReadinessKey& key, const Make& mak
   return made;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // ReadinessKey: what the readiness part is made from.
 struct ReadinessKey {
@@ -45,4 +45,4 @@ class SettingsFacts {
   nlohmann::json readiness_;                   // guarded by mutex_
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

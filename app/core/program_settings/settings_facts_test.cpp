@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -47,4 +47,4 @@ TEST(SettingsFacts, TheReadinessIsMadeAgainOnlyWhenItsKeyChanges) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

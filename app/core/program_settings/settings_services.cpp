@@ -8,7 +8,7 @@
 #include "platform/linux/pulse_audio.h"
 #include "settings/session/speech_services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 settings::SettingsServices program_settings_services(const App& app) {
   settings::SettingsServices services;
@@ -24,4 +24,4 @@ settings::SettingsServices program_settings_services(const App& app) {
 
 std::shared_ptr<platform::SystemVoices> program_system_voices() { return platform::espeak_voices(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

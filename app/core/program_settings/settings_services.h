@@ -10,7 +10,7 @@
 #include "platform/system_voices.h"
 #include "settings/session/services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -22,4 +22,4 @@ settings::SettingsServices program_settings_services(const App& app);
 // place the program names their implementation.
 std::shared_ptr<platform::SystemVoices> program_system_voices();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -6,7 +6,7 @@
 #include "settings/apply.h"
 #include "settings/features.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::string word_of(std::string_view word) { return std::string(word == kThemeDark ? kThemeDark : kThemeLight); }
@@ -78,4 +78,4 @@ void window_look_apply(App& app, std::string_view label, const settings::Setting
   (void)app.windows().run_script(label, solid_class_script(effect == WindowEffect::Solid));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -16,7 +16,7 @@
 #include "core/windows/windows.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -52,4 +52,4 @@ std::string solid_class_script(bool solid);
 // holds, its effect (window_effect_for) and its page's "solid" class. Failures are ignored.
 void window_look_apply(App& app, std::string_view label, const settings::Settings& settings);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

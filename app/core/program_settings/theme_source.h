@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The two theme words.
 inline constexpr std::string_view kThemeDark = "dark";
@@ -28,4 +28,4 @@ class ThemeSource {
   virtual void watch(std::function<void(std::string word)> changed) = 0;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

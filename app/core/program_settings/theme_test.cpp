@@ -8,7 +8,7 @@
 #include "core/windows/window_events.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::FakeEmitter;
@@ -199,4 +199,4 @@ TEST(WindowLook, ALookSettingSavedReachesTheCaptionWindow) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/rules/text_rules.h"
 #include "translate/glossary/glossary_pack.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::map<std::string, std::string> voice_map(const settings::StringMap& whisper_voices) {
   std::map<std::string, std::string> voices;
@@ -97,4 +97,4 @@ std::vector<engine::Event::SlideLine> preview_slide_lines(std::span<const std::p
   return lines;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

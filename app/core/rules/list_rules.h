@@ -17,7 +17,7 @@
 #include "settings/record.h"
 #include "translate/glossary/glossary_entry.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // voice_map: `whisper_voices` by language: each voice trimmed of white space, empty ones dropped, keys with
 // their ASCII letters lower-cased; when two keys meet, the later one in key order wins.
@@ -64,4 +64,4 @@ std::optional<std::filesystem::path> uninstall_folder_next(const std::filesystem
 std::vector<engine::Event::SlideLine> preview_slide_lines(std::span<const std::pair<std::string, std::string>> texts,
                                                           bool second_pass);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 
 #include "base/testing/temp_folder.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(VoiceMap, TrimmedLowerCasedTheLaterKeyWins) {
@@ -76,4 +76,4 @@ TEST(PreviewSlideLines, TheTranslationComesOnTheSecondPass) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 bool report_safe_text(std::string_view text) {
   constexpr std::size_t kLongest = 32;
@@ -14,4 +14,4 @@ bool report_safe_text(std::string_view text) {
   });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

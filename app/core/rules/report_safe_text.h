@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 bool report_safe_text(std::string_view text);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

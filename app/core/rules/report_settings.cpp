@@ -2,7 +2,7 @@
 
 #include "core/rules/report_safe_text.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::optional<std::string> report_setting_value(const nlohmann::json& value) {
   if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
@@ -24,4 +24,4 @@ std::vector<std::pair<std::string, std::string>> report_settings_values(const nl
   return out;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

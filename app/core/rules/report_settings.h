@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // report_setting_value: a boolean as "true" or "false", a number as its JSON text, a string when
 // report_safe_text allows it; none for anything else (null, other strings, arrays, objects).
@@ -24,4 +24,4 @@ std::optional<std::string> report_setting_value(const nlohmann::json& value);
 std::vector<std::pair<std::string, std::string>> report_settings_values(const nlohmann::json& settings,
                                                                         std::span<const std::string_view> keys);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

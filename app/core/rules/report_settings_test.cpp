@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -50,4 +50,4 @@ TEST(ReportSettingsValues, EachKeyInOrderWithOtherWhereNothingShows) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -74,4 +74,4 @@ std::vector<std::string> my_names_list(std::string_view my_names, std::string_vi
   return comma_list(my_names);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // page_text_escape: `"` → "&quot;", `&` → "&amp;", `<` → "&lt;", `>` → "&gt;"; everything else, the
 // apostrophe included, is copied. The result is safe only as element text or inside a double-quoted
@@ -33,4 +33,4 @@ std::vector<std::string> comma_list(std::string_view text);
 // my_names_list: the setting `my_names` as a comma list; none while the profile is "viewing".
 std::vector<std::string> my_names_list(std::string_view my_names, std::string_view profile);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

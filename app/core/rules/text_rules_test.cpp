@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(PageTextEscape, TheFourEntitiesAndTheApostropheKept) {
@@ -49,4 +49,4 @@ TEST(CommaList, TrimmedPiecesInOrderWithoutEmptyOnes) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

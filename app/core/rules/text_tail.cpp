@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string text_tail(std::string_view text) {
 
 std::optional<std::string> caption_font_bytes(const App& app) { return app.asset(kCaptionFontAsset); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

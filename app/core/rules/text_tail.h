@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -27,4 +27,4 @@ inline constexpr std::string_view kCaptionFontAsset = "fonts/PretendardVariable.
 // caption_font_bytes: the bytes of kCaptionFontAsset among the App's embedded assets; none without it.
 std::optional<std::string> caption_font_bytes(const App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

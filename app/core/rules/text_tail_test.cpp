@@ -6,7 +6,7 @@
 
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::string repeated(std::string_view unit, std::size_t count) {
@@ -48,4 +48,4 @@ TEST(CaptionFontBytes, HandsOutTheEmbeddedFontOrNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -1,6 +1,6 @@
 #include "core/state/app_state.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
                    std::shared_ptr<engine::LiveWarmShare> warm)
@@ -14,4 +14,4 @@ AppState::~AppState() {
   engine.engine_stop();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -46,7 +46,7 @@
 #include "settings/in_force.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class AppState {
  public:
@@ -143,4 +143,4 @@ class AppState {
   UsageLoop usage;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

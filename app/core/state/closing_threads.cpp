@@ -6,7 +6,7 @@
 
 #include "base/job_threads.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void ClosingThreads::close() {
   {
@@ -65,4 +65,4 @@ std::size_t ClosingThreads::running() {
       std::count_if(started_.begin(), started_.end(), [](const Started& job) { return !job.ended->load(); }));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

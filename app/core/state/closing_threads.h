@@ -22,7 +22,7 @@
 #include "base/error.h"
 #include "base/thread.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 struct ClosingThreads {
   ClosingThreads() = default;
@@ -57,4 +57,4 @@ struct ClosingThreads {
   std::vector<Started> started_;  // under threads_mutex
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

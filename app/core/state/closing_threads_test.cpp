@@ -8,7 +8,7 @@
 #include "base/job_threads.h"
 #include "base/testing/eventually.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,4 +70,4 @@ TEST(ClosingThreads, GoingClosesToo) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,8 +2,8 @@
 // name; the feature that owns it gives it its members (and their locks) when it is built.
 #pragma once
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 struct AssistState {};  // speak-to-type and my speech (assist)
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include "core/app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string_view file_captions_state_word(FileCaptionsState state) {
   switch (state) {
@@ -25,4 +25,4 @@ bool file_captions_running(App& app) {
       [](const std::optional<FileCaptionsRun>& run) noexcept { return run.has_value(); });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

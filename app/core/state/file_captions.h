@@ -19,7 +19,7 @@
 #include "core/state/guarded.h"
 #include "engine/controls.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -73,4 +73,4 @@ struct FileCaptions {
 // AppState exists.
 bool file_captions_running(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

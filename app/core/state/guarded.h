@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 template <class T>
 class Guarded {
@@ -71,4 +71,4 @@ class Guarded {
   T value_{};
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

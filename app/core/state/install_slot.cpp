@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Error lock_poisoned_text() { return Error{ErrorKind::Internal, std::string(kLockPoisoned)}; }
 
@@ -39,4 +39,4 @@ void install_slot_poison_for_test(InstallSlot& slot) {
   slot.poisoned_ = true;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 #include "base/error.h"
 #include "base/stop_flag.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kLockPoisoned: the answer of a record whose holder failed inside.
 inline constexpr std::string_view kLockPoisoned = "poisoned lock: another task failed inside";
@@ -58,4 +58,4 @@ class InstallSlot {
 
 void install_slot_poison_for_test(InstallSlot& slot);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

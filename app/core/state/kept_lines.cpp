@@ -5,7 +5,7 @@
 
 #include "base/json.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::uint64_t kept_lines_next_run(KeptLines& kept) noexcept {
   kept.lines.clear();
@@ -27,4 +27,4 @@ void kept_lines_add(KeptLines& kept, std::uint64_t run, nlohmann::json& payload)
   while (kept.lines.size() > kKeptLinesMax) kept.lines.erase(kept.lines.begin());
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kKeptLinesMax: the most lines the store keeps; the oldest (lowest ids) go first.
 inline constexpr std::size_t kKeptLinesMax = 500;
@@ -28,4 +28,4 @@ std::uint64_t kept_lines_next_run(KeptLines& kept) noexcept;
 // an older run, change nothing in the store (an older run's line still gets its `run`).
 void kept_lines_add(KeptLines& kept, std::uint64_t run, nlohmann::json& payload);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

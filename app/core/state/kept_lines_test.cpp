@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -66,4 +66,4 @@ TEST(KeptLinesAdd, OtherPayloadsAndIdsThatAreNoLineIdChangeNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "base/stop_flag.h"
 #include "base/thread.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 struct LevelJob {
   std::shared_ptr<base::StopFlag> stop;
@@ -25,4 +25,4 @@ struct LevelJob {
   }
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

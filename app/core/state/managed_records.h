@@ -19,11 +19,11 @@
 #include "core/tray/tray_icon.h"
 #include "engine/face_to_face/turns.h"
 
-namespace tavro::app {
-
-namespace meeting {
+namespace tavro::app::meeting {
 struct RehearsalSession;  // "meeting/rehearsal/rehearsal_session.h"
-}
+}  // namespace tavro::app::meeting
+
+namespace tavro::app::core {
 
 // Pending: the update found by a check, waiting to be installed (the updates feature).
 struct Pending {};
@@ -98,4 +98,4 @@ struct ManagedRecords {
   ClosingThreads changes;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

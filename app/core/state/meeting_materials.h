@@ -10,7 +10,7 @@
 
 #include "translate/glossary/glossary_entry.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // EventStart: a calendar event's start as the file writes it; no time zone is applied.
 struct EventStart {
@@ -37,4 +37,4 @@ struct MeetingMaterials {
   std::set<std::string> dismissed;                  // lower-cased terms the user put off among the suggestions
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

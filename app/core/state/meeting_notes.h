@@ -18,7 +18,7 @@
 
 #include "core/marks/meeting_marks.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kNotesLinesMax, kNotesMarksMax, kNotesHeardMax: the record's bounds (the oldest line goes first).
 inline constexpr std::size_t kNotesLinesMax = 20'000;
@@ -45,4 +45,4 @@ struct MeetingNotesState {
   bool mask = false;  // mask personal details when writing (the setting mask_personal)
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

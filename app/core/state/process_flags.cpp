@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::atomic<bool> live_activity_flag{true};
@@ -16,4 +16,4 @@ bool one_on_one() { return one_on_one_flag.load(); }
 void set_one_on_one(bool on) { one_on_one_flag.store(on); }
 bool one_on_one_take() { return one_on_one_flag.exchange(false); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -1,7 +1,7 @@
 // Process-wide flags of the application, each one atomic.
 #pragma once
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // live_activity: the setting `live_activity` as set-up (and later the settings application) put it; the live
 // status words read it.
@@ -16,4 +16,4 @@ void set_one_on_one(bool on);
 // the one-on-one meeting's hold on the live window).
 bool one_on_one_take();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 #include "platform/linux/proc_processes.h"
 #include "platform/linux/pulse_app_audio.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 audio::AppSoundSystem program_app_sound_system() {
   return audio::AppSoundSystem{.apps = std::shared_ptr<platform::AppAudio>(platform::pulse_app_audio()),
@@ -17,4 +17,4 @@ audio::AppSoundSystem program_app_sound_system() {
 
 std::shared_ptr<audio::AppSound> program_app_sound() { return audio::app_sound_new(program_app_sound_system()); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 
 #include "audio/app_sound.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // program_app_sound_system: the record above, made anew at each call.
 audio::AppSoundSystem program_app_sound_system();
@@ -17,4 +17,4 @@ audio::AppSoundSystem program_app_sound_system();
 // program_app_sound: an AppSound over program_app_sound_system (audio::app_sound_new).
 std::shared_ptr<audio::AppSound> program_app_sound();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 #include "core/app.h"
 #include "core/state/app_state.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::optional<nlohmann::json> ended_card_get(AppState& state) { return state.ended_card.copy(); }
 
@@ -114,4 +114,4 @@ void camera_caption_event(AppState& state, const nlohmann::json& payload) {
   });
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

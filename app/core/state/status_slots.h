@@ -18,7 +18,7 @@
 
 #include "core/state/guarded.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 struct AppState;
@@ -93,4 +93,4 @@ std::optional<CameraCaption> camera_caption_of(const nlohmann::json& payload);
 // camera_caption_event: camera_caption_of, carried out on a running writer under the camera's lock.
 void camera_caption_event(AppState& state, const nlohmann::json& payload);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 #include "core/windows/window_open.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::TestApp;
@@ -122,4 +122,4 @@ TEST_F(StatusSlotsTest, TakingThePendingMySpeechRecordingEndsItOnceAndLeavesTheC
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

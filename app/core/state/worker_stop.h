@@ -13,7 +13,7 @@
 
 #include "core/state/closing_threads.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 template <class Handle, class Flag>
 void worker_stop_detached(std::mutex& lock, std::optional<Handle>& handle, Flag& closed, ClosingThreads& owner) {
@@ -28,4 +28,4 @@ void worker_stop_detached(std::mutex& lock, std::optional<Handle>& handle, Flag&
   if (!owner.start({.name = "tavro-release"}, [release] { release->reset(); })) release->reset();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

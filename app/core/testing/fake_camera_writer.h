@@ -8,7 +8,7 @@
 
 #include "core/state/status_slots.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeCameraWriter final : public CameraWriter {
  public:
@@ -29,4 +29,4 @@ class FakeCameraWriter final : public CameraWriter {
   int& stops_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -9,7 +9,7 @@
 
 #include "core/clipboard.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeClipboard final : public Clipboard {
  public:
@@ -35,4 +35,4 @@ class FakeClipboard final : public Clipboard {
   std::optional<std::string> refuse_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -11,7 +11,7 @@
 
 #include "core/emitter.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeEmitter final : public Emitter {
  public:
@@ -59,4 +59,4 @@ class FakeEmitter final : public Emitter {
   std::vector<Sent> sent_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

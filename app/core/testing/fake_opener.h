@@ -8,7 +8,7 @@
 
 #include "core/opener.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeOpener final : public Opener {
  public:
@@ -37,4 +37,4 @@ class FakeOpener final : public Opener {
   bool refuse_ = false;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -17,7 +17,7 @@
 
 #include "core/engine_slot/meeting_preview.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakePreview final : public MeetingPreview {
  public:
@@ -49,4 +49,4 @@ class FakePreview final : public MeetingPreview {
   mutable std::mutex mutex_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -8,7 +8,7 @@
 
 #include "core/tasks.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeTasks final : public Tasks {
  public:
@@ -45,4 +45,4 @@ class FakeTasks final : public Tasks {
   std::deque<std::function<void()>> queue_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -7,7 +7,7 @@
 
 #include "core/program_settings/theme_source.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeThemeSource final : public ThemeSource {
  public:
@@ -50,4 +50,4 @@ class FakeThemeSource final : public ThemeSource {
   int watches_ = 0;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -10,7 +10,7 @@
 
 #include "core/tray/tray_icon.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeTrayIcon final : public TrayIcon {
  public:
@@ -92,4 +92,4 @@ class FakeTrays final : public TrayIcons {
   std::optional<std::string> refuse_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

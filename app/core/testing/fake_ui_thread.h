@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeUiThread {
  public:
@@ -70,4 +70,4 @@ class FakeUiThread {
   std::deque<std::function<void()>> queue_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

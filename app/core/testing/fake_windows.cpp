@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 namespace {
 
 std::unexpected<Error> not_open() { return fail(ErrorKind::NotFound, std::string(kWindowNotOpen)); }
@@ -268,9 +268,9 @@ void FakeWindows::set_screens(ScreenList screens) {
   screens_ = std::move(screens);
 }
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 Result<platform::WindowId> FakeWindows::native_id(std::string_view label) {
   std::lock_guard lock(mutex_);
@@ -437,4 +437,4 @@ void FakeWindows::fail_queries(bool fail) {
   failing_ = fail;
 }
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -18,7 +18,7 @@
 
 #include "core/windows/windows.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class FakeWindows final : public Windows {
  public:
@@ -134,4 +134,4 @@ class FakeWindows final : public Windows {
   std::optional<PagePoint> page_pointer_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -9,7 +9,7 @@
 
 #include "core/engine_slot/engine_slot.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 // held_host_body: waits until the host's stop flag rises.
 inline HostBody held_host_body() {
@@ -29,4 +29,4 @@ class HeldHost {
   EngineSlot& slot_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

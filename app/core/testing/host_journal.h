@@ -20,7 +20,7 @@
 #include "core/engine_slot/host_gate.h"
 #include "core/engine_slot/host_run.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class HostJournal {
  public:
@@ -79,4 +79,4 @@ inline bool install(EngineSlot& slot, HostBody body) {
   return slot.host_install([&body] { return std::optional<HostBody>(std::move(body)); });
 }
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

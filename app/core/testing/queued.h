@@ -9,7 +9,7 @@
 
 #include "base/channel.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 template <class T>
 std::vector<T> queued(std::optional<base::Receiver<T>>& receiver) {
@@ -22,4 +22,4 @@ std::vector<T> queued(std::optional<base::Receiver<T>>& receiver) {
   return out;
 }
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

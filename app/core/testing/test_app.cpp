@@ -4,7 +4,7 @@
 #include "core/commands/dispatch.h"
 #include "core/windows/window_events.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 TestApp::TestApp() {
   env["HOME"] = home.path().string();
@@ -99,4 +99,4 @@ Result<nlohmann::json> command_reply(App& app, std::string name, nlohmann::json 
   return std::move(*got);
 }
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -34,7 +34,7 @@
 #include "platform/fake/fake_share_sheet.h"
 #include "platform/fake/fake_window_manager.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 struct TestApp {
   TestApp();
@@ -95,4 +95,4 @@ struct TestApp {
 // that runs on a task answers only once the test runs the tasks: "no reply" until then).
 Result<nlohmann::json> command_reply(App& app, std::string name, nlohmann::json args, std::string window = "settings");
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

@@ -16,7 +16,7 @@
 #include "core/testing/test_app.h"
 #include "platform/process_watch.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::core::testing {
 
 class WindowFixture : public ::testing::Test {
  protected:
@@ -56,4 +56,4 @@ class WindowFixture : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::core::testing

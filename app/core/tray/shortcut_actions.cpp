@@ -1,6 +1,6 @@
 #include "core/tray/shortcut_actions.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::optional<std::uint8_t> shortcut_action_parse(std::string_view name) {
   for (std::size_t i = 0; i < kShortcutActions.size(); ++i) {
@@ -9,4 +9,4 @@ std::optional<std::uint8_t> shortcut_action_parse(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kShortcutActions: the action names in index order (0 to 9).
 inline constexpr std::array<std::string_view, 10> kShortcutActions = {
@@ -22,4 +22,4 @@ inline constexpr std::array<std::string_view, 10> kShortcutActions = {
 // none.
 std::optional<std::uint8_t> shortcut_action_parse(std::string_view name);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 TEST(ShortcutActionParse, ExactNamesOnly) {
@@ -16,4 +16,4 @@ TEST(ShortcutActionParse, ExactNamesOnly) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

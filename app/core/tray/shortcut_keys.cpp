@@ -10,7 +10,7 @@
 #include "core/windows/live_windows.h"
 #include "core/windows/main_window.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 void emit(App& app, std::string_view event) { (void)app.emitter().emit_all(event, nullptr); }
@@ -189,4 +189,4 @@ void shortcut_handler_install(App& app) {
   base::log_line("shortcuts", "the global keys are held");
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -23,7 +23,7 @@
 #include "platform/global_keys.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -104,4 +104,4 @@ void on_shortcut(App& app, const platform::KeyAccelerator& pressed);
 // logged and dropped.
 void shortcut_handler_install(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

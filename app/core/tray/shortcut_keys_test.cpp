@@ -10,7 +10,7 @@
 #include "platform/fake/fake_global_keys.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -180,4 +180,4 @@ TEST_F(Shortcuts, AskDoesNothingWhileWatching) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::array<std::string_view, 26> kReserved = {
@@ -36,4 +36,4 @@ bool shortcut_reserved(const platform::KeyAccelerator& accelerator) {
   return std::ranges::find(reserved_parsed(), accelerator) != reserved_parsed().end();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 
 #include "platform/global_keys.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // reserved_shortcuts: the reserved combinations as accelerator texts.
 std::span<const std::string_view> reserved_shortcuts();
@@ -17,4 +17,4 @@ std::span<const std::string_view> reserved_shortcuts();
 // read matches nothing.
 bool shortcut_reserved(const platform::KeyAccelerator& accelerator);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

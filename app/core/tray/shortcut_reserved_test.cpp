@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 bool reserved(std::string_view text) {
@@ -37,4 +37,4 @@ TEST(ShortcutReserved, CombinationsTheParserCannotReadMatchNothing) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

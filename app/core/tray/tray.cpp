@@ -8,7 +8,7 @@
 #include "core/windows/live_windows.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 void replace_all(std::string& text, std::string_view what, std::string_view with) {
@@ -183,4 +183,4 @@ bool tray_keeps_running(App& app) {
   return icon != nullptr && icon->docked();
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -26,7 +26,7 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/tray/tray_icon.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -82,4 +82,4 @@ void click_tray(App& app);
 // desktop's system tray shows it (without a tray the program would be left with no way back, so it ends).
 bool tray_keeps_running(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -14,7 +14,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // TrayEntry: one item of the menu: a plain text entry, or a separator.
 struct TrayEntry {
@@ -62,4 +62,4 @@ class TrayIcons {
   [[nodiscard]] virtual Result<std::shared_ptr<TrayIcon>> create(TrayIconRequest request) = 0;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

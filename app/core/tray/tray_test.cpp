@@ -5,7 +5,7 @@
 
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -178,4 +178,4 @@ TEST_F(TrayClicks, ClosingTheLastWindowKeepsTheProgramOnlyWithADockedIcon) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

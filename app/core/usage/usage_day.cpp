@@ -6,7 +6,7 @@
 
 #include "base/random.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Result<std::string> usage_random_id() { return base::random_hex(16); }
 
@@ -42,4 +42,4 @@ void usage_set_day(UsageDay& record, std::uint64_t day, const UsageIdMaker& make
   record.crashes = 0;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

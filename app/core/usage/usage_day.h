@@ -18,7 +18,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // kUsagePairsMax: the most pairs a day's summary names. kUsageDayMinutes: the minutes a summary can count.
 // kUsageCrashesMax: the most crashes it reports.
@@ -72,4 +72,4 @@ Result<std::string> usage_random_id();
 // then the waiting summary stays as it was). Then the record starts `day`: no seconds, no crashes.
 void usage_set_day(UsageDay& record, std::uint64_t day, const UsageIdMaker& make_id = usage_random_id);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 UsageIdMaker fixed_id(std::string id) {
@@ -87,4 +87,4 @@ TEST(UsageRandomId, ThirtyTwoHexDigits) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

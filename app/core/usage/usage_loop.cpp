@@ -6,7 +6,7 @@
 #include "core/app.h"
 #include "core/lifecycle/later_steps.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 bool usage_counting_allowed(const settings::Settings& settings, const std::optional<std::string>& service_url,
                             const settings::Policy& policy) {
@@ -66,4 +66,4 @@ void UsageLoop::stop() {
 
 void usage_loop_start(App& app) { app.state().usage.start(app); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

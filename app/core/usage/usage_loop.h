@@ -19,7 +19,7 @@
 #include "settings/policy.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -68,4 +68,4 @@ class UsageLoop {
 // usage_loop_start: starts AppState's usage loop (set-up).
 void usage_loop_start(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

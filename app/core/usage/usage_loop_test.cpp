@@ -8,7 +8,7 @@
 
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -99,4 +99,4 @@ TEST(UsageLoop, AStoppedLoopEndsAtOnceAndDoesNotStartAgain) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string boot_reload_script(const Result<std::string>& address) {
   constexpr std::string_view kGuard = "if (!document.documentElement.dataset.booted) ";
@@ -61,4 +61,4 @@ void boot_watchdog(App& app, std::string_view label) {
   if (!app.watchdogs().arm(app.windows(), std::string(label), script)) fatal("failed to spawn thread");
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

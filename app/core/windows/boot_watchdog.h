@@ -22,7 +22,7 @@
 #include "base/thread.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -73,4 +73,4 @@ class BootWatchdogs {
 // that cannot start ends the process with "failed to spawn thread".
 void boot_watchdog(App& app, std::string_view label);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

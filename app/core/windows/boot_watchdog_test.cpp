@@ -8,7 +8,7 @@
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -60,4 +60,4 @@ TEST(BootWatchdog, AClosedWindowIsLeftAloneAndStopAllEndsTheWait) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -14,7 +14,7 @@
 #include "core/lifecycle/fatal.h"
 #include "platform/process_watch.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 std::atomic<bool> given_way{false};
@@ -199,4 +199,4 @@ void on_top_apply(App& app, const settings::Settings& settings) {
 
 bool front_given_way() { return given_way.load(); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

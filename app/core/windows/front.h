@@ -19,7 +19,7 @@
 #include "core/windows/windows.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -75,4 +75,4 @@ void on_top_apply(App& app, const settings::Settings& settings);
 // front_given_way: whether the floating windows have stepped back now.
 bool front_given_way();
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -7,7 +7,7 @@
 
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::Contains;
@@ -157,4 +157,4 @@ TEST_F(Front, TurningKeepOnTopOnWhileTheSettingsWindowHasTheFocusLetsItStayInFro
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 #include "core/windows/notes_window.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Result<void> emit_resume(App& app) {
   const std::string label = main_window(app);
@@ -61,4 +61,4 @@ void caption_window_hide(App& app) {
   (void)app.windows().hide("captions");
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -39,4 +39,4 @@ void switch_mode(App& app);
 // caption_window_hide: removes the app bar, hides the notes window, then hides the caption window.
 void caption_window_hide(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "core/windows/window_open.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -87,4 +87,4 @@ TEST_F(LiveWindows, TheModeMenuOpensOnTheWindowThatWasThere) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/state/process_flags.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 std::string main_window(const settings::Settings& settings, bool one_on_one) {
   const bool live_profile = settings.profile != "viewing" && settings.profile != "talk";
@@ -13,4 +13,4 @@ std::string main_window(const settings::Settings& settings, bool one_on_one) {
 
 std::string main_window(App& app) { return main_window(app.state().settings_in_force(), one_on_one()); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

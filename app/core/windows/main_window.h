@@ -6,7 +6,7 @@
 
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -17,4 +17,4 @@ std::string main_window(const settings::Settings& settings, bool one_on_one);
 // main_window: for the settings in force and the process-wide one-on-one flag.
 std::string main_window(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

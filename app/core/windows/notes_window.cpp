@@ -6,7 +6,7 @@
 #include "core/windows/window_open.h"
 #include "settings/features.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kNotes = "notes";
@@ -82,4 +82,4 @@ void notes_window_place(App& app) {
   position_fix(app, kNotes, rect.x, rect.y);
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

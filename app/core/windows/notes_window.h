@@ -8,7 +8,7 @@
 
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -28,4 +28,4 @@ void notes_window_protect(App& app, bool hidden);
 // monitor, else the primary one); nothing moves when either cannot be read.
 void notes_window_place(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 
 #include "core/testing/window_fixture.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -93,4 +93,4 @@ TEST_F(NotesWindow, ProtectionFollowsTheSettingsAndACreationFailureIsTheCommands
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

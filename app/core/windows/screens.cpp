@@ -1,6 +1,6 @@
 #include "core/windows/screens.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 nlohmann::json screens_rows(std::span<const Screen> screens, const std::optional<std::optional<std::string>>& primary) {
   nlohmann::json rows = nlohmann::json::array();
@@ -17,4 +17,4 @@ nlohmann::json screens_rows(std::span<const Screen> screens, const std::optional
 
 nlohmann::json screens_list(const ScreenList& list) { return screens_rows(list.screens, list.primary); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -14,7 +14,7 @@
 
 #include "platform/window_manager.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // Screen: one monitor as the window system lists it, in physical pixels of the whole desktop: its size, its
 // place, the work area the panels leave on it, and its scale factor (physical pixels per logical pixel).
@@ -43,4 +43,4 @@ nlohmann::json screens_rows(std::span<const Screen> screens, const std::optional
 // screens_list: the rows of the monitors the window system lists, in its order.
 nlohmann::json screens_list(const ScreenList& list);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

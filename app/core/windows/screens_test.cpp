@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
@@ -28,4 +28,4 @@ TEST(ScreensList, NamelessMonitorsMatchANamelessPrimaryAndAnUnknownPrimaryMatche
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

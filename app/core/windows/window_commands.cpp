@@ -11,7 +11,7 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 Result<void> open_window(App& app, std::string_view label, std::optional<std::string_view> page) {
   if (std::ranges::find(kPageOpenedWindows, label) == kPageOpenedWindows.end()) {
@@ -62,4 +62,4 @@ CommandResult caption_sample_show_command(const CommandContext& call) {
 
 CommandResult caption_sample_command(const CommandContext& call) { return caption_sample_seen(call.app, call.window); }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "core/commands/command_handlers.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -40,4 +40,4 @@ inline constexpr std::array<std::string_view, 7> kPageOpenedWindows = {"room",  
 [[nodiscard]] CommandResult caption_sample_show_command(const CommandContext& call);  // -
 [[nodiscard]] CommandResult caption_sample_command(const CommandContext& call);       // -
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -9,7 +9,7 @@
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -97,4 +97,4 @@ TEST_F(WindowCommands, AnOpenSetUpWindowIsToldAndComesForward) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -5,7 +5,7 @@
 #include "core/program_settings/theme.h"
 #include "core/windows/front.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void WindowHandlers::add(std::string label, WindowHandler handler) {
   handlers_.with([&](auto& all) noexcept {
@@ -68,4 +68,4 @@ void app_window_event(App& app, const WindowEvent& event) {
   }
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -15,7 +15,7 @@
 #include "core/state/guarded.h"
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -52,4 +52,4 @@ void theme_shown_forget(std::string_view label);
 // report, its handlers and the paths picked in its dialogs are forgotten.
 void app_window_event(App& app, const WindowEvent& event);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -19,7 +19,7 @@
 #include "core/state/status_slots.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 void ask_before_close(App& app, const WindowEvent& event) {
   if (event.kind != WindowEventKind::CloseRequested) return;
@@ -137,4 +137,4 @@ bool level_emitter_start(App& app) {
   return true;
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -11,7 +11,7 @@
 
 #include "core/windows/windows.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -64,4 +64,4 @@ void window_handlers_attach(App& app, std::string_view label);
 // it. A thread that cannot be started ends the program ("failed to spawn thread").
 bool level_emitter_start(App& app);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

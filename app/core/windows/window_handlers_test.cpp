@@ -16,7 +16,7 @@
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using testing::FakeEmitter;
@@ -234,4 +234,4 @@ TEST_F(WindowHandlersTest, ASecondAndThirdSessionStartNoSecondLevelEmitter) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

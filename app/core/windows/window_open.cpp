@@ -11,7 +11,7 @@
 #include "settings/features.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 constexpr std::string_view kBrowserMenuAsset = "shared/browser-menu.js";
@@ -119,4 +119,4 @@ Result<void> open_window_page(App& app, std::string_view label, std::string_view
   return app.windows().run_script(label, page_ask_script(page));
 }
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -20,7 +20,7 @@
 #include "core/product.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 class App;
 
@@ -75,4 +75,4 @@ std::string page_ask_script(std::string_view page);
 // shown when its script fails.
 [[nodiscard]] Result<void> open_window_page(App& app, std::string_view label, std::string_view page);
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

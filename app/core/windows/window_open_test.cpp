@@ -8,7 +8,7 @@
 #include "assets/window_table.h"
 #include "core/testing/test_app.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 namespace {
 
 using ::testing::ElementsAre;
@@ -175,4 +175,4 @@ TEST(Open, AWindowMadeMeanwhileIsBroughtForward) {
 }
 
 }  // namespace
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -23,7 +23,7 @@
 #include "core/windows/screens.h"
 #include "platform/window_manager.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 
 // The texts of the failures every implementation shares.
 inline constexpr std::string_view kWindowNotOpen = "the window is not open";
@@ -184,4 +184,4 @@ class Windows {
   [[nodiscard]] virtual Result<void> destroy(std::string_view label) = 0;
 };
 
-}  // namespace tavro::app
+}  // namespace tavro::app::core

@@ -26,48 +26,48 @@ std::string_view warm_word(int status) {
   }
 }
 
-app::CommandResult start_command(const app::CommandContext& call) {
-  app::App& app = call.app;
+app::core::CommandResult start_command(const app::core::CommandContext& call) {
+  app::core::App& app = call.app;
   app.tasks().spawn([&app] { start_listening(app); });
   return nullptr;
 }
 
-app::CommandResult pause_command(const app::CommandContext& call) {
+app::core::CommandResult pause_command(const app::core::CommandContext& call) {
   pause_listening(call.app, call.args.flag("on"));
   return nullptr;
 }
 
 // Only the first page that asks after start-up may be told to wait: the flag is taken whatever the answer.
-app::CommandResult wait_for_speech_command(const app::CommandContext& call) {
-  app::AppState& state = call.state();
+app::core::CommandResult wait_for_speech_command(const app::core::CommandContext& call) {
+  app::core::AppState& state = call.state();
   if (!state.speech_wait.exchange(false)) return false;
-  if (!app::watch_running(call.app)) return false;
+  if (!app::core::watch_running(call.app)) return false;
   return !state.engine.engine_alive();
 }
 
-app::CommandResult warm_state_command(const app::CommandContext& call) {
+app::core::CommandResult warm_state_command(const app::core::CommandContext& call) {
   return std::string(warm_word(call.state().engine.warm().warm_status()));
 }
 
 // No phone hands over another application's sound on this system: the page keeps its mode.
-app::CommandResult start_broadcast_command(const app::CommandContext&) { return "unknown"; }
+app::core::CommandResult start_broadcast_command(const app::core::CommandContext&) { return "unknown"; }
 
-app::CommandResult correct_video_language_command(const app::CommandContext& call) {
-  app::AppState& state = call.state();
+app::core::CommandResult correct_video_language_command(const app::core::CommandContext& call) {
+  app::core::AppState& state = call.state();
   const std::optional<nlohmann::json> patch = settings::viewing_flip_patch(state.settings_in_force());
   if (!patch) return nullptr;
-  app::AppApplyEffects effects(call.app);
+  app::core::AppApplyEffects effects(call.app);
   auto applied = settings::apply_settings_patch(state.settings, state.settings_file(), effects, *patch);
   if (!applied) return std::unexpected(applied.error());
   return nullptr;
 }
 
-app::CommandResult phrase_language_command(const app::CommandContext& call) {
+app::core::CommandResult phrase_language_command(const app::core::CommandContext& call) {
   return std::string(settings::effective_languages(call.state().settings_in_force()).source);
 }
 
-Result<void> host_commands_add(app::CommandHandlers& handlers) {
-  constexpr std::array<std::pair<std::string_view, app::CommandBody>, 18> kHost = {{
+Result<void> host_commands_add(app::core::CommandHandlers& handlers) {
+  constexpr std::array<std::pair<std::string_view, app::core::CommandBody>, 18> kHost = {{
       {"start", &start_command},
       {"pause", &pause_command},
       {"wait_for_speech", &wait_for_speech_command},
@@ -91,7 +91,7 @@ Result<void> host_commands_add(app::CommandHandlers& handlers) {
     if (auto added = handlers.add({name, body}); !added) return added;
   }
   // The phrase is spoken on the blocking pool: starting a voice reads its files and opens a device.
-  return handlers.add({"say_phrase", &say_phrase_command, app::TaskPool::Blocking});
+  return handlers.add({"say_phrase", &say_phrase_command, app::core::TaskPool::Blocking});
 }
 
 }  // namespace tavro::app::engine_host

@@ -17,17 +17,22 @@ namespace tavro::app::engine_host {
 std::string_view warm_word(int status);
 
 // The commands, answered at once unless said otherwise.
-[[nodiscard]] app::CommandResult start_command(const app::CommandContext& call);  // -; null, the start runs on a task
-[[nodiscard]] app::CommandResult pause_command(const app::CommandContext& call);  // on; null
-[[nodiscard]] app::CommandResult wait_for_speech_command(const app::CommandContext& call);  // -; boolean, true once
-[[nodiscard]] app::CommandResult warm_state_command(const app::CommandContext& call);       // -; warm_word
-[[nodiscard]] app::CommandResult start_broadcast_command(const app::CommandContext& call);  // -; "unknown" (a task)
-[[nodiscard]] app::CommandResult correct_video_language_command(const app::CommandContext& call);  // -; null
-[[nodiscard]] app::CommandResult phrase_language_command(const app::CommandContext& call);         // -; a language code
+[[nodiscard]] app::core::CommandResult start_command(
+    const app::core::CommandContext& call);  // -; null, the start runs on a task
+[[nodiscard]] app::core::CommandResult pause_command(const app::core::CommandContext& call);  // on; null
+[[nodiscard]] app::core::CommandResult wait_for_speech_command(
+    const app::core::CommandContext& call);  // -; boolean, true once
+[[nodiscard]] app::core::CommandResult warm_state_command(const app::core::CommandContext& call);  // -; warm_word
+[[nodiscard]] app::core::CommandResult start_broadcast_command(
+    const app::core::CommandContext& call);  // -; "unknown" (a task)
+[[nodiscard]] app::core::CommandResult correct_video_language_command(
+    const app::core::CommandContext& call);  // -; null
+[[nodiscard]] app::core::CommandResult phrase_language_command(
+    const app::core::CommandContext& call);  // -; a language code
 
 // host_commands_add: gives `handlers` the commands above, those of a running meeting
 // ("engine_host/commands/meeting_commands.h") and say_phrase ("engine_host/commands/phrase_command.h", on the blocking
 // pool). Fails as CommandHandlers::add does.
-[[nodiscard]] Result<void> host_commands_add(app::CommandHandlers& handlers);
+[[nodiscard]] Result<void> host_commands_add(app::core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::engine_host

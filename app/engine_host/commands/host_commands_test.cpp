@@ -16,8 +16,8 @@ namespace {
 
 class HostCommandsTest : public testing::HostAppTest {
  protected:
-  app::CommandResult call(app::CommandBody body) {
-    const app::DecodedArgs none({}, {});
+  app::core::CommandResult call(app::core::CommandBody body) {
+    const app::core::DecodedArgs none({}, {});
     return body({.app = *app, .window = "captions", .args = none});
   }
 };
@@ -30,12 +30,12 @@ TEST(WarmWord, OneWordForEachStatus) {
 }
 
 TEST(HostCommandHandlers, HoldTheCoresCommandsAndTheHostsOwn) {
-  app::CommandHandlers handlers = app::core_command_handlers();
+  app::core::CommandHandlers handlers = app::core::core_command_handlers();
   ASSERT_TRUE(host_commands_add(handlers));
   for (std::string_view name : {"get_settings", "start", "pause", "wait_for_speech", "warm_state", "start_broadcast",
                                 "correct_video_language", "phrase_language"}) {
     SCOPED_TRACE(name);
-    const app::CommandRow* row = app::command_find(name);
+    const app::core::CommandRow* row = app::core::command_find(name);
     ASSERT_NE(row, nullptr);
     EXPECT_NE(handlers.find(*row), nullptr);
   }
@@ -100,13 +100,13 @@ TEST_F(HostCommandsTest, CorrectVideoLanguageFlipsTheVideosLanguageOnlyWhileView
   };
   for (const VideoCase& c : cases) {
     SCOPED_TRACE(c.name);
-    app::testing::TestApp own;
+    app::core::testing::TestApp own;
     settings::Settings settings = settings::settings_default();
     settings.profile = c.profile;
     settings.viewing_language = c.viewing_language;
     settings.viewing_heard = c.viewing_heard;
-    app::App& made = own.make_with(settings);
-    const app::DecodedArgs none({}, {});
+    app::core::App& made = own.make_with(settings);
+    const app::core::DecodedArgs none({}, {});
     auto answer = correct_video_language_command({.app = made, .window = "captions", .args = none});
     ASSERT_TRUE(answer) << answer.error().message;
     EXPECT_EQ(*answer, nullptr);

@@ -19,11 +19,11 @@ using nlohmann::json;
 
 namespace {
 
-void emit_engine(app::App& app, const json& payload) {
+void emit_engine(app::core::App& app, const json& payload) {
   (void)app.emitter().emit_all("engine", payload);  // windows without a page miss it
 }
 
-std::optional<engine::Controls> running(app::App& app) { return app.state().engine.engine_controls(); }
+std::optional<engine::Controls> running(app::core::App& app) { return app.state().engine.engine_controls(); }
 
 json name_or_null(const std::optional<std::string>& name) { return name ? json(*name) : json(nullptr); }
 
@@ -36,9 +36,10 @@ std::optional<std::string> speaker_name_prepare(const std::optional<std::string>
   return std::string(trimmed);
 }
 
-void nearby_line_retranslating(app::App&, std::uint64_t) {}
+void nearby_line_retranslating(app::core::App&, std::uint64_t) {}
 
-app::CommandResult reply_body(app::App& app, std::string_view text, const app::MeetingPreview& preview) {
+app::core::CommandResult reply_body(app::core::App& app, std::string_view text,
+                                    const app::core::MeetingPreview& preview) {
   const std::string_view said = base::trim_white_space(text);
   if (said.empty()) return nullptr;
   if (preview.preview_enabled()) {
@@ -49,8 +50,9 @@ app::CommandResult reply_body(app::App& app, std::string_view text, const app::M
   return nullptr;
 }
 
-app::CommandResult retranslate_body(app::App& app, std::uint64_t id, const std::optional<std::string>& source,
-                                    const app::MeetingPreview& preview) {
+app::core::CommandResult retranslate_body(app::core::App& app, std::uint64_t id,
+                                          const std::optional<std::string>& source,
+                                          const app::core::MeetingPreview& preview) {
   nearby_line_retranslating(app, id);  // in every case: its viewers mark the line at once
   if (preview.preview_enabled()) {
     emit_engine(app, on_engine_event(engine::Event::NotRetranslated{
@@ -67,7 +69,7 @@ app::CommandResult retranslate_body(app::App& app, std::uint64_t id, const std::
   return nullptr;
 }
 
-app::CommandResult take_notes_body(app::App& app, const app::MeetingPreview& preview) {
+app::core::CommandResult take_notes_body(app::core::App& app, const app::core::MeetingPreview& preview) {
   if (preview.preview_enabled()) {
     emit_engine(app, on_engine_event(engine::Event::Notice{engine::Notice::NotesReady{}}));
     return nullptr;
@@ -76,64 +78,64 @@ app::CommandResult take_notes_body(app::App& app, const app::MeetingPreview& pre
   return nullptr;
 }
 
-app::CommandResult set_consent_command(const app::CommandContext& call) {
+app::core::CommandResult set_consent_command(const app::core::CommandContext& call) {
   if (auto controls = running(call.app)) {
     engine::controls_set_consent(*controls, call.args.flag("voices"), call.args.flag("names"));
   }
   return nullptr;
 }
 
-app::CommandResult name_speaker_command(const app::CommandContext& call) {
+app::core::CommandResult name_speaker_command(const app::core::CommandContext& call) {
   const std::uint32_t speaker = call.args.u32("speaker");
   std::optional<std::string> name = speaker_name_prepare(call.args.optional_text("name"));
   if (auto controls = running(call.app)) engine::controls_name_speaker(*controls, speaker, std::move(name));
   return nullptr;
 }
 
-app::CommandResult merge_speakers_command(const app::CommandContext& call) {
+app::core::CommandResult merge_speakers_command(const app::core::CommandContext& call) {
   if (auto controls = running(call.app)) {
     engine::controls_merge_speakers(*controls, call.args.u32("retired"), call.args.u32("kept"));
   }
   return nullptr;
 }
 
-app::CommandResult speaker_voice_command(const app::CommandContext& call) {
-  return name_or_null(app::speaker_voice_name(call.state().engine, call.args.u32("speaker")));
+app::core::CommandResult speaker_voice_command(const app::core::CommandContext& call) {
+  return name_or_null(app::core::speaker_voice_name(call.state().engine, call.args.u32("speaker")));
 }
 
-app::CommandResult next_speaker_voice_command(const app::CommandContext& call) {
-  return name_or_null(app::next_speaker_voice_name(call.state().engine, call.args.u32("speaker")));
+app::core::CommandResult next_speaker_voice_command(const app::core::CommandContext& call) {
+  return name_or_null(app::core::next_speaker_voice_name(call.state().engine, call.args.u32("speaker")));
 }
 
-app::CommandResult reply_command(const app::CommandContext& call) {
-  return reply_body(call.app, call.args.text("text"), app::program_preview(call.app));
+app::core::CommandResult reply_command(const app::core::CommandContext& call) {
+  return reply_body(call.app, call.args.text("text"), app::core::program_preview(call.app));
 }
 
-app::CommandResult retranslate_command(const app::CommandContext& call) {
+app::core::CommandResult retranslate_command(const app::core::CommandContext& call) {
   return retranslate_body(call.app, call.args.u64("id"), call.args.optional_text("source"),
-                          app::program_preview(call.app));
+                          app::core::program_preview(call.app));
 }
 
-app::CommandResult take_notes_command(const app::CommandContext& call) {
-  return take_notes_body(call.app, app::program_preview(call.app));
+app::core::CommandResult take_notes_command(const app::core::CommandContext& call) {
+  return take_notes_body(call.app, app::core::program_preview(call.app));
 }
 
 // `had` only goes into the trace: the page merges the whole list with the lines it holds.
-app::CommandResult missed_lines_command(const app::CommandContext& call) {
-  const app::KeptLines kept = call.state().kept_lines.copy();
+app::core::CommandResult missed_lines_command(const app::core::CommandContext& call) {
+  const app::core::KeptLines kept = call.state().kept_lines.copy();
   json out = json::array();
   for (const auto& [id, line] : kept.lines) out.push_back(line);
   catch_up_trace(call.args.optional_u64("had"), kept.lines.size());
   return out;
 }
 
-app::CommandResult set_read_aloud_command(const app::CommandContext& call) {
+app::core::CommandResult set_read_aloud_command(const app::core::CommandContext& call) {
   engine::store_flag(call.state().engine.cells().read_aloud_on, call.args.flag("on"));
   return nullptr;
 }
 
-app::CommandResult read_aloud_counts_command(const app::CommandContext& call) {
-  const std::optional<speech::SpeechCounts> counts = app::whisper_counts_read(call.state().engine);
+app::core::CommandResult read_aloud_counts_command(const app::core::CommandContext& call) {
+  const std::optional<speech::SpeechCounts> counts = app::core::whisper_counts_read(call.state().engine);
   if (!counts) return nullptr;
   return json{
       {"given", counts->given}, {"read", counts->read}, {"skipped", counts->skipped}, {"failed", counts->failed}};

@@ -28,7 +28,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/engine_slot/meeting_preview.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -39,26 +39,27 @@ std::optional<std::string> speaker_name_prepare(const std::optional<std::string>
 
 // nearby_line_retranslating: tells the nearby sharing server that line `id` is being retranslated. The
 // server is not built: nothing.
-void nearby_line_retranslating(app::App& app, std::uint64_t id);
+void nearby_line_retranslating(app::core::App& app, std::uint64_t id);
 
 // The bodies with a preview branch.
-[[nodiscard]] app::CommandResult reply_body(app::App& app, std::string_view text, const app::MeetingPreview& preview);
-[[nodiscard]] app::CommandResult retranslate_body(app::App& app, std::uint64_t id,
-                                                  const std::optional<std::string>& source,
-                                                  const app::MeetingPreview& preview);
-[[nodiscard]] app::CommandResult take_notes_body(app::App& app, const app::MeetingPreview& preview);
+[[nodiscard]] app::core::CommandResult reply_body(app::core::App& app, std::string_view text,
+                                                  const app::core::MeetingPreview& preview);
+[[nodiscard]] app::core::CommandResult retranslate_body(app::core::App& app, std::uint64_t id,
+                                                        const std::optional<std::string>& source,
+                                                        const app::core::MeetingPreview& preview);
+[[nodiscard]] app::core::CommandResult take_notes_body(app::core::App& app, const app::core::MeetingPreview& preview);
 
 // The commands.
-[[nodiscard]] app::CommandResult set_consent_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult name_speaker_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult merge_speakers_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult speaker_voice_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult next_speaker_voice_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult reply_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult retranslate_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult take_notes_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult missed_lines_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult set_read_aloud_command(const app::CommandContext& call);
-[[nodiscard]] app::CommandResult read_aloud_counts_command(const app::CommandContext& call);
+[[nodiscard]] app::core::CommandResult set_consent_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult name_speaker_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult merge_speakers_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult speaker_voice_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult next_speaker_voice_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult reply_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult retranslate_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult take_notes_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult missed_lines_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult set_read_aloud_command(const app::core::CommandContext& call);
+[[nodiscard]] app::core::CommandResult read_aloud_counts_command(const app::core::CommandContext& call);
 
 }  // namespace tavro::app::engine_host

@@ -48,23 +48,23 @@ class MeetingCommandsTest : public testing::HostAppTest {
                                                .paused = engine::make_flag(false),
                                                .worker_takes_notes = takes_notes});
   }
-  std::vector<engine::Command> worker_got() { return app::testing::queued(to_worker); }
-  std::vector<engine::SpeakerRequest> speakers_got() { return app::testing::queued(to_speakers); }
+  std::vector<engine::Command> worker_got() { return app::core::testing::queued(to_worker); }
+  std::vector<engine::SpeakerRequest> speakers_got() { return app::core::testing::queued(to_speakers); }
   // call: the command as the dispatcher calls it, its arguments decoded by the command's row.
-  app::CommandResult call(std::string_view name, app::CommandBody body, json args = json::object()) {
-    const app::CommandRow* row = app::command_find(name);
+  app::core::CommandResult call(std::string_view name, app::core::CommandBody body, json args = json::object()) {
+    const app::core::CommandRow* row = app::core::command_find(name);
     EXPECT_NE(row, nullptr) << name;
     if (row == nullptr) return fail(ErrorKind::Internal, "no row");
-    auto decoded = app::arguments_decode(*row, app::CallArguments{std::move(args)});
+    auto decoded = app::core::arguments_decode(*row, app::core::CallArguments{std::move(args)});
     if (!decoded) return std::unexpected(decoded.error());
     return body({.app = *app, .window = "captions", .args = *decoded});
   }
-  static const app::CommandResult& null_answer() {
-    static const app::CommandResult answer = json(nullptr);
+  static const app::core::CommandResult& null_answer() {
+    static const app::core::CommandResult answer = json(nullptr);
     return answer;
   }
 
-  app::testing::FakePreview preview;
+  app::core::testing::FakePreview preview;
   std::optional<base::Receiver<engine::Command>> to_worker;
   std::optional<base::Receiver<engine::SpeakerRequest>> to_speakers;
 };
@@ -121,11 +121,13 @@ TEST_F(MeetingCommandsTest, SpeakerVoicesFollowTheRotation) {
   EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}), null_answer());
   cells().voice_rotation->replace(std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{
       {.id = "a", .name = "Alma"}, {.id = "b", .name = "Bo"}, {.id = "c", .name = "Cy"}}));
-  EXPECT_EQ(call("speaker_voice", &speaker_voice_command, {{"speaker", 5}}), app::CommandResult(json("Bo")));
-  EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}), app::CommandResult(json("Cy")));
+  EXPECT_EQ(call("speaker_voice", &speaker_voice_command, {{"speaker", 5}}), app::core::CommandResult(json("Bo")));
   EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}),
-            app::CommandResult(json("Alma")));
-  EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 0}}), app::CommandResult(json("Bo")));
+            app::core::CommandResult(json("Cy")));
+  EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}),
+            app::core::CommandResult(json("Alma")));
+  EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 0}}),
+            app::core::CommandResult(json("Bo")));
 }
 
 TEST_F(MeetingCommandsTest, ARepliesTextIsTrimmedAndABlankOneSendsNothing) {
@@ -182,12 +184,12 @@ TEST_F(MeetingCommandsTest, NotesAreAskedOfARunningSession) {
 }
 
 TEST_F(MeetingCommandsTest, MissedLinesAreEveryKeptLineWhateverThePageHolds) {
-  EXPECT_EQ(call("missed_lines", &missed_lines_command), app::CommandResult(json::array()));
-  app->state().kept_lines.with([](app::KeptLines& kept) noexcept {
-    const std::uint64_t run = app::kept_lines_next_run(kept);
+  EXPECT_EQ(call("missed_lines", &missed_lines_command), app::core::CommandResult(json::array()));
+  app->state().kept_lines.with([](app::core::KeptLines& kept) noexcept {
+    const std::uint64_t run = app::core::kept_lines_next_run(kept);
     for (std::uint64_t id : {5u, 3u}) {
       json line = {{"kind", "line"}, {"id", id}};
-      kept_lines_add(kept, run, line);
+      core::kept_lines_add(kept, run, line);
     }
   });
   const json expected =
@@ -195,7 +197,7 @@ TEST_F(MeetingCommandsTest, MissedLinesAreEveryKeptLineWhateverThePageHolds) {
   for (const json& had : {json(nullptr), json(0), json(12)}) {
     json args = json::object();
     if (!had.is_null()) args["had"] = had;
-    EXPECT_EQ(call("missed_lines", &missed_lines_command, args), app::CommandResult(expected)) << had;
+    EXPECT_EQ(call("missed_lines", &missed_lines_command, args), app::core::CommandResult(expected)) << had;
   }
 }
 
@@ -220,20 +222,20 @@ TEST_F(MeetingCommandsTest, ReadAloudCountsAreTheFourCountersOrNull) {
 }
 
 TEST(UnavailableAnswer, IsThePayloadOfTheEnginesOwnUnavailableAnswer) {
-  EXPECT_EQ(app::unavailable_answer_payload(9, "Who decided?"),
+  EXPECT_EQ(app::core::unavailable_answer_payload(9, "Who decided?"),
             on_engine_event(engine::Event::Answer{
                 .id = 9, .question = "Who decided?", .outcome = {engine::AnswerOutcome::Unavailable{}}}));
 }
 
 TEST(MeetingCommandHandlers, EveryCommandOfARunningMeetingHasItsHandler) {
-  app::CommandHandlers handlers = app::core_command_handlers();
+  app::core::CommandHandlers handlers = app::core::core_command_handlers();
   ASSERT_TRUE(host_commands_add(handlers));
   for (std::string_view name :
        {"set_consent", "name_speaker", "merge_speakers", "speaker_voice", "next_speaker_voice", "reply", "retranslate",
         "take_notes", "ask", "recall", "missed_lines", "tell_participants", "set_whisper", "whisper_counts",
         "whisper_play_aloud", "devices", "say_phrase"}) {
     SCOPED_TRACE(name);
-    const app::CommandRow* row = app::command_find(name);
+    const app::core::CommandRow* row = app::core::command_find(name);
     ASSERT_NE(row, nullptr);
     EXPECT_NE(handlers.find(*row), nullptr);
   }

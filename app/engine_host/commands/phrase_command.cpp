@@ -74,19 +74,21 @@ Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config,
   return {};
 }
 
-app::CommandResult say_phrase_body(app::App& app, std::string_view text, const app::MeetingPreview& preview,
-                                   PhraseVoice& voice, const SpeechStart& start) {
+app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
+                                         const app::core::MeetingPreview& preview, PhraseVoice& voice,
+                                         const SpeechStart& start) {
   const std::string phrase = phrase_text(text);
   if (phrase.empty() || preview.preview_enabled()) return nullptr;
   const settings::Settings settings = app.state().settings_in_force();
-  const std::filesystem::path models = app::models_dir_resolve(app, settings, std::nullopt);
-  speech::VoiceConfig config = TAVRO_TRY(phrase_speech_config(settings, models, app::program_settings_services(app)));
+  const std::filesystem::path models = app::core::models_dir_resolve(app, settings, std::nullopt);
+  speech::VoiceConfig config =
+      TAVRO_TRY(phrase_speech_config(settings, models, app::core::program_settings_services(app)));
   TAVRO_TRY(phrase_speak(voice, config, phrase, start));
   return nullptr;
 }
 
-app::CommandResult say_phrase_command(const app::CommandContext& call) {
-  return say_phrase_body(call.app, call.args.text("text"), app::program_preview(call.app), program_phrase_voice(),
+app::core::CommandResult say_phrase_command(const app::core::CommandContext& call) {
+  return say_phrase_body(call.app, call.args.text("text"), app::core::program_preview(call.app), program_phrase_voice(),
                          program_speech_start);
 }
 

@@ -30,7 +30,7 @@
 #include "speech/speech_start.h"
 #include "speech/voice_config.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -76,11 +76,11 @@ PhraseVoice& program_phrase_voice();
                                         const SpeechStart& start);
 
 // say_phrase_body: the command over its parts: null for a blank phrase and in preview mode (nothing said).
-[[nodiscard]] app::CommandResult say_phrase_body(app::App& app, std::string_view text,
-                                                 const app::MeetingPreview& preview, PhraseVoice& voice,
-                                                 const SpeechStart& start);
+[[nodiscard]] app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
+                                                       const app::core::MeetingPreview& preview, PhraseVoice& voice,
+                                                       const SpeechStart& start);
 
 // say_phrase_command: the page command (text).
-[[nodiscard]] app::CommandResult say_phrase_command(const app::CommandContext& call);
+[[nodiscard]] app::core::CommandResult say_phrase_command(const app::core::CommandContext& call);
 
 }  // namespace tavro::app::engine_host

@@ -48,7 +48,7 @@ class PhraseTest : public testing::HostAppTest {
     return out;
   }
 
-  app::testing::FakePreview preview;
+  app::core::testing::FakePreview preview;
   PhraseVoice voice;
   std::vector<speech::VoiceConfig> started;
   std::optional<speech::SpeechError> failure;
@@ -67,16 +67,16 @@ TEST(PhraseText, IsTrimmedAndCutAtOneHundredTwentyCharacters) {
 
 TEST_F(PhraseTest, ABlankPhraseOrPreviewModeSaysNothing) {
   make(korean_talk());
-  EXPECT_EQ(say_phrase_body(*app, "   ", preview, voice, start()), app::CommandResult(nullptr));
+  EXPECT_EQ(say_phrase_body(*app, "   ", preview, voice, start()), app::core::CommandResult(nullptr));
   preview.enabled = true;
-  EXPECT_EQ(say_phrase_body(*app, "I agree.", preview, voice, start()), app::CommandResult(nullptr));
+  EXPECT_EQ(say_phrase_body(*app, "I agree.", preview, voice, start()), app::core::CommandResult(nullptr));
   EXPECT_THAT(started, IsEmpty());
 }
 
 TEST_F(PhraseTest, APhraseIsSaidCutInThePhrasesLanguageByALocalVoiceAndTheVoiceIsKept) {
   make(korean_talk());
   std::string long_phrase(130, 'a');
-  ASSERT_EQ(say_phrase_body(*app, long_phrase, preview, voice, start()), app::CommandResult(nullptr));
+  ASSERT_EQ(say_phrase_body(*app, long_phrase, preview, voice, start()), app::core::CommandResult(nullptr));
   ASSERT_TRUE(say_phrase_body(*app, "  잠시만요.  ", preview, voice, start()));
   ASSERT_EQ(started.size(), 1u);  // the second phrase reuses the voice
   EXPECT_EQ(started[0].language, "ko");

@@ -58,7 +58,7 @@ engine::EngineServices program_engine_services(const SessionStart& start, std::s
   };
   loop.pack_for_pair = [translation](const engine::LanguagePair& pair) { return translation->pack_for_pair(pair); };
   loop.first_line_id = start.first_line_id;
-  loop.level = app::live_level_cell();
+  loop.level = app::core::live_level_cell();
 
   engine::EngineServices services;
   services.audio = loop.audio;
@@ -76,19 +76,19 @@ engine::EngineServices program_engine_services(const SessionStart& start, std::s
   return services;
 }
 
-Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source, vad::SegmenterConfig config,
+Result<engine::Watch> program_watch_spawn(app::core::App& app, engine::AudioSource source, vad::SegmenterConfig config,
                                           std::uint8_t mode) {
   return engine::spawn_watch_thread(std::move(source), config, mode,
                                     {.capture = program_capture(app.app_sound()), .clock = &app.clock()});
 }
 
-HostServices program_host_services(app::App& app) {
+HostServices program_host_services(app::core::App& app) {
   HostServices services{
       .start = live_session_starter(
           [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
       .followers = std::make_shared<ProgramFollowers>(app),
       .ocr = std::make_shared<NoScreenOcr>(),
-      .speaking = [](app::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
+      .speaking = [](app::core::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
         SpeakingRequest request = speaking_request(voice);
         const settings::Settings settings = app.state().settings_in_force();
         if (settings::dub_wanted(settings)) {

@@ -26,7 +26,7 @@ namespace tavro::audio {
 class AppSound;
 }
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -37,14 +37,14 @@ using StartedSpeech = speech::StartedSpeech;
 
 // SpeakingStart: starts the speech queue that the session's speech-output plan asks for (`voice`: the
 // plan, none, or the word of a voice refused) and tells the pages what came of it; none when nothing speaks.
-using SpeakingStart =
-    std::function<std::optional<StartedSpeech>(app::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
+using SpeakingStart = std::function<std::optional<StartedSpeech>(
+    app::core::App& app, const Result<std::optional<settings::VoicePlan>>& voice)>;
 
 struct HostServices {
   SessionStarter start;                      // must be set
   std::shared_ptr<HostFollowers> followers;  // must not be null
   std::shared_ptr<ScreenOcr> ocr;            // must not be null
-  SpeakingStart speaking = [](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
+  SpeakingStart speaking = [](app::core::App&, const Result<std::optional<settings::VoicePlan>>&) {
     return std::optional<StartedSpeech>();
   };
 };
@@ -54,11 +54,11 @@ struct HostServices {
 // scripted session that replays that file. The followers are ProgramFollowers ("engine_host/program_followers.h")
 // and the text recognition NoScreenOcr, whose feature is not built yet. The speech queue is started by whisper_start
 // over speech_output_start ("engine_host/whisper_start.h").
-HostServices program_host_services(app::App& app);
+HostServices program_host_services(app::core::App& app);
 
 // program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with
 // the Silero voice detector and the App's clock (AppParts::watch_spawn).
-[[nodiscard]] Result<engine::Watch> program_watch_spawn(app::App& app, engine::AudioSource source,
+[[nodiscard]] Result<engine::Watch> program_watch_spawn(app::core::App& app, engine::AudioSource source,
                                                         vad::SegmenterConfig config, std::uint8_t mode);
 
 // program_engine_services: the engine's services for one start: the session loop (its audio through the

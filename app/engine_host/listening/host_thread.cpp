@@ -47,7 +47,7 @@ std::uint64_t wall_ms(base::Clock& clock) {
 // The host's own state for one run.
 class Host {
  public:
-  Host(app::App& app, LiveRun run, const HostServices& services)
+  Host(app::core::App& app, LiveRun run, const HostServices& services)
       : app_(app),
         services_(services),
         followers_(*services.followers),
@@ -238,12 +238,12 @@ class Host {
 
   void emit(const json& payload) { (void)app_.emitter().emit_all("engine", payload); }
 
-  app::App& app_;
+  app::core::App& app_;
   const HostServices& services_;
   HostFollowers& followers_;
-  app::HostCells cells_;
-  app::HostFlags flags_;
-  base::Receiver<app::GlossaryUpdate> messages_;
+  app::core::HostCells cells_;
+  app::core::HostFlags flags_;
+  base::Receiver<app::core::GlossaryUpdate> messages_;
   engine::SessionConfig config_;
   HostOptions options_;
   ScreenFlags screen_;
@@ -259,13 +259,13 @@ class Host {
   std::optional<ScreenReader> reader_;
   std::optional<std::string> last_held_;
   std::optional<base::SteadyTime> finish_deadline_;
-  std::optional<app::CountHold> finishing_;  // from the ask for final notes to the end of the run
+  std::optional<app::core::CountHold> finishing_;  // from the ask for final notes to the end of the run
   std::uint64_t start_ms_ = 0;
 };
 
 }  // namespace
 
-void engine_host_run(app::App& app, LiveRun run, const HostServices& services) {
+void engine_host_run(app::core::App& app, LiveRun run, const HostServices& services) {
   Host host(app, std::move(run), services);
   host.host_run();
 }

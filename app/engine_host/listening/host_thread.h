@@ -39,7 +39,7 @@
 #include "engine_host/listening/host_services.h"
 #include "engine_host/listening/live_run.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -51,6 +51,6 @@ inline constexpr base::Duration kEventWait = std::chrono::milliseconds(150);
 inline constexpr base::Duration kFinishWait = std::chrono::seconds(30);
 
 // engine_host_run: the host of `run` with `services`; returns once the session is dropped.
-void engine_host_run(app::App& app, LiveRun run, const HostServices& services);
+void engine_host_run(app::core::App& app, LiveRun run, const HostServices& services);
 
 }  // namespace tavro::app::engine_host

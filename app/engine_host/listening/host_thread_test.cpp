@@ -55,15 +55,15 @@ class HostTest : public testing::HostAppTest {
   void start(engine::SessionConfig config = {}, HostOptions options = {}, ScreenFlags screen = {},
              bool capture_reused = false) {
     if (app == nullptr) make();
-    auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+    auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
     glossaries = std::move(tx);
     LiveRun run{.config = std::move(config),
                 .options = std::move(options),
                 .screen = screen,
-                .capture = app::capture_share_new(0),
+                .capture = app::core::capture_share_new(0),
                 .capture_reused = capture_reused,
                 .run = 1,
-                .host = app::HostStart{.flags = flags, .messages = std::move(rx), .cells = cells()}};
+                .host = app::core::HostStart{.flags = flags, .messages = std::move(rx), .cells = cells()}};
     host = std::thread([this, run = std::move(run)]() mutable {
       engine_host_run(*app, std::move(run), services);
       done.store(true);
@@ -130,7 +130,7 @@ class HostTest : public testing::HostAppTest {
   FakeSessions sessions;
   std::shared_ptr<RecordingFollowers> followers = std::make_shared<RecordingFollowers>();
   HostServices services;
-  base::Sender<app::GlossaryUpdate> glossaries;
+  base::Sender<app::core::GlossaryUpdate> glossaries;
   std::thread host;
   std::atomic<bool> done{false};
 };
@@ -265,7 +265,7 @@ TEST_F(HostTest, FinalNotesWhileFinishingEndTheLoopRightAfterTheyAreEmittedAndTh
   EXPECT_EQ(engine_payloads().back()["quotes"], (json::array({{{"id", 3}, {"source", "budget"}}})));
   engine::raise_flag(flags.release);
   await_end();
-  EXPECT_TRUE(std::holds_alternative<app::AskLinkClosed>(cells().ask_link->copy().state));
+  EXPECT_TRUE(std::holds_alternative<app::core::AskLinkClosed>(cells().ask_link->copy().state));
   const auto offer = followers->last_offer();
   ASSERT_TRUE(offer);
   EXPECT_TRUE(offer->allowed);
@@ -293,21 +293,22 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
   // A kind left to the language is the language's: Parakeet for a configuration whose source is not CJK.
   for (const Case& c : {Case{0, "parakeet"}, Case{1, "whisper"}, Case{2, std::nullopt}, Case{3, std::nullopt},
                         Case{engine::kRecognizerByLanguage, "parakeet"}}) {
-    app::testing::TestApp each;
-    app::App& app = each.make_with(settings::settings_default());
+    app::core::testing::TestApp each;
+    app::core::App& app = each.make_with(settings::settings_default());
     FakeSessions refusing;
     refusing.refuse = "the engine has no session loop";
     auto recording = std::make_shared<RecordingFollowers>();
     const HostServices refused{
         .start = refusing.starter(), .followers = recording, .ocr = std::make_shared<NoScreenOcr>()};
-    auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+    auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
     engine::SessionConfig config;
     config.recognizer_kind = c.kind;
-    engine_host_run(app,
-                    {.config = std::move(config),
-                     .capture = app::capture_share_new(0),
-                     .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
-                    refused);
+    engine_host_run(
+        app,
+        {.config = std::move(config),
+         .capture = app::core::capture_share_new(0),
+         .host = {.flags = app::core::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+        refused);
     json expected = {
         {"kind", "state"}, {"state", "failed"}, {"code", "engine"}, {"error", "the engine has no session loop"}};
     if (c.name) expected["recognizer"] = *c.name;
@@ -320,19 +321,20 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
 
 TEST_F(HostTest, CpuRecognitionSlowIsArmedOnlyForACpuOrCudaAccelerator) {
   for (const char* accelerator : {"cpu", "cuda", "auto", "directml"}) {
-    app::testing::TestApp each;
+    app::core::testing::TestApp each;
     settings::Settings settings = settings::settings_default();
     settings.accelerator = accelerator;
-    app::App& app = each.make_with(settings);
+    app::core::App& app = each.make_with(settings);
     FakeSessions own;
     const HostServices run_services{
         .start = own.starter(), .followers = followers, .ocr = std::make_shared<NoScreenOcr>()};
-    auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+    auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
     std::thread runner([&] {
-      engine_host_run(app,
-                      {.capture = app::capture_share_new(0),
-                       .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
-                      run_services);
+      engine_host_run(
+          app,
+          {.capture = app::core::capture_share_new(0),
+           .host = {.flags = app::core::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+          run_services);
     });
     FakeSessions::Session& session = own.await_session(0);
     (void)session.events.send(Event{Event::Notice{engine::Notice::RecognitionSlow{}}});
@@ -352,7 +354,7 @@ struct Speaking {
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
   std::shared_ptr<speech::SpeechCounters> counters = std::make_shared<speech::SpeechCounters>();
   SpeakingStart start() {
-    return [this](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
+    return [this](app::core::App&, const Result<std::optional<settings::VoicePlan>>&) {
       return std::optional<StartedSpeech>(StartedSpeech{.output = output, .counters = counters});
     };
   }
@@ -405,7 +407,7 @@ TEST_F(HostTest, AHeldDeviceIsReportedWhenItChanges) {
 
 TEST_F(HostTest, AVoicePerSpeakerIsOffered) {
   Speaking speaking;
-  services.speaking = [&](app::App&, const Result<std::optional<settings::VoicePlan>>&) {
+  services.speaking = [&](app::core::App&, const Result<std::optional<settings::VoicePlan>>&) {
     return std::optional<StartedSpeech>(StartedSpeech{
         .output = speaking.output,
         .rotation = std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{{.name = "A"}})});

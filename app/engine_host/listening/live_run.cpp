@@ -7,7 +7,7 @@
 
 namespace tavro::app::engine_host {
 
-void engine_host_thread(app::App& app, LiveRun run) {
+void engine_host_thread(app::core::App& app, LiveRun run) {
   const HostServices services = program_host_services(app);
   engine_host_run(app, std::move(run), services);
 }

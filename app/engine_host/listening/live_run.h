@@ -15,7 +15,7 @@
 #include "settings/session/session_setup.h"
 #include "settings/session/voice.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -40,17 +40,17 @@ struct LiveRun {
   engine::SessionConfig config;
   HostOptions options;
   ScreenFlags screen;
-  app::CaptureShare capture;    // the run's capture share: the kept one when it is reused
-  bool capture_reused = false;  // the share is the previous run's, with its open capture
-  std::uint64_t run = 0;        // the run number of the kept caption lines
-  app::HostStart host;
+  app::core::CaptureShare capture;  // the run's capture share: the kept one when it is reused
+  bool capture_reused = false;      // the share is the previous run's, with its open capture
+  std::uint64_t run = 0;            // the run number of the kept caption lines
+  app::core::HostStart host;
 };
 
 // LiveHostBody: the body of a live run's host.
-using LiveHostBody = std::function<void(app::App&, LiveRun)>;
+using LiveHostBody = std::function<void(app::core::App&, LiveRun)>;
 
 // engine_host_thread: the live run's host with the program's services: engine_host_run(app, run,
 // program_host_services(app)) ("engine_host/listening/host_thread.h").
-void engine_host_thread(app::App& app, LiveRun run);
+void engine_host_thread(app::core::App& app, LiveRun run);
 
 }  // namespace tavro::app::engine_host

@@ -18,24 +18,24 @@ namespace tavro::app::engine_host {
 namespace {
 
 struct CaptureChoice {
-  app::CaptureShare share;
+  app::core::CaptureShare share;
   bool reused = false;
 };
 
 // capture_share_choose: the run's capture share, under the share's lock; a kept share that is not reused is
 // moved to `dropped`, to be emptied once the slot's locks are let go.
-CaptureChoice capture_share_choose(app::EngineSlot& slot, std::uint8_t kind, bool restart_pending, bool stop_was_asked,
-                                   std::optional<app::CaptureShare>& dropped) {
-  return slot.capture_share().with([&](std::optional<app::CaptureShare>& kept) noexcept {
+CaptureChoice capture_share_choose(app::core::EngineSlot& slot, std::uint8_t kind, bool restart_pending,
+                                   bool stop_was_asked, std::optional<app::core::CaptureShare>& dropped) {
+  return slot.capture_share().with([&](std::optional<app::core::CaptureShare>& kept) noexcept {
     if (kept && kept->kind == kind && restart_pending && !stop_was_asked) return CaptureChoice{*kept, true};
-    dropped = std::exchange(kept, app::capture_share_new(kind));
+    dropped = std::exchange(kept, app::core::capture_share_new(kind));
     return CaptureChoice{*kept, false};
   });
 }
 
 // hand_shared_records: the application's shared records into the configuration.
-void hand_shared_records(app::App& app, engine::SessionConfig& config) {
-  app::AppState& state = app.state();
+void hand_shared_records(app::core::App& app, engine::SessionConfig& config) {
+  app::core::AppState& state = app.state();
   config.handover = state.handover;
   config.warm_share = state.engine.warm_share();
   if (config.audio_source.kind == engine::AudioSourceKind::Phones) config.audio_source.phones = state.phone_audio;
@@ -53,41 +53,42 @@ struct LivePieces {
 }  // namespace
 
 std::uint8_t model_kind_of(const engine::SessionConfig& config) {
-  if (config.translation_off) return app::kModelNone;
-  if (config.translation.adapter_path) return app::kModelTavro;
-  return app::kModelBase;
+  if (config.translation_off) return app::core::kModelNone;
+  if (config.translation.adapter_path) return app::core::kModelTavro;
+  return app::core::kModelBase;
 }
 
-void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
+void engine_slot_start(app::core::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
                        bool restart, LiveHostBody body) {
-  if (app::file_captions_running(app)) return;
-  const app::RehearsalSuspension held = app::rehearsal_deliver(app);  // until this start returns
-  app::assist_give_way(app);
-  app::caption_sample_drop(app);  // the session's captions take the sample's place
-  app::ended_card_hint_off(app.state());
+  if (app::core::file_captions_running(app)) return;
+  const app::core::RehearsalSuspension held = app::core::rehearsal_deliver(app);  // until this start returns
+  app::core::assist_give_way(app);
+  app::core::caption_sample_drop(app);  // the session's captions take the sample's place
+  app::core::ended_card_hint_off(app.state());
   hand_shared_records(app, config);
-  app::AppState& state = app.state();
-  app::EngineSlot& slot = state.engine;
+  app::core::AppState& state = app.state();
+  app::core::EngineSlot& slot = state.engine;
   slot.model_kind_set(model_kind_of(config));
 
-  const app::HostCells& cells = slot.cells();
+  const app::core::HostCells& cells = slot.cells();
   auto pieces = std::make_shared<LivePieces>(
       LivePieces{.config = std::move(config), .options = std::move(options), .screen = screen});
   bool abandoned = false;
-  std::optional<app::CaptureShare> dropped;
-  const bool installed = slot.host_install([&]() -> std::optional<app::HostBody> {
+  std::optional<app::core::CaptureShare> dropped;
+  const bool installed = slot.host_install([&]() -> std::optional<app::core::HostBody> {
     const bool restart_pending = cells.pending_restarts->load() > 0;
     if (restart && restart_pending && engine::flag_is_set(cells.stop_asked)) {
       abandoned = true;
       return std::nullopt;
     }
     const bool stop_was_asked = cells.stop_asked->exchange(false);
-    pieces->capture =
-        capture_share_choose(slot, app::capture_kind_of(pieces->config), restart_pending, stop_was_asked, dropped);
-    pieces->run = state.kept_lines.with([](app::KeptLines& kept) noexcept { return app::kept_lines_next_run(kept); });
-    app::set_confirmation_input(app, true);
+    pieces->capture = capture_share_choose(slot, app::core::capture_kind_of(pieces->config), restart_pending,
+                                           stop_was_asked, dropped);
+    pieces->run =
+        state.kept_lines.with([](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
+    app::core::set_confirmation_input(app, true);
     if (!restart_pending) engine::store_flag(cells.paused, false);
-    return [&app, body = std::move(body), pieces](app::HostStart start) {
+    return [&app, body = std::move(body), pieces](app::core::HostStart start) {
       LivePieces& own = *pieces;
       body(app, LiveRun{.config = std::move(own.config),
                         .options = std::move(own.options),
@@ -98,10 +99,10 @@ void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions 
                         .host = std::move(start)});
     };
   });
-  if (installed) (void)app::input_level_start(app);  // once per process
-  if (dropped) app::capture_share_clear(*dropped);
+  if (installed) (void)app::core::input_level_start(app);  // once per process
+  if (dropped) app::core::capture_share_clear(*dropped);
   if (abandoned) {
-    app::capture_share_release(app);
+    app::core::capture_share_release(app);
   }
 }
 

@@ -17,7 +17,7 @@
 #include "engine/session_config.h"
 #include "engine_host/listening/live_run.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -43,7 +43,7 @@ std::uint8_t model_kind_of(const engine::SessionConfig& config);
 //   - without a restart pending the paused flag is cleared;
 //   - the previous host is told to stop and the new run's host installed (EngineSlot::host_install), its
 //     body `body` given the LiveRun when its turn comes.
-void engine_slot_start(app::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
+void engine_slot_start(app::core::App& app, engine::SessionConfig config, HostOptions options, ScreenFlags screen,
                        bool restart, LiveHostBody body = engine_host_thread);
 
 }  // namespace tavro::app::engine_host

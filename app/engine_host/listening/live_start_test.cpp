@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 struct Seen {
   std::string name;
   engine::SessionConfig config;
-  app::CaptureShare capture;
+  app::core::CaptureShare capture;
   bool capture_reused = false;
   std::uint64_t run = 0;
   std::uint64_t number = 0;
@@ -35,7 +35,7 @@ class Runs {
   // body: a host that notes what it was given and "{name} ends" when it returns; with `hold` it waits for its
   // stop flag first, else it returns at once.
   LiveHostBody body(std::string name, bool hold = true) {
-    return [this, name, hold](app::App&, LiveRun run) {
+    return [this, name, hold](app::core::App&, LiveRun run) {
       {
         std::lock_guard lock(mutex_);
         seen_.push_back({name, run.config, run.capture, run.capture_reused, run.run, run.host.number});
@@ -81,7 +81,7 @@ class Runs {
 
 class LiveStartTest : public ::testing::Test {
  protected:
-  app::EngineSlot& slot() { return app.state().engine; }
+  app::core::EngineSlot& slot() { return app.state().engine; }
   void start(std::string name, bool restart = false, engine::SessionConfig config = {}, bool hold = true) {
     engine_slot_start(app, std::move(config), {}, {}, restart, runs.body(std::move(name), hold));
   }
@@ -91,24 +91,24 @@ class LiveStartTest : public ::testing::Test {
     return config;
   }
   // kept_input: puts an open capture into the slot's kept share; answers it.
-  std::shared_ptr<app::KeptCapture> kept_input() {
-    auto kept = std::make_shared<app::KeptCapture>();
+  std::shared_ptr<app::core::KeptCapture> kept_input() {
+    auto kept = std::make_shared<app::core::KeptCapture>();
     slot().capture_share().copy()->capture->replace(kept);
     return kept;
   }
 
   Runs runs;  // outlives the App, whose end stops the hosts
-  app::testing::TestApp t;
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings::settings_default());
 };
 
 TEST(ModelKindOf, FollowsWhatTheConfigurationTranslatesWith) {
   engine::SessionConfig config;
-  EXPECT_EQ(model_kind_of(config), app::kModelBase);
+  EXPECT_EQ(model_kind_of(config), app::core::kModelBase);
   config.translation.adapter_path = "/models/tavro-adapter.gguf";
-  EXPECT_EQ(model_kind_of(config), app::kModelTavro);
+  EXPECT_EQ(model_kind_of(config), app::core::kModelTavro);
   config.translation_off = true;
-  EXPECT_EQ(model_kind_of(config), app::kModelNone);
+  EXPECT_EQ(model_kind_of(config), app::core::kModelNone);
 }
 
 TEST_F(LiveStartTest, TheRunGetsTheApplicationsSharedRecords) {
@@ -119,10 +119,10 @@ TEST_F(LiveStartTest, TheRunGetsTheApplicationsSharedRecords) {
   EXPECT_EQ(seen.config.handover, app.state().handover);
   EXPECT_EQ(seen.config.warm_share, slot().warm_share());
   EXPECT_EQ(seen.config.audio_source.phones, app.state().phone_audio);
-  EXPECT_EQ(slot().engine_capture_state(), app::kModelTavro);
+  EXPECT_EQ(slot().engine_capture_state(), app::core::kModelTavro);
   start("mic");
   EXPECT_EQ(runs.await_seen("mic").config.audio_source.phones, nullptr);
-  EXPECT_EQ(slot().engine_capture_state(), app::kModelBase);
+  EXPECT_EQ(slot().engine_capture_state(), app::core::kModelBase);
 }
 
 TEST_F(LiveStartTest, AFirstStartKeepsANewCaptureShareOfItsKind) {
@@ -159,12 +159,12 @@ TEST_F(LiveStartTest, TheKeptCaptureIsReusedOnlyForItsKindWhileARestartIsPending
                         Case{"another capture kind", 1, engine::AudioSourceKind::App, false},
                         Case{"a stop was asked", 1, engine::AudioSourceKind::Microphone, true}}) {
     Runs runs2;
-    app::testing::TestApp t2;
-    app::App& app2 = t2.make_with(settings::settings_default());
+    app::core::testing::TestApp t2;
+    app::core::App& app2 = t2.make_with(settings::settings_default());
     engine_slot_start(app2, of_kind(engine::AudioSourceKind::Microphone), {}, {}, false, runs2.body("first"));
-    auto kept = std::make_shared<app::KeptCapture>();
-    std::weak_ptr<app::KeptCapture> watch = kept;
-    const app::CaptureShare old = *app2.state().engine.capture_share().copy();
+    auto kept = std::make_shared<app::core::KeptCapture>();
+    std::weak_ptr<app::core::KeptCapture> watch = kept;
+    const app::core::CaptureShare old = *app2.state().engine.capture_share().copy();
     old.capture->replace(std::move(kept));
     app2.state().engine.cells().pending_restarts->store(c.pending);
     if (c.stop_asked) engine::raise_flag(app2.state().engine.cells().stop_asked);
@@ -183,8 +183,8 @@ TEST_F(LiveStartTest, ARestartAfterListeningWasStoppedStartsNothingAndReleasesTh
   start("first");
   (void)runs.await_seen("first");
   const auto kept = kept_input();
-  const app::CaptureShare share = *slot().capture_share().copy();
-  app::engine_finish(app);  // the user stops while a restart is being prepared
+  const app::core::CaptureShare share = *slot().capture_share().copy();
+  app::core::engine_finish(app);  // the user stops while a restart is being prepared
   slot().cells().pending_restarts->store(1);
   const std::uint64_t installs = slot().run_count();
   start("restarted", /*restart=*/true);
@@ -197,15 +197,15 @@ TEST_F(LiveStartTest, ARestartAfterListeningWasStoppedStartsNothingAndReleasesTh
 TEST_F(LiveStartTest, TheRehearsalIsHeldOffForTheWholeStartWhetherItStartsOrIsAbandoned) {
   std::vector<std::uint64_t> seen_during;  // the count as each start ended the rehearsal
   Runs own;
-  app::testing::TestApp watched;
-  watched.meeting.rehearsal_suspend = [&](app::App& a) {
+  app::core::testing::TestApp watched;
+  watched.meeting.rehearsal_suspend = [&](app::core::App& a) {
     seen_during.push_back(a.records().rehearsal.suspensions.load());
   };
-  app::App& started = watched.make_with(settings::settings_default());
+  app::core::App& started = watched.make_with(settings::settings_default());
   engine_slot_start(started, {}, {}, {}, false, own.body("started"));
   (void)own.await_seen("started");
   EXPECT_EQ(started.records().rehearsal.suspensions.load(), 0u) << "a start that installed its host";
-  app::engine_finish(started);
+  app::core::engine_finish(started);
   started.state().engine.cells().pending_restarts->store(1);
   engine_slot_start(started, {}, {}, {}, true, own.body("abandoned"));
   EXPECT_EQ(started.records().rehearsal.suspensions.load(), 0u) << "a start abandoned";
@@ -224,7 +224,7 @@ TEST_F(LiveStartTest, PausedIsClearedUnlessARestartIsPending) {
 }
 
 TEST_F(LiveStartTest, EachStartBeginsANewRunOfTheKeptLines) {
-  app.state().kept_lines.with([](app::KeptLines& kept) noexcept { kept.lines[3] = nlohmann::json{{"id", 3}}; });
+  app.state().kept_lines.with([](app::core::KeptLines& kept) noexcept { kept.lines[3] = nlohmann::json{{"id", 3}}; });
   start("a");
   (void)runs.await_seen("a");
   start("b");
@@ -238,7 +238,7 @@ TEST_F(LiveStartTest, TwoQuickStartsRunTheirHostsOneAfterTheOther) {
   start("first");
   (void)runs.await_seen("first");
   start("second", false, {}, /*hold=*/false);
-  gate_wait(*slot().gate());
+  core::gate_wait(*slot().gate());
   EXPECT_THAT(runs.lines(), ElementsAre("first starts", "first ends", "second starts", "second ends"));
   EXPECT_FALSE(slot().engine_alive());  // the second ended by itself
 }
@@ -264,12 +264,12 @@ TEST_F(LiveStartTest, StartsStopsAndFinishesRacingFromSeveralThreads) {
         switch ((t + i) % 4) {
           case 0: engine_slot_start(app, {}, {}, {}, (i % 3) == 0, runs.body("host")); break;
           case 1: slot().engine_stop(); break;
-          case 2: app::engine_finish(app); break;
+          case 2: app::core::engine_finish(app); break;
           default:
             slot().cells().pending_restarts->store(static_cast<std::uint64_t>(i % 2));
             (void)slot().engine_alive();
             (void)slot().session_live();
-            app::capture_share_release(app);
+            app::core::capture_share_release(app);
             break;
         }
       }

@@ -12,9 +12,9 @@
 
 namespace tavro::app::engine_host {
 
-void pause_listening(app::App& app, bool on) {
-  app::EngineSlot& slot = app.state().engine;
-  const app::HostCells& cells = slot.cells();
+void pause_listening(app::core::App& app, bool on) {
+  app::core::EngineSlot& slot = app.state().engine;
+  const app::core::HostCells& cells = slot.cells();
   trace_event({{"kind", "command"}, {"what", on ? "pause" : "resume"}});
   if (!slot.engine_alive() && cells.pending_restarts->load() == 0) return;
 
@@ -29,11 +29,11 @@ void pause_listening(app::App& app, bool on) {
     (void)app.emitter().emit_all("engine", state);
   }
   if (on) {
-    app::watch_stop(app);
+    app::core::watch_stop(app);
   } else {
-    app::watch_start(app);
+    app::core::watch_start(app);
   }
-  app::tray_refresh(app);
+  app::core::tray_refresh(app);
 }
 
 }  // namespace tavro::app::engine_host

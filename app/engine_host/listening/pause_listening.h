@@ -13,12 +13,12 @@
 // the tray is refreshed. Nothing fails. Any thread.
 #pragma once
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
 namespace tavro::app::engine_host {
 
-void pause_listening(app::App& app, bool on);
+void pause_listening(app::core::App& app, bool on);
 
 }  // namespace tavro::app::engine_host

@@ -16,31 +16,31 @@
 
 namespace tavro::app::engine_host {
 
-RestartRecord restart_record(app::App& app, const settings::Settings& settings) {
+RestartRecord restart_record(app::core::App& app, const settings::Settings& settings) {
   return {.build = app.derived().session_config_build(app, settings),
           .missing_code = std::string(settings::missing_models_reason(settings)),
           .screen = screen_flags_of(settings)};
 }
 
-void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody& body) {
-  app::EngineSlot& engine = app.state().engine;
+void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHostBody& body) {
+  app::core::EngineSlot& engine = app.state().engine;
   if (!record.build) {
     const bool was_paused = engine.paused();
     engine.set_paused(false);
     engine.engine_stop();
-    app::notes_record_reset(app);
-    if (was_paused) app::watch_start(app);
+    app::core::notes_record_reset(app);
+    if (was_paused) app::core::watch_start(app);
     (void)app.emitter().emit_all("engine", {{"kind", "state"},
                                             {"state", "failed"},
                                             {"code", record.missing_code},
                                             {"error", record.build.error().message}});
   } else {
     engine.engine_stop();
-    app::notes_record_reset(app);
+    app::core::notes_record_reset(app);
     if (engine::flag_is_set(engine.cells().stop_asked)) {
-      app::capture_share_release(app);
+      app::core::capture_share_release(app);
     } else {
-      app::SessionBuild& built = *record.build;
+      app::core::SessionBuild& built = *record.build;
       engine_slot_start(app, std::move(built.setup.config),
                         {.extras = std::move(built.setup.extras), .voice = std::move(built.voice)}, record.screen,
                         /*restart=*/true, body);
@@ -49,7 +49,7 @@ void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody&
   engine.cells().pending_restarts->fetch_sub(1);
 }
 
-void restart_engine(app::App& app, const settings::Settings& settings) {
+void restart_engine(app::core::App& app, const settings::Settings& settings) {
   RestartRecord record = restart_record(app, settings);
   app.state().engine.cells().pending_restarts->fetch_add(1);
   auto started = app.state().restart_threads.start(
@@ -58,7 +58,7 @@ void restart_engine(app::App& app, const settings::Settings& settings) {
   if (started) return;
   // After the exit has begun no restart starts: the engine is being stopped.
   app.state().engine.cells().pending_restarts->fetch_sub(1);
-  if (started.error().message != base::kJobsClosing) app::fatal("failed to spawn thread");
+  if (started.error().message != base::kJobsClosing) app::core::fatal("failed to spawn thread");
 }
 
 }  // namespace tavro::app::engine_host

@@ -23,7 +23,7 @@
 #include "engine_host/listening/live_run.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -31,19 +31,19 @@ namespace tavro::app::engine_host {
 
 // RestartRecord: what the restart thread owns.
 struct RestartRecord {
-  Result<app::SessionBuild> build = fail(ErrorKind::Internal, "not built");
+  Result<app::core::SessionBuild> build = fail(ErrorKind::Internal, "not built");
   std::string missing_code;  // missing_models_reason of the settings
   ScreenFlags screen;
 };
 
 // restart_record: the record for `settings`, configured on this thread.
-RestartRecord restart_record(app::App& app, const settings::Settings& settings);
+RestartRecord restart_record(app::core::App& app, const settings::Settings& settings);
 
 // engine_restart_run: the restart thread's body (above); lowers the pending-restart counter last.
-void engine_restart_run(app::App& app, RestartRecord record, const LiveHostBody& body = engine_host_thread);
+void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHostBody& body = engine_host_thread);
 
 // restart_engine: the record, the counter raised, then "tavro-restart" (detached) runs engine_restart_run.
 // A thread that cannot be started ends the program ("failed to spawn thread").
-void restart_engine(app::App& app, const settings::Settings& settings);
+void restart_engine(app::core::App& app, const settings::Settings& settings);
 
 }  // namespace tavro::app::engine_host

@@ -23,7 +23,7 @@ namespace {
 class Hosts {
  public:
   LiveHostBody body() {
-    return [this](app::App&, LiveRun run) {
+    return [this](app::core::App&, LiveRun run) {
       {
         std::lock_guard lock(mutex_);
         ++runs_;
@@ -45,11 +45,12 @@ class Hosts {
 
 class RestartTest : public ::testing::Test {
  protected:
-  app::App& make() {
+  app::core::App& make() {
     t.derived.setup_done = [](const settings::Settings&) { return true; };
-    t.derived.session_config_build = [this](app::App&, const settings::Settings&) -> Result<app::SessionBuild> {
+    t.derived.session_config_build = [this](app::core::App&,
+                                            const settings::Settings&) -> Result<app::core::SessionBuild> {
       if (models_missing) return fail(ErrorKind::NotFound, "asr_model not found");
-      return app::SessionBuild{};
+      return app::core::SessionBuild{};
     };
     settings::Settings s = settings::settings_default();
     s.auto_listen = true;
@@ -71,8 +72,8 @@ class RestartTest : public ::testing::Test {
   }
 
   Hosts hosts;  // outlives the App, whose end stops the hosts
-  app::testing::TestApp t;
-  app::App* app = nullptr;
+  app::core::testing::TestApp t;
+  app::core::App* app = nullptr;
   bool models_missing = false;
 };
 
@@ -83,7 +84,7 @@ TEST_F(RestartTest, MissingModelsLeaveNoSessionDropThePauseRestartTheWatcherAndF
   run();
   EXPECT_FALSE(app->state().engine.paused());
   EXPECT_FALSE(app->state().engine.host_installed());
-  EXPECT_EQ(app::watch_status(*app), app::WatchStatus::NoInput);  // the watcher was asked again: no models
+  EXPECT_EQ(app::core::watch_status(*app), app::core::WatchStatus::NoInput);  // the watcher was asked again: no models
   const auto events = engine_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].value("state", ""), "failed");
@@ -98,7 +99,7 @@ TEST_F(RestartTest, QuitDuringARestartWaitsForItAndLaterRestartsStartNothing) {
   make();
   models_missing = true;
   restart_engine(*app, app->state().settings_in_force());
-  for (const app::ExitStep& step : app::exit_steps()) {
+  for (const app::core::ExitStep& step : app::core::exit_steps()) {
     if (step.name == "restarts") step.run(*app);
   }
   const auto live = base::live_thread_names();

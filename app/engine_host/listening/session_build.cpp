@@ -13,9 +13,9 @@
 
 namespace tavro::app::engine_host {
 
-Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
-                                               const settings::SettingsServices& services) {
-  app::SessionBuild built;
+Result<app::core::SessionBuild> session_config_build(app::core::App& app, const settings::Settings& settings,
+                                                     const settings::SettingsServices& services) {
+  app::core::SessionBuild built;
   built.setup = TAVRO_TRY(settings::session_models(settings, services));
   engine::SessionConfig& config = built.setup.config;
   config.extra_languages = built.setup.extras.understood_languages;
@@ -27,7 +27,7 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   // The meeting context's glossary: the chosen packs, the candidates, the jargon terms (the meeting's material
   // comes last).
   if (const auto& glossary = app.context_hooks().session_glossary) glossary(app, config, settings);
-  built.voice = settings::voice_plan(settings, app::models_dir_resolve(app, settings, std::nullopt), services);
+  built.voice = settings::voice_plan(settings, app::core::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
   // A session that speaks checks its utterances against what its voice played, and drops the ones it hears.
@@ -44,14 +44,14 @@ Result<app::SessionBuild> session_config_build(app::App& app, const settings::Se
   return built;
 }
 
-app::SettingsDerived program_settings_derived() {
-  app::SettingsDerived derived;
+app::core::SettingsDerived program_settings_derived() {
+  app::core::SettingsDerived derived;
   derived.setup_done = [](const settings::Settings& settings) { return settings::setup_done(settings); };
   derived.ready_to_listen = [](const settings::Settings& settings, bool relaxed) {
     return settings::ready_to_listen(settings, relaxed);
   };
-  derived.session_config_build = [](app::App& app, const settings::Settings& settings) {
-    return session_config_build(app, settings, app::program_settings_services(app));
+  derived.session_config_build = [](app::core::App& app, const settings::Settings& settings) {
+    return session_config_build(app, settings, app::core::program_settings_services(app));
   };
   return derived;
 }

@@ -16,7 +16,7 @@
 #include "settings/record.h"
 #include "settings/session/services.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -32,11 +32,12 @@ namespace tavro::app::engine_host {
 // and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over
 // AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"); last, the
 // meeting's material terms (ContextHooks::session_material). `settings` is not changed.
-[[nodiscard]] Result<app::SessionBuild> session_config_build(app::App& app, const settings::Settings& settings,
-                                                             const settings::SettingsServices& services);
+[[nodiscard]] Result<app::core::SessionBuild> session_config_build(app::core::App& app,
+                                                                   const settings::Settings& settings,
+                                                                   const settings::SettingsServices& services);
 
 // program_settings_derived: the values derived from the settings as the program has them: setup_done,
 // ready_to_listen and session_config_build over program_settings_services.
-app::SettingsDerived program_settings_derived();
+app::core::SettingsDerived program_settings_derived();
 
 }  // namespace tavro::app::engine_host

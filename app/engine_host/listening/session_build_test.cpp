@@ -25,7 +25,7 @@ class SessionBuildTest : public ::testing::Test {
     services.loopback_supported = [] { return false; };
   }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings::SettingsServices services;
 };
@@ -51,7 +51,7 @@ TEST_F(SessionBuildTest, TheLanguageWatchHearsTheUnderstoodLanguagesAndDetectsWi
 }
 
 TEST_F(SessionBuildTest, EverySessionSharesTheProcesssMicrophoneShareAndHush) {
-  app::App& app = t.make_with(settings);
+  app::core::App& app = t.make_with(settings);
   auto first = session_config_build(app, settings, services);
   auto second = session_config_build(app, settings, services);
   ASSERT_TRUE(first && second);
@@ -67,7 +67,7 @@ TEST_F(SessionBuildTest, ASessionThatSpeaksChecksItsUtterancesAgainstTheProcesss
   settings.source = "mic";
   settings.whisper = true;
   settings.whisper_device = "Headphones";
-  app::App& app = t.make_with(settings);
+  app::core::App& app = t.make_with(settings);
   auto built = session_config_build(app, settings, services);
   ASSERT_TRUE(built) << built.error().message;
   ASSERT_TRUE(built->voice && *built->voice);
@@ -112,18 +112,19 @@ TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
 // without the hooks a session has neither.
 TEST_F(SessionBuildTest, TheContextsGlossaryAndThenItsMaterialComeThroughItsHooks) {
   std::vector<std::string> steps;
-  t.context.session_glossary = [&](const App&, engine::SessionConfig& config, const settings::Settings& in_force) {
+  t.context.session_glossary = [&](const core::App&, engine::SessionConfig& config,
+                                   const settings::Settings& in_force) {
     steps.push_back("glossary:" + in_force.profile);
     config.jargon.push_back({.term = "KPI"});
   };
-  t.context.session_material = [&](App&, engine::SessionConfig& config) {
+  t.context.session_material = [&](core::App&, engine::SessionConfig& config) {
     steps.push_back("material:" + std::to_string(config.jargon.size()));
   };
   auto built = session_config_build(t.make_with(settings), settings, services);
   ASSERT_TRUE(built) << built.error().message;
   EXPECT_EQ(steps, (std::vector<std::string>{"glossary:" + settings.profile, "material:1"}));
 
-  app::testing::TestApp bare;
+  app::core::testing::TestApp bare;
   auto plain = session_config_build(bare.make_with(settings), settings, services);
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(plain->setup.config.jargon.empty());

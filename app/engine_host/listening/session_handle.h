@@ -55,7 +55,7 @@ struct SessionStart {
   std::uint64_t first_line_id = 0;
   // capture: the run's capture share, through which the session's audio capture opens
   // (capture_share_audio, "engine_host/listening/shared_capture.h").
-  app::CaptureShare capture;
+  app::core::CaptureShare capture;
   bool capture_reused = false;  // the share is the previous run's, with its open capture
 };
 

@@ -14,7 +14,7 @@ bool is_state(const engine::InputStatus& status) {
 // KeptInput: a session's view of a kept input; the input itself stays with the share when the view goes.
 class KeptInput final : public engine::AudioInput {
  public:
-  KeptInput(std::shared_ptr<app::KeptCapture> kept, std::optional<engine::InputStatus> replay)
+  KeptInput(std::shared_ptr<app::core::KeptCapture> kept, std::optional<engine::InputStatus> replay)
       : kept_(std::move(kept)), replay_(std::move(replay)) {}
 
   engine::AudioRead audio_input_read() override {
@@ -41,19 +41,19 @@ class KeptInput final : public engine::AudioInput {
   }
 
  private:
-  std::shared_ptr<app::KeptCapture> kept_;
+  std::shared_ptr<app::core::KeptCapture> kept_;
   std::optional<engine::InputStatus> replay_;  // told before anything the input reports
 };
 
 class SharedCapture final : public engine::AudioCapture {
  public:
-  SharedCapture(app::CaptureShare share, std::shared_ptr<engine::AudioCapture> service)
+  SharedCapture(app::core::CaptureShare share, std::shared_ptr<engine::AudioCapture> service)
       : share_(std::move(share)), service_(std::move(service)) {}
 
   Result<std::unique_ptr<engine::AudioInput>> audio_capture_open(const engine::AudioSource& source,
                                                                  bool dub_capture) override {
     if (!engine::is_capture_source(source)) return service_->audio_capture_open(source, dub_capture);
-    if (std::shared_ptr<app::KeptCapture> kept = share_.capture->copy()) {
+    if (std::shared_ptr<app::core::KeptCapture> kept = share_.capture->copy()) {
       std::optional<engine::InputStatus> replay;
       bool usable = false;
       {
@@ -68,23 +68,23 @@ class SharedCapture final : public engine::AudioCapture {
     }
     auto opened = TAVRO_TRY(service_->audio_capture_open(source, dub_capture));
     share_.opens->fetch_add(1);
-    auto fresh = std::make_shared<app::KeptCapture>();
+    auto fresh = std::make_shared<app::core::KeptCapture>();
     fresh->source = source;
     fresh->dub_capture = dub_capture;
     fresh->input = std::move(opened);
-    std::shared_ptr<app::KeptCapture> replaced = share_.capture->with(
-        [&fresh](std::shared_ptr<app::KeptCapture>& slot) noexcept { return std::exchange(slot, fresh); });
+    std::shared_ptr<app::core::KeptCapture> replaced = share_.capture->with(
+        [&fresh](std::shared_ptr<app::core::KeptCapture>& slot) noexcept { return std::exchange(slot, fresh); });
     return std::make_unique<KeptInput>(std::move(fresh), std::nullopt);
   }
 
  private:
-  app::CaptureShare share_;
+  app::core::CaptureShare share_;
   std::shared_ptr<engine::AudioCapture> service_;
 };
 
 }  // namespace
 
-std::shared_ptr<engine::AudioCapture> capture_share_audio(app::CaptureShare share,
+std::shared_ptr<engine::AudioCapture> capture_share_audio(app::core::CaptureShare share,
                                                           std::shared_ptr<engine::AudioCapture> service) {
   return std::make_shared<SharedCapture>(std::move(share), std::move(service));
 }

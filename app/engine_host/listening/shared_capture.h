@@ -20,7 +20,7 @@
 namespace tavro::app::engine_host {
 
 // capture_share_audio: the capture of a run over `share`, opening through `service` (which must not be null).
-std::shared_ptr<engine::AudioCapture> capture_share_audio(app::CaptureShare share,
+std::shared_ptr<engine::AudioCapture> capture_share_audio(app::core::CaptureShare share,
                                                           std::shared_ptr<engine::AudioCapture> service);
 
 }  // namespace tavro::app::engine_host

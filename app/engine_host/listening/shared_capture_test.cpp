@@ -76,7 +76,7 @@ class SharedCaptureTest : public ::testing::Test {
 
   std::shared_ptr<Opened> opened = std::make_shared<Opened>();
   std::shared_ptr<FakeCapture> service = std::make_shared<FakeCapture>(opened);
-  app::CaptureShare share = app::capture_share_new(0);
+  app::core::CaptureShare share = app::core::capture_share_new(0);
   AudioSource mic{.kind = AudioSourceKind::Microphone};
 };
 
@@ -126,7 +126,7 @@ TEST_F(SharedCaptureTest, AnEndedInputIsOpenedAgain) {
 
 TEST_F(SharedCaptureTest, ClearingTheShareClosesTheInputOnceNoSessionReadsIt) {
   auto reading = open(mic);
-  app::capture_share_clear(share);
+  app::core::capture_share_clear(share);
   EXPECT_EQ(opened->open_now.load(), 1);  // the session still reads it
   reading.reset();
   EXPECT_EQ(opened->open_now.load(), 0);

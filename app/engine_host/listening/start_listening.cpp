@@ -21,7 +21,7 @@
 namespace tavro::app::engine_host {
 namespace {
 
-void engine_event(app::App& app, const nlohmann::json& payload) {
+void engine_event(app::core::App& app, const nlohmann::json& payload) {
   (void)app.emitter().emit_all("engine", payload);  // windows without a page miss it
 }
 
@@ -31,7 +31,7 @@ struct MemoryCleared {
 };
 
 // language_memory_clear: step 5 under the settings lock.
-MemoryCleared language_memory_clear(app::AppState& state) {
+MemoryCleared language_memory_clear(app::core::AppState& state) {
   const auto lock = state.settings.lock();
   settings::Settings& held = state.settings.held();
   MemoryCleared cleared;
@@ -53,20 +53,20 @@ ScreenFlags screen_flags_of(const settings::Settings& settings) {
           .slides = settings.slide_translation && !viewing && translated_or_talk};
 }
 
-void start_listening(app::App& app, const LiveHostBody& body) {
-  app::started(app);  // a resume asked of a window is answered by this start
-  app::AppState& state = app.state();
+void start_listening(app::core::App& app, const LiveHostBody& body) {
+  app::core::started(app);  // a resume asked of a window is answered by this start
+  app::core::AppState& state = app.state();
   if (state.engine.engine_alive()) {
-    app::status_emit(app);
+    app::core::status_emit(app);
     return;
   }
-  if (app::file_captions_running(app)) {
+  if (app::core::file_captions_running(app)) {
     engine_event(app, {{"kind", "notice"}, {"notice", "file-captions-busy"}});
     return;
   }
-  if (app::preview_enabled(app)) {
-    app::preview_host_start(app);
-    app::tray_refresh(app);
+  if (app::core::preview_enabled(app)) {
+    app::core::preview_host_start(app);
+    app::core::tray_refresh(app);
     return;
   }
   trace_event({{"kind", "command"}, {"what", "start"}});
@@ -89,8 +89,8 @@ void start_listening(app::App& app, const LiveHostBody& body) {
   engine_slot_start(app, std::move(built->setup.config),
                     {.extras = std::move(built->setup.extras), .voice = std::move(built->voice)}, screen_flags_of(copy),
                     /*restart=*/false, body);
-  app::watch_session_started(app);
-  app::tray_refresh(app);
+  app::core::watch_session_started(app);
+  app::core::tray_refresh(app);
 }
 
 }  // namespace tavro::app::engine_host

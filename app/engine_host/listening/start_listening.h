@@ -25,7 +25,7 @@
 #include "engine_host/listening/live_run.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -37,6 +37,6 @@ namespace tavro::app::engine_host {
 ScreenFlags screen_flags_of(const settings::Settings& settings);
 
 // start_listening: the start above; the run's host is `body` (tests give their own).
-void start_listening(app::App& app, const LiveHostBody& body = engine_host_thread);
+void start_listening(app::core::App& app, const LiveHostBody& body = engine_host_thread);
 
 }  // namespace tavro::app::engine_host

@@ -31,7 +31,7 @@ class Started {
  public:
   // body: a host that notes its run and holds until its stop flag rises.
   LiveHostBody body() {
-    return [this](app::App&, LiveRun run) {
+    return [this](app::core::App&, LiveRun run) {
       {
         std::lock_guard lock(mutex_);
         runs_.push_back({run.config.pack.source, run.screen, run.options.extras.condensed});
@@ -64,17 +64,18 @@ class Started {
 class StartListeningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    t.derived.session_config_build = [this](app::App&, const settings::Settings& copy) -> Result<app::SessionBuild> {
+    t.derived.session_config_build = [this](app::core::App&,
+                                            const settings::Settings& copy) -> Result<app::core::SessionBuild> {
       builds.push_back(copy);
       if (!build_works) return fail(ErrorKind::NotFound, "asr_model not found");
-      app::SessionBuild built;
+      app::core::SessionBuild built;
       built.setup.config.pack = {.source = "ja", .target = "ko"};
       built.setup.extras.condensed = true;
       return built;
     };
   }
 
-  app::App& make(settings::Settings settings = settings::settings_default()) {
+  app::core::App& make(settings::Settings settings = settings::settings_default()) {
     app = &t.make_with(std::move(settings));
     return *app;
   }
@@ -88,8 +89,8 @@ class StartListeningTest : public ::testing::Test {
   std::filesystem::path config_file() { return app->state().settings_path(); }
 
   Started started;  // outlives the App, whose end stops and joins the hosts that notify it
-  app::testing::TestApp t;
-  app::App* app = nullptr;
+  app::core::testing::TestApp t;
+  app::core::App* app = nullptr;
   bool build_works = true;
   std::vector<settings::Settings> builds;
 };
@@ -109,7 +110,7 @@ TEST_F(StartListeningTest, StartsTheRunWithTheSessionItsScreenFlagsAndTheTray) {
 
 TEST_F(StartListeningTest, WhileAMediaFileIsCaptionedAStartOnlySendsTheBusyNotice) {
   make();
-  app->state().file_captions.run.replace(app::FileCaptionsRun{});
+  app->state().file_captions.run.replace(app::core::FileCaptionsRun{});
   start_listening(*app, started.body());
   EXPECT_TRUE(builds.empty());
   EXPECT_EQ(started.count(), 0u);
@@ -190,7 +191,7 @@ TEST_F(StartListeningTest, AClearMemoryWritesNothingAndAnnouncesNothing) {
 
 TEST_F(StartListeningTest, AnUnreadableSettingsFileIsLeftAloneButTheMemoryIsStillClearedAndAnnounced) {
   build_works = false;
-  app::App& made = t.make();
+  app::core::App& made = t.make();
   const std::filesystem::path path = base::program_folders(made.folders()).config / "config.json";
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << "{ not json";
@@ -198,7 +199,7 @@ TEST_F(StartListeningTest, AnUnreadableSettingsFileIsLeftAloneButTheMemoryIsStil
   settings::Settings loaded = file->load(std::nullopt);
   ASSERT_TRUE(file->backup_pending());
   loaded.viewing_heard = "en";
-  made.register_state(std::make_unique<app::AppState>(
+  made.register_state(std::make_unique<app::core::AppState>(
       std::move(file), std::move(loaded), false, engine::LiveWarmShare::warm_share_new(made.warm_share_options())));
   app = &made;
 
@@ -240,7 +241,7 @@ TEST(ScreenFlagsOf, ViewingReadsNothingAndSlidesWantTranslationOrATalk) {
 // Driven: moves the test program's manual clock on while the host waits on it, until the App (and with it
 // the host) is gone.
 struct Driven {
-  explicit Driven(app::testing::TestApp& t)
+  explicit Driven(app::core::testing::TestApp& t)
       : t(t), driver([this] { testing::drive_until_done(this->t.clock, done); }) {}
   ~Driven() {
     t.windows.set_event_sink(nullptr);
@@ -248,7 +249,7 @@ struct Driven {
     done.store(true);
     driver.join();
   }
-  app::testing::TestApp& t;
+  app::core::testing::TestApp& t;
   std::atomic<bool> done{false};
   std::thread driver;
 };
@@ -256,7 +257,7 @@ struct Driven {
 // The real session, services and host over model files that are empty: the start reports its loading and
 // then fails, naming the recognizer.
 TEST(StartListeningForReal, EmptyModelFilesReportLoadingThenAFailedStateNamingTheRecognizer) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   Driven driven(t);
   t.derived = program_settings_derived();
   settings::Settings settings = settings::settings_default();
@@ -266,7 +267,7 @@ TEST(StartListeningForReal, EmptyModelFilesReportLoadingThenAFailedStateNamingTh
   settings.speakers = false;
   settings.notice_accepted = 4;
   settings.adult_confirmed = true;
-  app::App& app = t.make_with(settings);
+  app::core::App& app = t.make_with(settings);
 
   start_listening(app);
   std::vector<nlohmann::json> states;

@@ -13,25 +13,25 @@
 
 namespace tavro::app::engine_host {
 
-void stop_listening(app::App& app) {
+void stop_listening(app::core::App& app) {
   trace_event({{"kind", "command"}, {"what", "end"}});
-  app::EngineSlot& engine = app.state().engine;
+  app::core::EngineSlot& engine = app.state().engine;
   if (engine.paused()) {
     const bool was_running = engine.engine_alive() || engine.starting();
     engine.set_paused(false);
-    if (was_running) app::watch_start(app);
+    if (was_running) app::core::watch_start(app);
   }
-  app::watch_session_ended(app);
-  app::sharing_stop(app);  // the shares end before the engine whose captions they show
-  app::engine_finish(app);
-  if (app.windows().exists("captions")) app::caption_window_hide(app);
+  app::core::watch_session_ended(app);
+  app::core::sharing_stop(app);  // the shares end before the engine whose captions they show
+  app::core::engine_finish(app);
+  if (app.windows().exists("captions")) app::core::caption_window_hide(app);
   if (app.windows().exists("room")) (void)app.windows().hide("room");
-  if (app::one_on_one()) {
-    app::set_one_on_one(false);
-    app::switch_mode(app);
+  if (app::core::one_on_one()) {
+    app::core::set_one_on_one(false);
+    app::core::switch_mode(app);
   }
   (void)app.emitter().emit_all("engine", {{"kind", "state"}, {"state", "stopped"}});
-  app::tray_refresh(app);
+  app::core::tray_refresh(app);
 }
 
 }  // namespace tavro::app::engine_host

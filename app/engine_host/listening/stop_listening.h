@@ -8,12 +8,12 @@
 // that may block on the engine's end.
 #pragma once
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
 namespace tavro::app::engine_host {
 
-void stop_listening(app::App& app);
+void stop_listening(app::core::App& app);
 
 }  // namespace tavro::app::engine_host

@@ -14,13 +14,13 @@ namespace {
 
 class StopListening : public ::testing::Test {
  protected:
-  app::App& make(settings::Settings s = settings::settings_default()) {
+  app::core::App& make(settings::Settings s = settings::settings_default()) {
     s.auto_listen = true;
     t.derived.setup_done = [](const settings::Settings&) { return true; };
-    t.derived.session_config_build = [](app::App&, const settings::Settings&) -> Result<app::SessionBuild> {
-      return app::SessionBuild{};
+    t.derived.session_config_build = [](app::core::App&, const settings::Settings&) -> Result<app::core::SessionBuild> {
+      return app::core::SessionBuild{};
     };
-    t.watch_spawn = [this](app::App&, engine::AudioSource, vad::SegmenterConfig,
+    t.watch_spawn = [this](app::core::App&, engine::AudioSource, vad::SegmenterConfig,
                            std::uint8_t) -> Result<engine::Watch> {
       ++watchers;
       return fail(ErrorKind::Unavailable, "not in this test");
@@ -35,12 +35,12 @@ class StopListening : public ::testing::Test {
     return states;
   }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   int watchers = 0;
 };
 
 TEST_F(StopListening, WhilePausedWithNothingRunningTheFlagClearsAndNoWatcherStarts) {
-  app::App& app = make();
+  app::core::App& app = make();
   app.state().engine.set_paused(true);
   stop_listening(app);
   EXPECT_FALSE(app.state().engine.paused());
@@ -51,8 +51,8 @@ TEST_F(StopListening, WhilePausedWithNothingRunningTheFlagClearsAndNoWatcherStar
 // Sharing shows the meeting's captions: it ends with the meeting.
 TEST_F(StopListening, TheSharesStopWithTheMeeting) {
   int stops = 0;
-  t.sharing.sharing_stop = [&](app::App&) { ++stops; };
-  app::App& app = make();
+  t.sharing.sharing_stop = [&](app::core::App&) { ++stops; };
+  app::core::App& app = make();
   stop_listening(app);
   EXPECT_EQ(stops, 1);
   EXPECT_THAT(engine_states(), ::testing::ElementsAre("stopped"));
@@ -61,14 +61,14 @@ TEST_F(StopListening, TheSharesStopWithTheMeeting) {
 TEST_F(StopListening, TheLiveWindowsAreHiddenAndAOneOnOneMeetingGivesTheRoomBack) {
   settings::Settings s = settings::settings_default();
   s.mode = "room";
-  app::App& app = make(s);
-  app::set_one_on_one(true);
-  ASSERT_TRUE(app::open(app, "room"));
-  ASSERT_TRUE(app::open(app, "captions"));
+  app::core::App& app = make(s);
+  app::core::set_one_on_one(true);
+  ASSERT_TRUE(app::core::open(app, "room"));
+  ASSERT_TRUE(app::core::open(app, "captions"));
   t.windows.set_state("captions", true, false);
   t.windows.set_state("room", true, false);
   stop_listening(app);
-  EXPECT_FALSE(app::one_on_one());
+  EXPECT_FALSE(app::core::one_on_one());
   EXPECT_FALSE(t.windows.exists("room"));  // no longer the live window: switch_mode took it away
   auto captions = t.windows.state("captions");
   ASSERT_TRUE(captions);

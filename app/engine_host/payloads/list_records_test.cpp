@@ -32,7 +32,7 @@ std::vector<RecordCase> record_cases() {
                                          {std::nullopt, "Call the vendor", {}, std::nullopt, std::nullopt}};
   const Event::TranslatedText texts[] = {{"Budget", "예산"}, {"bad \xff", "x"}};
   const Event::SlideLine slide[] = {{"Agenda", "안건", true}, {"Budget", std::nullopt, false}};
-  const Screen screens[] = {{std::nullopt, 800, 600}, {"DP-1", 2560, 1440}};
+  const core::Screen screens[] = {{std::nullopt, 800, 600}, {"DP-1", 2560, 1440}};
   const std::optional<std::optional<std::string>> nameless_primary = std::optional<std::string>();
   const std::optional<std::optional<std::string>> named_primary = std::optional<std::string>("DP-1");
   return {
@@ -50,10 +50,10 @@ std::vector<RecordCase> record_cases() {
        R"([["Budget","예산"],["bad �","x"]])"},
       {"slide lines as triples", slide_line_rows(slide).dump(), R"([["Agenda","안건",true],["Budget",null,false]])"},
       {"empty lists", glossary_hit_rows({}).dump() + jargon_rows({}).dump() + slide_line_rows({}).dump(), "[][][]"},
-      {"screens: a nameless primary matches the nameless monitor", screens_rows(screens, nameless_primary).dump(),
+      {"screens: a nameless primary matches the nameless monitor", core::screens_rows(screens, nameless_primary).dump(),
        R"([{"height":600,"name":null,"number":1,"primary":true,"width":800},)"
        R"({"height":1440,"name":"DP-1","number":2,"primary":false,"width":2560}])"},
-      {"screens: a named primary matches by name", screens_rows(screens, named_primary).dump(),
+      {"screens: a named primary matches by name", core::screens_rows(screens, named_primary).dump(),
        R"([{"height":600,"name":null,"number":1,"primary":false,"width":800},)"
        R"({"height":1440,"name":"DP-1","number":2,"primary":true,"width":2560}])"},
       {"meeting pairs in the table's order", settings::meeting_pair_rows().dump(),

@@ -112,7 +112,7 @@ Result<ScriptStep> step_of(const json& line, std::uint64_t& at_ms) {
 // ScriptedSession: the handle. The Controls it hands out send to `commands_`, which it reads while it waits.
 class ScriptedSession final : public SessionHandle {
  public:
-  ScriptedSession(std::vector<ScriptStep> steps, bool start_paused, app::Emitter& emitter, base::Clock& clock)
+  ScriptedSession(std::vector<ScriptStep> steps, bool start_paused, app::core::Emitter& emitter, base::Clock& clock)
       : emitter_(emitter), start_(clock.now()), last_paused_(start_paused) {
     auto [commands_tx, commands_rx] = base::unbounded_channel<Command>();
     commands_ = std::move(commands_rx);
@@ -225,7 +225,7 @@ class ScriptedSession final : public SessionHandle {
     bool used = false;
   };
 
-  app::Emitter& emitter_;
+  app::core::Emitter& emitter_;
   base::SteadyTime start_;
   engine::Controls controls_;
   base::Receiver<Command> commands_;
@@ -266,7 +266,7 @@ Result<std::vector<ScriptStep>> script_parse(std::string_view text) {
   return steps;
 }
 
-SessionStarter scripted_session_starter(std::filesystem::path path, app::Emitter& emitter, base::Clock& clock) {
+SessionStarter scripted_session_starter(std::filesystem::path path, app::core::Emitter& emitter, base::Clock& clock) {
   return [path = std::move(path), &emitter, &clock](engine::SessionConfig config,
                                                     const SessionStart&) -> Result<std::unique_ptr<SessionHandle>> {
     auto text = base::read_file(path, kScriptMaxBytes);

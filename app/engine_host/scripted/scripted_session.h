@@ -74,7 +74,7 @@ std::string command_script_name(const engine::Command& command);
 // session: {the read's error}" or script_parse's error) and runs it on `clock`, emitting its window events
 // through `emitter`. Both must outlive every session it starts. The configuration's start_paused is the
 // session's first paused state.
-SessionStarter scripted_session_starter(std::filesystem::path path, app::Emitter& emitter, base::Clock& clock);
+SessionStarter scripted_session_starter(std::filesystem::path path, app::core::Emitter& emitter, base::Clock& clock);
 
 // test_session_path: the value of TAVRO_TEST_SESSION when it is set and not empty.
 std::optional<std::filesystem::path> test_session_path(const base::EnvLookup& env);

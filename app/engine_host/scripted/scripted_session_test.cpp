@@ -117,7 +117,7 @@ class ScriptedTest : public ::testing::Test {
   }
 
   base::testing::TempFolder folder{"tavro-script"};
-  app::testing::FakeEmitter emitter;
+  app::core::testing::FakeEmitter emitter;
   base::ManualClock clock;
 };
 
@@ -224,7 +224,7 @@ TEST_F(ScriptedTest, AScriptTooLargeOrMissingFailsTheStart) {
 // finish() asks it to end and waits until it has.
 class ScriptedHostRun {
  public:
-  ScriptedHostRun(app::testing::TestApp& t, app::App& app, const std::filesystem::path& script,
+  ScriptedHostRun(app::core::testing::TestApp& t, app::core::App& app, const std::filesystem::path& script,
                   std::shared_ptr<HostFollowers> followers)
       : t_(t) {
     const HostServices services{.start = scripted_session_starter(script, app.emitter(), app.clock()),
@@ -232,7 +232,7 @@ class ScriptedHostRun {
                                 .ocr = std::make_shared<NoScreenOcr>()};
     host_ = std::thread([this, &app, services] {
       engine_host_run(app,
-                      {.capture = app::capture_share_new(0),
+                      {.capture = app::core::capture_share_new(0),
                        .run = 1,
                        .host = {.flags = flags_, .messages = messages_.second, .cells = app.state().engine.cells()}},
                       services);
@@ -257,10 +257,10 @@ class ScriptedHostRun {
   }
 
  private:
-  app::testing::TestApp& t_;
-  app::HostFlags flags_ = app::host_flags_new();
-  std::pair<base::Sender<app::GlossaryUpdate>, base::Receiver<app::GlossaryUpdate>> messages_ =
-      base::unbounded_channel<app::GlossaryUpdate>();
+  app::core::testing::TestApp& t_;
+  app::core::HostFlags flags_ = app::core::host_flags_new();
+  std::pair<base::Sender<app::core::GlossaryUpdate>, base::Receiver<app::core::GlossaryUpdate>> messages_ =
+      base::unbounded_channel<app::core::GlossaryUpdate>();
   std::atomic<bool> done_{false};
   std::thread host_;
 };
@@ -275,12 +275,12 @@ constexpr std::string_view kGreetingMeeting =
 // The whole: a script run by the real host reaches the pages as "engine" payloads, in order, through the
 // followers.
 TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   base::testing::TempFolder folder{"tavro-script"};
   const auto path =
       folder.file("meeting.jsonl", std::string(kGreetingMeeting) +
                                        "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::App& app = t.make_with(settings::settings_default());
   auto followers = std::make_shared<testing::RecordingFollowers>();
   ScriptedHostRun host(t, app, path, followers);
   host.advance_until([&] { return t.emitter.sent().size() >= 3; });
@@ -306,7 +306,7 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
 // The program's followers keep the meeting record of a scripted meeting run by the real host; its saving
 // switch writes the meeting's file beside the settings file that TAVRO_CONFIG names.
 TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideTheConfig) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   t.env["TAVRO_CONFIG"] = (t.home / "cfg" / "config.json").string();
   base::testing::TempFolder folder{"tavro-script"};
   const auto path =
@@ -314,7 +314,7 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
                   std::string(kGreetingMeeting) +
                       "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
                       "\"line\":1}]}}\n");
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::App& app = t.make_with(settings::settings_default());
   ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app));
   host.advance_until([&] { return meeting::notes_line_count(app) >= 1; });
   const std::uint64_t start = app.state().engine.cells().start_ms->load();
@@ -338,18 +338,18 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
 }
 
 TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   base::testing::TempFolder folder{"tavro-script"};
   const auto path = folder.file(
       "meeting.jsonl", "{\"event\":{\"kind\":\"music\"}}\n{\"after_ms\":\"soon\",\"event\":{\"kind\":\"music\"}}\n");
-  app::App& app = t.make_with(settings::settings_default());
+  app::core::App& app = t.make_with(settings::settings_default());
   const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
                               .followers = std::make_shared<testing::RecordingFollowers>(),
                               .ocr = std::make_shared<NoScreenOcr>()};
-  auto [tx, rx] = base::unbounded_channel<app::GlossaryUpdate>();
+  auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
   engine_host_run(app,
-                  {.capture = app::capture_share_new(0),
-                   .host = {.flags = app::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
+                  {.capture = app::core::capture_share_new(0),
+                   .host = {.flags = app::core::host_flags_new(), .messages = rx, .cells = app.state().engine.cells()}},
                   services);
   ASSERT_EQ(t.emitter.sent().size(), 1u);
   EXPECT_EQ(t.emitter.sent()[0].payload,

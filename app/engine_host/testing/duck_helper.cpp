@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "duck_helper: %s\n", volumes.error().message.c_str());
     return 1;
   }
-  auto ducker = duck::ducker_new(std::filesystem::path(argv[2]), app::kDuckConfig, *volumes, nullptr);
+  auto ducker = duck::ducker_new(std::filesystem::path(argv[2]), app::core::kDuckConfig, *volumes, nullptr);
   duck::ducker_lower(*ducker);
   std::printf("lowered\n");
   std::fflush(stdout);

@@ -21,15 +21,15 @@ namespace tavro::app::engine_host::testing {
 
 class HostAppTest : public ::testing::Test {
  protected:
-  app::App& make(settings::Settings settings = settings::settings_default()) {
+  app::core::App& make(settings::Settings settings = settings::settings_default()) {
     app = &t.make_with(std::move(settings));
     return *app;
   }
-  const app::HostCells& cells() { return app->state().engine.cells(); }
+  const app::core::HostCells& cells() { return app->state().engine.cells(); }
 
-  app::testing::TestApp t;
-  app::App* app = nullptr;
-  app::HostFlags flags = app::host_flags_new();
+  app::core::testing::TestApp t;
+  app::core::App* app = nullptr;
+  app::core::HostFlags flags = app::core::host_flags_new();
 };
 
 }  // namespace tavro::app::engine_host::testing

@@ -17,7 +17,7 @@
 namespace tavro::app::engine_host::testing {
 
 // engine_payloads: the payloads emitted as "engine", in order.
-inline std::vector<nlohmann::json> engine_payloads(const app::testing::FakeEmitter& emitter) {
+inline std::vector<nlohmann::json> engine_payloads(const app::core::testing::FakeEmitter& emitter) {
   std::vector<nlohmann::json> out;
   for (const auto& sent : emitter.sent()) {
     if (sent.event == "engine") out.push_back(sent.payload);

@@ -24,6 +24,6 @@ inline constexpr std::string_view kNotMarkdown = "not a Markdown file";
 
 // meeting_commands_add: the commands' handlers. Fails as CommandHandlers::add does, when one of them has a
 // handler already.
-[[nodiscard]] Result<void> meeting_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> meeting_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::meeting

@@ -30,13 +30,14 @@ std::string error_of(const Result<json>& reply) {
 
 // meeting_reply: the reply of the meetings' command `name` from the window `window`, once the test's task
 // queue has run.
-Result<json> meeting_reply(testing::TestApp& t, const std::string& name, const json& args,
+Result<json> meeting_reply(core::testing::TestApp& t, const std::string& name, const json& args,
                            std::string window = "saved") {
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
   EXPECT_TRUE(meeting_commands_add(handlers));
   std::vector<Result<json>> got;
-  InvokeReply reply(name, [&got](Result<json> answer) { got.push_back(std::move(answer)); });
-  EXPECT_TRUE(dispatch_command(*t.app, InvokeCall{name, CallArguments{args}, std::move(window), reply}, handlers));
+  core::InvokeReply reply(name, [&got](Result<json> answer) { got.push_back(std::move(answer)); });
+  EXPECT_TRUE(core::dispatch_command(
+      *t.app, core::InvokeCall{name, core::CallArguments{args}, std::move(window), reply}, handlers));
   t.tasks.run_all();
   if (got.empty()) return fail(ErrorKind::Internal, "no reply");
   return got.back();
@@ -64,9 +65,9 @@ class MeetingCommandsTest : public ::testing::Test {
     return file;
   }
 
-  testing::TestApp t;
+  core::testing::TestApp t;
   const fs::path notes = t.home / "notes";
-  App* app = nullptr;
+  core::App* app = nullptr;
 };
 
 TEST_F(MeetingCommandsTest, AnIdOfAnyOtherShapeIsRefusedBeforeTheDisk) {
@@ -169,7 +170,7 @@ TEST_F(MeetingCommandsTest, CopyGoesToTheClipboardAndPrintToTheCallingWindow) {
 }
 
 TEST_F(MeetingCommandsTest, OpenFolderMakesTheFolderWithItsParentsFirst) {
-  testing::TestApp other;
+  core::testing::TestApp other;
   settings::Settings settings = settings::settings_default();
   settings.notes_dir = (other.home / "deep" / "er" / "notes").string();
   other.make_with(settings);
@@ -204,11 +205,11 @@ TEST_F(MeetingCommandsTest, AShareWritesTheFileAndEachShowReplacesTheLastRegistr
   EXPECT_EQ(call("saved_notes_share",
                  {{"title", "Weekly"}, {"name", "  Q3: plan?.md "}, {"text", "# Q3"}, {"anchor", anchor}}),
             Result<json>(json(nullptr)));
-  const fs::path first = share_folder(app->folders()) / "Q3- plan-.md";
+  const fs::path first = core::share_folder(app->folders()) / "Q3- plan-.md";
   EXPECT_EQ(read_text(first), "# Q3");
   EXPECT_EQ(call("saved_notes_share", {{"title", "Other"}, {"name", ".."}, {"text", "# Other"}, {"anchor", anchor}}),
             Result<json>(json(nullptr)));
-  const fs::path second = share_folder(app->folders()) / "Tavro.md";
+  const fs::path second = core::share_folder(app->folders()) / "Tavro.md";
   EXPECT_FALSE(fs::exists(first));
   const auto shown = t.share_sheet.shown();
   ASSERT_EQ(shown.size(), 2u);
@@ -232,9 +233,9 @@ TEST_F(MeetingCommandsTest, AShareThatCannotShowAnswersWhy) {
 }
 
 TEST(SavedNotesShare, WorkThatNeverReachesTheInterfaceThreadIsAnError) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.post_to_ui = [](std::function<void()>) {};  // dropped, as after the event loop ended
-  App& app = t.make_with(settings::settings_default());
+  core::App& app = t.make_with(settings::settings_default());
   (void)t.windows.create({.decl = {.label = "saved"}});
   const Result<void> shared = saved_notes_share(app, "saved", {.title = "W", .name = "W", .text = "# W"});
   ASSERT_FALSE(shared);
@@ -243,7 +244,7 @@ TEST(SavedNotesShare, WorkThatNeverReachesTheInterfaceThreadIsAnError) {
 }
 
 TEST(MeetingCommands, WithoutAShareSheetTheButtonStaysHidden) {
-  testing::TestApp t;
+  core::testing::TestApp t;
   t.share_sheet.set_available(false);
   t.make_with(settings::settings_default());
   EXPECT_EQ(meeting_reply(t, "saved_notes_share_available", json::object()), Result<json>(json(false)));

@@ -26,7 +26,7 @@ std::string_view without_full_stops(std::string_view text) {
 std::string saved_notes_share_name(std::string_view name) {
   std::string_view stem = base::trim_white_space(name);
   while (stem.ends_with(kMarkdownEnding)) stem.remove_suffix(kMarkdownEnding.size());
-  const std::string safe = file_name_safe(stem);
+  const std::string safe = core::file_name_safe(stem);
   std::string chosen(without_full_stops(base::trim_white_space(safe)));
   if (chosen.empty()) chosen = kShareNameless;
   return chosen + std::string(kMarkdownEnding);
@@ -34,15 +34,15 @@ std::string saved_notes_share_name(std::string_view name) {
 
 Result<std::filesystem::path> saved_notes_share_file(const base::UserFolders& folders, std::string_view name,
                                                      std::string_view text) {
-  share_folder_delete(folders);
-  const std::filesystem::path folder = share_folder(folders);
+  core::share_folder_delete(folders);
+  const std::filesystem::path folder = core::share_folder(folders);
   TAVRO_TRY(base::ensure_private_folder(folder));
   const std::filesystem::path file = folder / saved_notes_share_name(name);
   TAVRO_TRY(base::write_file_atomic(file, text));
   return file;
 }
 
-Result<void> saved_notes_share(App& app, std::string_view window, const ShareRequest& request) {
+Result<void> saved_notes_share(core::App& app, std::string_view window, const ShareRequest& request) {
   platform::ShareSheet* sheet = app.share_sheet();
   if (sheet == nullptr) return fail(ErrorKind::Unsupported, std::string(platform::kNoShareSheet));
   const std::filesystem::path file = TAVRO_TRY(saved_notes_share_file(app.folders(), request.name, request.text));

@@ -12,7 +12,7 @@
 #include "base/error.h"
 #include "base/files.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -44,6 +44,6 @@ struct ShareRequest {
 // Fails with Unsupported kNoShareSheet without a share sheet, with the share file's or the window's error,
 // with the sheet's error text, or with Unavailable kShareNotShown when the work was dropped. Blocks: a worker's
 // call, never the user interface thread's.
-[[nodiscard]] Result<void> saved_notes_share(App& app, std::string_view window, const ShareRequest& request);
+[[nodiscard]] Result<void> saved_notes_share(core::App& app, std::string_view window, const ShareRequest& request);
 
 }  // namespace tavro::app::meeting

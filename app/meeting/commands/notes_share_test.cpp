@@ -42,18 +42,19 @@ TEST(SavedNotesShareFile, TheShareFolderHoldsOnlyTheLatestFileOnlyTheUserCanEnte
   base::UserFolders folders;
   folders.runtime = home.path() / "run";
   const fs::path first = *saved_notes_share_file(folders, "Weekly.md", "# Weekly");
-  EXPECT_EQ(first, share_folder(folders) / "Weekly.md");
+  EXPECT_EQ(first, core::share_folder(folders) / "Weekly.md");
   const fs::path outside = home.write("outside.md", "the user's");
-  fs::create_symlink(outside, share_folder(folders) / "link.md");  // a link inside is removed, never followed
+  fs::create_symlink(outside, core::share_folder(folders) / "link.md");  // a link inside is removed, never followed
 
   auto second = saved_notes_share_file(folders, "Q3: plan?", "# Q3\n회의");
   ASSERT_TRUE(second) << second.error().message;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(share_folder(folders))) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(core::share_folder(folders)))
+    names.push_back(entry.path().filename());
   EXPECT_THAT(names, ::testing::ElementsAre("Q3- plan-.md"));
   EXPECT_EQ(base::testing::read_text(*second), "# Q3\n회의");
   EXPECT_EQ(base::testing::read_text(outside), "the user's");
-  EXPECT_EQ(fs::status(share_folder(folders)).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(core::share_folder(folders)).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(SavedNotesShareFile, AFolderThatCannotBeMadeIsTheError) {

@@ -121,7 +121,7 @@ json saved_notes_entries(const std::filesystem::path& folder, std::string_view s
   return meetings;
 }
 
-json saved_notes_list_json(App& app, std::string_view query) {
+json saved_notes_list_json(core::App& app, std::string_view query) {
   const std::filesystem::path folder = saved_notes_dir(app);
   return {{"dir", folder.string()},
           {"meetings", saved_notes_entries(folder, notes_search_text(query))},

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -43,6 +43,6 @@ nlohmann::json saved_notes_entries(const std::filesystem::path& folder, std::str
 
 // saved_notes_list_json: {"dir": the notes folder, "meetings": saved_notes_entries of the query's search text,
 // "keep": notes_retention_status}.
-nlohmann::json saved_notes_list_json(App& app, std::string_view query);
+nlohmann::json saved_notes_list_json(core::App& app, std::string_view query);
 
 }  // namespace tavro::app::meeting

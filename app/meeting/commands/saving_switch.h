@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -34,6 +34,6 @@ struct SavingWanted {
 // the session whether to translate its notes (notes_bilingual_flag), and sends "notes-saving" with the status
 // to every window, also when the record's write failed. Answers notes_saving_status_json, or that write's
 // error ("disk-full" or its own text), saving then off.
-[[nodiscard]] Result<nlohmann::json> notes_saving_set(App& app, const SavingWanted& wanted);
+[[nodiscard]] Result<nlohmann::json> notes_saving_set(core::App& app, const SavingWanted& wanted);
 
 }  // namespace tavro::app::meeting

@@ -27,9 +27,9 @@ constexpr std::uint64_t kStart = 1767225600000;
 
 // Meeting: an App whose meeting started at kStart, saving into <home>/notes.
 struct Meeting {
-  App& make(settings::Settings settings = settings::settings_default()) {
+  core::App& make(settings::Settings settings = settings::settings_default()) {
     settings.notes_dir = (t.home / "notes").string();
-    App& app = t.make_with(std::move(settings));
+    core::App& app = t.make_with(std::move(settings));
     meeting_record_start(app, kStart, "en");
     return app;
   }
@@ -41,7 +41,7 @@ struct Meeting {
     return out;
   }
   // live_session: a live session whose notes-translation switches arrive in `notes_flags`.
-  void live_session(App& app) {
+  void live_session(core::App& app) {
     host.emplace(app.state().engine);
     auto [sender, receiver] = base::unbounded_channel<engine::Command>();
     commands = std::move(receiver);
@@ -56,15 +56,15 @@ struct Meeting {
   }
   fs::path saved_file() const { return t.home / "notes" / ("tavro-notes-" + std::to_string(kStart) + ".json"); }
 
-  app::testing::TestApp t;
-  std::optional<app::testing::HeldHost> host;
+  app::core::testing::TestApp t;
+  std::optional<app::core::testing::HeldHost> host;
   base::Receiver<engine::Command> commands;
 };
 
 class SavingSwitchTest : public ::testing::Test, protected Meeting {};
 
 TEST_F(SavingSwitchTest, OnWithoutASessionIsNoMeetingAtOnceAndChangesNothing) {
-  App& app = make();
+  core::App& app = make();
   const base::SteadyTime before = t.clock.now();
   const auto answer = notes_saving_set(app, {.on = true, .transcript = true});
   ASSERT_FALSE(answer);
@@ -75,7 +75,7 @@ TEST_F(SavingSwitchTest, OnWithoutASessionIsNoMeetingAtOnceAndChangesNothing) {
 }
 
 TEST_F(SavingSwitchTest, OnWaitsOnTheClockForAStartUnderWayBeforeItSaysNoMeeting) {
-  App& app = make();
+  core::App& app = make();
   app.state().engine.cells().pending_restarts->store(1);  // a start that never ends
   const base::SteadyTime before = t.clock.now();
   auto answer = std::async(std::launch::async, [&] { return notes_saving_set(app, {.on = true}); });
@@ -92,7 +92,7 @@ TEST_F(SavingSwitchTest, OnWaitsOnTheClockForAStartUnderWayBeforeItSaysNoMeeting
 TEST_F(SavingSwitchTest, OnWhileViewingIsRefusedBeforeAnyWait) {
   settings::Settings settings = settings::settings_default();
   settings.profile = "viewing";
-  App& app = make(settings);
+  core::App& app = make(settings);
   live_session(app);
   const auto answer = notes_saving_set(app, {.on = true});
   ASSERT_FALSE(answer);
@@ -102,7 +102,7 @@ TEST_F(SavingSwitchTest, OnWhileViewingIsRefusedBeforeAnyWait) {
 }
 
 TEST_F(SavingSwitchTest, OffWithNoMeetingAnswersTheStatusAndTellsThePages) {
-  App& app = make();
+  core::App& app = make();
   const auto answer = notes_saving_set(app, {.on = false, .transcript = true});
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->at("on"), false);
@@ -128,7 +128,7 @@ TEST(SavingSwitch, OnWritesTheMeetingAndSwitchesTheNotesTranslationWithTheSecond
     Meeting m;
     settings::Settings settings = settings::settings_default();
     settings.caption_language = c.caption_language;
-    App& app = m.make(settings);
+    core::App& app = m.make(settings);
     m.live_session(app);
     const auto answer = notes_saving_set(app, {.on = true, .transcript = false, .bilingual = c.bilingual_wanted});
     ASSERT_TRUE(answer) << answer.error().message;
@@ -146,7 +146,7 @@ TEST(SavingSwitch, OnWritesTheMeetingAndSwitchesTheNotesTranslationWithTheSecond
 }
 
 TEST_F(SavingSwitchTest, AFailedFirstWriteLeavesSavingOffAndStillTellsThePages) {
-  App& app = make();
+  core::App& app = make();
   base::testing::write_text(t.home / "notes", "a file where the folder goes");
   live_session(app);
   const auto answer = notes_saving_set(app, {.on = true, .transcript = true});
@@ -162,7 +162,7 @@ TEST_F(SavingSwitchTest, AFailedFirstWriteLeavesSavingOffAndStillTellsThePages) 
 // The switch turned on and off while the engine's lines arrive on another thread: the record's lock keeps each
 // write whole, so the file left at the end is the meeting so far.
 TEST_F(SavingSwitchTest, TheSwitchRacingEngineEventsLeavesAWholeFile) {
-  App& app = make();
+  core::App& app = make();
   live_session(app);
   std::thread engine([&] {
     for (std::uint64_t id = 1; id <= 200; ++id) {

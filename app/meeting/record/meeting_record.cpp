@@ -16,116 +16,117 @@ namespace {
 
 using nlohmann::json;
 
-Guarded<MeetingNotesState>& record_of(App& app) { return app.state().meeting_notes; }
+core::Guarded<core::MeetingNotesState>& record_of(core::App& app) { return app.state().meeting_notes; }
 
-void send(App& app, const NotesEvents& events) {
+void send(core::App& app, const NotesEvents& events) {
   if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
-  if (events.marks_due) app::marks_emit(app);
+  if (events.marks_due) app::core::marks_emit(app);
 }
 
 bool has(std::span<const std::string> keys, std::string_view key) { return std::ranges::find(keys, key) != keys.end(); }
 
 }  // namespace
 
-std::uint64_t notes_wall_ms(App& app) {
+std::uint64_t notes_wall_ms(core::App& app) {
   const auto since = app.clock().wall_now().time_since_epoch();
   if (since.count() <= 0) return 0;
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-void saved_notes_take_event(App& app, const json& payload) {
+void saved_notes_take_event(core::App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
   if (settings.profile == "viewing") return;
   const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
-  const NotesEvents events =
-      record_of(app).with([&](MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
+  const NotesEvents events = record_of(app).with(
+      [&](core::MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
   send(app, events);
 }
 
-json notes_status(App& app) {
-  return record_of(app).with([](MeetingNotesState& record) noexcept { return notes_status_of(record); });
+json notes_status(core::App& app) {
+  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return notes_status_of(record); });
 }
 
-json notes_saving_status_json(App& app) {
+json notes_saving_status_json(core::App& app) {
   json status = notes_status(app);
   const std::optional<std::string> second = notes_bilingual_language(app);
   status["bilingual_language"] = second ? json(*second) : json(nullptr);
   return status;
 }
 
-json notes_saving_status_body(App& app) {
+json notes_saving_status_body(core::App& app) {
   json status = notes_saving_status_json(app);
   status["dir"] = saved_notes_dir(app).string();
   status["mask"] = app.state().settings_in_force().mask_personal;
   return status;
 }
 
-void notes_saving_announce(App& app) {
+void notes_saving_announce(core::App& app) {
   const json status = notes_status(app);
   if (status.value("on", false)) (void)app.emitter().emit_all("notes-saving", status);
 }
 
-std::uint64_t notes_line_count(App& app) {
-  return record_of(app).with([](MeetingNotesState& record) noexcept { return std::uint64_t{record.lines.size()}; });
+std::uint64_t notes_line_count(core::App& app) {
+  return record_of(app).with(
+      [](core::MeetingNotesState& record) noexcept { return std::uint64_t{record.lines.size()}; });
 }
 
-json notes_made_json(App& app) {
-  const bool server = record_of(app).with([](MeetingNotesState& record) noexcept { return record.server; });
+json notes_made_json(core::App& app) {
+  const bool server = record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.server; });
   return saved_notes_made(server);
 }
 
-std::optional<std::filesystem::path> notes_current_file(App& app) {
-  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.file; });
+std::optional<std::filesystem::path> notes_current_file(core::App& app) {
+  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.file; });
 }
 
-json notes_marks(App& app) {
+json notes_marks(core::App& app) {
   return record_of(app).with(
-      [](MeetingNotesState& record) noexcept { return mark_items_json(record.marks, record.lines); });
+      [](core::MeetingNotesState& record) noexcept { return core::mark_items_json(record.marks, record.lines); });
 }
 
-json notes_marks_json(App& app) {
+json notes_marks_json(core::App& app) {
   return record_of(app).with(
-      [](MeetingNotesState& record) noexcept { return saved_marks_json(record.marks, record.lines); });
+      [](core::MeetingNotesState& record) noexcept { return core::saved_marks_json(record.marks, record.lines); });
 }
 
-std::optional<json> notes_translation_for(App& app, const json& notes) {
-  return record_of(app).with([&](MeetingNotesState& record) noexcept -> std::optional<json> {
+std::optional<json> notes_translation_for(core::App& app, const json& notes) {
+  return record_of(app).with([&](core::MeetingNotesState& record) noexcept -> std::optional<json> {
     if (!record.file || !record.save_bilingual || !record.translation_source) return std::nullopt;
     return notes_translation_json(notes, *record.translation_source);
   });
 }
 
-LineEntries kept_lines_copy(App& app) {
-  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.lines; });
+core::LineEntries kept_lines_copy(core::App& app) {
+  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.lines; });
 }
 
-bool notes_bilingual_flag(App& app) {
+bool notes_bilingual_flag(core::App& app) {
   return record_of(app).with(
-      [](MeetingNotesState& record) noexcept { return record.file.has_value() && record.save_bilingual; });
+      [](core::MeetingNotesState& record) noexcept { return record.file.has_value() && record.save_bilingual; });
 }
 
-void meeting_record_start(App& app, std::uint64_t start_ms, const std::optional<std::string>& language) {
-  record_of(app).with([&](MeetingNotesState& record) noexcept {
+void meeting_record_start(core::App& app, std::uint64_t start_ms, const std::optional<std::string>& language) {
+  record_of(app).with([&](core::MeetingNotesState& record) noexcept {
     record.meeting_start = start_ms;
     record.mine = language && !language->empty() ? language : std::nullopt;
   });
 }
 
-std::optional<std::string> notes_saving_switch(App& app, const std::filesystem::path& folder, bool on, bool transcript,
-                                               bool bilingual) {
+std::optional<std::string> notes_saving_switch(core::App& app, const std::filesystem::path& folder, bool on,
+                                               bool transcript, bool bilingual) {
   const SavingChoice choice{.folder = folder, .on = on, .transcript = transcript, .bilingual = bilingual};
   const std::uint64_t now = notes_wall_ms(app);
   return record_of(app).with(
-      [&](MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
+      [&](core::MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
 }
 
-void notes_record_reset(App& app) {
+void notes_record_reset(core::App& app) {
   struct Before {
     bool saving = false;
     bool marked = false;
     json status;
   };
-  const Before before = record_of(app).with([](MeetingNotesState& record) noexcept {
+  const Before before = record_of(app).with([](core::MeetingNotesState& record) noexcept {
     Before seen{.saving = record.file.has_value(), .marked = !record.marks.empty()};
     notes_clear(record);
     seen.status = notes_status_of(record);
@@ -135,11 +136,11 @@ void notes_record_reset(App& app) {
              .marks_due = before.marked});
 }
 
-void saved_notes_settings_changed(App& app, std::span<const std::string> changed) {
+void saved_notes_settings_changed(core::App& app, std::span<const std::string> changed) {
   const settings::Settings settings = app.state().settings_in_force();
   if (has(changed, "mask_personal")) {
     const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
-    const std::optional<json> failed = record_of(app).with([&](MeetingNotesState& record) noexcept {
+    const std::optional<json> failed = record_of(app).with([&](core::MeetingNotesState& record) noexcept {
       std::optional<json> status;
       if (record.mask == facts.mask) return status;
       record.mask = facts.mask;

@@ -33,11 +33,11 @@ std::vector<json> fixture_lines() {
   return out;
 }
 
-void set_wall_ms(app::testing::TestApp& t, std::uint64_t ms) {
+void set_wall_ms(app::core::testing::TestApp& t, std::uint64_t ms) {
   t.clock.set_wall(base::WallTime(std::chrono::milliseconds(ms)));
 }
 
-std::vector<json> sent(const app::testing::TestApp& t, std::string_view event) {
+std::vector<json> sent(const app::core::testing::TestApp& t, std::string_view event) {
   std::vector<json> out;
   for (const auto& one : t.emitter.sent()) {
     if (one.event == event) out.push_back(one.payload);
@@ -61,14 +61,14 @@ TEST(MeetingRecord, AReplayedMeetingGivesTheGoldenFile) {
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.golden);
-    app::testing::TestApp t;
+    app::core::testing::TestApp t;
     settings::Settings settings = settings::settings_default();
     settings.mask_personal = c.mask;
-    App& app = t.make_with(settings);
+    core::App& app = t.make_with(settings);
     const fs::path folder = t.home / "notes";
     set_wall_ms(t, 1767225600000);
     meeting_record_start(app, 1767225600000, "ko");
-    app.state().meeting_notes.with([](MeetingNotesState& record) noexcept {
+    app.state().meeting_notes.with([](core::MeetingNotesState& record) noexcept {
       record.marks = {{2, {{"at", 1767225605500}, {"label", "Budget"}}}, {4, {{"at", 1767225607500}, {"label", ""}}}};
     });
     ASSERT_EQ(notes_saving_switch(app, folder, true, c.transcript, c.bilingual), std::nullopt);
@@ -84,21 +84,21 @@ TEST(MeetingRecord, AReplayedMeetingGivesTheGoldenFile) {
 }
 
 TEST(MeetingRecord, NothingOfAViewingSessionIsRecorded) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings.profile = "viewing";
   settings.mask_personal = true;
-  App& app = t.make_with(settings);
+  core::App& app = t.make_with(settings);
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "x"}});
   EXPECT_EQ(notes_line_count(app), 0u);
   EXPECT_FALSE(app.state().meeting_notes.copy().mask);  // not even the mask flag
 }
 
 TEST(MeetingRecord, TheCardsCopiesAndTheMarks) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "one"}, {"via", "cloud"}});
-  app.state().meeting_notes.with([](MeetingNotesState& record) noexcept {
+  app.state().meeting_notes.with([](core::MeetingNotesState& record) noexcept {
     record.marks = {{1, {{"at", 5}, {"label", "a"}}}, {2, {{"at", 6}, {"label", "b"}}}};
   });
   EXPECT_EQ(notes_line_count(app), 1u);
@@ -128,8 +128,8 @@ TEST(MeetingRecord, TheCardsCopiesAndTheMarks) {
 }
 
 TEST(MeetingRecord, AResetTellsThePagesAndKeepsTheChoices) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   ASSERT_EQ(notes_saving_switch(app, t.home / "notes", true, true, false), std::nullopt);
   EXPECT_EQ(notes_current_file(app)->parent_path(), t.home / "notes");
   notes_saving_announce(app);
@@ -145,8 +145,8 @@ TEST(MeetingRecord, AResetTellsThePagesAndKeepsTheChoices) {
 }
 
 TEST(MeetingRecord, AFailedWriteIsToldWithTheStatusAndSavingStaysOn) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   const fs::path folder = t.home / "notes";
   ASSERT_EQ(notes_saving_switch(app, folder, true, true, false), std::nullopt);
   const fs::path file = *notes_current_file(app);
@@ -161,9 +161,9 @@ TEST(MeetingRecord, AFailedWriteIsToldWithTheStatusAndSavingStaysOn) {
 }
 
 TEST(MeetingRecord, SettingsChangesRewriteRunTheRetentionAndReset) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
-  App& app = t.make_with(settings);
+  core::App& app = t.make_with(settings);
   ASSERT_EQ(notes_saving_switch(app, t.home / "notes", true, true, false), std::nullopt);
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "mail kim@example.com"}});
   settings.mask_personal = true;
@@ -180,8 +180,8 @@ TEST(MeetingRecord, SettingsChangesRewriteRunTheRetentionAndReset) {
 
 // Events racing the saving switch: the record stays whole and the last write matches it.
 TEST(MeetingRecord, EventsRacingTheSwitchLeaveAWholeFile) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   const fs::path folder = t.home / "notes";
   meeting_record_start(app, 1767225600000, "ko");
   std::thread events([&] {
@@ -200,12 +200,12 @@ TEST(MeetingRecord, EventsRacingTheSwitchLeaveAWholeFile) {
 }
 
 TEST(MeetingRecord, TheMeetingStartAndOwnLanguage) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
   meeting_record_start(app, 77, "");
   EXPECT_EQ(app.state().meeting_notes.copy().mine, std::nullopt);
   meeting_record_start(app, 78, "ja");
-  const MeetingNotesState record = app.state().meeting_notes.copy();
+  const core::MeetingNotesState record = app.state().meeting_notes.copy();
   EXPECT_EQ(record.meeting_start, 78u);
   EXPECT_EQ(record.mine, "ja");
 }

@@ -28,7 +28,7 @@ const std::string* string_member(const json& object, std::string_view key) {
 }
 
 // write: saved_notes_write; a failure is told to the pages with the status.
-void write(MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
+void write(core::MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
   if (saved_notes_write(record, facts.now_ms)) events.saving_status = notes_status_of(record);
 }
 
@@ -44,7 +44,7 @@ json translation_texts(const json& payload) {
   return texts;
 }
 
-void take_line(MeetingNotesState& record, const json& payload, std::uint64_t id, const TakeFacts& facts,
+void take_line(core::MeetingNotesState& record, const json& payload, std::uint64_t id, const TakeFacts& facts,
                NotesEvents& events) {
   const bool is_new = !record.lines.contains(id);
   bool via_new = false;
@@ -64,18 +64,18 @@ void take_line(MeetingNotesState& record, const json& payload, std::uint64_t id,
     line["lang"] = {{"source", *lang_source}, {"target", *lang_target}};
   }
   record.lines.insert_or_assign(id, std::move(line));
-  if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < kNotesHeardMax &&
+  if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < core::kNotesHeardMax &&
       std::ranges::find(record.heard, *lang_source) == record.heard.end()) {
     record.heard.push_back(*lang_source);
   }
-  while (record.lines.size() > kNotesLinesMax) record.lines.erase(record.lines.begin());
+  while (record.lines.size() > core::kNotesLinesMax) record.lines.erase(record.lines.begin());
   if (record.pending_line && *record.pending_line <= id) record.pending_line.reset();
-  const bool marked = marks_contains(record.marks, id);
+  const bool marked = core::marks_contains(record.marks, id);
   if (record.save_transcript || via_new || (is_new && marked)) write(record, facts, events);
   events.marks_due = marked;
 }
 
-void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
+void take(core::MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
   record.mask = facts.mask;
   // A plain value beside its flag: g++ 12 takes the optional's value as maybe unset on the paths past the check.
   const std::optional<std::uint64_t> id_read =
@@ -103,7 +103,7 @@ void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts
     if (record.pending_line == id) record.pending_line.reset();
     const std::optional<std::uint64_t> newest =
         record.lines.empty() ? std::nullopt : std::optional<std::uint64_t>(record.lines.rbegin()->first);
-    if (marks_move_on_discard(record.marks, id, newest)) {
+    if (core::marks_move_on_discard(record.marks, id, newest)) {
       write(record, facts, events);
       events.marks_due = true;
     }
@@ -114,7 +114,7 @@ void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts
 
 }  // namespace
 
-NotesEvents notes_take_event(MeetingNotesState& record, const json& payload, const TakeFacts& facts) noexcept {
+NotesEvents notes_take_event(core::MeetingNotesState& record, const json& payload, const TakeFacts& facts) noexcept {
   NotesEvents events;
   if (!payload.is_object()) return events;
   try {
@@ -125,15 +125,15 @@ NotesEvents notes_take_event(MeetingNotesState& record, const json& payload, con
   return events;
 }
 
-json notes_status_of(const MeetingNotesState& record) {
+json notes_status_of(const core::MeetingNotesState& record) {
   return {{"bilingual", record.save_bilingual},
           {"error", record.error ? json(*record.error) : json(nullptr)},
           {"on", record.file.has_value()},
           {"transcript", record.save_transcript}};
 }
 
-void notes_clear(MeetingNotesState& record) noexcept {
-  MeetingNotesState cleared;
+void notes_clear(core::MeetingNotesState& record) noexcept {
+  core::MeetingNotesState cleared;
   cleared.started = record.started;
   cleared.save_transcript = record.save_transcript;
   cleared.save_bilingual = record.save_bilingual;
@@ -141,7 +141,7 @@ void notes_clear(MeetingNotesState& record) noexcept {
   std::swap(record, cleared);
 }
 
-std::optional<std::string> notes_saving_turn(MeetingNotesState& record, const SavingChoice& choice,
+std::optional<std::string> notes_saving_turn(core::MeetingNotesState& record, const SavingChoice& choice,
                                              std::uint64_t now_ms) noexcept {
   try {
     if (!choice.on) {

@@ -27,7 +27,7 @@ json line(std::uint64_t id, std::string source = "text", std::string via = "devi
           {"lang", {{"source", "en"}, {"target", "ko"}}}};
 }
 
-NotesEvents take(MeetingNotesState& record, const json& payload, std::uint64_t now = 1) {
+NotesEvents take(core::MeetingNotesState& record, const json& payload, std::uint64_t now = 1) {
   return notes_take_event(record, payload, {.mask = false, .now_ms = now});
 }
 
@@ -47,7 +47,7 @@ TEST(NotesTakeEvent, PayloadsWithoutAStringKindOrTheirIdChangeNothing) {
       {{"kind", "something-else"}, {"id", 1}},
   };
   for (const json& payload : payloads) {
-    MeetingNotesState record;
+    core::MeetingNotesState record;
     const NotesEvents events = take(record, payload);
     EXPECT_TRUE(record.lines.empty()) << payload;
     EXPECT_FALSE(record.pending_line) << payload;
@@ -56,7 +56,7 @@ TEST(NotesTakeEvent, PayloadsWithoutAStringKindOrTheirIdChangeNothing) {
 }
 
 TEST(NotesTakeEvent, ALineIsKeptWithItsTextsAndLanguagesAsGiven) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   json odd = {{"kind", "line"}, {"id", 4}, {"source", 12}, {"lang", {{"source", "en"}, {"target", 3}}}};
   take(record, odd);
   EXPECT_EQ(record.lines.at(4), (json{{"id", 4}, {"source", 12}, {"speaker", nullptr}, {"target", nullptr}}));
@@ -70,7 +70,7 @@ TEST(NotesTakeEvent, ALineIsKeptWithItsTextsAndLanguagesAsGiven) {
 }
 
 TEST(NotesTakeEvent, HeardLanguagesAreDistinctAndAtMostEight) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   const std::vector<std::string> codes = {"en", "ko", "en", "", "ja", "zh", "es", "fr", "de", "it", "pt"};
   std::uint64_t id = 0;
   for (const std::string& code : codes) {
@@ -82,11 +82,11 @@ TEST(NotesTakeEvent, HeardLanguagesAreDistinctAndAtMostEight) {
 }
 
 TEST(NotesTakeEvent, TheOldestLineGoesPastTheCap) {
-  MeetingNotesState record;
-  for (std::uint64_t id = 1; id <= kNotesLinesMax + 1; ++id) take(record, line(id));
-  EXPECT_EQ(record.lines.size(), kNotesLinesMax);
+  core::MeetingNotesState record;
+  for (std::uint64_t id = 1; id <= core::kNotesLinesMax + 1; ++id) take(record, line(id));
+  EXPECT_EQ(record.lines.size(), core::kNotesLinesMax);
   EXPECT_EQ(record.lines.begin()->first, 2u);
-  EXPECT_EQ(record.lines.rbegin()->first, kNotesLinesMax + 1);
+  EXPECT_EQ(record.lines.rbegin()->first, core::kNotesLinesMax + 1);
 }
 
 struct PendingCase {
@@ -107,7 +107,7 @@ TEST(NotesTakeEvent, ThePendingLine) {
       {"another discard keeps it", {{{"kind", "draft"}, {"id", 7}}, {{"kind", "discard"}, {"id", 6}}}, 7},
   };
   for (const PendingCase& c : cases) {
-    MeetingNotesState record;
+    core::MeetingNotesState record;
     for (const json& payload : c.payloads) take(record, payload);
     EXPECT_EQ(record.pending_line, c.pending) << c.name;
   }
@@ -116,9 +116,9 @@ TEST(NotesTakeEvent, ThePendingLine) {
 struct DiscardCase {
   const char* name;
   std::vector<std::uint64_t> final_lines;
-  MeetingMarks marks;
+  core::MeetingMarks marks;
   std::uint64_t discarded;
-  MeetingMarks after;
+  core::MeetingMarks after;
   bool marks_due;
 };
 
@@ -132,7 +132,7 @@ TEST(NotesTakeEvent, ADiscardedMarkMovesToTheNewestFinalLineOrGoes) {
       {"an unmarked line changes nothing", {1}, {{1, mark}}, 4, {{1, mark}}, false},
   };
   for (const DiscardCase& c : cases) {
-    MeetingNotesState record;
+    core::MeetingNotesState record;
     for (std::uint64_t id : c.final_lines) take(record, line(id));
     record.marks = c.marks;
     const NotesEvents events = take(record, {{"kind", "discard"}, {"id", c.discarded}});
@@ -142,7 +142,7 @@ TEST(NotesTakeEvent, ADiscardedMarkMovesToTheNewestFinalLineOrGoes) {
 }
 
 TEST(NotesTakeEvent, NotesAndTheirTranslationAreKeptWhileSavingIsOff) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   take(record, {{"kind", "notes"}, {"final", true}, {"summary", nullptr}, {"topics", json::array()}});
   EXPECT_EQ(record.notes, (json{{"summary", nullptr}, {"topics", json::array()}}));
   take(record, {{"kind", "notes-translated"},
@@ -184,7 +184,7 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    MeetingNotesState record;
+    core::MeetingNotesState record;
     record.marks = {{5, {{"at", 1}, {"label", ""}}}};
     ASSERT_EQ(
         notes_saving_turn(
@@ -200,7 +200,7 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
 
 TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   TempFolder folder;
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   record.meeting_start = 1700000000000;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 5), std::nullopt);
   const fs::path file = folder / "tavro-notes-1700000000000.json";
@@ -215,12 +215,12 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .bilingual = true}, 7), std::nullopt);
   EXPECT_EQ(record.file, folder / "tavro-notes-1800000000000.json");
   // Without a known start the switch's moment names the file.
-  MeetingNotesState unstarted;
+  core::MeetingNotesState unstarted;
   ASSERT_EQ(notes_saving_turn(unstarted, {.folder = folder.path(), .on = true}, 42), std::nullopt);
   EXPECT_EQ(unstarted.file, folder / "tavro-notes-42.json");
   // A folder that cannot be made: saving stays off and the text stays as the error.
   const fs::path blocker = folder.write("blocker", "");
-  MeetingNotesState blocked;
+  core::MeetingNotesState blocked;
   const std::optional<std::string> error = notes_saving_turn(blocked, {.folder = blocker / "notes", .on = true}, 1);
   ASSERT_TRUE(error);
   EXPECT_THAT(*error, ::testing::StartsWith("could not create the notes folder: "));
@@ -229,7 +229,7 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
 }
 
 TEST(NotesClear, KeepsTheChoicesTheStartedValueAndTheMask) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   record.started = 9;
   record.save_transcript = true;
   record.save_bilingual = true;

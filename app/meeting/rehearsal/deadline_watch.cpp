@@ -10,9 +10,9 @@ namespace {
 enum class Look : std::uint8_t { Again, End };
 
 // look_once: ends the session when its deadline has come; End when the watch is over.
-Look look_once(const std::weak_ptr<RehearsalSlot>& weak, std::uint64_t id, base::SteadyTime deadline,
+Look look_once(const std::weak_ptr<core::RehearsalSlot>& weak, std::uint64_t id, base::SteadyTime deadline,
                base::Clock& clock) {
-  const std::shared_ptr<RehearsalSlot> slot = weak.lock();
+  const std::shared_ptr<core::RehearsalSlot> slot = weak.lock();
   if (!slot) return Look::End;
   std::shared_ptr<RehearsalSession> expired;
   const Look look = slot->with([&](std::shared_ptr<RehearsalSession>& session) noexcept {
@@ -26,9 +26,9 @@ Look look_once(const std::weak_ptr<RehearsalSlot>& weak, std::uint64_t id, base:
 
 }  // namespace
 
-void rehearsal_deadline_watch(App& app, std::weak_ptr<RehearsalSlot> slot, std::uint64_t id,
+void rehearsal_deadline_watch(core::App& app, std::weak_ptr<core::RehearsalSlot> slot, std::uint64_t id,
                               base::SteadyTime deadline) {
-  ClosingThreads& owner = app.records().rehearsal.watchers;
+  core::ClosingThreads& owner = app.records().rehearsal.watchers;
   base::Clock& clock = app.clock();
   auto started = owner.start({.name = "tavro-rehearsal"}, [&owner, &clock, slot = std::move(slot), id, deadline] {
     while (look_once(slot, id, deadline, clock) == Look::Again) {

@@ -12,7 +12,7 @@
 #include "base/clock.h"
 #include "core/state/managed_records.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -23,6 +23,7 @@ inline constexpr base::Duration kDeadlineLook = std::chrono::milliseconds(50);
 
 // rehearsal_deadline_watch: starts the watch on a thread of the Rehearsal record's watchers, timed on the App's
 // clock. When no thread starts, the session still ends at its deadline through its steps' checks.
-void rehearsal_deadline_watch(App& app, std::weak_ptr<RehearsalSlot> slot, std::uint64_t id, base::SteadyTime deadline);
+void rehearsal_deadline_watch(core::App& app, std::weak_ptr<core::RehearsalSlot> slot, std::uint64_t id,
+                              base::SteadyTime deadline);
 
 }  // namespace tavro::app::meeting

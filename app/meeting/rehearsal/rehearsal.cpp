@@ -19,10 +19,10 @@ bool text_fits(std::string_view text, std::size_t limit) {
   return !base::trim_white_space(text).empty() && base::code_point_count(text) <= limit;
 }
 
-RehearsalSlot& slot_of(App& app) { return *app.records().rehearsal.slot; }
+core::RehearsalSlot& slot_of(core::App& app) { return *app.records().rehearsal.slot; }
 
 // answer_of: the step's result, or its code as the refusal.
-RehearsalAnswer answer_of(App& app, RehearsalOutcome outcome, std::uint64_t id) {
+RehearsalAnswer answer_of(core::App& app, RehearsalOutcome outcome, std::uint64_t id) {
   if (outcome) return std::move(*outcome);
   return std::unexpected(rehearsal_refusal(app, outcome.error(), id));
 }
@@ -38,20 +38,20 @@ std::optional<std::string_view> language_english_name(std::string_view code) {
   return std::nullopt;
 }
 
-RehearsalRefusal rehearsal_refusal(App& app, RehearsalCode code, std::uint64_t id) {
+RehearsalRefusal rehearsal_refusal(core::App& app, RehearsalCode code, std::uint64_t id) {
   const std::uint64_t generation = slot_of(app).read([&](const std::shared_ptr<RehearsalSession>& session) noexcept {
     return session && session->id == id ? session->generation : 0;
   });
   return {.code = code, .id = id, .generation = generation};
 }
 
-RehearsalAnswer rehearsal_start(App& app, std::uint64_t id, const std::string& scenario, const std::string& language,
-                                const RehearsalServices& services) {
+RehearsalAnswer rehearsal_start(core::App& app, std::uint64_t id, const std::string& scenario,
+                                const std::string& language, const RehearsalServices& services) {
   if (!text_fits(scenario, kScenarioChars)) return std::unexpected(rehearsal_refusal(app, Code::InvalidInput, id));
   const std::optional<std::string_view> name = language_english_name(language);
   if (!name) return std::unexpected(rehearsal_refusal(app, Code::UnsupportedLanguage, id));
 
-  Rehearsal& record = app.records().rehearsal;
+  core::Rehearsal& record = app.records().rehearsal;
   auto session = std::make_shared<RehearsalSession>(record.watchers);
   session->scenario = scenario;
   session->language = language;
@@ -79,7 +79,7 @@ RehearsalAnswer rehearsal_start(App& app, std::uint64_t id, const std::string& s
   return answer_of(app, rehearsal_step(app, input, services), id);
 }
 
-RehearsalAnswer rehearsal_answer(App& app, std::uint64_t id, const std::string& answer,
+RehearsalAnswer rehearsal_answer(core::App& app, std::uint64_t id, const std::string& answer,
                                  const RehearsalServices& services) {
   if (!text_fits(answer, kAnswerChars)) return std::unexpected(rehearsal_refusal(app, Code::InvalidInput, id));
   if (rehearsal_meeting_active(app)) return std::unexpected(rehearsal_refusal(app, Code::MeetingActive, id));
@@ -117,9 +117,9 @@ RehearsalAnswer rehearsal_answer(App& app, std::uint64_t id, const std::string& 
   return answer_of(app, rehearsal_step(app, *input, services), id);
 }
 
-void rehearsal_take(App& app) { (void)slot_of(app).take(); }
+void rehearsal_take(core::App& app) { (void)slot_of(app).take(); }
 
-void rehearsal_suspend(App& app) {
+void rehearsal_suspend(core::App& app) {
   std::shared_ptr<RehearsalSession> taken = slot_of(app).take();
   if (!taken) return;
   (void)app.emitter().emit_to("rehearsal", "rehearsal-suspended", {{"id", taken->id}});

@@ -17,7 +17,7 @@
 #include "meeting/rehearsal/rehearsal_session.h"
 #include "meeting/rehearsal/rehearsal_step.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -34,26 +34,26 @@ std::optional<std::string_view> language_english_name(std::string_view code);
 
 // rehearsal_refusal: `code` for a command called with `id`: the generation of the slot's session when it has
 // that id, else 0.
-RehearsalRefusal rehearsal_refusal(App& app, RehearsalCode code, std::uint64_t id);
+RehearsalRefusal rehearsal_refusal(core::App& app, RehearsalCode code, std::uint64_t id);
 
 // rehearsal_start: checks the scenario (InvalidInput: empty after trimming or over kScenarioChars) and the
 // language (UnsupportedLanguage), installs the session (MeetingActive while a live session runs, starts or
 // makes its final notes; a session already there is replaced without an event), starts its deadline watch and
 // runs its questions step. The step result with three questions, or the refusal.
-RehearsalAnswer rehearsal_start(App& app, std::uint64_t id, const std::string& scenario, const std::string& language,
-                                const RehearsalServices& services);
+RehearsalAnswer rehearsal_start(core::App& app, std::uint64_t id, const std::string& scenario,
+                                const std::string& language, const RehearsalServices& services);
 
 // rehearsal_answer: checks the answer (InvalidInput as above with kAnswerChars), the meeting (MeetingActive),
 // the session (Stale for none or another id; Expired past its deadline, which stops it; InvalidInput with no
 // question open), then opens a new generation and stop flag and runs the feedback step on the open question.
-RehearsalAnswer rehearsal_answer(App& app, std::uint64_t id, const std::string& answer,
+RehearsalAnswer rehearsal_answer(core::App& app, std::uint64_t id, const std::string& answer,
                                  const RehearsalServices& services);
 
 // rehearsal_take: takes the session out of the slot and ends it (rehearsal_stop, the window destroyed).
-void rehearsal_take(App& app);
+void rehearsal_take(core::App& app);
 
 // rehearsal_suspend: listening starts: the session is taken out, the "rehearsal" window told
 // "rehearsal-suspended" {id}, and the session ended. Nothing when none runs. The core raised the count first.
-void rehearsal_suspend(App& app);
+void rehearsal_suspend(core::App& app);
 
 }  // namespace tavro::app::meeting

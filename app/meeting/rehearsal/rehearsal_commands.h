@@ -8,12 +8,12 @@
 
 namespace tavro::app::meeting {
 
-[[nodiscard]] CommandResult rehearsal_open_command(const CommandContext& call);
-[[nodiscard]] CommandResult rehearsal_start_command(const CommandContext& call);   // id, scenario, language
-[[nodiscard]] CommandResult rehearsal_answer_command(const CommandContext& call);  // id, answer
-[[nodiscard]] CommandResult rehearsal_stop_command(const CommandContext& call);
+[[nodiscard]] core::CommandResult rehearsal_open_command(const core::CommandContext& call);
+[[nodiscard]] core::CommandResult rehearsal_start_command(const core::CommandContext& call);   // id, scenario, language
+[[nodiscard]] core::CommandResult rehearsal_answer_command(const core::CommandContext& call);  // id, answer
+[[nodiscard]] core::CommandResult rehearsal_stop_command(const core::CommandContext& call);
 
 // rehearsal_commands_add: gives the four commands their handlers in `handlers`.
-[[nodiscard]] Result<void> rehearsal_commands_add(CommandHandlers& handlers);
+[[nodiscard]] Result<void> rehearsal_commands_add(core::CommandHandlers& handlers);
 
 }  // namespace tavro::app::meeting

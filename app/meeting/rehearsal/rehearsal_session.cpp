@@ -36,8 +36,8 @@ nlohmann::json rehearsal_refusal_json(const RehearsalRefusal& refusal) {
   return {{"code", rehearsal_code_text(refusal.code)}, {"generation", refusal.generation}, {"id", refusal.id}};
 }
 
-void rehearsal_model_close(RehearsalModel& model, ClosingThreads& releases) {
-  worker_stop_detached(model.mutex, model.engine, model.closed, releases);
+void rehearsal_model_close(RehearsalModel& model, core::ClosingThreads& releases) {
+  core::worker_stop_detached(model.mutex, model.engine, model.closed, releases);
 }
 
 StepStop stop_new() { return std::make_shared<std::atomic<bool>>(false); }

@@ -80,7 +80,7 @@ struct RehearsalModel {
 
 // rehearsal_model_close: marks the holder closed and lets its engine handle go on a short thread of `releases`
 // (worker_stop_detached): the caller never waits for a model to unload.
-void rehearsal_model_close(RehearsalModel& model, ClosingThreads& releases);
+void rehearsal_model_close(RehearsalModel& model, core::ClosingThreads& releases);
 
 using StepStop = std::shared_ptr<std::atomic<bool>>;
 
@@ -89,7 +89,7 @@ StepStop stop_new();
 
 // RehearsalSession: the running rehearsal. Its fields are read and changed under the slot's lock only.
 struct RehearsalSession {
-  explicit RehearsalSession(ClosingThreads& releases) : releases(&releases) {}
+  explicit RehearsalSession(core::ClosingThreads& releases) : releases(&releases) {}
   // Dropping the session raises its current stop flag and closes its model holder.
   ~RehearsalSession();
   RehearsalSession(const RehearsalSession&) = delete;
@@ -103,9 +103,9 @@ struct RehearsalSession {
   base::SteadyTime deadline{};         // 300 s after the start passed its checks
   StepStop stop = stop_new();          // of the step in flight; a fresh one for every accepted answer
   std::shared_ptr<RehearsalModel> model = std::make_shared<RehearsalModel>();
-  std::uint64_t id = 0;          // chosen by the page
-  std::uint64_t generation = 1;  // raised as each answer's feedback step begins
-  ClosingThreads* releases;      // where the model's handle is let go
+  std::uint64_t id = 0;            // chosen by the page
+  std::uint64_t generation = 1;    // raised as each answer's feedback step begins
+  core::ClosingThreads* releases;  // where the model's handle is let go
 };
 
 // kRehearsalLength: a session's time.

@@ -68,8 +68,8 @@ std::optional<Code> pause(const StepInput& input, base::Duration pause, base::St
 }
 
 // chat_loop: the chat with its waits and its one retry; the accepted value or a code.
-RehearsalOutcome chat_loop(App& app, const StepInput& input, const translate::Translator& pass, base::SteadyTime limit,
-                           const RehearsalChat& chat) {
+RehearsalOutcome chat_loop(core::App& app, const StepInput& input, const translate::Translator& pass,
+                           base::SteadyTime limit, const RehearsalChat& chat) {
   base::Clock& clock = app.clock();
   const std::string_view prompt = input.mode == RehearsalMode::Questions ? kQuestionsPrompt : kFeedbackPrompt;
   std::string system(prompt);
@@ -100,12 +100,12 @@ RehearsalOutcome chat_loop(App& app, const StepInput& input, const translate::Tr
 
 }  // namespace
 
-bool rehearsal_meeting_active(App& app) {
-  const EngineSlot& slot = app.state().engine;
+bool rehearsal_meeting_active(core::App& app) {
+  const core::EngineSlot& slot = app.state().engine;
   return slot.session_live() || slot.cells().notes_finishing->load() > 0;
 }
 
-std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(App& app,
+std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(core::App& app,
                                                                            const RehearsalServices& services) {
   Result<settings::SessionSetup> setup =
       settings::local_translation_config(app.state().settings_in_force(), services.settings);
@@ -116,7 +116,7 @@ std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(App& 
   return std::move(*setup);
 }
 
-RehearsalOutcome rehearsal_generate(App& app, const StepInput& input, const settings::SessionSetup& setup,
+RehearsalOutcome rehearsal_generate(core::App& app, const StepInput& input, const settings::SessionSetup& setup,
                                     base::SteadyTime limit, const RehearsalServices& services) {
   base::Clock& clock = app.clock();
   RehearsalModel& model = *input.model;
@@ -157,7 +157,7 @@ RehearsalOutcome rehearsal_generate(App& app, const StepInput& input, const sett
   return outcome;
 }
 
-RehearsalOutcome rehearsal_step(App& app, const StepInput& input, const RehearsalServices& services) {
+RehearsalOutcome rehearsal_step(core::App& app, const StepInput& input, const RehearsalServices& services) {
   base::Clock& clock = app.clock();
   auto setup = rehearsal_step_config(app, services);
   if (!setup) return std::unexpected(setup.error());
@@ -165,7 +165,7 @@ RehearsalOutcome rehearsal_step(App& app, const StepInput& input, const Rehearsa
   if (input.stop->load()) return std::unexpected(Code::Stopped);
   const base::SteadyTime limit = std::min(input.deadline, base::deadline_after(clock.now(), kStepLimit));
 
-  RehearsalSlot& slot = *app.records().rehearsal.slot;
+  core::RehearsalSlot& slot = *app.records().rehearsal.slot;
   const bool ours = slot.read(
       [&](const std::shared_ptr<RehearsalSession>& session) noexcept { return same_session(session, input); });
   if (!ours) return std::unexpected(Code::Stale);

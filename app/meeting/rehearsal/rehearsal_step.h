@@ -25,7 +25,7 @@
 #include "translate/requests/shared_engine.h"
 #include "translate/translator_state.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -81,18 +81,19 @@ struct StepInput {
 };
 
 // rehearsal_meeting_active: a live session runs, or an ended one still makes its final notes.
-bool rehearsal_meeting_active(App& app);
+bool rehearsal_meeting_active(core::App& app);
 
 // rehearsal_step_config: the local translation configuration of the settings in force, without the cloud and
 // system-recognizer parts and with the machine policy applied. ModelsMissing when no local model is installed.
-std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(App& app, const RehearsalServices& services);
+std::expected<settings::SessionSetup, RehearsalCode> rehearsal_step_config(core::App& app,
+                                                                           const RehearsalServices& services);
 
 // rehearsal_generate: the model's accepted reply as a JSON value, or the step's code (see the header comment).
 // `limit` is the step's time limit.
-RehearsalOutcome rehearsal_generate(App& app, const StepInput& input, const settings::SessionSetup& setup,
+RehearsalOutcome rehearsal_generate(core::App& app, const StepInput& input, const settings::SessionSetup& setup,
                                     base::SteadyTime limit, const RehearsalServices& services);
 
 // rehearsal_step: the whole step: the step result of the session after storing the outcome, or the code.
-RehearsalOutcome rehearsal_step(App& app, const StepInput& input, const RehearsalServices& services);
+RehearsalOutcome rehearsal_step(core::App& app, const StepInput& input, const RehearsalServices& services);
 
 }  // namespace tavro::app::meeting

@@ -145,8 +145,8 @@ class RehearsalTest : public ::testing::Test {
   std::shared_ptr<RehearsalSession> session() { return app->records().rehearsal.slot->copy(); }
 
   // events: the rehearsal events sent so far.
-  std::vector<testing::FakeEmitter::Sent> events() {
-    std::vector<testing::FakeEmitter::Sent> list;
+  std::vector<core::testing::FakeEmitter::Sent> events() {
+    std::vector<core::testing::FakeEmitter::Sent> list;
     for (auto& sent : t.emitter.sent()) {
       if (sent.event.starts_with("rehearsal-")) list.push_back(sent);
     }
@@ -161,8 +161,8 @@ class RehearsalTest : public ::testing::Test {
   ScriptedChat chat;
   std::mutex asked_mutex;
   std::vector<base::SteadyTime> asked_at;  // when each chat began, on the App's clock
-  testing::TestApp t;
-  App* app = nullptr;
+  core::testing::TestApp t;
+  core::App* app = nullptr;
   RehearsalServices services;
 };
 
@@ -255,26 +255,26 @@ TEST_F(RehearsalTest, AnAnswerBeforeTheQuestionsHasNoQuestionToAnswer) {
 
 TEST_F(RehearsalTest, ListeningRunningStartingOrFinishingRefusesAStart) {
   {
-    testing::HeldHost host(app->state().engine);
+    core::testing::HeldHost host(app->state().engine);
     EXPECT_EQ(code_of(start(1)), Code::MeetingActive) << "a live session runs";
   }
   {
-    const RehearsalSuspension one = rehearsal_deliver(*app);
+    const core::RehearsalSuspension one = core::rehearsal_deliver(*app);
     {
-      const RehearsalSuspension two = rehearsal_deliver(*app);
+      const core::RehearsalSuspension two = core::rehearsal_deliver(*app);
       EXPECT_EQ(app->records().rehearsal.suspensions.load(), 2u);
       EXPECT_EQ(code_of(start(2)), Code::MeetingActive) << "two starts in progress";
     }
     EXPECT_EQ(code_of(start(3)), Code::MeetingActive) << "one start still in progress";
   }
   {
-    CountHold finishing(app->state().engine.cells().notes_finishing);
+    core::CountHold finishing(app->state().engine.cells().notes_finishing);
     EXPECT_EQ(code_of(start(4)), Code::MeetingActive) << "final notes are being made";
   }
   EXPECT_EQ(app->records().rehearsal.suspensions.load(), 0u);
   started(5);  // every start has returned: a rehearsal starts
   {
-    testing::HeldHost host(app->state().engine);
+    core::testing::HeldHost host(app->state().engine);
     EXPECT_EQ(answer(5, "Hi").error(), (RehearsalRefusal{Code::MeetingActive, 5, 1}));
   }
 }
@@ -308,12 +308,12 @@ TEST_F(RehearsalTest, ListeningThatStartsDuringAStepEndsTheRehearsalAndTellsItsW
   std::thread asking = on_thread([&] { asked = start(4); });
   chat.await_holding();
   {
-    const RehearsalSuspension held_start = rehearsal_deliver(*app);
+    const core::RehearsalSuspension held_start = core::rehearsal_deliver(*app);
     asking.join();
   }
   ASSERT_FALSE(asked.has_value());
   EXPECT_TRUE(asked.error().code == Code::Stale || asked.error().code == Code::MeetingActive);
-  EXPECT_THAT(events(), ElementsAre(testing::FakeEmitter::Sent{"rehearsal", "rehearsal-suspended", {{"id", 4}}}));
+  EXPECT_THAT(events(), ElementsAre(core::testing::FakeEmitter::Sent{"rehearsal", "rehearsal-suspended", {{"id", 4}}}));
   EXPECT_EQ(session(), nullptr);
 }
 
@@ -364,10 +364,11 @@ TEST_F(RehearsalTest, NoReplyWaitsLongerEachTimeAndTimesOutAtSixtySeconds) {
     seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(asked_at[i] - began).count());
   }
   EXPECT_EQ(seconds, (std::vector<std::int64_t>{0, 1, 3, 7, 15, 23, 31, 39, 47, 55}));
-  const std::vector<testing::FakeEmitter::Sent> waiting = events();
+  const std::vector<core::testing::FakeEmitter::Sent> waiting = events();
   ASSERT_EQ(waiting.size(), 10u);
   for (const auto& sent : waiting) {
-    EXPECT_EQ(sent, (testing::FakeEmitter::Sent{"rehearsal", "rehearsal-waiting", {{"generation", 2}, {"id", 6}}}));
+    EXPECT_EQ(sent,
+              (core::testing::FakeEmitter::Sent{"rehearsal", "rehearsal-waiting", {{"generation", 2}, {"id", 6}}}));
   }
 }
 
@@ -414,7 +415,7 @@ TEST_F(RehearsalTest, AnAnswerPastTheDeadlineStopsTheSession) {
 }
 
 TEST(RehearsalResult, RemainingCountsWholeSecondsAndStopsAtZero) {
-  ClosingThreads releases;
+  core::ClosingThreads releases;
   RehearsalSession session(releases);
   const base::SteadyTime now{};
   session.deadline = now + 300s;

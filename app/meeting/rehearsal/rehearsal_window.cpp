@@ -25,16 +25,16 @@ Result<assets::WindowDecl> rehearsal_window_decl(std::span<const assets::WindowD
   return decl;
 }
 
-Result<void> rehearsal_window_open(App& app) {
+Result<void> rehearsal_window_open(core::App& app) {
   if (app.windows().exists(kLabel)) return app.windows().focus(kLabel);
   assets::WindowOpening opening;
   opening.decl = TAVRO_TRY(rehearsal_window_decl(app.window_table()));
   opening.address = opening.decl.page;
-  opening.scripts = window_scripts([&app](std::string_view path) { return app.asset(path); });
-  if (!opening.decl.transparent) opening.theme = window_theme(app);
+  opening.scripts = core::window_scripts([&app](std::string_view path) { return app.asset(path); });
+  if (!opening.decl.transparent) opening.theme = core::window_theme(app);
   TAVRO_TRY(app.windows().create(opening));
-  (void)app.windows().set_theme(kLabel, window_theme(app));
-  window_handlers_attach(app, kLabel);
+  (void)app.windows().set_theme(kLabel, core::window_theme(app));
+  core::window_handlers_attach(app, kLabel);
   return {};
 }
 

@@ -10,7 +10,7 @@
 #include "assets/window_decl.h"
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -22,6 +22,6 @@ namespace tavro::app::meeting {
 
 // rehearsal_window_open: focuses the open rehearsal window, or builds it (with the scripts every page runs
 // first and the theme in force) and attaches its handlers. Fails with the step's error.
-[[nodiscard]] Result<void> rehearsal_window_open(App& app);
+[[nodiscard]] Result<void> rehearsal_window_open(core::App& app);
 
 }  // namespace tavro::app::meeting

@@ -91,9 +91,9 @@ std::vector<std::string> expired_notes_delete(const std::filesystem::path& folde
   return deleted;
 }
 
-settings::Policy notes_policy(App& app) { return settings::load_policy(settings::policy_path(), app.env()); }
+settings::Policy notes_policy(core::App& app) { return settings::load_policy(settings::policy_path(), app.env()); }
 
-std::optional<json> notes_retention_pass(App& app) {
+std::optional<json> notes_retention_pass(core::App& app) {
   const std::optional<std::uint32_t> days = retention_days_in_force(app.state().settings_in_force(), notes_policy(app));
   if (!days) return std::nullopt;
   const std::filesystem::path folder = saved_notes_dir(app);
@@ -108,7 +108,7 @@ std::optional<json> notes_retention_pass(App& app) {
   return report;
 }
 
-json notes_retention_status(App& app) {
+json notes_retention_status(core::App& app) {
   const settings::Policy policy = notes_policy(app);
   const std::optional<std::uint32_t> days = retention_days_in_force(app.state().settings_in_force(), policy);
   const std::optional<json> expired = app.state().expiry_report.copy();
@@ -118,7 +118,7 @@ json notes_retention_status(App& app) {
           {"policy_days", policy_set ? json(*policy.notes_keep_days) : json(nullptr)}};
 }
 
-std::uint64_t notes_older_than_count(App& app, std::uint32_t days) {
+std::uint64_t notes_older_than_count(core::App& app, std::uint32_t days) {
   return expired_notes_scan(saved_notes_dir(app), days, notes_wall_ms(app), notes_current_file(app)).size();
 }
 

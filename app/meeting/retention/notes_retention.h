@@ -21,7 +21,7 @@
 #include "settings/policy.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -48,17 +48,17 @@ std::vector<std::string> expired_notes_delete(const std::filesystem::path& folde
 // notes_retention_pass: one retention run for the App: none when no retention is in force; otherwise the
 // report {"at", "count", "days"}, which, when it deleted something, is kept in AppState::expiry_report and
 // sent to every window as "notes-expired".
-std::optional<nlohmann::json> notes_retention_pass(App& app);
+std::optional<nlohmann::json> notes_retention_pass(core::App& app);
 
 // notes_retention_status: {"days": in force or null, "expired": the last report or null, "policy_days": the
 // policy's days or null}.
-nlohmann::json notes_retention_status(App& app);
+nlohmann::json notes_retention_status(core::App& app);
 
 // notes_older_than_count: how many saved meetings are older than `days` days (the file being written not
 // counted); deletes nothing.
-std::uint64_t notes_older_than_count(App& app, std::uint32_t days);
+std::uint64_t notes_older_than_count(core::App& app, std::uint32_t days);
 
 // notes_policy: the machine policy for the App (its environment's TAVRO_POLICY).
-settings::Policy notes_policy(App& app);
+settings::Policy notes_policy(core::App& app);
 
 }  // namespace tavro::app::meeting

@@ -98,11 +98,11 @@ TEST(ExpiredNotesDelete, TheIdsThatAreGoneInOrder) {
 }
 
 TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings.notes_dir = (t.home / "notes").string();
   settings.notes_keep = "forever";
-  App& app = t.make_with(settings);
+  core::App& app = t.make_with(settings);
   t.clock.set_wall(base::WallTime(std::chrono::milliseconds(kNow)));
   fs::create_directories(t.home / "notes");
   base::testing::write_text(t.home / "notes" / "tavro-notes-1.json", notes_text(1));
@@ -115,7 +115,7 @@ TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
   app.state().settings.replace(settings);
   // The meeting being recorded, however old, stays.
   app.state().meeting_notes.with(
-      [&](MeetingNotesState& record) noexcept { record.file = t.home / "notes" / "tavro-notes-1.json"; });
+      [&](core::MeetingNotesState& record) noexcept { record.file = t.home / "notes" / "tavro-notes-1.json"; });
   EXPECT_EQ(notes_older_than_count(app, 0), 1u);
   const json report = {{"at", kNow}, {"count", 1}, {"days", 30}};
   EXPECT_EQ(notes_retention_pass(app), report);
@@ -134,11 +134,11 @@ TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
 }
 
 TEST(NotesRetentionPass, ChangingTheKeepSettingRunsIt) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings.notes_dir = (t.home / "notes").string();
   settings.notes_keep = "1";
-  App& app = t.make_with(settings);
+  core::App& app = t.make_with(settings);
   t.clock.set_wall(base::WallTime(std::chrono::milliseconds(kNow)));
   fs::create_directories(t.home / "notes");
   base::testing::write_text(t.home / "notes" / "tavro-notes-3.json", notes_text(3));

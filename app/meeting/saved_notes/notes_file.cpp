@@ -55,7 +55,7 @@ json empty_notes() {
 }
 
 json saved_notes_made(bool server) {
-  return {{"app", std::string(kProductName) + " " + std::string(kVersionText)}, {"server", server}};
+  return {{"app", std::string(core::kProductName) + " " + std::string(core::kVersionText)}, {"server", server}};
 }
 
 void json_strings(const json& value, std::vector<std::string>& out) {
@@ -96,7 +96,7 @@ std::string write_error_text(const base::WriteFailure& failure) {
   return std::string(failure.step) + ": " + error_text(failure.code);
 }
 
-json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms) {
+json saved_notes_json(const core::MeetingNotesState& record, std::uint64_t now_ms) {
   const json notes = record.notes.value_or(empty_notes());
   json top = {{"ai_generated", true}, {"made", saved_notes_made(record.server)},
               {"notes", notes},       {"started", record.started},
@@ -109,7 +109,7 @@ json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms) {
   if (record.mine || !record.heard.empty()) {
     top["languages"] = {{"heard", record.heard}, {"mine", record.mine ? json(*record.mine) : json(nullptr)}};
   }
-  json marks = saved_marks_json(record.marks, record.lines);
+  json marks = core::saved_marks_json(record.marks, record.lines);
   if (!record.save_transcript) {
     for (json& mark : marks) {
       mark.erase("source");
@@ -127,11 +127,11 @@ json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms) {
   return top;
 }
 
-std::string saved_notes_text(const MeetingNotesState& record, std::uint64_t now_ms) {
+std::string saved_notes_text(const core::MeetingNotesState& record, std::uint64_t now_ms) {
   return base::dump_json(saved_notes_json(record, now_ms), 2);
 }
 
-std::optional<std::string> saved_notes_write(MeetingNotesState& record, std::uint64_t now_ms) {
+std::optional<std::string> saved_notes_write(core::MeetingNotesState& record, std::uint64_t now_ms) {
   if (!record.file) return std::nullopt;
   const std::filesystem::path& file = *record.file;
   std::optional<std::string> error;

@@ -53,15 +53,15 @@ std::optional<nlohmann::json> notes_translation_json(const nlohmann::json& notes
 std::string write_error_text(const base::WriteFailure& failure);
 
 // saved_notes_json: the file's object for `record` at `now_ms` (its "updated"), masked when `record.mask`.
-nlohmann::json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms);
+nlohmann::json saved_notes_json(const core::MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_text: saved_notes_json as the file's bytes.
-std::string saved_notes_text(const MeetingNotesState& record, std::uint64_t now_ms);
+std::string saved_notes_text(const core::MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_write: writes the record's file (`record.file`), making its folder when missing; nothing when
 // saving is off (the stored error then stays). Stores the outcome in `record.error` (none on success) and
 // returns it. The caller holds the record's lock.
-std::optional<std::string> saved_notes_write(MeetingNotesState& record, std::uint64_t now_ms);
+std::optional<std::string> saved_notes_write(core::MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_read: the saved meeting `id` in `folder`. Fails with InvalidInput "not a saved meeting: <id>"
 // for an invalid id or a value that is no object with a non-negative integer "tavro_notes"; with the reading

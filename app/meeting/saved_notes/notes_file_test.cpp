@@ -56,8 +56,8 @@ TEST(SavedNotesId, TheReadersAcceptThePrefixAndOneToTwentyDigitsOnly) {
 }
 
 // A record saving into `folder` with two final lines, one of them marked, and a mark still waiting.
-MeetingNotesState saving_record(const fs::path& folder) {
-  MeetingNotesState record;
+core::MeetingNotesState saving_record(const fs::path& folder) {
+  core::MeetingNotesState record;
   record.started = 1700000000000;
   record.file = saved_notes_path(folder, saved_notes_id_for(record.started));
   record.lines = {{1, {{"id", 1}, {"source", "hello"}, {"speaker", "A"}, {"target", "안녕"}}},
@@ -68,7 +68,7 @@ MeetingNotesState saving_record(const fs::path& folder) {
 
 TEST(SavedNotesWrite, SavingOffWritesNothingAndKeepsTheStoredError) {
   TempFolder folder;
-  MeetingNotesState record = saving_record(folder.path());
+  core::MeetingNotesState record = saving_record(folder.path());
   record.file.reset();
   record.error = "disk-full";
   EXPECT_EQ(saved_notes_write(record, 5), std::nullopt);
@@ -78,7 +78,7 @@ TEST(SavedNotesWrite, SavingOffWritesNothingAndKeepsTheStoredError) {
 
 TEST(SavedNotesWrite, WritesTwoSpaceSortedJsonWithoutAFinalLineFeedAndMakesTheFolder) {
   TempFolder folder;
-  MeetingNotesState record = saving_record(folder / "deep" / "notes");
+  core::MeetingNotesState record = saving_record(folder / "deep" / "notes");
   record.error = "disk-full";
   ASSERT_EQ(saved_notes_write(record, 1700000009000), std::nullopt);
   EXPECT_EQ(record.error, std::nullopt);  // a good write clears it
@@ -123,7 +123,7 @@ TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MeetingNotesState record = saving_record("/nowhere");
+    core::MeetingNotesState record = saving_record("/nowhere");
     record.save_transcript = c.transcript;
     record.mine = c.mine;
     record.heard = c.heard;
@@ -146,7 +146,7 @@ TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
 }
 
 TEST(SavedNotesWrite, MaskingReplacesEveryStringAndKeepsKeysAndNumbers) {
-  MeetingNotesState record = saving_record("/nowhere");
+  core::MeetingNotesState record = saving_record("/nowhere");
   record.save_transcript = true;
   record.lines[1]["source"] = "mail kim@example.com";
   record.mask = true;
@@ -198,7 +198,7 @@ TEST(WriteErrorText, AFullDiskOrQuotaIsDiskFullAnythingElseTheStepAndReason) {
 
 // The largest file the writer can make (every line and mark the record holds, with long texts) is read back.
 TEST(SavedNotesRead, TheLargestFileTheWriterMakesIsWithinTheBound) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   record.save_transcript = true;
   const std::string long_text(600, 'x');
   const std::string long_korean = [] {
@@ -206,14 +206,14 @@ TEST(SavedNotesRead, TheLargestFileTheWriterMakesIsWithinTheBound) {
     for (int i = 0; i < 200; ++i) text += "가";
     return text;
   }();
-  for (std::uint64_t id = 0; id < kNotesLinesMax; ++id) {
+  for (std::uint64_t id = 0; id < core::kNotesLinesMax; ++id) {
     record.lines[id] = {{"id", id},
                         {"source", long_text},
                         {"speaker", "Speaker 12"},
                         {"target", long_korean},
                         {"lang", {{"source", "en"}, {"target", "ko"}}}};
   }
-  for (std::uint64_t id = 0; id < kNotesMarksMax; ++id)
+  for (std::uint64_t id = 0; id < core::kNotesMarksMax; ++id)
     record.marks[id] = {{"at", 1u << 31}, {"label", long_text.substr(0, 60)}};
   const std::size_t size = saved_notes_text(record, UINT64_MAX).size();
   EXPECT_LT(size * 4, kSavedNotesReadMax) << size;  // room for four times longer texts
@@ -315,7 +315,7 @@ TEST(SavedNotesWrite, AFullDiskIsDiskFullAndTheOldFileStays) {
   std::optional<std::string> error;
   bool old_kept = false;
   const auto skipped = on_private_mount(mount, 64 * 1024, [&] {
-    MeetingNotesState record = saving_record(mount);
+    core::MeetingNotesState record = saving_record(mount);
     record.save_transcript = true;
     (void)saved_notes_write(record, 1);
     old_text = read_text(*record.file);
@@ -342,7 +342,7 @@ TEST(SavedNotesWrite, AFolderThatCannotBeWrittenGivesTheStepAndTheReason) {
       error = "no read-only remount";
       return;
     }
-    MeetingNotesState record = saving_record(mount);
+    core::MeetingNotesState record = saving_record(mount);
     error = saved_notes_write(record, 1);
     record.file = mount / "sub" / "tavro-notes-1.json";
     in_sub = saved_notes_write(record, 1);

@@ -21,11 +21,11 @@ std::filesystem::path notes_dir_of(const NotesDirBasis& basis) {
   return basis.program.data / kNotesFolderName;
 }
 
-std::filesystem::path saved_notes_dir(App& app) {
+std::filesystem::path saved_notes_dir(core::App& app) {
   const base::UserFolders program = base::program_folders(app.folders());
   NotesDirBasis basis{.notes_dir = app.state().settings_in_force().notes_dir,
                       .config_file = settings::config_path_override(app.env(), program.config),
-                      .preview = preview_enabled(app),
+                      .preview = core::preview_enabled(app),
                       .program = program};
   const std::filesystem::path folder = notes_dir_of(basis);
   if (basis.preview && base::trim_white_space(basis.notes_dir).empty() && !basis.config_file) {
@@ -51,7 +51,7 @@ std::optional<std::string> notes_bilingual_language(const settings::Settings& se
   return std::nullopt;
 }
 
-std::optional<std::string> notes_bilingual_language(App& app) {
+std::optional<std::string> notes_bilingual_language(core::App& app) {
   return notes_bilingual_language(app.state().settings_in_force());
 }
 

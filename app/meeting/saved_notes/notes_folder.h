@@ -11,7 +11,7 @@
 #include "base/files.h"
 #include "settings/record.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -35,11 +35,11 @@ std::filesystem::path notes_dir_of(const NotesDirBasis& basis);
 
 // saved_notes_dir: notes_dir_of the App's settings in force, environment and folders. In preview mode the
 // "tavro-preview" folder is first made the user's own (0700, never a link; a failure is logged).
-std::filesystem::path saved_notes_dir(App& app);
+std::filesystem::path saved_notes_dir(core::App& app);
 
 // notes_bilingual_language: the target language of the pack for the languages in effect; none while
 // viewing, with same-language captions outside a talk, or when no pack serves the pair.
 std::optional<std::string> notes_bilingual_language(const settings::Settings& settings);
-std::optional<std::string> notes_bilingual_language(App& app);
+std::optional<std::string> notes_bilingual_language(core::App& app);
 
 }  // namespace tavro::app::meeting

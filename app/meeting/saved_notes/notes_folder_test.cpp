@@ -39,9 +39,9 @@ TEST(NotesDirOf, TheSettingThenBesideTheConfigThenThePreviewThenTheDataFolder) {
 }
 
 TEST(SavedNotesDir, PreviewModeMakesItsFolderTheUsersOwn) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   t.env["TAVRO_PREVIEW"] = "1";
-  App& app = t.make_with(settings::settings_default());
+  core::App& app = t.make_with(settings::settings_default());
   const fs::path folder = saved_notes_dir(app);
   const fs::path preview = folder.parent_path();
   EXPECT_EQ(preview, base::program_folders(app.folders()).runtime / "tavro-preview");
@@ -53,9 +53,9 @@ TEST(SavedNotesDir, PreviewModeMakesItsFolderTheUsersOwn) {
 }
 
 TEST(SavedNotesDir, BesideTheConfigFileNamedByTheEnvironment) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   t.env["TAVRO_CONFIG"] = (t.home / "elsewhere" / "alt.json").string();
-  App& app = t.make_with(settings::settings_default());
+  core::App& app = t.make_with(settings::settings_default());
   EXPECT_EQ(saved_notes_dir(app), t.home / "elsewhere" / "meeting-notes");
 }
 

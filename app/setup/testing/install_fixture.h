@@ -33,7 +33,7 @@
 #include "setup/install_lists.h"
 #include "setup/setup_services.h"
 
-namespace tavro::app::testing {
+namespace tavro::app::setup::testing {
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ class InstallTest : public ::testing::Test {
     store_ = std::move(*store);
     build_catalogue();
     services_.catalogue = &catalogue_;
-    services_.fetch_options = [](App&) -> Result<models::FetchOptions> {
+    services_.fetch_options = [](core::App&) -> Result<models::FetchOptions> {
       models::FetchOptions options;
       options.client.roots = models::testing::test_trust_roots();
       options.store.env = [](std::string_view) { return std::nullopt; };
@@ -56,7 +56,7 @@ class InstallTest : public ::testing::Test {
   void TearDown() override { EXPECT_TRUE(jobs_ended()) << "an install thread is still running"; }
 
   // app: the App with `settings` in force (made on first use; models_dir is the test's models folder).
-  App& app() {
+  core::App& app() {
     if (!made_) {
       settings_.models_dir = models_.string();
       made_ = &t_.make_with(settings_);
@@ -138,9 +138,9 @@ class InstallTest : public ::testing::Test {
     }
   }
 
-  TestApp t_;
+  core::testing::TestApp t_;
   settings::Settings settings_;
-  App* made_ = nullptr;
+  core::App* made_ = nullptr;
   std::filesystem::path models_;
   std::unique_ptr<fakes::ModelStore> store_;
   models::Manifest catalogue_;
@@ -173,4 +173,4 @@ class InstallTest : public ::testing::Test {
   }
 };
 
-}  // namespace tavro::app::testing
+}  // namespace tavro::app::setup::testing

@@ -80,7 +80,7 @@ Result<PhoneTexts> phone_texts_read(const json& value) {
   return texts;
 }
 
-Result<PhoneTexts> phone_texts_arg(const DecodedArgs& args) {
+Result<PhoneTexts> phone_texts_arg(const core::DecodedArgs& args) {
   return labels_arg<PhoneTexts>(args, "phones_start", &phone_texts_read);
 }
 

@@ -62,7 +62,7 @@ struct PhoneTexts {
 // phone_texts_arg: the `labels` of phones_start (a record the dispatcher checked for shape only) read with
 // phone_texts_read; a failed read refuses as the dispatcher refuses an argument it cannot read, "invalid args
 // `labels` for command `phones_start`: {reason}".
-[[nodiscard]] Result<PhoneTexts> phone_texts_arg(const DecodedArgs& args);
+[[nodiscard]] Result<PhoneTexts> phone_texts_arg(const core::DecodedArgs& args);
 
 // phone_texts_clean: `texts` cleaned: `lang` and every word trimmed and cut (240 characters, `made` and
 // `made_server` 400) or the built-in English words when empty; a `lang` with any character but ASCII letters,

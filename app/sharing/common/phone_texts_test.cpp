@@ -147,14 +147,15 @@ TEST(PhoneTextsRead, AShapeItCannotReadFailsWithTheReadersWords) {
       << "a key the record does not hold is ignored";
 }
 
-DecodedArgs start_args(const CommandRow& row, json labels) {
-  return DecodedArgs(row.keys(), {DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}});
+core::DecodedArgs start_args(const core::CommandRow& row, json labels) {
+  return core::DecodedArgs(row.keys(), {core::DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}});
 }
 
 TEST(PhoneTextsArg, ARefusalReadsAsTheDispatchersOwn) {
-  const CommandRow* row = command_find("phones_start");
+  const core::CommandRow* row = core::command_find("phones_start");
   ASSERT_NE(row, nullptr);
-  const Result<DecodedArgs> by_dispatcher = arguments_decode(*row, CallArguments{json{{"labels", 5}}});
+  const Result<core::DecodedArgs> by_dispatcher =
+      core::arguments_decode(*row, core::CallArguments{json{{"labels", 5}}});
   ASSERT_FALSE(by_dispatcher.has_value());
   const Result<PhoneTexts> five = phone_texts_arg(start_args(*row, 5));
   ASSERT_FALSE(five.has_value());

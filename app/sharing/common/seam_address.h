@@ -9,13 +9,13 @@
 
 #include "platform/network.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
 namespace tavro::app::sharing {
 
 // seam_address: the seam's address, or none (always none without TAVRO_TEST_SEAMS or when it does not parse).
-std::optional<platform::Ipv4> seam_address(const App& app);
+std::optional<platform::Ipv4> seam_address(const core::App& app);
 
 }  // namespace tavro::app::sharing

@@ -69,10 +69,10 @@ template <class Record>
 // failed read refuses as the dispatcher refuses an argument it cannot read, "invalid args `labels` for command
 // `{command}`: {reason}".
 template <class Record>
-[[nodiscard]] Result<Record> labels_arg(const DecodedArgs& args, std::string_view command,
+[[nodiscard]] Result<Record> labels_arg(const core::DecodedArgs& args, std::string_view command,
                                         Result<Record> (*read)(const nlohmann::json&)) {
   Result<Record> record = read(args.record("labels"));
-  if (!record) return std::unexpected(invalid_args_error(command, "labels", record.error().message));
+  if (!record) return std::unexpected(core::invalid_args_error(command, "labels", record.error().message));
   return record;
 }
 

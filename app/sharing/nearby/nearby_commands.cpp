@@ -30,13 +30,13 @@ nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const s
   return rows;
 }
 
-void nearby_stop_and_emit(App& app) {
+void nearby_stop_and_emit(core::App& app) {
   // The phones server asks for no pairs while it does not run.
-  session_targets_update(app.state().engine, {});
+  core::session_targets_update(app.state().engine, {});
   if (nearby_server_stop(app.state().nearby)) nearby_emit_off(app);
 }
 
-CommandResult nearby_start_command(const CommandContext& call, const NearbyServices& services) {
+core::CommandResult nearby_start_command(const core::CommandContext& call, const NearbyServices& services) {
   PageTexts labels = TAVRO_TRY(page_texts_arg(call.args));
   const NearbyStarted started =
       TAVRO_TRY(nearby_start(call.app, std::move(labels), call.args.optional_text("address"), services));
@@ -46,12 +46,12 @@ CommandResult nearby_start_command(const CommandContext& call, const NearbyServi
   return answer;
 }
 
-CommandResult nearby_stop_command(const CommandContext& call) {
+core::CommandResult nearby_stop_command(const core::CommandContext& call) {
   nearby_stop_and_emit(call.app);
   return nullptr;
 }
 
-CommandResult nearby_status_command(const CommandContext& call) {
+core::CommandResult nearby_status_command(const core::CommandContext& call) {
   const std::shared_ptr<NearbyRunning> running = call.state().nearby.running.copy();
   if (!running) return nlohmann::json{{"on", false}};
   nlohmann::json answer = nearby_status_payload(nearby_status_record(*running->server), running->mode);
@@ -61,7 +61,7 @@ CommandResult nearby_status_command(const CommandContext& call) {
   return answer;
 }
 
-CommandResult nearby_networks_command(const CommandContext& call, const NearbyServices& services) {
+core::CommandResult nearby_networks_command(const core::CommandContext& call, const NearbyServices& services) {
   platform::Network& network = nearby_network(services);
   const std::vector<NamedAddress> interfaces = private_interfaces(network);
   const AddressChoice chosen =
@@ -69,14 +69,14 @@ CommandResult nearby_networks_command(const CommandContext& call, const NearbySe
   return network_rows(interfaces, chosen ? std::optional(*chosen) : std::nullopt);
 }
 
-Result<void> nearby_commands_add(CommandHandlers& handlers, NearbyServices services) {
+Result<void> nearby_commands_add(core::CommandHandlers& handlers, NearbyServices services) {
   const auto shared = std::make_shared<const NearbyServices>(std::move(services));
   TAVRO_TRY(handlers.add(
-      {"nearby_start", [shared](const CommandContext& call) { return nearby_start_command(call, *shared); }}));
+      {"nearby_start", [shared](const core::CommandContext& call) { return nearby_start_command(call, *shared); }}));
   TAVRO_TRY(handlers.add({"nearby_stop", &nearby_stop_command}));
   TAVRO_TRY(handlers.add({"nearby_status", &nearby_status_command}));
-  return handlers.add(
-      {"nearby_networks", [shared](const CommandContext& call) { return nearby_networks_command(call, *shared); }});
+  return handlers.add({"nearby_networks",
+                       [shared](const core::CommandContext& call) { return nearby_networks_command(call, *shared); }});
 }
 
 }  // namespace tavro::app::sharing

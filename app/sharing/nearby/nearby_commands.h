@@ -18,15 +18,17 @@ nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const s
 
 // nearby_stop_and_emit: the nearby_stop command: the extra translation pairs the phones server still asks for, then the
 // share stopped and, when one ran, the "off" event.
-void nearby_stop_and_emit(App& app);
+void nearby_stop_and_emit(core::App& app);
 
 // The commands' bodies over `services`.
-[[nodiscard]] CommandResult nearby_start_command(const CommandContext& call, const NearbyServices& services);
-[[nodiscard]] CommandResult nearby_stop_command(const CommandContext& call);
-[[nodiscard]] CommandResult nearby_status_command(const CommandContext& call);
-[[nodiscard]] CommandResult nearby_networks_command(const CommandContext& call, const NearbyServices& services);
+[[nodiscard]] core::CommandResult nearby_start_command(const core::CommandContext& call,
+                                                       const NearbyServices& services);
+[[nodiscard]] core::CommandResult nearby_stop_command(const core::CommandContext& call);
+[[nodiscard]] core::CommandResult nearby_status_command(const core::CommandContext& call);
+[[nodiscard]] core::CommandResult nearby_networks_command(const core::CommandContext& call,
+                                                          const NearbyServices& services);
 
 // nearby_commands_add: gives the four commands their handlers in `handlers`.
-[[nodiscard]] Result<void> nearby_commands_add(CommandHandlers& handlers, NearbyServices services);
+[[nodiscard]] Result<void> nearby_commands_add(core::CommandHandlers& handlers, NearbyServices services);
 
 }  // namespace tavro::app::sharing

@@ -19,13 +19,13 @@ nlohmann::json nearby_status_payload(const NearbyStatus& status, const ShareMode
           {"viewers", status.viewers}};
 }
 
-void nearby_emit(App& app, std::uint64_t session, bool on, const NearbyStatus& status, const ShareMode& mode) {
+void nearby_emit(core::App& app, std::uint64_t session, bool on, const NearbyStatus& status, const ShareMode& mode) {
   nlohmann::json payload = nearby_status_payload(status, mode);
   payload["on"] = on;
   payload["session"] = session;
   (void)app.emitter().emit_all("nearby", payload);
 }
 
-void nearby_emit_off(App& app) { nearby_emit(app, nearby_session_current(), false, {}, {}); }
+void nearby_emit_off(core::App& app) { nearby_emit(app, nearby_session_current(), false, {}, {}); }
 
 }  // namespace tavro::app::sharing

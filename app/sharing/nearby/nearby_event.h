@@ -11,7 +11,7 @@
 
 #include "sharing/nearby/nearby_server.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -23,9 +23,9 @@ nlohmann::json nearby_status_payload(const NearbyStatus& status, const ShareMode
 
 // nearby_emit: sends the `nearby` event to every window: the status object with "on" and "session". A failed
 // send is dropped.
-void nearby_emit(App& app, std::uint64_t session, bool on, const NearbyStatus& status, const ShareMode& mode);
+void nearby_emit(core::App& app, std::uint64_t session, bool on, const NearbyStatus& status, const ShareMode& mode);
 
 // nearby_emit_off: sharing is off: the counter's current value, the empty status of a meeting share.
-void nearby_emit_off(App& app);
+void nearby_emit_off(core::App& app);
 
 }  // namespace tavro::app::sharing

@@ -99,7 +99,7 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
   }
 }
 
-bool nearby_server_stop(NearbySlot& slot) {
+bool nearby_server_stop(core::NearbySlot& slot) {
   std::shared_ptr<NearbyRunning> running = slot.running.take();
   if (!running) return false;
   nearby_server_stop_running(*running);
@@ -116,14 +116,14 @@ void nearby_server_stop_running(NearbyRunning& running) {
   running.listener.join();
 }
 
-void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look) {
+void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look) {
   slot.look.replace(look);
   if (const std::shared_ptr<NearbyRunning> running = slot.running.copy()) running->server->look.replace(look);
 }
 
-settings::CaptionStyle nearby_look(const NearbySlot& slot) { return slot.look.copy().value_or(kDefaultLook); }
+settings::CaptionStyle nearby_look(const core::NearbySlot& slot) { return slot.look.copy().value_or(kDefaultLook); }
 
-std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot) {
+std::optional<platform::Ipv4> nearby_remembered_address(const core::NearbySlot& slot) {
   return slot.remembered_address.copy();
 }
 

@@ -83,10 +83,10 @@ struct NearbyServer {
   std::string host;                                       // "address:port": every request's Host header must equal it
   PageTexts texts;                                        // cleaned once at start, read-only afterwards
   std::shared_ptr<std::atomic<bool>> server_translation;  // the slot's flag, shared
-  Guarded<settings::CaptionStyle> look{kDefaultLook};
-  Guarded<MeetingRoom> meeting_room;
-  Guarded<ConfirmationStore> confirmations;
-  Guarded<ViewerTable> viewers;
+  core::Guarded<settings::CaptionStyle> look{kDefaultLook};
+  core::Guarded<MeetingRoom> meeting_room;
+  core::Guarded<ConfirmationStore> confirmations;
+  core::Guarded<ViewerTable> viewers;
   std::atomic<std::uint32_t> open{0};  // connections being served
   std::uint32_t max_open = kMaxOpenConnections;
   // limiter: the per-address limiter (kNearbyRateLimit), under limiter_lock for each check and release.
@@ -161,16 +161,16 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
 
 // nearby_server_stop: takes the running share out of `slot` and stops it (no longer running, its records
 // emptied, the listener joined); true when one ran. Sends no event.
-bool nearby_server_stop(NearbySlot& slot);
+bool nearby_server_stop(core::NearbySlot& slot);
 // nearby_server_stop_running: stops `running`, already out of its slot (nearby_server_stop's steps).
 void nearby_server_stop_running(NearbyRunning& running);
 
 // nearby_look_set: stores `look` in the slot and in the running share, whose next page carries it.
-void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look);
+void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look);
 // nearby_look: the slot's look, kDefaultLook while none is stored.
-settings::CaptionStyle nearby_look(const NearbySlot& slot);
+settings::CaptionStyle nearby_look(const core::NearbySlot& slot);
 
 // nearby_remembered_address: the address the user last picked, if any.
-std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot);
+std::optional<platform::Ipv4> nearby_remembered_address(const core::NearbySlot& slot);
 
 }  // namespace tavro::app::sharing

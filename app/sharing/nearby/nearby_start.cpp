@@ -42,11 +42,11 @@ platform::Network& nearby_network(const NearbyServices& services) {
   return *system;
 }
 
-Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::optional<std::string>& address,
+Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::optional<std::string>& address,
                                    const NearbyServices& services) {
   const std::optional<platform::Ipv4> picked = address ? platform::ipv4_parse(*address) : std::nullopt;
-  AppState& state = app.state();
-  NearbySlot& slot = state.nearby;
+  core::AppState& state = app.state();
+  core::NearbySlot& slot = state.nearby;
   const settings::Settings now = state.settings_in_force();
   if (now.profile == "viewing") return refuse(kViewing);
   const bool talk_profile = now.profile == "talk";
@@ -101,7 +101,7 @@ Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::option
                                                  stop, server, on_status, handler, spawn]() mutable {
     nearby_serve(std::move(*socket), stop, server, on_status, handler, spawn);
   });
-  if (!thread) fatal("failed to spawn thread");
+  if (!thread) core::fatal("failed to spawn thread");
 
   server->confirmations_open.store(slot.confirmations_open.load());
   auto running = std::make_shared<NearbyRunning>();

@@ -19,7 +19,7 @@
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/page_texts.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -27,8 +27,8 @@ namespace tavro::app::sharing {
 
 // ListenersChanged: a talk's listeners now want these languages of the meeting's pair (the engine host's
 // nearby_listeners_changed).
-using ListenersChanged =
-    std::function<void(App& app, const std::optional<engine::LanguagePair>& pair, std::span<const std::string> langs)>;
+using ListenersChanged = std::function<void(core::App& app, const std::optional<engine::LanguagePair>& pair,
+                                            std::span<const std::string> langs)>;
 
 // NearbyServices: what a share runs on. Empty members take the program's own.
 struct NearbyServices {
@@ -53,7 +53,8 @@ struct NearbyStarted {
 // nearby_start: starts a share with the page words `labels` on the network of `address` (dotted IPv4 text;
 // anything else counts as none). On success the slot holds the new share and every window has had the
 // `nearby` event with "on" true. A failure after the running share was stopped sends the "off" event.
-[[nodiscard]] Result<NearbyStarted> nearby_start(App& app, PageTexts labels, const std::optional<std::string>& address,
+[[nodiscard]] Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels,
+                                                 const std::optional<std::string>& address,
                                                  const NearbyServices& services);
 
 // nearby_network: `services`' network, or the system's.

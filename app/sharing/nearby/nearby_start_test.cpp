@@ -211,7 +211,7 @@ namespace {
 // others (run under the thread checker too).
 TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   NearbyBench bench;
-  App& app = bench.app();
+  core::App& app = bench.app();
   std::atomic<bool> done{false};
   std::vector<std::thread> others;
   others.emplace_back([&] {

@@ -90,7 +90,7 @@ Result<PageTexts> page_texts_read(const json& value) {
   return texts;
 }
 
-Result<PageTexts> page_texts_arg(const DecodedArgs& args) {
+Result<PageTexts> page_texts_arg(const core::DecodedArgs& args) {
   return labels_arg<PageTexts>(args, "nearby_start", &page_texts_read);
 }
 

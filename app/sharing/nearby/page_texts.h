@@ -62,7 +62,7 @@ struct PageTexts {
 // page_texts_arg: the `labels` of nearby_start (a record the dispatcher checked for shape only) read with
 // page_texts_read; a failed read refuses as the dispatcher refuses an argument it cannot read, "invalid args
 // `labels` for command `nearby_start`: {reason}".
-[[nodiscard]] Result<PageTexts> page_texts_arg(const DecodedArgs& args);
+[[nodiscard]] Result<PageTexts> page_texts_arg(const core::DecodedArgs& args);
 
 // english_confirmation_words: the `confirmation` section of a parsed English UI pack, each value that is not a
 // string as empty; none when `english_pack` has no such object (null: a pack that could not be read).

@@ -247,14 +247,16 @@ TEST(PageTextsRead, AShapeItCannotReadFailsWithTheReadersWords) {
 }
 
 // The nearby_start call's keys holding `labels`, as the dispatcher hands them to the body.
-DecodedArgs start_args(const CommandRow& row, json labels) {
-  return DecodedArgs(row.keys(), {DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}, std::monostate{}});
+core::DecodedArgs start_args(const core::CommandRow& row, json labels) {
+  return core::DecodedArgs(row.keys(),
+                           {core::DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}, std::monostate{}});
 }
 
 TEST(PageTextsArg, ARefusalReadsAsTheDispatchersOwn) {
-  const CommandRow* row = command_find("nearby_start");
+  const core::CommandRow* row = core::command_find("nearby_start");
   ASSERT_NE(row, nullptr);
-  const Result<DecodedArgs> by_dispatcher = arguments_decode(*row, CallArguments{json{{"labels", 5}}});
+  const Result<core::DecodedArgs> by_dispatcher =
+      core::arguments_decode(*row, core::CallArguments{json{{"labels", 5}}});
   ASSERT_FALSE(by_dispatcher.has_value());
   const Result<PageTexts> five = page_texts_arg(start_args(*row, 5));
   ASSERT_FALSE(five.has_value());
@@ -263,7 +265,7 @@ TEST(PageTextsArg, ARefusalReadsAsTheDispatchersOwn) {
 
   json too_long = json::array();
   for (int i = 0; i < 23; ++i) too_long.push_back("x");
-  ASSERT_TRUE(arguments_decode(*row, CallArguments{json{{"labels", too_long}}}).has_value())
+  ASSERT_TRUE(core::arguments_decode(*row, core::CallArguments{json{{"labels", too_long}}}).has_value())
       << "the dispatcher checks the shape only";
   const Result<PageTexts> long_array = page_texts_arg(start_args(*row, too_long));
   ASSERT_FALSE(long_array.has_value());

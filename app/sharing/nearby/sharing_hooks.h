@@ -14,16 +14,16 @@ namespace tavro::app::sharing {
 
 // sharing_stop: the phones server stopped (telling its pages when it ran; it never runs yet), then the nearby
 // share as the nearby_stop command stops it.
-void sharing_stop(App& app);
+void sharing_stop(core::App& app);
 
 // phones_theme_set: stores the phones pages' theme word (the settings apply's: "system" for any theme but
 // exactly "dark" or "light").
-void phones_theme_set(PhonesSlot& slot, std::string_view word);
+void phones_theme_set(core::PhonesSlot& slot, std::string_view word);
 
 // phones_running: whether the phones server holds a running record.
-bool phones_running(const PhonesSlot& slot);
+bool phones_running(const core::PhonesSlot& slot);
 
 // program_sharing_hooks: the record the program runs with.
-SharingHooks program_sharing_hooks();
+core::SharingHooks program_sharing_hooks();
 
 }  // namespace tavro::app::sharing

@@ -23,8 +23,8 @@ struct HookedBench : NearbyBench {
     return running ? running->server : nullptr;
   }
   Result<void> apply(const json& patch) {
-    AppApplyEffects effects(app());
-    AppState& state = app().state();
+    core::AppApplyEffects effects(app());
+    core::AppState& state = app().state();
     auto applied = settings::apply_settings_patch(state.settings, state.settings_file(), effects, patch);
     if (!applied) return std::unexpected(applied.error());
     return {};
@@ -34,7 +34,7 @@ struct HookedBench : NearbyBench {
 TEST(SharingHooks, TheExitStopsTheShareFirstAndTellsNobody) {
   HookedBench bench;
   ASSERT_TRUE(bench.start());
-  const std::vector<ExitStep> steps = exit_steps();
+  const std::vector<core::ExitStep> steps = core::exit_steps();
   ASSERT_GE(steps.size(), 2u);
   EXPECT_EQ(steps[0].name, "nearby");
   EXPECT_EQ(steps[1].name, "phones");
@@ -49,13 +49,13 @@ TEST(SharingHooks, TheExitStopsTheShareFirstAndTellsNobody) {
 TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
   NearbyBench bench;
   ASSERT_TRUE(bench.start());
-  App& app = bench.app();
-  app::nearby_stop(app);
-  app::phones_server_stop(app);
-  app::sharing_stop(app);
-  app::set_confirmation_input(app, false);
-  EXPECT_FALSE(app::phones_running(app));
-  AppApplyEffects effects(app);
+  core::App& app = bench.app();
+  app::core::nearby_stop(app);
+  app::core::phones_server_stop(app);
+  app::core::sharing_stop(app);
+  app::core::set_confirmation_input(app, false);
+  EXPECT_FALSE(app::core::phones_running(app));
+  core::AppApplyEffects effects(app);
   effects.nearby_set_style({"rounded", "wide", "yellow", "dark"});
   effects.nearby_cloud_translation(true);
   effects.nearby_set_theme("dark");
@@ -73,7 +73,7 @@ TEST(SharingHooks, TheLookAndTheTranslationFlagReachARunningShare) {
   HookedBench bench;
   ASSERT_TRUE(bench.start());
   const auto server = bench.server();
-  AppApplyEffects effects(bench.app());
+  core::AppApplyEffects effects(bench.app());
   const settings::CaptionStyle look{"dyslexic", "wider", "white", "light"};
   effects.nearby_set_style(look);
   EXPECT_EQ(server->look.copy(), look);
@@ -109,9 +109,9 @@ TEST(SharingHooks, AProfileChangeStopsTheShareAndSaysSo) {
 TEST(SharingHooks, TheConfirmationGateFollowsTheRecordingInput) {
   HookedBench bench;
   ASSERT_TRUE(bench.start());
-  app::set_confirmation_input(bench.app(), false);
+  app::core::set_confirmation_input(bench.app(), false);
   EXPECT_TRUE(bench.server()->confirmations_open.load());
-  app::set_confirmation_input(bench.app(), true);
+  app::core::set_confirmation_input(bench.app(), true);
   EXPECT_FALSE(bench.server()->confirmations_open.load());
 }
 

@@ -29,7 +29,7 @@ struct NearbyBench {
     services.listen = [](const platform::Ipv4&) { return tcp_listen({127, 0, 0, 1}); };
   }
 
-  App& app() {
+  core::App& app() {
     if (!made) made = &t.make_with(settings);
     return *made;
   }
@@ -41,11 +41,13 @@ struct NearbyBench {
   // call: the command `name` with `args` through the dispatcher and the nearby handlers over `services`;
   // its reply (these commands answer at once).
   Result<nlohmann::json> call(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
-    CommandHandlers handlers;
+    core::CommandHandlers handlers;
     if (auto added = nearby_commands_add(handlers, services); !added) return std::unexpected(added.error());
     std::optional<Result<nlohmann::json>> got;
-    InvokeReply reply(name, [&got](Result<nlohmann::json> answer) { got = std::move(answer); });
-    if (!dispatch_command(app(), InvokeCall{name, CallArguments{args}, "captions", reply}, handlers) || !got) {
+    core::InvokeReply reply(name, [&got](Result<nlohmann::json> answer) { got = std::move(answer); });
+    if (!core::dispatch_command(app(), core::InvokeCall{name, core::CallArguments{args}, "captions", reply},
+                                handlers) ||
+        !got) {
       return fail(ErrorKind::Internal, "no reply");
     }
     return *got;
@@ -68,11 +70,11 @@ struct NearbyBench {
     return static_cast<std::uint16_t>(std::stoi(running->url.substr(colon + 1)));
   }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   platform::FakeNetwork network;
   NearbyServices services;
-  App* made = nullptr;
+  core::App* made = nullptr;
 };
 
 }  // namespace tavro::app::sharing::testing

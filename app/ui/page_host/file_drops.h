@@ -35,8 +35,8 @@ nlohmann::json drop_payload(const std::vector<std::string>& paths);
 bool drop_path_remembered(std::string_view path);
 
 struct FileDropParts {
-  std::string window;             // the window's label
-  PickedPaths* picked = nullptr;  // not owned; null: nothing is remembered
+  std::string window;                   // the window's label
+  core::PickedPaths* picked = nullptr;  // not owned; null: nothing is remembered
   // deliver: hands an event (its name and payload as JSON text) to the window's page.
   std::function<void(const std::string& name, const std::string& payload)> deliver;
 };

@@ -54,7 +54,7 @@ class FileDropsTest : public ::testing::Test {
   QWidget view_;
   QWidget* child_ = nullptr;
   FileDrops* drops_ = nullptr;
-  PickedPaths picked_;
+  core::PickedPaths picked_;
   std::vector<Delivered> seen_;
 };
 

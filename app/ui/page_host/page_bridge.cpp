@@ -61,7 +61,7 @@ Result<nlohmann::json> parse_arguments(const QString& args) {
 
 // parse_bytes: the page's Base64 text as the bytes of a byte payload: the alphabet and "=" only (the padding
 // may be left out).
-Result<CallArguments> parse_bytes(const QString& base64) {
+Result<core::CallArguments> parse_bytes(const QString& base64) {
   if (static_cast<std::size_t>(base64.size()) > kMaxCallBytes) {
     return fail(ErrorKind::InvalidInput, "the call is too large");
   }
@@ -71,7 +71,7 @@ Result<CallArguments> parse_bytes(const QString& base64) {
     return fail(ErrorKind::InvalidInput, "the call's bytes are not valid Base64");
   }
   const QByteArray& bytes = *decoded;
-  return CallArguments{BytePayload{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+  return core::CallArguments{core::BytePayload{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
 }
 
 Result<std::string> event_of(const nlohmann::json& args, const char* key = "event") {
@@ -122,14 +122,14 @@ void PageBridge::attach() {
   subscriptions_.clear();
 }
 
-std::optional<InvokeReply> PageBridge::start(int id, const std::string& name) {
+std::optional<core::InvokeReply> PageBridge::start(int id, const std::string& name) {
   if (pending_.contains(id)) {
     emit answered(id, false, QStringLiteral("the call id is in use"));
     return std::nullopt;
   }
   const std::uint64_t serial = next_serial_++;
   pending_[id] = serial;
-  return InvokeReply(
+  return core::InvokeReply(
       name, [link = link_, id, serial](Result<nlohmann::json> answer) { link->post(id, serial, std::move(answer)); });
 }
 
@@ -150,16 +150,17 @@ void PageBridge::refuse(int id, const std::string& text) {
 
 void PageBridge::invoke(const QString& name, const QString& args, int id) {
   auto arguments = parse_arguments(args);
-  dispatch(id, name, arguments ? Result<CallArguments>(std::move(*arguments)) : std::unexpected(arguments.error()));
+  dispatch(id, name,
+           arguments ? Result<core::CallArguments>(std::move(*arguments)) : std::unexpected(arguments.error()));
 }
 
 void PageBridge::invoke_bytes(const QString& name, const QString& base64, int id) {
   dispatch(id, name, parse_bytes(base64));
 }
 
-void PageBridge::dispatch(int id, const QString& name, Result<CallArguments> arguments) {
+void PageBridge::dispatch(int id, const QString& name, Result<core::CallArguments> arguments) {
   const bool own = parts_.own_origin && parts_.own_origin();
-  if (!own) return refuse(id, operation_refusal("invoke"));
+  if (!own) return refuse(id, core::operation_refusal("invoke"));
   const auto command = page_text(name);
   if (!command || command->empty() || command->size() > kMaxNameBytes) {
     return refuse(id, "the command name is not valid");
@@ -170,7 +171,7 @@ void PageBridge::dispatch(int id, const QString& name, Result<CallArguments> arg
   bool known = false;
   try {
     known = parts_.commands != nullptr &&
-            parts_.commands->dispatch(InvokeCall{
+            parts_.commands->dispatch(core::InvokeCall{
                 .name = *command, .arguments = std::move(*arguments), .window = parts_.window, .reply = *reply});
   } catch (const std::exception& e) {
     known = true;
@@ -179,13 +180,13 @@ void PageBridge::dispatch(int id, const QString& name, Result<CallArguments> arg
     known = true;
     reply->answer(fail(ErrorKind::Internal, "internal error in " + *command));
   }
-  if (!known) reply->reject(command_not_found_text(*command));
+  if (!known) reply->reject(core::command_not_found_text(*command));
 }
 
 void PageBridge::operate(const QString& operation, const QString& args, int id) {
   const auto name = page_text(operation).value_or("");
   const bool own = parts_.own_origin && parts_.own_origin();
-  if (!capability_allows(parts_.window, own, name)) return refuse(id, operation_refusal(name));
+  if (!core::capability_allows(parts_.window, own, name)) return refuse(id, core::operation_refusal(name));
   auto arguments = parse_arguments(args);
   if (!arguments) return refuse(id, arguments.error().message);
   auto reply = start(id, name);
@@ -193,7 +194,8 @@ void PageBridge::operate(const QString& operation, const QString& args, int id) 
   run_operation(name, *arguments, *reply);
 }
 
-void PageBridge::run_operation(const std::string& operation, const nlohmann::json& args, const InvokeReply& reply) {
+void PageBridge::run_operation(const std::string& operation, const nlohmann::json& args,
+                               const core::InvokeReply& reply) {
   if (operation == "event.listen" || operation == "event.unlisten") {
     auto event = event_of(args);
     if (!event) return reply.answer(std::unexpected(event.error()));
@@ -220,7 +222,7 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
   if (operation == "opener.open_url") {
     const auto url = args.find("url");
     if (url == args.end() || !url->is_string() || url->get_ref<const std::string&>().size() > kMaxUrlBytes ||
-        !opener_url_allowed(url->get_ref<const std::string&>())) {
+        !core::opener_url_allowed(url->get_ref<const std::string&>())) {
       return reply.reject("the address is not allowed");
     }
     if (parts_.opener == nullptr) return reply.reject("the desktop could not open it");
@@ -235,7 +237,7 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
   reply.answer(window_operation(*window, operation, args));
 }
 
-void PageBridge::run_dialog(DialogKind kind, const nlohmann::json& args, const InvokeReply& reply) {
+void PageBridge::run_dialog(DialogKind kind, const nlohmann::json& args, const core::InvokeReply& reply) {
   auto request = dialog_request_parse(kind, args);
   if (!request) return reply.answer(std::unexpected(request.error()));
   QWidget* window = parts_.window_widget ? parts_.window_widget() : nullptr;

@@ -48,11 +48,11 @@ inline constexpr std::size_t kMaxCallBytes = 8 * 1024 * 1024;
 // BridgeParts: what a bridge works with; the pointers are not owned and outlive it.
 struct BridgeParts {
   std::string window;  // the label of the bridge's window
-  PageCommands* commands = nullptr;
+  core::PageCommands* commands = nullptr;
   PageEvents* events = nullptr;
-  Opener* opener = nullptr;
+  core::Opener* opener = nullptr;
   FileDialogs* dialogs = nullptr;
-  PickedPaths* picked = nullptr;
+  core::PickedPaths* picked = nullptr;
   // own_origin: whether the page now shows the program's origin.
   std::function<bool()> own_origin;
   // window_widget: the top-level window the page's window operations and dialogs act on; null: none.
@@ -87,14 +87,14 @@ class PageBridge final : public QObject {
 
   // start: a call under `id`, answered through the returned reply; nullopt (answered already) when the id is
   // taken by a call still pending.
-  std::optional<InvokeReply> start(int id, const std::string& name);
+  std::optional<core::InvokeReply> start(int id, const std::string& name);
   // finish: delivers the answer of call `serial` under `id`, unless the call was dropped.
   void finish(int id, std::uint64_t serial, const Result<nlohmann::json>& answer);
   void refuse(int id, const std::string& text);
   // dispatch: the command `name` with `arguments` under `id`, after the origin, name and argument checks.
-  void dispatch(int id, const QString& name, Result<CallArguments> arguments);
-  void run_operation(const std::string& operation, const nlohmann::json& args, const InvokeReply& reply);
-  void run_dialog(DialogKind kind, const nlohmann::json& args, const InvokeReply& reply);
+  void dispatch(int id, const QString& name, Result<core::CallArguments> arguments);
+  void run_operation(const std::string& operation, const nlohmann::json& args, const core::InvokeReply& reply);
+  void run_dialog(DialogKind kind, const nlohmann::json& args, const core::InvokeReply& reply);
 
   BridgeParts parts_;
   std::shared_ptr<Link> link_;

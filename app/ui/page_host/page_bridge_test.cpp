@@ -41,14 +41,14 @@ struct Answer {
 // "hold" keeps its reply for the test;
 // "twice" answers two times; "drop" drops its reply; "throw" throws; "unknown_but_answers" answers and says
 // it does not know the name; everything else is unknown.
-class Commands final : public PageCommands {
+class Commands final : public core::PageCommands {
  public:
-  bool dispatch(InvokeCall call) override {
+  bool dispatch(core::InvokeCall call) override {
     calls.push_back(call.name);
     if (call.name == "echo") {
       call.reply.resolve({{"args", std::get<nlohmann::json>(call.arguments)}, {"window", call.window}});
     } else if (call.name == "bytes") {
-      call.reply.resolve(std::get<BytePayload>(call.arguments).bytes);
+      call.reply.resolve(std::get<core::BytePayload>(call.arguments).bytes);
     } else if (call.name == "hold") {
       held.push_back(call.reply);
     } else if (call.name == "twice") {
@@ -66,7 +66,7 @@ class Commands final : public PageCommands {
     return true;
   }
   std::vector<std::string> calls;
-  std::vector<InvokeReply> held;
+  std::vector<core::InvokeReply> held;
 };
 
 class Dialogs final : public FileDialogs {
@@ -120,9 +120,9 @@ class PageBridgeTest : public ::testing::Test {
 
   Commands commands;
   PageEvents events;
-  testing::FakeOpener opener;
+  core::testing::FakeOpener opener;
   Dialogs dialogs;
-  PickedPaths picked;
+  core::PickedPaths picked;
   QWidget window;
   std::map<std::string, std::vector<Answer>> answers;
   std::map<std::string, std::vector<std::string>> received;

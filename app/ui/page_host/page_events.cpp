@@ -29,7 +29,7 @@ Result<void> PageEvents::emit_to(std::string_view label, std::string_view event,
   const auto text = std::make_shared<const std::string>(base::dump_json(payload));
   std::lock_guard lock(mutex_);
   const auto found = bridges_.find(label);
-  if (found == bridges_.end()) return fail(ErrorKind::NotFound, std::string(kWindowNotOpen));
+  if (found == bridges_.end()) return fail(ErrorKind::NotFound, std::string(core::kWindowNotOpen));
   post(found->second, std::string(event), text);
   return {};
 }

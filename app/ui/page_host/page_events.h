@@ -20,7 +20,7 @@ namespace tavro::app::ui {
 
 class PageBridge;
 
-class PageEvents final : public Emitter {
+class PageEvents final : public core::Emitter {
  public:
   [[nodiscard]] Result<void> emit_all(std::string_view event, const nlohmann::json& payload) override;
   [[nodiscard]] Result<void> emit_to(std::string_view label, std::string_view event,

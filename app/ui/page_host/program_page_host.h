@@ -27,11 +27,11 @@ class PageBridge;
 // PageHostParts: what every window's bridge works with; the pointers are not owned and outlive the host.
 struct PageHostParts {
   assets::AssetMap assets;
-  PageCommands* commands = nullptr;
+  core::PageCommands* commands = nullptr;
   PageEvents* events = nullptr;
-  Opener* opener = nullptr;
+  core::Opener* opener = nullptr;
   FileDialogs* dialogs = nullptr;
-  PickedPaths* picked = nullptr;
+  core::PickedPaths* picked = nullptr;
 };
 
 class ProgramPageHost final : public PageHost {

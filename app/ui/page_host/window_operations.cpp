@@ -100,7 +100,7 @@ Result<nlohmann::json> window_operation(QWidget& window, std::string_view operat
     }
     return nullptr;
   }
-  return fail(ErrorKind::InvalidInput, operation_refusal(operation));
+  return fail(ErrorKind::InvalidInput, core::operation_refusal(operation));
 }
 
 }  // namespace tavro::app::ui

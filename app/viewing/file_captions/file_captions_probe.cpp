@@ -26,7 +26,7 @@ std::optional<double> probe_estimate(std::optional<double> seconds, double ratio
   return std::max(1.0, *seconds * ratio);
 }
 
-Result<nlohmann::json> file_captions_probe(App& app, const std::filesystem::path& path, bool gpu_recognition) {
+Result<nlohmann::json> file_captions_probe(core::App& app, const std::filesystem::path& path, bool gpu_recognition) {
   const std::optional<double> seconds = TAVRO_TRY(media_length(path));
   if (seconds && *seconds > kMaxSeconds) return fail(ErrorKind::InvalidInput, std::string(kTooLong));
   const settings::Settings settings = app.state().settings_in_force();

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 
-namespace tavro::app {
+namespace tavro::app::core {
 class App;
 }
 
@@ -37,7 +37,7 @@ std::optional<double> probe_estimate(std::optional<double> seconds, double ratio
 // length (media_length; null when not stated), the estimate, the saved-notes folder the subtitles go to, the
 // setting mask_personal and kMaxSeconds. Fails with media_length's words, or InvalidInput kTooLong above
 // kMaxSeconds (exactly kMaxSeconds passes). Reads the file: run it on the blocking pool.
-[[nodiscard]] Result<nlohmann::json> file_captions_probe(App& app, const std::filesystem::path& path,
+[[nodiscard]] Result<nlohmann::json> file_captions_probe(core::App& app, const std::filesystem::path& path,
                                                          bool gpu_recognition);
 
 }  // namespace tavro::app::viewing

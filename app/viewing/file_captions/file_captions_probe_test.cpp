@@ -57,7 +57,7 @@ TEST(ProbeEstimate, FollowsTheMeasuredSpeedElseTheKindOfRecognition) {
 
 class ProbeCommandTest : public ::testing::Test {
  protected:
-  App& make(settings::Settings settings = settings::settings_default()) {
+  core::App& make(settings::Settings settings = settings::settings_default()) {
     settings.profile = "viewing";
     return t.make_with(std::move(settings));
   }
@@ -67,15 +67,15 @@ class ProbeCommandTest : public ::testing::Test {
     return calls.call(t, "file_captions_probe", {{"path", file.string()}});
   }
 
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   bool gpu = false;
-  ViewingCalls calls{ViewingServices{.gpu_recognition = [this](App&) { return gpu; }}};
+  ViewingCalls calls{ViewingServices{.gpu_recognition = [this](core::App&) { return gpu; }}};
 };
 
 TEST_F(ProbeCommandTest, AnswersTheLengthTheEstimateAndWhereTheSubtitlesGo) {
   settings::Settings settings = settings::settings_default();
   settings.mask_personal = true;
-  App& app = make(settings);
+  core::App& app = make(settings);
   auto answer = probe(media_files() / "silence-7200.flac");  // exactly two hours passes
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(*answer, (json{{"dir", meeting::saved_notes_dir(app).string()},
@@ -115,10 +115,13 @@ TEST_F(ProbeCommandTest, RefusesWithTheWordOfEachFile) {
     bool picked = true;
   };
   const Case cases[] = {
-      {media / "missing.m4a", kUnreadable},      {media, kUnreadable},
-      {media / "text.mp4", kUnsupported},        {media / "video.mp4", kNoAudio},
-      {media / "silence-7200.5.flac", kTooLong}, {media / "silence-huge.flac", kTooLong},
-      {media / "sound.m4a", kNotPicked, false},
+      {media / "missing.m4a", kUnreadable},
+      {media, kUnreadable},
+      {media / "text.mp4", kUnsupported},
+      {media / "video.mp4", kNoAudio},
+      {media / "silence-7200.5.flac", kTooLong},
+      {media / "silence-huge.flac", kTooLong},
+      {media / "sound.m4a", core::kNotPicked, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -126,10 +129,11 @@ TEST_F(ProbeCommandTest, RefusesWithTheWordOfEachFile) {
   }
   // A path another window picked is refused as well.
   t.app->picked_paths().remember("settings", media / "sound.wav");
-  EXPECT_EQ(error_of(calls.call(t, "file_captions_probe", {{"path", (media / "sound.wav").string()}})), kNotPicked);
+  EXPECT_EQ(error_of(calls.call(t, "file_captions_probe", {{"path", (media / "sound.wav").string()}})),
+            core::kNotPicked);
   // Nothing of the run record moved.
   EXPECT_FALSE(t.app->state().file_captions.speed->copy());
-  EXPECT_FALSE(file_captions_running(*t.app));
+  EXPECT_FALSE(core::file_captions_running(*t.app));
   EXPECT_TRUE(t.emitter.sent().empty());
 }
 

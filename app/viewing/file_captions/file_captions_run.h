@@ -24,12 +24,12 @@ inline constexpr std::string_view kCancelledWord = "cancelled";
 
 // RunInputs: what the run's thread is given; the shared parts are the record's own.
 struct RunInputs {
-  App& app;
+  core::App& app;
   std::filesystem::path path;
-  bool original = false;  // add the original under each caption
-  FileCaptionsRun run;    // cancel, paused and the controls slot
-  SharedFileCaptionsStatus status;
-  SharedSpeed speed;
+  bool original = false;      // add the original under each caption
+  core::FileCaptionsRun run;  // cancel, paused and the controls slot
+  core::SharedFileCaptionsStatus status;
+  core::SharedSpeed speed;
 };
 
 // RunBody: the run's work on its thread. Answers success when the run ended normally; otherwise an error whose
@@ -53,20 +53,20 @@ struct RunServices {
 // Fails with InvalidInput kNotViewing (nothing changes, nothing is sent) or Unavailable kBusy (the run and the
 // status untouched). When the thread cannot start, the run ends at once as "failed" with the thread's error
 // text (an event tells the pages) and the start still succeeds: its answer is the event's.
-[[nodiscard]] Result<void> file_captions_start(App& app, const std::filesystem::path& path, bool original,
+[[nodiscard]] Result<void> file_captions_start(core::App& app, const std::filesystem::path& path, bool original,
                                                const RunServices& services);
 
 // file_captions_run_end: the end of a run begun at `began` (on the App's clock) that ended with `end`: takes the
 // run record out, then sets "done" (left 0; the speed becomes the run's wall-clock seconds per second of media
 // when the status states a length above 0), "cancelled" (kCancelledWord) or "failed" with the error's text, and
 // sends "file-captions".
-void file_captions_run_end(App& app, base::SteadyTime began, const Result<void>& end);
+void file_captions_run_end(core::App& app, base::SteadyTime began, const Result<void>& end);
 
 // file_captions_pause: while a run exists, sets its paused flag to `on`, pauses or resumes its live session when
 // that runs, moves the stage as pause_state says and sends "file-captions"; without a run nothing happens.
-void file_captions_pause(App& app, bool on);
+void file_captions_pause(core::App& app, bool on);
 
 // file_captions_cancel: while a run exists, raises its cancel flag; nothing is sent (the run's end tells).
-void file_captions_cancel(App& app);
+void file_captions_cancel(core::App& app);
 
 }  // namespace tavro::app::viewing

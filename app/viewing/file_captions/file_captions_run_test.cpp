@@ -119,15 +119,15 @@ class FileCaptionsRunTest : public ::testing::Test {
     return out;
   }
   // set_state: the run's body moves the stage to `state`.
-  void set_state(FileCaptionsState state) {
+  void set_state(core::FileCaptionsState state) {
     script.step([state](const RunInputs& in) {
-      in.status->with([state](FileCaptionsStatus& s) noexcept { s.state = state; });
+      in.status->with([state](core::FileCaptionsStatus& s) noexcept { s.state = state; });
     });
   }
 
   const std::string file = "/media/talk.m4a";
   Script script;  // outlives the App: a run's thread counts its end on it
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   ViewingCalls calls{ViewingServices{.run = script.services()}};
 };
 
@@ -141,12 +141,12 @@ TEST_F(FileCaptionsRunTest, BeforeAnyRunTheStatusIsEmptyAndNotBusy) {
                             {"left", nullptr},
                             {"seconds", nullptr},
                             {"state", ""}}));
-  EXPECT_FALSE(file_captions_running(*t.app));
+  EXPECT_FALSE(core::file_captions_running(*t.app));
 }
 
 TEST(FileCaptionsRunStart, OutsideTheWatchingModeAStartIsRefusedAndNothingIsSent) {
-  app::testing::TestApp t;
-  App& app = t.make_with(settings::settings_default());  // the profile "meeting"
+  app::core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());  // the profile "meeting"
   bool ran = false;
   const RunServices services{.body = [&ran](const RunInputs&) -> Result<void> {
     ran = true;
@@ -157,23 +157,23 @@ TEST(FileCaptionsRunStart, OutsideTheWatchingModeAStartIsRefusedAndNothingIsSent
   EXPECT_EQ(started.error().message, kNotViewing);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(t.emitter.sent().empty());
-  EXPECT_FALSE(file_captions_running(app));
-  EXPECT_EQ(app.state().file_captions.status->copy().state, FileCaptionsState::None);
+  EXPECT_FALSE(core::file_captions_running(app));
+  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::None);
 }
 
 TEST_F(FileCaptionsRunTest, AStartTakesOnlyAPathTheCallingWindowPicked) {
   EXPECT_EQ(error_of(calls.call(t, "file_captions_start", {{"path", "/media/other.m4a"}, {"original", false}})),
-            kNotPicked);
+            core::kNotPicked);
   EXPECT_EQ(error_of(calls.call(t, "file_captions_start", {{"path", file}, {"original", false}}, "settings")),
-            kNotPicked);
-  EXPECT_FALSE(file_captions_running(*t.app));
+            core::kNotPicked);
+  EXPECT_FALSE(core::file_captions_running(*t.app));
   EXPECT_TRUE(events().empty());
 }
 
 TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilTheRunEnds) {
   ASSERT_TRUE(start());
   EXPECT_EQ(events(), std::vector<json>{kFreshStatus});
-  EXPECT_TRUE(file_captions_running(*t.app));
+  EXPECT_TRUE(core::file_captions_running(*t.app));
   EXPECT_EQ(status().at("busy"), true);
   script.step([this](const RunInputs& in) {
     EXPECT_EQ(in.path, file);
@@ -187,8 +187,8 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
 
   // A second start while the run exists: "busy", the status and the run untouched.
   script.step([](const RunInputs& in) {
-    in.status->with([](FileCaptionsStatus& s) noexcept {
-      s.state = FileCaptionsState::Running;
+    in.status->with([](core::FileCaptionsStatus& s) noexcept {
+      s.state = core::FileCaptionsState::Running;
       s.seconds = 12.5;
       s.cues = 3;
     });
@@ -199,7 +199,7 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
   EXPECT_EQ(events().size(), 1u);
 
   script.end({});
-  EXPECT_FALSE(file_captions_running(*t.app));
+  EXPECT_FALSE(core::file_captions_running(*t.app));
   const json last = events().back();
   EXPECT_EQ(last.at("state"), "done");
   EXPECT_EQ(last.at("left"), 0.0);
@@ -208,7 +208,7 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
 }
 
 TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSendsAnEvent) {
-  using S = FileCaptionsState;
+  using S = core::FileCaptionsState;
   struct Case {
     S before;
     bool on;
@@ -222,7 +222,7 @@ TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSends
       {S::Cancelled, true, S::Cancelled},  {S::None, true, S::None},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(file_captions_state_word(c.before)) + (c.on ? " paused" : " resumed"));
+    SCOPED_TRACE(std::string(core::file_captions_state_word(c.before)) + (c.on ? " paused" : " resumed"));
     ASSERT_TRUE(start());
     // The run's live session runs: its controls are in the slot.
     const engine::SharedFlag session_paused = std::make_shared<std::atomic<bool>>(!c.on);
@@ -237,7 +237,7 @@ TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSends
 
     ASSERT_TRUE(calls.call(t, "file_captions_pause", {{"on", c.on}}));
     ASSERT_EQ(events().size(), sent + 1);
-    EXPECT_EQ(events().back().at("state"), file_captions_state_word(c.after));
+    EXPECT_EQ(events().back().at("state"), core::file_captions_state_word(c.after));
     EXPECT_EQ(session_paused->load(), c.on);
     script.step([&](const RunInputs& in) { EXPECT_EQ(in.run.paused->load(), c.on); });
     script.end({});
@@ -269,25 +269,26 @@ TEST_F(FileCaptionsRunTest, WithoutARunPauseAndCancelDoNothing) {
 
 TEST_F(FileCaptionsRunTest, ACancelSendsNothingUntilTheRunEndsAsCancelled) {
   ASSERT_TRUE(start());
-  set_state(FileCaptionsState::Running);
+  set_state(core::FileCaptionsState::Running);
   ASSERT_EQ(calls.call(t, "file_captions_cancel").value_or("failed"), nullptr);
   EXPECT_EQ(events().size(), 1u);
   bool cancelled = false;
   script.step([&](const RunInputs& in) { cancelled = in.run.cancel->load(); });
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(file_captions_running(*t.app));
+  EXPECT_TRUE(core::file_captions_running(*t.app));
 
   script.end(fail(ErrorKind::Cancelled, std::string(kCancelledWord)));
   ASSERT_EQ(events().size(), 2u);
   EXPECT_EQ(events().back().at("state"), "cancelled");
   EXPECT_EQ(events().back().at("error"), nullptr);
-  EXPECT_FALSE(file_captions_running(*t.app));
+  EXPECT_FALSE(core::file_captions_running(*t.app));
 }
 
 TEST_F(FileCaptionsRunTest, AFailedRunKeepsItsWordAndTheSpeedItHad) {
   t.app->state().file_captions.speed->replace(0.7);
   ASSERT_TRUE(start());
-  script.step([](const RunInputs& in) { in.status->with([](FileCaptionsStatus& s) noexcept { s.seconds = 100.0; }); });
+  script.step(
+      [](const RunInputs& in) { in.status->with([](core::FileCaptionsStatus& s) noexcept { s.seconds = 100.0; }); });
   script.end(fail(ErrorKind::InvalidInput, "unsupported"));
   EXPECT_EQ(events().back().at("state"), "failed");
   EXPECT_EQ(events().back().at("error"), "unsupported");
@@ -309,7 +310,7 @@ TEST_F(FileCaptionsRunTest, ANormalEndMeasuresTheSpeedOnlyOverAStatedLength) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(start());
     script.step([&](const RunInputs& in) {
-      in.status->with([&](FileCaptionsStatus& s) noexcept { s.seconds = c.seconds; });
+      in.status->with([&](core::FileCaptionsStatus& s) noexcept { s.seconds = c.seconds; });
       t.clock.advance(std::chrono::seconds(30));
     });
     script.end({});
@@ -323,7 +324,7 @@ TEST_F(FileCaptionsRunTest, ANormalEndMeasuresTheSpeedOnlyOverAStatedLength) {
 TEST_F(FileCaptionsRunTest, AStartAfterAFinishedRunResetsEverythingButTheSpeed) {
   ASSERT_TRUE(start());
   script.step([this](const RunInputs& in) {
-    in.status->with([](FileCaptionsStatus& s) noexcept {
+    in.status->with([](core::FileCaptionsStatus& s) noexcept {
       s.seconds = 200.0;
       s.done = 200.0;
       s.cues = 41;
@@ -345,10 +346,10 @@ TEST_F(FileCaptionsRunTest, AStartAfterAFinishedRunResetsEverythingButTheSpeed) 
 }
 
 TEST(FileCaptionsRunStart, AThreadThatCannotStartEndsTheRunAsFailed) {
-  app::testing::TestApp t;
+  app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   settings.profile = "viewing";
-  App& app = t.make_with(settings);
+  core::App& app = t.make_with(settings);
   bool ran = false;
   const RunServices services{.body = [&ran](const RunInputs&) -> Result<void> {
                                ran = true;
@@ -359,7 +360,7 @@ TEST(FileCaptionsRunStart, AThreadThatCannotStartEndsTheRunAsFailed) {
                              }};
   ASSERT_TRUE(file_captions_start(app, "/media/talk.m4a", false, services));
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(file_captions_running(app));
+  EXPECT_FALSE(core::file_captions_running(app));
   std::vector<std::string> states;
   for (const auto& sent : t.emitter.sent()) states.push_back(sent.payload.at("state"));
   EXPECT_EQ(states, (std::vector<std::string>{"decoding", "failed"}));
@@ -381,7 +382,7 @@ TEST_F(FileCaptionsRunTest, TheRunsEventsRaceTheStatusAnswers) {
   });
   script.step([this](const RunInputs& in) {
     for (int i = 1; i <= 200; ++i) {
-      in.status->with([i](FileCaptionsStatus& s) noexcept {
+      in.status->with([i](core::FileCaptionsStatus& s) noexcept {
         s.done = i;
         s.cues = static_cast<std::uint64_t>(i);
       });

@@ -15,14 +15,14 @@ inline constexpr std::string_view kFileCaptionsEvent = "file-captions";
 
 // file_captions_status_json: {"cues", "done", "elapsed", "error", "id", "left", "seconds", "state"}; an absent
 // value and a number that is not finite are null.
-nlohmann::json file_captions_status_json(const FileCaptionsStatus& status);
+nlohmann::json file_captions_status_json(const core::FileCaptionsStatus& status);
 
 // file_captions_emit: sends "file-captions" with the status's JSON form to every window. The form is taken
 // under the status lock and sent after its release; a failed send is ignored.
-void file_captions_emit(App& app, const SharedFileCaptionsStatus& status);
+void file_captions_emit(core::App& app, const core::SharedFileCaptionsStatus& status);
 
 // pause_state: the stage after a pause (`on`) or a resume in `state`: decoding, loading and running pause; a
 // paused run resumes as running; every other stage stays.
-FileCaptionsState pause_state(FileCaptionsState state, bool on);
+core::FileCaptionsState pause_state(core::FileCaptionsState state, bool on);
 
 }  // namespace tavro::app::viewing

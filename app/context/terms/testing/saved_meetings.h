@@ -23,7 +23,7 @@ namespace tavro::app::testing {
 inline std::filesystem::path saved_meeting_write(const std::filesystem::path& folder, std::uint64_t started,
                                                  const std::vector<std::string>& lines,
                                                  std::optional<nlohmann::json> notes = std::nullopt) {
-  MeetingNotesState record;
+  core::MeetingNotesState record;
   record.started = started;
   record.file = meeting::saved_notes_path(folder, meeting::saved_notes_id_for(started));
   record.save_transcript = true;

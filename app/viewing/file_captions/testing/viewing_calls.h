@@ -19,7 +19,7 @@
 namespace tavro::app::viewing::testing {
 
 struct ViewingCalls {
-  CommandHandlers handlers;
+  core::CommandHandlers handlers;
 
   explicit ViewingCalls(const ViewingServices& services) {
     auto added = viewing_commands_add(handlers, services);
@@ -27,12 +27,12 @@ struct ViewingCalls {
   }
 
   // call: the reply of `name` from `window`, after the queued tasks ran (on this thread).
-  Result<nlohmann::json> call(app::testing::TestApp& t, std::string name,
+  Result<nlohmann::json> call(app::core::testing::TestApp& t, std::string name,
                               nlohmann::json args = nlohmann::json::object(), std::string window = "captions") {
     std::optional<Result<nlohmann::json>> got;
-    InvokeReply reply(name, [&got](Result<nlohmann::json> answer) { got = std::move(answer); });
-    EXPECT_TRUE(
-        dispatch_command(*t.app, InvokeCall{name, CallArguments{std::move(args)}, std::move(window), reply}, handlers));
+    core::InvokeReply reply(name, [&got](Result<nlohmann::json> answer) { got = std::move(answer); });
+    EXPECT_TRUE(core::dispatch_command(
+        *t.app, core::InvokeCall{name, core::CallArguments{std::move(args)}, std::move(window), reply}, handlers));
     (void)t.tasks.run_all();
     if (!got) return fail(ErrorKind::Internal, "no reply");
     return std::move(*got);
