@@ -28,9 +28,12 @@ void BM_GetSettings(benchmark::State& state) {
   settings::SettingsServices services;
   services.policy = [] { return settings::Policy{}; };
   const settings::testing::FakeVoices voices({"ko"});
-  const settings::ProgramFacts facts;
+  // An ask: the run's and the readiness' members as made before it, the live facts and the payload at it.
+  const json run = settings::run_payload(settings::RunFacts{});
+  const json readiness = settings::readiness_payload(now, settings::ReadinessFacts{}, services, voices);
+  const settings::LiveFacts live;
   const auto turns = tavro::bench::calls_in_turns(
-      state, 50, [&] { benchmark::DoNotOptimize(settings::settings_payload(now, facts, services, voices)); },
+      state, 50, [&] { benchmark::DoNotOptimize(settings::settings_payload(now, live, services, run, readiness)); },
       [&] { benchmark::DoNotOptimize(settings::settings_to_json(now)); });
   tavro::bench::report(state, "settings_to_json alone", turns.ratio(), tavro::bench::no_goal());
 }
