@@ -155,6 +155,21 @@ class RehearsalTest : public ::testing::Test {
 
   // on_thread: `run` on a thread of its own; the test drives the clock meanwhile.
   std::thread on_thread(std::function<void()> run) { return std::thread(std::move(run)); }
+  // answered_as_time_moves: answer() on a thread of its own while the clock steps a second at a time, from the
+  // moment the deadline watch and the step in its first pause both wait on it (no time moves before that).
+  RehearsalAnswer answered_as_time_moves(std::uint64_t id, std::string text) {
+    RehearsalAnswer rated;
+    std::atomic<bool> done{false};
+    std::thread asking = on_thread([&] {
+      rated = answer(id, text);
+      done = true;
+    });
+    t.clock.await_waiters(2);
+    while (t.clock.step(1s, [&] { return done.load(); })) {
+    }
+    asking.join();
+    return rated;
+  }
 
   translate::testing::FakeLlamaServerFolder folder;
   translate::TranslationModelList list;
@@ -346,16 +361,7 @@ TEST_F(RehearsalTest, NoReplyWaitsLongerEachTimeAndTimesOutAtSixtySeconds) {
   started(6);
   chat.script({no_reply()});  // then no reply, ever: the script is used up
   const base::SteadyTime began = t.clock.now();
-  RehearsalAnswer rated;
-  std::atomic<bool> done{false};
-  std::thread asking = on_thread([&] {
-    rated = answer(6, "We can.");
-    done = true;
-  });
-  t.clock.await_waiters(2);  // the deadline watch, and the step in its first pause: no time moved before it
-  while (t.clock.step(1s, [&] { return done.load(); })) {
-  }
-  asking.join();
+  const RehearsalAnswer rated = answered_as_time_moves(6, "We can.");
   EXPECT_EQ(rated.error(), (RehearsalRefusal{Code::Timeout, 6, 2}));
   EXPECT_GE(t.clock.now() - began, 60s);
   // Waits of 1, 2, 4, 8, 8 ... seconds: the chats start at 0, 1, 3, 7, 15, 23, 31, 39, 47 and 55 s.
@@ -376,16 +382,7 @@ TEST_F(RehearsalTest, NoReplyNearTheEndOfTheFiveMinutesEndsExpired) {
   started(6);
   t.clock.advance(270s);
   chat.script({});
-  RehearsalAnswer rated;
-  std::atomic<bool> done{false};
-  std::thread asking = on_thread([&] {
-    rated = answer(6, "We can.");
-    done = true;
-  });
-  t.clock.await_waiters(2);  // the deadline watch, and the step in its first pause: no time moved before it
-  while (t.clock.step(1s, [&] { return done.load(); })) {
-  }
-  asking.join();
+  const RehearsalAnswer rated = answered_as_time_moves(6, "We can.");
   EXPECT_EQ(rated.error().code, Code::Expired);
   while (t.clock.step(50ms, [&] { return session() == nullptr; })) {
   }
