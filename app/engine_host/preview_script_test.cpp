@@ -157,9 +157,10 @@ TEST(PreviewScript, TheStepsThatCarryTheSamplesPoints) {
   EXPECT_EQ(translated.at("from"), "ko");
   EXPECT_EQ(translated.at("texts").size(), 6u);
   EXPECT_EQ(translated.at("texts").at(5), json::array({"금요일", "Friday"}));
-  EXPECT_EQ(step(43).at("lines").size(), 3u);
-  for (const json& line : step(43).at("lines")) EXPECT_TRUE(line.at(1).is_null()) << line;
-  EXPECT_EQ(step(43).at("lines").at(0).at(0), "(Preview) Q3 Platform Review");
+  const json slide = step(43);  // held: a loop over a member of the step's temporary would outlive it
+  EXPECT_EQ(slide.at("lines").size(), 3u);
+  for (const json& line : slide.at("lines")) EXPECT_TRUE(line.at(1).is_null()) << line;
+  EXPECT_EQ(slide.at("lines").at(0).at(0), "(Preview) Q3 Platform Review");
   EXPECT_EQ(step(44).at("lines").at(1),
             json::array({"Revenue grew 12% to $2.4M", "매출이 12% 늘어 240만 달러가 됐어요", true}));
   EXPECT_EQ(step(44).at("language"), "ko");

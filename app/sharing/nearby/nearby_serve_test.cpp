@@ -120,6 +120,8 @@ TEST(NearbyServe, ARefusedConnectionThreadClosesThatConnectionOnly) {
   EXPECT_TRUE(eventually([&] { return serving.server->open.load() == 0; }));
   EXPECT_EQ(serving.open_requests(2), 0u);
   EXPECT_EQ(handled.load(), 0);
+  // The listener logs after it closed the connection and gave its count back.
+  EXPECT_TRUE(eventually([&] { return !log.lines().empty(); }));
   EXPECT_THAT(log.lines(), ::testing::ElementsAre("nearby: a connection was closed: failed to start a thread"));
   // The listener goes on: the next connection is served.
   refuse = false;
