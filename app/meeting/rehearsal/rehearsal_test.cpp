@@ -394,7 +394,8 @@ TEST_F(RehearsalTest, TheDeadlineWatchEndsTheSessionAtItsDeadline) {
   const std::shared_ptr<RehearsalModel> model = session()->model;
   t.clock.advance(299s);
   EXPECT_NE(session(), nullptr);
-  while (t.clock.step(50ms, [&] { return session() == nullptr; })) {
+  // The watch takes the session out, then the model is let go on a thread of its own.
+  while (t.clock.step(50ms, [&] { return session() == nullptr && model->closed.load(); })) {
   }
   EXPECT_EQ(session(), nullptr);
   EXPECT_TRUE(model->closed.load());
