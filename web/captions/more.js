@@ -254,8 +254,17 @@ function mountMore(tool, menu, options = {}) {
     const b = rowButton("menuitem", "");
     b.dataset.act = "rehearsal";
     b.title = t("rehearsal.title");
+    if (pictures) b.appendChild(namedPicture("chat"));
     b.appendChild(span("lbl", t("rehearsal.title")));
     return b;
+  }
+  // namedPicture: the icon set's picture of `name` (the rehearsal has no tool button to take one from).
+  function namedPicture(name) {
+    const holder = doc.createElement("span");
+    holder.innerHTML = icon(name);
+    const svg = holder.firstElementChild;
+    svg.removeAttribute("class");
+    return svg;
   }
 
   function markTool() {

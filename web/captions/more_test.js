@@ -167,6 +167,17 @@ test("the room page's menu: pictures, and a last group with the Settings row", a
   assert.equal(p.row('[data-src="english"] .pic').textContent, "EN");
   const last = p.menu.lastElementChild;
   assert.deepEqual([...last.children].map((b) => b.dataset.src || b.dataset.act), ["settings", "rehearsal"]);
+  const bubble = p.row('[data-act="rehearsal"] svg');
+  assert.ok(bubble && !bubble.hasAttribute("class"), "the rehearsal's picture beside Settings', without its class");
+  assert.equal(bubble.namespaceURI, "http://www.w3.org/2000/svg");
+  const paths = [...bubble.querySelectorAll("path")].map((path) => path.getAttribute("d"));
+  assert.deepEqual(paths, ["M4 5h16v11H9l-5 4z", "M8 9h8M8 12.5h5"], "a speech bubble with two lines");
+  assert.equal(bubble.nextElementSibling.className, "lbl");
+
+  const captions = menuPage();
+  await captions.api.open();
+  assert.equal(captions.menu.querySelectorAll("svg").length, 0, "the caption window's rows have no pictures");
+  assert.ok(captions.row('[data-act="rehearsal"]'));
 });
 
 test("every row acts only once the window is back from the menu's room", async () => {
