@@ -135,10 +135,9 @@ class Run {
     if (!recognizer_) return fail(ErrorKind::Internal, "no speech recognizer is loaded");
     TAVRO_TRY(build_detector());
     if (flag_is_set(links_.finishing)) return {};
-    // A Whisper recognizer is lent to the other person's session on the same microphone.
-    if (config_.mic_share && effective_recognizer_kind(config_) == asr::RecognizerKind::Whisper) {
-      set_.main = lend_recognizer(config_.mic_share, config_.mic_share_mode, std::move(set_.main));
-    }
+    // A Whisper recognizer is lent to the other person's session on the same microphone; a set the loop
+    // reloads later is lent by its loader.
+    set_.main = lend_whisper(config_, std::move(set_.main));
     refresh_recognizer();
     if (input_ && flag_is_set(links_.paused)) {
       input_.reset();
