@@ -28,6 +28,11 @@ void LoopSteps::other_side_early(std::span<const float>, std::span<const asr::Ti
 
 void LoopSteps::other_side_growing(std::span<const float>, std::uint64_t, const Pauses&) {}
 
+std::optional<std::uint64_t> LoopSteps::other_side_split(const CutStretch&, std::span<const float>, const Pauses&, bool,
+                                                         MicShare*) {
+  return std::nullopt;
+}
+
 HeardLanguage LoopSteps::heard_language_vote(LanguageWatch& watch, asr::Recognizer& recognizer,
                                              std::span<const float> samples) {
   return engine::heard_language_vote(watch, recognizer, samples, std::nullopt);

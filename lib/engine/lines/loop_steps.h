@@ -71,6 +71,12 @@ class LoopSteps {
   // detector's pauses. Default: nothing.
   virtual void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses);
 
+  // other_side_split: where a recognized piece of a closed stretch (`piece` with its words, `samples` its audio)
+  // is cut in two because the other side began or stopped speaking at a pause inside it; the loop then hands
+  // each part on by itself. Asked unless music plays or the microphone is lent (`share`). Default: never.
+  virtual std::optional<std::uint64_t> other_side_split(const CutStretch& piece, std::span<const float> samples,
+                                                        const Pauses& pauses, bool music, MicShare* share);
+
   // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
   // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the
   // watch's vote (engine/languages/language_detection.h), the recognizer's own language for the piece unknown.

@@ -722,6 +722,16 @@ class Run {
       words = std::move(transcript->words);
       named = recognizer_->heard_language();
     }
+    // The other side began or stopped at a pause inside the piece: each part is a piece of its own.
+    if (auto split =
+            steps_.other_side_split(CutStretch{.start = start, .length = samples.size(), .words = words}, samples,
+                                    detector_pauses(*detector_), flag_is_set(music_), config_.mic_share.get())) {
+      const auto head = static_cast<std::ptrdiff_t>(*split - start);
+      std::vector<float> later(samples.begin() + head, samples.end());
+      samples.resize(static_cast<std::size_t>(head));
+      TAVRO_TRY(closed_piece(std::move(samples), start));
+      return closed_piece(std::move(later), *split);
+    }
     // An early result had its head checked against the last line already.
     if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);
 

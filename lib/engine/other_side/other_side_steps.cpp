@@ -228,6 +228,16 @@ void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uin
   if (!state_->pending) probe_send(*state_, samples);
 }
 
+std::optional<std::uint64_t> OtherSideSteps::other_side_split(const CutStretch& piece, std::span<const float> samples,
+                                                              const Pauses& pauses, bool music, MicShare* share) {
+  ReverseCheck* free = pause_at_word_inside(other_side_if_free(state_, music, share), piece, pauses);
+  if (!free) return std::nullopt;
+  const std::optional<TurnChange> change =
+      reverse_turn_step(*free, split_probes_, ProbeBuffer{.samples = samples, .start = piece.start}, pauses);
+  if (!change || change->at <= piece.start || change->at >= piece.start + piece.length) return std::nullopt;
+  return change->at;
+}
+
 std::optional<std::uint64_t> OtherSideSteps::shared_cut(const CutStretch& segment) {
   const auto inside = [&](std::uint64_t at) { return at > segment.start && at < segment.start + segment.length; };
   if (turn_cut_ && !inside(*turn_cut_) && *turn_cut_ <= segment.start) turn_cut_.reset();  // the stretch moved on
