@@ -35,6 +35,9 @@ struct FinishedPiece {
   std::optional<std::string> named;  // the language Boost named, when the words are the cloud's
 };
 
+// held_line_of: the piece as a held line (its language the source of its pair), as send_held_line hands it on.
+HeldLine held_line_of(FinishedPiece piece);
+
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
 // defaults stand for a session without them.
 class LoopSteps {
@@ -42,7 +45,7 @@ class LoopSteps {
   virtual ~LoopSteps() = default;
 
   // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
-  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_line).
+  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_held_line).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
 
   // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone
