@@ -1,16 +1,23 @@
 #include "context/glossary/pack_choice.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/channel.h"
 #include "base/files.h"
 #include "base/testing/temp_folder.h"
 #include "context/glossary/glossary_folder.h"
 #include "context/glossary/pack_files.h"
 #include "core/app.h"
+#include "core/program_settings/settings_effects.h"
+#include "core/state/app_state.h"
+#include "core/testing/queued.h"
 #include "core/testing/test_app.h"
+#include "engine/command.h"
+#include "engine/controls.h"
 
 namespace tavro::app::context {
 namespace {
@@ -123,6 +130,28 @@ TEST_F(PackChoice, CandidatesForTheSettingsInForce) {
   EXPECT_EQ(ids_of(glossary_terms_for_settings(made, settings)), without(rows(2, 28), {"it"}));
   settings.auto_term_packs = false;
   EXPECT_TRUE(glossary_terms_for_settings(made, settings).empty());
+}
+
+// The settings' effect hands a running session the candidates through its controls (GlossaryFiles), an empty
+// list when the settings turn the packs off, and nothing without a session.
+TEST_F(PackChoice, ARunningSessionIsHandedTheCandidatesOfTheSettings) {
+  t.context.glossary_candidates = glossary_terms_for_settings;
+  core::App& made = app();
+  core::AppApplyEffects effects(made);
+  settings::Settings settings = settings::settings_default();
+  effects.glossary_candidates_send(settings);  // no session: nothing to hand, and nothing fails
+
+  auto [commands, received] = base::unbounded_channel<engine::Command>();
+  std::optional<base::Receiver<engine::Command>> to_loop(std::move(received));
+  made.state().engine.cells().controls->replace(engine::Controls{.commands = commands});
+  effects.glossary_candidates_send(settings);
+  settings.auto_term_packs = false;
+  effects.glossary_candidates_send(settings);
+  std::vector<Ids> sent;
+  for (engine::Command& command : core::testing::queued(to_loop)) {
+    if (auto* files = std::get_if<engine::Command::GlossaryFiles>(&command.value)) sent.push_back(ids_of(files->packs));
+  }
+  EXPECT_EQ(sent, (std::vector<Ids>{rows(2, 27), Ids{}}));
 }
 
 }  // namespace

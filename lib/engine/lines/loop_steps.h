@@ -35,6 +35,9 @@ struct FinishedPiece {
   std::optional<std::string> named;  // the language Boost named, when the words are the cloud's
 };
 
+// held_line_of: the piece as a held line (its language the source of its pair), as send_held_line hands it on.
+HeldLine held_line_of(FinishedPiece piece);
+
 // LoopSteps: the loop's later steps, and what the other side and the heard-language watch tell the loop; the
 // defaults stand for a session without them.
 class LoopSteps {
@@ -42,7 +45,7 @@ class LoopSteps {
   virtual ~LoopSteps() = default;
 
   // finish_line: hands on a piece whose text passed the loop's checks. Default: an empty text retracts (or
-  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_line).
+  // reports music); any other is sent as it is, with its unsure words, its kind and direction (send_held_line).
   virtual void finish_line(LineOutput& out, FinishedPiece piece);
 
   // shared_cut: the sample position at which the other side (or the recognizer lent by the one-microphone
@@ -70,6 +73,12 @@ class LoopSteps {
   // other_side_growing: the open stretch while it grows, each time the running recognition reads it, with the
   // detector's pauses. Default: nothing.
   virtual void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses);
+
+  // other_side_split: where a recognized piece of a closed stretch (`piece` with its words, `samples` its audio)
+  // is cut in two because the other side began or stopped speaking at a pause inside it; the loop then hands
+  // each part on by itself. Asked unless music plays or the microphone is lent (`share`). Default: never.
+  virtual std::optional<std::uint64_t> other_side_split(const CutStretch& piece, std::span<const float> samples,
+                                                        const Pauses& pauses, bool music, MicShare* share);
 
   // heard_language_vote: the language of a piece of a finished stretch, before it is recognized; the loop
   // sends its notice, switches the recognizer to it and gives the line its role and direction. Default: the

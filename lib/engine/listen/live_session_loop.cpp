@@ -135,10 +135,9 @@ class Run {
     if (!recognizer_) return fail(ErrorKind::Internal, "no speech recognizer is loaded");
     TAVRO_TRY(build_detector());
     if (flag_is_set(links_.finishing)) return {};
-    // A Whisper recognizer is lent to the other person's session on the same microphone.
-    if (config_.mic_share && effective_recognizer_kind(config_) == asr::RecognizerKind::Whisper) {
-      set_.main = lend_recognizer(config_.mic_share, config_.mic_share_mode, std::move(set_.main));
-    }
+    // A Whisper recognizer is lent to the other person's session on the same microphone; a set the loop
+    // reloads later is lent by its loader.
+    set_.main = lend_whisper(config_, std::move(set_.main));
     refresh_recognizer();
     if (input_ && flag_is_set(links_.paused)) {
       input_.reset();
@@ -722,6 +721,16 @@ class Run {
       recognition_succeeded(recovery_);
       words = std::move(transcript->words);
       named = recognizer_->heard_language();
+    }
+    // The other side began or stopped at a pause inside the piece: each part is a piece of its own.
+    if (auto split =
+            steps_.other_side_split(CutStretch{.start = start, .length = samples.size(), .words = words}, samples,
+                                    detector_pauses(*detector_), flag_is_set(music_), config_.mic_share.get())) {
+      const auto head = static_cast<std::ptrdiff_t>(*split - start);
+      std::vector<float> later(samples.begin() + head, samples.end());
+      samples.resize(static_cast<std::size_t>(head));
+      TAVRO_TRY(closed_piece(std::move(samples), start));
+      return closed_piece(std::move(later), *split);
     }
     // An early result had its head checked against the last line already.
     if (!reused && continues_last_line(start)) (void)words_end_check(words, last_text_, streaming_);

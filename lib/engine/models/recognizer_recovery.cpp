@@ -8,6 +8,7 @@
 #include "asr/whisper/whisper.h"
 #include "engine/models/placeholders.h"
 #include "engine/notice.h"
+#include "engine/shared_mic/lent.h"
 
 namespace tavro::engine {
 namespace {
@@ -60,7 +61,7 @@ Result<RecognizerSet> load_language_recognizers_using(const SessionConfig& confi
   auto loaded = load(kind, config.recognizer_folder.path, config.pack.source, main);
   if (!loaded) return std::unexpected(asr::to_error(loaded.error()));
   RecognizerSet set;
-  set.main = std::move(*loaded);
+  set.main = lend_whisper(config, std::move(*loaded));
   set.accelerator = main;
   if (check) {
     if (auto model = check_model(config)) {
@@ -75,6 +76,11 @@ Result<RecognizerSet> load_language_recognizers_using(const SessionConfig& confi
     }
   }
   return set;
+}
+
+std::unique_ptr<asr::Recognizer> lend_whisper(const SessionConfig& config, std::unique_ptr<asr::Recognizer> main) {
+  if (!config.mic_share || effective_recognizer_kind(config) != asr::RecognizerKind::Whisper) return main;
+  return lend_recognizer(config.mic_share, config.mic_share_mode, std::move(main));
 }
 
 asr::Recognizer* check_recognizer(RecognizerSet& set, const SessionConfig& config) {

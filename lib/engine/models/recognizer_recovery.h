@@ -73,7 +73,8 @@ struct LanguageLoads {
 // check accelerator, a check recognizer: the English check model (Parakeet) for exactly "en", the Spanish
 // one (Whisper) for Spanish, placed first among the set's others. An English check model on the CPU loads
 // from its 8-bit pair when the folder holds one. Fails with the first load that failed, as asr::to_error makes
-// it (its display text).
+// it (its display text). A Whisper main recognizer of a session on one microphone is lent (lend_whisper), so a
+// set reloaded during the session is the one the other person's session borrows.
 [[nodiscard]] Result<RecognizerSet> load_language_recognizers(const SessionConfig& config,
                                                               const runtime::Accelerator& main,
                                                               const std::optional<runtime::Accelerator>& check);
@@ -83,6 +84,11 @@ struct LanguageLoads {
                                                                     const runtime::Accelerator& main,
                                                                     const std::optional<runtime::Accelerator>& check,
                                                                     const LanguageLoads& loads);
+
+// lend_whisper: a Whisper `main` of a session with a one-microphone share, lent through it (lend_recognizer,
+// which lends only in its Lend mode); any other recognizer unchanged.
+[[nodiscard]] std::unique_ptr<asr::Recognizer> lend_whisper(const SessionConfig& config,
+                                                            std::unique_ptr<asr::Recognizer> main);
 
 // check_recognizer: the set's check recognizer: the first of its others when `config` holds a check model
 // for its Parakeet session's language ("en" exactly, or Spanish); null otherwise.

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "asr/whisper/whisper.h"
+#include "engine/mic_share.h"
 #include "engine/notice.h"
+#include "engine/shared_mic/lent.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/speed_recognizer.h"
 
@@ -148,6 +150,59 @@ TEST_F(RecoveryTest, ARecognizerWithAWhisperFallbackIsReplacedFirstAndTheFallbac
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail());
   EXPECT_EQ(loads_, (std::vector<std::string>{"en-whisper cpu cpu"})) << "the sixth reloads the fallback";
   EXPECT_EQ(plans.size(), 1u);
+}
+
+// The reload's own loader: a Whisper set reloaded on the CPU during a session on one microphone is the one the
+// other person's session borrows; nothing else is lent.
+TEST(RecognizerLoading, AWhisperReloadedOnTheCpuOnOneMicrophoneIsLentAgain) {
+  struct Case {
+    std::string source;
+    std::uint8_t kind;
+    MicShareMode mode;
+    bool lent;
+  };
+  const Case cases[] = {
+      {"ko", kRecognizerByLanguage, MicShareMode::Lend, true},  // Whisper by language
+      {"en", static_cast<std::uint8_t>(asr::RecognizerKind::Whisper), MicShareMode::Lend, true},
+      {"en", kRecognizerByLanguage, MicShareMode::Lend, false},  // Parakeet
+      {"ko", kRecognizerByLanguage, MicShareMode::None, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + std::to_string(c.kind) + " " + std::to_string(static_cast<int>(c.mode)));
+    auto [events_tx, events_rx] = base::unbounded_channel<Event>();
+    SessionConfig starting;
+    starting.pack = {.source = c.source, .target = "ja"};
+    starting.recognizer_kind = c.kind;
+    starting.mic_share = new_mic_share();
+    starting.mic_share_mode = c.mode;
+    RecognizerSet set;
+    set.main = lend_whisper(starting, std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::RealTime));
+    ASSERT_EQ(weak_recognizer_alive(*starting.mic_share), c.lent) << "lent at the loop's start";
+
+    LanguageLoads loads;
+    loads.load = [](asr::RecognizerKind, const std::filesystem::path&, std::string_view,
+                    const runtime::Accelerator&) -> asr::AsrResult<std::unique_ptr<asr::Recognizer>> {
+      return std::make_unique<SpeedRecognizer>(asr::DeviceSpeed::Limited);
+    };
+    RecognizerReload reload;
+    reload.load = [&loads](const SessionConfig& config, const runtime::Accelerator& main,
+                           const std::optional<runtime::Accelerator>& check) {
+      return load_language_recognizers_using(config, main, check, loads);
+    };
+    RecoveryState state;
+    const Error boom{ErrorKind::Unavailable, "boom"};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(recover_recognizer_failure(state, boom, set, starting, events_tx, reload));
+    ASSERT_EQ(state.reloads, 1u);
+
+    std::shared_ptr<LentCell> cell = starting.mic_share->lent.lock();
+    ASSERT_EQ(cell != nullptr, c.lent) << "the reloaded recognizer is lent, and the one it replaced is gone";
+    if (cell) {
+      EXPECT_EQ(cell->recognizer->speed(), asr::DeviceSpeed::Limited) << "the share lends the reloaded one";
+      EXPECT_EQ(dynamic_cast<SpeedRecognizer*>(set.main.get()), nullptr) << "the set holds the lent handle";
+    } else {
+      EXPECT_NE(dynamic_cast<SpeedRecognizer*>(set.main.get()), nullptr) << "the set holds the recognizer itself";
+    }
+  }
 }
 
 TEST(RecognizerLoading, TheCheckRecognizerIsOnlyAParakeetSessionsOwnLanguagesModel) {

@@ -43,19 +43,6 @@ class MarksAside {
   std::optional<Instant> recognizing_;
 };
 
-HeldLine held_of(FinishedPiece piece) {
-  std::string language = piece.pair.source;
-  return HeldLine{.text = std::move(piece.text),
-                  .unsure = std::move(piece.unsure),
-                  .audio = std::move(piece.audio),
-                  .words = std::move(piece.words),
-                  .language = std::move(language),
-                  .instant = piece.instant,
-                  .pair = std::move(piece.pair),
-                  .start = piece.start,
-                  .kind = piece.kind};
-}
-
 }  // namespace
 
 void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
@@ -90,7 +77,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   if (piece.audio.size() >= kCheckLeast && other_side_language_of(state, heard, session_.source)) {
     // Heard in the other side's language: the device hears it, and the lines withheld before it, itself.
     retract_partial(out);
-    std::vector<HeldLine> newest = take_newest_lines(held_, held_of(std::move(piece)));
+    std::vector<HeldLine> newest = take_newest_lines(held_, held_line_of(std::move(piece)));
     while (withheld_.size() > held_.size()) withheld_.pop_back();
     while (held_at_.size() > held_.size()) held_at_.pop_back();
     const MarksAside aside(out);  // the line goes out among the lines withheld before it, in the device's words
@@ -99,7 +86,7 @@ void OtherSideSteps::finish_line(LineOutput& out, FinishedPiece piece) {
   }
   const DeviceWait wait = needs_device_check(state, decision, piece.words, piece.text, piece.audio.size());
   if (wait.wait && check_state_if_ready(&state, flag_is_set(out.music), nullptr)) {
-    queue_for_check(out, state, queue_, wait.threshold, held_of(std::move(piece)));
+    queue_for_check(out, state, queue_, wait.threshold, held_line_of(std::move(piece)));
     return;
   }
   const std::optional<std::string> language =
@@ -165,7 +152,7 @@ bool OtherSideSteps::withhold(LineOutput& out, FinishedPiece& piece) {
     release_cloud_lines(out, std::move(oldest), nullptr, session_, sender());
   }
   retract_partial(out);
-  held_.push_back(held_of(std::move(piece)));
+  held_.push_back(held_line_of(std::move(piece)));
   held_at_.push_back(out.clock->now());
   return true;
 }
@@ -202,7 +189,7 @@ void OtherSideSteps::send_other_side(LineOutput& out, const std::string& languag
   // Without the device's words the line keeps its own, in the other side's pair.
   std::vector<asr::TimedWord> words = heard && !heard->words.empty() ? std::move(heard->words) : piece.words;
   state.other_line_end = end;
-  send(out, other_side_piece(state, language, std::move(words), held_of(std::move(piece))));
+  send(out, other_side_piece(state, language, std::move(words), held_line_of(std::move(piece))));
 }
 
 bool OtherSideSteps::other_side_takes(std::span<const float> samples, std::uint64_t start, bool music,
@@ -226,6 +213,16 @@ void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uin
     turn_cut_ = change->at;
   }
   if (!state_->pending) probe_send(*state_, samples);
+}
+
+std::optional<std::uint64_t> OtherSideSteps::other_side_split(const CutStretch& piece, std::span<const float> samples,
+                                                              const Pauses& pauses, bool music, MicShare* share) {
+  ReverseCheck* free = pause_at_word_inside(other_side_if_free(state_, music, share), piece, pauses);
+  if (!free) return std::nullopt;
+  const std::optional<TurnChange> change =
+      reverse_turn_step(*free, split_probes_, ProbeBuffer{.samples = samples, .start = piece.start}, pauses);
+  if (!change || change->at <= piece.start || change->at >= piece.start + piece.length) return std::nullopt;
+  return change->at;
 }
 
 std::optional<std::uint64_t> OtherSideSteps::shared_cut(const CutStretch& segment) {

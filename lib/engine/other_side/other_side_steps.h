@@ -83,6 +83,12 @@ class OtherSideSteps : public LoopSteps {
   // which shared_cut then offers, and sends a live probe whose answer the line's final check reuses.
   void other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) override;
 
+  // other_side_split: for a piece of at least 3 s whose words a pause splits into a doubtful and a sound part
+  // (pause_at_word_inside), the other side's turn step over the piece (reverse_turn_step): the pause where
+  // it confirms a change to or from the other side's language.
+  std::optional<std::uint64_t> other_side_split(const CutStretch& piece, std::span<const float> samples,
+                                                const Pauses& pauses, bool music, MicShare* share) override;
+
   // waiting: the lines in the check queue.
   std::size_t waiting() const { return queue_.size(); }
   // withheld: the lines withheld.
@@ -120,6 +126,7 @@ class OtherSideSteps : public LoopSteps {
   ReverseCheck* state_ = nullptr;
   CheckLines queue_;
   std::vector<TurnProbe> turn_probes_;
+  std::vector<TurnProbe> split_probes_;  // the closed pieces' pauses, apart from the growing stretch's
   std::optional<std::uint64_t> turn_cut_;
   LanguageWatch* watch_ = nullptr;  // the loop's, set by the vote before each piece
   HeardNote note_;

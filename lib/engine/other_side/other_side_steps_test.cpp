@@ -6,6 +6,8 @@
 // over a recording with music under the speech the line filter is strict.
 #include "engine/other_side/other_side_steps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,7 @@
 
 #include "engine/context_store.h"
 #include "engine/listen/live_session_loop.h"
+#include "engine/mic_share.h"
 #include "engine/other_side/reverse_hold.h"
 #include "engine/session_config.h"
 #include "engine/testing/fake_services.h"
@@ -25,6 +28,7 @@
 #include "engine/testing/script_audio.h"
 #include "engine/testing/scripted_check.h"
 #include "engine/testing/span_recognizer.h"
+#include "engine/testing/speed_recognizer.h"
 #include "vad/testing/scripted_scorer.h"
 #include "vad/testing/speech.h"
 
@@ -110,10 +114,11 @@ class OtherSideLoopTest : public ::testing::Test {
   // with_state: the other side's check for a ko-en pack, on `accelerator` (by `turns` when given), handed to
   // the loop as arrived.
   void with_state(const runtime::Accelerator& accelerator, RunsOn runs_on,
-                  std::vector<translate::LanguagePack> extra_packs = {}, std::shared_ptr<const Turns> turns = nullptr) {
-    auto state = std::make_unique<ReverseCheck>(reverse_check_new(std::make_unique<ScriptedCheck>(script, &clock_),
-                                                                  translate::pack_by_code("ko-en").value(), accelerator,
-                                                                  clock_));
+                  std::vector<translate::LanguagePack> extra_packs = {}, std::shared_ptr<const Turns> turns = nullptr,
+                  std::unique_ptr<asr::Recognizer> model = nullptr) {
+    if (!model) model = std::make_unique<ScriptedCheck>(script, &clock_);
+    auto state = std::make_unique<ReverseCheck>(
+        reverse_check_new(std::move(model), translate::pack_by_code("ko-en").value(), accelerator, clock_));
     state->runs_on = runs_on;
     state->extra_packs = std::move(extra_packs);
     state->turns = std::move(turns);
@@ -228,6 +233,83 @@ TEST_F(OtherSideLoopTest, AStretchTheOtherSideTakesWhileItGrowsIsNotReadAsTheSes
     const std::vector<FinishedLine> sent = lines();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].main_pair, theirs) << "the line goes to the side whose turn it is";
+  }
+}
+
+// PeakCheck: a check model that hears Korean in audio holding a peak above 0.6 (one sample a frame at twice the
+// rest survives the loudness levelling as one) and English in any other.
+class PeakCheck final : public asr::Recognizer {
+ public:
+  std::string describe() const override { return "PeakCheck"; }
+  asr::AsrResult<std::optional<asr::LanguageGuess>> detect_language(std::span<const float> samples) override {
+    return theirs(samples) ? asr::LanguageGuess{"ko", 0.9f} : asr::LanguageGuess{"en", 0.95f};
+  }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float> samples) override {
+    if (!theirs(samples)) return asr::Transcript{};
+    return asr::Transcript{.words = {{.text = " 안녕하세요", .confidence = -0.1f}}, .mean_log_prob = -0.1f};
+  }
+
+ private:
+  static bool theirs(std::span<const float> samples) {
+    return std::ranges::any_of(samples, [](float x) { return std::fabs(x) > 0.6f; });
+  }
+};
+
+TEST_F(OtherSideLoopTest, AStretchInWhichTheOtherSideBeginsAfterAPauseBecomesTwoLines) {
+  // 1.9 s of the user in English, a pause of 0.5 s that does not end the stretch, then 1.9 s of the other side
+  // in Korean. The session's recognizer hears sure English words before the pause and unsure ones after it;
+  // the check model confirms the turn at the pause, and each part becomes a line of its side.
+  const std::vector<std::pair<int, bool>> runs = {{60, false}, {16, false}, {60, true}, {60, false}};
+  for (const bool the_other_side_may_run : {true, false}) {
+    SCOPED_TRACE(the_other_side_may_run ? "the other side free" : "the microphone lent");
+    with_state(runtime::Cuda{}, RunsOn::Gpu, {}, nullptr, std::make_unique<PeakCheck>());
+    recognizer_->rules.clear();
+    links_.finishing = make_flag(false);
+    scores_->next.clear();
+    ScriptInput& in = input();
+    AudioRead read;
+    std::uint64_t samples = 0;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+      const auto [frames, theirs] = runs[run];
+      const bool speech = run % 2 == 0 && run < 3;
+      for (int i = 0; i < frames; ++i) {
+        scores_->next.push_back(speech ? 0.9f : 0.0f);
+        read.chunks.push_back(chunk_of(speech ? 0.2f : 0.0f));
+        if (theirs) read.chunks.back()[0] = 0.4f;
+      }
+      samples += static_cast<std::uint64_t>(frames) * 512;
+    }
+    in.reads.push_back(std::move(read));
+    std::vector<asr::TimedWord> mine = sure_words(" we", " shipped");
+    mine.push_back({.text = " it", .start = 0.8f, .confidence = -0.1f});
+    const std::vector<asr::TimedWord> theirs = unsure_words(" an");
+    std::vector<asr::TimedWord> both = mine;
+    for (asr::TimedWord word : theirs) {
+      word.start += 2.5f;
+      both.push_back(word);
+    }
+    // Told apart by the middle of what is read: the part before the pause, the whole stretch, the part after.
+    recognizer_->rules.push_back({.from = 0, .to = 30000, .words = mine});
+    recognizer_->rules.push_back({.from = 30000, .to = 48000, .words = both});
+    recognizer_->rules.push_back({.from = 48000, .to = samples, .words = theirs});
+    std::shared_ptr<MicShare> share = new_mic_share();
+    std::shared_ptr<LentCell> lent = std::make_shared<LentCell>();
+    lent->recognizer = std::make_unique<testing::SpeedRecognizer>(asr::DeviceSpeed::RealTime);  // tells no language
+    if (!the_other_side_may_run) {
+      set_mic_share(*share, true);
+      share->lent = lent;
+    }
+    config_.mic_share = share;
+
+    ASSERT_TRUE(run());
+    const std::vector<FinishedLine> sent = lines();
+    std::vector<std::string> said;
+    for (const FinishedLine& line : sent) said.push_back(line.text + (line.main_pair ? " (theirs)" : ""));
+    if (the_other_side_may_run) {
+      EXPECT_EQ(said, (std::vector<std::string>{"we shipped it", "안녕하세요 (theirs)"}));
+    } else {
+      EXPECT_EQ(sent.size(), 1u) << "nothing asks the other side while the microphone is lent";
+    }
   }
 }
 

@@ -22,9 +22,10 @@ constexpr std::uint64_t kFallbackLongest = 112000;  // 7 s
 constexpr std::uint64_t kSnapBefore = 4800;
 constexpr std::uint64_t kSnapAfter = 16000;
 constexpr std::uint64_t kAfterLastWord = 2400;
-constexpr std::uint64_t kSplitShortest = 48000;  // 3 s
-constexpr std::uint64_t kSplitMargin = 24000;    // 1.5 s from either end
-constexpr std::uint64_t kSplitPause = 6400;      // 0.4 s
+constexpr std::uint64_t kSplitShortest = 48000;   // 3 s
+constexpr std::uint64_t kSplitMargin = 24000;     // 1.5 s from either end
+constexpr std::uint64_t kSplitPause = 6400;       // 0.4 s
+constexpr std::uint64_t kSplitShortPause = 3200;  // 0.2 s, when there is no longer one
 
 bool any_text(std::span<const asr::TimedWord> words) {
   return std::any_of(words.begin(), words.end(), [](const asr::TimedWord& word) { return asr::word_has_text(word); });
@@ -113,8 +114,10 @@ Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch) {
 
 bool pause_at_word_split(const CutStretch& stretch, const Pauses& pauses) {
   if (stretch.length < kSplitShortest || !pauses.quiet_point) return false;
-  auto pause =
-      pauses.quiet_point(stretch.start + kSplitMargin, stretch.start + stretch.length - kSplitMargin, kSplitPause);
+  const std::uint64_t from = stretch.start + kSplitMargin;
+  const std::uint64_t to = stretch.start + stretch.length - kSplitMargin;
+  std::optional<std::uint64_t> pause = pauses.quiet_point(from, to, kSplitPause);
+  if (!pause) pause = pauses.quiet_point(from, to, kSplitShortPause);
   if (!pause || *pause < stretch.start) return false;
   const double at = static_cast<double>(*pause - stretch.start) / kRate;
   return token_split_at(stretch.words, static_cast<float>(at),

@@ -71,7 +71,8 @@ Cut pause_cut_with_fallback(Cut earlier, bool streaming, const CutStretch& stret
 Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch);
 
 // pause_at_word_inside: `value` when the stretch lasts at least 48,000 samples and the quiet point of at least
-// 6,400 samples inside [start + 24,000, end − 24,000] falls where token_split_at splits the words; else null.
+// 6,400 samples (else of at least 3,200) inside [start + 24,000, end − 24,000] falls where token_split_at splits
+// the words; else null.
 // The loop passes the other side it may hand a part of the stretch to.
 template <class T>
 T* pause_at_word_inside(T* value, const CutStretch& stretch, const Pauses& pauses);

@@ -214,7 +214,8 @@ TEST(CutPoints, APauseAtAWordSplitPassesTheOtherSideOnlyInLongStretches) {
   const Case cases[] = {
       {"a 0.5 s pause after the words", 64000, {1.8, 2.3}, &kHalfSpoken, true},
       {"the same pause in a stretch under 3 s", 47999, {1.6, 2.1}, &kHalfSpoken, false},
-      {"a pause of 0.3 s", 64000, {1.9, 2.2}, &kHalfSpoken, false},
+      {"a pause of 0.3 s, when there is no longer one", 64000, {1.9, 2.2}, &kHalfSpoken, true},
+      {"a pause of 0.15 s", 64000, {1.95, 2.1}, &kHalfSpoken, false},
       {"a pause with sound words on both sides", 64000, {1.8, 2.3}, &throughout, false},
       {"a pause less than 1.5 s from the end", 64000, {2.3, 2.9}, &kHalfSpoken, false},
   };
