@@ -5,8 +5,8 @@
 // Built functions that tools/unreached lists because their callers belong to these features:
 //   saved meetings: ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel, and of the
 //     meetings feature (app/meeting) saved_notes_delete_all, notes_marks, notes_line_count, notes_made_json
-//   meeting context: glossary_file_next, glossary_pack_header_id, controls_set_glossary_files,
-//     glossary_pack_parse, glossary_set_fourth, glossary_set_fifth, heard_terms_new
+//   meeting context: controls_set_glossary_files, glossary_pack_parse, glossary_set_fourth,
+//     glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
 //     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
@@ -18,6 +18,8 @@
 //     contributions_clean, reserved_shortcuts, shortcut_action_parse, shortcut_reserved, preview_slide_lines,
 //     preview_window_list, system_problem_json
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
+//   signing in through the browser: page_text_escape (the sign-in completion page)
+//   the participant notice: pack_texts_all (its texts in the notice's language)
 #pragma once
 
 #include <cstdint>
