@@ -9,6 +9,10 @@ bool dub_wanted(const Settings& settings) {
          settings.caption_language != "same";
 }
 
+bool boost_wanted(const Settings& settings) {
+  return settings.boost_recognition && settings.boost_recognition_consent != 0 && settings.profile != "viewing";
+}
+
 bool screen_capture_hidden(const Settings& settings) {
   return settings.hide_from_screen_capture || settings.profile == "viewing" || settings.screen_terms ||
          settings.slide_translation;

@@ -11,6 +11,10 @@ namespace tavro::app::settings {
 // not "same".
 bool dub_wanted(const Settings& settings);
 
+// boost_wanted: whether a session asks for boosted recognition: `boost_recognition` on, with
+// `boost_recognition_consent` given (not 0), outside the profile "viewing".
+bool boost_wanted(const Settings& settings);
+
 // screen_capture_hidden: whether the room view and the notes window keep out of screen capture: asked by
 // `hide_from_screen_capture`, and always while viewing or while the screen is read for terms or slides (the
 // program's own text would be read back).

@@ -1,5 +1,6 @@
 #include "settings/features.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,26 @@ TEST(FeatureSwitches, ADubNeedsAVideoWithTranslatedCaptionsAndNoRecording) {
     settings.recording = c.recording;
     settings.caption_language = c.caption_language;
     EXPECT_EQ(dub_wanted(settings), c.wanted) << c.profile << " " << c.recording << " " << c.caption_language;
+  }
+}
+
+TEST(FeatureSwitches, BoostNeedsConsentAndIsNeverForAVideo) {
+  struct Case {
+    std::string profile;
+    bool boost;
+    std::uint32_t consent;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"meeting", true, 1, true},   {"talk", true, 2, true},     {"meeting", true, 0, false},
+      {"meeting", false, 1, false}, {"viewing", true, 1, false},
+  };
+  for (const Case& c : cases) {
+    Settings settings = settings_default();
+    settings.profile = c.profile;
+    settings.boost_recognition = c.boost;
+    settings.boost_recognition_consent = c.consent;
+    EXPECT_EQ(boost_wanted(settings), c.wanted) << c.profile << " " << c.boost << " " << c.consent;
   }
 }
 

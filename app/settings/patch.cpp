@@ -1,37 +1,31 @@
 #include "settings/patch.h"
 
-#include <set>
+#include <algorithm>
+#include <string_view>
 
 #include "settings/internal/json_equal.h"
 #include "settings/internal/read_value.h"
 #include "settings/phrases.h"
 
 namespace tavro::app::settings {
-namespace {
 
 using nlohmann::json;
 
-bool same_member(const json& a, const json& b, const std::string& name) {
-  const auto x = a.find(name);
-  const auto y = b.find(name);
-  if (x == a.end() || y == b.end()) return x == a.end() && y == b.end();
-  return internal::same_value(*x, *y);
-}
-
-}  // namespace
-
 Result<PatchedSettings> settings_patch(const Settings& current, const json& patch) {
   if (!patch.is_object()) return std::unexpected(internal::invalid_type(patch, "a map"));
-  const json before = settings_to_json(current);
-  json base = before;
-  std::set<std::string> differing;
+  json base = settings_to_json(current);
+  PatchedSettings out;
   for (const auto& [name, value] : patch.items()) {
     const auto held = base.find(name);
     if (held != base.end() && internal::same_value(*held, value)) continue;
-    differing.insert(name);
+    out.changed_keys.push_back(name);
     base[name] = value;
   }
-  const auto differs = [&](const char* key) { return differing.contains(key); };
+  // The keys the patch changed are settled here, before the clearing and the repairs below: a member the
+  // repairs turn back (cloud translation without consent) still counts as changed.
+  const auto differs = [&](std::string_view key) {
+    return std::ranges::find(out.changed_keys, key) != out.changed_keys.end();
+  };
   if ((differs("viewing_language") || differs("profile")) && !patch.contains("viewing_heard")) {
     base["viewing_heard"] = "";
     base["viewing_corrected"] = false;
@@ -48,12 +42,6 @@ Result<PatchedSettings> settings_patch(const Settings& current, const json& patc
   if (s.boost_recognition && s.boost_recognition_consent == 0) s.boost_recognition = false;
   settings_list_tidy(s.quick_phrases);
   settings_clamp(s);
-
-  PatchedSettings out;
-  const json after = settings_to_json(s);
-  for (const auto& [name, value] : patch.items()) {
-    if (!same_member(before, after, name)) out.changed_keys.push_back(name);
-  }
   out.settings = std::move(s);
   return out;
 }

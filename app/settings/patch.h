@@ -36,9 +36,11 @@ struct PatchedSettings {
 // - the repairs: cloud translation without consent becomes "device", boost recognition without consent goes
 //   off, the quick phrases are tidied (settings_list_tidy), the numbers are kept in their ranges
 //   (settings_clamp).
-// changed_keys lists the members of the patch whose value differs between `current` and the result, by
-// value (1 and 1.0 are the same) and after the repairs, so a member the repairs turned back is not in it;
-// the keys cleared above are never listed for their clearing alone. An empty list means nothing changed.
+// changed_keys lists the members of the patch whose value differs from `current`'s (or whose key `current`
+// does not hold), compared as JSON before the clearing and the repairs: an integer never equals a
+// floating-point value ({"whisper_rate": 1} over 1.0 is a change), and a member the repairs turn back
+// ({"translation": "cloud"} without consent) is still listed. The keys cleared above are never listed for
+// their clearing alone. An empty list means nothing changed.
 // Fails with InvalidInput and the reader's text (settings_from_value) when the result does not read, e.g. a
 // member of the wrong type or a number that is not finite; or "invalid type: ..., expected a map" when
 // `patch` is no object. On failure no member takes effect; `current` is never modified.

@@ -30,14 +30,17 @@ TEST(SettingsPatch, ListsOnlyWhatReallyChanged) {
   const Case cases[] = {
       {R"({})", {}},
       {R"({"theme": "system", "caption_size": 30, "term_packs": ["business", "idioms", "ko-slang"]})", {}},
-      {R"({"whisper_rate": 1.2, "window_opacity": 1})", {}},  // 1 and 1.0 are the same value
+      {R"({"whisper_rate": 1.2, "window_opacity": 1.0})", {}},
+      {R"({"whisper_rate": 1.2, "window_opacity": 1})", {"window_opacity"}},  // an integer is not 1.0
       {R"({"whisper_rate": 1.5, "theme": "dark"})", {"theme", "whisper_rate"}},
       {R"({"caption_window": null, "shortcuts": {}})", {}},
-      {R"({"quick_phrases": [" a  "]})", {}},  // the same once tidied
-      {R"({"translation": "cloud"})", {}},     // turned back to "device": no consent was given
+      {R"({"quick_phrases": [" a  "]})", {"quick_phrases"}},  // compared before the tidying
+      {R"({"translation": "cloud"})", {"translation"}},       // listed, though turned back to "device"
       {R"({"translation": "cloud", "cloud_consent": 1})", {"cloud_consent", "translation"}},
+      {R"({"boost_recognition": true})", {"boost_recognition"}},  // listed, though switched off again
       {R"({"n": 9007199254740993})", {}},
-      {R"({"n": 9007199254740992.0})", {"n"}},  // whole numbers compare exactly, not through a double
+      {R"({"n": 9007199254740992})", {"n"}},    // integers compare exactly, not through a double
+      {R"({"n": 9007199254740993.0})", {"n"}},  // a floating-point value never equals an integer
       {R"({"zz_note": "kept"})", {"zz_note"}},
       {R"({"participants": 18446744073709551615})", {"participants"}},
   };
@@ -46,12 +49,13 @@ TEST(SettingsPatch, ListsOnlyWhatReallyChanged) {
   }
 }
 
-TEST(SettingsPatch, AWholeNumberForANumberKeyKeepsItsForm) {
+TEST(SettingsPatch, AWholeNumberForANumberKeyIsAChangeThatKeepsTheRecordsForm) {
   Settings current = settings_default();
   current.whisper_rate = 1.0;
-  const auto same = apply(current, R"({"whisper_rate": 1})");
-  EXPECT_THAT(same.changed_keys, IsEmpty());
-  EXPECT_THAT(settings_to_text(same.settings), HasSubstr(R"("whisper_rate":1.0,)"));
+  const auto patched = apply(current, R"({"whisper_rate": 1})");
+  EXPECT_THAT(patched.changed_keys, ElementsAre("whisper_rate"));
+  EXPECT_EQ(patched.settings, current);
+  EXPECT_THAT(settings_to_text(patched.settings), HasSubstr(R"("whisper_rate":1.0,)"));
 }
 
 TEST(SettingsPatch, ChangingTheSituationClearsItsPickedLanguages) {
@@ -94,6 +98,11 @@ TEST(SettingsPatch, RepairsFollowThePatch) {
   EXPECT_THAT(english.changed_keys, IsEmpty());
   EXPECT_TRUE(english.settings.show_english_chosen);
 
+  const auto cloud = apply(current, R"({"translation": "cloud"})");
+  EXPECT_THAT(cloud.changed_keys, ElementsAre("translation"));
+  EXPECT_EQ(cloud.settings.translation, "device");
+  EXPECT_EQ(apply(current, R"({"translation": "cloud", "cloud_consent": 1})").settings.translation, "cloud");
+
   const auto boost = apply(current, R"({"boost_recognition": true})");
   EXPECT_FALSE(boost.settings.boost_recognition);
   const auto consented = apply(current, R"({"boost_recognition": true, "boost_recognition_consent": 1})");
@@ -114,10 +123,11 @@ TEST(SettingsPatch, NumbersAreKeptInTheirRanges) {
     std::vector<std::string> changed;
   };
   const Case cases[] = {
-      {R"({"caption_size": 400})", 44, 1.0, {}},  // already at the end: nothing changed
+      {R"({"caption_size": 44})", 44, 1.0, {}},
+      {R"({"caption_size": 400})", 44, 1.0, {"caption_size"}},  // a new value, kept back at the end
       {R"({"caption_size": 3})", 20, 1.0, {"caption_size"}},
       {R"({"caption_size": 32, "window_opacity": 0})", 32, 0.3, {"caption_size", "window_opacity"}},
-      {R"({"window_opacity": 1.5})", 44, 1.0, {}},
+      {R"({"window_opacity": 1.5})", 44, 1.0, {"window_opacity"}},
   };
   for (const Case& c : cases) {
     const auto patched = apply(current, c.patch);

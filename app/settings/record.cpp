@@ -220,9 +220,6 @@ bool has_non_finite_number(const Settings& settings) {
   return false;
 }
 
-namespace {
-
-// comma_list: `text` split at commas, each piece trimmed of white space, empty ones dropped, order kept.
 std::vector<std::string> comma_list(std::string_view rest) {
   std::vector<std::string> pieces;
   for (;;) {
@@ -234,8 +231,6 @@ std::vector<std::string> comma_list(std::string_view rest) {
   }
   return pieces;
 }
-
-}  // namespace
 
 std::vector<std::string> own_names(const Settings& settings) {
   if (settings.profile == "viewing") return {};

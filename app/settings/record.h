@@ -400,6 +400,9 @@ std::string settings_to_file_text(const Settings& settings);
 // such a record cannot be written as JSON.
 bool has_non_finite_number(const Settings& settings);
 
+// comma_list: `text` split at every comma, each piece trimmed of white space, empty pieces dropped, order kept.
+std::vector<std::string> comma_list(std::string_view text);
+
 // own_names: `my_names` split at commas, each name trimmed of white space, empty ones dropped, order
 // kept; empty when `profile` is "viewing". A running session listens for these names.
 std::vector<std::string> own_names(const Settings& settings);

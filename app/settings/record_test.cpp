@@ -238,6 +238,13 @@ TEST(SettingsRecord, AnyRecordRoundTripsThroughEveryForm) {
   EXPECT_THAT(text, HasSubstr(R"("n":1.0)"));
 }
 
+TEST(SettingsRecord, CommaListKeepsTrimmedPiecesInOrderWithoutEmptyOnes) {
+  EXPECT_EQ(comma_list(" Minji ,, Jordan Lee ,,"), (std::vector<std::string>{"Minji", "Jordan Lee"}));
+  EXPECT_EQ(comma_list("\u3000민지\u3000,"), std::vector<std::string>{"민지"});
+  EXPECT_TRUE(comma_list("").empty());
+  EXPECT_TRUE(comma_list(" , ,").empty());
+}
+
 TEST(SettingsRecord, OwnNamesAreMyNamesSplitAndTrimmed) {
   Settings s = settings_default();
   s.my_names = "Mina,, \t Jun Park  ,\xE3\x80\x80Ha-eun";  // an ideographic space counts as white space

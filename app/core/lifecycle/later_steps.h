@@ -5,8 +5,7 @@
 // Built functions that tools/unreached lists because their callers belong to these features:
 //   saved meetings: ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel, and of the
 //     meetings feature (app/meeting) saved_notes_delete_all, notes_marks, notes_line_count, notes_made_json
-//   meeting context: glossary_file_next, glossary_pack_header_id, glossary_pack_parse, glossary_set_fourth,
-//     glossary_set_fifth, heard_terms_new
+//   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
 //     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
@@ -16,10 +15,14 @@
 //   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, usage_random_id,
 //     usage_set_day, improve_mark, improve_model_id, improve_record, report_safe_text, report_settings_values,
 //     contributions_clean, reserved_shortcuts, shortcut_action_parse, shortcut_reserved, preview_slide_lines,
-//     preview_window_list, preview_play, system_problem_json
+//     preview_window_list, system_problem_json
+//   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
+//   signing in through the browser: page_text_escape (the sign-in completion page)
+//   the participant notice: pack_texts_all (its texts in the notice's language)
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +31,9 @@
 #include "core/engine_slot/host_run.h"
 #include "core/windows/windows.h"
 #include "engine/notice.h"
+#include "engine/session_config.h"
+#include "settings/record.h"
+#include "settings/session/voice.h"
 
 namespace tavro::app::core {
 
@@ -48,8 +54,9 @@ void update_check_schedule(App& app);
 void earlier_crash_offer(App& app);
 // pending_update_version: the version of an update waiting for the user; none.
 std::optional<std::string> pending_update_version(App& app);
-// preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs;
-// `run_base` is the run's number times 100. Returns at once until preview mode is built.
+// preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs
+// (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
+// meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 // usage_counts_set: switches local usage counting on or off.
 void usage_counts_set(App& app, bool on);
@@ -81,9 +88,20 @@ void marks_emit(App& app);
 std::optional<std::string> service_base_url(App& app);
 // team_glossary: the signed-in account's team glossary; empty without one.
 std::string team_glossary(App& app);
+// cloud_access_attach: the account service's token sources into a session's configuration: the cloud
+// features' one when `config` holds no cloud key of the user's own, the boosted recognition's one
+// (config.boost_route) when `boost`. Attaches nothing: there is no account service client yet.
+void cloud_access_attach(App& app, engine::SessionConfig& config, bool boost);
+// cloud_voice_start: the cloud voice, with the maker's service as its token source, into a session's voice
+// `plan` when `settings` choose it. Puts nothing there: there is no signed-in account yet.
+void cloud_voice_start(App& app, settings::VoicePlan& plan, const settings::Settings& settings);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
+// engine_use_phone_audio: while the phones server runs, a session's audio comes from the phones (with the
+// viewing recognition model `viewing_model`, when installed). Changes nothing: there is no phones server yet.
+void engine_use_phone_audio(App& app, engine::SessionConfig& config,
+                            const std::optional<std::filesystem::path>& viewing_model);
 
 // --- starting listening ---
 // start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.

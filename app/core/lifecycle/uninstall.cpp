@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "core/lifecycle/remove_tree.h"
+#include "core/rules/list_rules.h"
 #include "models/manifest.h"
 #include "settings/file.h"
 
@@ -110,9 +111,14 @@ std::vector<CatalogueFiles> uninstall_catalogue() {
 }
 
 UninstallSet uninstall_targets(const fs::path& config_root, const fs::path& data_root) {
+  static const std::string kFolderNames[] = {"tavro"};
   UninstallSet set;
-  set.folders = {config_root / "tavro", data_root / "tavro"};
-  auto models = models_dir_of(set.folders.front() / settings::kSettingsFileName);
+  // A data root equal to the configuration root names the same folder: it is listed once.
+  for (const fs::path& root : {config_root, data_root}) {
+    std::span<const std::string> names = kFolderNames;
+    while (auto folder = uninstall_folder_next(root, names, set.folders)) set.folders.push_back(std::move(*folder));
+  }
+  auto models = models_dir_of(config_root / "tavro" / settings::kSettingsFileName);
   if (!models || !models->is_absolute()) return set;
   const bool covered = std::any_of(set.folders.begin(), set.folders.end(),
                                    [&](const fs::path& folder) { return inside_or_same(*models, folder); });

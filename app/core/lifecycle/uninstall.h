@@ -52,7 +52,8 @@ struct UninstallSet {
   std::optional<std::filesystem::path> models_folder;
 };
 
-// uninstall_targets: folders <config>/tavro and <data>/tavro; the models folder is models_dir_of of
+// uninstall_targets: folders <config>/tavro and <data>/tavro, each once (uninstall_folder_next,
+// "core/rules/list_rules.h": the same roots give one folder); the models folder is models_dir_of of
 // <config>/tavro/config.json, taken only when it is absolute and neither one of those folders nor inside one
 // (compared component by component after normalising). Reads that one file; never fails.
 UninstallSet uninstall_targets(const std::filesystem::path& config_root, const std::filesystem::path& data_root);

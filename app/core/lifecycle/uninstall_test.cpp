@@ -160,6 +160,13 @@ TEST_F(UninstallTest, ASizeFileThatCannotBeWrittenGivesOne) {
   EXPECT_EQ(uninstall_run({.mode = EntryMode::UninstallSize, .size_file = home_ / "missing" / "size.txt"}, env()), 1);
 }
 
+TEST_F(UninstallTest, EachOfTheProgramsFoldersIsListedOnce) {
+  EXPECT_EQ(uninstall_targets(config_root(), data_root()).folders,
+            (std::vector<fs::path>{config_folder(), data_folder()}));
+  // XDG_DATA_HOME set to the configuration root: one folder, not the same one twice.
+  EXPECT_EQ(uninstall_targets(config_root(), config_root()).folders, std::vector<fs::path>{config_folder()});
+}
+
 TEST_F(UninstallTest, TheModelsFolderOfTheSettingsCountsOnlyOutsideTheProgramsFolders) {
   TempFolder models{"tavro-models"};
   const auto settings_with = [&](const std::string& dir) {

@@ -4,25 +4,16 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "core/rules/text_rules.h"
+#include "settings/record.h"
 #include "translate/glossary/glossary_pack.h"
 
 namespace tavro::app::core {
-
-std::map<std::string, std::string> voice_map(const settings::StringMap& whisper_voices) {
-  std::map<std::string, std::string> voices;
-  for (const auto& [language, voice] : whisper_voices) {
-    const std::string_view trimmed = base::trim_white_space(voice);
-    if (!trimmed.empty()) voices[base::ascii_lower(language)] = std::string(trimmed);
-  }
-  return voices;
-}
 
 std::vector<std::string> preview_window_list(bool preview, const std::optional<std::string>& value) {
   static constexpr std::string_view kKnown[] = {"settings", "setup", "start", "saved", "ended", "speak"};
   std::vector<std::string> windows;
   if (!preview || !value) return windows;
-  for (std::string& piece : comma_list(*value)) {
+  for (std::string& piece : settings::comma_list(*value)) {
     if (std::ranges::find(kKnown, piece) != std::end(kKnown)) windows.push_back(std::move(piece));
   }
   return windows;

@@ -1,10 +1,9 @@
-// Small list rules of the features: the per-language voice map, the windows preview mode opens, the next
+// Small list rules of the features: the windows preview mode opens, the next
 // glossary file of a folder listing, the built-in glossary packs kept beside the user's, the terms of a
 // glossary, the next uninstall folder and the preview's slide lines. None keeps state.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -14,14 +13,9 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "settings/record.h"
 #include "translate/glossary/glossary_entry.h"
 
 namespace tavro::app::core {
-
-// voice_map: `whisper_voices` by language: each voice trimmed of white space, empty ones dropped, keys with
-// their ASCII letters lower-cased; when two keys meet, the later one in key order wins.
-std::map<std::string, std::string> voice_map(const settings::StringMap& whisper_voices);
 
 // kPreviewWindowsVariable: the variable that names the windows preview mode opens.
 inline constexpr std::string_view kPreviewWindowsVariable = "TAVRO_PREVIEW_WINDOWS";

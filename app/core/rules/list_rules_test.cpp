@@ -7,12 +7,6 @@
 namespace tavro::app::core {
 namespace {
 
-TEST(VoiceMap, TrimmedLowerCasedTheLaterKeyWins) {
-  const settings::StringMap stored{{"EN", "  first  "}, {"en", "second"}, {"ko", " \t "}, {"Ja", "kyoko"}};
-  EXPECT_EQ(voice_map(stored), (std::map<std::string, std::string>{{"en", "second"}, {"ja", "kyoko"}}));
-  EXPECT_TRUE(voice_map({}).empty());
-}
-
 TEST(PreviewWindowList, KnownLabelsOnlyWhilePreviewing) {
   const std::optional<std::string> value = " settings, room ,Start,speak,,start ";
   EXPECT_EQ(preview_window_list(true, value), (std::vector<std::string>{"settings", "speak", "start"}));

@@ -58,20 +58,4 @@ std::string file_name_safe(std::string_view text) {
   });
 }
 
-std::vector<std::string> comma_list(std::string_view text) {
-  std::vector<std::string> pieces;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::string_view piece = base::trim_white_space(text.substr(start, comma - start));
-    if (!piece.empty()) pieces.emplace_back(piece);
-    start = comma + 1;
-  }
-  return pieces;
-}
-
-std::vector<std::string> my_names_list(std::string_view my_names, std::string_view profile) {
-  if (profile == "viewing") return {};
-  return comma_list(my_names);
-}
-
 }  // namespace tavro::app::core

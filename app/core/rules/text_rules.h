@@ -1,5 +1,6 @@
 // Small text rules that several features apply: escaping for a page, blanking control characters and the
-// separators of meeting materials, a file name's unsafe characters, and the comma lists of the settings.
+// separators of meeting materials and a file name's unsafe characters (the settings' comma lists are
+// settings::comma_list, "settings/record.h").
 // Each works character by character on UTF-8; bytes that are not valid UTF-8 are copied as they are.
 //
 //   std::string title = file_name_safe("Q3: plan/budget?");   // "Q3- plan-budget-"
@@ -7,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tavro::app::core {
 
@@ -26,11 +26,5 @@ std::string material_blanks(std::string_view text);
 
 // file_name_safe: each character below U+0020, each of U+007F..U+009F and each of `"*/:<>?\|` becomes "-".
 std::string file_name_safe(std::string_view text);
-
-// comma_list: the pieces of `text` between commas, trimmed of white space, empty ones dropped, in order.
-std::vector<std::string> comma_list(std::string_view text);
-
-// my_names_list: the setting `my_names` as a comma list; none while the profile is "viewing".
-std::vector<std::string> my_names_list(std::string_view my_names, std::string_view profile);
 
 }  // namespace tavro::app::core

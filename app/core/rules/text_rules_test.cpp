@@ -39,14 +39,5 @@ TEST(TextRules, ControlsSeparatorsAndUnsafeFileCharacters) {
   for (const Case& c : cases) EXPECT_EQ(c.rule(c.in), c.out) << c.in;
 }
 
-TEST(CommaList, TrimmedPiecesInOrderWithoutEmptyOnes) {
-  EXPECT_EQ(comma_list(" Minji ,, Jordan Lee ,,"), (std::vector<std::string>{"Minji", "Jordan Lee"}));
-  EXPECT_EQ(comma_list("\u3000민지\u3000,"), std::vector<std::string>{"민지"});
-  EXPECT_TRUE(comma_list("").empty());
-  EXPECT_TRUE(comma_list(" , ,").empty());
-  EXPECT_EQ(my_names_list("Minji, Jordan", "meeting"), (std::vector<std::string>{"Minji", "Jordan"}));
-  EXPECT_TRUE(my_names_list("Minji, Jordan", "viewing").empty());
-}
-
 }  // namespace
 }  // namespace tavro::app::core

@@ -1,11 +1,16 @@
 #include "engine_host/listening/session_build.h"
 
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "core/app.h"
+#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
+#include "settings/features.h"
+#include "settings/languages/video_language.h"
 #include "settings/readiness.h"
 #include "settings/session/session_builders.h"
 #include "settings/session/session_policy.h"
@@ -24,23 +29,29 @@ Result<app::core::SessionBuild> session_config_build(app::core::App& app, const 
   // the face-to-face set-up gives) and the hush of the program's voice.
   config.mic_share = app.state().mic_share;
   config.hush = app.state().hush;
-  // The meeting context's glossary: the chosen packs, the candidates, the jargon terms (the meeting's material
-  // comes last).
-  if (const auto& glossary = app.context_hooks().session_glossary) glossary(app, config, settings);
-  built.voice = settings::voice_plan(settings, app::core::models_dir_resolve(app, settings, std::nullopt), services);
-  settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
-  settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
-  // A session that speaks checks its utterances against what its voice played, and drops the ones it hears.
-  if (built.voice && *built.voice) {
-    config.echo_leak = engine::EchoLeak{.role = engine::LeakRole::Checking, .levels = app.state().playback_levels};
-  }
-  // Cloud translation with the user's own key; the policy may have taken it away.
+  // Cloud access: the user's own key for cloud translation, then what the account service gives.
   if (const auto& cloud = built.setup.extras.cloud) {
     config.cloud = engine::CloudTranslation{
         .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
   }
-  // Last, after the glossary packs and the jargon list: the meeting's material, corrections and event.
+  app::core::cloud_access_attach(app, config, settings::boost_wanted(settings));
+  // The meeting context's glossary (the chosen packs, the candidates, the jargon terms), then the meeting's
+  // material, corrections and event on top of it.
+  if (const auto& glossary = app.context_hooks().session_glossary) glossary(app, config, settings);
   if (const auto& material = app.context_hooks().session_material) material(app, config);
+  // The phones' audio, with the viewing recognition model when there is one.
+  Result<std::filesystem::path> viewing_model = settings::viewing_asr_model_path(settings);
+  app::core::engine_use_phone_audio(app, config,
+                                    viewing_model ? std::optional(std::move(*viewing_model)) : std::nullopt);
+  built.voice = settings::voice_plan(settings, app::core::models_dir_resolve(app, settings, std::nullopt), services);
+  settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
+  if (voice != nullptr) app::core::cloud_voice_start(app, *voice, settings);
+  // Read afresh, over what the application attached above.
+  settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
+  // A session that speaks checks its utterances against what its voice played, and drops the ones it hears.
+  if (voice != nullptr) {
+    config.echo_leak = engine::EchoLeak{.role = engine::LeakRole::Checking, .levels = app.state().playback_levels};
+  }
   return built;
 }
 

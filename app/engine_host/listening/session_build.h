@@ -6,9 +6,10 @@
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
-// Parts whose owners are not built yet add nothing: cloud access, the phones' audio, the cloud voice and the
-// ducking of a dub. Any thread but the user interface thread (it tests the file system and reads the glossary
-// packs).
+// Cloud access from the account, the phones' audio and the cloud voice are steps of their own
+// ("core/lifecycle/later_steps.h") that add nothing until those features are built; the ducking of a dub is the
+// speaking request's (dub_ducking_prepare). Any thread but the user interface thread (it tests the file system and
+// reads the glossary packs).
 #pragma once
 
 #include "base/error.h"
@@ -24,14 +25,17 @@ namespace tavro::app::engine_host {
 
 // session_config_build: in order: the models (settings::session_models, whose error is returned: the only
 // failure), with the session's language watch given the understood languages and whether to detect the other
-// language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied; the
-// chosen glossary packs of `term_packs` ("ko-slang" only while viewing), the candidate packs (`auto_term_packs`)
-// and the jargon terms of the chosen packs (ContextHooks::session_glossary); the
-// speech-output plan (settings::voice_plan over the models folder in force, its refusal
-// word kept as the plan's error); the machine policy read afresh through `services` taken once more over the session
-// and the plan (settings::policy_to_session); with a plan left, the checking part of the echo leak check over
-// AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h"); last, the
-// meeting's material terms (ContextHooks::session_material). `settings` is not changed.
+// language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied;
+// cloud access: the cloud translation with the user's own key, then cloud_access_attach with the boost flag of
+// settings::boost_wanted; the meeting context: the chosen glossary packs of `term_packs` ("ko-slang" only while
+// viewing), the candidate packs (`auto_term_packs`) and the jargon terms of the chosen packs
+// (ContextHooks::session_glossary), then the meeting's material terms (ContextHooks::session_material); the
+// phones' audio (engine_use_phone_audio, with viewing_asr_model_path when it succeeds); the speech-output plan
+// (settings::voice_plan over the models folder in force, its refusal word kept as the plan's error), which
+// cloud_voice_start may give the cloud voice; the machine policy read afresh through `services`, taken once
+// more over the session and the plan (settings::policy_to_session); with a plan left, the checking part of the
+// echo leak check over AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h").
+// `settings` is not changed.
 [[nodiscard]] Result<app::core::SessionBuild> session_config_build(app::core::App& app,
                                                                    const settings::Settings& settings,
                                                                    const settings::SettingsServices& services);

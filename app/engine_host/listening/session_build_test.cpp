@@ -93,6 +93,19 @@ TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBu
   EXPECT_FALSE(built->setup.config.echo_leak);
 }
 
+TEST_F(SessionBuildTest, CloudTranslationCarriesTheUsersOwnKey) {
+  settings.translation = "cloud";
+  settings.cloud_consent = 1;
+  settings.cloud_api_key = "own-key";
+  settings.cloud_base_url = "https://gemini.example";
+  auto built = session_config_build(t.make_with(settings), settings, services);
+  ASSERT_TRUE(built) << built.error().message;
+  ASSERT_TRUE(built->setup.config.cloud);
+  EXPECT_EQ(built->setup.config.cloud->api_key, "own-key");
+  EXPECT_EQ(built->setup.config.cloud->address_override, "https://gemini.example");
+  EXPECT_FALSE(built->setup.config.cloud->token_service) << "no account service: no token service";
+}
+
 TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
   settings.translation = "cloud";
   int reads = 0;
@@ -103,13 +116,15 @@ TEST_F(SessionBuildTest, ThePolicyReadAfreshTakesTheCloudOut) {
   auto built = session_config_build(t.make_with(settings), settings, services);
   ASSERT_TRUE(built) << built.error().message;
   EXPECT_FALSE(built->setup.extras.cloud);
+  EXPECT_FALSE(built->setup.config.cloud);
+  EXPECT_FALSE(built->setup.config.boost_route);
   EXPECT_GE(reads, 2);  // once by the settings' builder, once over what the application attached
   ASSERT_TRUE(built->voice);
   EXPECT_FALSE(*built->voice);  // no earphone voice, no dub
 }
 
-// The meeting context's two steps run through its hooks, the glossary before the material, which comes last;
-// without the hooks a session has neither.
+// The meeting context's two steps run through its hooks, the glossary before the material; without the hooks
+// a session has neither.
 TEST_F(SessionBuildTest, TheContextsGlossaryAndThenItsMaterialComeThroughItsHooks) {
   std::vector<std::string> steps;
   t.context.session_glossary = [&](const core::App&, engine::SessionConfig& config,

@@ -1,40 +1,24 @@
 #include "settings/internal/json_equal.h"
 
-#include <cmath>
 #include <cstdint>
-#include <optional>
 
 namespace tavro::app::settings::internal {
 namespace {
 
 using nlohmann::json;
 
-// A whole number as sign and magnitude, so that signed, unsigned and integral doubles compare exactly.
-struct Whole {
-  bool negative;
-  std::uint64_t magnitude;
-};
-
-std::optional<Whole> whole(const json& v) {
-  if (v.is_number_unsigned()) return Whole{false, v.get<std::uint64_t>()};
-  if (v.is_number_integer()) {
-    const auto i = v.get<std::int64_t>();
-    return i < 0 ? Whole{true, 0 - static_cast<std::uint64_t>(i)} : Whole{false, static_cast<std::uint64_t>(i)};
-  }
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || std::floor(d) != d) return std::nullopt;
-  const double magnitude = std::fabs(d);
-  if (magnitude >= 18446744073709551616.0) return std::nullopt;  // 2^64: beyond every integer JSON holds here
-  return Whole{d < 0, static_cast<std::uint64_t>(magnitude)};
-}
-
+// Integers compare by sign and value (a signed and an unsigned form of one value are equal), floating-point
+// values as doubles; an integer never equals a floating-point value, so 1 and 1.0 differ.
 bool same_number(const json& a, const json& b) {
-  if (a.is_number_float() && b.is_number_float()) return a.get<double>() == b.get<double>();
-  const auto x = whole(a);
-  const auto y = whole(b);
-  if (!x || !y) return false;
-  if (x->magnitude == 0 && y->magnitude == 0) return true;  // -0.0 and 0
-  return x->negative == y->negative && x->magnitude == y->magnitude;
+  if (a.is_number_float() || b.is_number_float()) {
+    return a.is_number_float() && b.is_number_float() && a.get<double>() == b.get<double>();
+  }
+  const auto negative = [](const json& v) {
+    return v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() < 0;
+  };
+  if (negative(a) != negative(b)) return false;
+  if (negative(a)) return a.get<std::int64_t>() == b.get<std::int64_t>();
+  return a.get<std::uint64_t>() == b.get<std::uint64_t>();
 }
 
 }  // namespace

@@ -298,13 +298,17 @@ TEST_F(SessionBuilders, AClosedPolicyLeavesNoCloudPart) {
   // What the application attaches later goes too: its cloud recognizer and a cloud voice.
   SessionSetup setup = *session_models(s_, services_);
   setup.extras.cloud = CloudTranslationSettings{};
+  setup.config.cloud = engine::CloudTranslation{.token_service = engine::BoostRoute{.base_url = "https://s"}};
+  setup.config.boost_route = engine::BoostRoute{.base_url = "https://s", .credential = "c", .device = "d"};
   setup.config.system_recognizer = std::make_shared<engine::SystemRecognizer>();
   setup.config.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::System);
   VoicePlan voice{.language = "ko", .cloud_voice = true};
   policy_to_session(Policy{}, setup, &voice);
-  EXPECT_TRUE(setup.extras.cloud && setup.config.system_recognizer && voice.cloud_voice);
+  EXPECT_TRUE(setup.extras.cloud && setup.config.cloud && setup.config.boost_route && setup.config.system_recognizer &&
+              voice.cloud_voice);
   policy_to_session(Policy{.disable_cloud = true}, setup, &voice);
-  EXPECT_FALSE(setup.extras.cloud || setup.config.system_recognizer || voice.cloud_voice);
+  EXPECT_FALSE(setup.extras.cloud || setup.config.cloud || setup.config.boost_route || setup.config.system_recognizer ||
+               voice.cloud_voice);
   EXPECT_EQ(setup.config.recognizer_kind, engine::kRecognizerByLanguage);
 }
 

@@ -13,7 +13,8 @@
 namespace tavro::app::settings {
 
 // policy_to_session: when `policy` turns the cloud off (Policy::cloud_off), removes in place the session's
-// cloud translation, the application's recognizer (cloud recognition; a configuration that named the
+// cloud translation (its settings and the configuration's, key and token service alike), the boosted
+// recognition's route, the application's recognizer (cloud recognition; a configuration that named the
 // system recognizer's kind goes back to the kind by language) and the cloud voice of `voice` (may be null).
 // Nothing changes otherwise.
 void policy_to_session(const Policy& policy, SessionSetup& session, VoicePlan* voice = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "models/installed.h"
 #include "settings/features.h"
 #include "settings/internal/white_space.h"
@@ -48,6 +49,15 @@ std::optional<std::string> non_empty(std::string_view text) {
 
 }  // namespace
 
+std::map<std::string, std::string> voice_map(const StringMap& whisper_voices) {
+  std::map<std::string, std::string> voices;
+  for (const auto& [language, voice] : whisper_voices) {
+    const std::string_view trimmed = internal::trim_white_space(voice);
+    if (!trimmed.empty()) voices[base::ascii_lower(language)] = std::string(trimmed);
+  }
+  return voices;
+}
+
 VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path& models_folder,
                            const models::Manifest& catalogue) {
   const translate::LanguagePack pack = effective_languages(settings);
@@ -62,7 +72,7 @@ VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path
     }
   }
   plan.high_quality = settings.voice_quality == "high";
-  plan.voices.insert(settings.whisper_voices.begin(), settings.whisper_voices.end());
+  for (auto& [language, voice] : voice_map(settings.whisper_voices)) plan.voices.emplace(language, std::move(voice));
   plan.rate = settings.whisper_rate;
   plan.voice_per_speaker = settings.voice_per_speaker;
   return plan;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ struct VoicePlan {
   std::optional<std::string> output_device;          // a device name; none: the default output
   std::optional<std::filesystem::path> voice_model;  // the installed voice model; none: the synthesis falls back
   bool high_quality = false;                         // `voice_quality` is "high"
-  // `whisper_voices` as stored: language code to voice id (the settings window writes it so), not speaker
+  // voice_map of `whisper_voices`: language code to voice id (the settings window writes it so), not speaker
   // label to voice name.
   std::unordered_map<std::string, std::string> voices;
   double rate = 1.2;              // `whisper_rate`
@@ -43,6 +44,10 @@ struct VoicePlan {
 
   friend bool operator==(const VoicePlan&, const VoicePlan&) = default;
 };
+
+// voice_map: `whisper_voices` by language: each voice trimmed of white space, empty ones dropped, keys with
+// their ASCII letters lower-cased; when two keys meet, the later one in key order wins.
+std::map<std::string, std::string> voice_map(const StringMap& whisper_voices);
 
 // dub_voice_config: the plan for the language in effect: the target of effective_languages, or its source
 // with same-language captions outside a talk; no output device; the voice model is the first catalogue

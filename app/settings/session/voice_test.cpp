@@ -105,6 +105,12 @@ TEST_F(VoicePlans, AVideoIsDubbedOnlyWhereThePcSoundCanBeCapturedWithoutOurOwn) 
   EXPECT_EQ(outcome(settings), "no voice");
 }
 
+TEST(VoiceMap, TrimmedLowerCasedTheLaterKeyWins) {
+  const StringMap stored{{"EN", "  first  "}, {"en", "second"}, {"ko", " \t "}, {"Ja", "kyoko"}};
+  EXPECT_EQ(voice_map(stored), (std::map<std::string, std::string>{{"en", "second"}, {"ja", "kyoko"}}));
+  EXPECT_TRUE(voice_map({}).empty());
+}
+
 TEST_F(VoicePlans, APlanCarriesTheVoiceSettingsAndTheLanguageSpoken) {
   testing::install(models_, catalogue_.components[1]);
   Settings settings = whisper("Headphones", "");
@@ -112,10 +118,10 @@ TEST_F(VoicePlans, APlanCarriesTheVoiceSettingsAndTheLanguageSpoken) {
   settings.voice_quality = "high";
   settings.whisper_rate = 1.5;
   settings.voice_per_speaker = false;
-  settings.whisper_voices = {{"ja", "ja-nanami"}, {"ko", "ko-sunhi"}};
+  settings.whisper_voices = {{"JA", " ja-nanami\t"}, {"ko", "ko-sunhi"}, {"zh", "  "}};
   auto plan = voice_plan(settings, models_.path(), services_);
   ASSERT_TRUE(plan && *plan);
-  // The map is stored language code to voice id, and stays so.
+  // The map is stored language code to voice id and reaches the plan through voice_map.
   EXPECT_EQ(**plan, (VoicePlan{.language = "ja",
                                .output_device = "Headphones",
                                .voice_model = models_.path() / "voice-fast",  // the first one installed
